@@ -1,0 +1,54 @@
+#include "desktop_screen_protection.h"
+
+#include "app/app/app_engine.h"
+#include "platform/async/completer.h"
+
+#include <QDebug>
+
+namespace {
+
+QCoro::Task<bool> callOnAppEngine(const QString &method)
+{
+    engine::Engine *engine = appEngine();
+    co_return co_await DesktopScreenProtection::call(engine ? engine->messenger() : nullptr, method);
+}
+
+} // namespace
+
+QCoro::Task<bool> DesktopScreenProtection::enable()
+{
+    return callOnAppEngine(QStringLiteral("enable"));
+}
+
+QCoro::Task<bool> DesktopScreenProtection::disable()
+{
+    return callOnAppEngine(QStringLiteral("disable"));
+}
+
+QCoro::Task<bool> DesktopScreenProtection::call(engine::BinaryMessenger *messenger, const QString &method)
+{
+    // A build without a host channel behaves as a host without a handler.
+    if (!messenger)
+        co_return false;
+
+    Completer<engine::MethodReply> completer;
+    messenger->invokeMethod(QString::fromLatin1(channelName), engine::MethodCall{method, {}},
+                            [completer](engine::MethodReply reply) { completer.complete(std::move(reply)); });
+    const engine::MethodReply reply = co_await completer.future();
+
+    switch (reply.kind) {
+    case engine::MethodReply::Kind::Success:
+        if (!reply.value.isValid() || reply.value.isNull())
+            co_return false;
+        if (reply.value.typeId() != QMetaType::Bool)
+            throw ScreenProtectionError("Screen protection answered with a value that is not a boolean.");
+        co_return reply.value.toBool();
+    case engine::MethodReply::Kind::Error:
+        qDebug().noquote() << QStringLiteral("Screen protection %1 failed: %2").arg(method, reply.errorMessage);
+        co_return false;
+    case engine::MethodReply::Kind::NotImplemented:
+    case engine::MethodReply::Kind::MissingHandler:
+        co_return false;
+    }
+    co_return false;
+}

@@ -1,0 +1,56 @@
+#include "app_window.h"
+#include "native/native.h"
+
+#include "engine/engine_project.h"
+
+#include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+constexpr const char *kWindowTitle = "Kestovar Training Academy";
+constexpr Win32Window::Point kOrigin{10, 10};
+constexpr Win32Window::Size kSize{1280, 720};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    native::attachConsole();
+    // Read before Qt takes its own options out of argv: every argument belongs to the app.
+    std::vector<std::string> arguments = native::commandLineArgumentsUtf8(argc, argv);
+    native::initializeCom();
+
+    // The web view lives in a module loaded later; it needs shared GL contexts set up front.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral(KESTOVAR_INTERNAL_NAME));
+    QApplication::setApplicationDisplayName(QString::fromLatin1(kWindowTitle));
+    QApplication::setApplicationVersion(QStringLiteral(KESTOVAR_PRODUCT_VERSION));
+
+    engine::EngineProject project = engine::EngineProject::forDataFolder(QStringLiteral("data"));
+    project.entrypointArguments = std::move(arguments);
+    project.identity = {QStringLiteral(KESTOVAR_PRODUCT_VERSION), QStringLiteral(KESTOVAR_INTERNAL_NAME),
+                        QStringLiteral(KESTOVAR_INTERNAL_NAME)};
+
+    AppWindow window(project);
+    if (!window.CreateTopLevel(QString::fromLatin1(kWindowTitle), kOrigin, kSize)) {
+        std::fprintf(stderr, "%s: the window could not be created. %s\n", KESTOVAR_INTERNAL_NAME,
+                     qPrintable(window.errorString()));
+        return 1;
+    }
+    window.SetQuitWhenClosed(true);
+
+    // For start-up measurements: close the window as a user would once the first frame is shown.
+    if (qEnvironmentVariableIsSet("KESTOVAR_EXIT_AFTER_FIRST_FRAME")) {
+        QObject::connect(&window, &AppWindow::firstFrameShown, &window,
+                         [&window] { QTimer::singleShot(0, &window, [&window] { window.close(); }); });
+    }
+
+    application.exec();
+    native::uninitializeCom();
+    return 0;
+}

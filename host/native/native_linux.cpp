@@ -1,0 +1,41 @@
+// Linux has no capture exclusion on X11 or Wayland, no COM and no console to attach: the calls
+// answer what they can, and the window manager draws the title bar.
+
+#include "native.h"
+#include "utf8.h"
+
+namespace native {
+
+void attachConsole()
+{
+    // The standard streams are inherited from whoever started the program.
+}
+
+void initializeCom() {}
+
+void uninitializeCom() {}
+
+std::vector<std::string> commandLineArgumentsUtf8(int argc, char **argv)
+{
+    std::vector<std::string> arguments;
+    if (argc <= 1 || argv == nullptr)
+        return arguments;
+    arguments.reserve(static_cast<std::size_t>(argc - 1));
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i] ? std::string_view(argv[i]) : std::string_view();
+        arguments.emplace_back(isValidUtf8(argument) ? std::string(argument) : std::string());
+    }
+    return arguments;
+}
+
+bool setWindowDisplayAffinity(NativeHandle window, DisplayAffinity affinity)
+{
+    if (window == 0)
+        return false;
+    // Every window here is capturable already; only the request for that succeeds.
+    return affinity == DisplayAffinity::None;
+}
+
+void applySystemTheme(NativeHandle) {}
+
+} // namespace native

@@ -1,0 +1,104 @@
+#include "test_registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// A copy of the program in its own folder, with the given module (or none) as data/app.so.
+bool stageProgram(const QTemporaryDir &dir, const QString &module)
+{
+    const QString program = dir.filePath(QStringLiteral("kestovar_zudevu_zeruvuru"));
+    if (!QFile::copy(QStringLiteral(KESTOVAR_HOST_PROGRAM), program))
+        return false;
+    QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOwner);
+    const QString engineLibrary = QFileInfo(QStringLiteral(KESTOVAR_ENGINE_LIBRARY_FILE)).fileName();
+    if (!QFile::copy(QStringLiteral(KESTOVAR_ENGINE_LIBRARY_FILE), dir.filePath(engineLibrary)))
+        return false;
+    if (module.isEmpty())
+        return true;
+    return QDir(dir.path()).mkpath(QStringLiteral("data"))
+        && QFile::copy(module, dir.filePath(QStringLiteral("data/app.so")));
+}
+
+struct Run {
+    int exitCode = -1;
+    QByteArray stderrText;
+    QList<QByteArray> arguments;
+};
+
+Run runProgram(const QTemporaryDir &dir, const QStringList &arguments)
+{
+    Run run;
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("KESTOVAR_PROBE_OUT"), dir.filePath(QStringLiteral("args.txt")));
+    process.setProcessEnvironment(env);
+    // Started from another folder: the data folder is found beside the program, not in the cwd.
+    process.setWorkingDirectory(QDir::tempPath());
+    process.start(dir.filePath(QStringLiteral("kestovar_zudevu_zeruvuru")), arguments);
+    if (!process.waitForFinished(30000)) {
+        process.kill();
+        return run;
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -2;
+    run.stderrText = process.readAllStandardError();
+    QFile out(dir.filePath(QStringLiteral("args.txt")));
+    if (out.open(QIODevice::ReadOnly)) {
+        const QList<QByteArray> lines = out.readAll().split('\n');
+        for (qsizetype i = 1; i < lines.size(); ++i) {
+            if (i <= lines.first().toInt())
+                run.arguments << QByteArray::fromHex(lines[i]);
+        }
+    }
+    return run;
+}
+
+} // namespace
+
+class ProcessTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void exitsWithOneWithoutAppLibrary()
+    {
+        QTemporaryDir dir;
+        QVERIFY(stageProgram(dir, {}));
+        const Run run = runProgram(dir, {});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.stderrText.contains("app.so"), run.stderrText.constData());
+    }
+
+    void passesArgumentsAndExitsWithZeroOnClose_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QList<QByteArray>>("received");
+        QTest::newRow("none") << QStringList{} << QList<QByteArray>{};
+        QTest::newRow("a, b c") << QStringList{QStringLiteral("a"), QStringLiteral("b c")}
+                                << QList<QByteArray>{"a", "b c"};
+        QTest::newRow("4-byte and empty")
+            << QStringList{QString::fromUtf8("\xf0\x9f\x98\x80"), QString(), QStringLiteral("z")}
+            << QList<QByteArray>{"\xf0\x9f\x98\x80", "", "z"};
+        // Qt's own options are the app's arguments too.
+        QTest::newRow("qt option") << QStringList{QStringLiteral("-platform"), QStringLiteral("offscreen")}
+                                   << QList<QByteArray>{"-platform", "offscreen"};
+    }
+    void passesArgumentsAndExitsWithZeroOnClose()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QList<QByteArray>, received);
+        QTemporaryDir dir;
+        QVERIFY(stageProgram(dir, QStringLiteral(KESTOVAR_PROBE_MODULE)));
+        const Run run = runProgram(dir, arguments);
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.arguments, received);
+    }
+};
+
+KESTOVAR_TEST(ProcessTest)
+#include "process_test.moc"

@@ -1,0 +1,48 @@
+#include "test_helpers.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+QString widgetText(const QWidget *widget)
+{
+    if (auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (auto *edit = qobject_cast<const QLineEdit *>(widget))
+        return edit->text();
+    return widget->accessibleName();
+}
+
+} // namespace
+
+QStringList visibleTexts(const QWidget *root)
+{
+    QStringList texts;
+    if (!root)
+        return texts;
+    const auto children = root->findChildren<QWidget *>();
+    for (const QWidget *child : children) {
+        if (!child->isVisibleTo(root))
+            continue;
+        const QString text = widgetText(child);
+        if (!text.isEmpty())
+            texts << text;
+    }
+    return texts;
+}
+
+QWidget *findByText(const QWidget *root, const QString &text)
+{
+    if (!root)
+        return nullptr;
+    const auto children = root->findChildren<QWidget *>();
+    for (QWidget *child : children) {
+        if (child->isVisibleTo(root) && (widgetText(child) == text || child->accessibleName() == text))
+            return child;
+    }
+    return nullptr;
+}

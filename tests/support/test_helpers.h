@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+// Runs a task to completion on the event loop. Answers nothing when it takes longer than the limit;
+// the task then goes on in the background and may finish later without harm.
+template<typename T>
+std::optional<T> runTask(QCoro::Task<T> task, int timeoutMs = 5000)
+{
+    struct State {
+        std::optional<T> value;
+        std::exception_ptr error;
+        bool done = false;
+    };
+    auto state = std::make_shared<State>();
+    auto wrapper = [](std::shared_ptr<State> state, QCoro::Task<T> task) -> QCoro::Task<> {
+        try {
+            state->value = co_await std::move(task);
+        } catch (...) {
+            state->error = std::current_exception();
+        }
+        state->done = true;
+    };
+    auto running = wrapper(state, std::move(task));
+    QElapsedTimer timer;
+    timer.start();
+    while (!state->done && timer.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    if (state->error)
+        std::rethrow_exception(state->error);
+    return state->value;
+}
+
+// Every visible text (labels, buttons, accessible names) below a widget, in tree order.
+QStringList visibleTexts(const QWidget *root);
+
+// The first visible widget below root whose text or accessible name equals text.
+QWidget *findByText(const QWidget *root, const QString &text);

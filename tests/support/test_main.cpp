@@ -1,0 +1,70 @@
+// Shared main of every test executable: sets up Qt as the program does and runs each registered
+// test class. "-class Name" runs one class; other arguments go to Qt Test.
+
+#include "test_registry.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Entry {
+    const char *name;
+    std::function<QObject *()> factory;
+};
+
+std::vector<Entry> &entries()
+{
+    static std::vector<Entry> list;
+    return list;
+}
+
+} // namespace
+
+bool TestRegistry::add(const char *name, std::function<QObject *()> factory)
+{
+    entries().push_back({name, std::move(factory)});
+    return true;
+}
+
+int TestRegistry::runAll(int argc, char **argv)
+{
+    QString only;
+    std::vector<char *> qtArgs;
+    for (int i = 0; i < argc; ++i) {
+        if (QByteArray(argv[i]) == "-class" && i + 1 < argc) {
+            only = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        qtArgs.push_back(argv[i]);
+    }
+    int failures = 0;
+    int ran = 0;
+    for (const Entry &entry : entries()) {
+        if (!only.isEmpty() && only != QLatin1String(entry.name))
+            continue;
+        std::unique_ptr<QObject> test(entry.factory());
+        failures += QTest::qExec(test.get(), static_cast<int>(qtArgs.size()), qtArgs.data());
+        ++ran;
+    }
+    if (ran == 0) {
+        qWarning("No test class ran.");
+        return 1;
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kestovar_tests"));
+    return TestRegistry::runAll(argc, argv);
+}
