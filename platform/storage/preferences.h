@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// The app's typed key-value store, kept in SQLite in the app-config folder. Every set is durable
+// when it returns (a killed process loses no acknowledged write). A value of another type than
+// asked for reads as absent. Setters answer false when the store could not write (logged).
+class Preferences
+{
+public:
+    // Opens (or creates) the store at the given file. A database that cannot be read, or one from a
+    // newer version, is moved aside and started fresh with one diagnostic line.
+    explicit Preferences(const QString &databasePath);
+    ~Preferences();
+    Preferences(const Preferences &) = delete;
+    Preferences &operator=(const Preferences &) = delete;
+
+    std::optional<bool> getBool(const QString &key) const;
+    std::optional<qint64> getInt(const QString &key) const;
+    std::optional<double> getDouble(const QString &key) const;
+    std::optional<QString> getString(const QString &key) const;
+    std::optional<QStringList> getStringList(const QString &key) const;
+
+    bool setBool(const QString &key, bool value);
+    bool setInt(const QString &key, qint64 value);
+    bool setDouble(const QString &key, double value);
+    bool setString(const QString &key, const QString &value);
+    bool setStringList(const QString &key, const QStringList &value);
+
+    bool contains(const QString &key) const;
+    bool remove(const QString &key);
+    // Keys that start with prefix (all keys for an empty prefix), in no particular order.
+    QStringList keys(const QString &prefix = {}) const;
+    bool clear();
+
+    // The process-wide store: the file "preferences.sqlite" in StandardFolders::appSupport() unless
+    // a test installed another instance (not owned; nullptr goes back to the default).
+    static Preferences &instance();
+    static void setInstance(Preferences *preferences);
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
+};
