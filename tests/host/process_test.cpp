@@ -98,6 +98,24 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(run.arguments, received);
     }
+
+    void terminationSignalClosesInOrder()
+    {
+        QTemporaryDir dir;
+        QVERIFY(stageProgram(dir, QStringLiteral(KESTOVAR_PROBE_MODULE)));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("KESTOVAR_PROBE_OUT")); // the probe stays open
+        process.setProcessEnvironment(env);
+        process.start(dir.filePath(QStringLiteral("kestovar_zudevu_zeruvuru")));
+        QVERIFY(process.waitForStarted());
+        QTest::qWait(800);
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+    }
 };
 
 KESTOVAR_TEST(ProcessTest)
