@@ -20,64 +20,33 @@ std::string lessonPage(int lessons)
     for (int i = 0; i < lessons; ++i) {
         const std::string n = std::to_string(i);
         const std::string base = "https://cdn.example.com/videos/" + n;
-        list.push_back(Json{{"id", 100000 + i},
-                            {"slug", "lesson-" + n},
-                            {"sequence", i},
-                            {"topic_id", 12},
-                            {"sub_topic_id", 345},
-                            {"title", "Lesson " + n + ": Indian polity, the Constitution and its schedules"},
-                            {"topic_title", "Polity"},
-                            {"sub_topic_title", "Constitution"},
-                            {"notice", nullptr},
-                            {"notice_color", nullptr},
-                            {"watermark_enabled", i % 2},
-                            {"video_link", base + "/master.m3u8"},
-                            {"second_p_video", base + "/240.mp4"},
-                            {"third_p_video", base + "/360.mp4"},
-                            {"for_p_video", base + "/480.mp4"},
-                            {"five_p_video", base + "/720.mp4"},
-                            {"six_p_video", base + "/1080.mp4"},
-                            {"video_link_download", base + "/144.mp4?dl=1"},
-                            {"second_p_video_download", base + "/240.mp4?dl=1"},
-                            {"third_p_video_download", base + "/360.mp4?dl=1"},
-                            {"for_p_video_download", base + "/480.mp4?dl=1"},
-                            {"five_p_video_download", base + "/720.mp4?dl=1"},
-                            {"six_p_video_download", base + "/1080.mp4?dl=1"},
-                            {"pdf_file", "https://cdn.example.com/curriculum/watermarked-pdf/" + n + ".pdf"},
-                            {"thumbnail", "https://cdn.example.com/thumbs/" + n + ".jpg"},
-                            {"time", "12:34"},
-                            {"video_platform", i % 3 == 0 ? "" : "bunny"},
-                            {"url", nullptr},
-                            {"first_p_video", base + "/144.mp4"},
-                            {"purchase_or_not", true},
-                            {"button_name", nullptr},
-                            {"content_type", "video"},
-                            {"is_coming_soon", "0"},
-                            {"status", 1}});
+        list.push_back(Json { { "id", 100000 + i }, { "slug", "lesson-" + n }, { "sequence", i }, { "topic_id", 12 },
+            { "sub_topic_id", 345 }, { "title", "Lesson " + n + ": Indian polity, the Constitution and its schedules" },
+            { "topic_title", "Polity" }, { "sub_topic_title", "Constitution" }, { "notice", nullptr },
+            { "notice_color", nullptr }, { "watermark_enabled", i % 2 }, { "video_link", base + "/master.m3u8" },
+            { "second_p_video", base + "/240.mp4" }, { "third_p_video", base + "/360.mp4" },
+            { "for_p_video", base + "/480.mp4" }, { "five_p_video", base + "/720.mp4" },
+            { "six_p_video", base + "/1080.mp4" }, { "video_link_download", base + "/144.mp4?dl=1" },
+            { "second_p_video_download", base + "/240.mp4?dl=1" }, { "third_p_video_download", base + "/360.mp4?dl=1" },
+            { "for_p_video_download", base + "/480.mp4?dl=1" }, { "five_p_video_download", base + "/720.mp4?dl=1" },
+            { "six_p_video_download", base + "/1080.mp4?dl=1" },
+            { "pdf_file", "https://cdn.example.com/curriculum/watermarked-pdf/" + n + ".pdf" },
+            { "thumbnail", "https://cdn.example.com/thumbs/" + n + ".jpg" }, { "time", "12:34" },
+            { "video_platform", i % 3 == 0 ? "" : "bunny" }, { "url", nullptr }, { "first_p_video", base + "/144.mp4" },
+            { "purchase_or_not", true }, { "button_name", nullptr }, { "content_type", "video" },
+            { "is_coming_soon", "0" }, { "status", 1 } });
     }
-    Json reply = {{"status", true},
-                  {"status_code", 200},
-                  {"message", "Success"},
-                  {"data",
-                   {{"package_detail",
-                     {{"id", 77},
-                      {"show_case_id", 3},
-                      {"sequence", 1},
-                      {"title", "Group 4 complete course"},
-                      {"short_desc", "All subjects"},
-                      {"desc", "<p>Long description</p>"},
-                      {"image", "https://cdn.example.com/p.jpg"},
-                      {"price", "4999"},
-                      {"offer_price", "2999"},
-                      {"payment_status", "paid"},
-                      {"expiry_days", 365},
-                      {"total_assign_video", lessons},
-                      {"total_pdf", 40},
-                      {"avg_rating", 4.5},
-                      {"total_review", 120},
-                      {"purchase_or_not", true},
-                      {"purchase_restricted", 0}}},
-                    {"playlist", {{"current_page", 1}, {"data", list}, {"total", lessons}, {"last_page", 1}}}}}};
+    Json reply = { { "status", true }, { "status_code", 200 }, { "message", "Success" },
+        { "data",
+            { { "package_detail",
+                  { { "id", 77 }, { "show_case_id", 3 }, { "sequence", 1 }, { "title", "Group 4 complete course" },
+                      { "short_desc", "All subjects" }, { "desc", "<p>Long description</p>" },
+                      { "image", "https://cdn.example.com/p.jpg" }, { "price", "4999" }, { "offer_price", "2999" },
+                      { "payment_status", "paid" }, { "expiry_days", 365 }, { "total_assign_video", lessons },
+                      { "total_pdf", 40 }, { "avg_rating", 4.5 }, { "total_review", 120 }, { "purchase_or_not", true },
+                      { "purchase_restricted", 0 } } },
+                { "playlist",
+                    { { "current_page", 1 }, { "data", list }, { "total", lessons }, { "last_page", 1 } } } } } };
     return reply.dump();
 }
 
@@ -85,35 +54,23 @@ std::string catalogue(int packages)
 {
     Json categories = Json::array();
     for (int i = 0; i < 12; ++i)
-        categories.push_back({{"id", i}, {"title", "Category " + std::to_string(i)}, {"icon", "https://x/i.png"}});
+        categories.push_back(
+            { { "id", i }, { "title", "Category " + std::to_string(i) }, { "icon", "https://x/i.png" } });
     Json list = Json::array();
     for (int i = 0; i < packages; ++i) {
         const std::string n = std::to_string(i);
-        list.push_back(Json{{"id", i},
-                            {"package_id", 5000 + i},
-                            {"sequence", i},
-                            {"title", "Package " + n + " — TNPSC Group 2 prelims and mains"},
-                            {"short_desc", "Complete video course with tests"},
-                            {"desc", "<p>Everything you need for the examination, from the basics.</p>"},
-                            {"image", "https://cdn.example.com/packages/" + n + ".jpg"},
-                            {"price", "4999"},
-                            {"offer_price", "2999"},
-                            {"payment_status", "paid"},
-                            {"show_price", 1},
-                            {"expiry_days", 365},
-                            {"category_name", "TNPSC"},
-                            {"total_assign_video", 250},
-                            {"total_pdf", nullptr},
-                            {"total_assign_pdf", "40"},
-                            {"avg_rating", 4.5},
-                            {"total_review", 42},
-                            {"purchase_or_not", false},
-                            {"purchase_restricted", "0"},
-                            {"purchase_restriction_message", nullptr}});
+        list.push_back(Json { { "id", i }, { "package_id", 5000 + i }, { "sequence", i },
+            { "title", "Package " + n + " — TNPSC Group 2 prelims and mains" },
+            { "short_desc", "Complete video course with tests" },
+            { "desc", "<p>Everything you need for the examination, from the basics.</p>" },
+            { "image", "https://cdn.example.com/packages/" + n + ".jpg" }, { "price", "4999" },
+            { "offer_price", "2999" }, { "payment_status", "paid" }, { "show_price", 1 }, { "expiry_days", 365 },
+            { "category_name", "TNPSC" }, { "total_assign_video", 250 }, { "total_pdf", nullptr },
+            { "total_assign_pdf", "40" }, { "avg_rating", 4.5 }, { "total_review", 42 }, { "purchase_or_not", false },
+            { "purchase_restricted", "0" }, { "purchase_restriction_message", nullptr } });
     }
-    Json reply = {{"status", true},
-                  {"status_code", 200},
-                  {"data", {{"category", categories}, {"video_package", list}}}};
+    Json reply = { { "status", true }, { "status_code", 200 },
+        { "data", { { "category", categories }, { "video_package", list } } } };
     return reply.dump();
 }
 
@@ -138,7 +95,10 @@ void parseOnly(benchmark::State &state, const std::string &text)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void BM_LessonPageParse(benchmark::State &state) { parseOnly(state, lessonText()); }
+void BM_LessonPageParse(benchmark::State &state)
+{
+    parseOnly(state, lessonText());
+}
 
 void BM_LessonPageRecords(benchmark::State &state)
 {
@@ -158,7 +118,10 @@ void BM_LessonPageRecords(benchmark::State &state)
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * text.size()));
 }
 
-void BM_CatalogueParse(benchmark::State &state) { parseOnly(state, catalogueText()); }
+void BM_CatalogueParse(benchmark::State &state)
+{
+    parseOnly(state, catalogueText());
+}
 
 void BM_CatalogueRecords(benchmark::State &state)
 {
@@ -205,7 +168,7 @@ int main(int argc, char **argv)
         if (r == reporter.times.end() || p == reporter.times.end() || p->second <= 0)
             return;
         std::printf("%s: records %.2f ms, plain parse %.2f ms, ratio %.2f (target <= 3)\n", records, r->second,
-                    p->second, r->second / p->second);
+            p->second, r->second / p->second);
     };
     ratio("BM_LessonPageRecords", "BM_LessonPageParse");
     ratio("BM_CatalogueRecords", "BM_CatalogueParse");

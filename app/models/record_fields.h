@@ -28,16 +28,15 @@ inline std::string_view firstKey(const Json &object, std::initializer_list<std::
 }
 
 // A list of records under key, each element an object read by T::fromJson; none when absent or null.
-template <class T>
-std::optional<QList<T>> objectList(const Json &object, std::string_view key)
+template <class T> std::optional<QList<T>> objectList(const Json &object, std::string_view key)
 {
     JsonRecord::requireObject(object, "holding \"" + std::string(key) + "\"");
     const Json &value = JsonRecord::field(object, key);
     if (value.is_null())
         return std::nullopt;
     if (!value.is_array())
-        throw RecordReadError("The field \"" + std::string(key) + "\" holds " + value.type_name()
-                              + " where a list was expected.");
+        throw RecordReadError(
+            "The field \"" + std::string(key) + "\" holds " + value.type_name() + " where a list was expected.");
     QList<T> list;
     list.reserve(static_cast<qsizetype>(value.size()));
     for (const Json &element : value)
@@ -45,7 +44,10 @@ std::optional<QList<T>> objectList(const Json &object, std::string_view key)
     return list;
 }
 
-inline Json text(const QString &value) { return value.toStdString(); }
+inline Json text(const QString &value)
+{
+    return value.toStdString();
+}
 
 inline Json nullable(const std::optional<QString> &value)
 {
@@ -57,10 +59,12 @@ inline Json nullable(const std::optional<qint64> &value)
     return value ? Json(static_cast<std::int64_t>(*value)) : Json(nullptr);
 }
 
-inline Json nullable(const std::optional<bool> &value) { return value ? Json(*value) : Json(nullptr); }
+inline Json nullable(const std::optional<bool> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
 
-template <class T>
-Json list(const QList<T> &records)
+template <class T> Json list(const QList<T> &records)
 {
     Json out = Json::array();
     for (const T &record : records)

@@ -83,7 +83,10 @@ Json HomePopup::toJson() const
     return out;
 }
 
-bool HomePopup::hasImage() const { return image && !image->trimmed().isEmpty(); }
+bool HomePopup::hasImage() const
+{
+    return image && !image->trimmed().isEmpty();
+}
 
 QString HomePopup::displayKey() const
 {

@@ -31,7 +31,10 @@ QString decimalOrEmpty(const std::optional<qint64> &value)
 
 } // namespace
 
-std::optional<qint64> NotifyModel::_asInt(const Json &value) { return JsonValueReaders::notifyAsInt(value); }
+std::optional<qint64> NotifyModel::_asInt(const Json &value)
+{
+    return JsonValueReaders::notifyAsInt(value);
+}
 
 NotifyModel NotifyModel::fromJson(const Json &json)
 {
@@ -42,9 +45,9 @@ NotifyModel NotifyModel::fromJson(const Json &json)
     item.title = getString(json, "title");
     item.shortDesc = getString(json, "short_desc");
     item.dateTime = getString(json, "date_time");
-    item.actionType = getString(json, firstKey(json, {"action_type", "type", "screen"}));
+    item.actionType = getString(json, firstKey(json, { "action_type", "type", "screen" }));
     item.actionId = _asInt(field(json, "action_id"));
-    item.actionUrl = getString(json, firstKey(json, {"action_url", "url"}));
+    item.actionUrl = getString(json, firstKey(json, { "action_url", "url" }));
     item.metadata = readMetadata(field(json, "metadata"));
     item.readAt = JsonValueReaders::textOrAbsent(field(json, "read_at"));
     item.openedAt = JsonValueReaders::textOrAbsent(field(json, "opened_at"));

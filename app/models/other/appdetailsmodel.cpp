@@ -19,7 +19,7 @@ Data Data::fromJson(const Json &json)
     data.supportEmail = getString(json, "support_email");
     data.address = getString(json, "address");
     data.supportMobile = getString(json, "support_mobile");
-    data.razorpayKey = getString(json, RecordFields::firstKey(json, {"razorpay_key", "rozarpay_key"}));
+    data.razorpayKey = getString(json, RecordFields::firstKey(json, { "razorpay_key", "rozarpay_key" }));
     data.appVersion = getString(json, "app_version");
     data.appLink = getString(json, "app_link");
     data.screenRecording = getString(json, "screen_recording");

@@ -11,8 +11,7 @@ using RecordFields::nullable;
 
 namespace {
 
-template <class T>
-T readCategory(const Json &json, const char *what)
+template <class T> T readCategory(const Json &json, const char *what)
 {
     JsonRecord::requireObject(json, what);
     T category;
@@ -22,8 +21,7 @@ T readCategory(const Json &json, const char *what)
     return category;
 }
 
-template <class T>
-Json writeCategory(const T &category)
+template <class T> Json writeCategory(const T &category)
 {
     Json out = Json::object();
     out["id"] = nullable(category.id);
@@ -34,13 +32,25 @@ Json writeCategory(const T &category)
 
 } // namespace
 
-CategoryData CategoryData::fromJson(const Json &json) { return readCategory<CategoryData>(json, "CategoryData"); }
+CategoryData CategoryData::fromJson(const Json &json)
+{
+    return readCategory<CategoryData>(json, "CategoryData");
+}
 
-Json CategoryData::toJson() const { return writeCategory(*this); }
+Json CategoryData::toJson() const
+{
+    return writeCategory(*this);
+}
 
-Category Category::fromJson(const Json &json) { return readCategory<Category>(json, "Category"); }
+Category Category::fromJson(const Json &json)
+{
+    return readCategory<Category>(json, "Category");
+}
 
-Json Category::toJson() const { return writeCategory(*this); }
+Json Category::toJson() const
+{
+    return writeCategory(*this);
+}
 
 namespace categorymodel {
 

@@ -20,8 +20,8 @@ CategoryWiseData CategoryWiseData::fromJson(const Json &json)
     subject.notice_color = JsonValueReaders::textOrAbsent(field(json, "notice_color"));
     subject.icon = getString(json, "icon");
     subject.status = JsonValueReaders::textOrEmpty(field(json, "status"));
-    subject.total_pdf = getInt(json, firstKey(json, {"total_pdf", "pdf_count"}));
-    subject.total_video = getInt(json, firstKey(json, {"total_video", "video_count"}));
+    subject.total_pdf = getInt(json, firstKey(json, { "total_pdf", "pdf_count" }));
+    subject.total_video = getInt(json, firstKey(json, { "total_video", "video_count" }));
     return subject;
 }
 

@@ -11,7 +11,10 @@ using JsonRecord::getString;
 using RecordFields::firstKey;
 using RecordFields::nullable;
 
-qint64 SubTopicModel::_parseCount(const Json &value) { return JsonValueReaders::parseCount(value); }
+qint64 SubTopicModel::_parseCount(const Json &value)
+{
+    return JsonValueReaders::parseCount(value);
+}
 
 SubTopicModel SubTopicModel::fromJson(const Json &json)
 {
@@ -19,15 +22,15 @@ SubTopicModel SubTopicModel::fromJson(const Json &json)
     SubTopicModel topic;
     topic.id = getInt(json, "id");
     topic.slug = getString(json, "slug");
-    topic.topic_id = getInt(json, firstKey(json, {"topic_id", "test_series_topic_id"}));
+    topic.topic_id = getInt(json, firstKey(json, { "topic_id", "test_series_topic_id" }));
     topic.title = getString(json, "title");
     topic.notice = JsonValueReaders::textOrAbsent(field(json, "notice"));
     topic.notice_color = JsonValueReaders::textOrAbsent(field(json, "notice_color"));
     topic.icon = getString(json, "icon");
     topic.pdf_file = getString(json, "pdf_file");
-    topic.total_video =
-        _parseCount(JsonRecord::firstPresent(json, {"total_video", "video_count", "total_assign_video"}));
-    topic.total_pdf = _parseCount(JsonRecord::firstPresent(json, {"total_pdf", "pdf_count", "total_assign_pdf"}));
+    topic.total_video
+        = _parseCount(JsonRecord::firstPresent(json, { "total_video", "video_count", "total_assign_video" }));
+    topic.total_pdf = _parseCount(JsonRecord::firstPresent(json, { "total_pdf", "pdf_count", "total_assign_pdf" }));
     // A sub-topic with nothing in it yet is shown as coming soon even when the backend does not say so.
     topic.is_coming_soon = JsonValueReaders::flagValue(field(json, "is_coming_soon"))
         || (topic.total_video == 0 && topic.total_pdf == 0);
@@ -57,7 +60,8 @@ QString SubTopicModel::contentSummary() const
 {
     QStringList parts;
     if (total_video > 0)
-        parts << (total_video == 1 ? QStringLiteral("1 video") : QString::number(total_video) + QStringLiteral(" videos"));
+        parts << (total_video == 1 ? QStringLiteral("1 video")
+                                   : QString::number(total_video) + QStringLiteral(" videos"));
     if (total_pdf > 0)
         parts << (total_pdf == 1 ? QStringLiteral("1 PDF") : QString::number(total_pdf) + QStringLiteral(" PDF"));
     if (!parts.isEmpty())

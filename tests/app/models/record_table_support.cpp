@@ -58,11 +58,17 @@ void verifyWriteRow(const RecordViews &views)
     QCOMPARE(toQString((*view)(Json::parse(input.toStdString())).dump()), expected);
 }
 
-Json optionalJson(const std::optional<QString> &value) { return value ? Json(value->toStdString()) : Json(); }
+Json optionalJson(const std::optional<QString> &value)
+{
+    return value ? Json(value->toStdString()) : Json();
+}
 
 Json optionalJson(const std::optional<qint64> &value)
 {
     return value ? Json(static_cast<std::int64_t>(*value)) : Json();
 }
 
-Json optionalJson(const std::optional<bool> &value) { return value ? Json(*value) : Json(); }
+Json optionalJson(const std::optional<bool> &value)
+{
+    return value ? Json(*value) : Json();
+}
