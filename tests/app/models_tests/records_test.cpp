@@ -1,6 +1,7 @@
 #include "app/models/access_form/access_form_models.h"
 #include "app/models/allfreetestmodel/alltestmodel.h"
 #include "app/models/allfreetestmodel/freetestdetailsmodel.h"
+#include "app/models/chat/chatmodels.h"
 #include "app/models/community/community_models.h"
 #include "app/models/content_library/content_library_model.h"
 #include "app/models/ebook/ebookmodel.h"
@@ -11,6 +12,7 @@
 #include "app/models/testmodel/questionmodel.h"
 #include "app/models/testmodel/solutionmodel.h"
 #include "app/models/testmodel/testrankmodel.h"
+#include "app/restapi/api_url.h"
 #include "platform/json/json_values.h"
 #include "test_registry.h"
 
@@ -195,6 +197,8 @@ const std::map<QString, std::function<Json(const Json &)>> &records()
         {"CommunityPost", shown<CommunityPost>},
         {"ContentLibraryPageData", shown<ContentLibraryPageData>},
         {"AccessFormCheckResult", shown<AccessFormCheckResult>},
+        {"ChatListModel", written<ChatListModel>},
+        {"ChatDetailModel", written<ChatDetailModel>},
     };
     return table;
 }
@@ -241,7 +245,7 @@ private slots:
             << QByteArray(R"({"id":null,"sequence":null,"title":"","short_desc":null,"desc":"D","image":null,"schedule":null,"price":null,"offer_price":null,"category_name":null,"total_assign_test":null,"show_price":null,"payment_status":null,"minutes_per_test":45,"purchase_or_not":false,"purchase_restricted":false,"purchase_restriction_message":null})");
         for (const char *minutes : {"null", "45.0", "\"45 min\""}) {
             QTest::addRow("package detail: minutes %s gives 60", minutes)
-                << "PackageDetail" << QByteArray(R"({"minutes_per_test":)") + minutes + "}"
+                << "PackageDetail" << QByteArray("{\"minutes_per_test\":") + minutes + "}"
                 << QByteArray(R"({"id":null,"sequence":null,"title":null,"short_desc":null,"desc":null,"image":null,"schedule":null,"price":null,"offer_price":null,"category_name":null,"total_assign_test":null,"show_price":null,"payment_status":null,"minutes_per_test":60,"purchase_or_not":false,"purchase_restricted":false,"purchase_restriction_message":null})");
         }
         QTest::newRow("details: envelope with tests")
@@ -370,6 +374,21 @@ private slots:
             << QByteArray(R"({"requires_form":false,"can_continue":false,"blocking":1,"forms":[{"form_id":1,"title":"Verification Required","submit_button_text":"Submit Details","submitted":false,"can_continue":true,"fields":[]},{"form_id":2,"title":"Verification Required","submit_button_text":"Submit Details","submitted":false,"can_continue":true,"fields":[]}]})");
         QTest::newRow("access: data not an object") << "AccessFormCheckResult" << QByteArray(R"({"data":[1,2]})")
                                                     << QByteArray(R"({"requires_form":false,"can_continue":false,"blocking":null,"forms":[]})");
+
+        // Support threads: lenient texts and whole numbers, attachment fallbacks.
+        QTest::newRow("thread row: texts of any value, writer order")
+            << "ChatListModel"
+            << QByteArray(R"({"type":"Course Doubt","unread_count":"3","ref_id":42.0,"name":7,"context_title":null,"time":true})")
+            << QByteArray(R"({"ref_id":null,"name":"7","context_title":null,"participant_name":null,"profile_image":null,"last_message":null,"time":"true","created_at":null,"unread_count":3,"type":"Course Doubt"})");
+        QTest::newRow("message: first non-empty attachment, trimmed")
+            << "ChatDetailModel"
+            << QByteArray("{\"id\":\"5\",\"is_read\":true,\"is_mine\":\"TRUE\",\"attachment_url\":\"  \",\"media_url\":\" https://cdn.example/a.png \",\"media_path\":\" p.png \",\"attachment_type\":\"\",\"media_type\":\"image\"}")
+            << QByteArray("{\"id\":5,\"message\":null,\"sender_id\":null,\"receiver_id\":null,\"ref_id\":null,\"type\":null,\"is_read\":null,\"is_mine\":true,\"attachment_path\":\"p.png\",\"attachment_url\":\"https://cdn.example/a.png\",\"attachment_type\":\"image\",\"created_at\":null,\"updated_at\":null}");
+        for (const char *mine : {"\"yes\"", "2", "null"}) {
+            QTest::addRow("message: is_mine %s is not mine", mine)
+                << "ChatDetailModel" << QByteArray("{\"is_mine\":") + mine + "}"
+                << QByteArray(R"({"id":null,"message":null,"sender_id":null,"receiver_id":null,"ref_id":null,"type":null,"is_read":null,"is_mine":false,"attachment_path":null,"attachment_url":"","attachment_type":null,"created_at":null,"updated_at":null})");
+        }
     }
 
     void readAndWrite()
@@ -387,6 +406,17 @@ private slots:
             actual = "RecordReadError";
         }
         QCOMPARE(actual, expected);
+    }
+
+    // A message with only a relative file path gets it as its path and its backend address as its URL.
+    void messageAttachmentFromRelativePath()
+    {
+        const ChatDetailModel message =
+            ChatDetailModel::fromJson(Json::parse(R"({"attachment_url":"","file_path":" storage/chat/a.png "})"));
+        QCOMPARE(message.attachment_path, std::optional<QString>("storage/chat/a.png"));
+        QCOMPARE(message.attachment_url, ApiUrl::resolveMediaUrl(QStringLiteral("storage/chat/a.png")));
+        QVERIFY(message.attachment_url.endsWith("/storage/chat/a.png"));
+        QVERIFY(message.attachment_url.startsWith("http"));
     }
 };
 
