@@ -182,6 +182,30 @@ private slots:
         QVERIFY(!ledger.lock().isLocked());
     }
 
+    void statusWords_data()
+    {
+        QTest::addColumn<QString>("word");
+        QTest::addColumn<int>("state");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("queued") << "queued" << int(DownloadTaskState::queued) << "queued";
+        QTest::newRow("downloading") << "Downloading" << int(DownloadTaskState::running) << "downloading";
+        QTest::newRow("complete") << "COMPLETE" << int(DownloadTaskState::complete) << "complete";
+        QTest::newRow("failed") << "failed" << int(DownloadTaskState::failed) << "failed";
+        QTest::newRow("cancelled") << "cancelled" << int(DownloadTaskState::cancelled) << "cancelled";
+        QTest::newRow("canceled") << "CanCeled" << int(DownloadTaskState::cancelled) << "cancelled";
+        QTest::newRow("paused") << "paused" << int(DownloadTaskState::paused) << "paused";
+        QTest::newRow("other word") << "done" << int(DownloadTaskState::undefined) << "unknown";
+        QTest::newRow("empty") << "" << int(DownloadTaskState::undefined) << "unknown";
+    }
+    void statusWords()
+    {
+        QFETCH(QString, word);
+        QFETCH(int, state);
+        QFETCH(QString, written);
+        QCOMPARE(int(DownloadsLedger::statusFromKey(word)), state);
+        QCOMPARE(DownloadsLedger::statusWord(DownloadTaskState(state)), written);
+    }
+
     // A slow read-modify-write holds the ledger; saves and merges asked for meanwhile wait for it,
     // run in the order asked, and none of their changes is lost.
     void concurrentChangesAreSerialised()

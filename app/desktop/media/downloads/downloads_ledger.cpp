@@ -63,6 +63,45 @@ QString DownloadsLedger::sizeLabel(qint64 bytes)
     return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 2) + QStringLiteral(" MB");
 }
 
+DownloadTaskState DownloadsLedger::statusFromKey(const QString &status)
+{
+    const QString word = status.toLower();
+    if (word == QLatin1String("queued"))
+        return DownloadTaskState::queued;
+    if (word == QLatin1String("downloading"))
+        return DownloadTaskState::running;
+    if (word == QLatin1String("complete"))
+        return DownloadTaskState::complete;
+    if (word == QLatin1String("failed"))
+        return DownloadTaskState::failed;
+    if (word == QLatin1String("cancelled") || word == QLatin1String("canceled"))
+        return DownloadTaskState::cancelled;
+    if (word == QLatin1String("paused"))
+        return DownloadTaskState::paused;
+    return DownloadTaskState::undefined;
+}
+
+QString DownloadsLedger::statusWord(DownloadTaskState state)
+{
+    switch (state) {
+    case DownloadTaskState::queued:
+        return QStringLiteral("queued");
+    case DownloadTaskState::running:
+        return QStringLiteral("downloading");
+    case DownloadTaskState::complete:
+        return QStringLiteral("complete");
+    case DownloadTaskState::failed:
+        return QStringLiteral("failed");
+    case DownloadTaskState::cancelled:
+        return QStringLiteral("cancelled");
+    case DownloadTaskState::paused:
+        return QStringLiteral("paused");
+    case DownloadTaskState::undefined:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
 Json DownloadsLedger::readDownloadMetadataUnlocked()
 {
     const QString path = metadataFile();

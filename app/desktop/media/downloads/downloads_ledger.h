@@ -8,6 +8,10 @@
 
 #include <stdexcept>
 
+// The state of a download task; the positions 0 to 6 are also the background downloader's codes.
+// queued, running and paused count as active; failed, cancelled and undefined as issues.
+enum class DownloadTaskState { undefined, queued, running, complete, failed, cancelled, paused };
+
 // A ledger that could not be read as a file or written back.
 class DownloadsLedgerError : public std::runtime_error
 {
@@ -34,6 +38,10 @@ public:
     static QString timestamp();
     // Bytes as MB with two decimals and " MB".
     static QString sizeLabel(qint64 bytes);
+    // The state of a stored status word (any letter case; "canceled" too); other words are undefined.
+    static DownloadTaskState statusFromKey(const QString &status);
+    // The word stored for a state ("unknown" for undefined).
+    static QString statusWord(DownloadTaskState state);
 
     // The whole ledger (an object), read under the lock.
     QCoro::Task<Json> readDownloadMetadata();
