@@ -9,8 +9,7 @@ using JsonRecord::field;
 namespace R = JsonValueReaders;
 
 // The records built from the objects of a list value; anything but a list gives an empty list.
-template<typename Record>
-QList<Record> recordsOf(const Json &value)
+template <typename Record> QList<Record> recordsOf(const Json &value)
 {
     QList<Record> list;
     if (!value.is_array())
@@ -50,10 +49,11 @@ bool AccessFormFieldModel::isUpload() const
 AccessGateForm AccessGateForm::fromJson(const Json &json)
 {
     AccessGateForm r;
-    r.form_id = R::readInt(JsonRecord::firstPresent(json, {"form_id", "id"}));
+    r.form_id = R::readInt(JsonRecord::firstPresent(json, { "form_id", "id" }));
     r.title = R::accessFormStringValue(field(json, "title"), QStringLiteral("Verification Required"));
     r.description = R::accessFormStringValue(field(json, "description"));
-    r.submit_button_text = R::accessFormStringValue(field(json, "submit_button_text"), QStringLiteral("Submit Details"));
+    r.submit_button_text
+        = R::accessFormStringValue(field(json, "submit_button_text"), QStringLiteral("Submit Details"));
     r.success_message = R::accessFormStringValue(field(json, "success_message"), QStringLiteral("Details submitted"));
     r.trigger_scope = R::accessFormStringValue(field(json, "trigger_scope"), QStringLiteral("package"));
     r.approval_mode = R::accessFormStringValue(field(json, "approval_mode"), QStringLiteral("auto"));

@@ -5,8 +5,7 @@
 
 namespace {
 
-template<typename T>
-Json orNull(const std::optional<T> &value)
+template <typename T> Json orNull(const std::optional<T> &value)
 {
     if (!value)
         return nullptr;

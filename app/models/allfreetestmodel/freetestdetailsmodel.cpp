@@ -5,8 +5,7 @@
 
 namespace {
 
-template<typename T>
-Json orNull(const std::optional<T> &value)
+template <typename T> Json orNull(const std::optional<T> &value)
 {
     if (!value)
         return nullptr;
@@ -28,14 +27,14 @@ PackageDetail PackageDetail::fromJson(const Json &json)
     r.id = R::intValue(field(json, "id"));
     r.sequence = R::intValue(field(json, "sequence"));
     r.title = R::freeTestStringValue(field(json, "title"));
-    r.short_desc = R::freeTestStringValue(firstPresent(json, {"short_desc", "short_description"}));
-    r.desc = R::freeTestStringValue(firstPresent(json, {"desc", "description"}));
+    r.short_desc = R::freeTestStringValue(firstPresent(json, { "short_desc", "short_description" }));
+    r.desc = R::freeTestStringValue(firstPresent(json, { "desc", "description" }));
     r.image = R::freeTestStringValue(field(json, "image"));
     r.schedule = R::freeTestStringValue(field(json, "schedule"));
     r.price = R::freeTestStringValue(field(json, "price"));
     r.offer_price = R::freeTestStringValue(field(json, "offer_price"));
     r.category_name = R::freeTestStringValue(field(json, "category_name"));
-    r.total_assign_test = R::intValue(firstPresent(json, {"total_assign_test", "total_assign_video"}));
+    r.total_assign_test = R::intValue(firstPresent(json, { "total_assign_test", "total_assign_video" }));
     r.show_price = R::intValue(field(json, "show_price"));
     r.payment_status = R::textOrAbsent(field(json, "payment_status"));
     r.minutes_per_test = parseIntegerText(jsonTextForm(field(json, "minutes_per_test"))).value_or(60);

@@ -14,8 +14,8 @@ struct PackageDetail {
     std::optional<qint64> id;
     std::optional<qint64> sequence;
     std::optional<QString> title;
-    std::optional<QString> short_desc;  // or "short_description"
-    std::optional<QString> desc;        // or "description"
+    std::optional<QString> short_desc; // or "short_description"
+    std::optional<QString> desc; // or "description"
     std::optional<QString> image;
     std::optional<QString> schedule;
     std::optional<QString> price;
@@ -41,7 +41,7 @@ struct TestSeries {
     std::optional<QString> short_desc;
     std::optional<qint64> no_of_question;
     std::optional<qint64> marks; // the test's total marks
-    std::optional<qint64> time;  // minutes
+    std::optional<qint64> time; // minutes
     std::optional<double> per_question_mark;
     std::optional<QString> negative_mark;
     std::optional<QString> syllabus;

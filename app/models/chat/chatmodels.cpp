@@ -8,8 +8,7 @@ namespace {
 
 using JsonRecord::field;
 
-template<typename T>
-Json orNull(const std::optional<T> &value)
+template <typename T> Json orNull(const std::optional<T> &value)
 {
     if (!value)
         return nullptr;
@@ -89,14 +88,14 @@ ChatDetailModel ChatDetailModel::fromJson(const Json &json)
     r.type = text(field(json, "type"));
     r.is_read = wholeNumber(field(json, "is_read"));
     r.is_mine = JsonValueReaders::flagValue(field(json, "is_mine"));
-    r.attachment_path =
-        _firstNonEmpty({&field(json, "attachment_path"), &field(json, "media_path"), &field(json, "file_path")});
+    r.attachment_path
+        = _firstNonEmpty({ &field(json, "attachment_path"), &field(json, "media_path"), &field(json, "file_path") });
     const Json path = r.attachment_path ? Json(r.attachment_path->toStdString()) : Json();
-    const std::optional<QString> url = _firstNonEmpty({&field(json, "attachment_url"), &field(json, "media_url"),
-                                                       &field(json, "file_url"), &field(json, "image_url"),
-                                                       &field(json, "attachment"), &field(json, "image"), &path});
+    const std::optional<QString> url
+        = _firstNonEmpty({ &field(json, "attachment_url"), &field(json, "media_url"), &field(json, "file_url"),
+            &field(json, "image_url"), &field(json, "attachment"), &field(json, "image"), &path });
     r.attachment_url = ApiUrl::resolveMediaUrl(url);
-    r.attachment_type = _firstNonEmpty({&field(json, "attachment_type"), &field(json, "media_type")});
+    r.attachment_type = _firstNonEmpty({ &field(json, "attachment_type"), &field(json, "media_type") });
     r.created_at = text(field(json, "created_at"));
     r.updated_at = text(field(json, "updated_at"));
     return r;

@@ -38,7 +38,7 @@ struct ChatDetailModel {
     std::optional<qint64> is_read;
     bool is_mine = false;
     std::optional<QString> attachment_path; // or "media_path", "file_path"
-    QString attachment_url;                 // absolute address, or empty when there is none
+    QString attachment_url; // absolute address, or empty when there is none
     std::optional<QString> attachment_type; // or "media_type"
     std::optional<QString> created_at;
     std::optional<QString> updated_at;

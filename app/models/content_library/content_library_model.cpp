@@ -10,8 +10,7 @@ namespace R = JsonValueReaders;
 
 // The records built from the objects of a list key: missing or null gives none, a value that is not
 // a list fails the reading, and elements that are not objects are skipped.
-template<typename Record>
-QList<Record> recordList(const Json &json, std::string_view key)
+template <typename Record> QList<Record> recordList(const Json &json, std::string_view key)
 {
     QList<Record> list;
     const std::optional<Json> elements = JsonRecord::getList(json, key);

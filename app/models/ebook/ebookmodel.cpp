@@ -4,8 +4,7 @@
 
 namespace {
 
-template<typename T>
-Json orNull(const std::optional<T> &value)
+template <typename T> Json orNull(const std::optional<T> &value)
 {
     if (!value)
         return nullptr;
@@ -51,4 +50,3 @@ Json EbookModel::toJson() const
     json["purchase_or_not"] = orNull(purchase_or_not);
     return json;
 }
-

@@ -10,7 +10,7 @@
 // One PDF file of a purchased e-book.
 struct FileList {
     std::optional<QString> title; // display title
-    std::optional<QString> file;  // URL of the PDF
+    std::optional<QString> file; // URL of the PDF
 
     static FileList fromJson(const Json &json);
     Json toJson() const;

@@ -4,8 +4,7 @@
 
 namespace {
 
-template<typename T>
-Json orNull(const std::optional<T> &value)
+template <typename T> Json orNull(const std::optional<T> &value)
 {
     if (!value)
         return nullptr;

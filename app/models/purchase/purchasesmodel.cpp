@@ -4,8 +4,7 @@
 
 namespace {
 
-template<typename T>
-Json orNull(const std::optional<T> &value)
+template <typename T> Json orNull(const std::optional<T> &value)
 {
     if (!value)
         return nullptr;
@@ -62,7 +61,7 @@ PurchasesModel PurchasesModel::fromJson(const Json &json)
     r.completed_items = wholeNumber(field(json, "completed_items"));
     r.total_items = wholeNumber(field(json, "total_items"));
     r.total_assign_video = wholeNumber(field(json, "total_assign_video"));
-    r.total_assign_pdf = wholeNumber(firstPresent(json, {"total_assign_pdf", "total_pdf"}));
+    r.total_assign_pdf = wholeNumber(firstPresent(json, { "total_assign_pdf", "total_pdf" }));
     r.total_assign_test = wholeNumber(field(json, "total_assign_test"));
     return r;
 }

@@ -31,8 +31,8 @@ struct PurchasesModel {
     std::optional<QString> description;
     std::optional<QString> short_desc;
     std::optional<QString> pdf_file;
-    std::optional<double> progress;         // real text or number; none when unreadable
-    std::optional<qint64> completed_items;  // whole-number text or integer; none otherwise
+    std::optional<double> progress; // real text or number; none when unreadable
+    std::optional<qint64> completed_items; // whole-number text or integer; none otherwise
     std::optional<qint64> total_items;
     std::optional<qint64> total_assign_video;
     std::optional<qint64> total_assign_pdf; // or "total_pdf" when absent or null

@@ -16,7 +16,7 @@ struct QuestionData {
     std::optional<QString> option_hindi_c;
     std::optional<QString> option_hindi_d;
     std::optional<QString> hindi_ans; // letter of the right option, either case
-    std::optional<QString> marks;     // the question's marks as text
+    std::optional<QString> marks; // the question's marks as text
     std::optional<QString> question_english;
     std::optional<QString> option_english_a;
     std::optional<QString> option_english_b;

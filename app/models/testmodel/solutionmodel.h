@@ -15,7 +15,7 @@ struct AttendDetail {
     std::optional<qint64> total_not_answer_question;
     std::optional<qint64> correct;
     std::optional<qint64> in_correct;
-    QString marks = QStringLiteral("null");         // text form; "null" when absent
+    QString marks = QStringLiteral("null"); // text form; "null" when absent
     QString negative_mark = QStringLiteral("null"); // text form; "null" when absent
     std::optional<QString> time;
     std::optional<qint64> attend_time;
@@ -45,8 +45,8 @@ struct AllQuestionList {
     std::optional<QString> category_name;
     std::optional<bool> attend;
     std::optional<QString> user_selected_ans; // the letter chosen; empty or absent when skipped
-    std::optional<qint64> is_reattempt;       // an integer, or integer text
-    std::optional<QString> time_taken;        // text form; none when absent
+    std::optional<qint64> is_reattempt; // an integer, or integer text
+    std::optional<QString> time_taken; // text form; none when absent
 
     static AllQuestionList fromJson(const Json &json);
     Json toJson() const;

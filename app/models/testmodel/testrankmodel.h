@@ -14,7 +14,7 @@ struct TestDetail {
     std::optional<QString> title;
     std::optional<qint64> no_of_question;
     QString marks = QStringLiteral("null"); // text form; "null" when absent
-    std::optional<qint64> time;             // minutes: an integer, or integer text
+    std::optional<qint64> time; // minutes: an integer, or integer text
 
     static TestDetail fromJson(const Json &json);
     Json toJson() const;

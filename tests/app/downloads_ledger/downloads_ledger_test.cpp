@@ -44,7 +44,7 @@ void run(QCoro::Task<> task)
 
 QStringList backups()
 {
-    return QDir(StandardFolders::documents()).entryList({"downloads_metadata.json.corrupt-*"}, QDir::Files);
+    return QDir(StandardFolders::documents()).entryList({ "downloads_metadata.json.corrupt-*" }, QDir::Files);
 }
 
 } // namespace
@@ -78,14 +78,15 @@ private slots:
     void pdfEntryHasItsIdKeysAndOrder()
     {
         const QString path = StandardFolders::documents() + "/pdf_courses/Book ü/E-book/notes.pdf";
-        run(saveDownloadMetadata("notes.pdf", path, 1572864, "Book ü", "https://host/notes.pdf", "E-book",
-                                     "E-book", "Notes"));
+        run(saveDownloadMetadata(
+            "notes.pdf", path, 1572864, "Book ü", "https://host/notes.pdf", "E-book", "E-book", "Notes"));
         const QString id = "local_pdf_" + QString::fromLatin1(path.toUtf8().toBase64(QByteArray::Base64UrlEncoding));
         QVERIFY(id.endsWith('=') || path.toUtf8().size() % 3 == 0); // padding is kept
         const QByteArray expected = "{\"" + id.toUtf8() + "\":{\"taskId\":\"" + id.toUtf8()
             + "\",\"contentType\":\"pdf\",\"fileName\":\"notes.pdf\",\"filePath\":\"" + path.toUtf8()
             + "\",\"videoTitle\":\"Notes\",\"packageTitle\":\"Book ü\",\"topic\":\"E-book\",\"subTopic\":\"E-book\","
-              "\"sizeMB\":\"1.50 MB\",\"status\":\"complete\",\"progress\":100,\"sourceUrl\":\"https://host/notes.pdf\","
+              "\"sizeMB\":\"1.50 "
+              "MB\",\"status\":\"complete\",\"progress\":100,\"sourceUrl\":\"https://host/notes.pdf\","
               "\"quality\":null,\"savedDir\":null,\"downloadedAt\":\"2026-03-09T14:05:07.250\","
               "\"updatedAt\":\"2026-03-09T14:05:07.250\"}}";
         QCOMPARE(readAll(DownloadsLedger::metadataFile()), expected);
@@ -96,7 +97,7 @@ private slots:
     {
         writeAll(DownloadsLedger::metadataFile(), R"({"first":{"status":"queued"},"other":[1]})");
         run(saveDownloadMetadata("a.pdf", "/x/a.pdf", 0, "C", "u", "S", "T", "A"));
-        run(ledger.upsertDownloadMetadata("last", Json{{"status", "failed"}}));
+        run(ledger.upsertDownloadMetadata("last", Json { { "status", "failed" } }));
         m_clock->advance(1000);
         run(saveDownloadMetadata("a.pdf", "/x/a.pdf", 2048, "C", "u", "S", "T", "A2"));
 
@@ -105,7 +106,7 @@ private slots:
         for (auto it = stored.begin(); it != stored.end(); ++it)
             keys.push_back(it.key());
         const std::string id = DownloadsLedger::pdfTaskId("/x/a.pdf").toStdString();
-        QCOMPARE(keys, (std::vector<std::string>{"first", "other", id, "last"}));
+        QCOMPARE(keys, (std::vector<std::string> { "first", "other", id, "last" }));
         QCOMPARE(stored[id]["videoTitle"].dump(), R"("A2")");
         QCOMPARE(stored[id]["sizeMB"].dump(), R"("0.00 MB")");
         QCOMPARE(stored[id]["updatedAt"].dump(), R"("2026-03-09T14:05:08.250")");
@@ -114,21 +115,24 @@ private slots:
 
     void mergeCreatesAndKeepsPlace()
     {
-        run(ledger.upsertDownloadMetadata("local_1", Json{{"status", "queued"}, {"progress", 0}}));
+        run(ledger.upsertDownloadMetadata("local_1", Json { { "status", "queued" }, { "progress", 0 } }));
         QCOMPARE(readAll(DownloadsLedger::metadataFile()),
-                 QByteArray(R"({"local_1":{"status":"queued","progress":0,"taskId":"local_1","updatedAt":"2026-03-09T14:05:07.250"}})"));
-        run(ledger.upsertDownloadMetadata("local_2", Json{{"status", "queued"}}));
-        run(ledger.upsertDownloadMetadata("local_1", Json{{"progress", 40}, {"error", "x"}}));
+            QByteArray(
+                R"({"local_1":{"status":"queued","progress":0,"taskId":"local_1","updatedAt":"2026-03-09T14:05:07.250"}})"));
+        run(ledger.upsertDownloadMetadata("local_2", Json { { "status", "queued" } }));
+        run(ledger.upsertDownloadMetadata("local_1", Json { { "progress", 40 }, { "error", "x" } }));
         QCOMPARE(readAll(DownloadsLedger::metadataFile()),
-                 QByteArray(R"({"local_1":{"status":"queued","progress":40,"taskId":"local_1","updatedAt":"2026-03-09T14:05:07.250","error":"x"},"local_2":{"status":"queued","taskId":"local_2","updatedAt":"2026-03-09T14:05:07.250"}})"));
+            QByteArray(
+                R"({"local_1":{"status":"queued","progress":40,"taskId":"local_1","updatedAt":"2026-03-09T14:05:07.250","error":"x"},"local_2":{"status":"queued","taskId":"local_2","updatedAt":"2026-03-09T14:05:07.250"}})"));
     }
 
     void removalByPathAndByTask()
     {
         writeAll(DownloadsLedger::metadataFile(),
-                 R"({"a":{"filePath":"/p"},"b":{"filePath":"/q"},"c":{"filePath":"/p"},"d":"/p","e":{"filePath":null}})");
+            R"({"a":{"filePath":"/p"},"b":{"filePath":"/q"},"c":{"filePath":"/p"},"d":"/p","e":{"filePath":null}})");
         run(ledger.removeMetadataByFilePath("/p"));
-        QCOMPARE(readAll(DownloadsLedger::metadataFile()), QByteArray(R"({"b":{"filePath":"/q"},"d":"/p","e":{"filePath":null}})"));
+        QCOMPARE(readAll(DownloadsLedger::metadataFile()),
+            QByteArray(R"({"b":{"filePath":"/q"},"d":"/p","e":{"filePath":null}})"));
         run(ledger.removeTask("b"));
         QCOMPARE(readAll(DownloadsLedger::metadataFile()), QByteArray(R"({"d":"/p","e":{"filePath":null}})"));
     }
@@ -172,8 +176,8 @@ private slots:
         writeAll(path, old);
         // The temporary file cannot be created: the write fails before the ledger is touched.
         QVERIFY(QDir().mkpath(path + ".tmp/blocked"));
-        QVERIFY_THROWS_EXCEPTION(DownloadsLedgerError,
-                                 run(saveDownloadMetadata("a.pdf", "/a.pdf", 1, "C", "u", "S", "T", "A")));
+        QVERIFY_THROWS_EXCEPTION(
+            DownloadsLedgerError, run(saveDownloadMetadata("a.pdf", "/a.pdf", 1, "C", "u", "S", "T", "A")));
         QCOMPARE(readAll(path), old);
         // The failure does not hold the lock: the next action runs.
         QVERIFY(QDir(path + ".tmp").removeRecursively());
@@ -215,7 +219,7 @@ private slots:
             order << "slow:start";
             Json stored = ledger.readDownloadMetadataUnlocked();
             co_await QCoro::sleepFor(40ms);
-            stored["slow"] = Json{{"status", "downloading"}};
+            stored["slow"] = Json { { "status", "downloading" } };
             ledger.writeDownloadMetadataUnlocked(stored);
             order << "slow:end";
         });
@@ -243,7 +247,7 @@ private slots:
         run(std::move(save));
         run(std::move(slow));
         QVERIFY_THROWS_EXCEPTION(DownloadsLedgerError, runTask(std::move(failing)));
-        QCOMPARE(order, (QStringList{"slow:start", "slow:end", "save", "merge", "failing"}));
+        QCOMPARE(order, (QStringList { "slow:start", "slow:end", "save", "merge", "failing" }));
         const Json stored = *runTask(ledger.readDownloadMetadata());
         QVERIFY(stored.contains("slow"));
         QVERIFY(stored.contains(DownloadsLedger::pdfTaskId("/a.pdf").toStdString()));

@@ -129,8 +129,8 @@ Json DownloadsLedger::readDownloadMetadataUnlocked()
                 // The next successful write replaces the ledger anyway.
             }
         }
-        qDebug().noquote() << "[Downloads] Corrupt metadata reset. Backup: " + backup + ". Error: "
-                + QString::fromUtf8(error.what());
+        qDebug().noquote() << "[Downloads] Corrupt metadata reset. Backup: " + backup
+                + ". Error: " + QString::fromUtf8(error.what());
         return Json::object();
     }
     if (!decoded.is_object())
@@ -230,8 +230,7 @@ QCoro::Task<> DownloadsLedger::removeTask(QString taskId)
 }
 
 QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes,
-                                                    QString packageTitle, QString sourceUrl, QString subTopic,
-                                                    QString topic, QString title)
+    QString packageTitle, QString sourceUrl, QString subTopic, QString topic, QString title)
 {
     const std::string id = pdfTaskId(filePath).toStdString();
     const std::string now = timestamp().toStdString();
@@ -261,9 +260,8 @@ QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString fi
 }
 
 QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,
-                                   QString sourceUrl, QString subTopic, QString topic, QString title)
+    QString sourceUrl, QString subTopic, QString topic, QString title)
 {
     return DownloadsLedger::instance().saveDownloadMetadata(std::move(fileName), std::move(filePath), sizeBytes,
-                                                           std::move(packageTitle), std::move(sourceUrl),
-                                                           std::move(subTopic), std::move(topic), std::move(title));
+        std::move(packageTitle), std::move(sourceUrl), std::move(subTopic), std::move(topic), std::move(title));
 }

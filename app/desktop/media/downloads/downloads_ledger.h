@@ -56,7 +56,7 @@ public:
     QCoro::Task<> removeTask(QString taskId);
     // Records a saved PDF as one complete entry under its path-derived id (replacing an earlier one).
     QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,
-                                       QString sourceUrl, QString subTopic, QString topic, QString title);
+        QString sourceUrl, QString subTopic, QString topic, QString title);
 
     // For callers holding the lock (inside withMetadataLock):
     // Absent or blank file, or JSON other than an object: an empty object. Text that does not decode
@@ -69,8 +69,7 @@ public:
 
     // Runs an asynchronous action (a callable returning QCoro::Task<T>) in its turn of the ledger
     // lock; its result or failure reaches this caller only, and a failure does not block the next turn.
-    template<typename Action>
-    auto withMetadataLock(Action action) -> decltype(action());
+    template <typename Action> auto withMetadataLock(Action action) -> decltype(action());
 
     // The lock itself, for tests that need to see the queue.
     const DownloadsLedgerLock &lock() const { return m_lock; }
@@ -81,8 +80,7 @@ private:
     DownloadsLedgerLock m_lock;
 };
 
-template<typename Action>
-auto DownloadsLedger::withMetadataLock(Action action) -> decltype(action())
+template <typename Action> auto DownloadsLedger::withMetadataLock(Action action) -> decltype(action())
 {
     co_await m_lock.acquire();
     DownloadsLedgerLockHold hold(m_lock);
@@ -91,4 +89,4 @@ auto DownloadsLedger::withMetadataLock(Action action) -> decltype(action())
 
 // Records a saved PDF in the process-wide ledger (see DownloadsLedger::saveDownloadMetadata).
 QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,
-                                   QString sourceUrl, QString subTopic, QString topic, QString title);
+    QString sourceUrl, QString subTopic, QString topic, QString title);

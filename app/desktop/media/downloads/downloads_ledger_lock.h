@@ -35,8 +35,7 @@ class DownloadsLedgerLockHold
 public:
     explicit DownloadsLedgerLockHold(DownloadsLedgerLock &lock)
         : m_lock(lock)
-    {
-    }
+    { }
     ~DownloadsLedgerLockHold() { m_lock.release(); }
     DownloadsLedgerLockHold(const DownloadsLedgerLockHold &) = delete;
     DownloadsLedgerLockHold &operator=(const DownloadsLedgerLockHold &) = delete;
