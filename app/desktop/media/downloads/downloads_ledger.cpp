@@ -1,6 +1,7 @@
 #include "downloads_ledger.h"
 
 #include "platform/async/clock.h"
+#include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QDebug>
@@ -201,17 +202,12 @@ QCoro::Task<> DownloadsLedger::removeMetadataByFilePath(QString filePath)
 {
     return withMetadataLock([this, filePath = std::move(filePath)]() -> QCoro::Task<> {
         const Json ledger = readDownloadMetadataUnlocked();
-        const std::string target = filePath.toStdString();
         Json kept = Json::object();
         for (auto it = ledger.begin(); it != ledger.end(); ++it) {
             const Json &entry = it.value();
-            if (entry.is_object() && entry.contains("filePath")) {
-                const Json &path = entry["filePath"];
-                // Compared by text form; a number or flag never equals a path, and null is "null".
-                const std::string text = path.is_string() ? path.get<std::string>() : path.dump();
-                if (text == target)
-                    continue;
-            }
+            // Compared by the text form of the stored value, whatever its JSON type.
+            if (entry.is_object() && jsonTextForm(JsonRecord::field(entry, "filePath")) == filePath)
+                continue;
             kept[it.key()] = entry;
         }
         writeDownloadMetadataUnlocked(kept);
