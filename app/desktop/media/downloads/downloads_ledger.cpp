@@ -145,7 +145,7 @@ void DownloadsLedger::writeDownloadMetadataUnlocked(const Json &ledger)
     const QString temporary = path + QStringLiteral(".tmp");
     QDir().mkpath(QFileInfo(path).absolutePath());
 
-    const std::string text = ledger.dump();
+    const std::string text = dumpJson(ledger);
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw DownloadsLedgerError("Could not write the downloads ledger: " + file.errorString().toStdString());
