@@ -1,0 +1,263 @@
+#include "downloads_ledger.h"
+
+#include "platform/async/clock.h"
+#include "platform/json/json_values.h"
+#include "platform/storage/standard_folders.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+void flushToDisk(QFile &file)
+{
+    file.flush();
+#ifdef Q_OS_WIN
+    _commit(file.handle());
+#else
+    ::fsync(file.handle());
+#endif
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+} // namespace
+
+DownloadsLedger &DownloadsLedger::instance()
+{
+    static DownloadsLedger ledger;
+    return ledger;
+}
+
+QString DownloadsLedger::metadataFile()
+{
+    return StandardFolders::documents() + QStringLiteral("/downloads_metadata.json");
+}
+
+QString DownloadsLedger::pdfTaskId(const QString &filePath)
+{
+    return QStringLiteral("local_pdf_")
+        + QString::fromLatin1(filePath.toUtf8().toBase64(QByteArray::Base64UrlEncoding));
+}
+
+QString DownloadsLedger::timestamp()
+{
+    return Clock::instance().now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+}
+
+QString DownloadsLedger::sizeLabel(qint64 bytes)
+{
+    return QString::number(static_cast<double>(bytes) / 1048576.0, 'f', 2) + QStringLiteral(" MB");
+}
+
+DownloadTaskState DownloadsLedger::statusFromKey(const QString &status)
+{
+    const QString word = status.toLower();
+    if (word == QLatin1String("queued"))
+        return DownloadTaskState::queued;
+    if (word == QLatin1String("downloading"))
+        return DownloadTaskState::running;
+    if (word == QLatin1String("complete"))
+        return DownloadTaskState::complete;
+    if (word == QLatin1String("failed"))
+        return DownloadTaskState::failed;
+    if (word == QLatin1String("cancelled") || word == QLatin1String("canceled"))
+        return DownloadTaskState::cancelled;
+    if (word == QLatin1String("paused"))
+        return DownloadTaskState::paused;
+    return DownloadTaskState::undefined;
+}
+
+QString DownloadsLedger::statusWord(DownloadTaskState state)
+{
+    switch (state) {
+    case DownloadTaskState::queued:
+        return QStringLiteral("queued");
+    case DownloadTaskState::running:
+        return QStringLiteral("downloading");
+    case DownloadTaskState::complete:
+        return QStringLiteral("complete");
+    case DownloadTaskState::failed:
+        return QStringLiteral("failed");
+    case DownloadTaskState::cancelled:
+        return QStringLiteral("cancelled");
+    case DownloadTaskState::paused:
+        return QStringLiteral("paused");
+    case DownloadTaskState::undefined:
+        break;
+    }
+    return QStringLiteral("unknown");
+}
+
+Json DownloadsLedger::readDownloadMetadataUnlocked()
+{
+    const QString path = metadataFile();
+    QFile file(path);
+    if (!file.exists())
+        return Json::object();
+    if (!file.open(QIODevice::ReadOnly))
+        throw DownloadsLedgerError("Could not read the downloads ledger: " + file.errorString().toStdString());
+    const QByteArray bytes = file.readAll();
+    file.close();
+    if (bytes.trimmed().isEmpty())
+        return Json::object();
+
+    Json decoded;
+    try {
+        decoded = Json::parse(bytes.constData(), bytes.constData() + bytes.size());
+    } catch (const Json::exception &error) {
+        // Bytes that are not UTF-8 fail here too: they are kept in the backup like any other
+        // unreadable ledger instead of blocking every later ledger write.
+        const QString backup = path + QStringLiteral(".corrupt-") + QString::number(Clock::instance().nowMs());
+        if (QFile::copy(path, backup)) {
+            try {
+                writeDownloadMetadataUnlocked(Json::object());
+            } catch (const DownloadsLedgerError &) {
+                // The next successful write replaces the ledger anyway.
+            }
+        }
+        qDebug().noquote() << "[Downloads] Corrupt metadata reset. Backup: " + backup
+                + ". Error: " + QString::fromUtf8(error.what());
+        return Json::object();
+    }
+    if (!decoded.is_object())
+        return Json::object();
+    return decoded;
+}
+
+void DownloadsLedger::writeDownloadMetadataUnlocked(const Json &ledger)
+{
+    const QString path = metadataFile();
+    const QString temporary = path + QStringLiteral(".tmp");
+    QDir().mkpath(QFileInfo(path).absolutePath());
+
+    const std::string text = dumpJson(ledger);
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DownloadsLedgerError("Could not write the downloads ledger: " + file.errorString().toStdString());
+    const qint64 written = file.write(text.data(), static_cast<qint64>(text.size()));
+    flushToDisk(file);
+    const bool ok = written == static_cast<qint64>(text.size()) && file.error() == QFileDevice::NoError;
+    const QString writeError = file.errorString();
+    file.close();
+    if (!ok)
+        throw DownloadsLedgerError("Could not write the downloads ledger: " + writeError.toStdString());
+
+    // Replaces the ledger in one step (an existing target is overwritten), so a failure at any point
+    // leaves either the old ledger or the new one, never none.
+    std::error_code code;
+    std::filesystem::rename(fsPath(temporary), fsPath(path), code);
+    if (code)
+        throw DownloadsLedgerError("Could not replace the downloads ledger: " + code.message());
+}
+
+QCoro::Task<Json> DownloadsLedger::readDownloadMetadata()
+{
+    return withMetadataLock([this]() -> QCoro::Task<Json> { co_return readDownloadMetadataUnlocked(); });
+}
+
+QCoro::Task<> DownloadsLedger::writeDownloadMetadata(Json ledger)
+{
+    return withMetadataLock([this, ledger = std::move(ledger)]() -> QCoro::Task<> {
+        writeDownloadMetadataUnlocked(ledger);
+        co_return;
+    });
+}
+
+QCoro::Task<> DownloadsLedger::upsertDownloadMetadata(QString taskId, Json fields)
+{
+    return withMetadataLock([this, taskId = std::move(taskId), fields = std::move(fields)]() -> QCoro::Task<> {
+        Json ledger = readDownloadMetadataUnlocked();
+        const std::string id = taskId.toStdString();
+        Json entry = Json::object();
+        if (ledger.contains(id) && ledger[id].is_object())
+            entry = ledger[id];
+        if (fields.is_object()) {
+            for (auto it = fields.begin(); it != fields.end(); ++it)
+                entry[it.key()] = it.value();
+        }
+        entry["taskId"] = id;
+        entry["updatedAt"] = timestamp().toStdString();
+        ledger[id] = std::move(entry);
+        writeDownloadMetadataUnlocked(ledger);
+        co_return;
+    });
+}
+
+QCoro::Task<> DownloadsLedger::removeMetadataByFilePath(QString filePath)
+{
+    return withMetadataLock([this, filePath = std::move(filePath)]() -> QCoro::Task<> {
+        const Json ledger = readDownloadMetadataUnlocked();
+        Json kept = Json::object();
+        for (auto it = ledger.begin(); it != ledger.end(); ++it) {
+            const Json &entry = it.value();
+            // Compared by the text form of the stored value, whatever its JSON type.
+            if (entry.is_object() && jsonTextForm(JsonRecord::field(entry, "filePath")) == filePath)
+                continue;
+            kept[it.key()] = entry;
+        }
+        writeDownloadMetadataUnlocked(kept);
+        co_return;
+    });
+}
+
+QCoro::Task<> DownloadsLedger::removeTask(QString taskId)
+{
+    return withMetadataLock([this, taskId = std::move(taskId)]() -> QCoro::Task<> {
+        Json ledger = readDownloadMetadataUnlocked();
+        ledger.erase(taskId.toStdString());
+        writeDownloadMetadataUnlocked(ledger);
+        co_return;
+    });
+}
+
+QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes,
+    QString packageTitle, QString sourceUrl, QString subTopic, QString topic, QString title)
+{
+    const std::string id = pdfTaskId(filePath).toStdString();
+    const std::string now = timestamp().toStdString();
+    Json entry = Json::object();
+    entry["taskId"] = id;
+    entry["contentType"] = "pdf";
+    entry["fileName"] = fileName.toStdString();
+    entry["filePath"] = filePath.toStdString();
+    entry["videoTitle"] = title.toStdString();
+    entry["packageTitle"] = packageTitle.toStdString();
+    entry["topic"] = topic.toStdString();
+    entry["subTopic"] = subTopic.toStdString();
+    entry["sizeMB"] = sizeLabel(sizeBytes).toStdString();
+    entry["status"] = "complete";
+    entry["progress"] = 100;
+    entry["sourceUrl"] = sourceUrl.toStdString();
+    entry["quality"] = nullptr;
+    entry["savedDir"] = nullptr;
+    entry["downloadedAt"] = now;
+    entry["updatedAt"] = now;
+    return withMetadataLock([this, id, entry = std::move(entry)]() -> QCoro::Task<> {
+        Json ledger = readDownloadMetadataUnlocked();
+        ledger[id] = entry;
+        writeDownloadMetadataUnlocked(ledger);
+        co_return;
+    });
+}
+
+QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,
+    QString sourceUrl, QString subTopic, QString topic, QString title)
+{
+    return DownloadsLedger::instance().saveDownloadMetadata(std::move(fileName), std::move(filePath), sizeBytes,
+        std::move(packageTitle), std::move(sourceUrl), std::move(subTopic), std::move(topic), std::move(title));
+}

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "app/desktop/media/downloads/downloads_ledger_lock.h"
+#include "platform/json/json.h"
+
+#include <QCoroTask>
+#include <QString>
+
+#include <stdexcept>
+
+// The state of a download task; the positions 0 to 6 are also the background downloader's codes.
+// queued, running and paused count as active; failed, cancelled and undefined as issues.
+enum class DownloadTaskState { undefined, queued, running, complete, failed, cancelled, paused };
+
+// A ledger that could not be read as a file or written back.
+class DownloadsLedgerError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The downloads ledger "downloads_metadata.json" in the documents folder: one JSON object from task
+// id to entry, in insertion order. One instance per process is the only writer; every
+// read-modify-write runs inside one turn of its lock, so no change of another turn is lost.
+class DownloadsLedger
+{
+public:
+    static DownloadsLedger &instance();
+
+    DownloadsLedger(const DownloadsLedger &) = delete;
+    DownloadsLedger &operator=(const DownloadsLedger &) = delete;
+
+    // The ledger path: the documents folder's path followed by "/downloads_metadata.json".
+    static QString metadataFile();
+    // "local_pdf_" and the padded base64url form of the path's UTF-8 bytes.
+    static QString pdfTaskId(const QString &filePath);
+    // Local time in ISO 8601 with milliseconds, no zone (the ledger's time stamps).
+    static QString timestamp();
+    // Bytes as MB with two decimals and " MB".
+    static QString sizeLabel(qint64 bytes);
+    // The state of a stored status word (any letter case; "canceled" too); other words are undefined.
+    static DownloadTaskState statusFromKey(const QString &status);
+    // The word stored for a state ("unknown" for undefined).
+    static QString statusWord(DownloadTaskState state);
+
+    // The whole ledger (an object), read under the lock.
+    QCoro::Task<Json> readDownloadMetadata();
+    // Replaces the whole ledger, under the lock.
+    QCoro::Task<> writeDownloadMetadata(Json ledger);
+    // Lays fields over the task's entry (creating it; an existing one keeps its place), with taskId
+    // and updatedAt set.
+    QCoro::Task<> upsertDownloadMetadata(QString taskId, Json fields);
+    // Removes every entry whose filePath is the given path, then writes (also when none matched).
+    QCoro::Task<> removeMetadataByFilePath(QString filePath);
+    // Removes one task's entry, then writes.
+    QCoro::Task<> removeTask(QString taskId);
+    // Records a saved PDF as one complete entry under its path-derived id (replacing an earlier one).
+    QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,
+        QString sourceUrl, QString subTopic, QString topic, QString title);
+
+    // For callers holding the lock (inside withMetadataLock):
+    // Absent or blank file, or JSON other than an object: an empty object. Text that does not decode
+    // is copied to a ".corrupt-<ms>" backup and the ledger reset to "{}". A file that exists but
+    // cannot be opened throws DownloadsLedgerError.
+    Json readDownloadMetadataUnlocked();
+    // Writes the ".tmp" file, flushes it to disk and renames it over the ledger in one step, so the
+    // ledger is always either the old or the new content. Throws DownloadsLedgerError.
+    void writeDownloadMetadataUnlocked(const Json &ledger);
+
+    // Runs an asynchronous action (a callable returning QCoro::Task<T>) in its turn of the ledger
+    // lock; its result or failure reaches this caller only, and a failure does not block the next turn.
+    template <typename Action> auto withMetadataLock(Action action) -> decltype(action());
+
+    // The lock itself, for tests that need to see the queue.
+    const DownloadsLedgerLock &lock() const { return m_lock; }
+
+private:
+    DownloadsLedger() = default;
+
+    DownloadsLedgerLock m_lock;
+};
+
+template <typename Action> auto DownloadsLedger::withMetadataLock(Action action) -> decltype(action())
+{
+    co_await m_lock.acquire();
+    DownloadsLedgerLockHold hold(m_lock);
+    co_return co_await action();
+}
+
+// Records a saved PDF in the process-wide ledger (see DownloadsLedger::saveDownloadMetadata).
+QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,
+    QString sourceUrl, QString subTopic, QString topic, QString title);
