@@ -16,8 +16,8 @@ void setAppEngine(engine::Engine *engine)
     g_engine = engine;
 }
 
-AppIdentity AppIdentity::fromProductVersion(
-    const QString &productVersion, const QString &productName, const QString &internalName)
+AppIdentity AppIdentity::fromProductVersion(const QString &productVersion, const QString &productName,
+                                            const QString &internalName)
 {
     AppIdentity identity;
     const qsizetype plus = productVersion.indexOf(QLatin1Char('+'));

@@ -14,7 +14,7 @@ struct AppIdentity {
     QString appName;
     QString packageName;
 
-    static AppIdentity fromProductVersion(
-        const QString &productVersion, const QString &productName, const QString &internalName);
+    static AppIdentity fromProductVersion(const QString &productVersion, const QString &productName,
+                                          const QString &internalName);
 };
 AppIdentity appIdentity();
