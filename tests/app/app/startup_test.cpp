@@ -168,6 +168,15 @@ private slots:
         QVERIFY(top->isVisible());
     }
 
+    void phonePathAlsoEndsInTheRootApp()
+    {
+        AppFixture f;
+        AppStartup::_startApp(false);
+        f.clock.advance(0);
+        QVERIFY(AppStartup::rootApp());
+        QVERIFY(ControllerRegistry::instance().isBuilt<AppThemeController>());
+    }
+
     void registrationBuildsNoLazyController()
     {
         AppFixture f;
