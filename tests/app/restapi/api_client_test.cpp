@@ -129,6 +129,15 @@ private slots:
         QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
     }
 
+    void hugeBodyIsNotRead()
+    {
+        RestFixture f;
+        RawHttpResponder huge;
+        huge.setReply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40000000\r\n\r\n{\"a\":", false);
+        const ApiEnvelope envelope = get(huge.url("/api/x"));
+        QCOMPARE(envelope.dump(), ApiClient::_unreadableReplyPayload().dump());
+    }
+
     void tlsFailure()
     {
         RestFixture f;
