@@ -8,6 +8,7 @@
 #include "platform/async/timeout.h"
 #include "platform/state/navigator.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <stdexcept>
@@ -125,7 +126,9 @@ private slots:
     void rootAppReportsRoutesAndChecksForUpdatesOnce()
     {
         AppFixture f;
-        AppAnalyticsService::instance().trackedScreens.clear();
+        AppAnalyticsService analytics;
+        AppAnalyticsService::setInstance(&analytics);
+        const auto restore = qScopeGuard([] { AppAnalyticsService::setInstance(nullptr); });
         AppStartup::main();
         f.clock.advance(0);
         MyApp *app = AppStartup::rootApp();
@@ -134,7 +137,7 @@ private slots:
         nav->push(new QWidget, "/DesktopShell");
         nav->push(new QWidget, "");
         nav->push(new QWidget, "/");
-        QCOMPARE(AppAnalyticsService::instance().trackedScreens, QStringList { "/DesktopShell" });
+        QCOMPARE(analytics.currentScreen(), QStringLiteral("DesktopShell"));
         // Every page is wrapped in the update overlay.
         QCOMPARE(nav->currentPage()->parentWidget()->objectName(), QStringLiteral("desktopUpdateOverlay"));
 
