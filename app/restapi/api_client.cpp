@@ -87,7 +87,8 @@ QCoro::Task<ApiEnvelope> ApiClient::_send(QByteArray method, QString url, std::o
             }
             request.setRawHeader(name.toUtf8(), value.toUtf8());
         }
-        if (method == "POST" && !hasContentType)
+        // A text body without a declared type goes as UTF-8 text (Qt would call it a form otherwise).
+        if (method == "POST" && body && !hasContentType)
             request.setRawHeader("Content-Type", "text/plain; charset=utf-8");
         // The bearer token must never follow a redirect to another host.
         if (bearer)

@@ -68,6 +68,12 @@ private slots:
         QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
         QCOMPARE(request.body, body.toUtf8());
         QCOMPARE(request.header("x-requested-with"), QByteArray("XMLHttpRequest"));
+
+        // No body: the given type stays as it is, and none is invented.
+        post(ApiUrl::endpoint(ApiPath::login), {{"Content-Type", "application/json"}});
+        QCOMPARE(f.backend.requests().at(1).header("content-type"), QByteArray("application/json"));
+        post(ApiUrl::endpoint(ApiPath::login), {});
+        QVERIFY(!f.backend.requests().at(2).hasHeader("content-type"));
     }
 
     void repliesOfEveryStatusBecomeEnvelopes_data()
