@@ -33,8 +33,8 @@ QString ApiClient::_fnv1a(QStringView text)
     return QString::number(hash, 16);
 }
 
-QString ApiClient::_cacheKey(const QString &method, const QString &url, const QString &body,
-                             const std::optional<ApiHeaders> &headers)
+QString ApiClient::_cacheKey(
+    const QString &method, const QString &url, const QString &body, const std::optional<ApiHeaders> &headers)
 {
     const QString text = method.toUpper() + QLatin1Char('|') + url + QLatin1Char('|') + body + QLatin1Char('|')
         + authorizationOf(headers);
@@ -47,8 +47,8 @@ bool ApiClient::_isCacheableSuccess(const Json &envelope)
         && (ApiEnvelopes::isSuccess(envelope) || JsonRecord::field(envelope, "status") == Json(true));
 }
 
-std::optional<ApiEnvelope> ApiClient::_readCache(const QString &key, bool expiredAllowed,
-                                                 std::chrono::seconds timeToLive)
+std::optional<ApiEnvelope> ApiClient::_readCache(
+    const QString &key, bool expiredAllowed, std::chrono::seconds timeToLive)
 {
     try {
         const std::optional<QString> stored = Preferences::instance().getString(kCachePrefix + key);
@@ -92,8 +92,7 @@ void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
     }
 }
 
-QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seconds timeToLive,
-                                                  ApiCacheOptions options)
+QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seconds timeToLive, ApiCacheOptions options)
 {
     const QString key = _cacheKey(QStringLiteral("GET"), url, QString(), options.headers);
     if (!options.forceRefresh) {
@@ -103,7 +102,8 @@ QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seco
             co_return std::move(*hit);
         }
     }
-    ApiEnvelope envelope = co_await getData(url, options.headers);
+    auto request = getData(url, options.headers);
+    ApiEnvelope envelope = co_await std::move(request);
     if (_isCacheableSuccess(envelope)) {
         _writeCache(key, envelope);
         co_return envelope;
@@ -114,7 +114,7 @@ QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seco
 }
 
 QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QString> body, ApiHeaders headers,
-                                                   std::chrono::seconds timeToLive, ApiCacheOptions options)
+    std::chrono::seconds timeToLive, ApiCacheOptions options)
 {
     const QString key = _cacheKey(QStringLiteral("POST"), url, body.value_or(QString()), headers);
     if (!options.forceRefresh) {
@@ -124,7 +124,8 @@ QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QS
             co_return std::move(*hit);
         }
     }
-    ApiEnvelope envelope = co_await postData(url, headers, body);
+    auto request = postData(url, headers, body);
+    ApiEnvelope envelope = co_await std::move(request);
     if (_isCacheableSuccess(envelope)) {
         _writeCache(key, envelope);
         co_return envelope;
@@ -135,12 +136,11 @@ QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QS
 }
 
 QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString url, std::optional<ApiHeaders> headers,
-                                       std::optional<QString> body,
-                                       std::function<void(const ApiEnvelope &)> onBackgroundRefresh)
+    std::optional<QString> body, std::function<void(const ApiEnvelope &)> onBackgroundRefresh)
 {
     try {
-        ApiEnvelope envelope = method == "GET" ? co_await getData(url, headers)
-                                               : co_await postData(url, headers.value_or(ApiHeaders()), body);
+        auto request = method == "GET" ? getData(url, headers) : postData(url, headers.value_or(ApiHeaders()), body);
+        ApiEnvelope envelope = co_await std::move(request);
         if (!_isCacheableSuccess(envelope))
             co_return;
         _writeCache(key, envelope);

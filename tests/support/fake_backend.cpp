@@ -2,8 +2,8 @@
 
 #include "platform/json/json_values.h"
 
+#include <QAbstractHttpServer>
 #include <QElapsedTimer>
-#include <QHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -33,18 +33,18 @@ QByteArray RecordedRequest::header(QByteArrayView name) const
 bool RecordedRequest::hasHeader(QByteArrayView name) const
 {
     return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+        [&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 QList<QPair<QByteArray, QByteArray>> RecordedRequest::appHeaders() const
 {
     static const QList<QByteArray> transport
-        = {"user-agent", "accept-encoding", "accept-language", "connection", "content-length", "host"};
+        = { "user-agent", "accept-encoding", "accept-language", "connection", "content-length", "host" };
     QList<QPair<QByteArray, QByteArray>> result;
     for (const auto &[key, value] : headers) {
         const QByteArray name = key.toLower();
         if (!transport.contains(name))
-            result.append({name, value});
+            result.append({ name, value });
     }
     std::sort(result.begin(), result.end());
     return result;
@@ -101,19 +101,37 @@ QByteArray methodName(QHttpServerRequest::Method method)
 
 } // namespace
 
-FakeBackend::FakeBackend(QObject *parent)
-    : QObject(parent)
-    , m_server(std::make_unique<QHttpServer>())
+// Every request comes here with its socket, so a held answer can see that the client went away.
+class FakeBackend::Server : public QAbstractHttpServer
 {
-    m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+public:
+    explicit Server(FakeBackend *owner)
+        : m_owner(owner)
+    { }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
         RecordedRequest recorded;
         recorded.method = methodName(request.method());
         recorded.path = request.url().path();
         recorded.query = request.url().query(QUrl::FullyEncoded);
         recorded.headers = request.headers();
         recorded.body = request.body();
-        handle(recorded, std::move(responder));
-    });
+        m_owner->handle(recorded, std::make_shared<QHttpServerResponder>(makeResponder(request, socket)),
+            QPointer<QTcpSocket>(socket));
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
+
+private:
+    FakeBackend *m_owner;
+};
+
+FakeBackend::FakeBackend(QObject *parent)
+    : QObject(parent)
+    , m_server(std::make_unique<Server>(this))
+{
     m_port = m_server->listen(QHostAddress::LocalHost, 0);
 }
 
@@ -127,9 +145,15 @@ FakeBackend::~FakeBackend()
     }
 }
 
-QString FakeBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+QString FakeBackend::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
 
-QString FakeBackend::apiBase() const { return baseUrl() + QStringLiteral("api/"); }
+QString FakeBackend::apiBase() const
+{
+    return baseUrl() + QStringLiteral("api/");
+}
 
 QString FakeBackend::url(const QString &path) const
 {
@@ -161,7 +185,10 @@ void FakeBackend::onHandler(const QByteArray &method, const QString &path, Handl
     m_routes.insert(QString::fromLatin1(method) + QLatin1Char(' ') + path, std::move(handler));
 }
 
-void FakeBackend::clearRoutes() { m_routes.clear(); }
+void FakeBackend::clearRoutes()
+{
+    m_routes.clear();
+}
 
 QList<RecordedRequest> FakeBackend::requestsTo(const QString &path) const
 {
@@ -185,28 +212,33 @@ bool FakeBackend::waitForRequests(int count, int timeoutMs) const
 void FakeBackend::releaseHeld()
 {
     const QList<Held> held = std::exchange(m_held, {});
-    for (const Held &entry : held)
-        respond(*entry.responder, entry.response);
+    for (const Held &entry : held) {
+        if (entry.socket)
+            respond(*entry.responder, entry.response);
+    }
 }
 
-void FakeBackend::handle(const RecordedRequest &request, QHttpServerResponder &&responder)
+void FakeBackend::handle(
+    const RecordedRequest &request, std::shared_ptr<QHttpServerResponder> responder, QPointer<QTcpSocket> socket)
 {
     m_requests.append(request);
     emit requestRecorded(request);
-    FakeResponse response = FakeResponse::json(Json{{"status", false}, {"message", "No route"}}, 404);
+    FakeResponse response = FakeResponse::json(Json { { "status", false }, { "message", "No route" } }, 404);
     auto route = m_routes.constFind(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
     if (route == m_routes.constEnd())
         route = m_routes.constFind(QStringLiteral("* ") + request.path);
     if (route != m_routes.constEnd())
         response = (*route)(request);
 
-    auto shared = std::make_shared<QHttpServerResponder>(std::move(responder));
     if (response.hold) {
-        m_held.append({shared, response});
+        m_held.append({ responder, response, socket });
     } else if (response.delay.count() > 0) {
-        QTimer::singleShot(response.delay, this, [shared, response] { respond(*shared, response); });
+        QTimer::singleShot(response.delay, this, [responder, response, socket] {
+            if (socket)
+                respond(*responder, response);
+        });
     } else {
-        respond(*shared, response);
+        respond(*responder, response);
     }
 }
 
@@ -238,7 +270,10 @@ RawHttpResponder::RawHttpResponder(QObject *parent)
 
 RawHttpResponder::~RawHttpResponder() = default;
 
-quint16 RawHttpResponder::port() const { return m_server->serverPort(); }
+quint16 RawHttpResponder::port() const
+{
+    return m_server->serverPort();
+}
 
 QString RawHttpResponder::url(const QString &path) const
 {
@@ -252,8 +287,8 @@ void RawHttpResponder::setReply(const QByteArray &raw, bool closeAfterReply)
     m_closeAfterReply = closeAfterReply;
 }
 
-QByteArray RawHttpResponder::httpReply(const QByteArray &statusLine, const QByteArray &body,
-                                       const QByteArray &contentType)
+QByteArray RawHttpResponder::httpReply(
+    const QByteArray &statusLine, const QByteArray &body, const QByteArray &contentType)
 {
     return statusLine + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size())
         + "\r\nConnection: close\r\n\r\n" + body;
@@ -323,10 +358,10 @@ TlsTestServer::TlsTestServer(QObject *parent)
     const QString certFile = m_dir.filePath(QStringLiteral("cert.pem"));
     const QString keyFile = m_dir.filePath(QStringLiteral("key.pem"));
     QProcess process;
-    process.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyFile,
-                            QStringLiteral("-out"), certFile, QStringLiteral("-days"), QStringLiteral("1"),
-                            QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+    process.start(openssl,
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile,
+            QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1") });
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
         m_unavailable = QStringLiteral("openssl could not make a certificate");
         return;

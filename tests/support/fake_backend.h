@@ -1,7 +1,7 @@
 #pragma once
 
 // Test servers on loopback for everything that talks HTTP:
-//  - FakeBackend: a recording fake of the academy backend on QHttpServer. Routes answer fixed or
+//  - FakeBackend: a recording fake of the academy backend on QtHttpServer. Routes answer fixed or
 //    computed replies (JSON fixtures, any status, content type and headers); every request is
 //    recorded with method, path, query, headers and body; answers can be delayed or held until
 //    released. Unrouted requests get 404 {"status":false,"message":"No route"}.
@@ -25,7 +25,9 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -33,16 +35,14 @@
 #include <memory>
 #include <optional>
 
-class QHttpServer;
 class QHttpServerResponder;
 class QTcpServer;
-class QTcpSocket;
 
 // One request as the server received it.
 struct RecordedRequest {
     QByteArray method; // "GET", "POST", ...
-    QString path;      // decoded path, e.g. "/api/home-page"
-    QString query;     // without "?"; empty when none
+    QString path; // decoded path, e.g. "/api/home-page"
+    QString query; // without "?"; empty when none
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
@@ -62,8 +62,8 @@ struct FakeResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers; // further headers
-    std::chrono::milliseconds delay{0};           // answer after this much real time
-    bool hold = false;                            // keep until FakeBackend::releaseHeld()
+    std::chrono::milliseconds delay { 0 }; // answer after this much real time
+    bool hold = false; // keep until FakeBackend::releaseHeld()
 
     static FakeResponse json(const Json &body, int status = 200);
     static FakeResponse text(const QByteArray &body, int status = 200, const QByteArray &contentType = "text/plain");
@@ -110,16 +110,19 @@ signals:
     void requestRecorded(const RecordedRequest &request);
 
 private:
-    void handle(const RecordedRequest &request, QHttpServerResponder &&responder);
+    class Server;
+    void handle(
+        const RecordedRequest &request, std::shared_ptr<QHttpServerResponder> responder, QPointer<QTcpSocket> socket);
     static void respond(QHttpServerResponder &responder, const FakeResponse &response);
 
-    std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<Server> m_server;
     quint16 m_port = 0;
     QHash<QString, Handler> m_routes; // key: method + " " + path
     QList<RecordedRequest> m_requests;
     struct Held {
         std::shared_ptr<QHttpServerResponder> responder;
         FakeResponse response;
+        QPointer<QTcpSocket> socket;
     };
     QList<Held> m_held;
     std::optional<QByteArray> m_previousApiBase;
@@ -133,9 +136,9 @@ class RawHttpResponder : public QObject
     Q_OBJECT
 public:
     enum class Mode {
-        Reply,        // write the bytes, then close when closeAfterReply
-        Stall,        // read the request and never answer
-        CloseAtOnce,  // close as soon as the request arrived, without a byte
+        Reply, // write the bytes, then close when closeAfterReply
+        Stall, // read the request and never answer
+        CloseAtOnce, // close as soon as the request arrived, without a byte
     };
 
     explicit RawHttpResponder(QObject *parent = nullptr);
@@ -152,8 +155,8 @@ public:
     int connectionCount() const { return m_connections; }
 
     // A complete reply with the given status line (e.g. "HTTP/1.1 418 ") and body.
-    static QByteArray httpReply(const QByteArray &statusLine, const QByteArray &body,
-                                const QByteArray &contentType = "text/html");
+    static QByteArray httpReply(
+        const QByteArray &statusLine, const QByteArray &body, const QByteArray &contentType = "text/html");
 
 private:
     void serve(QTcpSocket *socket);

@@ -8,19 +8,6 @@ QCoro::Task<> UserController::fetchSplash()
     co_return;
 }
 
-AppAnalyticsService &AppAnalyticsService::instance()
-{
-    static AppAnalyticsService service;
-    return service;
-}
-
-void AppAnalyticsService::trackScreen(const QString &screenName, const std::optional<QString> &)
-{
-    trackedScreens << screenName;
-}
-
-void AppAnalyticsService::startHeartbeat(const QString &) { }
-
 QCoro::Task<> NotificationService::initialize()
 {
     co_return;

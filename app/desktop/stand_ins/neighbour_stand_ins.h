@@ -3,6 +3,7 @@
 // Stand-ins for services and controllers that start-up, the splash and the root app call before
 // their own code lands. Each owner replaces its class here with the real one (delete it here).
 
+#include "app/services/app_analytics_service.h"
 #include "platform/state/controller.h"
 
 #include <QCoroTask>
@@ -17,16 +18,6 @@ class UserController : public Controller
 public:
     QCoro::Task<> fetchSplash();
     int splashFetches = 0;
-};
-
-// Screen-view and heartbeat reports; the stand-in only counts them.
-class AppAnalyticsService
-{
-public:
-    static AppAnalyticsService &instance();
-    void trackScreen(const QString &screenName, const std::optional<QString> &screenTitle = std::nullopt);
-    void startHeartbeat(const QString &screenName);
-    QStringList trackedScreens;
 };
 
 class NotificationService
