@@ -7,6 +7,8 @@
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
 #include "app/desktop/update/desktop_update_overlay.h"
 #include "app/desktop/update/desktop_updater.h"
+#include "app/restapi/api_client.h"
+#include "app/restapi/navigator_session_end_host.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -48,6 +50,10 @@ MyApp::MyApp(QWidget *root, QObject *parent)
             m_messenger->raise();
     });
 
+    // A confirmed session end shows its dialog on this navigator and returns to the splash.
+    m_sessionEndHost = std::make_unique<NavigatorSessionEndHost>([] { return new Splash; });
+    ApiClient::setSessionEndHost(m_sessionEndHost.get());
+
     auto *back = new QShortcut(QKeySequence::Back, root);
     connect(back, &QShortcut::activated, m_navigator, [this] { m_navigator->back(); });
 
@@ -59,6 +65,7 @@ MyApp::MyApp(QWidget *root, QObject *parent)
 
 MyApp::~MyApp()
 {
+    ApiClient::setSessionEndHost(nullptr);
     if (qApp)
         qApp->removeEventFilter(this);
 }

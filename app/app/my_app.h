@@ -4,6 +4,10 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
+class NavigatorSessionEndHost;
+
 class AppThemeController;
 class Navigator;
 class ScaffoldMessenger;
@@ -38,5 +42,6 @@ private:
     QPointer<QWidget> m_root;
     QPointer<AppThemeController> m_theme;
     Navigator *m_navigator = nullptr;
+    std::unique_ptr<NavigatorSessionEndHost> m_sessionEndHost;
     ScaffoldMessenger *m_messenger = nullptr;
 };
