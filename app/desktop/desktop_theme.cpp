@@ -347,6 +347,10 @@ void DesktopThemeScope::_watch(QWidget *widget)
 {
     widget->removeEventFilter(this);
     widget->installEventFilter(this);
+    // Widgets polished before they joined (some build and measure their children early) are
+    // styled now; the others when their polish is reported.
+    if (widget->testAttribute(Qt::WA_WState_Polished))
+        DesktopTheme::applyTo(widget, m_record);
     const auto children = widget->children();
     for (QObject *object : children) {
         if (object->isWidgetType())
@@ -392,11 +396,7 @@ bool DesktopThemeScope::eventFilter(QObject *watched, QEvent *event)
         // The child may still be under construction: only watch it now, style it once polished.
         QObject *object = static_cast<QChildEvent *>(event)->child();
         if (object->isWidgetType()) {
-            auto *widget = static_cast<QWidget *>(object);
-            if (widget->testAttribute(Qt::WA_WState_Polished))
-                _adopt(widget);
-            else
-                _watch(widget);
+            _watch(static_cast<QWidget *>(object));
         }
     } else if (event->type() == QEvent::ChildPolished) {
         if (auto *widget = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))

@@ -39,6 +39,7 @@ DesktopPageBar::DesktopPageBar(const QString &title, const QString &overline, co
 {
     setFixedHeight(64);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    DesktopShadowUnderlay::markSurface(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 24, 1);
     row->setSpacing(0);
@@ -139,6 +140,7 @@ DesktopBrandPanel::DesktopBrandPanel(QWidget *child, const QMargins &insets, QWi
     : QWidget(parent)
 {
     m_underlay = new DesktopShadowUnderlay(this, DesktopShadows::panel(), 20);
+    DesktopShadowUnderlay::markSurface(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets);
     layout->setSpacing(0);

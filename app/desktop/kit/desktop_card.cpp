@@ -14,6 +14,7 @@ DesktopDecoratedBox::DesktopDecoratedBox(const DesktopDecoration &decoration, QW
     , m_decoration(decoration)
 {
     m_underlay = new DesktopShadowUnderlay(this, decoration.shadow, decoration.radius);
+    DesktopShadowUnderlay::markSurface(this);
 }
 
 void DesktopDecoratedBox::setDecoration(const DesktopDecoration &decoration)

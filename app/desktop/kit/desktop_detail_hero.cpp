@@ -75,6 +75,7 @@ DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &tit
     , m_icon(icon)
 {
     m_underlay = new DesktopShadowUnderlay(this, DesktopShadows::panel(), heroRadius);
+    DesktopShadowUnderlay::markSurface(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto *row = new QHBoxLayout(this);
@@ -96,6 +97,8 @@ DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &tit
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    // As tall as its content, centred in the row.
+    column->addStretch(1);
     if (badge) {
         badge->setParent(this);
         column->addWidget(badge, 0, Qt::AlignLeft);
@@ -103,6 +106,7 @@ DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &tit
     }
     m_title = new DesktopLabel(title, DesktopText::pageTitle().withColor(Qt::white), this);
     m_title->setMaxLines(2);
+    m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     QSizePolicy titlePolicy = m_title->sizePolicy();
     titlePolicy.setHeightForWidth(true);
@@ -122,6 +126,7 @@ DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &tit
             wrap->addWidget(fact);
         column->addLayout(wrap);
     }
+    column->addStretch(1);
     row->addLayout(column, 1);
 
     if (progress) {

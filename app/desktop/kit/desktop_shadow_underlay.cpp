@@ -2,6 +2,7 @@
 
 #include "desktop_paint.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QPainter>
 
@@ -20,6 +21,7 @@ DesktopShadowUnderlay::DesktopShadowUnderlay(QWidget *target, const DesktopShado
         connect(target, &QObject::destroyed, this, &QObject::deleteLater);
     }
     m_reach = DesktopShadowPainter::extent(m_shadow);
+    _watchChain();
     _follow();
 }
 
@@ -52,33 +54,80 @@ void DesktopShadowUnderlay::setLift(qreal lift)
     update();
 }
 
+void DesktopShadowUnderlay::markSurface(QWidget *widget)
+{
+    widget->setProperty("desktopSurface", true);
+}
+
+bool DesktopShadowUnderlay::isSurface(const QWidget *widget)
+{
+    if (widget->isWindow() || widget->autoFillBackground() || widget->testAttribute(Qt::WA_OpaquePaintEvent)
+        || widget->property("desktopSurface").toBool())
+        return true;
+    // A scroll viewport clips what scrolls inside it, painted or not.
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+    return area && area->viewport() == widget;
+}
+
+void DesktopShadowUnderlay::_watchChain()
+{
+    for (const QPointer<QWidget> &link : std::as_const(m_chain)) {
+        if (link && link != m_target)
+            link->removeEventFilter(this);
+    }
+    m_chain.clear();
+    if (!m_target)
+        return;
+    QWidget *branch = m_target;
+    QWidget *host = m_target->parentWidget();
+    while (host && !isSurface(host)) {
+        branch = host;
+        host = host->parentWidget();
+    }
+    m_branch = branch;
+    // Every widget from the target's parent up to the surface moves the shadow; the surface itself
+    // may be moved into another page later.
+    for (QWidget *link = m_target->parentWidget(); link; link = link->parentWidget()) {
+        link->installEventFilter(this);
+        m_chain << link;
+        if (link == host)
+            break;
+    }
+    if (parentWidget() != host)
+        setParent(host);
+}
+
 void DesktopShadowUnderlay::_follow()
 {
     if (!m_target)
         return;
-    QWidget *host = m_target->parentWidget();
-    if (parentWidget() != host) {
-        setParent(host);
-        if (!host)
-            return;
-    }
+    QWidget *host = parentWidget();
     if (!host)
         return;
     const int reach = m_reach + 2;
-    setGeometry(m_target->geometry().adjusted(-reach, -reach, reach, reach));
+    const QPoint origin = m_target->mapTo(host, QPoint(0, 0));
+    setGeometry(QRect(origin, m_target->size()).adjusted(-reach, -reach, reach, reach));
     setVisible(m_target->isVisibleTo(host));
-    stackUnder(m_target);
+    if (m_branch && m_branch->parentWidget() == host)
+        stackUnder(m_branch);
 }
 
 bool DesktopShadowUnderlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_target) {
+    if (watched->isWidgetType() && (watched == m_target || m_chain.contains(static_cast<QWidget *>(watched)))) {
         switch (event->type()) {
+        case QEvent::ParentChange:
+            _watchChain();
+            _follow();
+            break;
         case QEvent::Move:
         case QEvent::Resize:
+            // The surface moving carries the underlay along; anything below it moves the target.
+            if (watched != parentWidget() || watched == m_target->parentWidget())
+                _follow();
+            break;
         case QEvent::Show:
         case QEvent::Hide:
-        case QEvent::ParentChange:
         case QEvent::ZOrderChange:
             _follow();
             break;

@@ -5,9 +5,11 @@
 #include <QPointer>
 #include <QWidget>
 
-// Paints a widget's box shadow outside its rectangle: a sibling stacked right under the widget,
-// following its geometry, transparent for the mouse. Each card thus casts a real shadow without a
-// graphics effect (which would re-render the card off screen on every hover and scroll).
+// Paints a widget's box shadow outside its rectangle. The underlay lives on the nearest surface that
+// paints a background (a page, a card, a scroll viewport), stacked under the branch that holds the
+// widget, and follows the widget's position; it is transparent for the mouse. Each card thus casts
+// a real shadow that transparent containers do not cut, without a graphics effect (which would
+// re-render the card off screen on every hover and scroll).
 class DesktopShadowUnderlay : public QWidget
 {
     Q_OBJECT
@@ -27,6 +29,17 @@ protected:
 
 private:
     void _follow();
+    void _watchChain();
+    // Whether a widget paints its own background (shadows are drawn on it, not through it).
+    static bool isSurface(const QWidget *widget);
+
+public:
+    // Marks a widget as a surface that shadows inside it fall onto.
+    static void markSurface(QWidget *widget);
+
+private:
+    QList<QPointer<QWidget>> m_chain;
+    QPointer<QWidget> m_branch;
 
     QPointer<QWidget> m_target;
     DesktopShadow m_shadow;
