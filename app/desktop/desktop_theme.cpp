@@ -377,6 +377,8 @@ bool DesktopThemeScope::event(QEvent *event)
 {
     switch (event->type()) {
     case QEvent::ParentChange:
+    case QEvent::ApplicationPaletteChange:
+        // Derived anew from the ambient theme, so its other settings follow a change of mode.
         _reapply();
         break;
     case QEvent::ChildAdded:
