@@ -2,6 +2,8 @@
 #include "app/widget/app_button.h"
 #include "app/widget/content_coming_soon_state.h"
 #include "app/widget/curriculum_notice.h"
+#include "app/widget/custom_app_bar.h"
+#include "platform/state/navigator.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/loading_state.h"
 #include "app/widget/shimmer_box.h"
@@ -93,6 +95,25 @@ private slots:
         QCOMPARE(retries, 1);
         LoadingState loading(QStringLiteral("Loading courses"));
         QVERIFY(findByText(&loading, QStringLiteral("Loading courses")));
+    }
+
+    void appBarBackClosesOnlyTheTopRoute()
+    {
+        QWidget host;
+        host.resize(375, 812);
+        Navigator navigator(&host);
+        host.show();
+        navigator.push(new QWidget, QStringLiteral("home"));
+        navigator.push(new QWidget, QStringLiteral("courses"));
+        auto *page = new QWidget;
+        auto *bar = new CustomAppBar(QStringLiteral("Lessons"), page);
+        bar->resize(375, 60);
+        navigator.push(page, QStringLiteral("lessons"));
+        QCOMPARE(bar->height(), 60);
+        QVERIFY(findByText(bar, QStringLiteral("Lessons")));
+        QTest::mouseClick(bar->backButton(), Qt::LeftButton);
+        QCOMPARE(navigator.depth(), 2);
+        QCOMPARE(navigator.currentRouteName(), QStringLiteral("courses"));
     }
 
     void pullRefreshesThoughContentFits()
