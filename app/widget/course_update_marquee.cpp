@@ -105,9 +105,11 @@ QCoro::Task<> CourseUpdateMarquee::_loadRemoteMessages()
     // A later parameter change makes this answer stale.
     const int generation = ++m_loadGeneration;
     QPointer<CourseUpdateMarquee> self(this);
+    // A copy: the hook may be replaced while this request runs.
+    const Loader fetch = loader();
     QStringList messages;
     try {
-        messages = co_await loader()(m_packageId, screenType);
+        messages = co_await fetch(m_packageId, screenType);
     } catch (...) {
         // The given messages stay; nothing is reported.
         co_return;
