@@ -101,6 +101,12 @@ void DesktopShadowUnderlay::_follow()
 {
     if (!m_target)
         return;
+    // A container may have become a surface since (a scroll area fills its widget's background).
+    QWidget *surface = m_target->parentWidget();
+    while (surface && !isSurface(surface))
+        surface = surface->parentWidget();
+    if (surface != parentWidget())
+        _watchChain();
     QWidget *host = parentWidget();
     if (!host)
         return;

@@ -583,6 +583,99 @@ private slots:
         QCOMPARE(taps, 1);
     }
 
+    void composedPage()
+    {
+        // The kit together as a page would use it: bar, then a scrolling body with a welcome panel,
+        // statistics, tabs and a grid of cover cards.
+        auto *content = new QWidget;
+        auto *outer = new QVBoxLayout(content);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSpacing(0);
+        outer->addWidget(new DesktopPageBar(QStringLiteral("My courses"), QStringLiteral("Dashboard")));
+        auto *scroll = new QScrollArea;
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setWidgetResizable(true);
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(28, 24, 28, 28);
+        column->setSpacing(20);
+        auto *welcome = new QWidget;
+        auto *welcomeLayout = new QVBoxLayout(welcome);
+        welcomeLayout->setContentsMargins(0, 0, 0, 0);
+        welcomeLayout->setSpacing(6);
+        welcomeLayout->addWidget(new DesktopLabel(QStringLiteral("Good morning, Priya"),
+                                                  DesktopText::pageTitle().withColor(Qt::white)));
+        welcomeLayout->addWidget(new DesktopLabel(QStringLiteral("Pick up your Group 4 course where you left off."),
+                                                  DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText))));
+        welcomeLayout->addSpacing(10);
+        welcomeLayout->addWidget(row({DesktopButtons::make(QStringLiteral("Resume lesson"), DesktopButtons::accent()),
+                                      DesktopButtons::make(QStringLiteral("Browse catalogue"), DesktopButtons::glass())},
+                                     10));
+        column->addWidget(new DesktopBrandPanel(welcome, QMargins(28, 26, 28, 26)));
+        auto *stats = new QWidget;
+        auto *statRow = new QHBoxLayout(stats);
+        statRow->setContentsMargins(0, 0, 0, 0);
+        statRow->setSpacing(16);
+        statRow->addWidget(new DesktopStatTile(QStringLiteral("Courses"), QStringLiteral("6"),
+                                               DesktopIcon(DesktopIconName::school)), 1);
+        statRow->addWidget(new DesktopStatTile(QStringLiteral("Lessons done"), QStringLiteral("38"),
+                                               DesktopIcon(DesktopIconName::check), DesktopTone::success,
+                                               QStringLiteral("/ 120")), 1);
+        statRow->addWidget(new DesktopStatTile(QStringLiteral("Ebooks"), QStringLiteral("3"),
+                                               DesktopIcon(DesktopIconName::menuBook), DesktopTone::review), 1);
+        column->addWidget(stats);
+        auto *refresh = new QPushButton(QStringLiteral("Refresh"));
+        refresh->setFlat(true);
+        column->addWidget(new DesktopTabs({{QStringLiteral("Video courses"), 2}, {QStringLiteral("Test series"), 1}},
+                                          0, refresh));
+        auto *grid = new QWidget;
+        auto *gridLayout = new QHBoxLayout(grid);
+        gridLayout->setContentsMargins(0, 0, 0, 0);
+        gridLayout->setSpacing(20);
+        QList<DesktopCoverCard *> cards;
+        for (const QString &url : {warmPicture, coolPicture, QStringLiteral("null")}) {
+            auto *footer = new QWidget;
+            auto *footerLayout = new QHBoxLayout(footer);
+            footerLayout->setContentsMargins(0, 0, 0, 0);
+            auto *bar = new DesktopProgressBar(0.4, 6);
+            footerLayout->addWidget(bar, 1);
+            footerLayout->addSpacing(12);
+            footerLayout->addWidget(DesktopButtons::make(QStringLiteral("Continue"), DesktopButtons::small()));
+            cards << new DesktopCoverCard(url, QStringLiteral("Indian polity and constitution, full course"),
+                                          new DesktopBadge(QStringLiteral("Video course"), DesktopTone::brand,
+                                                           DesktopIconName::smartDisplay, false, true),
+                                          QString(), QStringLiteral("42 lessons"),
+                                          {new DesktopMeta(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027"))},
+                                          footer, DesktopIconName::smartDisplay);
+            cards.last()->setFixedHeight(330);
+            gridLayout->addWidget(cards.last(), 1);
+        }
+        column->addWidget(grid);
+        column->addStretch(1);
+        scroll->setWidget(body);
+        outer->addWidget(scroll, 1);
+        DesktopThemeScope scope(content);
+        scope.resize(1040, 760);
+        scope.show();
+        hover(cards[1]);
+        QTRY_COMPARE(cards[0]->cover()->state(), DesktopNetImage::State::loaded);
+        QTest::qWait(250);
+        const QImage top = scope.grab().toImage();
+        saveGallery(top, QStringLiteral("page"));
+        // Scrolled, the card shadows travel with their cards and stay inside the scroll viewport.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(50);
+        const QImage scrolled = scope.grab().toImage();
+        saveGallery(scrolled, QStringLiteral("page_scrolled"));
+        QVERIFY(near(pixelAt(scrolled, &scope, scope.findChild<DesktopPageBar *>(), {500, 40}), Qt::white));
+        const QWidget *underlay = nullptr;
+        for (const QWidget *child : body->findChildren<QWidget *>()) {
+            if (child->inherits("DesktopShadowUnderlay") && child->parentWidget() == body)
+                underlay = child;
+        }
+        QVERIFY(underlay);
+    }
+
     void choosers()
     {
         QVBoxLayout *column = nullptr;
