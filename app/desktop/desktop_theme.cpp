@@ -338,9 +338,15 @@ void DesktopThemeScope::_reapply()
     setStyle(m_record.style);
     setPalette(m_record.palette);
     setFont(m_record.font);
-    setAutoFillBackground(true);
+    setAutoFillBackground(m_fillsPage);
     _adopt(this);
     m_applying = false;
+}
+
+void DesktopThemeScope::setFillsPage(bool fills)
+{
+    m_fillsPage = fills;
+    setAutoFillBackground(fills);
 }
 
 void DesktopThemeScope::_watch(QWidget *widget)

@@ -168,6 +168,8 @@ public:
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Scopes that paint their own background (the dialog panel) turn the page fill off.
+    void setFillsPage(bool fills);
 
 private:
     void _adopt(QWidget *widget);
@@ -177,4 +179,5 @@ private:
     QWidget *m_child = nullptr;
     DesktopThemeRecord m_record;
     bool m_applying = false;
+    bool m_fillsPage = true;
 };

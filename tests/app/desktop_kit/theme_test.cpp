@@ -1,4 +1,6 @@
+#include "app/desktop/desktop_dialog.h"
 #include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "kit_support.h"
 #include "test_registry.h"
@@ -149,6 +151,26 @@ private slots:
         QCOMPARE(confirm->style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 400);
         dialog->close();
         delete dialog;
+    }
+
+    void dialogPanelDrawsTheDesktopShape()
+    {
+        // Hosted over the root view, outside any page scope.
+        QWidget root;
+        root.resize(600, 400);
+        auto *text = new DesktopLabel(QStringLiteral("You will need to sign in again."), DesktopTheme::dialogContent());
+        auto *panel = new DesktopDialogPanel(QStringLiteral("Sign out?"), text,
+                                             {new QPushButton(QStringLiteral("Cancel")),
+                                              new QPushButton(QStringLiteral("Sign out"))},
+                                             &root);
+        panel->setGeometry(150, 100, 300, 180);
+        root.show();
+        QCOMPARE(panel->titleLabel()->textStyle(), DesktopTheme::dialogTitle());
+        QCOMPARE(panel->findChildren<QPushButton *>().value(0)->style(), DesktopTheme::style());
+        const QImage image = root.grab().toImage();
+        // White inside, the corner cut by the radius.
+        QCOMPARE(image.pixelColor(300, 190), QColor(Qt::white));
+        QVERIFY(image.pixelColor(151, 101) != QColor(Qt::white));
     }
 
     void buttonStyles()
