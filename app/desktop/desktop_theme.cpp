@@ -287,12 +287,34 @@ DesktopThemeRecord DesktopTheme::of(const QWidget *context)
     return DesktopThemeRecord{palette, DesktopText::body().font(), style()};
 }
 
+QString DesktopTheme::counterStyleSheet()
+{
+    const auto c = [](QRgb color) { return QColor::fromRgba(color).name(); };
+    return QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit { background: #ffffff; color: %1; border: 1px solid %2;"
+                          " border-radius: 8px; padding: 12px 13px; selection-background-color: %3;"
+                          " selection-color: #ffffff; }"
+                          "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid %3;"
+                          " padding: 11px 12px; }"
+                          "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { background: %4;"
+                          " color: %5; }"
+                          "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }"
+                          "QTabBar::tab:!selected { color: %5; }"
+                          "QProgressBar { background: %6; border: none; }"
+                          "QProgressBar::chunk { background: %3; }")
+        .arg(c(DesktopColors::ink), c(DesktopColors::controlBorder), c(DesktopColors::brand),
+             c(DesktopColors::pageBackground), c(DesktopColors::mutedText), c(DesktopColors::brandTint));
+}
+
 void DesktopTheme::applyTo(QWidget *widget, const DesktopThemeRecord &record)
 {
     if (!widget)
         return;
-    if (widget->style() != record.style)
+    // Under a style sheet Qt wraps the style it is given, so style() is not ours then; a mark
+    // keeps from setting it again on every polish.
+    if (widget->style() != record.style && !widget->property("desktopStyled").toBool()) {
         widget->setStyle(record.style);
+        widget->setProperty("desktopStyled", true);
+    }
     // Palette and font flow down to children by themselves, but not into separate windows.
     if (widget->isWindow()) {
         QPalette palette = record.palette;
@@ -339,8 +361,21 @@ void DesktopThemeScope::_reapply()
     setPalette(m_record.palette);
     setFont(m_record.font);
     setAutoFillBackground(m_fillsPage);
+    _counterAncestorSheets();
     _adopt(this);
     m_applying = false;
+}
+
+void DesktopThemeScope::_counterAncestorSheets()
+{
+    // Only when something above styles the standard controls: a sheet of our own would otherwise
+    // put every widget of the subtree under Qt's style sheet machinery for nothing.
+    bool styledAbove = qApp && !qApp->styleSheet().isEmpty();
+    for (QWidget *ancestor = parentWidget(); ancestor && !styledAbove; ancestor = ancestor->parentWidget())
+        styledAbove = !ancestor->styleSheet().isEmpty();
+    const QString sheet = styledAbove ? DesktopTheme::counterStyleSheet() : QString();
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
 }
 
 void DesktopThemeScope::setFillsPage(bool fills)
@@ -382,6 +417,14 @@ void DesktopThemeScope::_adopt(QWidget *widget)
 bool DesktopThemeScope::event(QEvent *event)
 {
     switch (event->type()) {
+    case QEvent::StyleChange:
+        // An ancestor's style sheet came or went.
+        if (!m_applying) {
+            m_applying = true;
+            _counterAncestorSheets();
+            m_applying = false;
+        }
+        break;
     case QEvent::ParentChange:
     case QEvent::ApplicationPaletteChange:
         // Derived anew from the ambient theme, so its other settings follow a change of mode.

@@ -149,8 +149,12 @@ public:
     static DesktopTextStyle chipLabel();
     static DesktopTextStyle chipSelectedLabel();
 
-    // Applies a record to one widget; dialogs (separate windows) also get the rounded desktop frame.
+    // Applies a record to one widget; separate windows (dialogs) also get the palette and font.
     static void applyTo(QWidget *widget, const DesktopThemeRecord &record);
+
+    // Rules that restore the desktop inputs and progress bars under an ancestor's style sheet (the
+    // phone theme styles the standard controls of the whole root view with one).
+    static QString counterStyleSheet();
 };
 
 // Places its subtree under the desktop look: every widget below it, and the dialogs and tooltips
@@ -174,6 +178,7 @@ protected:
 private:
     void _adopt(QWidget *widget);
     void _watch(QWidget *widget);
+    void _counterAncestorSheets();
     void _reapply();
 
     QWidget *m_child = nullptr;

@@ -1,6 +1,7 @@
 #include "app/desktop/desktop_dialog.h"
 #include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_label.h"
+#include "app/theme/lms_theme.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "kit_support.h"
 #include "test_registry.h"
@@ -123,6 +124,34 @@ private slots:
         QCOMPARE(outside.palette().color(QPalette::Window), QColor(0x0B, 0x10, 0x20));
         QVERIFY(outside.style() != DesktopTheme::style());
         QApplication::setPalette(original);
+    }
+
+    void inputsStayDesktopUnderTheDarkPhoneSheet()
+    {
+        // The root view carries the phone theme's palette and style sheet for the standard controls.
+        QWidget root;
+        const LmsThemeData dark = LmsTheme::dark();
+        root.setPalette(dark.palette());
+        root.setStyleSheet(dark.styleSheet());
+        auto *rootLayout = new QVBoxLayout(&root);
+        auto *phoneInput = new QLineEdit;
+        rootLayout->addWidget(phoneInput);
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        auto *input = new QLineEdit(QStringLiteral("Group 4"));
+        layout->addWidget(input);
+        rootLayout->addWidget(new DesktopThemeScope(content));
+        root.resize(400, 220);
+        root.show();
+        QTest::qWait(20);
+        const QImage image = root.grab().toImage();
+        const QPoint inside = input->mapTo(&root, QPoint(input->width() - 6, input->height() / 2));
+        QCOMPARE(image.pixelColor(inside), QColor(Qt::white));
+        const QPoint border = input->mapTo(&root, QPoint(input->width() / 2, 0));
+        QVERIFY(near(image.pixelColor(border), QColor::fromRgba(DesktopColors::controlBorder), 12));
+        // The phone input outside keeps the dark fill.
+        const QPoint phone = phoneInput->mapTo(&root, QPoint(phoneInput->width() - 8, phoneInput->height() / 2));
+        QCOMPARE(image.pixelColor(phone), dark.inputFill);
     }
 
     void dialogOpenedInsideTakesTheDesktopLook()
