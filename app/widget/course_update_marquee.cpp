@@ -1,5 +1,6 @@
 #include "course_update_marquee.h"
 
+#include "app/theme/app_color.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/state/screen_scale.h"
@@ -236,15 +237,14 @@ void CourseUpdateMarquee::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     // Phone-theme colours: the strip follows the app's light or dark record.
-    const QColor window = palette().color(QPalette::Window);
-    const bool dark = window.lightness() < 128;
+    const bool dark = AppColor::isDark(this);
     QColor background = QColor::fromRgba(brandBlue);
     if (dark)
         background.setAlphaF(0.22f);
     else
         background = QColor::fromRgba(0xFFEEF2FF);
-    const QColor border = palette().color(QPalette::Mid);
-    const QColor textColor = palette().color(QPalette::WindowText);
+    const QColor border = AppColor::borderColor(this);
+    const QColor textColor = AppColor::textPrimaryColor(this);
     painter.fillRect(rect(), background);
     painter.fillRect(QRectF(0, 0, width(), 1), border);
     painter.fillRect(QRectF(0, height() - 1, width(), 1), border);

@@ -1,5 +1,8 @@
 #include "phone_text.h"
 
+#include "app/theme/app_color.h"
+#include "app/theme/lms_theme.h"
+
 #include <QWidget>
 
 namespace {
@@ -15,24 +18,26 @@ QString fallbackOf(const QString &family)
     return QStringLiteral("noto_regular_tamil");
 }
 
+DesktopTextStyle fromTheme(const TextStyle &style)
+{
+    return PhoneText::font(style.family, style.weight, style.size, style.height, style.color);
+}
+
 } // namespace
 
 bool PhoneText::isDark(const QWidget *widget)
 {
-    // The dark record's screen background is 0xFF0B1020, the light one 0xFFF8FAFC.
-    return widget && widget->palette().color(QPalette::Window).lightness() < 128;
+    return AppColor::isDark(widget);
 }
 
 QColor PhoneText::textPrimary(const QWidget *widget)
 {
-    return QColor::fromRgba(isDark(widget) ? 0xFFF8FAFC : 0xFF0F172A);
+    return AppColor::textPrimaryColor(widget);
 }
 
 QColor PhoneText::textSecondary(const QWidget *widget)
 {
-    QColor color = textPrimary(widget);
-    color.setAlphaF(0.72f);
-    return color;
+    return AppColor::textSecondaryColor(widget);
 }
 
 DesktopTextStyle PhoneText::font(const QString &family, int weight, qreal size, qreal height, const QColor &color)
@@ -40,18 +45,17 @@ DesktopTextStyle PhoneText::font(const QString &family, int weight, qreal size, 
     return DesktopText::_t(family, {fallbackOf(family)}, weight, color, size, height);
 }
 
-DesktopTextStyle PhoneText::titleMedium(const QWidget *widget)
+DesktopTextStyle PhoneText::titleMedium(const QWidget *)
 {
-    return font(QStringLiteral("poppins_bold"), 700, 16, 1.35, textPrimary(widget));
+    return fromTheme(LmsTheme::active().titleMedium);
 }
 
-DesktopTextStyle PhoneText::bodyMedium(const QWidget *widget)
+DesktopTextStyle PhoneText::bodyMedium(const QWidget *)
 {
-    return font(QStringLiteral("poppins_regular"), 400, 14, 1.5,
-                QColor::fromRgba(isDark(widget) ? 0xFFCBD5E1 : 0xFF475569));
+    return fromTheme(LmsTheme::active().bodyMedium);
 }
 
-DesktopTextStyle PhoneText::labelLarge(const QWidget *widget)
+DesktopTextStyle PhoneText::labelLarge(const QWidget *)
 {
-    return font(QStringLiteral("poppins_bold"), 700, 14, 1.2, textPrimary(widget));
+    return fromTheme(LmsTheme::active().labelLarge);
 }

@@ -4,8 +4,8 @@
 
 class QWidget;
 
-// Text roles and colours of the phone theme that the shared phone components draw with, read
-// from the light or dark record the widget is shown under.
+// Text roles and colours of the phone theme (the record in force) in the form the painted labels
+// of the kit take.
 namespace PhoneText {
 bool isDark(const QWidget *widget);
 // On-surface colour of the record (primary text).
