@@ -1,6 +1,7 @@
 #include "loading_state.h"
 
 #include "app/desktop/kit/desktop_label.h"
+#include "app/theme/lms_theme.h"
 #include "phone_text.h"
 
 #include <QPainter>
@@ -55,7 +56,7 @@ LoadingState::LoadingState(const QString &message, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(24, 24, 24, 24);
     outer->addStretch(1);
-    outer->addWidget(new PhoneSpinner(QColor::fromRgba(0xFF2E3B8D), 4, 36, this), 0, Qt::AlignHCenter);
+    outer->addWidget(new PhoneSpinner(LmsTheme::active().progressColor, 4, 36, this), 0, Qt::AlignHCenter);
     outer->addSpacing(16);
     auto *label = new DesktopLabel(message, PhoneText::bodyMedium(this), this);
     label->setAlignment(Qt::AlignCenter);

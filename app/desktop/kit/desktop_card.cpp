@@ -5,7 +5,6 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QRegion>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 

@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QTimer>
 
 #include <cmath>
 

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 using StyleGetter = DesktopTextStyle (*)();
@@ -200,6 +201,25 @@ private slots:
         // White inside, the corner cut by the radius.
         QCOMPARE(image.pixelColor(300, 190), QColor(Qt::white));
         QVERIFY(image.pixelColor(151, 101) != QColor(Qt::white));
+    }
+
+    void tooltipsWakeAfter400ms()
+    {
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        auto *button = new QPushButton(QStringLiteral("Back"));
+        button->setToolTip(QStringLiteral("Back"));
+        layout->addWidget(button);
+        DesktopThemeScope scope(content);
+        scope.resize(300, 120);
+        scope.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&scope));
+        QTest::mouseMove(button, QPoint(10, 10));
+        QTest::mouseMove(button, QPoint(12, 12));
+        QTest::qWait(200);
+        QVERIFY(!QToolTip::isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 450);
+        QToolTip::hideText();
     }
 
     void buttonStyles()
