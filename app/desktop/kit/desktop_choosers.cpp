@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -149,6 +150,7 @@ DesktopTabs::DesktopTabs(const QList<TabSpec> &tabs, int selectedIndex, QWidget 
     m_scroll->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
     m_scroll->setFixedHeight(strip->sizeHint().height());
+    m_scroll->viewport()->installEventFilter(this);
     row->addWidget(m_scroll, 1);
     if (trailing)
         row->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -162,6 +164,20 @@ void DesktopTabs::setSelectedIndex(int index)
         m_tabs[i]->setSelected(i == index);
     if (DesktopTab *tab = m_tabs.value(index))
         m_scroll->ensureWidgetVisible(tab, 0, 0);
+}
+
+bool DesktopTabs::eventFilter(QObject *watched, QEvent *event)
+{
+    // The row only scrolls sideways, so a plain mouse wheel moves it sideways too.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int step = delta.x() != 0 ? delta.x() : delta.y();
+        QScrollBar *bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() - step / 2);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopTabs::paintEvent(QPaintEvent *)

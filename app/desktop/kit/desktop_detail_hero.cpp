@@ -155,6 +155,11 @@ int DesktopDetailHero::blurCount()
     return backdropBlurs;
 }
 
+bool DesktopDetailHero::backdropSettled() const
+{
+    return !m_picture.isNull() || m_pictureFailed || DesktopImageLoader::isBlankAddress(m_url);
+}
+
 QSize DesktopDetailHero::sizeHint() const
 {
     const int width = 1000;

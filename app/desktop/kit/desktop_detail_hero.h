@@ -54,6 +54,8 @@ public:
 
     // How many backdrop blurs were computed (once per picture and size).
     static int blurCount();
+    // The backdrop's picture arrived, failed, or there is none to load.
+    bool backdropSettled() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -231,7 +231,9 @@ private slots:
         column->addWidget(dark);
         column->addStretch(1);
 
-        const QImage image = settleAndGrab(scope.get(), QSize(860, 560), 300);
+        settleAndGrab(scope.get(), QSize(860, 560));
+        QTRY_VERIFY(avatarPhoto->showsPhoto());
+        const QImage image = scope->grab().toImage();
         saveGallery(image, QStringLiteral("indicators"));
 
         QCOMPARE(toneBadges[0]->height(), 24);
@@ -258,7 +260,6 @@ private slots:
         // On dark, a danger badge is still white on translucent white.
         const QColor darkFill = pixelAt(image, scope.get(), onDarkDanger, {4, 12});
         QVERIFY(darkFill.red() < 120 && darkFill.blue() > 100);
-        QVERIFY(avatarPhoto->showsPhoto());
         QCOMPARE(avatar->shownInitials(), QStringLiteral("PR"));
     }
 
@@ -340,7 +341,7 @@ private slots:
         scope->resize(920, 470);
         scope->show();
         hover(lift);
-        QTest::qWait(300);
+        QTRY_COMPARE(lift->offset(), -2.0);
         // The "loading" picture is frozen in its loading look for the picture.
         QTRY_COMPARE(loaded->state(), DesktopNetImage::State::loaded);
         QTRY_COMPARE(failed->state(), DesktopNetImage::State::failed);
@@ -485,7 +486,8 @@ private slots:
         scope->resize(1000, 760);
         scope->show();
         QTRY_COMPARE(wide->cover()->state(), DesktopNetImage::State::loaded);
-        QTest::qWait(100);
+        QTRY_VERIFY(wide->backdropSettled() && compact->backdropSettled());
+        QTest::qWait(20);
         const QImage image = scope->grab().toImage();
         saveGallery(image, QStringLiteral("hero"));
 

@@ -141,7 +141,7 @@ private slots:
         sendHover(&lift, true);
         sendHover(&lift, false);
         QTest::qWait(DesktopHoverLift::durationMs + 60);
-        QCOMPARE(lift.progress(), 0.0);
+        QTRY_COMPARE(lift.progress(), 0.0);
         QCOMPARE(lift.offset(), 0.0);
         QCOMPARE(card->y(), 2);
     }
@@ -259,10 +259,10 @@ private slots:
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.at(0).at(0).toInt(), 0);
         segmented.setSelectedIndex(1);
-        QTest::qWait(40);
-        QVERIFY(segmented.selection(1) > 0 && segmented.selection(1) < 1);
-        QTest::qWait(DesktopSegmented::durationMs);
-        QCOMPARE(segmented.selection(1), 1.0);
+        // The change is animated, not instant.
+        QCOMPARE(segmented.selection(1), 0.0);
+        QTest::qWait(DesktopSegmented::durationMs + 30);
+        QTRY_COMPARE(segmented.selection(1), 1.0);
         QCOMPARE(segmented.selection(0), 0.0);
         QCOMPARE(segmented.accessibleName(), QStringLiteral("Free"));
     }
