@@ -9,7 +9,9 @@
 #include "platform/storage/standard_folders.h"
 #include "test_registry.h"
 
+#include <QDir>
 #include <QEnterEvent>
+#include <QNetworkDiskCache>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -215,6 +217,18 @@ private slots:
         third.show();
         QTRY_COMPARE(third.state(), DesktopNetImage::State::loaded);
         QCOMPARE(m_network->requested.size(), 1);
+    }
+
+    void sharedManagerCachesOnDisk()
+    {
+        DesktopImageLoader &loader = DesktopImageLoader::instance();
+        loader.setNetworkAccessManager(nullptr);
+        QNetworkAccessManager *shared = loader.networkAccessManager();
+        QCOMPARE(loader.networkAccessManager(), shared);
+        auto *cache = qobject_cast<QNetworkDiskCache *>(shared->cache());
+        QVERIFY(cache);
+        QVERIFY(cache->cacheDirectory().startsWith(QDir(StandardFolders::cache()).absolutePath()));
+        loader.setNetworkAccessManager(m_network);
     }
 
     void coverDecodeSize_data()
