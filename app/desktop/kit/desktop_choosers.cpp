@@ -31,9 +31,8 @@ qreal advance(const DesktopTextStyle &style, const QString &text)
 QColor mix(const QColor &from, const QColor &to, qreal t)
 {
     return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+        float(from.greenF() + (to.greenF() - from.greenF()) * t), float(from.blueF() + (to.blueF() - from.blueF()) * t),
+        float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
 constexpr int segmentPadX = 16;
@@ -105,12 +104,12 @@ void DesktopTab::paintEvent(QPaintEvent *)
     painter.setFont(tabLabel().font());
     painter.setPen(m_selected ? brand : muted);
     painter.drawText(QRectF(content.left(), content.top(), labelWidth + 1, content.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
+        Qt::AlignLeft | Qt::AlignVCenter, text());
     if (m_count) {
         const QString number = QString::number(*m_count);
         const qreal bubbleHeight = bubbleText().lineHeight() + 2;
         const QRectF bubble(content.left() + labelWidth + 6, content.center().y() - bubbleHeight / 2,
-                            advance(bubbleText(), number) + 14, bubbleHeight);
+            advance(bubbleText(), number) + 14, bubbleHeight);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_selected ? brand : QColor::fromRgba(DesktopColors::mutedFill));
         painter.drawRoundedRect(bubble, bubbleHeight / 2, bubbleHeight / 2);

@@ -63,12 +63,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("two words, extra blanks") << "  priya \t  raman  " << "PR";
-        QTest::newRow("one word") << "arun" << "A";
-        QTest::newRow("three words") << "kavin raj kumar" << "KR";
-        QTest::newRow("empty") << "" << "S";
-        QTest::newRow("blanks") << "   \n " << "S";
-        QTest::newRow("tamil") << "\u0BAA\u0BCD\u0BB0\u0BBF\u0BAF\u0BBE" << "\u0BAA";
+        QTest::newRow("two words, extra blanks") << "  priya \t  raman  "
+                                                 << "PR";
+        QTest::newRow("one word") << "arun"
+                                  << "A";
+        QTest::newRow("three words") << "kavin raj kumar"
+                                     << "KR";
+        QTest::newRow("empty") << ""
+                               << "S";
+        QTest::newRow("blanks") << "   \n "
+                                << "S";
+        QTest::newRow("tamil") << "\u0BAA\u0BCD\u0BB0\u0BBF\u0BAF\u0BBE"
+                               << "\u0BAA";
     }
     void initials()
     {
@@ -250,7 +256,7 @@ private slots:
 
     void tabsReportClicksOnTheSelectedTab()
     {
-        DesktopTabs tabs({{QStringLiteral("Video courses"), 4}, {QStringLiteral("Free"), std::nullopt}}, 0);
+        DesktopTabs tabs({ { QStringLiteral("Video courses"), 4 }, { QStringLiteral("Free"), std::nullopt } }, 0);
         tabs.resize(500, 60);
         tabs.show();
         QSignalSpy changed(&tabs, &DesktopTabs::changed);
@@ -266,7 +272,7 @@ private slots:
 
     void segmentedReportsAndAnimates()
     {
-        DesktopSegmented segmented({QStringLiteral("Paid"), QStringLiteral("Free")}, 0);
+        DesktopSegmented segmented({ QStringLiteral("Paid"), QStringLiteral("Free") }, 0);
         segmented.show();
         QSignalSpy changed(&segmented, &DesktopSegmented::changed);
         QTest::mouseClick(&segmented, Qt::LeftButton, {}, segmented.segmentRect(0).center());
@@ -288,7 +294,7 @@ private slots:
         QCOMPARE(plain.leading()->size(), QSize(44, 44));
         auto *ring = new DesktopProgressRing(0.4, 48, 5);
         DesktopStatTile withRing(QStringLiteral("Across all your courses"), QStringLiteral("Progress"), std::nullopt,
-                                 DesktopTone::brand, QString(), ring);
+            DesktopTone::brand, QString(), ring);
         QCOMPARE(withRing.leading(), ring);
         QCOMPARE(withRing.findChildren<DesktopIconBox *>().size(), 0);
     }
@@ -301,7 +307,8 @@ private slots:
         DesktopShadowPainter::paint(painter, QRectF(10, 10, 300, 200), 16, DesktopShadows::hover());
         const int blurs = DesktopShadowPainter::blurCount();
         for (int i = 0; i < 20; ++i)
-            DesktopShadowPainter::paint(painter, QRectF(20, 20, 200 + 10 * i, 150 + 7 * i), 16, DesktopShadows::hover());
+            DesktopShadowPainter::paint(
+                painter, QRectF(20, 20, 200 + 10 * i, 150 + 7 * i), 16, DesktopShadows::hover());
         QCOMPARE(DesktopShadowPainter::blurCount(), blurs);
     }
 };
