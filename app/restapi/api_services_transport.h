@@ -1,7 +1,7 @@
 #pragma once
 
-// The few calls through which the catalogue reaches the REST transport, the response cache, the
-// endpoint addresses and the token store. Only api_services.cpp uses them.
+// The few calls through which the catalogue and the test submission reach the REST transport, the
+// response cache, the endpoint addresses, the token store and the notices.
 
 #include "platform/json/json.h"
 
@@ -27,6 +27,11 @@ struct Cache {
 
 // The stored bearer token; none when absent or when the store cannot be read.
 QCoro::Task<std::optional<QString>> storedToken();
+// The same, but a store that cannot be read throws its error.
+QCoro::Task<std::optional<QString>> readStoredToken();
+
+// Shows a red error notice.
+void showErrorNotice(const QString &message);
 
 // The full address of a path under the API base ("https://host/api/" + path).
 QString address(const QString &path);
