@@ -2,7 +2,9 @@
 
 #include "app/app/app_engine.h"
 #include "app/restapi/api_replies.h"
-#include "app/restapi/api_services_transport.h"
+#include "app/restapi/api_client.h"
+#include "app/restapi/api_url.h"
+#include "app/restapi/service_support.h"
 #include "app/restapi/multipart_form.h"
 #include "app/restapi/own_request.h"
 #include "platform/json/json_values.h"
@@ -14,7 +16,7 @@
 
 #include <chrono>
 
-using ApiTransport::Headers;
+using Headers = ApiHeaders;
 
 namespace {
 
@@ -73,20 +75,20 @@ Json idOrNull(const std::optional<qint64> &id)
     return id ? Json(*id) : Json(nullptr);
 }
 
-HttpReply envelopeReply(const Json &envelope)
+EnvelopeReply envelopeReply(const ApiEnvelope &envelope)
 {
-    return HttpReply::jsonReply(200, envelope);
+    return EnvelopeReply::fromEnvelope(envelope);
 }
 
-// The envelope of a request the client refuses to build (an empty identifier in a path).
-Json refusedEnvelope()
+// An envelope reply in the shape of a raw reply, for operations that answer either.
+HttpReply asHttpReply(const EnvelopeReply &reply)
 {
-    Json envelope = Json::object();
-    envelope["status"] = false;
-    envelope["status_code"] = 400;
-    envelope["data"] = Json::object();
-    envelope["message"] = "Something went wrong. Please try again.";
-    return envelope;
+    HttpReply result;
+    result.statusCode = reply.statusCode;
+    for (const auto &[name, value] : reply.headers)
+        result.headers.append({name.toUtf8(), value.toUtf8()});
+    result.body = reply.body;
+    return result;
 }
 
 // One path segment built from outside text, percent-encoded so it cannot change the path.
@@ -101,66 +103,83 @@ QString page(const QString &path, int pageNumber)
 }
 
 // Token headers, JSON body, envelope reply.
-QCoro::Task<HttpReply> postWithToken(QString path, std::optional<Json> body)
+QCoro::Task<EnvelopeReply> postWithToken(QString url, std::optional<Json> body)
 {
-    const auto token = co_await ApiTransport::storedToken();
+    const auto token = co_await ServiceSupport::storedToken();
     std::optional<QString> bodyText;
     if (body)
         bodyText = text(*body);
-    co_return envelopeReply(co_await ApiTransport::post(ApiTransport::address(path), tokenHeaders(token), bodyText));
+    co_return envelopeReply(co_await ApiClient::postData(url, tokenHeaders(token), bodyText));
 }
 
-QCoro::Task<HttpReply> postPublic(QString path, Json body)
+QCoro::Task<EnvelopeReply> postPublic(QString url, Json body)
 {
-    co_return envelopeReply(co_await ApiTransport::post(ApiTransport::address(path), publicHeaders(), text(body)));
+    co_return envelopeReply(co_await ApiClient::postData(url, publicHeaders(), text(body)));
 }
 
-QCoro::Task<HttpReply> getWithToken(QString path)
+QCoro::Task<EnvelopeReply> getWithToken(QString url)
 {
-    const auto token = co_await ApiTransport::storedToken();
-    co_return envelopeReply(co_await ApiTransport::get(ApiTransport::address(path), tokenHeaders(token)));
+    const auto token = co_await ServiceSupport::storedToken();
+    co_return envelopeReply(co_await ApiClient::getData(url, tokenHeaders(token)));
 }
 
-ApiTransport::Cache cacheFor(int ttlSeconds, const ApiServices::CacheOptions &options)
+// The time-to-live and options of one cached call.
+struct CachePlan {
+    std::chrono::seconds ttl {0};
+    ApiCacheOptions options;
+};
+
+// A caller's options; a background refresh also lets a stored copy of any age answer at once.
+CachePlan cacheFor(int ttlSeconds, const ApiServices::CacheOptions &options)
 {
-    ApiTransport::Cache cache;
-    cache.ttlSeconds = ttlSeconds;
-    cache.forceRefresh = options.forceRefresh;
-    cache.allowExpiredCache = options.refreshInBackground;
-    cache.refreshInBackground = options.refreshInBackground;
-    cache.onBackgroundRefresh = options.onBackgroundRefresh;
-    return cache;
+    CachePlan plan;
+    plan.ttl = std::chrono::seconds(ttlSeconds);
+    plan.options.forceRefresh = options.forceRefresh;
+    plan.options.allowExpiredCache = options.refreshInBackground;
+    plan.options.refreshInBackground = options.refreshInBackground;
+    plan.options.onBackgroundRefresh = options.onBackgroundRefresh;
+    return plan;
 }
 
-ApiTransport::Cache forcedCache(int ttlSeconds, bool forceRefresh = true)
+// forceRefresh on: network first, the stored copy only when the network gives no cacheable success.
+CachePlan forcedCache(int ttlSeconds, bool forceRefresh = true)
 {
-    ApiTransport::Cache cache;
-    cache.ttlSeconds = ttlSeconds;
-    cache.forceRefresh = forceRefresh;
-    return cache;
+    CachePlan plan;
+    plan.ttl = std::chrono::seconds(ttlSeconds);
+    plan.options.forceRefresh = forceRefresh;
+    return plan;
 }
 
-QCoro::Task<HttpReply> postCachedWithToken(QString path, Json body, ApiTransport::Cache cache)
+QCoro::Task<Json> getCached(QString url, Headers headers, CachePlan plan)
 {
-    const auto token = co_await ApiTransport::storedToken();
-    co_return envelopeReply(co_await ApiTransport::postCached(ApiTransport::address(path), text(body),
-                                                              tokenHeaders(token), std::move(cache)));
+    plan.options.headers = std::move(headers);
+    co_return co_await ApiClient::getDataCached(url, plan.ttl, std::move(plan.options));
 }
 
-QCoro::Task<HttpReply> getCachedWithToken(QString path, ApiTransport::Cache cache)
+QCoro::Task<Json> postCached(QString url, QString body, Headers headers, CachePlan plan)
 {
-    const auto token = co_await ApiTransport::storedToken();
-    co_return envelopeReply(
-        co_await ApiTransport::getCached(ApiTransport::address(path), tokenHeaders(token), std::move(cache)));
+    co_return co_await ApiClient::postDataCached(url, body, std::move(headers), plan.ttl, std::move(plan.options));
+}
+
+QCoro::Task<EnvelopeReply> postCachedWithToken(QString url, Json body, CachePlan plan)
+{
+    const auto token = co_await ServiceSupport::storedToken();
+    co_return envelopeReply(co_await postCached(url, text(body), tokenHeaders(token), std::move(plan)));
+}
+
+QCoro::Task<EnvelopeReply> getCachedWithToken(QString url, CachePlan plan)
+{
+    const auto token = co_await ServiceSupport::storedToken();
+    co_return envelopeReply(co_await getCached(url, tokenHeaders(token), std::move(plan)));
 }
 
 // A multipart POST with the bearer token (and Accept when asked); the content type with its boundary
 // comes from the body.
-QCoro::Task<HttpReply> postMultipart(QString path, MultipartForm form, bool withAccept)
+QCoro::Task<HttpReply> postMultipart(QString url, MultipartForm form, bool withAccept)
 {
-    const auto token = co_await ApiTransport::storedToken();
+    const auto token = co_await ServiceSupport::storedToken();
     QHttpMultiPart *multiPart = form.build(); // throws before anything is sent
-    QNetworkRequest request(QUrl(ApiTransport::address(path)));
+    QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Authorization", bearer(token).toUtf8());
     if (withAccept)
         request.setRawHeader("Accept", "application/json");
@@ -195,63 +214,63 @@ bool hasAttachment(const std::optional<QString> &path)
 
 // ---- Sign-in, registration and passwords ----
 
-QCoro::Task<HttpReply> ApiServices::login(QString identifier, QString password)
+QCoro::Task<EnvelopeReply> ApiServices::login(QString identifier, QString password)
 {
     Json body = Json::object();
     body[identifier.contains(QLatin1Char('@')) ? "email" : "mobile"] = utf8(identifier);
     body["password"] = utf8(password);
-    co_return co_await postPublic(QStringLiteral("login"), body);
+    co_return co_await postPublic(ApiUrl::endpoint(ApiPath::login), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::otpVerify(QString mobile, QString otp)
+QCoro::Task<EnvelopeReply> ApiServices::otpVerify(QString mobile, QString otp)
 {
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
     body["otp"] = utf8(otp);
-    co_return co_await postPublic(QStringLiteral("otp-verify"), body);
+    co_return co_await postPublic(ApiUrl::endpoint(ApiPath::otpVerify), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::mobileOtpSend(QString mobile)
+QCoro::Task<EnvelopeReply> ApiServices::mobileOtpSend(QString mobile)
 {
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
-    co_return co_await postPublic(QStringLiteral("otp-resend"), body);
+    co_return co_await postPublic(ApiUrl::endpoint(ApiPath::otpResend), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::passwordReset(QString mobile)
+QCoro::Task<EnvelopeReply> ApiServices::passwordReset(QString mobile)
 {
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
     body["type"] = "forgot";
-    co_return co_await postPublic(QStringLiteral("otp-resend"), body);
+    co_return co_await postPublic(ApiUrl::endpoint(ApiPath::otpResend), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::registerApi(QString name, QString email, QString mobile, QString password)
+QCoro::Task<EnvelopeReply> ApiServices::registerApi(QString name, QString email, QString mobile, QString password)
 {
     Json body = Json::object();
     body["name"] = utf8(name);
     body["email"] = utf8(email);
     body["mobile"] = utf8(mobile);
     body["password"] = utf8(password);
-    co_return co_await postPublic(QStringLiteral("register"), body);
+    co_return co_await postPublic(ApiUrl::endpoint(ApiPath::registration), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::passwordSet(QString password)
+QCoro::Task<EnvelopeReply> ApiServices::passwordSet(QString password)
 {
-    const auto token = co_await ApiTransport::storedToken();
+    const auto token = co_await ServiceSupport::storedToken();
     if (!token || token->isEmpty())
         throw ApiServicesError("Authentication token not found");
     Json body = Json::object();
     body["password"] = utf8(password);
-    co_return envelopeReply(co_await ApiTransport::post(ApiTransport::address(QStringLiteral("password-set")),
+    co_return envelopeReply(co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::passwordSet),
                                                         tokenHeaders(token), text(body)));
 }
 
 // ---- Profile ----
 
-QCoro::Task<HttpReply> ApiServices::getProfile(bool forceRefresh)
+QCoro::Task<EnvelopeReply> ApiServices::getProfile(bool forceRefresh)
 {
-    const auto token = co_await ApiTransport::storedToken();
+    const auto token = co_await ServiceSupport::storedToken();
     Headers headers = tokenHeaders(token);
     if (forceRefresh) {
         // Bypass any cache between the client and the server.
@@ -260,7 +279,7 @@ QCoro::Task<HttpReply> ApiServices::getProfile(bool forceRefresh)
         headers.append({QStringLiteral("X-Profile-Refresh"), QString::number(QDateTime::currentMSecsSinceEpoch())});
     }
     co_return envelopeReply(
-        co_await ApiTransport::post(ApiTransport::address(QStringLiteral("profile-get")), headers, std::nullopt));
+        co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::profileGet), headers, std::nullopt));
 }
 
 QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString gender, QString state, QString city,
@@ -277,7 +296,7 @@ QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString 
     form.addText(QStringLiteral("father_name"), fatherName);
     std::optional<Json> decoded;
     try {
-        decoded = (co_await postMultipart(QStringLiteral("profile-update"), form, false)).json();
+        decoded = (co_await postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, false)).json();
     } catch (const std::exception &e) {
         qDebug() << "[ApiServices] updateProfile failed:" << e.what();
     }
@@ -302,7 +321,7 @@ QCoro::Task<Json> ApiServices::updateProfileMain(QString name, QString mobile, Q
     form.addText(QStringLiteral("father_name"), fatherName);
     const Json failed = failureMap(500, "Something went wrong");
     try {
-        const HttpReply reply = co_await postMultipart(QStringLiteral("profile-update"), form, true);
+        const HttpReply reply = co_await postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, true);
         const std::optional<Json> decoded = reply.json();
         if (!decoded)
             co_return failed;
@@ -331,7 +350,7 @@ QCoro::Task<Json> ApiServices::updateProfileImg(QString imagePath)
         form.addFile(QStringLiteral("profile"), imagePath);
     std::optional<Json> decoded;
     try {
-        decoded = (co_await postMultipart(QStringLiteral("profile-image-update"), form, false)).json();
+        decoded = (co_await postMultipart(ApiUrl::endpoint(ApiPath::profileImageUpdate), form, false)).json();
     } catch (const std::exception &e) {
         qDebug() << "[ApiServices] updateProfileImg failed:" << e.what();
     }
@@ -346,10 +365,10 @@ QCoro::Task<Json> ApiServices::updateProfileImg(QString imagePath)
 QCoro::Task<Json> ApiServices::sendEmailVerification(QString email)
 {
     try {
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         Json body = Json::object();
         body["email"] = utf8(email);
-        co_return co_await ApiTransport::post(ApiTransport::address(QStringLiteral("email-verification-send")),
+        co_return co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::emailVerificationSend),
                                               tokenHeaders(token), text(body));
     } catch (const std::exception &e) {
         qDebug() << "[ApiServices] sendEmailVerification failed:" << e.what();
@@ -360,10 +379,10 @@ QCoro::Task<Json> ApiServices::sendEmailVerification(QString email)
 QCoro::Task<Json> ApiServices::lookupPincode(QString pinCode)
 {
     try {
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         Json body = Json::object();
         body["pin_code"] = utf8(pinCode);
-        Json envelope = co_await ApiTransport::post(ApiTransport::address(QStringLiteral("pincode-lookup")),
+        Json envelope = co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::pincodeLookup),
                                                     tokenHeaders(token), text(body));
         if (ApiReplies::isSuccess(envelope))
             co_return envelope;
@@ -403,29 +422,30 @@ std::optional<Json> ApiServices::_normalisePostOfficePincodePayload(const Json &
 
 // ---- App settings, splash slides and information pages ----
 
-QCoro::Task<HttpReply> ApiServices::getAppSetting(bool forceRefresh)
+QCoro::Task<EnvelopeReply> ApiServices::getAppSetting(bool forceRefresh)
 {
-    co_return co_await getCachedWithToken(QStringLiteral("comman-setting-get"), forcedCache(20, forceRefresh));
+    co_return co_await getCachedWithToken(ApiUrl::endpoint(ApiPath::commanSettingGet), forcedCache(20, forceRefresh));
 }
 
-QCoro::Task<HttpReply> ApiServices::splashScreen()
+QCoro::Task<EnvelopeReply> ApiServices::splashScreen()
 {
-    co_return envelopeReply(co_await ApiTransport::getCached(ApiTransport::address(QStringLiteral("splash-screen-get")),
+    co_return envelopeReply(co_await getCached(ApiUrl::endpoint(ApiPath::splashScreenGet),
                                                              publicHeaders(), forcedCache(3600, false)));
 }
 
-QCoro::Task<HttpReply> ApiServices::getCmsPage(QString slug)
+QCoro::Task<EnvelopeReply> ApiServices::getCmsPage(QString slug)
 {
-    if (slug.isEmpty())
-        co_return envelopeReply(refusedEnvelope());
-    co_return co_await getWithToken(segment(slug));
+    const std::optional<QString> url = ApiUrl::informationPage(slug);
+    if (!url)
+        co_return envelopeReply(ApiEnvelopes::badRequest());
+    co_return co_await getWithToken(*url);
 }
 
 // ---- Notifications ----
 
-QCoro::Task<HttpReply> ApiServices::getNotification(int pageNumber)
+QCoro::Task<EnvelopeReply> ApiServices::getNotification(int pageNumber)
 {
-    co_return co_await getWithToken(page(QStringLiteral("notification-get"), pageNumber));
+    co_return co_await getWithToken(page(ApiUrl::endpoint(ApiPath::notificationGet), pageNumber));
 }
 
 QCoro::Task<bool> ApiServices::markNotificationOpen(qint64 notificationId)
@@ -438,13 +458,13 @@ QCoro::Task<bool> ApiServices::_postNotificationState(qint64 notificationId)
     try {
         if (notificationId < 1)
             co_return false;
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         if (!token)
             co_return false;
         Json body = Json::object();
         body["notification_id"] = notificationId;
-        co_return ApiReplies::isSuccess(co_await ApiTransport::post(
-            ApiTransport::address(QStringLiteral("notification-open")), tokenHeaders(token), text(body)));
+        co_return ApiReplies::isSuccess(co_await ApiClient::postData(
+            ApiUrl::endpoint(ApiPath::notificationOpen), tokenHeaders(token), text(body)));
     } catch (const std::exception &) {
         co_return false;
     }
@@ -453,11 +473,11 @@ QCoro::Task<bool> ApiServices::_postNotificationState(qint64 notificationId)
 QCoro::Task<bool> ApiServices::markAllNotificationsRead()
 {
     try {
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         if (!token)
             co_return false;
-        co_return ApiReplies::isSuccess(co_await ApiTransport::post(
-            ApiTransport::address(QStringLiteral("notification-mark-all-read")), tokenHeaders(token),
+        co_return ApiReplies::isSuccess(co_await ApiClient::postData(
+            ApiUrl::endpoint(ApiPath::notificationMarkAllRead), tokenHeaders(token),
             QStringLiteral("{}")));
     } catch (const std::exception &) {
         co_return false;
@@ -467,11 +487,11 @@ QCoro::Task<bool> ApiServices::markAllNotificationsRead()
 QCoro::Task<std::optional<Json>> ApiServices::getNotificationUnreadSummary()
 {
     try {
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         if (!token)
             co_return std::nullopt;
-        co_return ApiReplies::dataObject(co_await ApiTransport::get(
-            ApiTransport::address(QStringLiteral("notification-unread-summary")), tokenHeaders(token)));
+        co_return ApiReplies::dataObject(co_await ApiClient::getData(
+            ApiUrl::endpoint(ApiPath::notificationUnreadSummary), tokenHeaders(token)));
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
@@ -479,85 +499,82 @@ QCoro::Task<std::optional<Json>> ApiServices::getNotificationUnreadSummary()
 
 // ---- Categories and packages ----
 
-QCoro::Task<HttpReply> ApiServices::getCategoryList(QString kind, CacheOptions options)
+QCoro::Task<EnvelopeReply> ApiServices::getCategoryList(QString kind, CacheOptions options)
 {
     Json body = Json::object();
     body["select_course_test_free_paid"] = utf8(kind);
-    co_return co_await postCachedWithToken(QStringLiteral("category-get-ac-package"), body, cacheFor(120, options));
+    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::categoryGetAcPackage), body, cacheFor(120, options));
 }
 
-QCoro::Task<HttpReply> ApiServices::getAllVideoPackage(qint64 categoryId, CacheOptions options)
+QCoro::Task<EnvelopeReply> ApiServices::getAllVideoPackage(qint64 categoryId, CacheOptions options)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    co_return co_await postCachedWithToken(QStringLiteral("all-video-package"), body, cacheFor(30, options));
+    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::allVideoPackage), body, cacheFor(30, options));
 }
 
-QCoro::Task<HttpReply> ApiServices::getAllFreeVideoPackage(qint64 categoryId, bool forceRefresh)
+QCoro::Task<EnvelopeReply> ApiServices::getAllFreeVideoPackage(qint64 categoryId, bool forceRefresh)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    co_return co_await postCachedWithToken(QStringLiteral("all-free-video-package"), body,
+    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeVideoPackage), body,
                                            forcedCache(30, forceRefresh));
 }
 
-QCoro::Task<HttpReply> ApiServices::getTestBatchVideoPackage(qint64 categoryId, CacheOptions options)
+QCoro::Task<EnvelopeReply> ApiServices::getTestBatchVideoPackage(qint64 categoryId, CacheOptions options)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    co_return co_await postCachedWithToken(QStringLiteral("all-test-batch-video-package"), body,
+    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::allTestBatchVideoPackage), body,
                                            cacheFor(30, options));
 }
 
 // ---- Subjects, sub-topics and lessons ----
 
-QCoro::Task<HttpReply> ApiServices::topicSubjectList(std::optional<qint64> packageId, std::optional<QString> contentType)
+QCoro::Task<EnvelopeReply> ApiServices::topicSubjectList(std::optional<qint64> packageId, std::optional<QString> contentType)
 {
     Json body = Json::object();
     body["package_id"] = idOrNull(packageId);
     if (contentType)
         body["content_type"] = utf8(*contentType);
-    co_return co_await postCachedWithToken(QStringLiteral("topic-get"), body, forcedCache(120));
+    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::topicGet), body, forcedCache(120));
 }
 
-QCoro::Task<HttpReply> ApiServices::testBatchTopicSubjectList(std::optional<qint64> testBatchId)
+QCoro::Task<EnvelopeReply> ApiServices::testBatchTopicSubjectList(std::optional<qint64> testBatchId)
 {
     Json body = Json::object();
     body["package_id"] = idOrNull(testBatchId);
-    co_return co_await postCachedWithToken(QStringLiteral("test-batch-topic-get"), body, forcedCache(120));
+    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchTopicGet), body, forcedCache(120));
 }
 
-QCoro::Task<HttpReply> ApiServices::testPackageTopicsList(qint64 testPackageId)
+QCoro::Task<EnvelopeReply> ApiServices::testPackageTopicsList(qint64 testPackageId)
 {
-    co_return co_await getCachedWithToken(QStringLiteral("package/%1/topics").arg(testPackageId), forcedCache(120));
+    co_return co_await getCachedWithToken(ApiUrl::testPackageTopics(testPackageId), forcedCache(120));
 }
 
-QCoro::Task<HttpReply> ApiServices::subTopicDataList(std::optional<qint64> topicId, std::optional<qint64> packageId)
+QCoro::Task<EnvelopeReply> ApiServices::subTopicDataList(std::optional<qint64> topicId, std::optional<qint64> packageId)
 {
     Json body = Json::object();
     body["topic_id"] = idOrNull(topicId);
     body["package_id"] = idOrNull(packageId);
-    co_return co_await postWithToken(QStringLiteral("sub-topic-get"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::subTopicGet), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::testBatchSubTopicDataList(std::optional<qint64> topicId,
+QCoro::Task<EnvelopeReply> ApiServices::testBatchSubTopicDataList(std::optional<qint64> topicId,
                                                               std::optional<qint64> testBatchId)
 {
     Json body = Json::object();
     body["topic_id"] = idOrNull(topicId);
     body["package_id"] = idOrNull(testBatchId);
-    co_return co_await postWithToken(QStringLiteral("test-batch-sub-topic-get"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::testBatchSubTopicGet), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::testPackageSubTopicsList(qint64 topicId, qint64 testPackageId)
+QCoro::Task<EnvelopeReply> ApiServices::testPackageSubTopicsList(qint64 topicId, qint64 testPackageId)
 {
-    QString path = QStringLiteral("topic/%1/sub-topics").arg(topicId);
-    if (testPackageId >= 1)
-        path += QStringLiteral("?package_id=") + QString::number(testPackageId);
-    co_return co_await getWithToken(path);
+    co_return co_await getWithToken(ApiUrl::testPackageSubTopics(topicId, testPackageId));
 }
 
-QCoro::Task<HttpReply> ApiServices::subjectWiseVideoPackageDetail(int pageNumber, std::optional<qint64> packageId,
+QCoro::Task<EnvelopeReply> ApiServices::subjectWiseVideoPackageDetail(int pageNumber, std::optional<qint64> packageId,
                                                                   std::optional<qint64> topicId,
                                                                   std::optional<qint64> subTopicId)
 {
@@ -565,10 +582,10 @@ QCoro::Task<HttpReply> ApiServices::subjectWiseVideoPackageDetail(int pageNumber
     body["id"] = idOrNull(packageId);
     body["topic_id"] = idOrNull(topicId);
     body["sub_topic_id"] = idOrNull(subTopicId);
-    co_return co_await postWithToken(page(QStringLiteral("video-package-detail-get"), pageNumber), body);
+    co_return co_await postWithToken(page(ApiUrl::endpoint(ApiPath::videoPackageDetailGet), pageNumber), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::testBatchSubjectWiseVideoPackageDetail(int pageNumber,
+QCoro::Task<EnvelopeReply> ApiServices::testBatchSubjectWiseVideoPackageDetail(int pageNumber,
                                                                            std::optional<qint64> testBatchId,
                                                                            std::optional<qint64> topicId,
                                                                            std::optional<qint64> subTopicId)
@@ -577,45 +594,42 @@ QCoro::Task<HttpReply> ApiServices::testBatchSubjectWiseVideoPackageDetail(int p
     body["id"] = idOrNull(testBatchId);
     body["topic_id"] = idOrNull(topicId);
     body["sub_topic_id"] = idOrNull(subTopicId);
-    co_return co_await postWithToken(page(QStringLiteral("test-batch-video-package-detail-get"), pageNumber), body);
+    co_return co_await postWithToken(page(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), pageNumber), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::testPackageContentsList(qint64 subTopicId, qint64 testPackageId)
+QCoro::Task<EnvelopeReply> ApiServices::testPackageContentsList(qint64 subTopicId, qint64 testPackageId)
 {
-    QString path = QStringLiteral("sub-topic/%1/contents").arg(subTopicId);
-    if (testPackageId >= 1)
-        path += QStringLiteral("?package_id=") + QString::number(testPackageId);
-    co_return co_await getWithToken(path);
+    co_return co_await getWithToken(ApiUrl::testPackageContents(subTopicId, testPackageId));
 }
 
 // ---- Home, tickers and search ----
 
-QCoro::Task<HttpReply> ApiServices::homePage(CacheOptions options)
+QCoro::Task<EnvelopeReply> ApiServices::homePage(CacheOptions options)
 {
-    co_return co_await getCachedWithToken(QStringLiteral("home-page"), cacheFor(45, options));
+    co_return co_await getCachedWithToken(ApiUrl::endpoint(ApiPath::homePage), cacheFor(45, options));
 }
 
 QCoro::Task<QStringList> ApiServices::getAppMarquees(qint64 packageId, QString screenType)
 {
     try {
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         Json body = Json::object();
         body["screen_type"] = utf8(screenType);
         if (packageId > 0)
             body["package_id"] = packageId;
-        co_return ApiReplies::marqueeTexts(co_await ApiTransport::postCached(
-            ApiTransport::address(QStringLiteral("app-marquees")), text(body), tokenHeaders(token),
+        co_return ApiReplies::marqueeTexts(co_await postCached(
+            ApiUrl::endpoint(ApiPath::appMarquees), text(body), tokenHeaders(token),
             forcedCache(120, false)));
     } catch (const std::exception &) {
         co_return QStringList {};
     }
 }
 
-QCoro::Task<HttpReply> ApiServices::getSearch(QString search)
+QCoro::Task<EnvelopeReply> ApiServices::getSearch(QString search)
 {
     Json body = Json::object();
     body["search"] = utf8(search);
-    co_return co_await postWithToken(QStringLiteral("test-series-list-filter"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::testSeriesListFilter), body);
 }
 
 // ---- Video progress ----
@@ -623,13 +637,13 @@ QCoro::Task<HttpReply> ApiServices::getSearch(QString search)
 QCoro::Task<QMap<qint64, qint64>> ApiServices::getPackageVideoPositions(qint64 packageId)
 {
     try {
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         if (!token)
             co_return QMap<qint64, qint64> {};
         Json body = Json::object();
         body["package_id"] = packageId;
-        co_return ApiReplies::videoPositions(co_await ApiTransport::post(
-            ApiTransport::address(QStringLiteral("video-progress/package")), tokenHeaders(token), text(body)));
+        co_return ApiReplies::videoPositions(co_await ApiClient::postData(
+            ApiUrl::endpoint(ApiPath::videoProgressPackage), tokenHeaders(token), text(body)));
     } catch (const std::exception &) {
         co_return QMap<qint64, qint64> {};
     }
@@ -638,14 +652,14 @@ QCoro::Task<QMap<qint64, qint64>> ApiServices::getPackageVideoPositions(qint64 p
 QCoro::Task<qint64> ApiServices::getVideoResumePosition(qint64 contentId, qint64 packageId)
 {
     try {
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         if (!token)
             co_return 0;
         Json body = Json::object();
         body["content_id"] = contentId;
         body["package_id"] = packageId;
-        co_return ApiReplies::resumePosition(co_await ApiTransport::post(
-            ApiTransport::address(QStringLiteral("video-progress/resume")), tokenHeaders(token), text(body)));
+        co_return ApiReplies::resumePosition(co_await ApiClient::postData(
+            ApiUrl::endpoint(ApiPath::videoProgressResume), tokenHeaders(token), text(body)));
     } catch (const std::exception &) {
         co_return 0;
     }
@@ -655,7 +669,7 @@ QCoro::Task<> ApiServices::saveVideoProgress(qint64 contentId, qint64 packageId,
                                              qint64 durationSeconds)
 {
     try {
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         if (!token)
             co_return;
         Json body = Json::object();
@@ -667,7 +681,7 @@ QCoro::Task<> ApiServices::saveVideoProgress(qint64 contentId, qint64 packageId,
         qDebug().noquote() << "[ApiServices.saveVideoProgress] content=" + QString::number(contentId)
                                   + " package=" + QString::number(packageId) + " watched="
                                   + QString::number(watchedSeconds) + " duration=" + QString::number(durationSeconds);
-        const Json envelope = co_await ApiTransport::post(ApiTransport::address(QStringLiteral("video-progress/update")),
+        const Json envelope = co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressUpdate),
                                                           tokenHeaders(token), text(body));
         qDebug().noquote() << "[ApiServices.saveVideoProgress] result=" + text(envelope);
     } catch (const std::exception &e) {
@@ -677,81 +691,81 @@ QCoro::Task<> ApiServices::saveVideoProgress(qint64 contentId, qint64 packageId,
 
 // ---- Tests ----
 
-QCoro::Task<HttpReply> ApiServices::getAllPaidTestSeries(qint64 categoryId, CacheOptions options)
+QCoro::Task<EnvelopeReply> ApiServices::getAllPaidTestSeries(qint64 categoryId, CacheOptions options)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    co_return co_await postCachedWithToken(QStringLiteral("all-paid-test-series-package"), body,
+    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::allPaidTestSeriesPackage), body,
                                            cacheFor(30, options));
 }
 
-QCoro::Task<HttpReply> ApiServices::getAllFreeTestSeries(qint64 categoryId, bool forceRefresh)
+QCoro::Task<EnvelopeReply> ApiServices::getAllFreeTestSeries(qint64 categoryId, bool forceRefresh)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    co_return co_await postCachedWithToken(QStringLiteral("all-free-test-series-package"), body,
+    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeTestSeriesPackage), body,
                                            forcedCache(30, forceRefresh));
 }
 
-QCoro::Task<HttpReply> ApiServices::getFreeTestDetailPackage(qint64 testPackageId)
+QCoro::Task<EnvelopeReply> ApiServices::getFreeTestDetailPackage(qint64 testPackageId)
 {
     Json body = Json::object();
     body["id"] = testPackageId;
-    co_return co_await postWithToken(QStringLiteral("test-package-detail-get"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::testPackageDetailGet), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::getTestBatchDetailPackage(qint64 testBatchId)
+QCoro::Task<EnvelopeReply> ApiServices::getTestBatchDetailPackage(qint64 testBatchId)
 {
     Json body = Json::object();
     body["id"] = testBatchId;
-    co_return co_await postCachedWithToken(QStringLiteral("test-batch-video-package-detail-get"), body,
+    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), body,
                                            forcedCache(30));
 }
 
-QCoro::Task<HttpReply> ApiServices::getQuestionListData(qint64 testId, QString name, QString email, QString mobile)
+QCoro::Task<EnvelopeReply> ApiServices::getQuestionListData(qint64 testId, QString name, QString email, QString mobile)
 {
     Json body = Json::object();
     body["test_series_id"] = testId;
     body["name"] = utf8(name);
     body["email"] = utf8(email);
     body["mobile"] = utf8(mobile);
-    co_return co_await postWithToken(QStringLiteral("question-list-get"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::questionListGet), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::verifyTestSeriesPassword(qint64 testId, QString password)
+QCoro::Task<EnvelopeReply> ApiServices::verifyTestSeriesPassword(qint64 testId, QString password)
 {
     Json body = Json::object();
     body["test_series_id"] = testId;
     body["password"] = utf8(password);
-    co_return co_await postWithToken(QStringLiteral("test-series-password-verify"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::testSeriesPasswordVerify), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::getTestSeriesQuestionSolution(qint64 testId)
+QCoro::Task<EnvelopeReply> ApiServices::getTestSeriesQuestionSolution(qint64 testId)
 {
     Json body = Json::object();
     body["test_id"] = testId;
-    co_return co_await postWithToken(QStringLiteral("student-attend-test-series-question-solution"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::studentAttendTestSeriesQuestionSolution), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::getTestSeriesRank(qint64 testId)
+QCoro::Task<EnvelopeReply> ApiServices::getTestSeriesRank(qint64 testId)
 {
     Json body = Json::object();
     body["test_id"] = testId;
     body["leaderboard_limit"] = 50;
-    co_return co_await postWithToken(QStringLiteral("student-attend-test-series-rank-get"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::studentAttendTestSeriesRankGet), body);
 }
 
 namespace {
 
 // Data-map operations: nothing without a token (no request), nothing on any failure.
-QCoro::Task<std::optional<Json>> dataMapRequest(QString path, Json body)
+QCoro::Task<std::optional<Json>> dataMapRequest(QString url, Json body)
 {
     try {
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         if (!token)
             co_return std::nullopt;
         co_return ApiReplies::dataMap(
-            co_await ApiTransport::post(ApiTransport::address(path), tokenHeaders(token), text(body)));
+            co_await ApiClient::postData(url, tokenHeaders(token), text(body)));
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
@@ -776,40 +790,40 @@ Json refBody(qint64 refId, const QString &kind)
 
 QCoro::Task<std::optional<Json>> ApiServices::getTestSeriesLeaderboard(qint64 testPackageId)
 {
-    co_return co_await dataMapRequest(QStringLiteral("leaderboard/test-series"), packageBody(testPackageId));
+    co_return co_await dataMapRequest(ApiUrl::endpoint(ApiPath::leaderboardTestSeries), packageBody(testPackageId));
 }
 
 QCoro::Task<std::optional<Json>> ApiServices::getCourseLeaderboard(qint64 packageId)
 {
-    co_return co_await dataMapRequest(QStringLiteral("leaderboard/course"), packageBody(packageId));
+    co_return co_await dataMapRequest(ApiUrl::endpoint(ApiPath::leaderboardCourse), packageBody(packageId));
 }
 
 // ---- Purchases, e-books and favourites ----
 
-QCoro::Task<HttpReply> ApiServices::getPurchaseCourse(int pageNumber, bool forceRefresh)
+QCoro::Task<EnvelopeReply> ApiServices::getPurchaseCourse(int pageNumber, bool forceRefresh)
 {
-    co_return co_await getCachedWithToken(page(QStringLiteral("all-purchase-history"), pageNumber),
+    co_return co_await getCachedWithToken(page(ApiUrl::endpoint(ApiPath::allPurchaseHistory), pageNumber),
                                           forcedCache(45, forceRefresh));
 }
 
-QCoro::Task<HttpReply> ApiServices::getPurchaseEbookList()
+QCoro::Task<EnvelopeReply> ApiServices::getPurchaseEbookList()
 {
-    co_return co_await getWithToken(QStringLiteral("purchase-ebook-list?page=1"));
+    co_return co_await getWithToken(ApiUrl::endpoint(ApiPath::purchaseEbookList));
 }
 
-QCoro::Task<HttpReply> ApiServices::getEbookList(int pageNumber, qint64 categoryId)
+QCoro::Task<EnvelopeReply> ApiServices::getEbookList(int pageNumber, qint64 categoryId)
 {
     Json body = Json::object();
     if (categoryId > 0)
         body["category_id"] = categoryId;
-    co_return co_await postWithToken(page(QStringLiteral("ebook-list"), pageNumber), body);
+    co_return co_await postWithToken(page(ApiUrl::endpoint(ApiPath::ebookList), pageNumber), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::favouriteList(QString kind)
+QCoro::Task<EnvelopeReply> ApiServices::favouriteList(QString kind)
 {
     Json body = Json::object();
     body["type"] = utf8(kind);
-    co_return co_await postWithToken(QStringLiteral("favourite-list"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::favouriteList), body);
 }
 
 QCoro::Task<HttpReply> ApiServices::addFav(qint64 itemId, QStringList kinds)
@@ -818,12 +832,12 @@ QCoro::Task<HttpReply> ApiServices::addFav(qint64 itemId, QStringList kinds)
     form.addText(QStringLiteral("course_package_test_ebook_id"), QString::number(itemId));
     if (!kinds.isEmpty())
         form.addText(QStringLiteral("type"), kinds.last());
-    co_return co_await postMultipart(QStringLiteral("favourite-add"), form, false);
+    co_return co_await postMultipart(ApiUrl::endpoint(ApiPath::favouriteAdd), form, false);
 }
 
 // ---- Checkout ----
 
-QCoro::Task<HttpReply> ApiServices::paymentGetWay(qint64 itemId, QString purchaseType, QString couponCode,
+QCoro::Task<EnvelopeReply> ApiServices::paymentGetWay(qint64 itemId, QString purchaseType, QString couponCode,
                                                   QString totalAmount)
 {
     Json body = Json::object();
@@ -833,10 +847,10 @@ QCoro::Task<HttpReply> ApiServices::paymentGetWay(qint64 itemId, QString purchas
         body["coupon_code"] = utf8(couponCode);
     if (!totalAmount.isEmpty())
         body["total_amount"] = utf8(totalAmount);
-    co_return co_await postWithToken(QStringLiteral("test-course-ebook-order-generate"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::testCourseEbookOrderGenerate), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::couponApply(QString couponCode, QString totalAmount, qint64 itemId,
+QCoro::Task<EnvelopeReply> ApiServices::couponApply(QString couponCode, QString totalAmount, qint64 itemId,
                                                 QString purchaseType)
 {
     Json body = Json::object();
@@ -848,19 +862,19 @@ QCoro::Task<HttpReply> ApiServices::couponApply(QString couponCode, QString tota
     }
     if (!purchaseType.isEmpty())
         body["purchase_type"] = utf8(purchaseType);
-    co_return co_await postWithToken(QStringLiteral("coupon-apply"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::couponApply), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::verifyPayment(QString orderId, QString paymentId, QString signature)
+QCoro::Task<EnvelopeReply> ApiServices::verifyPayment(QString orderId, QString paymentId, QString signature)
 {
     Json body = Json::object();
     body["razorpay_order_id"] = utf8(orderId);
     body["razorpay_payment_id"] = utf8(paymentId);
     body["razorpay_signature"] = utf8(signature);
-    co_return co_await postWithToken(QStringLiteral("payment-verify"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::paymentVerify), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::reportPaymentFailure(QString amount, QString couponCode, QString errorCode,
+QCoro::Task<EnvelopeReply> ApiServices::reportPaymentFailure(QString amount, QString couponCode, QString errorCode,
                                                          std::optional<QString> errorMessage, QString orderId,
                                                          qint64 itemId, QString packageTitle, QString purchaseType,
                                                          std::optional<qint64> purchaseTransactionId)
@@ -885,43 +899,43 @@ QCoro::Task<HttpReply> ApiServices::reportPaymentFailure(QString amount, QString
     body["platform"] = "windows";
     body["device_type"] = "windows";
 
-    const auto token = co_await ApiTransport::storedToken();
+    const auto token = co_await ServiceSupport::storedToken();
     Headers headers = tokenHeaders(token);
     headers.append({QStringLiteral("X-App-Version"), version});
     headers.append({QStringLiteral("X-Build-Number"), build});
-    co_return envelopeReply(co_await ApiTransport::post(ApiTransport::address(QStringLiteral("payment-failure-report")),
+    co_return envelopeReply(co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::paymentFailureReport),
                                                         headers, text(body)));
 }
 
 // ---- Reviews and doubt threads ----
 
-QCoro::Task<HttpReply> ApiServices::getReviews(qint64 refId, QString kind)
+QCoro::Task<EnvelopeReply> ApiServices::getReviews(qint64 refId, QString kind)
 {
-    co_return co_await postWithToken(QStringLiteral("review-get"), refBody(refId, kind));
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::reviewGet), refBody(refId, kind));
 }
 
 QCoro::Task<std::optional<Json>> ApiServices::getMyReviewStatus(qint64 refId, QString kind)
 {
-    co_return co_await dataMapRequest(QStringLiteral("my-review-status"), refBody(refId, kind));
+    co_return co_await dataMapRequest(ApiUrl::endpoint(ApiPath::myReviewStatus), refBody(refId, kind));
 }
 
-QCoro::Task<HttpReply> ApiServices::submitReview(qint64 refId, QString kind, int rating, QString review)
+QCoro::Task<EnvelopeReply> ApiServices::submitReview(qint64 refId, QString kind, int rating, QString review)
 {
     Json body = refBody(refId, kind);
     body["rating"] = rating;
     body["review"] = utf8(review);
-    co_return co_await postWithToken(QStringLiteral("review-add"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::reviewAdd), body);
 }
 
 QCoro::Task<std::optional<Json>> ApiServices::getDoubtThread(qint64 refId, QString kind)
 {
-    co_return co_await dataMapRequest(QStringLiteral("doubts/thread"), refBody(refId, kind));
+    co_return co_await dataMapRequest(ApiUrl::endpoint(ApiPath::doubtsThread), refBody(refId, kind));
 }
 
 QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString message, DoubtOptions options)
 {
     try {
-        const auto token = co_await ApiTransport::storedToken();
+        const auto token = co_await ServiceSupport::storedToken();
         if (!token)
             co_return false;
         const std::optional<QString> title = contextTitle(options.contextTitle);
@@ -934,14 +948,14 @@ QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString mes
                 form.addText(QStringLiteral("context_title"), *title);
             form.addFile(QStringLiteral("attachment"), *options.attachmentPath);
             const std::optional<Json> decoded =
-                (co_await postMultipart(QStringLiteral("doubts/send"), form, true)).json();
+                (co_await postMultipart(ApiUrl::endpoint(ApiPath::doubtsSend), form, true)).json();
             co_return decoded && decoded->is_object() && ApiReplies::isSuccess(*decoded);
         }
         Json body = refBody(refId, kind);
         body["message"] = utf8(message);
         if (title)
             body["context_title"] = utf8(*title);
-        co_return ApiReplies::isSuccess(co_await ApiTransport::post(ApiTransport::address(QStringLiteral("doubts/send")),
+        co_return ApiReplies::isSuccess(co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::doubtsSend),
                                                                     tokenHeaders(token), text(body)));
     } catch (const std::exception &e) {
         qDebug() << "[ApiServices] sendDoubt failed:" << e.what();
@@ -951,17 +965,17 @@ QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString mes
 
 // ---- Support tickets ----
 
-QCoro::Task<HttpReply> ApiServices::getAllChatList()
+QCoro::Task<EnvelopeReply> ApiServices::getAllChatList()
 {
-    co_return co_await postWithToken(QStringLiteral("all-chat-list"), std::nullopt);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::allChatList), std::nullopt);
 }
 
-QCoro::Task<HttpReply> ApiServices::getSupportTicket(QString refId, QString kind)
+QCoro::Task<EnvelopeReply> ApiServices::getSupportTicket(QString refId, QString kind)
 {
     Json body = Json::object();
     body["ref_id"] = utf8(refId);
     body["type"] = utf8(kind);
-    co_return co_await postWithToken(QStringLiteral("get-support-ticket"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::getSupportTicket), body);
 }
 
 QCoro::Task<HttpReply> ApiServices::createSupportTicket(QString refId, QString kind, QString message,
@@ -976,7 +990,7 @@ QCoro::Task<HttpReply> ApiServices::createSupportTicket(QString refId, QString k
         if (title)
             form.addText(QStringLiteral("context_title"), *title);
         form.addFile(QStringLiteral("attachment"), *attachmentPath);
-        co_return co_await postMultipart(QStringLiteral("create-support-ticket"), form, true);
+        co_return co_await postMultipart(ApiUrl::endpoint(ApiPath::createSupportTicket), form, true);
     }
     Json body = Json::object();
     body["ref_id"] = utf8(refId);
@@ -984,33 +998,33 @@ QCoro::Task<HttpReply> ApiServices::createSupportTicket(QString refId, QString k
     body["message"] = utf8(message);
     if (title)
         body["context_title"] = utf8(*title);
-    co_return co_await postWithToken(QStringLiteral("create-support-ticket"), body);
+    co_return asHttpReply(co_await postWithToken(ApiUrl::endpoint(ApiPath::createSupportTicket), body));
 }
 
 // ---- Live classes ----
 
-QCoro::Task<HttpReply> ApiServices::getLiveClasses(qint64 packageId, QString packageKind)
+QCoro::Task<EnvelopeReply> ApiServices::getLiveClasses(qint64 packageId, QString packageKind)
 {
     Json body = Json::object();
     body["package_type"] = utf8(packageKind);
     body["package_id"] = packageId;
-    co_return co_await postWithToken(QStringLiteral("live-classes"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::liveClasses), body);
 }
 
-QCoro::Task<HttpReply> ApiServices::joinLiveClass(qint64 liveClassId)
+QCoro::Task<EnvelopeReply> ApiServices::joinLiveClass(qint64 liveClassId)
 {
-    co_return co_await postWithToken(QStringLiteral("live-classes/%1/join").arg(liveClassId), Json::object());
+    co_return co_await postWithToken(ApiUrl::liveClassJoin(liveClassId), Json::object());
 }
 
 // ---- Access forms and the content library ----
 
-QCoro::Task<HttpReply> ApiServices::checkAccessForm(qint64 packageId, QString packageKind, QString triggerScope)
+QCoro::Task<EnvelopeReply> ApiServices::checkAccessForm(qint64 packageId, QString packageKind, QString triggerScope)
 {
     Json body = Json::object();
     body["package_type"] = utf8(packageKind);
     body["package_id"] = packageId;
     body["trigger_scope"] = utf8(triggerScope);
-    co_return co_await postWithToken(QStringLiteral("access-form/check"), body);
+    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::accessFormCheck), body);
 }
 
 QCoro::Task<HttpReply> ApiServices::submitAccessForm(qint64 formId, Json answers, QList<QPair<QString, QString>> files,
@@ -1026,7 +1040,7 @@ QCoro::Task<HttpReply> ApiServices::submitAccessForm(qint64 formId, Json answers
             form.addFile(QStringLiteral("files[") + key + QLatin1Char(']'), path);
     }
     try {
-        co_return co_await postMultipart(QStringLiteral("access-form/submit"), form, true);
+        co_return co_await postMultipart(ApiUrl::endpoint(ApiPath::accessFormSubmit), form, true);
     } catch (const UploadFileError &) {
         throw; // an unreadable file is the caller's error; nothing was sent
     } catch (const std::exception &e) {
@@ -1039,19 +1053,18 @@ QCoro::Task<HttpReply> ApiServices::submitAccessForm(qint64 formId, Json answers
     co_return HttpReply::jsonReply(500, failed);
 }
 
-QCoro::Task<HttpReply> ApiServices::getContentLibrary(QString slug, std::optional<qint64> folderId)
+QCoro::Task<EnvelopeReply> ApiServices::getContentLibrary(QString slug, std::optional<qint64> folderId)
 {
-    QString path;
-    if (folderId && *folderId >= 1) {
-        path = QStringLiteral("content-library-folders/") + QString::number(*folderId);
-    } else {
-        if (slug.isEmpty())
-            co_return envelopeReply(refusedEnvelope());
-        path = QStringLiteral("content-libraries/") + segment(slug);
-    }
-    const auto token = co_await ApiTransport::storedToken();
+    std::optional<QString> url;
+    if (folderId && *folderId >= 1)
+        url = ApiUrl::contentLibraryFolder(*folderId);
+    else
+        url = ApiUrl::contentLibrary(slug);
+    if (!url)
+        co_return envelopeReply(ApiEnvelopes::badRequest());
+    const auto token = co_await ServiceSupport::storedToken();
     const Headers headers {{QStringLiteral("Authorization"), bearer(token)},
                            {QStringLiteral("Accept"), QStringLiteral("application/json")}};
     co_return envelopeReply(
-        co_await ApiTransport::getCached(ApiTransport::address(path), headers, forcedCache(120)));
+        co_await getCached(*url, headers, forcedCache(120)));
 }

@@ -1,6 +1,7 @@
 #include "app/restapi/test_submit_model_series_service.h"
 
-#include "app/restapi/api_services_transport.h"
+#include "app/restapi/api_url.h"
+#include "app/restapi/service_support.h"
 #include "app/restapi/own_request.h"
 #include "platform/json/json_values.h"
 
@@ -20,13 +21,13 @@ const char *const kStorePath = "/student-attend-test-series-store-data";
 } // namespace
 
 TestSubmitModelSeriesService::TestSubmitModelSeriesService(std::function<void(const QString &)> showError)
-    : m_showError(showError ? std::move(showError) : std::function<void(const QString &)>(&ApiTransport::showErrorNotice))
+    : m_showError(showError ? std::move(showError) : std::function<void(const QString &)>(&ServiceSupport::showErrorNotice))
 {
 }
 
 QString TestSubmitModelSeriesService::baseUrl()
 {
-    QString base = ApiTransport::address(QString());
+    QString base = ApiUrl::base();
     if (base.endsWith(QLatin1Char('/')))
         base.chop(1);
     return base;
@@ -37,7 +38,7 @@ QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissi
     // Copied: the caller may let the service go while the request runs.
     const auto showError = m_showError;
     try {
-        const std::optional<QString> token = co_await ApiTransport::readStoredToken();
+        const std::optional<QString> token = co_await ServiceSupport::readStoredToken();
         QNetworkRequest request(QUrl(baseUrl() + QLatin1String(kStorePath)));
         request.setRawHeader("Authorization", "Bearer " + token.value_or(QString()).toUtf8());
         request.setRawHeader("Content-Type", "application/json");
