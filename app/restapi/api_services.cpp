@@ -217,6 +217,13 @@ Json failureMap(int statusCode, const char *message)
     return map;
 }
 
+// Network error texts can carry the address; the log shows it redacted.
+void logFailure(const char *what, const std::exception &error)
+{
+    qDebug().noquote() << QStringLiteral("[ApiServices] %1 %2")
+                              .arg(QLatin1String(what), ApiClient::_sanitizeForLog(QString::fromUtf8(error.what())));
+}
+
 // The trimmed context title, when there is one to send.
 std::optional<QString> contextTitle(const std::optional<QString> &title)
 {
@@ -337,7 +344,7 @@ QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString 
         auto result22 = co_await std::move(pending22);
         decoded = (std::move(result22)).json();
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] updateProfile failed:" << e.what();
+        logFailure("updateProfile failed:", e);
     }
     co_return decoded ? *decoded : failureMap(500, "Something went Wrong!");
 }
@@ -378,7 +385,7 @@ QCoro::Task<Json> ApiServices::updateProfileMain(QString name, QString mobile, Q
             result["message"] = "Update failed";
         co_return result;
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] updateProfileMain failed:" << e.what();
+        logFailure("updateProfileMain failed:", e);
     }
     co_return failed;
 }
@@ -394,7 +401,7 @@ QCoro::Task<Json> ApiServices::updateProfileImg(QString imagePath)
         auto result24 = co_await std::move(pending24);
         decoded = (std::move(result24)).json();
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] updateProfileImg failed:" << e.what();
+        logFailure("updateProfileImg failed:", e);
     }
     if (decoded)
         co_return *decoded;
@@ -416,7 +423,7 @@ QCoro::Task<Json> ApiServices::sendEmailVerification(QString email)
         auto result26 = co_await std::move(pending26);
         co_return std::move(result26);
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] sendEmailVerification failed:" << e.what();
+        logFailure("sendEmailVerification failed:", e);
     }
     co_return failureMap(500, "Unable to send verification email");
 }
@@ -434,7 +441,7 @@ QCoro::Task<Json> ApiServices::lookupPincode(QString pinCode)
         if (ApiReplies::isSuccess(envelope))
             co_return envelope;
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] pincode lookup on the backend failed:" << e.what();
+        logFailure("pincode lookup on the backend failed:", e);
     }
 
     // The public service, one address after the other.
@@ -457,7 +464,7 @@ QCoro::Task<Json> ApiServices::lookupPincode(QString pinCode)
             if (auto normalised = _normalisePostOfficePincodePayload(*payload, pinCode))
                 co_return *normalised;
         } catch (const std::exception &e) {
-            qDebug() << "[ApiServices] public pincode lookup failed:" << e.what();
+            logFailure("public pincode lookup failed:", e);
         }
     }
     co_return failureMap(500, "City and state could not be auto-filled. Please enter manually.");
@@ -793,7 +800,7 @@ QCoro::Task<> ApiServices::saveVideoProgress(qint64 contentId, qint64 packageId,
         const Json envelope = co_await std::move(pending63);
         qDebug().noquote() << "[ApiServices.saveVideoProgress] result=" + text(envelope);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "[ApiServices.saveVideoProgress] error=" + QString::fromUtf8(e.what());
+        qDebug().noquote() << "[ApiServices.saveVideoProgress] error=" + ApiClient::_sanitizeForLog(QString::fromUtf8(e.what()));
     }
 }
 
@@ -1121,7 +1128,7 @@ QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString mes
         auto result92 = co_await std::move(pending92);
         co_return ApiReplies::isSuccess(std::move(result92));
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] sendDoubt failed:" << e.what();
+        logFailure("sendDoubt failed:", e);
         co_return false;
     }
 }
@@ -1223,7 +1230,7 @@ QCoro::Task<HttpReply> ApiServices::submitAccessForm(qint64 formId, Json answers
     } catch (const UploadFileError &) {
         throw; // an unreadable file is the caller's error; nothing was sent
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] submitAccessForm failed:" << e.what();
+        logFailure("submitAccessForm failed:", e);
     }
     Json failed = Json::object();
     failed["status_code"] = 500;

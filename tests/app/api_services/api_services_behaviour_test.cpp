@@ -256,6 +256,19 @@ private slots:
         QCOMPARE(fixture.apiRequests().last().header("authorization"), QByteArray("Bearer null"));
     }
 
+    void profileRefreshBypassesCaches()
+    {
+        ServicesFixture fixture;
+        fixture.signIn();
+        runTask(ApiServices::getProfile(true));
+        const RecordedRequest request = fixture.apiRequests().last();
+        QCOMPARE(request.header("cache-control"), QByteArray("no-cache"));
+        QCOMPARE(request.header("pragma"), QByteArray("no-cache"));
+        bool isNumber = false;
+        QVERIFY(request.header("x-profile-refresh").toLongLong(&isNumber) > 0 && isNumber);
+        QVERIFY(request.body.isEmpty());
+    }
+
     void readsTheSingleResults()
     {
         ServicesFixture fixture;
