@@ -105,30 +105,30 @@ QString page(const QString &path, int pageNumber)
 // Token headers, JSON body, envelope reply.
 QCoro::Task<EnvelopeReply> postWithToken(QString url, std::optional<Json> body)
 {
-    auto pending0 = ServiceSupport::storedToken();
-    const auto token = co_await std::move(pending0);
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     std::optional<QString> bodyText;
     if (body)
         bodyText = text(*body);
-    auto pending1 = ApiClient::postData(url, tokenHeaders(token), bodyText);
-    auto result1 = co_await std::move(pending1);
-    co_return envelopeReply(std::move(result1));
+    auto sending = ApiClient::postData(url, tokenHeaders(token), bodyText);
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 QCoro::Task<EnvelopeReply> postPublic(QString url, Json body)
 {
-    auto pending2 = ApiClient::postData(url, publicHeaders(), text(body));
-    auto result2 = co_await std::move(pending2);
-    co_return envelopeReply(std::move(result2));
+    auto sending = ApiClient::postData(url, publicHeaders(), text(body));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 QCoro::Task<EnvelopeReply> getWithToken(QString url)
 {
-    auto pending3 = ServiceSupport::storedToken();
-    const auto token = co_await std::move(pending3);
-    auto pending4 = ApiClient::getData(url, tokenHeaders(token));
-    auto result4 = co_await std::move(pending4);
-    co_return envelopeReply(std::move(result4));
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
+    auto sending = ApiClient::getData(url, tokenHeaders(token));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 // The time-to-live and options of one cached call.
@@ -161,42 +161,42 @@ CachePlan forcedCache(int ttlSeconds, bool forceRefresh = true)
 QCoro::Task<Json> getCached(QString url, Headers headers, CachePlan plan)
 {
     plan.options.headers = std::move(headers);
-    auto pending5 = ApiClient::getDataCached(url, plan.ttl, std::move(plan.options));
-    auto result5 = co_await std::move(pending5);
-    co_return std::move(result5);
+    auto sending = ApiClient::getDataCached(url, plan.ttl, std::move(plan.options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<Json> postCached(QString url, QString body, Headers headers, CachePlan plan)
 {
-    auto pending6 = ApiClient::postDataCached(url, body, std::move(headers), plan.ttl, std::move(plan.options));
-    auto result6 = co_await std::move(pending6);
-    co_return std::move(result6);
+    auto sending = ApiClient::postDataCached(url, body, std::move(headers), plan.ttl, std::move(plan.options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> postCachedWithToken(QString url, Json body, CachePlan plan)
 {
-    auto pending7 = ServiceSupport::storedToken();
-    const auto token = co_await std::move(pending7);
-    auto pending8 = postCached(url, text(body), tokenHeaders(token), std::move(plan));
-    auto result8 = co_await std::move(pending8);
-    co_return envelopeReply(std::move(result8));
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
+    auto sending = postCached(url, text(body), tokenHeaders(token), std::move(plan));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 QCoro::Task<EnvelopeReply> getCachedWithToken(QString url, CachePlan plan)
 {
-    auto pending9 = ServiceSupport::storedToken();
-    const auto token = co_await std::move(pending9);
-    auto pending10 = getCached(url, tokenHeaders(token), std::move(plan));
-    auto result10 = co_await std::move(pending10);
-    co_return envelopeReply(std::move(result10));
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
+    auto sending = getCached(url, tokenHeaders(token), std::move(plan));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 // A multipart POST with the bearer token (and Accept when asked); the content type with its boundary
 // comes from the body.
 QCoro::Task<HttpReply> postMultipart(QString url, MultipartForm form, bool withAccept)
 {
-    auto pending11 = ServiceSupport::storedToken();
-    const auto token = co_await std::move(pending11);
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     QHttpMultiPart *multiPart = form.build(); // throws before anything is sent
     QNetworkRequest request{QUrl(url)};
     request.setRawHeader("Authorization", bearer(token).toUtf8());
@@ -204,9 +204,9 @@ QCoro::Task<HttpReply> postMultipart(QString url, MultipartForm form, bool withA
         request.setRawHeader("Accept", "application/json");
     OwnRequest::Limits limits;
     limits.inactivity = kUploadInactivityLimit;
-    auto pending12 = OwnRequest::post(request, multiPart, limits);
-    auto result12 = co_await std::move(pending12);
-    co_return std::move(result12);
+    auto sending = OwnRequest::post(request, multiPart, limits);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 Json failureMap(int statusCode, const char *message)
@@ -247,9 +247,9 @@ QCoro::Task<EnvelopeReply> ApiServices::login(QString identifier, QString passwo
     Json body = Json::object();
     body[identifier.contains(QLatin1Char('@')) ? "email" : "mobile"] = utf8(identifier);
     body["password"] = utf8(password);
-    auto pending13 = postPublic(ApiUrl::endpoint(ApiPath::login), body);
-    auto result13 = co_await std::move(pending13);
-    co_return std::move(result13);
+    auto sending = postPublic(ApiUrl::endpoint(ApiPath::login), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::otpVerify(QString mobile, QString otp)
@@ -257,18 +257,18 @@ QCoro::Task<EnvelopeReply> ApiServices::otpVerify(QString mobile, QString otp)
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
     body["otp"] = utf8(otp);
-    auto pending14 = postPublic(ApiUrl::endpoint(ApiPath::otpVerify), body);
-    auto result14 = co_await std::move(pending14);
-    co_return std::move(result14);
+    auto sending = postPublic(ApiUrl::endpoint(ApiPath::otpVerify), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::mobileOtpSend(QString mobile)
 {
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
-    auto pending15 = postPublic(ApiUrl::endpoint(ApiPath::otpResend), body);
-    auto result15 = co_await std::move(pending15);
-    co_return std::move(result15);
+    auto sending = postPublic(ApiUrl::endpoint(ApiPath::otpResend), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::passwordReset(QString mobile)
@@ -276,9 +276,9 @@ QCoro::Task<EnvelopeReply> ApiServices::passwordReset(QString mobile)
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
     body["type"] = "forgot";
-    auto pending16 = postPublic(ApiUrl::endpoint(ApiPath::otpResend), body);
-    auto result16 = co_await std::move(pending16);
-    co_return std::move(result16);
+    auto sending = postPublic(ApiUrl::endpoint(ApiPath::otpResend), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::registerApi(QString name, QString email, QString mobile, QString password)
@@ -288,31 +288,31 @@ QCoro::Task<EnvelopeReply> ApiServices::registerApi(QString name, QString email,
     body["email"] = utf8(email);
     body["mobile"] = utf8(mobile);
     body["password"] = utf8(password);
-    auto pending17 = postPublic(ApiUrl::endpoint(ApiPath::registration), body);
-    auto result17 = co_await std::move(pending17);
-    co_return std::move(result17);
+    auto sending = postPublic(ApiUrl::endpoint(ApiPath::registration), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::passwordSet(QString password)
 {
-    auto pending18 = ServiceSupport::storedToken();
-    const auto token = co_await std::move(pending18);
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     if (!token || token->isEmpty())
         throw ApiServicesError("Authentication token not found");
     Json body = Json::object();
     body["password"] = utf8(password);
-    auto pending19 = ApiClient::postData(ApiUrl::endpoint(ApiPath::passwordSet),
+    auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::passwordSet),
                                                         tokenHeaders(token), text(body));
-    auto result19 = co_await std::move(pending19);
-    co_return envelopeReply(std::move(result19));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 // ---- Profile ----
 
 QCoro::Task<EnvelopeReply> ApiServices::getProfile(bool forceRefresh)
 {
-    auto pending20 = ServiceSupport::storedToken();
-    const auto token = co_await std::move(pending20);
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     Headers headers = tokenHeaders(token);
     if (forceRefresh) {
         // Bypass any cache between the client and the server.
@@ -320,10 +320,10 @@ QCoro::Task<EnvelopeReply> ApiServices::getProfile(bool forceRefresh)
         headers.append({QStringLiteral("Pragma"), QStringLiteral("no-cache")});
         headers.append({QStringLiteral("X-Profile-Refresh"), QString::number(QDateTime::currentMSecsSinceEpoch())});
     }
-    auto pending21 = ApiClient::postData(ApiUrl::endpoint(ApiPath::profileGet), headers, std::nullopt);
-    auto result21 = co_await std::move(pending21);
+    auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::profileGet), headers, std::nullopt);
+    auto result = co_await std::move(sending);
     co_return envelopeReply(
-        std::move(result21));
+        std::move(result));
 }
 
 QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString gender, QString state, QString city,
@@ -340,9 +340,9 @@ QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString 
     form.addText(QStringLiteral("father_name"), fatherName);
     std::optional<Json> decoded;
     try {
-        auto pending22 = postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, false);
-        auto result22 = co_await std::move(pending22);
-        decoded = (std::move(result22)).json();
+        auto sending = postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, false);
+        auto result = co_await std::move(sending);
+        decoded = (std::move(result)).json();
     } catch (const std::exception &e) {
         logFailure("updateProfile failed:", e);
     }
@@ -367,8 +367,8 @@ QCoro::Task<Json> ApiServices::updateProfileMain(QString name, QString mobile, Q
     form.addText(QStringLiteral("father_name"), fatherName);
     const Json failed = failureMap(500, "Something went wrong");
     try {
-        auto pending23 = postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, true);
-        const HttpReply reply = co_await std::move(pending23);
+        auto sending = postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, true);
+        const HttpReply reply = co_await std::move(sending);
         const std::optional<Json> decoded = reply.json();
         if (!decoded)
             co_return failed;
@@ -397,9 +397,9 @@ QCoro::Task<Json> ApiServices::updateProfileImg(QString imagePath)
         form.addFile(QStringLiteral("profile"), imagePath);
     std::optional<Json> decoded;
     try {
-        auto pending24 = postMultipart(ApiUrl::endpoint(ApiPath::profileImageUpdate), form, false);
-        auto result24 = co_await std::move(pending24);
-        decoded = (std::move(result24)).json();
+        auto sending = postMultipart(ApiUrl::endpoint(ApiPath::profileImageUpdate), form, false);
+        auto result = co_await std::move(sending);
+        decoded = (std::move(result)).json();
     } catch (const std::exception &e) {
         logFailure("updateProfileImg failed:", e);
     }
@@ -414,14 +414,14 @@ QCoro::Task<Json> ApiServices::updateProfileImg(QString imagePath)
 QCoro::Task<Json> ApiServices::sendEmailVerification(QString email)
 {
     try {
-        auto pending25 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending25);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         Json body = Json::object();
         body["email"] = utf8(email);
-        auto pending26 = ApiClient::postData(ApiUrl::endpoint(ApiPath::emailVerificationSend),
+        auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::emailVerificationSend),
                                               tokenHeaders(token), text(body));
-        auto result26 = co_await std::move(pending26);
-        co_return std::move(result26);
+        auto result = co_await std::move(sending);
+        co_return std::move(result);
     } catch (const std::exception &e) {
         logFailure("sendEmailVerification failed:", e);
     }
@@ -431,13 +431,13 @@ QCoro::Task<Json> ApiServices::sendEmailVerification(QString email)
 QCoro::Task<Json> ApiServices::lookupPincode(QString pinCode)
 {
     try {
-        auto pending27 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending27);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         Json body = Json::object();
         body["pin_code"] = utf8(pinCode);
-        auto pending28 = ApiClient::postData(ApiUrl::endpoint(ApiPath::pincodeLookup),
+        auto sending1 = ApiClient::postData(ApiUrl::endpoint(ApiPath::pincodeLookup),
                                                     tokenHeaders(token), text(body));
-        Json envelope = co_await std::move(pending28);
+        Json envelope = co_await std::move(sending1);
         if (ApiReplies::isSuccess(envelope))
             co_return envelope;
     } catch (const std::exception &e) {
@@ -454,8 +454,8 @@ QCoro::Task<Json> ApiServices::lookupPincode(QString pinCode)
         try {
             OwnRequest::Limits limits;
             limits.exchange = kPincodeLimit;
-            auto pending29 = OwnRequest::get(QNetworkRequest(QUrl(address)), limits);
-            const HttpReply reply = co_await std::move(pending29);
+            auto sending2 = OwnRequest::get(QNetworkRequest(QUrl(address)), limits);
+            const HttpReply reply = co_await std::move(sending2);
             if (reply.statusCode != 200 || reply.body.trimmed().isEmpty())
                 continue;
             const std::optional<Json> payload = parseJson(reply.body.trimmed());
@@ -479,17 +479,17 @@ std::optional<Json> ApiServices::_normalisePostOfficePincodePayload(const Json &
 
 QCoro::Task<EnvelopeReply> ApiServices::getAppSetting(bool forceRefresh)
 {
-    auto pending30 = getCachedWithToken(ApiUrl::endpoint(ApiPath::commanSettingGet), forcedCache(20, forceRefresh));
-    auto result30 = co_await std::move(pending30);
-    co_return std::move(result30);
+    auto sending = getCachedWithToken(ApiUrl::endpoint(ApiPath::commanSettingGet), forcedCache(20, forceRefresh));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::splashScreen()
 {
-    auto pending31 = getCached(ApiUrl::endpoint(ApiPath::splashScreenGet),
+    auto sending = getCached(ApiUrl::endpoint(ApiPath::splashScreenGet),
                                                              publicHeaders(), forcedCache(3600, false));
-    auto result31 = co_await std::move(pending31);
-    co_return envelopeReply(std::move(result31));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getCmsPage(QString slug)
@@ -497,25 +497,25 @@ QCoro::Task<EnvelopeReply> ApiServices::getCmsPage(QString slug)
     const std::optional<QString> url = ApiUrl::informationPage(slug);
     if (!url)
         co_return envelopeReply(ApiEnvelopes::badRequest());
-    auto pending32 = getWithToken(*url);
-    auto result32 = co_await std::move(pending32);
-    co_return std::move(result32);
+    auto sending = getWithToken(*url);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Notifications ----
 
 QCoro::Task<EnvelopeReply> ApiServices::getNotification(int pageNumber)
 {
-    auto pending33 = getWithToken(page(ApiUrl::endpoint(ApiPath::notificationGet), pageNumber));
-    auto result33 = co_await std::move(pending33);
-    co_return std::move(result33);
+    auto sending = getWithToken(page(ApiUrl::endpoint(ApiPath::notificationGet), pageNumber));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<bool> ApiServices::markNotificationOpen(qint64 notificationId)
 {
-    auto pending34 = _postNotificationState(notificationId);
-    auto result34 = co_await std::move(pending34);
-    co_return std::move(result34);
+    auto sending = _postNotificationState(notificationId);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<bool> ApiServices::_postNotificationState(qint64 notificationId)
@@ -523,16 +523,16 @@ QCoro::Task<bool> ApiServices::_postNotificationState(qint64 notificationId)
     try {
         if (notificationId < 1)
             co_return false;
-        auto pending35 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending35);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return false;
         Json body = Json::object();
         body["notification_id"] = notificationId;
-        auto pending36 = ApiClient::postData(
+        auto sending = ApiClient::postData(
             ApiUrl::endpoint(ApiPath::notificationOpen), tokenHeaders(token), text(body));
-        auto result36 = co_await std::move(pending36);
-        co_return ApiReplies::isSuccess(std::move(result36));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::isSuccess(std::move(result));
     } catch (const std::exception &) {
         co_return false;
     }
@@ -541,15 +541,15 @@ QCoro::Task<bool> ApiServices::_postNotificationState(qint64 notificationId)
 QCoro::Task<bool> ApiServices::markAllNotificationsRead()
 {
     try {
-        auto pending37 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending37);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return false;
-        auto pending38 = ApiClient::postData(
+        auto sending = ApiClient::postData(
             ApiUrl::endpoint(ApiPath::notificationMarkAllRead), tokenHeaders(token),
             QStringLiteral("{}"));
-        auto result38 = co_await std::move(pending38);
-        co_return ApiReplies::isSuccess(std::move(result38));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::isSuccess(std::move(result));
     } catch (const std::exception &) {
         co_return false;
     }
@@ -558,14 +558,14 @@ QCoro::Task<bool> ApiServices::markAllNotificationsRead()
 QCoro::Task<std::optional<Json>> ApiServices::getNotificationUnreadSummary()
 {
     try {
-        auto pending39 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending39);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return std::nullopt;
-        auto pending40 = ApiClient::getData(
+        auto sending = ApiClient::getData(
             ApiUrl::endpoint(ApiPath::notificationUnreadSummary), tokenHeaders(token));
-        auto result40 = co_await std::move(pending40);
-        co_return ApiReplies::dataObject(std::move(result40));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::dataObject(std::move(result));
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
@@ -577,38 +577,38 @@ QCoro::Task<EnvelopeReply> ApiServices::getCategoryList(QString kind, CacheOptio
 {
     Json body = Json::object();
     body["select_course_test_free_paid"] = utf8(kind);
-    auto pending41 = postCachedWithToken(ApiUrl::endpoint(ApiPath::categoryGetAcPackage), body, cacheFor(120, options));
-    auto result41 = co_await std::move(pending41);
-    co_return std::move(result41);
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::categoryGetAcPackage), body, cacheFor(120, options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getAllVideoPackage(qint64 categoryId, CacheOptions options)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    auto pending42 = postCachedWithToken(ApiUrl::endpoint(ApiPath::allVideoPackage), body, cacheFor(30, options));
-    auto result42 = co_await std::move(pending42);
-    co_return std::move(result42);
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::allVideoPackage), body, cacheFor(30, options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getAllFreeVideoPackage(qint64 categoryId, bool forceRefresh)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    auto pending43 = postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeVideoPackage), body,
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeVideoPackage), body,
                                            forcedCache(30, forceRefresh));
-    auto result43 = co_await std::move(pending43);
-    co_return std::move(result43);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getTestBatchVideoPackage(qint64 categoryId, CacheOptions options)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    auto pending44 = postCachedWithToken(ApiUrl::endpoint(ApiPath::allTestBatchVideoPackage), body,
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::allTestBatchVideoPackage), body,
                                            cacheFor(30, options));
-    auto result44 = co_await std::move(pending44);
-    co_return std::move(result44);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Subjects, sub-topics and lessons ----
@@ -619,25 +619,25 @@ QCoro::Task<EnvelopeReply> ApiServices::topicSubjectList(std::optional<qint64> p
     body["package_id"] = idOrNull(packageId);
     if (contentType)
         body["content_type"] = utf8(*contentType);
-    auto pending45 = postCachedWithToken(ApiUrl::endpoint(ApiPath::topicGet), body, forcedCache(120));
-    auto result45 = co_await std::move(pending45);
-    co_return std::move(result45);
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::topicGet), body, forcedCache(120));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::testBatchTopicSubjectList(std::optional<qint64> testBatchId)
 {
     Json body = Json::object();
     body["package_id"] = idOrNull(testBatchId);
-    auto pending46 = postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchTopicGet), body, forcedCache(120));
-    auto result46 = co_await std::move(pending46);
-    co_return std::move(result46);
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchTopicGet), body, forcedCache(120));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::testPackageTopicsList(qint64 testPackageId)
 {
-    auto pending47 = getCachedWithToken(ApiUrl::testPackageTopics(testPackageId), forcedCache(120));
-    auto result47 = co_await std::move(pending47);
-    co_return std::move(result47);
+    auto sending = getCachedWithToken(ApiUrl::testPackageTopics(testPackageId), forcedCache(120));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::subTopicDataList(std::optional<qint64> topicId, std::optional<qint64> packageId)
@@ -645,9 +645,9 @@ QCoro::Task<EnvelopeReply> ApiServices::subTopicDataList(std::optional<qint64> t
     Json body = Json::object();
     body["topic_id"] = idOrNull(topicId);
     body["package_id"] = idOrNull(packageId);
-    auto pending48 = postWithToken(ApiUrl::endpoint(ApiPath::subTopicGet), body);
-    auto result48 = co_await std::move(pending48);
-    co_return std::move(result48);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::subTopicGet), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::testBatchSubTopicDataList(std::optional<qint64> topicId,
@@ -656,16 +656,16 @@ QCoro::Task<EnvelopeReply> ApiServices::testBatchSubTopicDataList(std::optional<
     Json body = Json::object();
     body["topic_id"] = idOrNull(topicId);
     body["package_id"] = idOrNull(testBatchId);
-    auto pending49 = postWithToken(ApiUrl::endpoint(ApiPath::testBatchSubTopicGet), body);
-    auto result49 = co_await std::move(pending49);
-    co_return std::move(result49);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::testBatchSubTopicGet), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::testPackageSubTopicsList(qint64 topicId, qint64 testPackageId)
 {
-    auto pending50 = getWithToken(ApiUrl::testPackageSubTopics(topicId, testPackageId));
-    auto result50 = co_await std::move(pending50);
-    co_return std::move(result50);
+    auto sending = getWithToken(ApiUrl::testPackageSubTopics(topicId, testPackageId));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::subjectWiseVideoPackageDetail(int pageNumber, std::optional<qint64> packageId,
@@ -676,9 +676,9 @@ QCoro::Task<EnvelopeReply> ApiServices::subjectWiseVideoPackageDetail(int pageNu
     body["id"] = idOrNull(packageId);
     body["topic_id"] = idOrNull(topicId);
     body["sub_topic_id"] = idOrNull(subTopicId);
-    auto pending51 = postWithToken(page(ApiUrl::endpoint(ApiPath::videoPackageDetailGet), pageNumber), body);
-    auto result51 = co_await std::move(pending51);
-    co_return std::move(result51);
+    auto sending = postWithToken(page(ApiUrl::endpoint(ApiPath::videoPackageDetailGet), pageNumber), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::testBatchSubjectWiseVideoPackageDetail(int pageNumber,
@@ -690,41 +690,41 @@ QCoro::Task<EnvelopeReply> ApiServices::testBatchSubjectWiseVideoPackageDetail(i
     body["id"] = idOrNull(testBatchId);
     body["topic_id"] = idOrNull(topicId);
     body["sub_topic_id"] = idOrNull(subTopicId);
-    auto pending52 = postWithToken(page(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), pageNumber), body);
-    auto result52 = co_await std::move(pending52);
-    co_return std::move(result52);
+    auto sending = postWithToken(page(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), pageNumber), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::testPackageContentsList(qint64 subTopicId, qint64 testPackageId)
 {
-    auto pending53 = getWithToken(ApiUrl::testPackageContents(subTopicId, testPackageId));
-    auto result53 = co_await std::move(pending53);
-    co_return std::move(result53);
+    auto sending = getWithToken(ApiUrl::testPackageContents(subTopicId, testPackageId));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Home, tickers and search ----
 
 QCoro::Task<EnvelopeReply> ApiServices::homePage(CacheOptions options)
 {
-    auto pending54 = getCachedWithToken(ApiUrl::endpoint(ApiPath::homePage), cacheFor(45, options));
-    auto result54 = co_await std::move(pending54);
-    co_return std::move(result54);
+    auto sending = getCachedWithToken(ApiUrl::endpoint(ApiPath::homePage), cacheFor(45, options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<QStringList> ApiServices::getAppMarquees(qint64 packageId, QString screenType)
 {
     try {
-        auto pending55 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending55);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         Json body = Json::object();
         body["screen_type"] = utf8(screenType);
         if (packageId > 0)
             body["package_id"] = packageId;
-        auto pending56 = postCached(
+        auto sending = postCached(
             ApiUrl::endpoint(ApiPath::appMarquees), text(body), tokenHeaders(token),
             forcedCache(120, false));
-        auto result56 = co_await std::move(pending56);
-        co_return ApiReplies::marqueeTexts(std::move(result56));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::marqueeTexts(std::move(result));
     } catch (const std::exception &) {
         co_return QStringList {};
     }
@@ -734,9 +734,9 @@ QCoro::Task<EnvelopeReply> ApiServices::getSearch(QString search)
 {
     Json body = Json::object();
     body["search"] = utf8(search);
-    auto pending57 = postWithToken(ApiUrl::endpoint(ApiPath::testSeriesListFilter), body);
-    auto result57 = co_await std::move(pending57);
-    co_return std::move(result57);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::testSeriesListFilter), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Video progress ----
@@ -744,16 +744,16 @@ QCoro::Task<EnvelopeReply> ApiServices::getSearch(QString search)
 QCoro::Task<QMap<qint64, qint64>> ApiServices::getPackageVideoPositions(qint64 packageId)
 {
     try {
-        auto pending58 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending58);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return QMap<qint64, qint64> {};
         Json body = Json::object();
         body["package_id"] = packageId;
-        auto pending59 = ApiClient::postData(
+        auto sending = ApiClient::postData(
             ApiUrl::endpoint(ApiPath::videoProgressPackage), tokenHeaders(token), text(body));
-        auto result59 = co_await std::move(pending59);
-        co_return ApiReplies::videoPositions(std::move(result59));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::videoPositions(std::move(result));
     } catch (const std::exception &) {
         co_return QMap<qint64, qint64> {};
     }
@@ -762,17 +762,17 @@ QCoro::Task<QMap<qint64, qint64>> ApiServices::getPackageVideoPositions(qint64 p
 QCoro::Task<qint64> ApiServices::getVideoResumePosition(qint64 contentId, qint64 packageId)
 {
     try {
-        auto pending60 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending60);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return 0;
         Json body = Json::object();
         body["content_id"] = contentId;
         body["package_id"] = packageId;
-        auto pending61 = ApiClient::postData(
+        auto sending = ApiClient::postData(
             ApiUrl::endpoint(ApiPath::videoProgressResume), tokenHeaders(token), text(body));
-        auto result61 = co_await std::move(pending61);
-        co_return ApiReplies::resumePosition(std::move(result61));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::resumePosition(std::move(result));
     } catch (const std::exception &) {
         co_return 0;
     }
@@ -782,8 +782,8 @@ QCoro::Task<> ApiServices::saveVideoProgress(qint64 contentId, qint64 packageId,
                                              qint64 durationSeconds)
 {
     try {
-        auto pending62 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending62);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return;
         Json body = Json::object();
@@ -795,9 +795,9 @@ QCoro::Task<> ApiServices::saveVideoProgress(qint64 contentId, qint64 packageId,
         qDebug().noquote() << "[ApiServices.saveVideoProgress] content=" + QString::number(contentId)
                                   + " package=" + QString::number(packageId) + " watched="
                                   + QString::number(watchedSeconds) + " duration=" + QString::number(durationSeconds);
-        auto pending63 = ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressUpdate),
+        auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressUpdate),
                                                           tokenHeaders(token), text(body));
-        const Json envelope = co_await std::move(pending63);
+        const Json envelope = co_await std::move(sending);
         qDebug().noquote() << "[ApiServices.saveVideoProgress] result=" + text(envelope);
     } catch (const std::exception &e) {
         qDebug().noquote() << "[ApiServices.saveVideoProgress] error=" + ApiClient::_sanitizeForLog(QString::fromUtf8(e.what()));
@@ -810,39 +810,39 @@ QCoro::Task<EnvelopeReply> ApiServices::getAllPaidTestSeries(qint64 categoryId, 
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    auto pending64 = postCachedWithToken(ApiUrl::endpoint(ApiPath::allPaidTestSeriesPackage), body,
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::allPaidTestSeriesPackage), body,
                                            cacheFor(30, options));
-    auto result64 = co_await std::move(pending64);
-    co_return std::move(result64);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getAllFreeTestSeries(qint64 categoryId, bool forceRefresh)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    auto pending65 = postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeTestSeriesPackage), body,
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeTestSeriesPackage), body,
                                            forcedCache(30, forceRefresh));
-    auto result65 = co_await std::move(pending65);
-    co_return std::move(result65);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getFreeTestDetailPackage(qint64 testPackageId)
 {
     Json body = Json::object();
     body["id"] = testPackageId;
-    auto pending66 = postWithToken(ApiUrl::endpoint(ApiPath::testPackageDetailGet), body);
-    auto result66 = co_await std::move(pending66);
-    co_return std::move(result66);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::testPackageDetailGet), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getTestBatchDetailPackage(qint64 testBatchId)
 {
     Json body = Json::object();
     body["id"] = testBatchId;
-    auto pending67 = postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), body,
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), body,
                                            forcedCache(30));
-    auto result67 = co_await std::move(pending67);
-    co_return std::move(result67);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getQuestionListData(qint64 testId, QString name, QString email, QString mobile)
@@ -852,9 +852,9 @@ QCoro::Task<EnvelopeReply> ApiServices::getQuestionListData(qint64 testId, QStri
     body["name"] = utf8(name);
     body["email"] = utf8(email);
     body["mobile"] = utf8(mobile);
-    auto pending68 = postWithToken(ApiUrl::endpoint(ApiPath::questionListGet), body);
-    auto result68 = co_await std::move(pending68);
-    co_return std::move(result68);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::questionListGet), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::verifyTestSeriesPassword(qint64 testId, QString password)
@@ -862,18 +862,18 @@ QCoro::Task<EnvelopeReply> ApiServices::verifyTestSeriesPassword(qint64 testId, 
     Json body = Json::object();
     body["test_series_id"] = testId;
     body["password"] = utf8(password);
-    auto pending69 = postWithToken(ApiUrl::endpoint(ApiPath::testSeriesPasswordVerify), body);
-    auto result69 = co_await std::move(pending69);
-    co_return std::move(result69);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::testSeriesPasswordVerify), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getTestSeriesQuestionSolution(qint64 testId)
 {
     Json body = Json::object();
     body["test_id"] = testId;
-    auto pending70 = postWithToken(ApiUrl::endpoint(ApiPath::studentAttendTestSeriesQuestionSolution), body);
-    auto result70 = co_await std::move(pending70);
-    co_return std::move(result70);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::studentAttendTestSeriesQuestionSolution), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getTestSeriesRank(qint64 testId)
@@ -881,9 +881,9 @@ QCoro::Task<EnvelopeReply> ApiServices::getTestSeriesRank(qint64 testId)
     Json body = Json::object();
     body["test_id"] = testId;
     body["leaderboard_limit"] = 50;
-    auto pending71 = postWithToken(ApiUrl::endpoint(ApiPath::studentAttendTestSeriesRankGet), body);
-    auto result71 = co_await std::move(pending71);
-    co_return std::move(result71);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::studentAttendTestSeriesRankGet), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 namespace {
@@ -892,14 +892,14 @@ namespace {
 QCoro::Task<std::optional<Json>> dataMapRequest(QString url, Json body)
 {
     try {
-        auto pending72 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending72);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return std::nullopt;
-        auto pending73 = ApiClient::postData(url, tokenHeaders(token), text(body));
-        auto result73 = co_await std::move(pending73);
+        auto sending = ApiClient::postData(url, tokenHeaders(token), text(body));
+        auto result = co_await std::move(sending);
         co_return ApiReplies::dataMap(
-            std::move(result73));
+            std::move(result));
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
@@ -924,33 +924,33 @@ Json refBody(qint64 refId, const QString &kind)
 
 QCoro::Task<std::optional<Json>> ApiServices::getTestSeriesLeaderboard(qint64 testPackageId)
 {
-    auto pending74 = dataMapRequest(ApiUrl::endpoint(ApiPath::leaderboardTestSeries), packageBody(testPackageId));
-    auto result74 = co_await std::move(pending74);
-    co_return std::move(result74);
+    auto sending = dataMapRequest(ApiUrl::endpoint(ApiPath::leaderboardTestSeries), packageBody(testPackageId));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<std::optional<Json>> ApiServices::getCourseLeaderboard(qint64 packageId)
 {
-    auto pending75 = dataMapRequest(ApiUrl::endpoint(ApiPath::leaderboardCourse), packageBody(packageId));
-    auto result75 = co_await std::move(pending75);
-    co_return std::move(result75);
+    auto sending = dataMapRequest(ApiUrl::endpoint(ApiPath::leaderboardCourse), packageBody(packageId));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Purchases, e-books and favourites ----
 
 QCoro::Task<EnvelopeReply> ApiServices::getPurchaseCourse(int pageNumber, bool forceRefresh)
 {
-    auto pending76 = getCachedWithToken(page(ApiUrl::endpoint(ApiPath::allPurchaseHistory), pageNumber),
+    auto sending = getCachedWithToken(page(ApiUrl::endpoint(ApiPath::allPurchaseHistory), pageNumber),
                                           forcedCache(45, forceRefresh));
-    auto result76 = co_await std::move(pending76);
-    co_return std::move(result76);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getPurchaseEbookList()
 {
-    auto pending77 = getWithToken(ApiUrl::endpoint(ApiPath::purchaseEbookList));
-    auto result77 = co_await std::move(pending77);
-    co_return std::move(result77);
+    auto sending = getWithToken(ApiUrl::endpoint(ApiPath::purchaseEbookList));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getEbookList(int pageNumber, qint64 categoryId)
@@ -958,18 +958,18 @@ QCoro::Task<EnvelopeReply> ApiServices::getEbookList(int pageNumber, qint64 cate
     Json body = Json::object();
     if (categoryId > 0)
         body["category_id"] = categoryId;
-    auto pending78 = postWithToken(page(ApiUrl::endpoint(ApiPath::ebookList), pageNumber), body);
-    auto result78 = co_await std::move(pending78);
-    co_return std::move(result78);
+    auto sending = postWithToken(page(ApiUrl::endpoint(ApiPath::ebookList), pageNumber), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::favouriteList(QString kind)
 {
     Json body = Json::object();
     body["type"] = utf8(kind);
-    auto pending79 = postWithToken(ApiUrl::endpoint(ApiPath::favouriteList), body);
-    auto result79 = co_await std::move(pending79);
-    co_return std::move(result79);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::favouriteList), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<HttpReply> ApiServices::addFav(qint64 itemId, QStringList kinds)
@@ -978,9 +978,9 @@ QCoro::Task<HttpReply> ApiServices::addFav(qint64 itemId, QStringList kinds)
     form.addText(QStringLiteral("course_package_test_ebook_id"), QString::number(itemId));
     if (!kinds.isEmpty())
         form.addText(QStringLiteral("type"), kinds.last());
-    auto pending80 = postMultipart(ApiUrl::endpoint(ApiPath::favouriteAdd), form, false);
-    auto result80 = co_await std::move(pending80);
-    co_return std::move(result80);
+    auto sending = postMultipart(ApiUrl::endpoint(ApiPath::favouriteAdd), form, false);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Checkout ----
@@ -995,9 +995,9 @@ QCoro::Task<EnvelopeReply> ApiServices::paymentGetWay(qint64 itemId, QString pur
         body["coupon_code"] = utf8(couponCode);
     if (!totalAmount.isEmpty())
         body["total_amount"] = utf8(totalAmount);
-    auto pending81 = postWithToken(ApiUrl::endpoint(ApiPath::testCourseEbookOrderGenerate), body);
-    auto result81 = co_await std::move(pending81);
-    co_return std::move(result81);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::testCourseEbookOrderGenerate), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::couponApply(QString couponCode, QString totalAmount, qint64 itemId,
@@ -1012,9 +1012,9 @@ QCoro::Task<EnvelopeReply> ApiServices::couponApply(QString couponCode, QString 
     }
     if (!purchaseType.isEmpty())
         body["purchase_type"] = utf8(purchaseType);
-    auto pending82 = postWithToken(ApiUrl::endpoint(ApiPath::couponApply), body);
-    auto result82 = co_await std::move(pending82);
-    co_return std::move(result82);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::couponApply), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::verifyPayment(QString orderId, QString paymentId, QString signature)
@@ -1023,9 +1023,9 @@ QCoro::Task<EnvelopeReply> ApiServices::verifyPayment(QString orderId, QString p
     body["razorpay_order_id"] = utf8(orderId);
     body["razorpay_payment_id"] = utf8(paymentId);
     body["razorpay_signature"] = utf8(signature);
-    auto pending83 = postWithToken(ApiUrl::endpoint(ApiPath::paymentVerify), body);
-    auto result83 = co_await std::move(pending83);
-    co_return std::move(result83);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::paymentVerify), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::reportPaymentFailure(QString amount, QString couponCode, QString errorCode,
@@ -1053,31 +1053,31 @@ QCoro::Task<EnvelopeReply> ApiServices::reportPaymentFailure(QString amount, QSt
     body["platform"] = "windows";
     body["device_type"] = "windows";
 
-    auto pending84 = ServiceSupport::storedToken();
-    const auto token = co_await std::move(pending84);
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     Headers headers = tokenHeaders(token);
     headers.append({QStringLiteral("X-App-Version"), version});
     headers.append({QStringLiteral("X-Build-Number"), build});
-    auto pending85 = ApiClient::postData(ApiUrl::endpoint(ApiPath::paymentFailureReport),
+    auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::paymentFailureReport),
                                                         headers, text(body));
-    auto result85 = co_await std::move(pending85);
-    co_return envelopeReply(std::move(result85));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 // ---- Reviews and doubt threads ----
 
 QCoro::Task<EnvelopeReply> ApiServices::getReviews(qint64 refId, QString kind)
 {
-    auto pending86 = postWithToken(ApiUrl::endpoint(ApiPath::reviewGet), refBody(refId, kind));
-    auto result86 = co_await std::move(pending86);
-    co_return std::move(result86);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::reviewGet), refBody(refId, kind));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<std::optional<Json>> ApiServices::getMyReviewStatus(qint64 refId, QString kind)
 {
-    auto pending87 = dataMapRequest(ApiUrl::endpoint(ApiPath::myReviewStatus), refBody(refId, kind));
-    auto result87 = co_await std::move(pending87);
-    co_return std::move(result87);
+    auto sending = dataMapRequest(ApiUrl::endpoint(ApiPath::myReviewStatus), refBody(refId, kind));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::submitReview(qint64 refId, QString kind, int rating, QString review)
@@ -1085,23 +1085,23 @@ QCoro::Task<EnvelopeReply> ApiServices::submitReview(qint64 refId, QString kind,
     Json body = refBody(refId, kind);
     body["rating"] = rating;
     body["review"] = utf8(review);
-    auto pending88 = postWithToken(ApiUrl::endpoint(ApiPath::reviewAdd), body);
-    auto result88 = co_await std::move(pending88);
-    co_return std::move(result88);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::reviewAdd), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<std::optional<Json>> ApiServices::getDoubtThread(qint64 refId, QString kind)
 {
-    auto pending89 = dataMapRequest(ApiUrl::endpoint(ApiPath::doubtsThread), refBody(refId, kind));
-    auto result89 = co_await std::move(pending89);
-    co_return std::move(result89);
+    auto sending = dataMapRequest(ApiUrl::endpoint(ApiPath::doubtsThread), refBody(refId, kind));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString message, DoubtOptions options)
 {
     try {
-        auto pending90 = ServiceSupport::storedToken();
-        const auto token = co_await std::move(pending90);
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return false;
         const std::optional<QString> title = contextTitle(options.contextTitle);
@@ -1113,20 +1113,20 @@ QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString mes
             if (title)
                 form.addText(QStringLiteral("context_title"), *title);
             form.addFile(QStringLiteral("attachment"), *options.attachmentPath);
-            auto pending91 = postMultipart(ApiUrl::endpoint(ApiPath::doubtsSend), form, true);
-            auto result91 = co_await std::move(pending91);
+            auto sending1 = postMultipart(ApiUrl::endpoint(ApiPath::doubtsSend), form, true);
+            auto result1 = co_await std::move(sending1);
             const std::optional<Json> decoded =
-                (std::move(result91)).json();
+                (std::move(result1)).json();
             co_return decoded && decoded->is_object() && ApiReplies::isSuccess(*decoded);
         }
         Json body = refBody(refId, kind);
         body["message"] = utf8(message);
         if (title)
             body["context_title"] = utf8(*title);
-        auto pending92 = ApiClient::postData(ApiUrl::endpoint(ApiPath::doubtsSend),
+        auto sending2 = ApiClient::postData(ApiUrl::endpoint(ApiPath::doubtsSend),
                                                                     tokenHeaders(token), text(body));
-        auto result92 = co_await std::move(pending92);
-        co_return ApiReplies::isSuccess(std::move(result92));
+        auto result2 = co_await std::move(sending2);
+        co_return ApiReplies::isSuccess(std::move(result2));
     } catch (const std::exception &e) {
         logFailure("sendDoubt failed:", e);
         co_return false;
@@ -1137,9 +1137,9 @@ QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString mes
 
 QCoro::Task<EnvelopeReply> ApiServices::getAllChatList()
 {
-    auto pending93 = postWithToken(ApiUrl::endpoint(ApiPath::allChatList), std::nullopt);
-    auto result93 = co_await std::move(pending93);
-    co_return std::move(result93);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::allChatList), std::nullopt);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getSupportTicket(QString refId, QString kind)
@@ -1147,9 +1147,9 @@ QCoro::Task<EnvelopeReply> ApiServices::getSupportTicket(QString refId, QString 
     Json body = Json::object();
     body["ref_id"] = utf8(refId);
     body["type"] = utf8(kind);
-    auto pending94 = postWithToken(ApiUrl::endpoint(ApiPath::getSupportTicket), body);
-    auto result94 = co_await std::move(pending94);
-    co_return std::move(result94);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::getSupportTicket), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<HttpReply> ApiServices::createSupportTicket(QString refId, QString kind, QString message,
@@ -1164,9 +1164,9 @@ QCoro::Task<HttpReply> ApiServices::createSupportTicket(QString refId, QString k
         if (title)
             form.addText(QStringLiteral("context_title"), *title);
         form.addFile(QStringLiteral("attachment"), *attachmentPath);
-        auto pending95 = postMultipart(ApiUrl::endpoint(ApiPath::createSupportTicket), form, true);
-        auto result95 = co_await std::move(pending95);
-        co_return std::move(result95);
+        auto sending1 = postMultipart(ApiUrl::endpoint(ApiPath::createSupportTicket), form, true);
+        auto result1 = co_await std::move(sending1);
+        co_return std::move(result1);
     }
     Json body = Json::object();
     body["ref_id"] = utf8(refId);
@@ -1174,9 +1174,9 @@ QCoro::Task<HttpReply> ApiServices::createSupportTicket(QString refId, QString k
     body["message"] = utf8(message);
     if (title)
         body["context_title"] = utf8(*title);
-    auto pending96 = postWithToken(ApiUrl::endpoint(ApiPath::createSupportTicket), body);
-    auto result96 = co_await std::move(pending96);
-    co_return asHttpReply(std::move(result96));
+    auto sending2 = postWithToken(ApiUrl::endpoint(ApiPath::createSupportTicket), body);
+    auto result2 = co_await std::move(sending2);
+    co_return asHttpReply(std::move(result2));
 }
 
 // ---- Live classes ----
@@ -1186,16 +1186,16 @@ QCoro::Task<EnvelopeReply> ApiServices::getLiveClasses(qint64 packageId, QString
     Json body = Json::object();
     body["package_type"] = utf8(packageKind);
     body["package_id"] = packageId;
-    auto pending97 = postWithToken(ApiUrl::endpoint(ApiPath::liveClasses), body);
-    auto result97 = co_await std::move(pending97);
-    co_return std::move(result97);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::liveClasses), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::joinLiveClass(qint64 liveClassId)
 {
-    auto pending98 = postWithToken(ApiUrl::liveClassJoin(liveClassId), Json::object());
-    auto result98 = co_await std::move(pending98);
-    co_return std::move(result98);
+    auto sending = postWithToken(ApiUrl::liveClassJoin(liveClassId), Json::object());
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Access forms and the content library ----
@@ -1206,9 +1206,9 @@ QCoro::Task<EnvelopeReply> ApiServices::checkAccessForm(qint64 packageId, QStrin
     body["package_type"] = utf8(packageKind);
     body["package_id"] = packageId;
     body["trigger_scope"] = utf8(triggerScope);
-    auto pending99 = postWithToken(ApiUrl::endpoint(ApiPath::accessFormCheck), body);
-    auto result99 = co_await std::move(pending99);
-    co_return std::move(result99);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::accessFormCheck), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<HttpReply> ApiServices::submitAccessForm(qint64 formId, Json answers, QList<QPair<QString, QString>> files,
@@ -1224,9 +1224,9 @@ QCoro::Task<HttpReply> ApiServices::submitAccessForm(qint64 formId, Json answers
             form.addFile(QStringLiteral("files[") + key + QLatin1Char(']'), path);
     }
     try {
-        auto pending100 = postMultipart(ApiUrl::endpoint(ApiPath::accessFormSubmit), form, true);
-        auto result100 = co_await std::move(pending100);
-        co_return std::move(result100);
+        auto sending = postMultipart(ApiUrl::endpoint(ApiPath::accessFormSubmit), form, true);
+        auto result = co_await std::move(sending);
+        co_return std::move(result);
     } catch (const UploadFileError &) {
         throw; // an unreadable file is the caller's error; nothing was sent
     } catch (const std::exception &e) {
@@ -1248,12 +1248,12 @@ QCoro::Task<EnvelopeReply> ApiServices::getContentLibrary(QString slug, std::opt
         url = ApiUrl::contentLibrary(slug);
     if (!url)
         co_return envelopeReply(ApiEnvelopes::badRequest());
-    auto pending101 = ServiceSupport::storedToken();
-    const auto token = co_await std::move(pending101);
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     const Headers headers {{QStringLiteral("Authorization"), bearer(token)},
                            {QStringLiteral("Accept"), QStringLiteral("application/json")}};
-    auto pending102 = getCached(*url, headers, forcedCache(120));
-    auto result102 = co_await std::move(pending102);
+    auto sending = getCached(*url, headers, forcedCache(120));
+    auto result = co_await std::move(sending);
     co_return envelopeReply(
-        std::move(result102));
+        std::move(result));
 }

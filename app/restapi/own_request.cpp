@@ -70,17 +70,17 @@ QNetworkAccessManager &OwnRequest::network()
 QCoro::Task<HttpReply> OwnRequest::get(QNetworkRequest request, Limits limits)
 {
     applyLimits(request, limits);
-    auto pending1 = finish(network().get(request), limits);
-    auto result1 = co_await std::move(pending1);
-    co_return std::move(result1);
+    auto sending = finish(network().get(request), limits);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<HttpReply> OwnRequest::post(QNetworkRequest request, QByteArray body, Limits limits)
 {
     applyLimits(request, limits);
-    auto pending2 = finish(network().post(request, body), limits);
-    auto result2 = co_await std::move(pending2);
-    co_return std::move(result2);
+    auto sending = finish(network().post(request, body), limits);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<HttpReply> OwnRequest::post(QNetworkRequest request, QHttpMultiPart *multiPart, Limits limits)
@@ -88,7 +88,7 @@ QCoro::Task<HttpReply> OwnRequest::post(QNetworkRequest request, QHttpMultiPart 
     applyLimits(request, limits);
     QNetworkReply *reply = network().post(request, multiPart);
     multiPart->setParent(reply);
-    auto pending3 = finish(reply, limits);
-    auto result3 = co_await std::move(pending3);
-    co_return std::move(result3);
+    auto sending = finish(reply, limits);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }

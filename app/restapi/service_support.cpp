@@ -11,9 +11,9 @@ namespace ServiceSupport {
 QCoro::Task<std::optional<QString>> storedToken()
 {
     try {
-        auto pending0 = StoredToken::read();
-        auto result0 = co_await std::move(pending0);
-        co_return std::move(result0);
+        auto sending = StoredToken::read();
+        auto result = co_await std::move(sending);
+        co_return std::move(result);
     } catch (const std::exception &error) {
         // Treated like a signed-out student: the request goes out without a usable token.
         qDebug() << "[ApiServices] token could not be read:" << error.what();
@@ -23,9 +23,9 @@ QCoro::Task<std::optional<QString>> storedToken()
 
 QCoro::Task<std::optional<QString>> readStoredToken()
 {
-    auto pending1 = StoredToken::read();
-    auto result1 = co_await std::move(pending1);
-    co_return std::move(result1);
+    auto sending = StoredToken::read();
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 void showErrorNotice(const QString &message)

@@ -38,8 +38,8 @@ QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissi
     // Copied: the caller may let the service go while the request runs.
     const auto showError = m_showError;
     try {
-        auto pending0 = ServiceSupport::readStoredToken();
-        const std::optional<QString> token = co_await std::move(pending0);
+        auto tokenRead = ServiceSupport::readStoredToken();
+        const std::optional<QString> token = co_await std::move(tokenRead);
         QNetworkRequest request(QUrl(baseUrl() + QLatin1String(kStorePath)));
         request.setRawHeader("Authorization", "Bearer " + token.value_or(QString()).toUtf8());
         request.setRawHeader("Content-Type", "application/json");
@@ -51,9 +51,9 @@ QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissi
 
         OwnRequest::Limits limits;
         limits.inactivity = kInactivityLimit;
-        auto pending1 = OwnRequest::post(
+        auto sending = OwnRequest::post(
             request, QByteArray(body.data(), static_cast<qsizetype>(body.size())), limits);
-        const HttpReply reply = co_await std::move(pending1);
+        const HttpReply reply = co_await std::move(sending);
         qDebug().noquote() << "[TestSubmit] reply status=" + QString::number(reply.statusCode);
 
         const std::optional<Json> decoded = parseJson(reply.body);
