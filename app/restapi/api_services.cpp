@@ -1,12 +1,12 @@
 #include "app/restapi/api_services.h"
 
 #include "app/app/app_engine.h"
-#include "app/restapi/api_replies.h"
 #include "app/restapi/api_client.h"
+#include "app/restapi/api_replies.h"
 #include "app/restapi/api_url.h"
-#include "app/restapi/service_support.h"
 #include "app/restapi/multipart_form.h"
 #include "app/restapi/own_request.h"
+#include "app/restapi/service_support.h"
 #include "platform/json/json_values.h"
 
 #include <QDateTime>
@@ -22,9 +22,9 @@ namespace {
 
 // Uploads and other own requests end when nothing moves for this long; a cap on the whole exchange
 // would cut large uploads on slow links.
-constexpr std::chrono::milliseconds kUploadInactivityLimit {120000};
+constexpr std::chrono::milliseconds kUploadInactivityLimit { 120000 };
 // Each address of the public PIN-code service gets this long for the whole exchange.
-constexpr std::chrono::milliseconds kPincodeLimit {8000};
+constexpr std::chrono::milliseconds kPincodeLimit { 8000 };
 
 // Used when the running program's version cannot be read.
 const QString kFallbackAppVersion = QStringLiteral("1.5.10");
@@ -51,13 +51,13 @@ QString bearer(const std::optional<QString> &token)
 
 Headers tokenHeaders(const std::optional<QString> &token)
 {
-    return {{QStringLiteral("Authorization"), bearer(token)},
-            {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    return { { QStringLiteral("Authorization"), bearer(token) },
+        { QStringLiteral("Content-Type"), QStringLiteral("application/json") } };
 }
 
 Headers publicHeaders()
 {
-    return {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    return { { QStringLiteral("Content-Type"), QStringLiteral("application/json") } };
 }
 
 QString text(const Json &body)
@@ -86,7 +86,7 @@ HttpReply asHttpReply(const EnvelopeReply &reply)
     HttpReply result;
     result.statusCode = reply.statusCode;
     for (const auto &[name, value] : reply.headers)
-        result.headers.append({name.toUtf8(), value.toUtf8()});
+        result.headers.append({ name.toUtf8(), value.toUtf8() });
     result.body = reply.body;
     return result;
 }
@@ -133,7 +133,7 @@ QCoro::Task<EnvelopeReply> getWithToken(QString url)
 
 // The time-to-live and options of one cached call.
 struct CachePlan {
-    std::chrono::seconds ttl {0};
+    std::chrono::seconds ttl { 0 };
     ApiCacheOptions options;
 };
 
@@ -198,7 +198,7 @@ QCoro::Task<HttpReply> postMultipart(QString url, MultipartForm form, bool withA
     auto tokenRead = ServiceSupport::storedToken();
     const auto token = co_await std::move(tokenRead);
     QHttpMultiPart *multiPart = form.build(); // throws before anything is sent
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request { QUrl(url) };
     request.setRawHeader("Authorization", bearer(token).toUtf8());
     if (withAccept)
         request.setRawHeader("Accept", "application/json");
@@ -301,8 +301,7 @@ QCoro::Task<EnvelopeReply> ApiServices::passwordSet(QString password)
         throw ApiServicesError("Authentication token not found");
     Json body = Json::object();
     body["password"] = utf8(password);
-    auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::passwordSet),
-                                                        tokenHeaders(token), text(body));
+    auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::passwordSet), tokenHeaders(token), text(body));
     auto result = co_await std::move(sending);
     co_return envelopeReply(std::move(result));
 }
@@ -316,18 +315,17 @@ QCoro::Task<EnvelopeReply> ApiServices::getProfile(bool forceRefresh)
     Headers headers = tokenHeaders(token);
     if (forceRefresh) {
         // Bypass any cache between the client and the server.
-        headers.append({QStringLiteral("Cache-Control"), QStringLiteral("no-cache")});
-        headers.append({QStringLiteral("Pragma"), QStringLiteral("no-cache")});
-        headers.append({QStringLiteral("X-Profile-Refresh"), QString::number(QDateTime::currentMSecsSinceEpoch())});
+        headers.append({ QStringLiteral("Cache-Control"), QStringLiteral("no-cache") });
+        headers.append({ QStringLiteral("Pragma"), QStringLiteral("no-cache") });
+        headers.append({ QStringLiteral("X-Profile-Refresh"), QString::number(QDateTime::currentMSecsSinceEpoch()) });
     }
     auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::profileGet), headers, std::nullopt);
     auto result = co_await std::move(sending);
-    co_return envelopeReply(
-        std::move(result));
+    co_return envelopeReply(std::move(result));
 }
 
 QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString gender, QString state, QString city,
-                                             QString pinCode, QString address, QString fatherName)
+    QString pinCode, QString address, QString fatherName)
 {
     MultipartForm form;
     form.addText(QStringLiteral("name"), name);
@@ -350,8 +348,7 @@ QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString 
 }
 
 QCoro::Task<Json> ApiServices::updateProfileMain(QString name, QString mobile, QString otp, QString dob, QString gender,
-                                                 QString email, QString state, QString city, QString pinCode,
-                                                 QString address, QString fatherName)
+    QString email, QString state, QString city, QString pinCode, QString address, QString fatherName)
 {
     MultipartForm form;
     form.addText(QStringLiteral("name"), name);
@@ -418,8 +415,8 @@ QCoro::Task<Json> ApiServices::sendEmailVerification(QString email)
         const auto token = co_await std::move(tokenRead);
         Json body = Json::object();
         body["email"] = utf8(email);
-        auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::emailVerificationSend),
-                                              tokenHeaders(token), text(body));
+        auto sending
+            = ApiClient::postData(ApiUrl::endpoint(ApiPath::emailVerificationSend), tokenHeaders(token), text(body));
         auto result = co_await std::move(sending);
         co_return std::move(result);
     } catch (const std::exception &e) {
@@ -435,8 +432,7 @@ QCoro::Task<Json> ApiServices::lookupPincode(QString pinCode)
         const auto token = co_await std::move(tokenRead);
         Json body = Json::object();
         body["pin_code"] = utf8(pinCode);
-        auto sending1 = ApiClient::postData(ApiUrl::endpoint(ApiPath::pincodeLookup),
-                                                    tokenHeaders(token), text(body));
+        auto sending1 = ApiClient::postData(ApiUrl::endpoint(ApiPath::pincodeLookup), tokenHeaders(token), text(body));
         Json envelope = co_await std::move(sending1);
         if (ApiReplies::isSuccess(envelope))
             co_return envelope;
@@ -486,8 +482,7 @@ QCoro::Task<EnvelopeReply> ApiServices::getAppSetting(bool forceRefresh)
 
 QCoro::Task<EnvelopeReply> ApiServices::splashScreen()
 {
-    auto sending = getCached(ApiUrl::endpoint(ApiPath::splashScreenGet),
-                                                             publicHeaders(), forcedCache(3600, false));
+    auto sending = getCached(ApiUrl::endpoint(ApiPath::splashScreenGet), publicHeaders(), forcedCache(3600, false));
     auto result = co_await std::move(sending);
     co_return envelopeReply(std::move(result));
 }
@@ -529,8 +524,8 @@ QCoro::Task<bool> ApiServices::_postNotificationState(qint64 notificationId)
             co_return false;
         Json body = Json::object();
         body["notification_id"] = notificationId;
-        auto sending = ApiClient::postData(
-            ApiUrl::endpoint(ApiPath::notificationOpen), tokenHeaders(token), text(body));
+        auto sending
+            = ApiClient::postData(ApiUrl::endpoint(ApiPath::notificationOpen), tokenHeaders(token), text(body));
         auto result = co_await std::move(sending);
         co_return ApiReplies::isSuccess(std::move(result));
     } catch (const std::exception &) {
@@ -546,8 +541,7 @@ QCoro::Task<bool> ApiServices::markAllNotificationsRead()
         if (!token)
             co_return false;
         auto sending = ApiClient::postData(
-            ApiUrl::endpoint(ApiPath::notificationMarkAllRead), tokenHeaders(token),
-            QStringLiteral("{}"));
+            ApiUrl::endpoint(ApiPath::notificationMarkAllRead), tokenHeaders(token), QStringLiteral("{}"));
         auto result = co_await std::move(sending);
         co_return ApiReplies::isSuccess(std::move(result));
     } catch (const std::exception &) {
@@ -562,8 +556,7 @@ QCoro::Task<std::optional<Json>> ApiServices::getNotificationUnreadSummary()
         const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return std::nullopt;
-        auto sending = ApiClient::getData(
-            ApiUrl::endpoint(ApiPath::notificationUnreadSummary), tokenHeaders(token));
+        auto sending = ApiClient::getData(ApiUrl::endpoint(ApiPath::notificationUnreadSummary), tokenHeaders(token));
         auto result = co_await std::move(sending);
         co_return ApiReplies::dataObject(std::move(result));
     } catch (const std::exception &) {
@@ -595,8 +588,8 @@ QCoro::Task<EnvelopeReply> ApiServices::getAllFreeVideoPackage(qint64 categoryId
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeVideoPackage), body,
-                                           forcedCache(30, forceRefresh));
+    auto sending
+        = postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeVideoPackage), body, forcedCache(30, forceRefresh));
     auto result = co_await std::move(sending);
     co_return std::move(result);
 }
@@ -605,15 +598,16 @@ QCoro::Task<EnvelopeReply> ApiServices::getTestBatchVideoPackage(qint64 category
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::allTestBatchVideoPackage), body,
-                                           cacheFor(30, options));
+    auto sending
+        = postCachedWithToken(ApiUrl::endpoint(ApiPath::allTestBatchVideoPackage), body, cacheFor(30, options));
     auto result = co_await std::move(sending);
     co_return std::move(result);
 }
 
 // ---- Subjects, sub-topics and lessons ----
 
-QCoro::Task<EnvelopeReply> ApiServices::topicSubjectList(std::optional<qint64> packageId, std::optional<QString> contentType)
+QCoro::Task<EnvelopeReply> ApiServices::topicSubjectList(
+    std::optional<qint64> packageId, std::optional<QString> contentType)
 {
     Json body = Json::object();
     body["package_id"] = idOrNull(packageId);
@@ -650,8 +644,8 @@ QCoro::Task<EnvelopeReply> ApiServices::subTopicDataList(std::optional<qint64> t
     co_return std::move(result);
 }
 
-QCoro::Task<EnvelopeReply> ApiServices::testBatchSubTopicDataList(std::optional<qint64> topicId,
-                                                              std::optional<qint64> testBatchId)
+QCoro::Task<EnvelopeReply> ApiServices::testBatchSubTopicDataList(
+    std::optional<qint64> topicId, std::optional<qint64> testBatchId)
 {
     Json body = Json::object();
     body["topic_id"] = idOrNull(topicId);
@@ -668,9 +662,8 @@ QCoro::Task<EnvelopeReply> ApiServices::testPackageSubTopicsList(qint64 topicId,
     co_return std::move(result);
 }
 
-QCoro::Task<EnvelopeReply> ApiServices::subjectWiseVideoPackageDetail(int pageNumber, std::optional<qint64> packageId,
-                                                                  std::optional<qint64> topicId,
-                                                                  std::optional<qint64> subTopicId)
+QCoro::Task<EnvelopeReply> ApiServices::subjectWiseVideoPackageDetail(
+    int pageNumber, std::optional<qint64> packageId, std::optional<qint64> topicId, std::optional<qint64> subTopicId)
 {
     Json body = Json::object();
     body["id"] = idOrNull(packageId);
@@ -681,10 +674,8 @@ QCoro::Task<EnvelopeReply> ApiServices::subjectWiseVideoPackageDetail(int pageNu
     co_return std::move(result);
 }
 
-QCoro::Task<EnvelopeReply> ApiServices::testBatchSubjectWiseVideoPackageDetail(int pageNumber,
-                                                                           std::optional<qint64> testBatchId,
-                                                                           std::optional<qint64> topicId,
-                                                                           std::optional<qint64> subTopicId)
+QCoro::Task<EnvelopeReply> ApiServices::testBatchSubjectWiseVideoPackageDetail(
+    int pageNumber, std::optional<qint64> testBatchId, std::optional<qint64> topicId, std::optional<qint64> subTopicId)
 {
     Json body = Json::object();
     body["id"] = idOrNull(testBatchId);
@@ -721,8 +712,7 @@ QCoro::Task<QStringList> ApiServices::getAppMarquees(qint64 packageId, QString s
         if (packageId > 0)
             body["package_id"] = packageId;
         auto sending = postCached(
-            ApiUrl::endpoint(ApiPath::appMarquees), text(body), tokenHeaders(token),
-            forcedCache(120, false));
+            ApiUrl::endpoint(ApiPath::appMarquees), text(body), tokenHeaders(token), forcedCache(120, false));
         auto result = co_await std::move(sending);
         co_return ApiReplies::marqueeTexts(std::move(result));
     } catch (const std::exception &) {
@@ -750,8 +740,8 @@ QCoro::Task<QMap<qint64, qint64>> ApiServices::getPackageVideoPositions(qint64 p
             co_return QMap<qint64, qint64> {};
         Json body = Json::object();
         body["package_id"] = packageId;
-        auto sending = ApiClient::postData(
-            ApiUrl::endpoint(ApiPath::videoProgressPackage), tokenHeaders(token), text(body));
+        auto sending
+            = ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressPackage), tokenHeaders(token), text(body));
         auto result = co_await std::move(sending);
         co_return ApiReplies::videoPositions(std::move(result));
     } catch (const std::exception &) {
@@ -769,8 +759,8 @@ QCoro::Task<qint64> ApiServices::getVideoResumePosition(qint64 contentId, qint64
         Json body = Json::object();
         body["content_id"] = contentId;
         body["package_id"] = packageId;
-        auto sending = ApiClient::postData(
-            ApiUrl::endpoint(ApiPath::videoProgressResume), tokenHeaders(token), text(body));
+        auto sending
+            = ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressResume), tokenHeaders(token), text(body));
         auto result = co_await std::move(sending);
         co_return ApiReplies::resumePosition(std::move(result));
     } catch (const std::exception &) {
@@ -778,8 +768,8 @@ QCoro::Task<qint64> ApiServices::getVideoResumePosition(qint64 contentId, qint64
     }
 }
 
-QCoro::Task<> ApiServices::saveVideoProgress(qint64 contentId, qint64 packageId, qint64 watchedSeconds,
-                                             qint64 durationSeconds)
+QCoro::Task<> ApiServices::saveVideoProgress(
+    qint64 contentId, qint64 packageId, qint64 watchedSeconds, qint64 durationSeconds)
 {
     try {
         auto tokenRead = ServiceSupport::storedToken();
@@ -793,14 +783,15 @@ QCoro::Task<> ApiServices::saveVideoProgress(qint64 contentId, qint64 packageId,
         if (durationSeconds > 0)
             body["duration_seconds"] = durationSeconds;
         qDebug().noquote() << "[ApiServices.saveVideoProgress] content=" + QString::number(contentId)
-                                  + " package=" + QString::number(packageId) + " watched="
-                                  + QString::number(watchedSeconds) + " duration=" + QString::number(durationSeconds);
-        auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressUpdate),
-                                                          tokenHeaders(token), text(body));
+                + " package=" + QString::number(packageId) + " watched=" + QString::number(watchedSeconds)
+                + " duration=" + QString::number(durationSeconds);
+        auto sending
+            = ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressUpdate), tokenHeaders(token), text(body));
         const Json envelope = co_await std::move(sending);
         qDebug().noquote() << "[ApiServices.saveVideoProgress] result=" + text(envelope);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "[ApiServices.saveVideoProgress] error=" + ApiClient::_sanitizeForLog(QString::fromUtf8(e.what()));
+        qDebug().noquote() << "[ApiServices.saveVideoProgress] error="
+                + ApiClient::_sanitizeForLog(QString::fromUtf8(e.what()));
     }
 }
 
@@ -810,8 +801,8 @@ QCoro::Task<EnvelopeReply> ApiServices::getAllPaidTestSeries(qint64 categoryId, 
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::allPaidTestSeriesPackage), body,
-                                           cacheFor(30, options));
+    auto sending
+        = postCachedWithToken(ApiUrl::endpoint(ApiPath::allPaidTestSeriesPackage), body, cacheFor(30, options));
     auto result = co_await std::move(sending);
     co_return std::move(result);
 }
@@ -820,8 +811,8 @@ QCoro::Task<EnvelopeReply> ApiServices::getAllFreeTestSeries(qint64 categoryId, 
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeTestSeriesPackage), body,
-                                           forcedCache(30, forceRefresh));
+    auto sending
+        = postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeTestSeriesPackage), body, forcedCache(30, forceRefresh));
     auto result = co_await std::move(sending);
     co_return std::move(result);
 }
@@ -839,8 +830,8 @@ QCoro::Task<EnvelopeReply> ApiServices::getTestBatchDetailPackage(qint64 testBat
 {
     Json body = Json::object();
     body["id"] = testBatchId;
-    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), body,
-                                           forcedCache(30));
+    auto sending
+        = postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), body, forcedCache(30));
     auto result = co_await std::move(sending);
     co_return std::move(result);
 }
@@ -898,8 +889,7 @@ QCoro::Task<std::optional<Json>> dataMapRequest(QString url, Json body)
             co_return std::nullopt;
         auto sending = ApiClient::postData(url, tokenHeaders(token), text(body));
         auto result = co_await std::move(sending);
-        co_return ApiReplies::dataMap(
-            std::move(result));
+        co_return ApiReplies::dataMap(std::move(result));
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
@@ -940,8 +930,8 @@ QCoro::Task<std::optional<Json>> ApiServices::getCourseLeaderboard(qint64 packag
 
 QCoro::Task<EnvelopeReply> ApiServices::getPurchaseCourse(int pageNumber, bool forceRefresh)
 {
-    auto sending = getCachedWithToken(page(ApiUrl::endpoint(ApiPath::allPurchaseHistory), pageNumber),
-                                          forcedCache(45, forceRefresh));
+    auto sending = getCachedWithToken(
+        page(ApiUrl::endpoint(ApiPath::allPurchaseHistory), pageNumber), forcedCache(45, forceRefresh));
     auto result = co_await std::move(sending);
     co_return std::move(result);
 }
@@ -985,8 +975,8 @@ QCoro::Task<HttpReply> ApiServices::addFav(qint64 itemId, QStringList kinds)
 
 // ---- Checkout ----
 
-QCoro::Task<EnvelopeReply> ApiServices::paymentGetWay(qint64 itemId, QString purchaseType, QString couponCode,
-                                                  QString totalAmount)
+QCoro::Task<EnvelopeReply> ApiServices::paymentGetWay(
+    qint64 itemId, QString purchaseType, QString couponCode, QString totalAmount)
 {
     Json body = Json::object();
     body["test_video_id"] = itemId;
@@ -1000,8 +990,8 @@ QCoro::Task<EnvelopeReply> ApiServices::paymentGetWay(qint64 itemId, QString pur
     co_return std::move(result);
 }
 
-QCoro::Task<EnvelopeReply> ApiServices::couponApply(QString couponCode, QString totalAmount, qint64 itemId,
-                                                QString purchaseType)
+QCoro::Task<EnvelopeReply> ApiServices::couponApply(
+    QString couponCode, QString totalAmount, qint64 itemId, QString purchaseType)
 {
     Json body = Json::object();
     body["coupon_code"] = utf8(couponCode);
@@ -1029,9 +1019,8 @@ QCoro::Task<EnvelopeReply> ApiServices::verifyPayment(QString orderId, QString p
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::reportPaymentFailure(QString amount, QString couponCode, QString errorCode,
-                                                         std::optional<QString> errorMessage, QString orderId,
-                                                         qint64 itemId, QString packageTitle, QString purchaseType,
-                                                         std::optional<qint64> purchaseTransactionId)
+    std::optional<QString> errorMessage, QString orderId, qint64 itemId, QString packageTitle, QString purchaseType,
+    std::optional<qint64> purchaseTransactionId)
 {
     const AppIdentity identity = appIdentity();
     const QString version = identity.version.isEmpty() ? kFallbackAppVersion : identity.version;
@@ -1056,10 +1045,9 @@ QCoro::Task<EnvelopeReply> ApiServices::reportPaymentFailure(QString amount, QSt
     auto tokenRead = ServiceSupport::storedToken();
     const auto token = co_await std::move(tokenRead);
     Headers headers = tokenHeaders(token);
-    headers.append({QStringLiteral("X-App-Version"), version});
-    headers.append({QStringLiteral("X-Build-Number"), build});
-    auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::paymentFailureReport),
-                                                        headers, text(body));
+    headers.append({ QStringLiteral("X-App-Version"), version });
+    headers.append({ QStringLiteral("X-Build-Number"), build });
+    auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::paymentFailureReport), headers, text(body));
     auto result = co_await std::move(sending);
     co_return envelopeReply(std::move(result));
 }
@@ -1115,16 +1103,14 @@ QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString mes
             form.addFile(QStringLiteral("attachment"), *options.attachmentPath);
             auto sending1 = postMultipart(ApiUrl::endpoint(ApiPath::doubtsSend), form, true);
             auto result1 = co_await std::move(sending1);
-            const std::optional<Json> decoded =
-                (std::move(result1)).json();
+            const std::optional<Json> decoded = (std::move(result1)).json();
             co_return decoded && decoded->is_object() && ApiReplies::isSuccess(*decoded);
         }
         Json body = refBody(refId, kind);
         body["message"] = utf8(message);
         if (title)
             body["context_title"] = utf8(*title);
-        auto sending2 = ApiClient::postData(ApiUrl::endpoint(ApiPath::doubtsSend),
-                                                                    tokenHeaders(token), text(body));
+        auto sending2 = ApiClient::postData(ApiUrl::endpoint(ApiPath::doubtsSend), tokenHeaders(token), text(body));
         auto result2 = co_await std::move(sending2);
         co_return ApiReplies::isSuccess(std::move(result2));
     } catch (const std::exception &e) {
@@ -1152,8 +1138,8 @@ QCoro::Task<EnvelopeReply> ApiServices::getSupportTicket(QString refId, QString 
     co_return std::move(result);
 }
 
-QCoro::Task<HttpReply> ApiServices::createSupportTicket(QString refId, QString kind, QString message,
-                                                        std::optional<QString> attachmentPath, QString contextTitleText)
+QCoro::Task<HttpReply> ApiServices::createSupportTicket(
+    QString refId, QString kind, QString message, std::optional<QString> attachmentPath, QString contextTitleText)
 {
     const std::optional<QString> title = contextTitle(contextTitleText);
     if (hasAttachment(attachmentPath)) {
@@ -1211,8 +1197,8 @@ QCoro::Task<EnvelopeReply> ApiServices::checkAccessForm(qint64 packageId, QStrin
     co_return std::move(result);
 }
 
-QCoro::Task<HttpReply> ApiServices::submitAccessForm(qint64 formId, Json answers, QList<QPair<QString, QString>> files,
-                                                     qint64 packageId, QString packageKind)
+QCoro::Task<HttpReply> ApiServices::submitAccessForm(
+    qint64 formId, Json answers, QList<QPair<QString, QString>> files, qint64 packageId, QString packageKind)
 {
     MultipartForm form;
     form.addText(QStringLiteral("access_form_id"), QString::number(formId));
@@ -1250,10 +1236,9 @@ QCoro::Task<EnvelopeReply> ApiServices::getContentLibrary(QString slug, std::opt
         co_return envelopeReply(ApiEnvelopes::badRequest());
     auto tokenRead = ServiceSupport::storedToken();
     const auto token = co_await std::move(tokenRead);
-    const Headers headers {{QStringLiteral("Authorization"), bearer(token)},
-                           {QStringLiteral("Accept"), QStringLiteral("application/json")}};
+    const Headers headers { { QStringLiteral("Authorization"), bearer(token) },
+        { QStringLiteral("Accept"), QStringLiteral("application/json") } };
     auto sending = getCached(*url, headers, forcedCache(120));
     auto result = co_await std::move(sending);
-    co_return envelopeReply(
-        std::move(result));
+    co_return envelopeReply(std::move(result));
 }

@@ -23,7 +23,7 @@ HttpReply HttpReply::jsonReply(int statusCode, const Json &body)
 {
     HttpReply reply;
     reply.statusCode = statusCode;
-    reply.headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});
+    reply.headers.append({ QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8") });
     const std::string text = dumpJson(body);
     reply.body = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
     return reply;

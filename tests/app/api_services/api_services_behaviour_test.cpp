@@ -78,10 +78,10 @@ private slots:
     {
         ServicesFixture fixture;
         fixture.signIn();
-        fixture.backend.onJson("POST", "/api/profile-update", Json {{"message", "Invalid OTP"}, {"errors", {}}}, 422);
+        fixture.backend.onJson(
+            "POST", "/api/profile-update", Json { { "message", "Invalid OTP" }, { "errors", {} } }, 422);
         const auto result = runTask(ApiServices::updateProfileMain(QStringLiteral("அருண்"), "98", "1234", "2001-02-03",
-                                                                   "male", "a@b.in", "TN", "Chennai", "600040", "",
-                                                                   "Kumar"));
+            "male", "a@b.in", "TN", "Chennai", "600040", "", "Kumar"));
         QVERIFY(result);
         QVERIFY(*result == Json::parse(R"({"status_code":422,"message":"Invalid OTP"})"));
         const RecordedRequest request = fixture.apiRequests().last();
@@ -89,26 +89,27 @@ private slots:
         QCOMPARE(request.header("accept"), QByteArray("application/json"));
         QVERIFY(!request.hasHeader("x-requested-with"));
         QCOMPARE(describe(formParts(request)),
-                 (QStringList {QStringLiteral("form-data; name=\"name\" = அருண்"), "form-data; name=\"mobile\" = 98",
-                               "form-data; name=\"otp\" = 1234", "form-data; name=\"dob\" = 2001-02-03",
-                               "form-data; name=\"gender\" = male", "form-data; name=\"email\" = a@b.in",
-                               "form-data; name=\"state\" = TN", "form-data; name=\"city\" = Chennai",
-                               "form-data; name=\"pin_code\" = 600040", "form-data; name=\"address\" = ",
-                               "form-data; name=\"father_name\" = Kumar"}));
+            (QStringList { QStringLiteral("form-data; name=\"name\" = அருண்"), "form-data; name=\"mobile\" = 98",
+                "form-data; name=\"otp\" = 1234", "form-data; name=\"dob\" = 2001-02-03",
+                "form-data; name=\"gender\" = male", "form-data; name=\"email\" = a@b.in",
+                "form-data; name=\"state\" = TN", "form-data; name=\"city\" = Chennai",
+                "form-data; name=\"pin_code\" = 600040",
+                "form-data; name=\"address\" = ", "form-data; name=\"father_name\" = Kumar" }));
 
-        fixture.backend.onJson("POST", "/api/profile-update", Json {{"status_code", 422}}, 422);
+        fixture.backend.onJson("POST", "/api/profile-update", Json { { "status_code", 422 } }, 422);
         QVERIFY(*runTask(ApiServices::updateProfileMain("", "", "", "", "", "", "", "", "", "", ""))
-                == Json::parse(R"({"status_code":422,"message":"Update failed"})"));
+            == Json::parse(R"({"status_code":422,"message":"Update failed"})"));
         fixture.backend.on("POST", "/api/profile-update", FakeResponse::text("<html>oops</html>", 500, "text/html"));
         QVERIFY(*runTask(ApiServices::updateProfileMain("", "", "", "", "", "", "", "", "", "", ""))
-                == Json::parse(R"({"status_code":500,"message":"Something went wrong"})"));
+            == Json::parse(R"({"status_code":500,"message":"Something went wrong"})"));
 
         // The desktop form: Authorization only, the body passed on whatever the status.
-        fixture.backend.onJson("POST", "/api/profile-update", Json {{"status_code", 409}, {"message", "Taken"}}, 409);
+        fixture.backend.onJson(
+            "POST", "/api/profile-update", Json { { "status_code", 409 }, { "message", "Taken" } }, 409);
         QVERIFY(*runTask(ApiServices::updateProfile("A", "", "", "", "", "", "", "K"))
-                == Json::parse(R"({"status_code":409,"message":"Taken"})"));
+            == Json::parse(R"({"status_code":409,"message":"Taken"})"));
         QVERIFY(!fixture.apiRequests().last().hasHeader("accept")
-                || fixture.apiRequests().last().header("accept") != "application/json");
+            || fixture.apiRequests().last().header("accept") != "application/json");
         QCOMPARE(formParts(fixture.apiRequests().last()).size(), 8);
     }
 
@@ -121,8 +122,8 @@ private slots:
         fixture.backend.onJson("POST", "/api/profile-image-update", envelope(200, Json::object()));
         QVERIFY(runTask(ApiServices::updateProfileImg(image)));
         QCOMPARE(describe(formParts(fixture.apiRequests().last())),
-                 QStringList {QString::fromUtf8("form-data; name=\"profile\"; filename=\"me %22best%22.png\" "
-                                                "[application/octet-stream] = \x89PNG\r\n")});
+            QStringList { QString::fromUtf8("form-data; name=\"profile\"; filename=\"me %22best%22.png\" "
+                                            "[application/octet-stream] = \x89PNG\r\n") });
 
         runTask(ApiServices::updateProfileImg(QString()));
         QVERIFY(formParts(fixture.apiRequests().last()).isEmpty());
@@ -131,7 +132,7 @@ private slots:
     void escapesNamesThatWouldBreakThePartHeader()
     {
         QCOMPARE(MultipartForm::escapeName(QStringLiteral("files[a\"b\r\nX-Evil: 1]")),
-                 QByteArray("files[a%22b%0D%0AX-Evil: 1]"));
+            QByteArray("files[a%22b%0D%0AX-Evil: 1]"));
         QCOMPARE(MultipartForm::escapeName(QStringLiteral("நகல்.pdf")), QStringLiteral("நகல்.pdf").toUtf8());
     }
 
@@ -141,22 +142,21 @@ private slots:
         fixture.signIn();
         QTemporaryDir files;
         const QString marks = fileIn(files, QStringLiteral("marks.pdf"), "%PDF-1.4");
-        fixture.backend.on("POST", "/api/access-form/submit", FakeResponse::json(Json {{"status_code", 422}}, 422));
+        fixture.backend.on("POST", "/api/access-form/submit", FakeResponse::json(Json { { "status_code", 422 } }, 422));
         Json answers = Json::object();
         answers["school"] = "KV";
         answers["grade"] = "12";
-        const auto reply = runTask(ApiServices::submitAccessForm(
-            3, answers, {{QStringLiteral("photo"), QString()}, {QStringLiteral("mark\"sheet"), marks}}, 9, "test_series"));
+        const auto reply = runTask(ApiServices::submitAccessForm(3, answers,
+            { { QStringLiteral("photo"), QString() }, { QStringLiteral("mark\"sheet"), marks } }, 9, "test_series"));
         QVERIFY(reply);
         QCOMPARE(reply->statusCode, 422); // the raw reply, whatever its status
         const RecordedRequest request = fixture.apiRequests().last();
         QCOMPARE(request.header("accept"), QByteArray("application/json"));
         QCOMPARE(describe(formParts(request)),
-                 (QStringList {"form-data; name=\"access_form_id\" = 3", "form-data; name=\"package_type\" = test_series",
-                               "form-data; name=\"package_id\" = 9",
-                               R"(form-data; name="answers" = {"school":"KV","grade":"12"})",
-                               "form-data; name=\"files[mark%22sheet]\"; filename=\"marks.pdf\" "
-                               "[application/octet-stream] = %PDF-1.4"}));
+            (QStringList { "form-data; name=\"access_form_id\" = 3", "form-data; name=\"package_type\" = test_series",
+                "form-data; name=\"package_id\" = 9", R"(form-data; name="answers" = {"school":"KV","grade":"12"})",
+                "form-data; name=\"files[mark%22sheet]\"; filename=\"marks.pdf\" "
+                "[application/octet-stream] = %PDF-1.4" }));
     }
 
     void accessFormFailures()
@@ -165,9 +165,8 @@ private slots:
         fixture.signIn();
         // An unreadable file is the caller's error, and nothing is sent.
         QVERIFY_THROWS_EXCEPTION(UploadFileError,
-                                 runTask(ApiServices::submitAccessForm(3, Json::object(),
-                                                                       {{QStringLiteral("f"), QStringLiteral("/nonexistent/x.pdf")}},
-                                                                       9, "test_series")));
+            runTask(ApiServices::submitAccessForm(3, Json::object(),
+                { { QStringLiteral("f"), QStringLiteral("/nonexistent/x.pdf") } }, 9, "test_series")));
         QVERIFY(fixture.apiRequests().isEmpty());
 
         // No connection: the fixed 500 reply.
@@ -177,7 +176,7 @@ private slots:
         QCOMPARE(reply->statusCode, 500);
         QCOMPARE(reply->header("content-type"), QByteArray("application/json; charset=utf-8"));
         QCOMPARE(reply->body,
-                 QByteArray(R"({"status_code":500,"data":{},"message":"Unable to submit details. Please try again."})"));
+            QByteArray(R"({"status_code":500,"data":{},"message":"Unable to submit details. Please try again."})"));
     }
 
     void attachmentsGoAsMultipart()
@@ -189,36 +188,38 @@ private slots:
 
         fixture.backend.onJson("POST", "/api/doubts/send", envelope(200, Json::object()));
         QCOMPARE(*runTask(ApiServices::sendDoubt(4, "Course Doubt", "Image",
-                                                 {.attachmentPath = photo, .contextTitle = QStringLiteral(" Algebra ")})),
-                 true);
+                     { .attachmentPath = photo, .contextTitle = QStringLiteral(" Algebra ") })),
+            true);
         QCOMPARE(describe(formParts(fixture.apiRequests().last())),
-                 (QStringList {"form-data; name=\"ref_id\" = 4", "form-data; name=\"type\" = Course Doubt",
-                               "form-data; name=\"message\" = Image", "form-data; name=\"context_title\" = Algebra",
-                               "form-data; name=\"attachment\"; filename=\"doubt.jpg\" [application/octet-stream] = JPEG"}));
+            (QStringList { "form-data; name=\"ref_id\" = 4", "form-data; name=\"type\" = Course Doubt",
+                "form-data; name=\"message\" = Image", "form-data; name=\"context_title\" = Algebra",
+                "form-data; name=\"attachment\"; filename=\"doubt.jpg\" [application/octet-stream] = JPEG" }));
         fixture.backend.onJson("POST", "/api/doubts/send", envelope(422, Json::object()));
-        QCOMPARE(*runTask(ApiServices::sendDoubt(4, "Course Doubt", "Image", {.attachmentPath = photo, .contextTitle = {}})),
-                 false);
+        QCOMPARE(*runTask(ApiServices::sendDoubt(
+                     4, "Course Doubt", "Image", { .attachmentPath = photo, .contextTitle = {} })),
+            false);
         const qsizetype sent = fixture.apiRequests().size();
         QCOMPARE(*runTask(ApiServices::sendDoubt(4, "Course Doubt", "Image",
-                                                 {.attachmentPath = QStringLiteral("/nonexistent.jpg"), .contextTitle = {}})),
-                 false);
+                     { .attachmentPath = QStringLiteral("/nonexistent.jpg"), .contextTitle = {} })),
+            false);
         QCOMPARE(fixture.apiRequests().size(), sent);
 
-        fixture.backend.onJson("POST", "/api/create-support-ticket", Json {{"status_code", 201}}, 201);
+        fixture.backend.onJson("POST", "/api/create-support-ticket", Json { { "status_code", 201 } }, 201);
         const auto ticket = runTask(ApiServices::createSupportTicket("7", "Admin", "See this", photo, ""));
         QVERIFY(ticket);
         QCOMPARE(ticket->statusCode, 201);
         QCOMPARE(formParts(fixture.apiRequests().last()).size(), 4);
-        QVERIFY_THROWS_EXCEPTION(UploadFileError, runTask(ApiServices::createSupportTicket("7", "Admin", "x",
-                                                                                          QStringLiteral("/no/file"), "")));
+        QVERIFY_THROWS_EXCEPTION(UploadFileError,
+            runTask(ApiServices::createSupportTicket("7", "Admin", "x", QStringLiteral("/no/file"), "")));
 
-        fixture.backend.onJson("POST", "/api/favourite-add", Json {{"status_code", 200}, {"message", "Added"}});
-        const auto favourite = runTask(ApiServices::addFav(12, {QStringLiteral("ebook"), QStringLiteral("test")}));
+        fixture.backend.onJson("POST", "/api/favourite-add", Json { { "status_code", 200 }, { "message", "Added" } });
+        const auto favourite = runTask(ApiServices::addFav(12, { QStringLiteral("ebook"), QStringLiteral("test") }));
         QVERIFY(favourite);
         QCOMPARE(favourite->statusCode, 200);
         QCOMPARE(fixture.apiRequests().last().header("authorization"), QByteArray("Bearer tok-1"));
         QCOMPARE(describe(formParts(fixture.apiRequests().last())),
-                 (QStringList {"form-data; name=\"course_package_test_ebook_id\" = 12", "form-data; name=\"type\" = test"}));
+            (QStringList {
+                "form-data; name=\"course_package_test_ebook_id\" = 12", "form-data; name=\"type\" = test" }));
     }
 
     void tokenRequiredOperationsSendNothingWithoutAToken()
@@ -273,14 +274,15 @@ private slots:
     {
         ServicesFixture fixture;
         fixture.signIn();
-        fixture.backend.onJson("POST", "/api/app-marquees",
-                               envelope(200, Json::parse(R"(["  Exam on Monday ",{"title":"x"},5])")));
-        QCOMPARE(*runTask(ApiServices::getAppMarquees(0, "home")), QStringList {"Exam on Monday"});
+        fixture.backend.onJson(
+            "POST", "/api/app-marquees", envelope(200, Json::parse(R"(["  Exam on Monday ",{"title":"x"},5])")));
+        QCOMPARE(*runTask(ApiServices::getAppMarquees(0, "home")), QStringList { "Exam on Monday" });
         fixture.backend.onJson("POST", "/api/video-progress/package",
-                               envelope(200, Json::parse(R"({"contents":[{"content_id":7,"watched_seconds":0},
+            envelope(200, Json::parse(R"({"contents":[{"content_id":7,"watched_seconds":0},
                                    {"content_id":8,"watched_seconds":12.9},{"content_id":8,"watched_seconds":30}]})")));
-        QCOMPARE(*runTask(ApiServices::getPackageVideoPositions(9)), (QMap<qint64, qint64> {{8, 30}}));
-        fixture.backend.onJson("POST", "/api/video-progress/resume", Json::parse(R"({"data":null,"watched_seconds":42})"));
+        QCOMPARE(*runTask(ApiServices::getPackageVideoPositions(9)), (QMap<qint64, qint64> { { 8, 30 } }));
+        fixture.backend.onJson(
+            "POST", "/api/video-progress/resume", Json::parse(R"({"data":null,"watched_seconds":42})"));
         QCOMPARE(*runTask(ApiServices::getVideoResumePosition(5, 9)), qint64(42));
         fixture.backend.onJson("POST", "/api/leaderboard/course", envelope(200, Json::parse(R"([{"rank":1}])")));
         QVERIFY(*runTask(ApiServices::getCourseLeaderboard(8)) == Json::parse(R"({"messages":[{"rank":1}]})"));
@@ -294,7 +296,8 @@ private slots:
         QCOMPARE(reply->envelope()["status_code"].get<int>(), 404);
         // An empty slug has no address: a client-built envelope, no request.
         const qsizetype sent = fixture.apiRequests().size();
-        QCOMPARE(runTask(ApiServices::getContentLibrary(QString(), std::nullopt))->envelope()["status_code"].get<int>(), 400);
+        QCOMPARE(runTask(ApiServices::getContentLibrary(QString(), std::nullopt))->envelope()["status_code"].get<int>(),
+            400);
         QCOMPARE(fixture.apiRequests().size(), sent);
     }
 
@@ -319,10 +322,10 @@ private slots:
         fixture.clock.advance(24 * 3600 * 1000);
         fixture.backend.onJson("POST", path, envelope(200, Json::parse(R"([{"id":3}])")));
         auto refreshed = std::make_shared<std::optional<Json>>();
-        const auto reply = runTask(ApiServices::getCategoryList(
-            "paid_video_course", {.forceRefresh = false,
-                                  .refreshInBackground = true,
-                                  .onBackgroundRefresh = [refreshed](const Json &fresh) { *refreshed = fresh; }}));
+        const auto reply = runTask(ApiServices::getCategoryList("paid_video_course",
+            { .forceRefresh = false,
+                .refreshInBackground = true,
+                .onBackgroundRefresh = [refreshed](const Json &fresh) { *refreshed = fresh; } }));
         QVERIFY(reply->envelope()["data"][0]["id"] == 2);
         QTRY_VERIFY(refreshed->has_value());
         QVERIFY((**refreshed)["data"][0]["id"] == 3);
@@ -333,9 +336,8 @@ private slots:
         ServicesFixture fixture;
         fixture.signIn();
         const QString path = QStringLiteral("/api/topic-get");
-        fixture.backend.onHandler("POST", path, [](const RecordedRequest &request) {
-            return FakeResponse::json(envelope(200, request.json()));
-        });
+        fixture.backend.onHandler("POST", path,
+            [](const RecordedRequest &request) { return FakeResponse::json(envelope(200, request.json())); });
         runTask(ApiServices::topicSubjectList(9));
         runTask(ApiServices::topicSubjectList(9, QStringLiteral("free")));
         runTask(ApiServices::topicSubjectList(9));
@@ -344,10 +346,10 @@ private slots:
         fixture.backend.onJson("POST", path, envelope(500, Json::object()), 500);
         QVERIFY(runTask(ApiServices::topicSubjectList(9))->envelope()["data"] == Json::parse(R"({"package_id":9})"));
         QVERIFY(runTask(ApiServices::topicSubjectList(9, QStringLiteral("free")))->envelope()["data"]
-                == Json::parse(R"({"package_id":9,"content_type":"free"})"));
+            == Json::parse(R"({"package_id":9,"content_type":"free"})"));
 
         // The test-batch detail opens offline once seen.
-        fixture.backend.onJson("POST", "/api/test-batch-video-package-detail-get", envelope(200, Json {{"id", 8}}));
+        fixture.backend.onJson("POST", "/api/test-batch-video-package-detail-get", envelope(200, Json { { "id", 8 } }));
         runTask(ApiServices::getTestBatchDetailPackage(8));
         fixture.backend.onJson("POST", "/api/test-batch-video-package-detail-get", envelope(503, Json::object()), 503);
         QVERIFY(runTask(ApiServices::getTestBatchDetailPackage(8))->envelope()["data"]["id"] == 8);
@@ -361,7 +363,7 @@ private slots:
         RawHttpResponder publicService;
         publicService.setMode(RawHttpResponder::Mode::Stall);
         ScopedEnv https("KESTOVAR_PINCODE_HTTPS_BASE", publicService.url(QString()));
-        const Json reply = envelope(200, Json {{"city", "Chennai"}, {"state", "Tamil Nadu"}});
+        const Json reply = envelope(200, Json { { "city", "Chennai" }, { "state", "Tamil Nadu" } });
         fixture.backend.onJson("POST", "/api/pincode-lookup", reply);
         QVERIFY(*runTask(ApiServices::lookupPincode("600040")) == reply);
         QCOMPARE(publicService.connectionCount(), 0);
@@ -374,8 +376,7 @@ private slots:
         fixture.backend.onJson("POST", "/api/pincode-lookup", envelope(404, Json::object(), "Not found"), 404);
         RawHttpResponder stalledHttps;
         stalledHttps.setMode(RawHttpResponder::Mode::Stall);
-        ScopedEnv https("KESTOVAR_PINCODE_HTTPS_BASE",
-                        QStringLiteral("https://127.0.0.1:%1").arg(stalledHttps.port()));
+        ScopedEnv https("KESTOVAR_PINCODE_HTTPS_BASE", QStringLiteral("https://127.0.0.1:%1").arg(stalledHttps.port()));
         ScopedEnv http("KESTOVAR_PINCODE_HTTP_BASE", fixture.backend.baseUrl().chopped(1));
         fixture.backend.on("GET", "/api/pincode/600040", FakeResponse::json(Json::parse(kPostOfficePayload)));
 
@@ -404,9 +405,10 @@ private slots:
         ScopedEnv http("KESTOVAR_PINCODE_HTTP_BASE", fixture.backend.baseUrl().chopped(1));
         // The public payload names no state: a failure of that address too.
         fixture.backend.on("GET", "/api/pincode/600040",
-                           FakeResponse::json(Json::parse(R"([{"Status":"Success","PostOffice":[{"District":"A"}]}])")));
+            FakeResponse::json(Json::parse(R"([{"Status":"Success","PostOffice":[{"District":"A"}]}])")));
         QVERIFY(*runTask(ApiServices::lookupPincode("600040"))
-                == Json::parse(R"({"status_code":500,"message":"City and state could not be auto-filled. Please enter manually."})"));
+            == Json::parse(
+                R"({"status_code":500,"message":"City and state could not be auto-filled. Please enter manually."})"));
     }
 };
 

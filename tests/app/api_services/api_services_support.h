@@ -67,8 +67,7 @@ inline QString headerText(const RecordedRequest &request)
 }
 
 // A task started now and awaited later, so a test can move the clock while it runs.
-template<typename T>
-class Running
+template <typename T> class Running
 {
 public:
     explicit Running(QCoro::Task<T> task)
@@ -85,7 +84,10 @@ public:
         m_task.emplace(wrapper(m_state, std::move(task)));
     }
     bool done() const { return m_state->done; }
-    bool waitDone(int timeoutMs = 5000) const { return QTest::qWaitFor([this] { return m_state->done; }, timeoutMs); }
+    bool waitDone(int timeoutMs = 5000) const
+    {
+        return QTest::qWaitFor([this] { return m_state->done; }, timeoutMs);
+    }
     const std::optional<T> &value() const { return m_state->value; }
     std::exception_ptr error() const { return m_state->error; }
 

@@ -44,7 +44,7 @@ void addColumns()
 }
 
 void row(const char *name, Call call, const QByteArray &method, const QString &target, const QString &headers,
-         const QByteArray &body)
+    const QByteArray &body)
 {
     QTest::newRow(name) << call << method << target << headers << body;
 }
@@ -61,7 +61,8 @@ void checkRow()
     ServicesFixture fixture;
     fixture.signIn();
     const QString path = target.section(QLatin1Char('?'), 0, 0);
-    fixture.backend.onJson("*", path, Json {{"status", true}, {"status_code", 200}, {"data", Json::object()}, {"message", "ok"}});
+    fixture.backend.onJson("*", path,
+        Json { { "status", true }, { "status_code", 200 }, { "data", Json::object() }, { "message", "ok" } });
     QVERIFY(runTask(call()).has_value());
 
     const QList<RecordedRequest> requests = fixture.apiRequests();
@@ -154,8 +155,8 @@ private slots:
         row("homePage", CALL(ApiServices::homePage()), "GET", "/api/home-page", kTokenGet, "");
         row("getAppMarquees no package", CALL(ApiServices::getAppMarquees(0, "home")), "POST", "/api/app-marquees",
             kTokenJson, R"({"screen_type":"home"})");
-        row("getAppMarquees", CALL(ApiServices::getAppMarquees(12, "course")), "POST", "/api/app-marquees",
-            kTokenJson, R"({"screen_type":"course","package_id":12})");
+        row("getAppMarquees", CALL(ApiServices::getAppMarquees(12, "course")), "POST", "/api/app-marquees", kTokenJson,
+            R"({"screen_type":"course","package_id":12})");
         row("getSearch", CALL(ApiServices::getSearch(" ssc ")), "POST", "/api/test-series-list-filter", kTokenJson,
             R"({"search":" ssc "})");
         row("getPackageVideoPositions", CALL(ApiServices::getPackageVideoPositions(9)), "POST",
@@ -222,8 +223,8 @@ private slots:
         row("verifyPayment", CALL(ApiServices::verifyPayment("order_1", "pay_1", "sig")), "POST", "/api/payment-verify",
             kTokenJson, R"({"razorpay_order_id":"order_1","razorpay_payment_id":"pay_1","razorpay_signature":"sig"})");
         row("reportPaymentFailure",
-            CALL(ApiServices::reportPaymentFailure("499", "", "BAD_REQUEST_ERROR", std::nullopt, "order_1", 12,
-                                                   "Maths", "Video Package", std::nullopt)),
+            CALL(ApiServices::reportPaymentFailure(
+                "499", "", "BAD_REQUEST_ERROR", std::nullopt, "order_1", 12, "Maths", "Video Package", std::nullopt)),
             "POST", "/api/payment-failure-report",
             kTokenJson.left(kTokenJson.indexOf(QLatin1String(" | x-requested-with")))
                 + QStringLiteral(" | x-app-version: 1.5.10 | x-build-number: 47 | x-requested-with: XMLHttpRequest"),
@@ -233,25 +234,27 @@ private slots:
             R"("app_version":"1.5.10","build_number":"47","platform":"windows","device_type":"windows"})");
         row("getReviews", CALL(ApiServices::getReviews(4, "Video Package")), "POST", "/api/review-get", kTokenJson,
             R"({"ref_id":4,"type":"Video Package"})");
-        row("getMyReviewStatus", CALL(ApiServices::getMyReviewStatus(4, "Test Series")), "POST", "/api/my-review-status",
-            kTokenJson, R"({"ref_id":4,"type":"Test Series"})");
+        row("getMyReviewStatus", CALL(ApiServices::getMyReviewStatus(4, "Test Series")), "POST",
+            "/api/my-review-status", kTokenJson, R"({"ref_id":4,"type":"Test Series"})");
         row("submitReview", CALL(ApiServices::submitReview(4, "Test Batch", 5, "Great")), "POST", "/api/review-add",
             kTokenJson, R"({"ref_id":4,"type":"Test Batch","rating":5,"review":"Great"})");
         row("getDoubtThread", CALL(ApiServices::getDoubtThread(4, "Course Doubt")), "POST", "/api/doubts/thread",
             kTokenJson, R"({"ref_id":4,"type":"Course Doubt"})");
         row("sendDoubt with title",
-            CALL(ApiServices::sendDoubt(4, "Course Doubt", "Hi", {.attachmentPath = std::nullopt, .contextTitle = QStringLiteral("  Algebra ")})),
+            CALL(ApiServices::sendDoubt(4, "Course Doubt", "Hi",
+                { .attachmentPath = std::nullopt, .contextTitle = QStringLiteral("  Algebra ") })),
             "POST", "/api/doubts/send", kTokenJson,
             R"({"ref_id":4,"type":"Course Doubt","message":"Hi","context_title":"Algebra"})");
         row("sendDoubt blank attachment and title",
             CALL(ApiServices::sendDoubt(4, "Course Doubt", "Hi",
-                                        {.attachmentPath = QStringLiteral("   "), .contextTitle = QStringLiteral(" ")})),
+                { .attachmentPath = QStringLiteral("   "), .contextTitle = QStringLiteral(" ") })),
             "POST", "/api/doubts/send", kTokenJson, R"({"ref_id":4,"type":"Course Doubt","message":"Hi"})");
         row("getAllChatList", CALL(ApiServices::getAllChatList()), "POST", "/api/all-chat-list", kTokenNoBody, "");
         row("getSupportTicket", CALL(ApiServices::getSupportTicket("4", "Course Doubt")), "POST",
             "/api/get-support-ticket", kTokenJson, R"({"ref_id":"4","type":"Course Doubt"})");
-        row("createSupportTicket", CALL(ApiServices::createSupportTicket("4", "Admin", "Help", std::nullopt, "  Fees ")),
-            "POST", "/api/create-support-ticket", kTokenJson,
+        row("createSupportTicket",
+            CALL(ApiServices::createSupportTicket("4", "Admin", "Help", std::nullopt, "  Fees ")), "POST",
+            "/api/create-support-ticket", kTokenJson,
             R"({"ref_id":"4","type":"Admin","message":"Help","context_title":"Fees"})");
         row("createSupportTicket blank title", CALL(ApiServices::createSupportTicket("4", "Admin", "Help", "", "  ")),
             "POST", "/api/create-support-ticket", kTokenJson, R"({"ref_id":"4","type":"Admin","message":"Help"})");

@@ -21,7 +21,8 @@ TestSubmissionModel sampleSubmission()
     model.in_correct = QStringLiteral("0");
     model.marks = QStringLiteral("2.0");
     model.time = QStringLiteral("1");
-    model.all_attend_question = {{QStringLiteral("7"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("40")}};
+    model.all_attend_question
+        = { { QStringLiteral("7"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("40") } };
     return model;
 }
 
@@ -52,13 +53,14 @@ private slots:
     {
         ServicesFixture fixture;
         fixture.signIn();
-        fixture.backend.onJson("POST", kStorePath, Json {{"status_code", 200}});
+        fixture.backend.onJson("POST", kStorePath, Json { { "status_code", 200 } });
         QStringList notices;
         const TestSubmissionModel model = sampleSubmission();
         QVERIFY(submit(model, &notices).body);
         const RecordedRequest request = fixture.backend.requestsTo(kStorePath).first();
-        QCOMPARE(headerText(request), QStringLiteral("accept: application/json | authorization: Bearer tok-1 | "
-                                                     "content-type: application/json"));
+        QCOMPARE(headerText(request),
+            QStringLiteral("accept: application/json | authorization: Bearer tok-1 | "
+                           "content-type: application/json"));
         QCOMPARE(request.body, QByteArray::fromStdString(model.toJson().dump()));
         QVERIFY(TestSubmitModelSeriesService::baseUrl().endsWith(QLatin1String("/api")));
 
@@ -76,22 +78,22 @@ private slots:
         QTest::addColumn<bool>("resolves");
         QTest::addColumn<QStringList>("noticeStarts");
 
-        QTest::newRow("200 with inner 403") << 200 << QByteArray(R"({"status_code":403,"message":"Already submitted"})")
-                                            << true << QStringList {};
-        QTest::newRow("200 with inner 422") << 200 << QByteArray(R"({"status_code":422,"message":"Invalid"})") << true
-                                            << QStringList {};
+        QTest::newRow("200 with inner 403")
+            << 200 << QByteArray(R"({"status_code":403,"message":"Already submitted"})") << true << QStringList {};
+        QTest::newRow("200 with inner 422")
+            << 200 << QByteArray(R"({"status_code":422,"message":"Invalid"})") << true << QStringList {};
         QTest::newRow("HTTP 422 JSON") << 422 << QByteArray(R"({"status_code":422,"message":"Answers are invalid"})")
                                        << false
-                                       << QStringList {"Answers are invalid",
-                                                       "Error submitting test: Failed to submit test series: "};
-        QTest::newRow("HTTP 403 without message") << 403 << QByteArray(R"({"status_code":403})") << false
-                                                  << QStringList {"Failed to submit test series",
-                                                                  "Error submitting test: Failed to submit test series: "};
-        QTest::newRow("message not text") << 500 << QByteArray(R"({"message":5})") << false
-                                          << QStringList {"Error submitting test: "};
+                                       << QStringList { "Answers are invalid",
+                                              "Error submitting test: Failed to submit test series: " };
+        QTest::newRow("HTTP 403 without message")
+            << 403 << QByteArray(R"({"status_code":403})") << false
+            << QStringList { "Failed to submit test series", "Error submitting test: Failed to submit test series: " };
+        QTest::newRow("message not text")
+            << 500 << QByteArray(R"({"message":5})") << false << QStringList { "Error submitting test: " };
         QTest::newRow("200 not JSON") << 200 << QByteArray("<html>Bad gateway</html>") << false
-                                      << QStringList {"Error submitting test: "};
-        QTest::newRow("empty body") << 502 << QByteArray() << false << QStringList {"Error submitting test: "};
+                                      << QStringList { "Error submitting test: " };
+        QTest::newRow("empty body") << 502 << QByteArray() << false << QStringList { "Error submitting test: " };
     }
     void outcomes()
     {
@@ -109,7 +111,8 @@ private slots:
             QCOMPARE(outcome.body, std::optional<QString>(QString::fromUtf8(body)));
         } else {
             QVERIFY(!outcome.body);
-            QVERIFY2(outcome.error.startsWith(QLatin1String("Error submitting test series: ")), qPrintable(outcome.error));
+            QVERIFY2(
+                outcome.error.startsWith(QLatin1String("Error submitting test series: ")), qPrintable(outcome.error));
         }
         QCOMPARE(notices.size(), noticeStarts.size());
         for (qsizetype i = 0; i < notices.size(); ++i)
@@ -141,7 +144,7 @@ private slots:
         QStringList notices;
         const Outcome outcome = submit(sampleSubmission(), &notices);
         QCOMPARE(outcome.error, QStringLiteral("Error submitting test series: The keyring is locked."));
-        QCOMPARE(notices, QStringList {"Error submitting test: The keyring is locked."});
+        QCOMPARE(notices, QStringList { "Error submitting test: The keyring is locked." });
         QVERIFY(fixture.backend.requestsTo(kStorePath).isEmpty());
     }
 };
