@@ -340,7 +340,7 @@ QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString 
     try {
         auto sending = postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, false);
         auto result = co_await std::move(sending);
-        decoded = (std::move(result)).json();
+        decoded = result.json();
     } catch (const std::exception &e) {
         logFailure("updateProfile failed:", e);
     }
@@ -396,7 +396,7 @@ QCoro::Task<Json> ApiServices::updateProfileImg(QString imagePath)
     try {
         auto sending = postMultipart(ApiUrl::endpoint(ApiPath::profileImageUpdate), form, false);
         auto result = co_await std::move(sending);
-        decoded = (std::move(result)).json();
+        decoded = result.json();
     } catch (const std::exception &e) {
         logFailure("updateProfileImg failed:", e);
     }
@@ -1103,7 +1103,7 @@ QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString mes
             form.addFile(QStringLiteral("attachment"), *options.attachmentPath);
             auto sending1 = postMultipart(ApiUrl::endpoint(ApiPath::doubtsSend), form, true);
             auto result1 = co_await std::move(sending1);
-            const std::optional<Json> decoded = (std::move(result1)).json();
+            const std::optional<Json> decoded = result1.json();
             co_return decoded && decoded->is_object() && ApiReplies::isSuccess(*decoded);
         }
         Json body = refBody(refId, kind);
