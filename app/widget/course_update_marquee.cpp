@@ -1,5 +1,6 @@
 #include "course_update_marquee.h"
 
+#include "app/restapi/api_services.h"
 #include "app/theme/app_color.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
@@ -16,7 +17,10 @@ namespace {
 
 CourseUpdateMarquee::Loader &loader()
 {
-    static CourseUpdateMarquee::Loader instance;
+    // The backend's course updates, unless a test installed another source.
+    static CourseUpdateMarquee::Loader instance = [](int packageId, QString screenType) {
+        return ApiServices::getAppMarquees(packageId, std::move(screenType));
+    };
     return instance;
 }
 
