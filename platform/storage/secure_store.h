@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -44,4 +45,27 @@ public:
     // Every operation waits this long (on the installed Clock) before answering.
     int delayMs = 0;
     QHash<QString, QString> entries;
+};
+
+// The platform keyring through QtKeychain (Secret Service on Linux, Credential Manager on
+// Windows). Never falls back to a plain file. Keeps a list of its keys in one more entry, since
+// the keyring cannot list the entries of one service.
+class KeychainSecureStore : public SecureStore
+{
+public:
+    static constexpr const char *defaultService = "kestovar_training_academy";
+    explicit KeychainSecureStore(QString service = QString::fromLatin1(defaultService));
+    ~KeychainSecureStore() override;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+    QCoro::Task<> clearAll() override;
+
+    // The entry that lists the other keys.
+    static constexpr const char *indexKey = "__kestovar_secure_store_keys__";
+
+private:
+    struct Private;
+    std::shared_ptr<Private> d;
 };

@@ -1,0 +1,152 @@
+// The response cache of ApiClient: one preference per request, "api_cache_v3_" + key.
+#include "app/restapi/api_client.h"
+
+#include "app/restapi/rest_log.h"
+#include "platform/async/clock.h"
+#include "platform/json/json_values.h"
+#include "platform/storage/preferences.h"
+
+namespace {
+
+const QString kCachePrefix = QStringLiteral("api_cache_v3_");
+
+QString authorizationOf(const std::optional<ApiHeaders> &headers)
+{
+    if (!headers)
+        return {};
+    for (const auto &[name, value] : *headers) {
+        if (name == QLatin1String("Authorization"))
+            return value;
+    }
+    return {};
+}
+
+} // namespace
+
+QString ApiClient::_fnv1a(QStringView text)
+{
+    quint32 hash = 2166136261u;
+    for (QChar unit : text) {
+        hash ^= unit.unicode();
+        hash *= 16777619u;
+    }
+    return QString::number(hash, 16);
+}
+
+QString ApiClient::_cacheKey(const QString &method, const QString &url, const QString &body,
+                             const std::optional<ApiHeaders> &headers)
+{
+    const QString text = method.toUpper() + QLatin1Char('|') + url + QLatin1Char('|') + body + QLatin1Char('|')
+        + authorizationOf(headers);
+    return _fnv1a(text);
+}
+
+bool ApiClient::_isCacheableSuccess(const Json &envelope)
+{
+    return envelope.is_object()
+        && (ApiEnvelopes::isSuccess(envelope) || JsonRecord::field(envelope, "status") == Json(true));
+}
+
+std::optional<ApiEnvelope> ApiClient::_readCache(const QString &key, bool expiredAllowed,
+                                                 std::chrono::seconds timeToLive)
+{
+    try {
+        const std::optional<QString> stored = Preferences::instance().getString(kCachePrefix + key);
+        if (!stored || stored->isEmpty())
+            return std::nullopt;
+        std::optional<Json> entry = parseJson(stored->toUtf8());
+        if (!entry || !entry->is_object())
+            return std::nullopt;
+        const Json &cachedAtValue = JsonRecord::field(*entry, "cached_at");
+        qint64 cachedAt = 0;
+        if (!cachedAtValue.is_null()) {
+            auto integer = jsonInteger(cachedAtValue);
+            if (!integer)
+                return std::nullopt;
+            cachedAt = *integer;
+        }
+        const qint64 ageMs = Clock::instance().nowMs() - cachedAt;
+        if (!expiredAllowed && ageMs > std::chrono::duration_cast<std::chrono::milliseconds>(timeToLive).count())
+            return std::nullopt;
+        auto data = entry->find("data");
+        if (data == entry->end())
+            return std::nullopt;
+        return std::move(*data);
+    } catch (const std::exception &error) {
+        restLog("ApiClient", QStringLiteral("Cache read failed: ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
+void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
+{
+    try {
+        Json data = envelope;
+        _removeSecrets(data);
+        Json entry = Json::object();
+        entry["cached_at"] = Clock::instance().nowMs();
+        entry["data"] = std::move(data);
+        Preferences::instance().setString(kCachePrefix + key, toQString(dumpJson(entry)));
+    } catch (const std::exception &error) {
+        restLog("ApiClient", QStringLiteral("Cache write failed: ") + QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seconds timeToLive,
+                                                  ApiCacheOptions options)
+{
+    const QString key = _cacheKey(QStringLiteral("GET"), url, QString(), options.headers);
+    if (!options.forceRefresh) {
+        if (auto hit = _readCache(key, options.allowExpiredCache, timeToLive)) {
+            if (options.refreshInBackground)
+                _refreshCache("GET", key, url, options.headers, std::nullopt, options.onBackgroundRefresh);
+            co_return std::move(*hit);
+        }
+    }
+    ApiEnvelope envelope = co_await getData(url, options.headers);
+    if (_isCacheableSuccess(envelope)) {
+        _writeCache(key, envelope);
+        co_return envelope;
+    }
+    if (auto old = _readCache(key, true, timeToLive))
+        co_return std::move(*old);
+    co_return envelope;
+}
+
+QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QString> body, ApiHeaders headers,
+                                                   std::chrono::seconds timeToLive, ApiCacheOptions options)
+{
+    const QString key = _cacheKey(QStringLiteral("POST"), url, body.value_or(QString()), headers);
+    if (!options.forceRefresh) {
+        if (auto hit = _readCache(key, options.allowExpiredCache, timeToLive)) {
+            if (options.refreshInBackground)
+                _refreshCache("POST", key, url, headers, body, options.onBackgroundRefresh);
+            co_return std::move(*hit);
+        }
+    }
+    ApiEnvelope envelope = co_await postData(url, headers, body);
+    if (_isCacheableSuccess(envelope)) {
+        _writeCache(key, envelope);
+        co_return envelope;
+    }
+    if (auto old = _readCache(key, true, timeToLive))
+        co_return std::move(*old);
+    co_return envelope;
+}
+
+QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString url, std::optional<ApiHeaders> headers,
+                                       std::optional<QString> body,
+                                       std::function<void(const ApiEnvelope &)> onBackgroundRefresh)
+{
+    try {
+        ApiEnvelope envelope = method == "GET" ? co_await getData(url, headers)
+                                               : co_await postData(url, headers.value_or(ApiHeaders()), body);
+        if (!_isCacheableSuccess(envelope))
+            co_return;
+        _writeCache(key, envelope);
+        if (onBackgroundRefresh)
+            onBackgroundRefresh(envelope);
+    } catch (const std::exception &error) {
+        restLog("ApiClient", QStringLiteral("Background refresh failed: ") + QString::fromUtf8(error.what()));
+    }
+}

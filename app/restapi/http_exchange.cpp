@@ -1,0 +1,118 @@
+#include "app/restapi/http_exchange.h"
+
+#include "platform/async/clock.h"
+
+#include <QNetworkAccessManager>
+#include <QPointer>
+
+#include <QCoroSignal>
+
+#include <memory>
+
+namespace {
+
+struct ExchangeState {
+    bool timedOut = false;
+    bool tooLarge = false;
+};
+
+struct DeleteLater {
+    void operator()(QObject *object) const
+    {
+        if (object)
+            object->deleteLater();
+    }
+};
+
+bool isHttpLevelError(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+}
+
+} // namespace
+
+NetworkErrorKind classifyNetworkError(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::SslHandshakeFailedError:
+        return NetworkErrorKind::Tls;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::TimeoutError: // the socket could not connect in time
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::ProxyTimeoutError:
+        return NetworkErrorKind::Connection;
+    default:
+        return NetworkErrorKind::Other;
+    }
+}
+
+QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest request, QByteArray verb,
+                                 QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes)
+{
+    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    if (verb == "GET")
+        reply.reset(manager.get(request));
+    else if (verb == "POST")
+        reply.reset(manager.post(request, body));
+    else
+        reply.reset(manager.sendCustomRequest(request, verb, body));
+
+    auto state = std::make_shared<ExchangeState>();
+    QNetworkReply *raw = reply.get();
+    ClockTimer *timer = Clock::instance().createTimer(raw);
+    QObject::connect(timer, &ClockTimer::timeout, raw, [state, raw] {
+        state->timedOut = true;
+        raw->abort();
+    });
+    timer->start(limit);
+    // Stop taking bytes once the body is larger than anything the app reads.
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [state, raw, maxBodyBytes] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBodyBytes) {
+            state->tooLarge = true;
+            raw->abort();
+        }
+    });
+    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [state, raw, maxBodyBytes](qint64 received, qint64) {
+        if (received > maxBodyBytes && !state->tooLarge) {
+            state->tooLarge = true;
+            raw->abort();
+        }
+    });
+
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    timer->stop();
+
+    HttpResult result;
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (state->timedOut) {
+        result.errorKind = NetworkErrorKind::Timeout;
+        result.errorText = QStringLiteral("The request timed out after %1 ms.").arg(limit.count());
+    } else if (state->tooLarge && status.isValid()) {
+        result.arrived = true;
+        result.status = status.toInt();
+        result.bodyTooLarge = true;
+    } else if (status.isValid() && isHttpLevelError(raw->error())) {
+        result.arrived = true;
+        result.status = status.toInt();
+        result.reasonPhrase = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        result.contentType = raw->rawHeader("Content-Type");
+        result.body = raw->readAll();
+    } else {
+        // Headers that arrived before the exchange broke (a close mid-body) do not make a reply.
+        result.errorKind = status.isValid() && raw->error() != QNetworkReply::SslHandshakeFailedError
+            ? NetworkErrorKind::Other
+            : classifyNetworkError(raw->error());
+        result.errorText = raw->errorString();
+    }
+    co_return result;
+}

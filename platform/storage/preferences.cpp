@@ -1,0 +1,349 @@
+#include "preferences.h"
+
+#include "standard_folders.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <atomic>
+
+namespace {
+
+constexpr int kSchemaVersion = 1;
+
+// How a value is kept: one row per key with its type, so a read of another type answers absent.
+enum class ValueType : int { Bool = 1, Int = 2, Double = 3, String = 4, StringList = 5 };
+
+Preferences *g_installed = nullptr;
+
+QString nextConnectionName()
+{
+    static std::atomic<quint64> counter { 0 };
+    return QStringLiteral("kestovar_preferences_%1").arg(counter.fetch_add(1));
+}
+
+} // namespace
+
+struct Preferences::Private {
+    QString path;
+    QString connectionName;
+    bool ok = false;
+
+    struct Entry {
+        ValueType type;
+        QVariant value;
+    };
+    // Values already read or written by this instance; the process owns the file.
+    mutable QHash<QString, std::optional<Entry>> cache;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
+
+    bool exec(QSqlQuery &query, const char *what) const
+    {
+        if (query.exec())
+            return true;
+        qDebug().noquote() << "[Preferences]" << what << "failed:" << query.lastError().text();
+        return false;
+    }
+
+    bool execText(const QString &sql) const
+    {
+        QSqlQuery query(db());
+        if (query.exec(sql))
+            return true;
+        qDebug().noquote() << "[Preferences] statement failed:" << query.lastError().text();
+        return false;
+    }
+
+    // Opens the file and checks it; false when it cannot be used as it is.
+    enum class OpenResult { Ok, Unusable, NewerVersion };
+    OpenResult openAndCheck()
+    {
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+            database.setDatabaseName(path);
+            if (!database.open())
+                return OpenResult::Unusable;
+        }
+        QSqlQuery query(db());
+        // The first statement that reads the file tells a broken or foreign file apart.
+        if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next()
+            || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return OpenResult::Unusable;
+        if (!execText(QStringLiteral("PRAGMA synchronous=FULL")))
+            return OpenResult::Unusable;
+        if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()
+            || query.value(0).toString() != QLatin1String("ok"))
+            return OpenResult::Unusable;
+        if (!execText(QStringLiteral("CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"))
+            || !execText(QStringLiteral(
+                "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)")))
+            return OpenResult::Unusable;
+        if (!query.exec(QStringLiteral("SELECT value FROM meta WHERE name = 'schema_version'")))
+            return OpenResult::Unusable;
+        if (query.next()) {
+            bool isInt = false;
+            const int version = query.value(0).toInt(&isInt);
+            if (!isInt)
+                return OpenResult::Unusable;
+            if (version > kSchemaVersion)
+                return OpenResult::NewerVersion;
+        } else if (!execText(QStringLiteral("INSERT INTO meta (name, value) VALUES ('schema_version', %1)")
+                                 .arg(kSchemaVersion))) {
+            return OpenResult::Unusable;
+        }
+        return OpenResult::Ok;
+    }
+
+    void closeConnection()
+    {
+        {
+            QSqlDatabase database = db();
+            if (database.isValid())
+                database.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+
+    // Moves the file and its journal aside so a fresh store can start; the old data stays for
+    // inspection.
+    QString moveAside()
+    {
+        const QString stamp = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+        const QString target = path + QStringLiteral(".unusable-") + stamp;
+        QFile::rename(path, target);
+        for (const char *suffix : { "-wal", "-shm" }) {
+            const QString side = path + QLatin1String(suffix);
+            if (QFile::exists(side) && !QFile::rename(side, target + QLatin1String(suffix)))
+                QFile::remove(side);
+        }
+        return target;
+    }
+
+    std::optional<Entry> read(const QString &key) const
+    {
+        auto cached = cache.constFind(key);
+        if (cached != cache.constEnd())
+            return *cached;
+        if (!ok)
+            return std::nullopt;
+        QSqlQuery query(db());
+        query.prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"));
+        query.addBindValue(key);
+        std::optional<Entry> entry;
+        if (!exec(query, "read"))
+            return std::nullopt;
+        if (query.next())
+            entry = Entry { static_cast<ValueType>(query.value(0).toInt()), query.value(1) };
+        cache.insert(key, entry);
+        return entry;
+    }
+
+    bool write(const QString &key, ValueType type, const QVariant &value)
+    {
+        if (!ok)
+            return false;
+        QSqlDatabase database = db();
+        // One transaction per write: it is on disk when the commit returns.
+        if (!database.transaction()) {
+            qDebug().noquote() << "[Preferences] begin failed:" << database.lastError().text();
+            return false;
+        }
+        QSqlQuery query(database);
+        query.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"));
+        query.addBindValue(key);
+        query.addBindValue(static_cast<int>(type));
+        query.addBindValue(value);
+        if (!exec(query, "write") || !database.commit()) {
+            database.rollback();
+            cache.remove(key);
+            return false;
+        }
+        cache.insert(key, Entry { type, value });
+        return true;
+    }
+};
+
+Preferences::Preferences(const QString &databasePath)
+    : d(std::make_unique<Private>())
+{
+    d->path = databasePath;
+    d->connectionName = nextConnectionName();
+    QDir().mkpath(QFileInfo(databasePath).absolutePath());
+
+    auto result = d->openAndCheck();
+    if (result != Private::OpenResult::Ok) {
+        d->closeConnection();
+        const QString movedTo = d->moveAside();
+        qDebug().noquote() << "[Preferences]"
+                           << (result == Private::OpenResult::NewerVersion ? "store from a newer version"
+                                                                           : "store unreadable")
+                           << "moved aside to" << QFileInfo(movedTo).fileName() << "and started fresh";
+        result = d->openAndCheck();
+    }
+    d->ok = result == Private::OpenResult::Ok;
+    if (!d->ok)
+        qDebug().noquote() << "[Preferences] store cannot be opened; values are not kept";
+}
+
+Preferences::~Preferences()
+{
+    d->closeConnection();
+}
+
+std::optional<bool> Preferences::getBool(const QString &key) const
+{
+    const auto entry = d->read(key);
+    if (!entry || entry->type != ValueType::Bool)
+        return std::nullopt;
+    return entry->value.toLongLong() != 0;
+}
+
+std::optional<qint64> Preferences::getInt(const QString &key) const
+{
+    const auto entry = d->read(key);
+    if (!entry || entry->type != ValueType::Int)
+        return std::nullopt;
+    return entry->value.toLongLong();
+}
+
+std::optional<double> Preferences::getDouble(const QString &key) const
+{
+    const auto entry = d->read(key);
+    if (!entry || entry->type != ValueType::Double)
+        return std::nullopt;
+    return entry->value.toDouble();
+}
+
+std::optional<QString> Preferences::getString(const QString &key) const
+{
+    const auto entry = d->read(key);
+    if (!entry || entry->type != ValueType::String)
+        return std::nullopt;
+    return entry->value.toString();
+}
+
+std::optional<QStringList> Preferences::getStringList(const QString &key) const
+{
+    const auto entry = d->read(key);
+    if (!entry || entry->type != ValueType::StringList)
+        return std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(entry->value.toString().toUtf8());
+    if (!doc.isArray())
+        return std::nullopt;
+    QStringList list;
+    for (const QJsonValue &item : doc.array()) {
+        if (!item.isString())
+            return std::nullopt;
+        list << item.toString();
+    }
+    return list;
+}
+
+bool Preferences::setBool(const QString &key, bool value)
+{
+    return d->write(key, ValueType::Bool, QVariant(static_cast<qlonglong>(value ? 1 : 0)));
+}
+
+bool Preferences::setInt(const QString &key, qint64 value)
+{
+    return d->write(key, ValueType::Int, QVariant(static_cast<qlonglong>(value)));
+}
+
+bool Preferences::setDouble(const QString &key, double value)
+{
+    return d->write(key, ValueType::Double, QVariant(value));
+}
+
+bool Preferences::setString(const QString &key, const QString &value)
+{
+    // A null QString would be stored as SQL NULL; keep the empty text.
+    return d->write(key, ValueType::String, QVariant(value.isNull() ? QString(QLatin1String("")) : value));
+}
+
+bool Preferences::setStringList(const QString &key, const QStringList &value)
+{
+    const QByteArray text = QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact);
+    return d->write(key, ValueType::StringList, QVariant(QString::fromUtf8(text)));
+}
+
+bool Preferences::contains(const QString &key) const
+{
+    return d->read(key).has_value();
+}
+
+bool Preferences::remove(const QString &key)
+{
+    if (!d->ok)
+        return false;
+    QSqlDatabase database = d->db();
+    if (!database.transaction())
+        return false;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+    query.addBindValue(key);
+    if (!d->exec(query, "remove") || !database.commit()) {
+        database.rollback();
+        d->cache.remove(key);
+        return false;
+    }
+    d->cache.insert(key, std::nullopt);
+    return true;
+}
+
+QStringList Preferences::keys(const QString &prefix) const
+{
+    QStringList result;
+    if (!d->ok)
+        return result;
+    QSqlQuery query(d->db());
+    // instr keeps the prefix literal: LIKE would treat "_" and "%" in it as patterns.
+    query.prepare(QStringLiteral("SELECT key FROM prefs WHERE instr(key, ?) = 1"));
+    query.addBindValue(prefix.isNull() ? QString(QLatin1String("")) : prefix);
+    if (!d->exec(query, "keys"))
+        return result;
+    while (query.next())
+        result << query.value(0).toString();
+    return result;
+}
+
+bool Preferences::clear()
+{
+    if (!d->ok)
+        return false;
+    QSqlDatabase database = d->db();
+    if (!database.transaction())
+        return false;
+    QSqlQuery query(database);
+    query.prepare(QStringLiteral("DELETE FROM prefs"));
+    const bool done = d->exec(query, "clear") && database.commit();
+    if (!done)
+        database.rollback();
+    d->cache.clear();
+    return done;
+}
+
+Preferences &Preferences::instance()
+{
+    if (g_installed)
+        return *g_installed;
+    // Never destroyed: every write is already on disk, and the SQL driver may be gone at exit.
+    static Preferences *store
+        = new Preferences(QDir(StandardFolders::appSupport()).filePath(QStringLiteral("preferences.sqlite")));
+    return *store;
+}
+
+void Preferences::setInstance(Preferences *preferences)
+{
+    g_installed = preferences;
+}

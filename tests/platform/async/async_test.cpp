@@ -1,0 +1,220 @@
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "platform/async/fake_clock.h"
+#include "platform/async/timeout.h"
+
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+// Records what a task ended with, for tasks driven by the fake clock.
+template <typename T> struct Outcome {
+    bool done = false;
+    std::optional<T> value;
+    QString error;
+};
+
+template <typename T> QCoro::Task<> record(std::shared_ptr<Outcome<T>> out, QCoro::Task<T> task)
+{
+    try {
+        out->value = co_await std::move(task);
+    } catch (const std::exception &e) {
+        out->error = QString::fromUtf8(e.what());
+    }
+    out->done = true;
+}
+
+QCoro::Task<int> valueAfter(int ms, int value, bool *finished = nullptr)
+{
+    co_await delay(std::chrono::milliseconds(ms));
+    if (finished)
+        *finished = true;
+    co_return value;
+}
+
+QCoro::Task<int> failAfter(int ms)
+{
+    co_await delay(std::chrono::milliseconds(ms));
+    throw std::runtime_error("broken");
+}
+
+QCoro::Task<> sideEffectAfter(int ms, int *counter)
+{
+    co_await delay(std::chrono::milliseconds(ms));
+    ++*counter;
+}
+
+} // namespace
+
+class FakeClockTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_clock = std::make_unique<FakeClock>();
+        m_clock->install();
+    }
+    void cleanup() { m_clock.reset(); }
+
+    void firesDueTimersInOrderIncludingChainedOnes()
+    {
+        QStringList fired;
+        QObject context;
+        callLater(std::chrono::milliseconds(300), &context, [&] { fired << "300"; });
+        callLater(std::chrono::milliseconds(100), &context, [&] {
+            fired << "100";
+            // Started by a callback and due inside the same advance.
+            callLater(std::chrono::milliseconds(50), &context, [&] { fired << "150"; });
+        });
+        callLater(std::chrono::milliseconds(100), &context, [&] { fired << "100b"; });
+
+        m_clock->advance(99);
+        QVERIFY(fired.isEmpty());
+        const QDateTime before = m_clock->now();
+        m_clock->advance(201);
+        QCOMPARE(fired, (QStringList { "100", "100b", "150", "300" }));
+        QCOMPARE(m_clock->monotonicMs(), 300);
+        QCOMPARE(before.msecsTo(m_clock->now()), 201);
+    }
+
+    void repeatingTimerAndStop()
+    {
+        QObject owner;
+        ClockTimer *timer = Clock::instance().createTimer(&owner);
+        int ticks = 0;
+        connect(timer, &ClockTimer::timeout, &owner, [&] {
+            if (++ticks == 3)
+                timer->stop();
+        });
+        timer->start(std::chrono::milliseconds(1000), true);
+        m_clock->advance(2500);
+        QCOMPARE(ticks, 2);
+        m_clock->advance(10000);
+        QCOMPARE(ticks, 3);
+        QVERIFY(!timer->isActive());
+    }
+
+    void callLaterSkipsDestroyedContext()
+    {
+        bool called = false;
+        {
+            QObject context;
+            callLater(std::chrono::milliseconds(10), &context, [&] { called = true; });
+        }
+        m_clock->advance(100);
+        QVERIFY(!called);
+    }
+
+    void setNowMovesWallClockOnly()
+    {
+        bool called = false;
+        QObject context;
+        callLater(std::chrono::milliseconds(1000), &context, [&] { called = true; });
+        const QDateTime later = m_clock->now().addDays(14);
+        m_clock->setNow(later);
+        QCOMPARE(m_clock->now(), later);
+        QVERIFY(!called);
+        m_clock->advance(1000);
+        QVERIFY(called);
+    }
+
+private:
+    std::unique_ptr<FakeClock> m_clock;
+};
+
+class TimeoutTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_clock = std::make_unique<FakeClock>();
+        m_clock->install();
+    }
+    void cleanup() { m_clock.reset(); }
+
+    void answersInTime()
+    {
+        auto out = std::make_shared<Outcome<std::optional<int>>>();
+        record(out, withTimeout(valueAfter(500, 7), std::chrono::milliseconds(900)));
+        m_clock->advance(499);
+        QVERIFY(!out->done);
+        m_clock->advance(1);
+        QVERIFY(out->done);
+        QCOMPARE(out->value->value(), 7);
+    }
+
+    void timeOutStopsWaitingButWorkGoesOn()
+    {
+        bool finished = false;
+        auto out = std::make_shared<Outcome<std::optional<int>>>();
+        record(out, withTimeout(valueAfter(1000, 7, &finished), std::chrono::milliseconds(900)));
+        m_clock->advance(900);
+        QVERIFY(out->done);
+        QVERIFY(out->value.has_value());
+        QVERIFY(!out->value->has_value());
+        QVERIFY(!finished);
+        m_clock->advance(100);
+        QVERIFY(finished);
+    }
+
+    void errorInTimeReachesCallerLateErrorIsDropped()
+    {
+        auto early = std::make_shared<Outcome<std::optional<int>>>();
+        record(early, withTimeout(failAfter(100), std::chrono::milliseconds(900)));
+        auto late = std::make_shared<Outcome<std::optional<int>>>();
+        record(late, withTimeout(failAfter(2000), std::chrono::milliseconds(900)));
+        m_clock->advance(3000);
+        QCOMPARE(early->error, QStringLiteral("broken"));
+        QVERIFY(late->error.isEmpty());
+        QVERIFY(!late->value->has_value());
+    }
+
+    void voidTasks()
+    {
+        int counter = 0;
+        auto fast = std::make_shared<Outcome<bool>>();
+        auto slow = std::make_shared<Outcome<bool>>();
+        record(fast, withTimeout(sideEffectAfter(100, &counter), std::chrono::milliseconds(3000)));
+        record(slow, withTimeout(sideEffectAfter(5000, &counter), std::chrono::milliseconds(3000)));
+        m_clock->advance(3000);
+        QCOMPARE(fast->value, std::optional<bool>(true));
+        QCOMPARE(slow->value, std::optional<bool>(false));
+        QCOMPARE(counter, 1);
+        m_clock->advance(2000);
+        QCOMPARE(counter, 2);
+    }
+
+    void alreadyFinishedTaskNeedsNoTimer()
+    {
+        auto immediate = []() -> QCoro::Task<int> { co_return 3; };
+        auto out = std::make_shared<Outcome<std::optional<int>>>();
+        record(out, withTimeout(immediate(), std::chrono::milliseconds(0)));
+        QCoreApplication::processEvents();
+        QVERIFY(out->done);
+        QCOMPARE(out->value->value(), 3);
+    }
+
+    void systemClockDelayRuns()
+    {
+        Clock::setInstance(nullptr);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        const auto result = runTask(withTimeout(valueAfter(30, 1), std::chrono::milliseconds(2000)));
+        QVERIFY(result && *result);
+        QCOMPARE(**result, 1);
+        QVERIFY(elapsed.elapsed() >= 25);
+    }
+
+private:
+    std::unique_ptr<FakeClock> m_clock;
+};
+
+KESTOVAR_TEST(FakeClockTest)
+KESTOVAR_TEST(TimeoutTest)
+
+#include "async_test.moc"

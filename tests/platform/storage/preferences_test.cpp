@@ -1,0 +1,221 @@
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "platform/storage/atomic_file.h"
+#include "platform/storage/preferences.h"
+#include "platform/storage/standard_folders.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+class PreferencesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        m_path = m_dir->filePath(QStringLiteral("prefs.sqlite"));
+    }
+
+    void typedValuesSurviveReopen()
+    {
+        {
+            Preferences prefs(m_path);
+            QVERIFY(prefs.setBool("b", true));
+            QVERIFY(prefs.setInt("i", -(qint64(1) << 40)));
+            QVERIFY(prefs.setDouble("d", 0.1 + 0.2));
+            QVERIFY(prefs.setString("s", QStringLiteral("தமிழ் \"quoted\"")));
+            QVERIFY(prefs.setString("empty", QString()));
+            QVERIFY(prefs.setStringList("l", { "a", "", "c,d" }));
+            QVERIFY(prefs.setStringList("none", {}));
+        }
+        Preferences prefs(m_path);
+        QCOMPARE(prefs.getBool("b"), std::optional<bool>(true));
+        QCOMPARE(prefs.getInt("i"), std::optional<qint64>(-(qint64(1) << 40)));
+        QCOMPARE(prefs.getDouble("d"), std::optional<double>(0.1 + 0.2));
+        QCOMPARE(prefs.getString("s"), std::optional<QString>(QStringLiteral("தமிழ் \"quoted\"")));
+        QCOMPARE(prefs.getString("empty"), std::optional<QString>(QString()));
+        QCOMPARE(prefs.getStringList("l"), std::optional<QStringList>(QStringList { "a", "", "c,d" }));
+        QCOMPARE(prefs.getStringList("none"), std::optional<QStringList>(QStringList {}));
+        QVERIFY(!prefs.getString("missing"));
+    }
+
+    void wrongTypeReadsAsAbsent()
+    {
+        Preferences prefs(m_path);
+        prefs.setInt("n", 1);
+        prefs.setString("t", "1");
+        QVERIFY(!prefs.getBool("n"));
+        QVERIFY(!prefs.getDouble("n"));
+        QVERIFY(!prefs.getString("n"));
+        QVERIFY(!prefs.getInt("t"));
+        QVERIFY(!prefs.getStringList("t"));
+        QVERIFY(prefs.contains("n"));
+        // Overwriting with another type replaces the value and its type.
+        prefs.setBool("n", false);
+        QCOMPARE(prefs.getBool("n"), std::optional<bool>(false));
+        QVERIFY(!prefs.getInt("n"));
+    }
+
+    void keysRemoveAndClear()
+    {
+        Preferences prefs(m_path);
+        prefs.setString("api_cache_v3_a", "1");
+        prefs.setString("api_cache_v3_b", "2");
+        prefs.setString("apiXcache_v3_c", "3"); // "_" in the prefix is not a wildcard
+        prefs.setBool("active", true);
+        QStringList cached = prefs.keys("api_cache_v3_");
+        cached.sort();
+        QCOMPARE(cached, (QStringList { "api_cache_v3_a", "api_cache_v3_b" }));
+        QCOMPARE(prefs.keys().size(), 4);
+        QVERIFY(prefs.remove("api_cache_v3_a"));
+        QVERIFY(!prefs.contains("api_cache_v3_a"));
+        QVERIFY(prefs.remove("never_there"));
+        QVERIFY(prefs.clear());
+        QVERIFY(prefs.keys().isEmpty());
+        Preferences reopened(m_path);
+        QVERIFY(!reopened.getBool("active"));
+    }
+
+    void unusableStoreIsMovedAside_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("garbage") << "garbage";
+        QTest::newRow("newer version") << "newer";
+        QTest::newRow("foreign schema") << "foreign";
+    }
+    void unusableStoreIsMovedAside()
+    {
+        QFETCH(QString, kind);
+        if (kind == "garbage") {
+            QFile file(m_path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QByteArray(8192, '\x5a'));
+        } else {
+            {
+                Preferences prefs(m_path);
+                prefs.setString("old", "value");
+            }
+            const QString name = QStringLiteral("tamper");
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+                db.setDatabaseName(m_path);
+                QVERIFY(db.open());
+                QSqlQuery q(db);
+                if (kind == "newer")
+                    QVERIFY(q.exec("UPDATE meta SET value = 99 WHERE name = 'schema_version'"));
+                else
+                    QVERIFY(q.exec("UPDATE meta SET value = 'x' WHERE name = 'schema_version'"));
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(name);
+        }
+        QTest::ignoreMessage(QtDebugMsg,
+            QRegularExpression(
+                "^\\[Preferences\\] store .* moved aside to prefs\\.sqlite\\.unusable-.* and started fresh$"));
+        Preferences prefs(m_path);
+        QVERIFY(!prefs.getString("old"));
+        QVERIFY(prefs.setBool("fresh", true));
+        QCOMPARE(prefs.getBool("fresh"), std::optional<bool>(true));
+        const QStringList aside = QDir(m_dir->path()).entryList({ "prefs.sqlite.unusable-*" });
+        QVERIFY2(!aside.isEmpty(), qPrintable(QDir(m_dir->path()).entryList().join(',')));
+    }
+
+    // A process killed right after its writes returned loses none of them.
+    void writesSurviveKilledProcess()
+    {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            Preferences prefs(m_path);
+            bool ok = true;
+            for (int i = 0; i < 50; ++i)
+                ok = ok && prefs.setInt(QStringLiteral("k%1").arg(i), i);
+            ok = ok && prefs.setString("last", "acknowledged");
+            // Dies without closing the database or leaving the process cleanly.
+            ::kill(::getpid(), ok ? SIGKILL : SIGTERM);
+            ::_exit(3);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFSIGNALED(status));
+        QCOMPARE(WTERMSIG(status), SIGKILL);
+        Preferences prefs(m_path);
+        QCOMPARE(prefs.getString("last"), std::optional<QString>("acknowledged"));
+        QCOMPARE(prefs.keys("k").size(), 50);
+        QCOMPARE(prefs.getInt("k49"), std::optional<qint64>(49));
+    }
+
+    void installedInstance()
+    {
+        Preferences prefs(m_path);
+        Preferences::setInstance(&prefs);
+        QCOMPARE(&Preferences::instance(), &prefs);
+        Preferences::setInstance(nullptr);
+    }
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_path;
+};
+
+class FileHelpersTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void atomicWriteReplacesWhole()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sub/ledger.json");
+        QVERIFY(writeFileAtomically(path, "{\"a\":1}"));
+        QVERIFY(writeFileAtomically(path, "{}"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("{}"));
+        QCOMPARE(QDir(dir.filePath("sub")).entryList(QDir::Files), QStringList { "ledger.json" });
+
+        QString error;
+        QVERIFY(!writeFileAtomically(dir.filePath("sub/ledger.json/inside"), "x", &error));
+        QVERIFY(!error.isEmpty());
+    }
+
+    void exclusiveLock()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("ledger.json");
+        ExclusiveFileLock first(path);
+        ExclusiveFileLock second(path);
+        QVERIFY(first.tryLock());
+        QVERIFY(!second.tryLock(0));
+        first.unlock();
+        QVERIFY(second.tryLock(0));
+    }
+
+    void foldersFollowRoot()
+    {
+        QTemporaryDir dir;
+        StandardFolders::setRoot(dir.path());
+        QCOMPARE(StandardFolders::documents(), dir.filePath("documents"));
+        QCOMPARE(StandardFolders::appSupport(), dir.filePath("support"));
+        QCOMPARE(StandardFolders::temporary(), dir.filePath("tmp"));
+        QCOMPARE(StandardFolders::cache(), dir.filePath("cache"));
+        QVERIFY(QDir(StandardFolders::appSupport()).exists());
+        StandardFolders::setRoot({});
+        QVERIFY(StandardFolders::appSupport() != dir.filePath("support"));
+    }
+};
+
+KESTOVAR_TEST(PreferencesTest)
+KESTOVAR_TEST(FileHelpersTest)
+
+#include "preferences_test.moc"

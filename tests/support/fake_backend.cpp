@@ -1,0 +1,372 @@
+#include "fake_backend.h"
+
+#include "platform/json/json_values.h"
+
+#include <QElapsedTimer>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QProcess>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QSslSocket>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+
+// ---- RecordedRequest -------------------------------------------------------------------------
+
+QByteArray RecordedRequest::header(QByteArrayView name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+bool RecordedRequest::hasHeader(QByteArrayView name) const
+{
+    return std::any_of(headers.begin(), headers.end(),
+                       [&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+QList<QPair<QByteArray, QByteArray>> RecordedRequest::appHeaders() const
+{
+    static const QList<QByteArray> transport
+        = {"user-agent", "accept-encoding", "accept-language", "connection", "content-length", "host"};
+    QList<QPair<QByteArray, QByteArray>> result;
+    for (const auto &[key, value] : headers) {
+        const QByteArray name = key.toLower();
+        if (!transport.contains(name))
+            result.append({name, value});
+    }
+    std::sort(result.begin(), result.end());
+    return result;
+}
+
+Json RecordedRequest::json() const
+{
+    auto value = parseJson(body);
+    return value ? *value : Json(Json::value_t::discarded);
+}
+
+FakeResponse FakeResponse::json(const Json &body, int status)
+{
+    FakeResponse response;
+    response.status = status;
+    response.body = QByteArray::fromStdString(body.dump());
+    return response;
+}
+
+FakeResponse FakeResponse::text(const QByteArray &body, int status, const QByteArray &contentType)
+{
+    FakeResponse response;
+    response.status = status;
+    response.body = body;
+    response.contentType = contentType;
+    return response;
+}
+
+// ---- FakeBackend -----------------------------------------------------------------------------
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    switch (method) {
+    case QHttpServerRequest::Method::Get:
+        return "GET";
+    case QHttpServerRequest::Method::Post:
+        return "POST";
+    case QHttpServerRequest::Method::Put:
+        return "PUT";
+    case QHttpServerRequest::Method::Delete:
+        return "DELETE";
+    case QHttpServerRequest::Method::Patch:
+        return "PATCH";
+    case QHttpServerRequest::Method::Head:
+        return "HEAD";
+    case QHttpServerRequest::Method::Options:
+        return "OPTIONS";
+    default:
+        return "OTHER";
+    }
+}
+
+} // namespace
+
+FakeBackend::FakeBackend(QObject *parent)
+    : QObject(parent)
+    , m_server(std::make_unique<QHttpServer>())
+{
+    m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+        RecordedRequest recorded;
+        recorded.method = methodName(request.method());
+        recorded.path = request.url().path();
+        recorded.query = request.url().query(QUrl::FullyEncoded);
+        recorded.headers = request.headers();
+        recorded.body = request.body();
+        handle(recorded, std::move(responder));
+    });
+    m_port = m_server->listen(QHostAddress::LocalHost, 0);
+}
+
+FakeBackend::~FakeBackend()
+{
+    if (m_setApiBase) {
+        if (m_previousApiBase)
+            qputenv("KESTOVAR_API_BASE", *m_previousApiBase);
+        else
+            qunsetenv("KESTOVAR_API_BASE");
+    }
+}
+
+QString FakeBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+
+QString FakeBackend::apiBase() const { return baseUrl() + QStringLiteral("api/"); }
+
+QString FakeBackend::url(const QString &path) const
+{
+    return baseUrl() + (path.startsWith(QLatin1Char('/')) ? path.mid(1) : path);
+}
+
+void FakeBackend::useAsApiBase()
+{
+    if (!m_setApiBase) {
+        m_setApiBase = true;
+        if (qEnvironmentVariableIsSet("KESTOVAR_API_BASE"))
+            m_previousApiBase = qgetenv("KESTOVAR_API_BASE");
+    }
+    qputenv("KESTOVAR_API_BASE", apiBase().toUtf8());
+}
+
+void FakeBackend::on(const QByteArray &method, const QString &path, FakeResponse response)
+{
+    onHandler(method, path, [response](const RecordedRequest &) { return response; });
+}
+
+void FakeBackend::onJson(const QByteArray &method, const QString &path, const Json &body, int status)
+{
+    on(method, path, FakeResponse::json(body, status));
+}
+
+void FakeBackend::onHandler(const QByteArray &method, const QString &path, Handler handler)
+{
+    m_routes.insert(QString::fromLatin1(method) + QLatin1Char(' ') + path, std::move(handler));
+}
+
+void FakeBackend::clearRoutes() { m_routes.clear(); }
+
+QList<RecordedRequest> FakeBackend::requestsTo(const QString &path) const
+{
+    QList<RecordedRequest> result;
+    for (const RecordedRequest &request : m_requests) {
+        if (request.path == path)
+            result.append(request);
+    }
+    return result;
+}
+
+bool FakeBackend::waitForRequests(int count, int timeoutMs) const
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (m_requests.size() < count && timer.elapsed() < timeoutMs)
+        QTest::qWait(5);
+    return m_requests.size() >= count;
+}
+
+void FakeBackend::releaseHeld()
+{
+    const QList<Held> held = std::exchange(m_held, {});
+    for (const Held &entry : held)
+        respond(*entry.responder, entry.response);
+}
+
+void FakeBackend::handle(const RecordedRequest &request, QHttpServerResponder &&responder)
+{
+    m_requests.append(request);
+    emit requestRecorded(request);
+    FakeResponse response = FakeResponse::json(Json{{"status", false}, {"message", "No route"}}, 404);
+    auto route = m_routes.constFind(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
+    if (route == m_routes.constEnd())
+        route = m_routes.constFind(QStringLiteral("* ") + request.path);
+    if (route != m_routes.constEnd())
+        response = (*route)(request);
+
+    auto shared = std::make_shared<QHttpServerResponder>(std::move(responder));
+    if (response.hold) {
+        m_held.append({shared, response});
+    } else if (response.delay.count() > 0) {
+        QTimer::singleShot(response.delay, this, [shared, response] { respond(*shared, response); });
+    } else {
+        respond(*shared, response);
+    }
+}
+
+void FakeBackend::respond(QHttpServerResponder &responder, const FakeResponse &response)
+{
+    responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    if (!response.contentType.isEmpty())
+        responder.writeHeader("Content-Type", response.contentType);
+    for (const auto &[name, value] : response.headers)
+        responder.writeHeader(name, value);
+    responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    responder.writeBody(response.body);
+}
+
+// ---- RawHttpResponder ------------------------------------------------------------------------
+
+RawHttpResponder::RawHttpResponder(QObject *parent)
+    : QObject(parent)
+    , m_server(std::make_unique<QTcpServer>())
+{
+    m_server->listen(QHostAddress::LocalHost, 0);
+    connect(m_server.get(), &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket *socket = m_server->nextPendingConnection()) {
+            ++m_connections;
+            serve(socket);
+        }
+    });
+}
+
+RawHttpResponder::~RawHttpResponder() = default;
+
+quint16 RawHttpResponder::port() const { return m_server->serverPort(); }
+
+QString RawHttpResponder::url(const QString &path) const
+{
+    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+}
+
+void RawHttpResponder::setReply(const QByteArray &raw, bool closeAfterReply)
+{
+    m_mode = Mode::Reply;
+    m_reply = raw;
+    m_closeAfterReply = closeAfterReply;
+}
+
+QByteArray RawHttpResponder::httpReply(const QByteArray &statusLine, const QByteArray &body,
+                                       const QByteArray &contentType)
+{
+    return statusLine + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\nConnection: close\r\n\r\n" + body;
+}
+
+void RawHttpResponder::serve(QTcpSocket *socket)
+{
+    socket->setParent(this);
+    auto buffer = std::make_shared<QByteArray>();
+    connect(socket, &QTcpSocket::readyRead, socket, [this, socket, buffer] {
+        *buffer += socket->readAll();
+        const qsizetype headerEnd = buffer->indexOf("\r\n\r\n");
+        if (headerEnd < 0)
+            return;
+        qsizetype length = 0;
+        for (const QByteArray &line : buffer->left(headerEnd).split('\n')) {
+            if (line.toLower().startsWith("content-length:"))
+                length = line.mid(15).trimmed().toLongLong();
+        }
+        if (buffer->size() < headerEnd + 4 + length)
+            return;
+        m_requests.append(*buffer);
+        buffer->clear();
+        switch (m_mode) {
+        case Mode::Stall:
+            break;
+        case Mode::CloseAtOnce:
+            socket->abort();
+            break;
+        case Mode::Reply:
+            socket->write(m_reply);
+            socket->flush();
+            if (m_closeAfterReply)
+                socket->disconnectFromHost();
+            break;
+        }
+    });
+}
+
+// ---- TlsTestServer ---------------------------------------------------------------------------
+
+namespace {
+
+class TlsListener : public QTcpServer
+{
+public:
+    std::function<void(qintptr)> onConnection;
+
+protected:
+    void incomingConnection(qintptr descriptor) override { onConnection(descriptor); }
+};
+
+} // namespace
+
+TlsTestServer::TlsTestServer(QObject *parent)
+    : QObject(parent)
+{
+    if (!QSslSocket::supportsSsl()) {
+        m_unavailable = QStringLiteral("TLS is not supported by this Qt build");
+        return;
+    }
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) {
+        m_unavailable = QStringLiteral("the openssl program is not installed");
+        return;
+    }
+    const QString certFile = m_dir.filePath(QStringLiteral("cert.pem"));
+    const QString keyFile = m_dir.filePath(QStringLiteral("key.pem"));
+    QProcess process;
+    process.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyFile,
+                            QStringLiteral("-out"), certFile, QStringLiteral("-days"), QStringLiteral("1"),
+                            QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        m_unavailable = QStringLiteral("openssl could not make a certificate");
+        return;
+    }
+    QFile cert(certFile);
+    QFile key(keyFile);
+    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
+        m_unavailable = QStringLiteral("the certificate files could not be read");
+        return;
+    }
+    m_certificate = cert.readAll();
+    m_key = key.readAll();
+
+    auto listener = std::make_unique<TlsListener>();
+    listener->onConnection = [this](qintptr descriptor) {
+        ++m_attempts;
+        auto *socket = new QSslSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            socket->deleteLater();
+            return;
+        }
+        socket->setLocalCertificate(QSslCertificate(m_certificate));
+        socket->setPrivateKey(QSslKey(m_key, QSsl::Rsa));
+        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
+        socket->startServerEncryption();
+    };
+    listener->listen(QHostAddress::LocalHost, 0);
+    m_server = std::move(listener);
+}
+
+TlsTestServer::~TlsTestServer() = default;
+
+bool TlsTestServer::available(QString *why) const
+{
+    if (why)
+        *why = m_unavailable;
+    return m_unavailable.isEmpty() && m_server && m_server->isListening();
+}
+
+QString TlsTestServer::url(const QString &path) const
+{
+    return QStringLiteral("https://127.0.0.1:%1%2").arg(m_server ? m_server->serverPort() : 0).arg(path);
+}
