@@ -2,30 +2,6 @@
 
 #include <QDebug>
 
-QCoro::Task<> UserController::fetchSplash()
-{
-    ++splashFetches;
-    co_return;
-}
-
-AppAnalyticsService &AppAnalyticsService::instance()
-{
-    static AppAnalyticsService service;
-    return service;
-}
-
-void AppAnalyticsService::trackScreen(const QString &screenName, const std::optional<QString> &)
-{
-    trackedScreens << screenName;
-}
-
-void AppAnalyticsService::startHeartbeat(const QString &) { }
-
-QCoro::Task<> NotificationService::initialize()
-{
-    co_return;
-}
-
 QCoro::Task<> DownloadTrackingService::initialize()
 {
     co_return;
