@@ -41,8 +41,7 @@ void LocalNotifications::setInstance(LocalNotifications *notifications)
 FreedesktopNotifications::FreedesktopNotifications(QString appName, QObject *parent)
     : QObject(parent)
     , m_appName(std::move(appName))
-{
-}
+{ }
 
 FreedesktopNotifications::~FreedesktopNotifications() = default;
 
@@ -59,9 +58,9 @@ bool FreedesktopNotifications::connectBus()
         return false;
     }
     bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-                QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+        QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
     bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-                QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+        QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
     m_connected = true;
     return true;
 }
@@ -96,9 +95,9 @@ void FreedesktopNotifications::show(const LocalNotification &notification)
     const uint replaces = m_serverIds.value(notification.id, 0);
 
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                       QString::fromLatin1(kInterface), QStringLiteral("Notify"));
+        QString::fromLatin1(kInterface), QStringLiteral("Notify"));
     call << m_appName << replaces << QString() << notification.title << notification.body
-         << QStringList{QString::fromLatin1(kDefaultAction), notification.title} << hints << qint32(-1);
+         << QStringList { QString::fromLatin1(kDefaultAction), notification.title } << hints << qint32(-1);
     auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
     const int id = notification.id;
     const QString payload = notification.payload;
