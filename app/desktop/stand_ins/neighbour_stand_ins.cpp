@@ -2,17 +2,6 @@
 
 #include <QDebug>
 
-QCoro::Task<> UserController::fetchSplash()
-{
-    ++splashFetches;
-    co_return;
-}
-
-QCoro::Task<> NotificationService::initialize()
-{
-    co_return;
-}
-
 QCoro::Task<> DownloadTrackingService::initialize()
 {
     co_return;
