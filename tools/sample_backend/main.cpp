@@ -20,9 +20,9 @@ int main(int argc, char **argv)
     parser.setApplicationDescription(QStringLiteral("Sample academy backend for trying the desktop client."));
     parser.addHelpOption();
     QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default 8787)."),
-                                  QStringLiteral("port"), QStringLiteral("8787"));
+        QStringLiteral("port"), QStringLiteral("8787"));
     QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the fixtures."),
-                                  QStringLiteral("dir"), SampleAcademy::defaultDataDir());
+        QStringLiteral("dir"), SampleAcademy::defaultDataDir());
     parser.addOption(portOption);
     parser.addOption(dataOption);
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port, as an alternative to --port."));
@@ -44,8 +44,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kestovar_sample_backend: %s\n", qPrintable(error));
         return 1;
     }
-    std::printf("Sample backend listening on %s (API base %s)\n", qPrintable(academy.baseUrl()),
-                qPrintable(academy.apiBase()));
+    std::printf(
+        "Sample backend listening on %s (API base %s)\n", qPrintable(academy.baseUrl()), qPrintable(academy.apiBase()));
     std::fflush(stdout);
     return app.exec();
 }

@@ -1,5 +1,6 @@
 #include "route_server.h"
 
+#include <QDebug>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QUrlQuery>
@@ -74,10 +75,13 @@ void RouteServer::route(const QByteArray &method, const QString &path, Handler h
 
 void RouteServer::routePrefix(const QByteArray &method, const QString &prefix, Handler handler)
 {
-    m_prefixRoutes.prepend({QString::fromLatin1(method) + QLatin1Char(' ') + prefix, std::move(handler)});
+    m_prefixRoutes.prepend({ QString::fromLatin1(method) + QLatin1Char(' ') + prefix, std::move(handler) });
 }
 
-quint16 RouteServer::listenOnLoopback(quint16 port) { return listen(QHostAddress::LocalHost, port); }
+quint16 RouteServer::listenOnLoopback(quint16 port)
+{
+    return listen(QHostAddress::LocalHost, port);
+}
 
 bool RouteServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
@@ -88,6 +92,8 @@ bool RouteServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     routed.headers = request.headers();
     routed.body = request.body();
     const RouteResponse response = dispatch(routed);
+    // Path and status only: queries and headers may carry what does not belong in a log.
+    qDebug().noquote() << "[SampleBackend]" << routed.method << routed.path << response.status;
 
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
@@ -107,5 +113,5 @@ RouteResponse RouteServer::dispatch(const RouteRequest &request) const
         if (key.startsWith(prefix))
             return handler(request);
     }
-    return RouteResponse::json(Json{{"status", false}, {"message", "No route"}}, 404);
+    return RouteResponse::json(Json { { "status", false }, { "message", "No route" } }, 404);
 }

@@ -18,8 +18,8 @@
 
 struct RouteRequest {
     QByteArray method; // "GET", "POST", ...
-    QString path;      // decoded path, e.g. "/api/home-page"
-    QString query;     // without "?"
+    QString path; // decoded path, e.g. "/api/home-page"
+    QString query; // without "?"
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 

@@ -23,7 +23,7 @@ const QString mediaMark = QStringLiteral("${MEDIA}/");
 
 Json envelope(const Json &data, const QString &message)
 {
-    return Json{{"status", true}, {"status_code", 200}, {"message", toStdString(message)}, {"data", data}};
+    return Json { { "status", true }, { "status_code", 200 }, { "message", toStdString(message) }, { "data", data } };
 }
 
 RouteResponse ok(const Json &data, const QString &message)
@@ -33,8 +33,8 @@ RouteResponse ok(const Json &data, const QString &message)
 
 RouteResponse refuse(int status, const QString &message)
 {
-    return RouteResponse::json(
-        Json{{"status", false}, {"status_code", status}, {"message", toStdString(message)}, {"data", Json::object()}},
+    return RouteResponse::json(Json { { "status", false }, { "status_code", status },
+                                   { "message", toStdString(message) }, { "data", Json::object() } },
         status);
 }
 
@@ -74,8 +74,8 @@ Json pageOf(const Json &items, int page, int perPage, const QString &pathForNext
     Json next = nullptr;
     if (page < lastPage)
         next = toStdString(pathForNext + QStringLiteral("?page=%1").arg(page + 1));
-    return Json{{"current_page", page}, {"data", slice},         {"last_page", lastPage},
-                {"next_page_url", next}, {"per_page", perPage}, {"total", total}};
+    return Json { { "current_page", page }, { "data", slice }, { "last_page", lastPage }, { "next_page_url", next },
+        { "per_page", perPage }, { "total", total } };
 }
 
 int pageNumber(const RouteRequest &request)
@@ -135,8 +135,7 @@ QByteArray drawImage(const QString &name)
         font.setPixelSize(wide ? 56 : 36);
         font.setBold(true);
         painter.setFont(font);
-        painter.drawText(image.rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap,
-                         captionFor(name));
+        painter.drawText(image.rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, captionFor(name));
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -167,9 +166,9 @@ QByteArray drawPdf(const QString &name)
         font.setBold(false);
         painter.setFont(font);
         painter.drawText(QRect(48, 130, 600, 400), Qt::AlignLeft | Qt::TextWordWrap,
-                         QStringLiteral("Kestovar Training Academy sample material, page %1 of 3.\n\n"
-                                        "This document is drawn by the sample backend when it starts.")
-                             .arg(page));
+            QStringLiteral("Kestovar Training Academy sample material, page %1 of 3.\n\n"
+                           "This document is drawn by the sample backend when it starts.")
+                .arg(page));
     }
     painter.end();
     return bytes;
@@ -177,23 +176,31 @@ QByteArray drawPdf(const QString &name)
 
 } // namespace
 
-QString SampleAcademy::defaultDataDir() { return QStringLiteral(KESTOVAR_SAMPLE_DATA_DIR); }
+QString SampleAcademy::defaultDataDir()
+{
+    return QStringLiteral(KESTOVAR_SAMPLE_DATA_DIR);
+}
 
 QStringList SampleAcademy::fixtureFiles(const QString &dataDir)
 {
-    return QDir(dataDir).entryList({QStringLiteral("*.json")}, QDir::Files, QDir::Name);
+    return QDir(dataDir).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
 }
 
 SampleAcademy::SampleAcademy(const QString &dataDir)
     : m_dataDir(dataDir)
-{
-}
+{ }
 
 SampleAcademy::~SampleAcademy() = default;
 
-QString SampleAcademy::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+QString SampleAcademy::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
 
-QString SampleAcademy::apiBase() const { return baseUrl() + QStringLiteral("api/"); }
+QString SampleAcademy::apiBase() const
+{
+    return baseUrl() + QStringLiteral("api/");
+}
 
 bool SampleAcademy::start(quint16 port, QString *error)
 {
@@ -279,21 +286,19 @@ bool SampleAcademy::hasValidToken(const RouteRequest &request) const
     return m_tokens.contains(QString::fromLatin1(value.mid(7).trimmed()));
 }
 
-void SampleAcademy::api(const QByteArray &method, const QString &path, bool tokenRequired,
-                        RouteServer::Handler handler)
+void SampleAcademy::api(const QByteArray &method, const QString &path, bool tokenRequired, RouteServer::Handler handler)
 {
-    m_server->route(method, QStringLiteral("/api/") + path, [this, tokenRequired, handler](const RouteRequest &request) {
-        if (tokenRequired && !hasValidToken(request)) {
-            // The session-ending shape the client confirms with a profile request of its own.
-            return RouteResponse::json(Json{{"status", false},
-                                            {"status_code", 401},
-                                            {"error_code", "SESSION_EXPIRED"},
-                                            {"message", "Your session has expired. Please sign in again."},
-                                            {"data", Json::object()}},
-                                       401);
-        }
-        return handler(request);
-    });
+    m_server->route(
+        method, QStringLiteral("/api/") + path, [this, tokenRequired, handler](const RouteRequest &request) {
+            if (tokenRequired && !hasValidToken(request)) {
+                // The session-ending shape the client confirms with a profile request of its own.
+                return RouteResponse::json(
+                    Json { { "status", false }, { "status_code", 401 }, { "error_code", "SESSION_EXPIRED" },
+                        { "message", "Your session has expired. Please sign in again." }, { "data", Json::object() } },
+                    401);
+            }
+            return handler(request);
+        });
 }
 
 void SampleAcademy::addRoutes()
@@ -319,10 +324,12 @@ void SampleAcademy::addRoutes()
     const Json pages = fixture(QStringLiteral("cms_pages"));
     for (auto page = pages.begin(); page != pages.end(); ++page) {
         const Json content = page.value();
-        api("GET", toQString(page.key()), true, [content](const RouteRequest &) { return ok(content, QStringLiteral("Page")); });
+        api("GET", toQString(page.key()), true,
+            [content](const RouteRequest &) { return ok(content, QStringLiteral("Page")); });
     }
-    api("POST", QStringLiteral("app-marquees"), true,
-        [fixture](const RouteRequest &) { return ok(fixture(QStringLiteral("marquees")), QStringLiteral("Marquees")); });
+    api("POST", QStringLiteral("app-marquees"), true, [fixture](const RouteRequest &) {
+        return ok(fixture(QStringLiteral("marquees")), QStringLiteral("Marquees"));
+    });
 
     // Notifications, paged ten at a time.
     api("GET", QStringLiteral("notification-get"), true, [this](const RouteRequest &r) { return notifications(r); });
@@ -337,7 +344,7 @@ void SampleAcademy::addRoutes()
         int unread = 0;
         for (const Json &item : fixture(QStringLiteral("notifications")))
             unread += item.value("is_read", false) ? 0 : 1;
-        return ok(Json{{"unread_count", unread}}, QStringLiteral("Unread summary"));
+        return ok(Json { { "unread_count", unread } }, QStringLiteral("Unread summary"));
     });
 
     // Catalogue: categories by kind, packages by category.
@@ -365,20 +372,24 @@ void SampleAcademy::addRoutes()
         return chosen;
     };
     api("POST", QStringLiteral("all-video-package"), true, [=](const RouteRequest &r) {
-        return ok(Json{{"category", categoryOf("paid_video_course", r)}, {"video_package", packagesOf("video_courses", r)}},
-                  QStringLiteral("Video packages"));
+        return ok(Json { { "category", categoryOf("paid_video_course", r) },
+                      { "video_package", packagesOf("video_courses", r) } },
+            QStringLiteral("Video packages"));
     });
     api("POST", QStringLiteral("all-test-batch-video-package"), true, [=](const RouteRequest &r) {
-        return ok(Json{{"category", categoryOf("paid_test_batch", r)}, {"video_package", packagesOf("test_batches", r)}},
-                  QStringLiteral("Test batches"));
+        return ok(Json { { "category", categoryOf("paid_test_batch", r) },
+                      { "video_package", packagesOf("test_batches", r) } },
+            QStringLiteral("Test batches"));
     });
     api("POST", QStringLiteral("all-free-video-package"), true, [=](const RouteRequest &r) {
-        return ok(Json{{"video_package_free", packagesOf("free_video_courses", r)}}, QStringLiteral("Free video packages"));
+        return ok(Json { { "video_package_free", packagesOf("free_video_courses", r) } },
+            QStringLiteral("Free video packages"));
     });
     api("POST", QStringLiteral("all-paid-test-series-package"), true,
         [=](const RouteRequest &r) { return ok(packagesOf("paid_test_series", r), QStringLiteral("Test series")); });
-    api("POST", QStringLiteral("all-free-test-series-package"), true,
-        [=](const RouteRequest &r) { return ok(packagesOf("free_test_series", r), QStringLiteral("Free test series")); });
+    api("POST", QStringLiteral("all-free-test-series-package"), true, [=](const RouteRequest &r) {
+        return ok(packagesOf("free_test_series", r), QStringLiteral("Free test series"));
+    });
 
     // What the student owns.
     api("GET", QStringLiteral("all-purchase-history"), true, [this](const RouteRequest &r) { return purchases(r); });
@@ -392,9 +403,8 @@ void SampleAcademy::addRoutes()
     });
 
     // Usage analytics: accepted and dropped.
-    m_server->routePrefix("POST", QStringLiteral("/api/app-analytics/"), [](const RouteRequest &) {
-        return ok(Json::object(), QStringLiteral("Recorded"));
-    });
+    m_server->routePrefix("POST", QStringLiteral("/api/app-analytics/"),
+        [](const RouteRequest &) { return ok(Json::object(), QStringLiteral("Recorded")); });
 
     // Generated media, public like the backend's storage.
     m_server->routePrefix("GET", QStringLiteral("/storage/"), [this](const RouteRequest &r) {
@@ -420,8 +430,8 @@ RouteResponse SampleAcademy::login(const RouteRequest &request)
                                        : email.compare(text(credentials, "email"), Qt::CaseInsensitive) == 0;
     if (!known || request.jsonObject().value("password", "") != toStdString(m_password))
         return refuse(401, QStringLiteral("Invalid credentials. Please check your email or mobile and password."));
-    return ok(Json{{"token", toStdString(issueToken())}, {"user", student.value("user", Json::object())}},
-              QStringLiteral("Login successful"));
+    return ok(Json { { "token", toStdString(issueToken()) }, { "user", student.value("user", Json::object()) } },
+        QStringLiteral("Login successful"));
 }
 
 RouteResponse SampleAcademy::sendOtp(const RouteRequest &request)
@@ -451,8 +461,8 @@ RouteResponse SampleAcademy::verifyOtp(const RouteRequest &request)
     if (code != text(student.value("credentials", Json::object()), "otp"))
         return refuse(422, QStringLiteral("Invalid OTP"));
     m_otpPending.remove(mobile);
-    return ok(Json{{"token", toStdString(issueToken())}, {"user", student.value("user", Json::object())}},
-              QStringLiteral("OTP verified successfully"));
+    return ok(Json { { "token", toStdString(issueToken()) }, { "user", student.value("user", Json::object()) } },
+        QStringLiteral("OTP verified successfully"));
 }
 
 RouteResponse SampleAcademy::setPassword(const RouteRequest &request)
@@ -468,12 +478,12 @@ RouteResponse SampleAcademy::notifications(const RouteRequest &request) const
 {
     const Json items = m_fixtures.value(QStringLiteral("notifications"));
     return ok(pageOf(items, pageNumber(request), 10, apiBase() + QStringLiteral("notification-get")),
-              QStringLiteral("Notifications"));
+        QStringLiteral("Notifications"));
 }
 
 RouteResponse SampleAcademy::purchases(const RouteRequest &request) const
 {
     const Json items = m_fixtures.value(QStringLiteral("purchases"));
     return ok(pageOf(items, pageNumber(request), 10, apiBase() + QStringLiteral("all-purchase-history")),
-              QStringLiteral("Purchase history"));
+        QStringLiteral("Purchase history"));
 }

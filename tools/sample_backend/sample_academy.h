@@ -28,8 +28,8 @@ public:
     bool start(quint16 port, QString *error);
 
     quint16 port() const { return m_port; }
-    QString baseUrl() const;  // "http://127.0.0.1:<port>/"
-    QString apiBase() const;  // baseUrl() + "api/"
+    QString baseUrl() const; // "http://127.0.0.1:<port>/"
+    QString apiBase() const; // baseUrl() + "api/"
 
 private:
     bool loadFixtures(QString *error);
