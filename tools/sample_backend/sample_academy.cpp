@@ -391,6 +391,25 @@ void SampleAcademy::addRoutes()
         return ok(packagesOf("free_test_series", r), QStringLiteral("Free test series"));
     });
 
+    // Search: test series under data, video courses beside it under video_course.
+    api("POST", QStringLiteral("test-series-list-filter"), true, [fixture](const RouteRequest &r) {
+        const QString query = text(r.jsonObject(), "search");
+        const Json packages = fixture(QStringLiteral("packages"));
+        const auto matching = [&](std::initializer_list<const char *> lists) {
+            Json found = Json::array();
+            for (const char *list : lists) {
+                for (const Json &item : packages.value(list, Json::array())) {
+                    if (!query.isEmpty() && text(item, "title").contains(query, Qt::CaseInsensitive))
+                        found.push_back(item);
+                }
+            }
+            return found;
+        };
+        Json reply = envelope(matching({ "paid_test_series", "free_test_series" }), QStringLiteral("Search results"));
+        reply["video_course"] = matching({ "video_courses", "free_video_courses" });
+        return RouteResponse::json(reply);
+    });
+
     // What the student owns.
     api("GET", QStringLiteral("all-purchase-history"), true, [this](const RouteRequest &r) { return purchases(r); });
     api("GET", QStringLiteral("purchase-ebook-list"), true, [fixture](const RouteRequest &) {

@@ -15,6 +15,7 @@
 #include "app/models/noti/notificationmodel.h"
 #include "app/models/other/appdetailsmodel.h"
 #include "app/models/other/profilemodel.h"
+#include "app/models/other/searchmodel.h"
 #include "app/models/other/splashmodel.h"
 #include "app/models/paidcourses/categorymodel.h"
 #include "app/models/paidtestmodel/paidalltestmodel.h"
@@ -129,6 +130,11 @@ const QList<FixtureRow> &fixtureRows()
         { "packages", "/test_batches", eachAs<categorymodel::VideoPackage>() },
         { "packages", "/paid_test_series", eachAs<AllPaidTestData>() },
         { "packages", "/free_test_series", eachAs<AllTestData>() },
+        // The search answers with the same rows.
+        { "packages", "/paid_test_series", eachAs<SearchModel>() },
+        { "packages", "/free_test_series", eachAs<SearchModel>() },
+        { "packages", "/video_courses", eachAs<VideoCourse>() },
+        { "packages", "/free_video_courses", eachAs<VideoCourse>() },
         { "purchases", "", eachAs<PurchasesModel>() },
         { "splash_slides", "/data", eachAs<SplashModel>() },
         { "student", "/profile", oneAs<Profile>() },
@@ -244,7 +250,7 @@ private slots:
         QTest::addColumn<int>("row");
         for (int index = 0; index < fixtureRows().size(); ++index) {
             const FixtureRow &row = fixtureRows()[index];
-            QTest::addRow("%s%s", row.file, row.pointer) << index;
+            QTest::addRow("%d %s%s", index, row.file, row.pointer) << index;
         }
     }
 
