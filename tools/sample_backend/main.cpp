@@ -1,0 +1,51 @@
+// kestovar_sample_backend [--port N | N] [--data DIR]
+// Serves the sample academy on 127.0.0.1 (port 8787 by default) and prints its API base address.
+
+#include "sample_academy.h"
+
+#include <QCommandLineParser>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    // Media are drawn off screen; the server needs no display.
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("kestovar_sample_backend"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Sample academy backend for trying the desktop client."));
+    parser.addHelpOption();
+    QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port on 127.0.0.1 (default 8787)."),
+        QStringLiteral("port"), QStringLiteral("8787"));
+    QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the fixtures."),
+        QStringLiteral("dir"), SampleAcademy::defaultDataDir());
+    parser.addOption(portOption);
+    parser.addOption(dataOption);
+    parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port, as an alternative to --port."));
+    parser.process(app);
+
+    QString portText = parser.value(portOption);
+    if (!parser.positionalArguments().isEmpty())
+        portText = parser.positionalArguments().constFirst();
+    bool valid = false;
+    const uint port = portText.toUInt(&valid);
+    if (!valid || port > 65535) {
+        std::fprintf(stderr, "kestovar_sample_backend: not a port: %s\n", qPrintable(portText));
+        return 2;
+    }
+
+    SampleAcademy academy(parser.value(dataOption));
+    QString error;
+    if (!academy.start(static_cast<quint16>(port), &error)) {
+        std::fprintf(stderr, "kestovar_sample_backend: %s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf(
+        "Sample backend listening on %s (API base %s)\n", qPrintable(academy.baseUrl()), qPrintable(academy.apiBase()));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// The HTTP core of the sample backend: a route table over QAbstractHttpServer, shaped like the tests'
+// recording fake (method and exact path to a handler, JSON replies, 404 {"status":false,"message":
+// "No route"} for anything unrouted). The fake lives in the test-support library, which is not built
+// with the program, so this small piece stands on its own here.
+
+#include "platform/json/json.h"
+
+#include <QAbstractHttpServer>
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+struct RouteRequest {
+    QByteArray method; // "GET", "POST", ...
+    QString path; // decoded path, e.g. "/api/home-page"
+    QString query; // without "?"
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+
+    // A header's value, name compared ignoring case; empty when absent.
+    QByteArray header(QByteArrayView name) const;
+    // One query item's value, empty when absent.
+    QString queryItem(const QString &name) const;
+    // The body as a JSON object; an empty object when the body is empty or not an object.
+    Json jsonObject() const;
+};
+
+struct RouteResponse {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+
+    static RouteResponse json(const Json &body, int status = 200);
+    static RouteResponse bytes(const QByteArray &body, const QByteArray &contentType, int status = 200);
+};
+
+class RouteServer : public QAbstractHttpServer
+{
+public:
+    using Handler = std::function<RouteResponse(const RouteRequest &)>;
+
+    // The latest route for a method and path wins. A prefix route answers every path below it that has
+    // no exact route.
+    void route(const QByteArray &method, const QString &path, Handler handler);
+    void routePrefix(const QByteArray &method, const QString &prefix, Handler handler);
+
+    // Listens on 127.0.0.1 only; port 0 picks a free one. Answers the port, 0 on failure.
+    quint16 listenOnLoopback(quint16 port);
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override;
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
+
+private:
+    RouteResponse dispatch(const RouteRequest &request) const;
+
+    QHash<QString, Handler> m_routes; // key: method + " " + path
+    QList<QPair<QString, Handler>> m_prefixRoutes;
+};

@@ -1,0 +1,508 @@
+#include "sample_academy.h"
+
+#include <QBuffer>
+#include <QColor>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRandomGenerator>
+
+#include <algorithm>
+
+#ifndef KESTOVAR_SAMPLE_DATA_DIR
+#define KESTOVAR_SAMPLE_DATA_DIR "data"
+#endif
+
+namespace {
+
+const QString mediaMark = QStringLiteral("${MEDIA}/");
+
+Json envelope(const Json &data, const QString &message)
+{
+    return Json { { "status", true }, { "status_code", 200 }, { "message", toStdString(message) }, { "data", data } };
+}
+
+RouteResponse ok(const Json &data, const QString &message)
+{
+    return RouteResponse::json(envelope(data, message));
+}
+
+RouteResponse refuse(int status, const QString &message)
+{
+    return RouteResponse::json(Json { { "status", false }, { "status_code", status },
+                                   { "message", toStdString(message) }, { "data", Json::object() } },
+        status);
+}
+
+QString text(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return {};
+    if (found->is_string())
+        return toQString(found->get<std::string>()).trimmed();
+    if (found->is_number_integer())
+        return QString::number(found->get<qint64>());
+    return {};
+}
+
+qint64 number(const Json &object, const char *key)
+{
+    const auto found = object.find(key);
+    if (found == object.end())
+        return 0;
+    if (found->is_number_integer())
+        return found->get<qint64>();
+    if (found->is_string())
+        return toQString(found->get<std::string>()).trimmed().toLongLong();
+    return 0;
+}
+
+// Laravel-style page of a list: {current_page, data, last_page, next_page_url, per_page, total}.
+Json pageOf(const Json &items, int page, int perPage, const QString &pathForNext)
+{
+    const int total = static_cast<int>(items.size());
+    const int lastPage = std::max(1, (total + perPage - 1) / perPage);
+    page = std::clamp(page, 1, lastPage + 1);
+    Json slice = Json::array();
+    for (int index = (page - 1) * perPage; index < std::min(total, page * perPage); ++index)
+        slice.push_back(items[static_cast<size_t>(index)]);
+    Json next = nullptr;
+    if (page < lastPage)
+        next = toStdString(pathForNext + QStringLiteral("?page=%1").arg(page + 1));
+    return Json { { "current_page", page }, { "data", slice }, { "last_page", lastPage }, { "next_page_url", next },
+        { "per_page", perPage }, { "total", total } };
+}
+
+int pageNumber(const RouteRequest &request)
+{
+    bool valid = false;
+    const int page = request.queryItem(QStringLiteral("page")).toInt(&valid);
+    return valid && page > 0 ? page : 1;
+}
+
+void replaceMediaMarks(Json &value, const QString &mediaBase)
+{
+    if (value.is_string()) {
+        const QString current = toQString(value.get<std::string>());
+        if (current.startsWith(mediaMark))
+            value = toStdString(mediaBase + current.mid(mediaMark.size()));
+    } else if (value.is_structured()) {
+        for (auto &child : value)
+            replaceMediaMarks(child, mediaBase);
+    }
+}
+
+void collectMediaNames(const Json &value, QSet<QString> &names)
+{
+    if (value.is_string()) {
+        const QString current = toQString(value.get<std::string>());
+        if (current.startsWith(mediaMark))
+            names.insert(current.mid(mediaMark.size()));
+    } else if (value.is_structured()) {
+        for (const auto &child : value)
+            collectMediaNames(child, names);
+    }
+}
+
+QColor colourFor(const QString &name)
+{
+    const QByteArray hash = QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Md5);
+    return QColor::fromHsl(static_cast<unsigned char>(hash[0]) * 359 / 255, 150, 110);
+}
+
+QString captionFor(const QString &name)
+{
+    QString caption = QFileInfo(name).completeBaseName();
+    caption.replace(QLatin1Char('-'), QLatin1Char(' '));
+    return caption;
+}
+
+QByteArray drawImage(const QString &name)
+{
+    const bool wide = name.contains(QLatin1String("banner")) || name.contains(QLatin1String("splash"));
+    QImage image(wide ? QSize(1200, 480) : QSize(480, 320), QImage::Format_RGB32);
+    image.fill(colourFor(name));
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::white);
+        QFont font = painter.font();
+        font.setPixelSize(wide ? 56 : 36);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(image.rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, captionFor(name));
+    }
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QByteArray drawPdf(const QString &name)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setTitle(captionFor(name));
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(96);
+    QPainter painter(&writer);
+    for (int page = 1; page <= 3; ++page) {
+        if (page > 1)
+            writer.newPage();
+        QFont font = painter.font();
+        font.setPixelSize(28);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.drawText(QRect(48, 48, 600, 60), Qt::AlignLeft, captionFor(name));
+        font.setPixelSize(16);
+        font.setBold(false);
+        painter.setFont(font);
+        painter.drawText(QRect(48, 130, 600, 400), Qt::AlignLeft | Qt::TextWordWrap,
+            QStringLiteral("Kestovar Training Academy sample material, page %1 of 3.\n\n"
+                           "This document is drawn by the sample backend when it starts.")
+                .arg(page));
+    }
+    painter.end();
+    return bytes;
+}
+
+} // namespace
+
+QString SampleAcademy::defaultDataDir()
+{
+    return QStringLiteral(KESTOVAR_SAMPLE_DATA_DIR);
+}
+
+QStringList SampleAcademy::fixtureFiles(const QString &dataDir)
+{
+    return QDir(dataDir).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
+}
+
+SampleAcademy::SampleAcademy(const QString &dataDir)
+    : m_dataDir(dataDir)
+{ }
+
+SampleAcademy::~SampleAcademy() = default;
+
+QString SampleAcademy::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
+
+QString SampleAcademy::apiBase() const
+{
+    return baseUrl() + QStringLiteral("api/");
+}
+
+bool SampleAcademy::start(quint16 port, QString *error)
+{
+    if (!loadFixtures(error))
+        return false;
+    m_server = std::make_unique<RouteServer>();
+    m_port = m_server->listenOnLoopback(port);
+    if (m_port == 0) {
+        if (error)
+            *error = QStringLiteral("cannot listen on 127.0.0.1:%1").arg(port);
+        return false;
+    }
+    drawMedia();
+    const QString mediaBase = baseUrl() + QStringLiteral("storage/");
+    for (auto &fixture : m_fixtures)
+        replaceMediaMarks(fixture, mediaBase);
+    addRoutes();
+    return true;
+}
+
+bool SampleAcademy::loadFixtures(QString *error)
+{
+    const QStringList files = fixtureFiles(m_dataDir);
+    if (files.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no fixtures in %1").arg(m_dataDir);
+        return false;
+    }
+    for (const QString &name : files) {
+        QFile file(QDir(m_dataDir).filePath(name));
+        if (!file.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("cannot read %1").arg(file.fileName());
+            return false;
+        }
+        const QByteArray bytes = file.readAll();
+        Json value = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+        if (value.is_discarded()) {
+            if (error)
+                *error = QStringLiteral("%1 is not valid JSON").arg(name);
+            return false;
+        }
+        m_fixtures.insert(QFileInfo(name).completeBaseName(), std::move(value));
+    }
+    const Json &student = m_fixtures.value(QStringLiteral("student"));
+    m_password = text(student.value("credentials", Json::object()), "password");
+    if (m_password.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("student.json names no password");
+        return false;
+    }
+    return true;
+}
+
+void SampleAcademy::drawMedia()
+{
+    QSet<QString> names;
+    for (const auto &fixture : std::as_const(m_fixtures))
+        collectMediaNames(fixture, names);
+    for (const QString &name : std::as_const(names)) {
+        const QString suffix = QFileInfo(name).suffix().toLower();
+        if (suffix == QLatin1String("pdf"))
+            m_media.insert(QStringLiteral("/storage/") + name, drawPdf(name));
+        else if (suffix == QLatin1String("png"))
+            m_media.insert(QStringLiteral("/storage/") + name, drawImage(name));
+    }
+}
+
+QString SampleAcademy::issueToken()
+{
+    QByteArray random(32, Qt::Uninitialized);
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
+    const QString token = QString::fromLatin1(random.toHex());
+    m_tokens.insert(token);
+    return token;
+}
+
+bool SampleAcademy::hasValidToken(const RouteRequest &request) const
+{
+    const QByteArray value = request.header("authorization").trimmed();
+    if (!value.toLower().startsWith("bearer "))
+        return false;
+    return m_tokens.contains(QString::fromLatin1(value.mid(7).trimmed()));
+}
+
+void SampleAcademy::api(const QByteArray &method, const QString &path, bool tokenRequired, RouteServer::Handler handler)
+{
+    m_server->route(
+        method, QStringLiteral("/api/") + path, [this, tokenRequired, handler](const RouteRequest &request) {
+            if (tokenRequired && !hasValidToken(request)) {
+                // The session-ending shape the client confirms with a profile request of its own.
+                return RouteResponse::json(
+                    Json { { "status", false }, { "status_code", 401 }, { "error_code", "SESSION_EXPIRED" },
+                        { "message", "Your session has expired. Please sign in again." }, { "data", Json::object() } },
+                    401);
+            }
+            return handler(request);
+        });
+}
+
+void SampleAcademy::addRoutes()
+{
+    const auto fixture = [this](const QString &name) { return m_fixtures.value(name); };
+
+    // Sign-in, OTP and passwords: public, except setting a password.
+    api("POST", QStringLiteral("login"), false, [this](const RouteRequest &r) { return login(r); });
+    api("POST", QStringLiteral("otp-resend"), false, [this](const RouteRequest &r) { return sendOtp(r); });
+    api("POST", QStringLiteral("otp-verify"), false, [this](const RouteRequest &r) { return verifyOtp(r); });
+    api("POST", QStringLiteral("password-set"), true, [this](const RouteRequest &r) { return setPassword(r); });
+    api("GET", QStringLiteral("splash-screen-get"), false,
+        [fixture](const RouteRequest &) { return RouteResponse::json(fixture(QStringLiteral("splash_slides"))); });
+
+    // The student and the academy's settings and pages.
+    api("POST", QStringLiteral("profile-get"), true, [fixture](const RouteRequest &) {
+        return ok(fixture(QStringLiteral("student")).value("profile", Json::object()), QStringLiteral("Profile"));
+    });
+    api("GET", QStringLiteral("comman-setting-get"), true,
+        [fixture](const RouteRequest &) { return RouteResponse::json(fixture(QStringLiteral("app_settings"))); });
+    api("GET", QStringLiteral("home-page"), true,
+        [fixture](const RouteRequest &) { return RouteResponse::json(fixture(QStringLiteral("home_page"))); });
+    const Json pages = fixture(QStringLiteral("cms_pages"));
+    for (auto page = pages.begin(); page != pages.end(); ++page) {
+        const Json content = page.value();
+        api("GET", toQString(page.key()), true,
+            [content](const RouteRequest &) { return ok(content, QStringLiteral("Page")); });
+    }
+    api("POST", QStringLiteral("app-marquees"), true, [fixture](const RouteRequest &) {
+        return ok(fixture(QStringLiteral("marquees")), QStringLiteral("Marquees"));
+    });
+
+    // Notifications, paged ten at a time.
+    api("GET", QStringLiteral("notification-get"), true, [this](const RouteRequest &r) { return notifications(r); });
+    api("POST", QStringLiteral("notification-open"), true, [](const RouteRequest &r) {
+        if (number(r.jsonObject(), "notification_id") < 1)
+            return refuse(422, QStringLiteral("The notification id field is required."));
+        return ok(Json::object(), QStringLiteral("Notification opened."));
+    });
+    api("POST", QStringLiteral("notification-mark-all-read"), true,
+        [](const RouteRequest &) { return ok(Json::object(), QStringLiteral("All notifications marked as read.")); });
+    api("GET", QStringLiteral("notification-unread-summary"), true, [fixture](const RouteRequest &) {
+        int unread = 0;
+        for (const Json &item : fixture(QStringLiteral("notifications")))
+            unread += item.value("is_read", false) ? 0 : 1;
+        return ok(Json { { "unread_count", unread } }, QStringLiteral("Unread summary"));
+    });
+
+    // Catalogue: categories by kind, packages by category.
+    api("POST", QStringLiteral("category-get-ac-package"), true, [fixture](const RouteRequest &r) {
+        const QString kind = text(r.jsonObject(), "select_course_test_free_paid");
+        const Json categories = fixture(QStringLiteral("categories")).value(toStdString(kind), Json::array());
+        return ok(categories, QStringLiteral("Categories"));
+    });
+    const auto packagesOf = [fixture](const char *list, const RouteRequest &r) {
+        const qint64 categoryId = number(r.jsonObject(), "category_id");
+        Json chosen = Json::array();
+        for (const Json &item : fixture(QStringLiteral("packages")).value(list, Json::array())) {
+            if (categoryId == 0 || item.value("category_id", Json()) == Json(categoryId))
+                chosen.push_back(item);
+        }
+        return chosen;
+    };
+    const auto categoryOf = [fixture](const char *kind, const RouteRequest &r) {
+        const qint64 categoryId = number(r.jsonObject(), "category_id");
+        Json chosen = Json::array();
+        for (const Json &item : fixture(QStringLiteral("categories")).value(kind, Json::array())) {
+            if (item.value("id", Json()) == Json(categoryId))
+                chosen.push_back(item);
+        }
+        return chosen;
+    };
+    api("POST", QStringLiteral("all-video-package"), true, [=](const RouteRequest &r) {
+        return ok(Json { { "category", categoryOf("paid_video_course", r) },
+                      { "video_package", packagesOf("video_courses", r) } },
+            QStringLiteral("Video packages"));
+    });
+    api("POST", QStringLiteral("all-test-batch-video-package"), true, [=](const RouteRequest &r) {
+        return ok(Json { { "category", categoryOf("paid_test_batch", r) },
+                      { "video_package", packagesOf("test_batches", r) } },
+            QStringLiteral("Test batches"));
+    });
+    api("POST", QStringLiteral("all-free-video-package"), true, [=](const RouteRequest &r) {
+        return ok(Json { { "video_package_free", packagesOf("free_video_courses", r) } },
+            QStringLiteral("Free video packages"));
+    });
+    api("POST", QStringLiteral("all-paid-test-series-package"), true,
+        [=](const RouteRequest &r) { return ok(packagesOf("paid_test_series", r), QStringLiteral("Test series")); });
+    api("POST", QStringLiteral("all-free-test-series-package"), true, [=](const RouteRequest &r) {
+        return ok(packagesOf("free_test_series", r), QStringLiteral("Free test series"));
+    });
+
+    // Search: test series under data, video courses beside it under video_course.
+    api("POST", QStringLiteral("test-series-list-filter"), true, [fixture](const RouteRequest &r) {
+        const QString query = text(r.jsonObject(), "search");
+        const Json packages = fixture(QStringLiteral("packages"));
+        const auto matching = [&](std::initializer_list<const char *> lists) {
+            Json found = Json::array();
+            for (const char *list : lists) {
+                for (const Json &item : packages.value(list, Json::array())) {
+                    if (!query.isEmpty() && text(item, "title").contains(query, Qt::CaseInsensitive))
+                        found.push_back(item);
+                }
+            }
+            return found;
+        };
+        Json reply = envelope(matching({ "paid_test_series", "free_test_series" }), QStringLiteral("Search results"));
+        reply["video_course"] = matching({ "video_courses", "free_video_courses" });
+        return RouteResponse::json(reply);
+    });
+
+    // What the student owns.
+    api("GET", QStringLiteral("all-purchase-history"), true, [this](const RouteRequest &r) { return purchases(r); });
+    api("GET", QStringLiteral("purchase-ebook-list"), true, [fixture](const RouteRequest &) {
+        const Json purchased = fixture(QStringLiteral("ebooks")).value("purchased", Json::array());
+        return ok(pageOf(purchased, 1, 50, QStringLiteral("purchase-ebook-list")), QStringLiteral("Purchased e-books"));
+    });
+    api("POST", QStringLiteral("ebook-list"), true, [fixture](const RouteRequest &r) {
+        const Json catalogue = fixture(QStringLiteral("ebooks")).value("catalogue", Json::array());
+        return ok(pageOf(catalogue, pageNumber(r), 10, QStringLiteral("ebook-list")), QStringLiteral("E-books"));
+    });
+
+    // Usage analytics: accepted and dropped.
+    m_server->routePrefix("POST", QStringLiteral("/api/app-analytics/"),
+        [](const RouteRequest &) { return ok(Json::object(), QStringLiteral("Recorded")); });
+
+    // Generated media, public like the backend's storage.
+    m_server->routePrefix("GET", QStringLiteral("/storage/"), [this](const RouteRequest &r) {
+        const auto found = m_media.constFind(r.path);
+        if (found == m_media.constEnd())
+            return RouteResponse::bytes("Not found", "text/plain", 404);
+        const QByteArray type = r.path.endsWith(QLatin1String(".pdf")) ? "application/pdf" : "image/png";
+        return RouteResponse::bytes(*found, type);
+    });
+}
+
+RouteResponse SampleAcademy::login(const RouteRequest &request)
+{
+    const Json body = request.jsonObject();
+    const QString email = text(body, "email");
+    const QString mobile = text(body, "mobile");
+    const QString password = text(body, "password");
+    if ((email.isEmpty() && mobile.isEmpty()) || password.isEmpty())
+        return refuse(422, QStringLiteral("The email or mobile and password fields are required."));
+    const Json &student = m_fixtures[QStringLiteral("student")];
+    const Json credentials = student.value("credentials", Json::object());
+    const bool known = email.isEmpty() ? mobile == text(credentials, "mobile")
+                                       : email.compare(text(credentials, "email"), Qt::CaseInsensitive) == 0;
+    if (!known || request.jsonObject().value("password", "") != toStdString(m_password))
+        return refuse(401, QStringLiteral("Invalid credentials. Please check your email or mobile and password."));
+    return ok(Json { { "token", toStdString(issueToken()) }, { "user", student.value("user", Json::object()) } },
+        QStringLiteral("Login successful"));
+}
+
+RouteResponse SampleAcademy::sendOtp(const RouteRequest &request)
+{
+    const Json body = request.jsonObject();
+    const QString mobile = text(body, "mobile");
+    if (mobile.isEmpty())
+        return refuse(422, QStringLiteral("The mobile field is required."));
+    if (mobile != text(m_fixtures[QStringLiteral("student")].value("credentials", Json::object()), "mobile"))
+        return refuse(404, QStringLiteral("This mobile number is not registered with us."));
+    m_otpPending.insert(mobile);
+    if (text(body, "type") == QLatin1String("forgot"))
+        return ok(Json::object(), QStringLiteral("A password reset OTP has been sent to your mobile number."));
+    return ok(Json::object(), QStringLiteral("OTP sent successfully"));
+}
+
+RouteResponse SampleAcademy::verifyOtp(const RouteRequest &request)
+{
+    const Json body = request.jsonObject();
+    const QString mobile = text(body, "mobile");
+    const QString code = text(body, "otp");
+    if (mobile.isEmpty() || code.isEmpty())
+        return refuse(422, QStringLiteral("The mobile and otp fields are required."));
+    const Json &student = m_fixtures[QStringLiteral("student")];
+    if (!m_otpPending.contains(mobile))
+        return refuse(422, QStringLiteral("Please request an OTP first."));
+    if (code != text(student.value("credentials", Json::object()), "otp"))
+        return refuse(422, QStringLiteral("Invalid OTP"));
+    m_otpPending.remove(mobile);
+    return ok(Json { { "token", toStdString(issueToken()) }, { "user", student.value("user", Json::object()) } },
+        QStringLiteral("OTP verified successfully"));
+}
+
+RouteResponse SampleAcademy::setPassword(const RouteRequest &request)
+{
+    const QString password = text(request.jsonObject(), "password");
+    if (password.size() < 6)
+        return refuse(422, QStringLiteral("The password must be at least 6 characters."));
+    m_password = password;
+    return ok(Json::object(), QStringLiteral("Password updated successfully"));
+}
+
+RouteResponse SampleAcademy::notifications(const RouteRequest &request) const
+{
+    const Json items = m_fixtures.value(QStringLiteral("notifications"));
+    return ok(pageOf(items, pageNumber(request), 10, apiBase() + QStringLiteral("notification-get")),
+        QStringLiteral("Notifications"));
+}
+
+RouteResponse SampleAcademy::purchases(const RouteRequest &request) const
+{
+    const Json items = m_fixtures.value(QStringLiteral("purchases"));
+    return ok(pageOf(items, pageNumber(request), 10, apiBase() + QStringLiteral("all-purchase-history")),
+        QStringLiteral("Purchase history"));
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+// The sample academy: the fixtures under data/ served the way the academy backend answers the desktop
+// client. One student signs in by password or OTP; every other endpoint wants one of the bearer tokens
+// issued since start-up. Media the fixtures name as "${MEDIA}/<file>" are drawn at start-up.
+
+#include "route_server.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class SampleAcademy
+{
+public:
+    // The data folder of the source tree (set by the build), used when none is given.
+    static QString defaultDataDir();
+    // The fixture files of the data folder, by name.
+    static QStringList fixtureFiles(const QString &dataDir);
+
+    explicit SampleAcademy(const QString &dataDir = defaultDataDir());
+    ~SampleAcademy();
+
+    // Reads the fixtures, draws the media and listens on 127.0.0.1 (port 0 picks a free one).
+    // Answers false with the reason when any step fails.
+    bool start(quint16 port, QString *error);
+
+    quint16 port() const { return m_port; }
+    QString baseUrl() const; // "http://127.0.0.1:<port>/"
+    QString apiBase() const; // baseUrl() + "api/"
+
+private:
+    bool loadFixtures(QString *error);
+    void drawMedia();
+    void addRoutes();
+    void api(const QByteArray &method, const QString &path, bool tokenRequired, RouteServer::Handler handler);
+    bool hasValidToken(const RouteRequest &request) const;
+    QString issueToken();
+
+    RouteResponse login(const RouteRequest &request);
+    RouteResponse sendOtp(const RouteRequest &request);
+    RouteResponse verifyOtp(const RouteRequest &request);
+    RouteResponse setPassword(const RouteRequest &request);
+    RouteResponse notifications(const RouteRequest &request) const;
+    RouteResponse purchases(const RouteRequest &request) const;
+
+    QString m_dataDir;
+    std::unique_ptr<RouteServer> m_server;
+    quint16 m_port = 0;
+    QHash<QString, Json> m_fixtures; // file name without ".json"
+    QHash<QString, QByteArray> m_media; // "/storage/<file>" -> bytes
+    QSet<QString> m_tokens;
+    QString m_password;
+    QSet<QString> m_otpPending; // mobile numbers an OTP was sent to
+};
