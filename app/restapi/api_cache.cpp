@@ -103,7 +103,8 @@ QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seco
             co_return std::move(*hit);
         }
     }
-    ApiEnvelope envelope = co_await getData(url, options.headers);
+    auto request = getData(url, options.headers);
+    ApiEnvelope envelope = co_await std::move(request);
     if (_isCacheableSuccess(envelope)) {
         _writeCache(key, envelope);
         co_return envelope;
@@ -124,7 +125,8 @@ QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QS
             co_return std::move(*hit);
         }
     }
-    ApiEnvelope envelope = co_await postData(url, headers, body);
+    auto request = postData(url, headers, body);
+    ApiEnvelope envelope = co_await std::move(request);
     if (_isCacheableSuccess(envelope)) {
         _writeCache(key, envelope);
         co_return envelope;
@@ -139,8 +141,8 @@ QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString u
                                        std::function<void(const ApiEnvelope &)> onBackgroundRefresh)
 {
     try {
-        ApiEnvelope envelope = method == "GET" ? co_await getData(url, headers)
-                                               : co_await postData(url, headers.value_or(ApiHeaders()), body);
+        auto request = method == "GET" ? getData(url, headers) : postData(url, headers.value_or(ApiHeaders()), body);
+        ApiEnvelope envelope = co_await std::move(request);
         if (!_isCacheableSuccess(envelope))
             co_return;
         _writeCache(key, envelope);

@@ -204,12 +204,14 @@ QNetworkAccessManager &ApiClient::httpClient()
 
 QCoro::Task<ApiEnvelope> ApiClient::getData(QString url, std::optional<ApiHeaders> headers)
 {
-    co_return co_await _send("GET", std::move(url), std::move(headers), std::nullopt);
+    auto request = _send(QByteArrayLiteral("GET"), std::move(url), std::move(headers), std::nullopt);
+    co_return co_await std::move(request);
 }
 
 QCoro::Task<ApiEnvelope> ApiClient::postData(QString url, ApiHeaders headers, std::optional<QString> body)
 {
-    co_return co_await _send("POST", std::move(url), std::move(headers), std::move(body));
+    auto request = _send(QByteArrayLiteral("POST"), std::move(url), std::move(headers), std::move(body));
+    co_return co_await std::move(request);
 }
 
 QCoro::Task<ApiEnvelope> ApiClient::_send(QByteArray method, QString url, std::optional<ApiHeaders> headers,
@@ -246,13 +248,15 @@ QCoro::Task<ApiEnvelope> ApiClient::_send(QByteArray method, QString url, std::o
         if (bearer)
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
-        HttpResult result = co_await sendHttp(httpClient(), request, method, body ? body->toUtf8() : QByteArray(),
-                                              kRequestTimeout, kMaxBodyBytes);
+        // GCC 12 mishandles temporaries inside a co_await expression: every argument is built first.
+        const QByteArray bytes = body ? body->toUtf8() : QByteArray();
+        auto exchange = sendHttp(httpClient(), request, method, bytes, kRequestTimeout, kMaxBodyBytes);
+        HttpResult result = co_await std::move(exchange);
         if (result.arrived) {
             httpStatus = result.status;
-            envelope = co_await handleResponse(
-                Reply{result.status, result.reasonPhrase, result.contentType, result.body, result.bodyTooLarge},
-                bearer);
+            Reply reply{result.status, result.reasonPhrase, result.contentType, result.body, result.bodyTooLarge};
+            auto handling = handleResponse(std::move(reply), bearer);
+            envelope = co_await std::move(handling);
             restLog("ApiClient", tag + QStringLiteral(" Response Code: ") + QString::number(result.status));
         } else {
             errorText = result.errorText;
@@ -276,7 +280,8 @@ QCoro::Task<ApiEnvelope> ApiClient::handleResponse(Reply reply, std::optional<QS
     }
     ReplyEnvelope result = envelopeFromReply(reply.status, reply.reasonPhrase, reply.contentType, reply.body);
     if (result.sessionCheck && isTerminalSessionPayload(result.envelope)) {
-        ApiEnvelope resolved = co_await _resolveSessionPayload(std::move(result.envelope), requestBearerToken);
+        auto resolving = _resolveSessionPayload(std::move(result.envelope), requestBearerToken);
+        ApiEnvelope resolved = co_await std::move(resolving);
         _removeSecrets(resolved);
         co_return resolved;
     }

@@ -72,7 +72,8 @@ QCoro::Task<ApiEnvelope> ApiClient::_resolveSessionPayload(Json reply, std::opti
     try {
         const std::optional<QString> stored = co_await StoredToken::read();
         if (isCurrentRequestToken(requestToken, stored)) {
-            std::optional<Json> confirming = co_await _confirmedSessionError(*stored);
+            auto confirmation = _confirmedSessionError(*stored);
+            std::optional<Json> confirming = co_await std::move(confirmation);
             if (confirming) {
                 const std::optional<QString> storedAgain = co_await StoredToken::read();
                 if (storedAgain == stored) {
@@ -99,8 +100,9 @@ QCoro::Task<std::optional<Json>> ApiClient::_confirmedSessionError(QString store
         request.setRawHeader("Accept", "application/json");
         request.setRawHeader("Authorization", "Bearer " + storedToken.toUtf8());
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-        const HttpResult result
-            = co_await sendHttp(httpClient(), request, "POST", QByteArray(), kSessionConfirmTimeout, kMaxBodyBytes);
+        auto exchange = sendHttp(httpClient(), request, QByteArrayLiteral("POST"), QByteArray(), kSessionConfirmTimeout,
+                                 kMaxBodyBytes);
+        const HttpResult result = co_await std::move(exchange);
         if (!result.arrived) {
             restLog("ApiClient", QStringLiteral("Session confirmation failed: ") + _sanitizeForLog(result.errorText));
             co_return std::nullopt;
@@ -130,8 +132,10 @@ QCoro::Task<> ApiClient::_handleTerminalSession(Json reply, QString token)
             tokenMatched = true;
             Preferences::instance().clear();
             co_await StoredToken::clearSecureStore();
-            if (g_sessionEndHost && g_sessionEndHost->isScreenShowing())
-                co_await g_sessionEndHost->showSessionDialog(_sessionTitle(reply), _sessionMessage(reply));
+            if (g_sessionEndHost && g_sessionEndHost->isScreenShowing()) {
+                auto dialog = g_sessionEndHost->showSessionDialog(_sessionTitle(reply), _sessionMessage(reply));
+                co_await std::move(dialog);
+            }
             if (g_sessionEndHost)
                 g_sessionEndHost->replaceAllWithSplash();
         }

@@ -24,10 +24,14 @@ struct DeleteLater {
     }
 };
 
+// Qt flags many statuses as errors (404, 418, 500, even 407); those are still complete replies. Only
+// failures of the connection or of the protocol itself mean the reply is not whole.
 bool isHttpLevelError(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) || (code >= 401 && code <= 499);
+    const bool brokenExchange = (code >= 1 && code <= 99) || (code >= 101 && code <= 104)
+        || error == QNetworkReply::ProtocolFailure;
+    return !brokenExchange;
 }
 
 } // namespace

@@ -6,7 +6,8 @@ namespace StoredToken {
 
 QCoro::Task<std::optional<QString>> read()
 {
-    co_return co_await SecureStore::instance().read(QStringLiteral("currentToken"));
+    auto reading = SecureStore::instance().read(QStringLiteral("currentToken"));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<> clearSecureStore() { co_await SecureStore::instance().clearAll(); }

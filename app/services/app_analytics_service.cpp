@@ -175,8 +175,9 @@ QCoro::Task<> AppAnalyticsService::sendHeartbeat(QString eventName, std::optiona
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
             if (!m_network)
                 m_network = std::make_unique<QNetworkAccessManager>();
-            co_await sendHttp(*m_network, request, "POST", QByteArray::fromStdString(dumpJson(event)), kSendTimeout,
-                              64 * 1024);
+            const QByteArray body = QByteArray::fromStdString(dumpJson(event));
+            auto exchange = sendHttp(*m_network, request, QByteArrayLiteral("POST"), body, kSendTimeout, 64 * 1024);
+            co_await std::move(exchange);
         }
     } catch (const std::exception &) {
         // Analytics never disturbs the student.

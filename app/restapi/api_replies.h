@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/json/json.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Readers that turn an envelope (or a public payload) into the single results of the catalogue.
+// Each answers its empty result for any shape it does not expect; none throws.
+namespace ApiReplies {
+
+// True when the envelope is an object whose status_code is the integer 200.
+bool isSuccess(const Json &envelope);
+
+// After a 200 envelope with data present: an object data as a copy, a list as {"messages": list};
+// otherwise nothing.
+std::optional<Json> dataMap(const Json &envelope);
+
+// After a 200 envelope: its data when that is an object; otherwise nothing.
+std::optional<Json> dataObject(const Json &envelope);
+
+// The ticker texts of a 200 envelope whose data is a list: texts as they are, objects by their
+// message, anything else empty; trimmed, empty ones dropped, order kept.
+QStringList marqueeTexts(const Json &envelope);
+
+// Content id → watched seconds from the contents list (under data, or in the envelope itself).
+// Elements without an id or with no watched time are skipped, a later one replaces an earlier one;
+// an id or time that is present but not a number makes the whole answer empty.
+QMap<qint64, qint64> videoPositions(const Json &envelope);
+
+// The watched seconds of data (when present and not null), else of the envelope itself, else 0.
+qint64 resumePosition(const Json &envelope);
+
+// The public postal service's payload as the backend's PIN-code reply, or nothing when it does not
+// name a state and district.
+std::optional<Json> normalisePostOfficePincodePayload(const Json &payload, const QString &pinCode);
+
+} // namespace ApiReplies

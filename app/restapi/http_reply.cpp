@@ -1,0 +1,31 @@
+#include "app/restapi/http_reply.h"
+
+QByteArray HttpReply::header(const QByteArray &name) const
+{
+    for (const auto &[key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+std::optional<Json> HttpReply::json() const
+{
+    const QByteArray text = body.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+    if (value.is_discarded())
+        return std::nullopt;
+    return value;
+}
+
+HttpReply HttpReply::jsonReply(int statusCode, const Json &body)
+{
+    HttpReply reply;
+    reply.statusCode = statusCode;
+    reply.headers.append({QByteArrayLiteral("content-type"), QByteArrayLiteral("application/json; charset=utf-8")});
+    const std::string text = body.dump();
+    reply.body = QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+    return reply;
+}

@@ -1,0 +1,32 @@
+#include "app/restapi/service_support.h"
+
+#include "app/restapi/stored_token.h"
+
+#include <QDebug>
+
+#include <exception>
+
+namespace ServiceSupport {
+
+QCoro::Task<std::optional<QString>> storedToken()
+{
+    try {
+        co_return co_await StoredToken::read();
+    } catch (const std::exception &error) {
+        // Treated like a signed-out student: the request goes out without a usable token.
+        qDebug() << "[ApiServices] token could not be read:" << error.what();
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> readStoredToken()
+{
+    co_return co_await StoredToken::read();
+}
+
+void showErrorNotice(const QString &message)
+{
+    qDebug().noquote() << "[Notice] " + message;
+}
+
+} // namespace ServiceSupport

@@ -1,0 +1,229 @@
+#include "app/restapi/api_client.h"
+#include "app/restapi/api_url.h"
+#include "platform/json/json_values.h"
+#include "restapi_support.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+QStringList g_log;
+
+void captureLog(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtDebugMsg)
+        g_log << message;
+}
+
+Json fromText(const char *text) { return Json::parse(text); }
+
+QCoro::Task<> storeResult(QCoro::Task<ApiEnvelope> task, std::optional<ApiEnvelope> *out)
+{
+    *out = co_await std::move(task);
+}
+
+ApiEnvelope get(const QString &url, std::optional<ApiHeaders> headers = std::nullopt)
+{
+    return runTask(ApiClient::getData(url, std::move(headers)), 10000).value_or(Json());
+}
+
+ApiEnvelope post(const QString &url, ApiHeaders headers, std::optional<QString> body = std::nullopt)
+{
+    return runTask(ApiClient::postData(url, std::move(headers), std::move(body)), 10000).value_or(Json());
+}
+
+} // namespace
+
+// The transport over real HTTP on loopback.
+class ApiClientTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void getSendsDefaultAndCallerHeaders()
+    {
+        RestFixture f;
+        f.backend.onJson("GET", "/api/home-page", fromText(R"({"status":true,"status_code":200,"data":{"a":1}})"));
+        const ApiEnvelope envelope
+            = get(ApiUrl::endpoint(ApiPath::homePage), ApiHeaders{{"Authorization", "Bearer t1"}, {"X-One", "1"}});
+        QCOMPARE(envelope.dump(), fromText(R"({"status":true,"status_code":200,"data":{"a":1}})").dump());
+        QCOMPARE(f.backend.requests().size(), 1);
+        const RecordedRequest request = f.backend.requests().first();
+        QCOMPARE(request.method, QByteArray("GET"));
+        const QList<QPair<QByteArray, QByteArray>> expected
+            = {{"accept", "application/json"}, {"authorization", "Bearer t1"},
+               {"x-one", "1"}, {"x-requested-with", "XMLHttpRequest"}};
+        QCOMPARE(request.appHeaders(), expected);
+    }
+
+    void postSendsUtf8WithCharset()
+    {
+        RestFixture f;
+        f.backend.onJson("POST", "/api/login", fromText(R"({"status":true,"status_code":200})"));
+        const QString body = QStringLiteral("{\"name\":\"\u0ba4\u0bae\u0bbf\u0bb4\u0bcd\"}");
+        post(ApiUrl::endpoint(ApiPath::login), {{"Content-Type", "application/json"}}, body);
+        const RecordedRequest request = f.backend.requests().first();
+        QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
+        QCOMPARE(request.body, body.toUtf8());
+        QCOMPARE(request.header("x-requested-with"), QByteArray("XMLHttpRequest"));
+    }
+
+    void repliesOfEveryStatusBecomeEnvelopes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("404 html") << 404 << QByteArray("text/html") << QByteArray("<h1>Not here</h1>")
+                                  << QByteArray(R"({"status":false,"status_code":404,"data":{},"message":"Requested data was not found."})");
+        QTest::newRow("500 json") << 500 << QByteArray("application/json") << QByteArray(R"({"message":"Oops"})")
+                                  << QByteArray(R"({"message":"Oops","status":false,"status_code":500})");
+        QTest::newRow("401 json no message") << 401 << QByteArray("application/json") << QByteArray(R"({"status":false})")
+                                             << QByteArray(R"({"status":false,"status_code":401,"message":"Your session has expired. Please login again."})");
+        QTest::newRow("200 list") << 200 << QByteArray("application/json") << QByteArray("[1,2]")
+                                  << QByteArray(R"({"status":true,"status_code":200,"data":[1,2],"message":"Success"})");
+    }
+    void repliesOfEveryStatusBecomeEnvelopes()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, expected);
+        RestFixture f;
+        f.backend.on("GET", "/api/x", FakeResponse::text(body, status, contentType));
+        QCOMPARE(get(f.backend.url("/api/x")).dump(), Json::parse(expected).dump());
+    }
+
+    void emptyReasonPhraseFallsToBodyText()
+    {
+        RestFixture f;
+        RawHttpResponder raw;
+        raw.setReply(RawHttpResponder::httpReply("HTTP/1.1 418 ", "  <h1> I am a teapot </h1> "));
+        const ApiEnvelope envelope = get(raw.url("/brew"));
+        QCOMPARE(ApiEnvelopes::statusCode(envelope), 418);
+        QCOMPARE(ApiEnvelopes::message(envelope), QStringLiteral("I am a teapot"));
+    }
+
+    void noReplyGives503ByKind()
+    {
+        RestFixture f;
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost, 0));
+        const quint16 port = closed.serverPort();
+        closed.close();
+        ApiEnvelope envelope = get(QStringLiteral("http://127.0.0.1:%1/api/x").arg(port));
+        QCOMPARE(ApiEnvelopes::message(envelope),
+                 QStringLiteral("Internet connection is not available. Please check your network."));
+        QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
+
+        RawHttpResponder midBody;
+        midBody.setReply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"status\":");
+        envelope = get(midBody.url("/api/x"));
+        QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
+        QCOMPARE(ApiEnvelopes::message(envelope),
+                 QStringLiteral("Unable to connect to server. Please check your internet and try again."));
+
+        envelope = get(QStringLiteral("nonsense://x"));
+        QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
+    }
+
+    void tlsFailure()
+    {
+        RestFixture f;
+        TlsTestServer tls;
+        QString why;
+        if (!tls.available(&why))
+            QSKIP(qPrintable(QStringLiteral("No TLS test server: ") + why));
+        const ApiEnvelope envelope = get(tls.url("/api/x"));
+        QCOMPARE(ApiEnvelopes::message(envelope), QStringLiteral("Secure connection failed. Please try again."));
+        QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
+    }
+
+    void stallTimesOutOnTheClockAndIsReported()
+    {
+        RestFixture f;
+        f.signIn();
+        RawHttpResponder stall;
+        stall.setMode(RawHttpResponder::Mode::Stall);
+        std::optional<ApiEnvelope> result;
+        auto task = storeResult(ApiClient::getData(stall.url("/api/sub-topic/15/contents?x=1")), &result);
+        QTRY_COMPARE(stall.requests().size(), 1);
+        f.clock.advance(ApiClient::kRequestTimeout - std::chrono::milliseconds(1));
+        QTest::qWait(20);
+        QVERIFY(!result);
+        f.clock.advance(1);
+        QTRY_VERIFY(result.has_value());
+        QCOMPARE(ApiEnvelopes::message(*result), QStringLiteral("Server is taking too long to respond. Please try again."));
+        QCOMPARE(ApiEnvelopes::statusCode(*result), 503);
+
+        QVERIFY(f.backend.waitForRequests(1));
+        const Json event = f.analyticsEvents().first().json();
+        QCOMPARE(event["event"].dump(), Json("api_request").dump());
+        QCOMPARE(event["api_endpoint"].dump(), Json("/api/sub-topic/:id/contents").dump());
+        QCOMPARE(event["api_method"].dump(), Json("GET").dump());
+        QCOMPARE(event["duration_ms"].dump(), Json(35000).dump());
+        QCOMPARE(event["status_code"].dump(), "503"); // no reply: the envelope's code
+        QVERIFY(QString::fromStdString(event["error_message"].get<std::string>()).contains(QLatin1String("timed out")));
+    }
+
+    void failuresAreReportedCleanedAndAnalyticsCallsAreNot()
+    {
+        RestFixture f;
+        f.signIn(QStringLiteral("secret-token"));
+        f.backend.onJson("POST", "/api/coupon-apply",
+                         Json{{"message", "Bad coupon for https:" "//x.example/?t=1 Bearer abc.def"}}, 422);
+        post(ApiUrl::endpoint(ApiPath::couponApply), {{"Authorization", "Bearer secret-token"}});
+        QVERIFY(f.backend.waitForRequests(2));
+        const Json event = f.analyticsEvents().first().json();
+        QCOMPARE(event["status_code"].dump(), Json(422).dump());
+        QCOMPARE(event["success"].dump(), Json(false).dump());
+        QCOMPARE(event["error_message"].dump(), Json("Bad coupon for [redacted-url] Bearer [redacted]").dump());
+        QCOMPARE(event["api_endpoint"].dump(), Json("/api/coupon-apply").dump());
+
+        // A request to the analytics endpoint itself is never reported.
+        f.backend.clearRequests();
+        f.backend.onJson("POST", "/api/app-analytics/heartbeat", fromText(R"({"message":"no"})"), 500);
+        post(ApiUrl::endpoint(ApiPath::appAnalyticsHeartbeat), {});
+        QTest::qWait(100);
+        QCOMPARE(f.backend.requests().size(), 1);
+    }
+
+    void logLinesHideAddressesAndTokens()
+    {
+        RestFixture f;
+        f.backend.onJson("POST", "/api/profile-get", fromText(R"({"status":true,"status_code":200})"));
+        g_log.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureLog);
+        post(ApiUrl::endpoint(ApiPath::profileGet), {{"Authorization", "Bearer sekrit.token"}, {"X-Url", f.backend.url("/p")}});
+        get(f.backend.url("/api/none"));
+        qInstallMessageHandler(previous);
+        const QString log = g_log.join(QLatin1Char('\n'));
+        QVERIFY2(!log.contains(QLatin1String("sekrit")), qPrintable(log));
+        QVERIFY2(!log.contains(QLatin1String("127.0.0.1")), qPrintable(log));
+        QVERIFY(g_log.contains(QStringLiteral("[ApiClient] Http.Post Url: [redacted-url]")));
+        QVERIFY(g_log.contains(
+            QStringLiteral("[ApiClient] Http.Post Headers: {Authorization: Bearer [redacted], X-Url: [redacted-url]}")));
+        QVERIFY(g_log.contains(QStringLiteral("[ApiClient] Http.Post Response Code: 200")));
+        QVERIFY(g_log.contains(QStringLiteral("[ApiClient] Http.Get Url: [redacted-url]")));
+        QVERIFY(g_log.contains(QStringLiteral("[ApiClient] Http.Get Response Code: 404")));
+        QVERIFY(!log.contains(QLatin1String("Http.Get Headers")));
+    }
+
+    void bearerNeverFollowsARedirectToAnotherHost()
+    {
+        RestFixture f;
+        FakeBackend other;
+        other.onJson("GET", "/steal", fromText(R"({"status":true})"));
+        FakeResponse redirect = FakeResponse::text("", 302);
+        redirect.headers = {{"Location", other.url("/steal").toUtf8()}};
+        f.backend.on("GET", "/api/r", redirect);
+        const ApiEnvelope envelope = get(f.backend.url("/api/r"), ApiHeaders{{"Authorization", "Bearer t"}});
+        QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
+        QCOMPARE(other.requests().size(), 0);
+    }
+};
+
+KESTOVAR_TEST(ApiClientTest)
+#include "api_client_test.moc"
