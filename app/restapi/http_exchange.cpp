@@ -4,6 +4,7 @@
 
 #include <QNetworkAccessManager>
 #include <QPointer>
+#include <QScopeGuard>
 
 #include <QCoroSignal>
 
@@ -14,14 +15,6 @@ namespace {
 struct ExchangeState {
     bool timedOut = false;
     bool tooLarge = false;
-};
-
-struct DeleteLater {
-    void operator()(QObject *object) const
-    {
-        if (object)
-            object->deleteLater();
-    }
 };
 
 // Qt flags many statuses as errors (404, 418, 500, even 407); those are still complete replies. Only
@@ -61,16 +54,22 @@ NetworkErrorKind classifyNetworkError(QNetworkReply::NetworkError error)
 QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest request, QByteArray verb,
                                  QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes)
 {
-    std::unique_ptr<QNetworkReply, DeleteLater> reply;
+    QNetworkReply *created = nullptr;
     if (verb == "GET")
-        reply.reset(manager.get(request));
+        created = manager.get(request);
     else if (verb == "POST")
-        reply.reset(manager.post(request, body));
+        created = manager.post(request, body);
     else
-        reply.reset(manager.sendCustomRequest(request, verb, body));
+        created = manager.sendCustomRequest(request, verb, body);
+    // The manager may delete the reply first (when it is destroyed itself); never touch it then.
+    QPointer<QNetworkReply> reply(created);
+    const auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
 
     auto state = std::make_shared<ExchangeState>();
-    QNetworkReply *raw = reply.get();
+    QNetworkReply *raw = created;
     ClockTimer *timer = Clock::instance().createTimer(raw);
     QObject::connect(timer, &ClockTimer::timeout, raw, [state, raw] {
         state->timedOut = true;
@@ -94,10 +93,14 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest
 
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
-    timer->stop();
 
     HttpResult result;
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!reply) {
+        result.errorText = QStringLiteral("The request was cancelled.");
+        co_return result;
+    }
+    timer->stop();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (state->timedOut) {
         result.errorKind = NetworkErrorKind::Timeout;
         result.errorText = QStringLiteral("The request timed out after %1 ms.").arg(limit.count());
@@ -105,18 +108,18 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest
         result.arrived = true;
         result.status = status.toInt();
         result.bodyTooLarge = true;
-    } else if (status.isValid() && isHttpLevelError(raw->error())) {
+    } else if (status.isValid() && isHttpLevelError(reply->error())) {
         result.arrived = true;
         result.status = status.toInt();
-        result.reasonPhrase = raw->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        result.contentType = raw->rawHeader("Content-Type");
-        result.body = raw->readAll();
+        result.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        result.contentType = reply->rawHeader("Content-Type");
+        result.body = reply->readAll();
     } else {
         // Headers that arrived before the exchange broke (a close mid-body) do not make a reply.
-        result.errorKind = status.isValid() && raw->error() != QNetworkReply::SslHandshakeFailedError
+        result.errorKind = status.isValid() && reply->error() != QNetworkReply::SslHandshakeFailedError
             ? NetworkErrorKind::Other
-            : classifyNetworkError(raw->error());
-        result.errorText = raw->errorString();
+            : classifyNetworkError(reply->error());
+        result.errorText = reply->errorString();
     }
     co_return result;
 }

@@ -3,7 +3,7 @@
 #include "platform/json/json_values.h"
 
 #include <QElapsedTimer>
-#include <QHttpServer>
+#include <QAbstractHttpServer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -101,19 +101,38 @@ QByteArray methodName(QHttpServerRequest::Method method)
 
 } // namespace
 
-FakeBackend::FakeBackend(QObject *parent)
-    : QObject(parent)
-    , m_server(std::make_unique<QHttpServer>())
+// Every request comes here with its socket, so a held answer can see that the client went away.
+class FakeBackend::Server : public QAbstractHttpServer
 {
-    m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
+public:
+    explicit Server(FakeBackend *owner)
+        : m_owner(owner)
+    {
+    }
+
+protected:
+    bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
+    {
         RecordedRequest recorded;
         recorded.method = methodName(request.method());
         recorded.path = request.url().path();
         recorded.query = request.url().query(QUrl::FullyEncoded);
         recorded.headers = request.headers();
         recorded.body = request.body();
-        handle(recorded, std::move(responder));
-    });
+        m_owner->handle(recorded, std::make_shared<QHttpServerResponder>(makeResponder(request, socket)),
+                        QPointer<QTcpSocket>(socket));
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
+
+private:
+    FakeBackend *m_owner;
+};
+
+FakeBackend::FakeBackend(QObject *parent)
+    : QObject(parent)
+    , m_server(std::make_unique<Server>(this))
+{
     m_port = m_server->listen(QHostAddress::LocalHost, 0);
 }
 
@@ -185,11 +204,14 @@ bool FakeBackend::waitForRequests(int count, int timeoutMs) const
 void FakeBackend::releaseHeld()
 {
     const QList<Held> held = std::exchange(m_held, {});
-    for (const Held &entry : held)
-        respond(*entry.responder, entry.response);
+    for (const Held &entry : held) {
+        if (entry.socket)
+            respond(*entry.responder, entry.response);
+    }
 }
 
-void FakeBackend::handle(const RecordedRequest &request, QHttpServerResponder &&responder)
+void FakeBackend::handle(const RecordedRequest &request, std::shared_ptr<QHttpServerResponder> responder,
+                         QPointer<QTcpSocket> socket)
 {
     m_requests.append(request);
     emit requestRecorded(request);
@@ -200,13 +222,15 @@ void FakeBackend::handle(const RecordedRequest &request, QHttpServerResponder &&
     if (route != m_routes.constEnd())
         response = (*route)(request);
 
-    auto shared = std::make_shared<QHttpServerResponder>(std::move(responder));
     if (response.hold) {
-        m_held.append({shared, response});
+        m_held.append({responder, response, socket});
     } else if (response.delay.count() > 0) {
-        QTimer::singleShot(response.delay, this, [shared, response] { respond(*shared, response); });
+        QTimer::singleShot(response.delay, this, [responder, response, socket] {
+            if (socket)
+                respond(*responder, response);
+        });
     } else {
-        respond(*shared, response);
+        respond(*responder, response);
     }
 }
 

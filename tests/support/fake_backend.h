@@ -1,7 +1,7 @@
 #pragma once
 
 // Test servers on loopback for everything that talks HTTP:
-//  - FakeBackend: a recording fake of the academy backend on QHttpServer. Routes answer fixed or
+//  - FakeBackend: a recording fake of the academy backend on QtHttpServer. Routes answer fixed or
 //    computed replies (JSON fixtures, any status, content type and headers); every request is
 //    recorded with method, path, query, headers and body; answers can be delayed or held until
 //    released. Unrouted requests get 404 {"status":false,"message":"No route"}.
@@ -25,6 +25,8 @@
 #include <QList>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
+#include <QTcpSocket>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -33,10 +35,9 @@
 #include <memory>
 #include <optional>
 
-class QHttpServer;
 class QHttpServerResponder;
 class QTcpServer;
-class QTcpSocket;
+
 
 // One request as the server received it.
 struct RecordedRequest {
@@ -110,16 +111,19 @@ signals:
     void requestRecorded(const RecordedRequest &request);
 
 private:
-    void handle(const RecordedRequest &request, QHttpServerResponder &&responder);
+    class Server;
+    void handle(const RecordedRequest &request, std::shared_ptr<QHttpServerResponder> responder,
+                QPointer<QTcpSocket> socket);
     static void respond(QHttpServerResponder &responder, const FakeResponse &response);
 
-    std::unique_ptr<QHttpServer> m_server;
+    std::unique_ptr<Server> m_server;
     quint16 m_port = 0;
     QHash<QString, Handler> m_routes; // key: method + " " + path
     QList<RecordedRequest> m_requests;
     struct Held {
         std::shared_ptr<QHttpServerResponder> responder;
         FakeResponse response;
+        QPointer<QTcpSocket> socket;
     };
     QList<Held> m_held;
     std::optional<QByteArray> m_previousApiBase;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/models/paidcourses/categorymodel.h"
+#include "platform/json/json.h"
+#include "platform/state/controller.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+// The exam categories of one catalogue kind. Every kind shares the one list: the latest fetch owns it,
+// and a reply to an earlier fetch (or its background refresh) is dropped.
+class CategoryController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit CategoryController(QObject *parent = nullptr);
+
+    bool isLoading = false;
+    QList<CategoryData> categories;
+
+    // Kinds: "paid_video_course", "free_video_course", "paid_test_series", "free_test_series", "ebook".
+    QCoro::Task<> fetchCategoryData(QString kind, bool forceRefresh = false);
+    // Reads the envelope's data (a list of objects) into categories; throws on data of the wrong shape.
+    void _applyPayload(const Json &envelope);
+
+private:
+    void _onBackgroundRefresh(quint64 generation, const Json &envelope);
+
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,101 @@
+#include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
+
+#include "app/controller/controller_support.h"
+#include "app/restapi/api_services.h"
+
+#include <QDebug>
+#include <QPointer>
+
+using namespace ControllerSupport;
+
+GetVideoCoursesController::GetVideoCoursesController(QObject *parent)
+    : Controller(parent)
+{
+}
+
+QCoro::Task<> GetVideoCoursesController::fetchVideoCategoryList(qint64 packageId, std::optional<QString> contentType)
+{
+    const Target target = contentType == QStringLiteral("free") ? Target::Free : Target::Paid;
+    co_await _fetchSubjects(ApiServices::topicSubjectList(packageId, contentType), target, true);
+}
+
+QCoro::Task<> GetVideoCoursesController::fetchTestBatchVideoCategoryList(qint64 testBatchId)
+{
+    co_await _fetchSubjects(ApiServices::testBatchTopicSubjectList(testBatchId), Target::Paid, false);
+}
+
+QCoro::Task<> GetVideoCoursesController::fetchTestPackageTopics(qint64 testPackageId)
+{
+    co_await _fetchSubjects(ApiServices::testPackageTopicsList(testPackageId), Target::Paid, false);
+}
+
+QCoro::Task<> GetVideoCoursesController::_fetchSubjects(QCoro::Task<EnvelopeReply> request, Target target,
+                                                        bool withIcons)
+{
+    QPointer<GetVideoCoursesController> self(this);
+    quint64 &counter = target == Target::Free ? m_freeGeneration : m_paidGeneration;
+    const quint64 generation = ++counter;
+    isLoading = true;
+    emit changed();
+    try {
+        const EnvelopeReply reply = co_await std::move(request);
+        if (!self || generation != counter)
+            co_return;
+        const Json envelope = decodeEnvelope(reply);
+        if (!isSuccess(envelope)) {
+            isLoading = false;
+            errorNotice(message(envelope));
+            emit changed();
+            co_return;
+        }
+        QList<CategoryWiseData> subjects = readList<CategoryWiseData>(member(envelope, "data"), "data");
+        QList<Faculty> faculty = readOptionalList<Faculty>(envelope, "faculty");
+        QList<CourseIcon> icons;
+        if (withIcons)
+            icons = readOptionalList<CourseIcon>(envelope, "course_icon");
+
+        (target == Target::Free ? freeSubjects : paidSubjects) = std::move(subjects);
+        facultyMembers = std::move(faculty);
+        if (withIcons)
+            featureIcons = std::move(icons);
+        isLoading = false;
+    } catch (const std::exception &error) {
+        if (!self || generation != counter)
+            co_return;
+        isLoading = false;
+        failureNotice("GetVideoCoursesController", error);
+    }
+    emit changed();
+}
+
+QCoro::Task<> GetVideoCoursesController::fetchReviews(qint64 refId, QString type)
+{
+    QPointer<GetVideoCoursesController> self(this);
+    const quint64 generation = ++m_reviewsGeneration;
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getReviews(refId, type);
+        if (!self || generation != m_reviewsGeneration)
+            co_return;
+        const Json envelope = decodeEnvelope(reply);
+        if (isSuccess(envelope))
+            packageReviews = readList<ReviewModel>(member(envelope, "data"), "data");
+        else
+            packageReviews = {};
+    } catch (const std::exception &error) {
+        if (!self || generation != m_reviewsGeneration)
+            co_return;
+        qDebug().noquote() << QStringLiteral("Error fetching reviews: ") + QString::fromUtf8(error.what());
+        packageReviews = {};
+    }
+    emit changed();
+}
+
+double GetVideoCoursesController::avgRating() const
+{
+    if (packageReviews.isEmpty())
+        return 0.0;
+    double sum = 0.0;
+    for (const ReviewModel &review : packageReviews)
+        sum += static_cast<double>(review.rating.value_or(0));
+    return sum / static_cast<double>(packageReviews.size());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/models/paidcourses/categorymodel.h"
+#include "app/restapi/api_services.h"
+#include "platform/state/controller.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <optional>
+
+// The packages of one category: the state and rules the paid video courses and the test batches
+// share; each names its own endpoint. The latest fetch owns the list; replies to earlier ones drop.
+class PackageListController : public Controller
+{
+    Q_OBJECT
+public:
+    bool isLoading = false;
+    std::optional<categorymodel::Data> packageData;
+    QList<categorymodel::VideoPackage> packages;
+    std::optional<qint64> selectedCategoryId;
+
+    QCoro::Task<> fetchAllCourseList(qint64 categoryId, bool forceRefresh = false);
+    // Reads the envelope's data (an object) into packageData and packages; throws on the wrong shape.
+    void _applyPayload(const Json &envelope);
+    // Selects a category and loads it, unless it is already selected and loaded.
+    void setSelectedCategory(qint64 categoryId);
+
+protected:
+    PackageListController(const char *component, QObject *parent);
+    virtual QCoro::Task<EnvelopeReply> requestPackages(qint64 categoryId, ApiServices::CacheOptions options) = 0;
+
+private:
+    void _onBackgroundRefresh(quint64 generation, const Json &envelope);
+
+    const char *m_component;
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,118 @@
+#include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
+
+#include "app/controller/controller_support.h"
+#include "app/restapi/api_services.h"
+
+#include <QPointer>
+
+#include <algorithm>
+
+using namespace ControllerSupport;
+
+SubjectWiseController::SubjectWiseController(QObject *parent)
+    : Controller(parent)
+{
+}
+
+void SubjectWiseController::safeUpdate()
+{
+    emit changed();
+}
+
+QCoro::Task<> SubjectWiseController::fetchSubjectVideoDetailList(int page, qint64 packageId, qint64 topicId,
+                                                                 qint64 subTopicId)
+{
+    co_await _fetchPage(page, ApiServices::subjectWiseVideoPackageDetail(page, packageId, topicId, subTopicId));
+}
+
+QCoro::Task<> SubjectWiseController::fetchTestBatchSubjectVideoDetailList(int page, qint64 testBatchId,
+                                                                          qint64 topicId, qint64 subTopicId)
+{
+    co_await _fetchPage(page,
+                        ApiServices::testBatchSubjectWiseVideoPackageDetail(page, testBatchId, topicId, subTopicId));
+}
+
+QCoro::Task<> SubjectWiseController::_fetchPage(int page, QCoro::Task<EnvelopeReply> request)
+{
+    QPointer<SubjectWiseController> self(this);
+    const quint64 generation = ++m_generation;
+    try {
+        const EnvelopeReply reply = co_await std::move(request);
+        if (!self || generation != m_generation)
+            co_return;
+        const Json envelope = decodeEnvelope(reply);
+        if (isSuccess(envelope)) {
+            // The whole page is read before anything changes, so a bad reply leaves the list as it was.
+            const Json &data = member(envelope, "data");
+            const Json &detail = member(data, "package_detail");
+            if (!detail.is_object())
+                throw RecordReadError(std::string("The field \"package_detail\" holds ") + detail.type_name()
+                                      + " where an object was expected.");
+            PackageVideoDetails details = PackageVideoDetails::fromJson(detail);
+            const Json &playlistValue = member(data, "playlist");
+            const Json playlist = playlistValue.is_null() ? Json::object() : playlistValue;
+            QList<videocoursesmodel::Data> items =
+                readList<videocoursesmodel::Data>(member(playlist, "data"), "playlist.data");
+            Json total = member(playlist, "total");
+            if (total.is_null())
+                total = member(data, "total");
+            const qint64 totalCount = jsonInteger(total).value_or(0);
+
+            packageDetails = std::move(details);
+            totalLessons = std::max<qint64>(totalCount, items.size());
+            if (page == 1)
+                lessons.clear();
+            if (items.isEmpty()) {
+                hasMore = false;
+            } else {
+                lessons.append(items);
+                hasMore = true;
+            }
+            isLoading = false;
+        } else {
+            const QString text = message(envelope);
+            errorNotice(text.isEmpty() ? QStringLiteral("Error loading videos") : text);
+            // A spinner the screen set before asking must not stay forever.
+            isLoading = false;
+        }
+    } catch (const std::exception &error) {
+        if (!self || generation != m_generation)
+            co_return;
+        failureNotice("SubjectWiseController", error);
+        isLoading = false;
+    }
+    safeUpdate();
+}
+
+QCoro::Task<> SubjectWiseController::fetchTestPackageContents(qint64 subTopicId, qint64 testPackageId)
+{
+    QPointer<SubjectWiseController> self(this);
+    const quint64 generation = ++m_generation;
+    isLoading = true;
+    safeUpdate();
+    try {
+        const EnvelopeReply reply = co_await ApiServices::testPackageContentsList(subTopicId, testPackageId);
+        if (!self || generation != m_generation)
+            co_return;
+        const Json envelope = decodeEnvelope(reply);
+        if (isSuccess(envelope)) {
+            QList<videocoursesmodel::Data> items =
+                readList<videocoursesmodel::Data>(member(envelope, "data"), "data");
+            lessons.clear();
+            lessons.append(items);
+            totalLessons = items.size();
+            hasMore = false;
+            isLoading = false;
+        } else {
+            const QString text = message(envelope);
+            errorNotice(text.isEmpty() ? QStringLiteral("Error loading test contents") : text);
+            isLoading = false;
+        }
+    } catch (const std::exception &error) {
+        if (!self || generation != m_generation)
+            co_return;
+        failureNotice("SubjectWiseController", error);
+        isLoading = false;
+    }
+    safeUpdate();
+}

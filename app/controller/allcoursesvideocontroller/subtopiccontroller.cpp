@@ -1,0 +1,75 @@
+#include "app/controller/allcoursesvideocontroller/subtopiccontroller.h"
+
+#include "app/controller/controller_support.h"
+#include "app/restapi/api_services.h"
+
+#include <QDebug>
+#include <QPointer>
+
+using namespace ControllerSupport;
+
+SubtopicController::SubtopicController(QObject *parent)
+    : Controller(parent)
+{
+}
+
+QCoro::Task<> SubtopicController::fetchVideoCategoryList(qint64 topicId, qint64 packageId)
+{
+    _beginFetch();
+    co_await _fetch(ApiServices::subTopicDataList(topicId, packageId), true);
+}
+
+QCoro::Task<> SubtopicController::fetchTestBatchVideoCategoryList(qint64 topicId, qint64 testBatchId)
+{
+    _beginFetch();
+    co_await _fetch(ApiServices::testBatchSubTopicDataList(topicId, testBatchId), false);
+}
+
+QCoro::Task<> SubtopicController::fetchTestPackageSubTopics(qint64 topicId, qint64 testPackageId)
+{
+    _beginFetch();
+    co_await _fetch(ApiServices::testPackageSubTopicsList(topicId, testPackageId), true);
+}
+
+void SubtopicController::_beginFetch()
+{
+    ++m_generation;
+    subTopics = {};
+    isLoading = true;
+    emit changed();
+}
+
+void SubtopicController::_finishFetch(QList<SubTopicModel> list)
+{
+    subTopics = std::move(list);
+    isLoading = false;
+    emit changed();
+}
+
+QCoro::Task<> SubtopicController::_fetch(QCoro::Task<EnvelopeReply> request, bool noticeOnUnreadable)
+{
+    QPointer<SubtopicController> self(this);
+    const quint64 generation = m_generation;
+    try {
+        const EnvelopeReply reply = co_await std::move(request);
+        if (!self || generation != m_generation)
+            co_return;
+        const Json envelope = decodeEnvelope(reply);
+        if (isSuccess(envelope)) {
+            _finishFetch(readList<SubTopicModel>(member(envelope, "data"), "data"));
+        } else {
+            isLoading = false;
+            emit changed();
+            errorNotice(message(envelope));
+        }
+    } catch (const std::exception &error) {
+        if (!self || generation != m_generation)
+            co_return;
+        isLoading = false;
+        emit changed();
+        if (noticeOnUnreadable)
+            failureNotice("SubtopicController", error);
+        else
+            qDebug().noquote() << QStringLiteral("===========") + QString::fromUtf8(error.what());
+    }
+}

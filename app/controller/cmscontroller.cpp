@@ -1,0 +1,130 @@
+#include "app/controller/cmscontroller.h"
+
+#include "app/controller/controller_support.h"
+#include "app/desktop/media/desktop_screen_protection.h"
+#include "app/restapi/api_services.h"
+#include "platform/json/json_values.h"
+
+#include <QDebug>
+#include <QPointer>
+
+using namespace ControllerSupport;
+
+CmsController::CmsController(QObject *parent)
+    : Controller(parent)
+{
+}
+
+QCoro::Task<> CmsController::fetchAppSetting(bool forceRefresh)
+{
+    QPointer<CmsController> self(this);
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getAppSetting(forceRefresh);
+        if (!self)
+            co_return;
+        const Json decoded = decodeEnvelope(reply);
+        if (isSuccess(decoded)) {
+            const Json &data = member(decoded, "data");
+            AppDetailsModel details = AppDetailsModel::fromJson(decoded);
+            AppData flat = AppData::fromJson(data);
+            const bool allowed = _parseScreenRecordingSetting(JsonRecord::field(data, "screen_recording"));
+            appDetails = std::move(details);
+            appData = std::move(flat);
+            screenRecordingAllowed = allowed;
+            co_await _applyScreenRecordingPolicy(allowed);
+            if (!self)
+                co_return;
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qDebug().noquote() << QStringLiteral("Error fetching app settings: ") + QString::fromUtf8(error.what());
+    }
+    emit changed();
+}
+
+bool CmsController::_parseScreenRecordingSetting(const Json &value)
+{
+    if (value.is_null())
+        return false;
+    const QString text = jsonTextForm(value).trimmed().toLower();
+    return text == QStringLiteral("true") || text == QStringLiteral("1") || text == QStringLiteral("yes");
+}
+
+QCoro::Task<> CmsController::_applyScreenRecordingPolicy(bool allowed)
+{
+    if (_appliedRecordingPolicy == allowed)
+        co_return;
+    QPointer<CmsController> self(this);
+    bool accepted = false;
+    try {
+        if (allowed)
+            accepted = co_await DesktopScreenProtection::disable();
+        else
+            accepted = co_await DesktopScreenProtection::enable();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Screen recording policy failed: ") + QString::fromUtf8(error.what());
+    }
+    // Remembered only once the host took it, so a refused change is tried again with the next reply.
+    if (self && accepted)
+        _appliedRecordingPolicy = allowed;
+}
+
+QCoro::Task<> CmsController::getNotification(int pageNumber)
+{
+    QPointer<CmsController> self(this);
+    const quint64 generation = ++m_notificationGeneration;
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getNotification(pageNumber);
+        if (!self || generation != m_notificationGeneration)
+            co_return;
+        const Json decoded = decodeEnvelope(reply);
+        if (isSuccess(decoded)) {
+            const Json &data = member(decoded, "data");
+            QList<NotifyModel> items = readList<NotifyModel>(member(data, "data"), "data.data");
+            if (pageNumber > 1)
+                notifications.append(items);
+            else
+                notifications = std::move(items);
+            hasMoreNotifications = !member(data, "next_page_url").is_null();
+        }
+    } catch (const std::exception &error) {
+        if (!self || generation != m_notificationGeneration)
+            co_return;
+        qDebug().noquote() << QStringLiteral("[CmsController] notifications unreadable: %1")
+                                  .arg(QString::fromUtf8(error.what()));
+    }
+    isLoading = false;
+    emit changed();
+}
+
+QCoro::Task<> CmsController::cmsPage(QString slug)
+{
+    QPointer<CmsController> self(this);
+    const quint64 generation = ++m_pageGeneration;
+    QString newTitle;
+    QString newDescription;
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getCmsPage(slug);
+        if (!self || generation != m_pageGeneration)
+            co_return;
+        const Json decoded = decodeEnvelope(reply);
+        if (isSuccess(decoded)) {
+            const Json &data = member(decoded, "data");
+            JsonRecord::requireObject(data, "information page");
+            newTitle = JsonRecord::getString(data, "title").value_or(QString());
+            newDescription = JsonRecord::getString(data, "description").value_or(QString());
+        }
+    } catch (const std::exception &error) {
+        if (!self || generation != m_pageGeneration)
+            co_return;
+        qDebug().noquote() << QStringLiteral("[CmsController] information page unreadable: %1")
+                                  .arg(QString::fromUtf8(error.what()));
+        newTitle.clear();
+        newDescription.clear();
+    }
+    title = newTitle;
+    description = newDescription;
+    isLoading = false;
+    emit changed();
+}

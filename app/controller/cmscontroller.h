@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/models/noti/notificationmodel.h"
+#include "app/models/other/appdetailsmodel.h"
+#include "platform/json/json.h"
+#include "platform/state/controller.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The backend's app settings with the screen-recording policy, the notification list and the
+// information pages of the phone layout.
+class CmsController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit CmsController(QObject *parent = nullptr);
+
+    bool isLoading = true;
+    QString title;
+    QString description;
+    std::optional<AppDetailsModel> appDetails;
+    bool hasMoreNotifications = true;
+    int page = 1;
+    std::optional<AppData> appData;
+    bool screenRecordingAllowed = false;
+    // The permission the host last accepted; none until it has accepted one.
+    std::optional<bool> _appliedRecordingPolicy;
+    QList<NotifyModel> notifications;
+
+    QCoro::Task<> fetchAppSetting(bool forceRefresh = false);
+    QCoro::Task<> getNotification(int pageNumber);
+    QCoro::Task<> cmsPage(QString slug);
+
+    static bool _parseScreenRecordingSetting(const Json &value);
+    QCoro::Task<> _applyScreenRecordingPolicy(bool allowed);
+
+private:
+    quint64 m_notificationGeneration = 0;
+    quint64 m_pageGeneration = 0;
+};

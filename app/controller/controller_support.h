@@ -1,0 +1,72 @@
+#pragma once
+
+#include "app/restapi/api_envelope.h"
+#include "platform/json/json.h"
+#include "platform/json/json_values.h"
+
+#include <QList>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <string_view>
+
+// What the shared controllers have in common: reading an envelope reply, reading lists of records,
+// and the notices they show.
+namespace ControllerSupport {
+
+// Shown instead of a reader's own text when a reply holds data of the wrong shape.
+inline constexpr const char *unreadableDataText = "Some data could not be read. Please try again.";
+
+// The reply's body as a JSON object; throws RecordReadError when it is not one.
+Json decodeEnvelope(const EnvelopeReply &reply);
+
+// status_code is the integer 200.
+inline bool isSuccess(const Json &envelope)
+{
+    return ApiEnvelopes::isSuccess(envelope);
+}
+// The envelope's message as text (empty when missing).
+inline QString message(const Json &envelope)
+{
+    return ApiEnvelopes::message(envelope);
+}
+
+// Each element of a JSON list read with T::fromJson; throws RecordReadError when value is not a list.
+template<class T>
+QList<T> readList(const Json &value, std::string_view what)
+{
+    if (!value.is_array())
+        throw RecordReadError(std::string("The value \"") + std::string(what) + "\" holds " + value.type_name()
+                              + " where a list was expected.");
+    QList<T> list;
+    list.reserve(static_cast<qsizetype>(value.size()));
+    for (const Json &element : value)
+        list.append(T::fromJson(element));
+    return list;
+}
+
+// The list under key of an object, or an empty list when the key is absent or null.
+template<class T>
+QList<T> readOptionalList(const Json &object, std::string_view key)
+{
+    const Json &value = JsonRecord::field(object, key);
+    if (value.is_null())
+        return {};
+    return readList<T>(value, key);
+}
+
+// The member key of an object; throws RecordReadError when object is not an object.
+const Json &member(const Json &object, std::string_view key);
+
+// A red error notice; an empty text shows nothing.
+void errorNotice(const QString &text);
+// Closes the progress dialog when one is open.
+void closeProgressDialog();
+// Logs the failure's detail under component and shows the readable sentence instead of it.
+void failureNotice(const char *component, const std::exception &error);
+
+// Tests watch the notices through this (nullptr: none). The notices are still shown.
+void setNoticeRecorder(std::function<void(const QString &kind, const QString &text)> recorder);
+
+} // namespace ControllerSupport

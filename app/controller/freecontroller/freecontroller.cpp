@@ -1,0 +1,42 @@
+#include "app/controller/freecontroller/freecontroller.h"
+
+#include "app/controller/controller_support.h"
+#include "app/restapi/api_services.h"
+
+#include <QPointer>
+
+using namespace ControllerSupport;
+
+FreeCoursesController::FreeCoursesController(QObject *parent)
+    : Controller(parent)
+{
+}
+
+QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
+{
+    QPointer<FreeCoursesController> self(this);
+    const quint64 generation = ++m_generation;
+    isLoading = freePackages.isEmpty();
+    emit changed();
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getAllFreeVideoPackage(categoryId);
+        if (!self || generation != m_generation)
+            co_return;
+        const Json envelope = decodeEnvelope(reply);
+        if (isSuccess(envelope)) {
+            const Json &data = member(envelope, "data");
+            freePackages = readList<categorymodel::VideoPackage>(member(data, "video_package_free"),
+                                                                 "video_package_free");
+            isLoading = false;
+        } else {
+            isLoading = false;
+            errorNotice(message(envelope));
+        }
+    } catch (const std::exception &error) {
+        if (!self || generation != m_generation)
+            co_return;
+        isLoading = false;
+        failureNotice("FreeCoursesController", error);
+    }
+    emit changed();
+}

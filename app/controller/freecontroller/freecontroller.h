@@ -1,0 +1,23 @@
+#pragma once
+
+#include "app/models/paidcourses/categorymodel.h"
+#include "platform/state/controller.h"
+
+#include <QCoroTask>
+#include <QList>
+
+// The free video packages of one category.
+class FreeCoursesController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit FreeCoursesController(QObject *parent = nullptr);
+
+    bool isLoading = false;
+    QList<categorymodel::VideoPackage> freePackages;
+
+    QCoro::Task<> fetchFreeCourseList(qint64 categoryId);
+
+private:
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "app/models/home/home_model.h"
+#include "platform/json/json.h"
+#include "platform/state/controller.h"
+
+#include <QCoroTask>
+#include <QList>
+
+#include <optional>
+
+// The home feed: banners, category tiles, announcement, pop-up, showcases and student reviews.
+// A reply is read whole before any member changes, so an unreadable one leaves the previous feed.
+class HomeController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit HomeController(QObject *parent = nullptr);
+
+    bool isLoading = false;
+    QList<Banner> banner;
+    QList<HomePageCategory> homePageCategory;
+    QList<home_model::VideoPackage> videoPackage;
+    QList<TestPackage> testPackage;
+    QList<home_model::VideoPackage> testBatchPackage;
+    QList<StudentReview> studentReviews;
+    std::optional<Announcement> announcement;
+    std::optional<HomePopup> homePopup;
+
+    QCoro::Task<> fetchHome(bool forceRefresh = false);
+    // Applies one decoded home reply; throws (changing nothing) when it cannot be read.
+    void _applyHomePayload(const Json &reply);
+    // The test-batch groups of the value of "test_batch_package"; empty when any group is unreadable.
+    static QList<home_model::VideoPackage> _testBatchGroups(const Json &value);
+
+private:
+    void _onBackgroundRefresh(const Json &envelope);
+
+    quint64 m_generation = 0;
+};

@@ -1,0 +1,44 @@
+#include "app/controller/homecontroller/searchcontroller.h"
+
+#include "app/controller/controller_support.h"
+#include "app/restapi/api_services.h"
+
+#include <QPointer>
+
+using namespace ControllerSupport;
+
+FilterController::FilterController(QObject *parent)
+    : Controller(parent)
+{
+}
+
+QCoro::Task<> FilterController::fetchSearchFilter(QString search)
+{
+    QPointer<FilterController> self(this);
+    const quint64 generation = ++m_generation;
+    isLoading = true;
+    emit changed();
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getSearch(search);
+        if (!self || generation != m_generation)
+            co_return;
+        const Json envelope = decodeEnvelope(reply);
+        if (isSuccess(envelope)) {
+            // Both lists are read before either is replaced; a reply without video courses has none.
+            QList<SearchModel> tests = readList<SearchModel>(member(envelope, "data"), "data");
+            QList<VideoCourse> videos = readOptionalList<VideoCourse>(envelope, "video_course");
+            testPackageResults = std::move(tests);
+            videoPackageResults = std::move(videos);
+            isLoading = false;
+        } else {
+            isLoading = false;
+            errorNotice(message(envelope));
+        }
+    } catch (const std::exception &error) {
+        if (!self || generation != m_generation)
+            co_return;
+        isLoading = false;
+        failureNotice("FilterController", error);
+    }
+    emit changed();
+}

@@ -1,0 +1,135 @@
+#include "app/controller/homecontroller/usercontroller.h"
+
+#include "app/controller/controller_support.h"
+#include "app/restapi/api_client.h"
+#include "app/restapi/api_services.h"
+#include "app/models/json_value_readers.h"
+#include "app/screen/profile/profile_stand_in.h"
+#include "platform/json/json_values.h"
+#include "platform/state/navigator.h"
+#include "platform/storage/preferences.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+
+#include <stdexcept>
+
+using namespace ControllerSupport;
+
+namespace {
+
+const char *const kUnableToRefresh = "Unable to refresh profile. Please try again.";
+
+void writePreference(const QString &key, const QString &value)
+{
+    if (!Preferences::instance().setString(key, value))
+        throw std::runtime_error("The preference \"" + key.toStdString() + "\" could not be written.");
+}
+
+} // namespace
+
+UserController::UserController(QObject *parent)
+    : Controller(parent)
+{
+}
+
+QCoro::Task<> UserController::fetchProfile(bool forceRefresh)
+{
+    QPointer<UserController> self(this);
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getProfile(forceRefresh);
+        if (!self)
+            co_return;
+        const Json decoded = decodeEnvelope(reply);
+        if (isSuccess(decoded)) {
+            const Json &data = member(decoded, "data");
+            Profile profile = Profile::fromJson(data);
+            const QString state = profile.state.value_or(QStringLiteral("inactive"));
+            const QString stored = QString::fromStdString(dumpJson(profile.toJson()));
+            userProfile.update([&](std::optional<Profile> &value) { value = std::move(profile); });
+            writePreference(QStringLiteral("currentUser"), stored);
+            writePreference(QStringLiteral("active"), state);
+        } else if (!ApiClient::isHandlingTerminalSession() && !ApiClient::isTerminalSessionPayload(decoded)) {
+            // A session end shows its own dialog; anything else says what went wrong.
+            errorNotice(_profileErrorMessage(decoded));
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qDebug().noquote() << QStringLiteral("[UserController] profile refresh failed: %1")
+                                  .arg(QString::fromUtf8(error.what()));
+        closeProgressDialog();
+        errorNotice(QString::fromLatin1(kUnableToRefresh));
+    }
+    isLoading = false;
+    emit changed();
+}
+
+QString UserController::_profileErrorMessage(const Json &reply)
+{
+    const QString text = JsonValueReaders::asString(JsonRecord::field(reply, "message")).trimmed();
+    if (!text.isEmpty())
+        return text;
+    const Json &codeValue = JsonRecord::firstPresent(reply, {"status_code", "statusCode"});
+    const QString codeText = codeValue.is_null() ? QStringLiteral("0") : jsonTextForm(codeValue);
+    bool ok = false;
+    const int code = codeText.toInt(&ok);
+    switch (ok ? code : 0) {
+    case 401:
+        return QStringLiteral("Your session has expired. Please login again.");
+    case 403:
+        return QStringLiteral("Access is not allowed right now. Please try again later.");
+    case 503:
+        return QStringLiteral("Server is not reachable. Please check your internet and try again.");
+    default:
+        return QString::fromLatin1(kUnableToRefresh);
+    }
+}
+
+QCoro::Task<> UserController::fetchSplash()
+{
+    QPointer<UserController> self(this);
+    try {
+        const EnvelopeReply reply = co_await ApiServices::splashScreen();
+        if (!self)
+            co_return;
+        const Json decoded = decodeEnvelope(reply);
+        if (isSuccess(decoded))
+            splashList = readList<SplashModel>(member(decoded, "data"), "data");
+        else
+            errorNotice(message(decoded));
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qDebug().noquote() << QStringLiteral("[UserController] splash slides unreadable: %1")
+                                  .arg(QString::fromUtf8(error.what()));
+        closeProgressDialog();
+    }
+    emit changed();
+}
+
+void UserController::checkProfileCompletion()
+{
+    const std::optional<Profile> &profile = userProfile.value();
+    if (!profile)
+        return;
+    if (profile->fatherName) {
+        const QString name = profile->fatherName->trimmed();
+        if (!name.isEmpty() && name != QStringLiteral("null"))
+            return;
+    }
+    // After the current frame, so a screen that runs the check while it builds is finished first.
+    QTimer::singleShot(0, this, [] {
+        Navigator *navigator = Navigator::instance();
+        if (!navigator)
+            return;
+        navigator->replaceAll(new phone::Profile, QStringLiteral("Profile"), Navigator::Transition::None);
+    });
+    errorNotice(QStringLiteral("Please enter Father's Name to continue"));
+}
+
+QCoro::Task<> UserController::updateTokenFcm()
+{
+    co_return;
+}

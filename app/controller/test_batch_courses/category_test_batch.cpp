@@ -1,0 +1,40 @@
+#include "app/controller/test_batch_courses/category_test_batch.h"
+
+#include "app/controller/controller_support.h"
+#include "app/restapi/api_services.h"
+
+#include <QPointer>
+
+using namespace ControllerSupport;
+
+CategoryTestBatchController::CategoryTestBatchController(QObject *parent)
+    : Controller(parent)
+{
+}
+
+QCoro::Task<> CategoryTestBatchController::fetchCategoryData()
+{
+    QPointer<CategoryTestBatchController> self(this);
+    const quint64 generation = ++m_generation;
+    isLoading = categories.isEmpty();
+    emit changed();
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getCategoryList(QStringLiteral("paid_test_batch"));
+        if (!self || generation != m_generation)
+            co_return;
+        const Json envelope = decodeEnvelope(reply);
+        if (isSuccess(envelope)) {
+            categories = readList<CategoryData>(member(envelope, "data"), "data");
+            isLoading = false;
+        } else {
+            isLoading = false;
+            errorNotice(message(envelope));
+        }
+    } catch (const std::exception &error) {
+        if (!self || generation != m_generation)
+            co_return;
+        isLoading = false;
+        failureNotice("CategoryTestBatchController", error);
+    }
+    emit changed();
+}

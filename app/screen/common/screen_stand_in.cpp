@@ -1,0 +1,30 @@
+#include "app/screen/common/screen_stand_in.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+ScreenStandIn::ScreenStandIn(const QString &screenName, const QString &details, QWidget *parent)
+    : QWidget(parent)
+    , m_screenName(screenName)
+    , m_details(details)
+{
+    setObjectName(screenName);
+    setAccessibleName(screenName);
+    auto *layout = new QVBoxLayout(this);
+    auto *title = new QLabel(screenName, this);
+    title->setObjectName(QStringLiteral("standInTitle"));
+    title->setAccessibleName(screenName);
+    QFont font = title->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.4);
+    title->setFont(font);
+    layout->addWidget(title);
+    const QString text = details.isEmpty() ? QStringLiteral("This screen is not available in this version yet.")
+                                           : details;
+    auto *body = new QLabel(text, this);
+    body->setObjectName(QStringLiteral("standInDetails"));
+    body->setAccessibleName(text);
+    body->setWordWrap(true);
+    layout->addWidget(body);
+    layout->addStretch(1);
+}

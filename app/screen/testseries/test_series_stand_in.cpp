@@ -1,0 +1,28 @@
+#include "app/screen/testseries/test_series_stand_in.h"
+
+namespace {
+
+QString seriesDetails(qint64 packageId, std::optional<qint64> testId, bool openAtOnce)
+{
+    QString text = QStringLiteral("Test series %1").arg(packageId);
+    if (testId)
+        text += QStringLiteral(", test %1").arg(*testId);
+    if (openAtOnce)
+        text += QStringLiteral(", opened at once");
+    return text;
+}
+
+} // namespace
+
+TestSeriesDetails::TestSeriesDetails(qint64 package, std::optional<qint64> test, bool open, QWidget *parent)
+    : ScreenStandIn(QStringLiteral("TestSeriesDetails"), seriesDetails(package, test, open), parent)
+    , packageId(package)
+    , testId(test)
+    , openAtOnce(open)
+{
+}
+
+TestCategory::TestCategory(QWidget *parent)
+    : ScreenStandIn(QStringLiteral("TestCategory"), QStringLiteral("Test series categories"), parent)
+{
+}

@@ -1,0 +1,114 @@
+#include "platform/launcher/external_opener.h"
+
+#include "platform/storage/standard_folders.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+ExternalOpener::Launcher &launcher()
+{
+    static ExternalOpener::Launcher instance;
+    return instance;
+}
+
+bool launch(const QUrl &url)
+{
+    if (launcher())
+        return launcher()(url);
+    return QDesktopServices::openUrl(url);
+}
+
+// Scheme and host only: the rest of an address may carry a signed query or a token.
+QString redacted(const QUrl &url)
+{
+    if (!url.isValid())
+        return QStringLiteral("[invalid address]");
+    return url.scheme() + QStringLiteral("://") + url.host() + QStringLiteral("/[redacted]");
+}
+
+// The path with links resolved, or the cleaned absolute path when it does not exist.
+QString resolved(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString canonical = info.canonicalFilePath();
+    return canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
+}
+
+bool isInside(const QString &path, const QString &root)
+{
+    if (root.isEmpty())
+        return false;
+    const QString base = resolved(root);
+    return path.startsWith(base + QLatin1Char('/'));
+}
+
+} // namespace
+
+bool ExternalOpener::isAllowedUrl(const QUrl &url)
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    return scheme == QStringLiteral("http") || scheme == QStringLiteral("https");
+}
+
+bool ExternalOpener::openUrl(const QString &address)
+{
+    return openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
+}
+
+bool ExternalOpener::openUrl(const QUrl &url)
+{
+    if (!isAllowedUrl(url)) {
+        qDebug().noquote() << QStringLiteral("[ExternalOpener] refused address scheme=%1")
+                                  .arg(url.scheme().isEmpty() ? QStringLiteral("(none)") : url.scheme());
+        return false;
+    }
+    const bool opened = launch(url);
+    if (!opened)
+        qDebug().noquote() << QStringLiteral("[ExternalOpener] the system did not open %1").arg(redacted(url));
+    return opened;
+}
+
+QStringList ExternalOpener::allowedRoots()
+{
+    return {StandardFolders::documents(), StandardFolders::appSupport(), StandardFolders::cache(),
+            StandardFolders::temporary()};
+}
+
+bool ExternalOpener::isAllowedLocalFile(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    const QFileInfo info(path);
+    if (!info.exists() || !info.isFile())
+        return false;
+    const QString file = resolved(path);
+    for (const QString &root : allowedRoots()) {
+        if (isInside(file, root))
+            return true;
+    }
+    return false;
+}
+
+bool ExternalOpener::openLocalFile(const QString &path)
+{
+    if (!isAllowedLocalFile(path)) {
+        qDebug().noquote() << QStringLiteral("[ExternalOpener] refused local file %1").arg(QFileInfo(path).fileName());
+        return false;
+    }
+    const bool opened = launch(QUrl::fromLocalFile(resolved(path)));
+    if (!opened)
+        qDebug().noquote() << QStringLiteral("[ExternalOpener] the system did not open %1")
+                                  .arg(QFileInfo(path).fileName());
+    return opened;
+}
+
+void ExternalOpener::setLauncher(Launcher fn)
+{
+    launcher() = std::move(fn);
+}

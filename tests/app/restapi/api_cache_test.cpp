@@ -1,0 +1,234 @@
+#include "app/restapi/api_client.h"
+#include "platform/json/json_values.h"
+#include "restapi_support.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const Json kOk = Json::parse(R"({"status":true,"status_code":200,"data":{"n":1}})");
+const Json kOk2 = Json::parse(R"({"status":true,"status_code":200,"data":{"n":2}})");
+
+ApiEnvelope cachedGet(const QString &url, std::chrono::seconds ttl, ApiCacheOptions options = {})
+{
+    return runTask(ApiClient::getDataCached(url, ttl, std::move(options)), 10000).value_or(Json());
+}
+
+ApiCacheOptions withHeaders(ApiHeaders headers)
+{
+    ApiCacheOptions options;
+    options.headers = std::move(headers);
+    return options;
+}
+
+QString cacheKeyOf(const QString &url, const std::optional<ApiHeaders> &headers = std::nullopt)
+{
+    return QStringLiteral("api_cache_v3_") + ApiClient::_cacheKey(QStringLiteral("GET"), url, QString(), headers);
+}
+
+} // namespace
+
+class ApiCacheTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void fnv1aOverUtf16Units()
+    {
+        QCOMPARE(ApiClient::_fnv1a(u"abc"), QStringLiteral("1a47e90b"));
+        QCOMPARE(ApiClient::_fnv1a(u"\u0b85"), QStringLiteral("800086c0"));
+        QCOMPARE(ApiClient::_fnv1a(u""), QStringLiteral("811c9dc5"));
+        QCOMPARE(ApiClient::_cacheKey("get", "u", "b", ApiHeaders{{"Authorization", "Bearer x"}}),
+                 ApiClient::_fnv1a(u"GET|u|b|Bearer x"));
+        // Only the header spelled exactly "Authorization" enters the key.
+        QCOMPARE(ApiClient::_cacheKey("GET", "u", "", ApiHeaders{{"authorization", "Bearer x"}}),
+                 ApiClient::_fnv1a(u"GET|u||"));
+    }
+
+    void cacheableSuccess_data()
+    {
+        QTest::addColumn<QByteArray>("envelope");
+        QTest::addColumn<bool>("cacheable");
+        QTest::newRow("200 with status false") << QByteArray(R"({"status":false,"status_code":200})") << true;
+        QTest::newRow("status true with 422") << QByteArray(R"({"status":true,"status_code":422})") << true;
+        QTest::newRow("500 without status") << QByteArray(R"({"status_code":500})") << false;
+        QTest::newRow("200 as text") << QByteArray(R"({"status_code":"200"})") << false;
+        QTest::newRow("not an object") << QByteArray("[]") << false;
+    }
+    void cacheableSuccess()
+    {
+        QFETCH(QByteArray, envelope);
+        QFETCH(bool, cacheable);
+        QCOMPARE(ApiClient::_isCacheableSuccess(Json::parse(envelope.toStdString())), cacheable);
+    }
+
+    void timeToLiveEdgeIsAHit()
+    {
+        RestFixture f;
+        f.backend.onJson("GET", "/api/home-page", kOk);
+        const QString url = f.backend.url("/api/home-page");
+        QCOMPARE(cachedGet(url, 120s).dump(), kOk.dump());
+        f.backend.onJson("GET", "/api/home-page", kOk2);
+        f.clock.advance(120000);
+        QCOMPARE(cachedGet(url, 120s).dump(), kOk.dump());
+        QCOMPARE(f.backend.requests().size(), 1);
+        f.clock.advance(1);
+        QCOMPARE(cachedGet(url, 120s).dump(), kOk2.dump());
+        QCOMPARE(f.backend.requests().size(), 2);
+        // The entry is the JSON text of {cached_at, data} under the prefixed key.
+        const Json entry = Json::parse(Preferences::instance().getString(cacheKeyOf(url))->toStdString());
+        QCOMPARE(entry.begin().key(), std::string("cached_at"));
+        QCOMPARE(entry["cached_at"].get<qint64>(), f.clock.nowMs());
+        QCOMPARE(entry["data"].dump(), kOk2.dump());
+    }
+
+    void failureFallsBackToAnyOldEntry()
+    {
+        RestFixture f;
+        const QString url = f.backend.url("/api/home-page");
+        // No entry: the failure itself, and nothing is written.
+        f.backend.onJson("GET", "/api/home-page", Json{{"message", "down"}}, 503);
+        QCOMPARE(ApiEnvelopes::statusCode(cachedGet(url, 45s)), 503);
+        QVERIFY(!Preferences::instance().contains(cacheKeyOf(url)));
+
+        f.backend.onJson("GET", "/api/home-page", kOk);
+        cachedGet(url, 45s);
+        f.backend.onJson("GET", "/api/home-page", Json{{"message", "down"}}, 503);
+        f.clock.advance(std::chrono::hours(24 * 30));
+        QCOMPARE(cachedGet(url, 45s).dump(), kOk.dump());
+        // forceRefresh is network-first, but a stored copy still beats a failure.
+        ApiCacheOptions force;
+        force.forceRefresh = true;
+        QCOMPARE(cachedGet(url, 45s, force).dump(), kOk.dump());
+        QCOMPARE(f.backend.requests().size(), 4);
+    }
+
+    void forceRefreshOverwrites()
+    {
+        RestFixture f;
+        const QString url = f.backend.url("/api/home-page");
+        f.backend.onJson("GET", "/api/home-page", kOk);
+        cachedGet(url, 45s);
+        f.backend.onJson("GET", "/api/home-page", kOk2);
+        ApiCacheOptions force;
+        force.forceRefresh = true;
+        QCOMPARE(cachedGet(url, 45s, force).dump(), kOk2.dump());
+        QCOMPARE(cachedGet(url, 45s).dump(), kOk2.dump());
+        QCOMPARE(f.backend.requests().size(), 2);
+    }
+
+    void backgroundRefreshCallsBackOnlyOnSuccess()
+    {
+        RestFixture f;
+        const QString url = f.backend.url("/api/home-page");
+        f.backend.onJson("GET", "/api/home-page", kOk);
+        cachedGet(url, 45s);
+
+        FakeResponse fresh = FakeResponse::json(kOk2);
+        fresh.hold = true;
+        f.backend.on("GET", "/api/home-page", fresh);
+        QList<Json> refreshed;
+        ApiCacheOptions options;
+        options.refreshInBackground = true;
+        options.allowExpiredCache = true;
+        options.onBackgroundRefresh = [&refreshed](const ApiEnvelope &envelope) { refreshed << envelope; };
+        f.clock.advance(60000);
+        QCOMPARE(cachedGet(url, 45s, options).dump(), kOk.dump()); // at once, from the stored copy
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        QVERIFY(refreshed.isEmpty());
+        f.backend.releaseHeld();
+        QTRY_COMPARE(refreshed.size(), 1);
+        QCOMPARE(refreshed.first().dump(), kOk2.dump());
+
+        // A failed refresh leaves the entry and calls nothing.
+        f.backend.onJson("GET", "/api/home-page", Json{{"message", "x"}}, 500);
+        QCOMPARE(cachedGet(url, 45s, options).dump(), kOk2.dump());
+        QVERIFY(f.backend.waitForRequests(3));
+        QTest::qWait(50);
+        QCOMPARE(refreshed.size(), 1);
+        QCOMPARE(cachedGet(url, 45s, options).dump(), kOk2.dump());
+    }
+
+    void tokensHaveEntriesOfTheirOwn()
+    {
+        RestFixture f;
+        const QString url = f.backend.url("/api/home-page");
+        f.backend.onHandler("GET", "/api/home-page", [](const RecordedRequest &request) {
+            return FakeResponse::json(Json{{"status", true}, {"status_code", 200}, {"who", request.header("authorization").toStdString()}});
+        });
+        const ApiEnvelope a = cachedGet(url, 45s, withHeaders({{"Authorization", "Bearer a"}}));
+        const ApiEnvelope b = cachedGet(url, 45s, withHeaders({{"Authorization", "Bearer b"}}));
+        QCOMPARE(a["who"].get<std::string>(), std::string("Bearer a"));
+        QCOMPARE(b["who"].get<std::string>(), std::string("Bearer b"));
+        QCOMPARE(cachedGet(url, 45s, withHeaders({{"Authorization", "Bearer a"}})).dump(), a.dump());
+        QCOMPARE(f.backend.requests().size(), 2);
+    }
+
+    void postCacheKeysOnTheBody()
+    {
+        RestFixture f;
+        const QString url = f.backend.url("/api/all-paid-test-series-package");
+        f.backend.onHandler("POST", "/api/all-paid-test-series-package", [](const RecordedRequest &request) {
+            return FakeResponse::json(Json{{"status", true}, {"status_code", 200}, {"body", request.body.toStdString()}});
+        });
+        const ApiHeaders headers = {{"Content-Type", "application/json"}};
+        auto post = [&](const char *body) {
+            return runTask(ApiClient::postDataCached(url, QString::fromLatin1(body), headers, 30s), 10000).value();
+        };
+        QCOMPARE(post(R"({"category_id":1})")["body"].get<std::string>(), std::string(R"({"category_id":1})"));
+        QCOMPARE(post(R"({"category_id":2})")["body"].get<std::string>(), std::string(R"({"category_id":2})"));
+        post(R"({"category_id":1})");
+        QCOMPARE(f.backend.requests().size(), 2);
+    }
+
+    void secretsNeverReachCallerOrCache()
+    {
+        RestFixture f;
+        const QString url = f.backend.url("/api/comman-setting-get");
+        f.backend.onJson("GET", "/api/comman-setting-get",
+                         Json::parse(R"({"status":true,"status_code":200,"data":{"rozarpay_key":"pk","rozarpay_secret":"s",
+                                     "nested":[{"firebase_server_key":"k","x":1}]}})"));
+        const ApiEnvelope envelope = cachedGet(url, 20s);
+        const Json expected = Json::parse(R"({"status":true,"status_code":200,"data":{"rozarpay_key":"pk","nested":[{"x":1}]}})");
+        QCOMPARE(envelope.dump(), expected.dump());
+        const QString stored = *Preferences::instance().getString(cacheKeyOf(url));
+        QVERIFY(!stored.contains(QLatin1String("rozarpay_secret")));
+        QVERIFY(!stored.contains(QLatin1String("firebase_server_key")));
+    }
+
+    void unreadableEntriesAreMisses_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("not json") << "{oops";
+        QTest::newRow("not an object") << "[1]";
+        QTest::newRow("cached_at text") << R"({"cached_at":"5","data":{"status":true}})";
+        QTest::newRow("no data") << R"({"cached_at":1})";
+        QTest::newRow("empty") << "";
+    }
+    void unreadableEntriesAreMisses()
+    {
+        QFETCH(QString, stored);
+        RestFixture f;
+        const QString url = f.backend.url("/api/home-page");
+        Preferences::instance().setString(cacheKeyOf(url), stored);
+        f.backend.onJson("GET", "/api/home-page", kOk);
+        QCOMPARE(cachedGet(url, 45s).dump(), kOk.dump());
+        QCOMPARE(f.backend.requests().size(), 1);
+    }
+
+    void entryFromTheFutureIsFresh()
+    {
+        RestFixture f;
+        const QString url = f.backend.url("/api/home-page");
+        Preferences::instance().setString(cacheKeyOf(url),
+                                          QStringLiteral(R"({"cached_at":%1,"data":{"status":true,"n":9}})").arg(f.clock.nowMs() + 999999));
+        QCOMPARE(cachedGet(url, 45s)["n"].get<int>(), 9);
+        QCOMPARE(f.backend.requests().size(), 0);
+    }
+};
+
+KESTOVAR_TEST(ApiCacheTest)
+#include "api_cache_test.moc"
