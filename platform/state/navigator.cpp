@@ -1,0 +1,276 @@
+#include "navigator.h"
+
+#include "controller_registry.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+#include <QVBoxLayout>
+
+namespace {
+
+QPointer<Navigator> g_navigator;
+
+// The dimmed layer under a dialog; holds the dialog centred.
+class DialogBarrier : public QWidget
+{
+public:
+    DialogBarrier(QWidget *dialog, const DialogOptions &options, QWidget *parent)
+        : QWidget(parent)
+        , m_dialog(dialog)
+        , m_options(options)
+    {
+        setObjectName(QStringLiteral("dialogBarrier"));
+        dialog->setParent(this);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(dialog, 0, Qt::AlignCenter);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+    std::function<void()> onBarrierTap;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), m_options.barrierColor);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        event->accept();
+        if (m_dialog && !m_dialog->geometry().contains(event->position().toPoint()) && m_options.barrierDismissible
+            && onBarrierTap)
+            onBarrierTap();
+    }
+
+private:
+    QPointer<QWidget> m_dialog;
+    DialogOptions m_options;
+};
+
+} // namespace
+
+Navigator::Navigator(QWidget *host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
+{
+    g_navigator = this;
+    if (host)
+        host->installEventFilter(this);
+}
+
+Navigator::~Navigator()
+{
+    const auto routes = std::exchange(m_routes, {});
+    for (const Route &route : routes)
+        dispose(route);
+}
+
+Navigator *Navigator::instance()
+{
+    return g_navigator.data();
+}
+
+int Navigator::push(QWidget *page, const QString &name, Transition transition)
+{
+    return add(page, name, false, {}, transition);
+}
+
+int Navigator::replace(QWidget *page, const QString &name, Transition transition)
+{
+    std::optional<Route> old;
+    if (!m_routes.isEmpty())
+        old = m_routes.takeLast();
+    const int id = add(page, name, false, {}, transition);
+    if (old)
+        dispose(*old);
+    return id;
+}
+
+int Navigator::replaceAll(QWidget *page, const QString &name, Transition transition)
+{
+    const auto old = std::exchange(m_routes, {});
+    const int id = add(page, name, false, {}, transition);
+    for (const Route &route : old)
+        dispose(route);
+    return id;
+}
+
+bool Navigator::back()
+{
+    if (m_routes.size() < 2)
+        return false;
+    const Route &top = m_routes.last();
+    if (top.isDialog && top.options.blocksBack)
+        return false;
+    const Route removed = m_routes.takeLast();
+    dispose(removed);
+    updateVisibility();
+    notifyChange();
+    return true;
+}
+
+int Navigator::openDialog(QWidget *dialog, const DialogOptions &options, const QString &name)
+{
+    return add(dialog, name, true, options, Transition::None);
+}
+
+bool Navigator::closeDialog(QWidget *dialog)
+{
+    for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
+        if (m_routes[i].isDialog && m_routes[i].content == dialog) {
+            const Route removed = m_routes.takeAt(i);
+            dispose(removed);
+            updateVisibility();
+            notifyChange();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool Navigator::isDialogOpen() const
+{
+    return std::any_of(m_routes.begin(), m_routes.end(), [](const Route &r) { return r.isDialog; });
+}
+
+RouteInfo Navigator::current() const
+{
+    if (m_routes.isEmpty())
+        return {};
+    const Route &top = m_routes.last();
+    return { top.id, top.name, top.isDialog };
+}
+
+QList<RouteInfo> Navigator::routes() const
+{
+    QList<RouteInfo> list;
+    for (const Route &route : m_routes)
+        list.append({ route.id, route.name, route.isDialog });
+    return list;
+}
+
+QWidget *Navigator::currentPage() const
+{
+    for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
+        if (!m_routes[i].isDialog)
+            return m_routes[i].content;
+    }
+    return nullptr;
+}
+
+int Navigator::add(
+    QWidget *content, const QString &name, bool isDialog, const DialogOptions &options, Transition transition)
+{
+    Route route;
+    route.id = m_nextId++;
+    route.name = name;
+    route.content = content;
+    route.isDialog = isDialog;
+    route.options = options;
+    // Controllers looked up while the route is built are linked to it.
+    ControllerRegistry::instance().setCurrentRoute(route.id);
+    if (isDialog) {
+        auto *barrier = new DialogBarrier(content, options, m_host);
+        const int id = route.id;
+        barrier->onBarrierTap = [this, id] {
+            for (const Route &r : std::as_const(m_routes)) {
+                if (r.id == id) {
+                    closeDialog(r.content);
+                    return;
+                }
+            }
+        };
+        route.widget = barrier;
+    } else {
+        QWidget *page = content ? content : new QWidget;
+        route.content = page;
+        route.widget = m_wrapper ? m_wrapper(page) : page;
+        route.widget->setParent(m_host);
+    }
+    m_routes.append(route);
+    layoutRoutes();
+    updateVisibility();
+    route.widget->raise();
+    if (transition == Transition::Fade)
+        fadeIn(route.widget);
+    if (isDialog)
+        route.widget->setFocus();
+    notifyChange();
+    return route.id;
+}
+
+void Navigator::dispose(const Route &route)
+{
+    if (route.widget) {
+        route.widget->hide();
+        route.widget->deleteLater();
+    }
+    ControllerRegistry::instance().routeDisposed(route.id);
+    emit routeDisposed(route.id);
+}
+
+void Navigator::layoutRoutes()
+{
+    if (!m_host)
+        return;
+    for (const Route &route : std::as_const(m_routes)) {
+        if (route.widget)
+            route.widget->setGeometry(m_host->rect());
+    }
+}
+
+void Navigator::updateVisibility()
+{
+    // The top page and the dialogs above it are shown; pages below stay alive but hidden.
+    qsizetype topPage = -1;
+    for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
+        if (!m_routes[i].isDialog) {
+            topPage = i;
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < m_routes.size(); ++i) {
+        if (QWidget *widget = m_routes[i].widget)
+            widget->setVisible(i >= topPage);
+    }
+    if (!m_routes.isEmpty() && m_routes.last().widget)
+        m_routes.last().widget->raise();
+}
+
+void Navigator::fadeIn(QWidget *widget)
+{
+    auto *effect = new QGraphicsOpacityEffect(widget);
+    effect->setOpacity(0.0);
+    widget->setGraphicsEffect(effect);
+    auto *animation = new QPropertyAnimation(effect, "opacity", widget);
+    animation->setDuration(fadeDurationMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    // The effect goes when the page is fully shown: it would slow every later paint.
+    QPointer<QWidget> guard(widget);
+    connect(animation, &QPropertyAnimation::finished, widget, [guard] {
+        if (guard)
+            guard->setGraphicsEffect(nullptr);
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void Navigator::notifyChange()
+{
+    const RouteInfo info = current();
+    ControllerRegistry::instance().setCurrentRoute(info.id);
+    emit routeChanged(info);
+    if (m_onChange)
+        m_onChange(info);
+}
+
+bool Navigator::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        layoutRoutes();
+    return QObject::eventFilter(watched, event);
+}

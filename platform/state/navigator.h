@@ -1,0 +1,99 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+// What the route-change callback and route queries see.
+struct RouteInfo {
+    int id = 0;
+    QString name;
+    bool isDialog = false;
+};
+
+// How a dialog route behaves.
+struct DialogOptions {
+    // A tap on the dimmed area outside closes it.
+    bool barrierDismissible = true;
+    // back() is refused while it is on top.
+    bool blocksBack = false;
+    QColor barrierColor = QColor(0, 0, 0, 138);
+};
+
+// The route stack of the root view. Pages fill the host widget; dialogs are routes drawn over the
+// page below them. Every change calls the route-change callback, every removed route emits
+// routeDisposed (the controller registry releases what was linked to it) and its widget is
+// deleted later, so a page may replace itself from its own code.
+class Navigator : public QObject
+{
+    Q_OBJECT
+public:
+    enum class Transition { None, Fade };
+    static constexpr int fadeDurationMs = 300;
+
+    explicit Navigator(QWidget *host, QObject *parent = nullptr);
+    ~Navigator() override;
+
+    // The process-wide navigator (the last one created and alive), or null.
+    static Navigator *instance();
+
+    QWidget *host() const { return m_host; }
+
+    // Each answers the new route's id.
+    int push(QWidget *page, const QString &name = {}, Transition transition = Transition::None);
+    int replace(QWidget *page, const QString &name = {}, Transition transition = Transition::None);
+    // Removes every route (dialogs included) and shows page alone.
+    int replaceAll(QWidget *page, const QString &name = {}, Transition transition = Transition::Fade);
+    // Removes the top route unless it is the only one or it refuses; answers whether it did.
+    bool back();
+
+    int openDialog(QWidget *dialog, const DialogOptions &options = {}, const QString &name = {});
+    // Removes that dialog route (wherever it is in the stack); false when it is not open.
+    bool closeDialog(QWidget *dialog);
+    bool isDialogOpen() const;
+
+    RouteInfo current() const;
+    QString currentRouteName() const { return current().name; }
+    QList<RouteInfo> routes() const;
+    int depth() const { return static_cast<int>(m_routes.size()); }
+    // The widget of the top page (below any dialogs), or null.
+    QWidget *currentPage() const;
+
+    // Wraps every page before it is shown (the update overlay); the wrapper owns the page.
+    void setPageWrapper(std::function<QWidget *(QWidget *page)> wrapper) { m_wrapper = std::move(wrapper); }
+    void setRouteChangeCallback(std::function<void(const RouteInfo &)> callback) { m_onChange = std::move(callback); }
+
+signals:
+    void routeChanged(const RouteInfo &current);
+    void routeDisposed(int routeId);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Route {
+        int id = 0;
+        QString name;
+        QPointer<QWidget> widget; // the page (possibly wrapped) or the dialog's barrier
+        QPointer<QWidget> content; // what the caller handed in
+        bool isDialog = false;
+        DialogOptions options;
+    };
+
+    int add(QWidget *content, const QString &name, bool isDialog, const DialogOptions &options, Transition transition);
+    void dispose(const Route &route);
+    void layoutRoutes();
+    void updateVisibility();
+    void fadeIn(QWidget *widget);
+    void notifyChange();
+
+    QPointer<QWidget> m_host;
+    QList<Route> m_routes;
+    int m_nextId = 1;
+    std::function<QWidget *(QWidget *)> m_wrapper;
+    std::function<void(const RouteInfo &)> m_onChange;
+};

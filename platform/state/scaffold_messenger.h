@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+
+class QLabel;
+
+// One floating notice: a rounded bar at the bottom of the window with one line of text.
+struct SnackBarSpec {
+    QString text;
+    QColor background = QColor(0xFF0F172A);
+    QColor textColor = Qt::white;
+    QFont font;
+    int margin = 10;
+    int radius = 12;
+    std::chrono::milliseconds duration { 4000 };
+};
+
+// Shows floating notices over whatever page is on top, one at a time. Lives in the root view.
+class ScaffoldMessenger : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ScaffoldMessenger(QWidget *host);
+    ~ScaffoldMessenger() override;
+
+    void showSnackBar(const SnackBarSpec &spec);
+    void hideCurrentSnackBar();
+
+    bool isShowing() const;
+    // What the notice on screen says and how it looks (for tests and accessibility checks).
+    QString currentText() const;
+    QColor currentBackground() const;
+    std::chrono::milliseconds currentDuration() const { return m_spec.duration; }
+    int shownCount() const { return m_shownCount; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void place();
+
+    QPointer<QWidget> m_host;
+    QLabel *m_label = nullptr;
+    SnackBarSpec m_spec;
+    quint64 m_generation = 0;
+    int m_shownCount = 0;
+};
+
+// The process-wide handle of the root messenger: notices reach it without a screen.
+class ScaffoldMessengerKey
+{
+public:
+    ScaffoldMessenger *currentState() const { return m_state.data(); }
+    void attach(ScaffoldMessenger *messenger) { m_state = messenger; }
+
+private:
+    QPointer<ScaffoldMessenger> m_state;
+};
+
+inline ScaffoldMessengerKey scaffoldMessengerKey;

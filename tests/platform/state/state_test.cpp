@@ -1,0 +1,276 @@
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "platform/async/fake_clock.h"
+#include "platform/state/controller_registry.h"
+#include "platform/state/navigator.h"
+#include "platform/state/observable.h"
+#include "platform/state/scaffold_messenger.h"
+#include "platform/state/screen_scale.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+namespace {
+
+int g_built = 0;
+int g_closed = 0;
+
+class KeptController : public Controller
+{
+public:
+    KeptController() { ++g_built; }
+    QStringList data;
+};
+
+class ScopedController : public Controller
+{
+public:
+    ScopedController() { ++g_built; }
+    void onClose() override { ++g_closed; }
+    QStringList messages;
+};
+
+class PermanentController : public Controller
+{
+public:
+    void onInit() override { inited = true; }
+    bool inited = false;
+};
+
+class NeverRegistered : public Controller
+{
+};
+
+QWidget *page(const QString &text)
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(text);
+    return label;
+}
+
+} // namespace
+
+class RegistryTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        ControllerRegistry::instance().reset();
+        g_built = g_closed = 0;
+    }
+    void cleanup() { ControllerRegistry::instance().reset(); }
+
+    void lazyKeptScopedAndPermanent()
+    {
+        QWidget host;
+        host.resize(400, 800);
+        Navigator nav(&host);
+        auto &registry = ControllerRegistry::instance();
+        registry.lazyPut<KeptController>([] { return new KeptController; });
+        registry.lazyPut<ScopedController>(
+            [] { return new ScopedController; }, ControllerRegistry::Lifetime::RouteScoped);
+        auto *permanent = registry.put(new PermanentController);
+        QVERIFY(permanent->inited);
+        QCOMPARE(g_built, 0); // registration builds nothing
+
+        nav.push(page("splash"), "/splash");
+        KeptController *kept = find<KeptController>();
+        QCOMPARE(find<KeptController>(), kept);
+        kept->data << "loaded";
+
+        nav.push(page("chat"), "/chat");
+        ScopedController *chat = find<ScopedController>();
+        chat->messages << "hello";
+        QCOMPARE(g_built, 2);
+
+        // Leaving the chat page releases its controller; the kept one survives its route too.
+        QVERIFY(nav.back());
+        QCOMPARE(g_closed, 1);
+        QVERIFY(!registry.isBuilt<ScopedController>());
+        nav.replaceAll(page("shell"), "/shell");
+        QCOMPARE(find<KeptController>()->data, QStringList { "loaded" });
+
+        nav.push(page("chat"), "/chat");
+        QVERIFY(find<ScopedController>()->messages.isEmpty());
+        QCOMPARE(g_built, 3);
+        QCOMPARE(find<PermanentController>(), permanent);
+    }
+
+    void unregisteredLookupFailsLoudly()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("unregistered type"));
+        QVERIFY_THROWS_EXCEPTION(RegistryError, find<NeverRegistered>());
+    }
+
+    void taggedRegistrationIsRemovedWithItsPage()
+    {
+        auto &registry = ControllerRegistry::instance();
+        registry.put(new KeptController, ControllerRegistry::Lifetime::Permanent, "library");
+        QVERIFY(registry.isRegistered<KeptController>("library"));
+        QVERIFY(!registry.isRegistered<KeptController>());
+        registry.remove<KeptController>("library");
+        QVERIFY(!registry.isRegistered<KeptController>("library"));
+    }
+};
+
+class NavigatorTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { ControllerRegistry::instance().reset(); }
+
+    void stackOperationsAndNotifications()
+    {
+        QStringList changes;
+        QList<int> disposed; // outlives the navigator, which disposes its routes when it goes
+        QWidget host;
+        host.resize(400, 800);
+        host.show();
+        Navigator nav(&host);
+        QCOMPARE(Navigator::instance(), &nav);
+        nav.setRouteChangeCallback([&](const RouteInfo &info) { changes << info.name; });
+        connect(&nav, &Navigator::routeDisposed, this, [&](int id) { disposed << id; });
+
+        const int splash = nav.push(page("splash"), "/");
+        QPointer<QWidget> splashWidget = nav.currentPage();
+        const int a = nav.push(page("a"), "/a");
+        QVERIFY(!splashWidget->isVisible());
+        const int b = nav.replace(page("b"), "/b");
+        QCOMPARE(disposed, QList<int> { a });
+        QCOMPARE(nav.depth(), 2);
+        QVERIFY(nav.back());
+        QCOMPARE(nav.currentRouteName(), QStringLiteral("/"));
+        QVERIFY(splashWidget->isVisible());
+        QVERIFY(!nav.back()); // the last route stays
+
+        nav.push(page("c"), "/c");
+        nav.replaceAll(page("login"), "/login", Navigator::Transition::Fade);
+        QCOMPARE(nav.depth(), 1);
+        QVERIFY(disposed.contains(splash) && disposed.contains(b));
+        QVERIFY(!nav.back()); // the replaced routes are gone
+        QCOMPARE(changes, (QStringList { "/", "/a", "/b", "/", "/c", "/login" }));
+        QTest::qWait(10);
+        QVERIFY(splashWidget.isNull()); // deleted on the next turn of the loop
+        QCOMPARE(nav.currentPage()->geometry(), host.rect());
+    }
+
+    void dialogsSitOverThePageAndCanRefuseBack()
+    {
+        QWidget host;
+        host.resize(400, 800);
+        host.show();
+        Navigator nav(&host);
+        nav.push(page("home"), "/home");
+        auto *spinner = new QLabel("spinner");
+        nav.openDialog(spinner, DialogOptions { false, true });
+        QVERIFY(nav.isDialogOpen());
+        QVERIFY(nav.currentPage()->isVisible());
+        QVERIFY(!nav.back());
+        QVERIFY(nav.isDialogOpen());
+        // A tap on the barrier does nothing for a dialog that is not dismissible.
+        QWidget *barrier = host.findChild<QWidget *>("dialogBarrier");
+        QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(nav.isDialogOpen());
+        QVERIFY(nav.closeDialog(spinner));
+        QVERIFY(!nav.isDialogOpen());
+        QVERIFY(!nav.closeDialog(spinner));
+
+        auto *plain = new QLabel("plain");
+        QTest::qWait(1); // the closed dialog's barrier is deleted
+        nav.openDialog(plain);
+        QTest::mouseClick(host.findChild<QWidget *>("dialogBarrier"), Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!nav.isDialogOpen());
+    }
+
+    void pageWrapperWrapsEveryPage()
+    {
+        QWidget host;
+        Navigator nav(&host);
+        int wrapped = 0;
+        nav.setPageWrapper([&](QWidget *content) {
+            ++wrapped;
+            auto *frame = new QWidget;
+            content->setParent(frame);
+            return frame;
+        });
+        nav.push(page("x"));
+        nav.replaceAll(nullptr); // an empty box stands in
+        QCOMPARE(wrapped, 2);
+        QVERIFY(nav.currentPage());
+    }
+};
+
+class StateValuesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void observableNotifiesOnChangeOnly()
+    {
+        Observable<bool> flag(false);
+        QObject context;
+        int notices = 0;
+        flag.watch(&context, [&] { ++notices; });
+        flag.set(false);
+        flag = true;
+        flag = true;
+        QCOMPARE(notices, 1);
+        QVERIFY(flag());
+    }
+
+    void screenScale_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<double>("w100");
+        QTest::addColumn<double>("h100");
+        QTest::addColumn<double>("text");
+        QTest::newRow("design") << QSize(375, 812) << 100.0 << 100.0 << 1.0;
+        QTest::newRow("wide") << QSize(750, 812) << 200.0 << 100.0 << 1.0;
+        QTest::newRow("short window counts as 700") << QSize(375, 406) << 100.0 << 100.0 * 700 / 812 << 700.0 / 812;
+    }
+    void screenScale()
+    {
+        QFETCH(QSize, size);
+        QFETCH(double, w100);
+        QFETCH(double, h100);
+        QFETCH(double, text);
+        ScreenScale scale;
+        scale.setScreenSize(size);
+        QCOMPARE(scale.w(100), w100);
+        QCOMPARE(scale.h(100), h100);
+        QCOMPARE(scale.scaleText(), text);
+        QCOMPARE(scale.sp(10), 10 * size.width() / 375.0); // fonts by width
+    }
+
+    void messengerShowsOneNoticeForItsDuration()
+    {
+        FakeClock clock;
+        clock.install();
+        QWidget host;
+        host.resize(400, 800);
+        host.show();
+        ScaffoldMessenger messenger(&host);
+        scaffoldMessengerKey.attach(&messenger);
+        QCOMPARE(scaffoldMessengerKey.currentState(), &messenger);
+        messenger.showSnackBar({ "first", Qt::red, Qt::white, {}, 10, 12, std::chrono::milliseconds(3000) });
+        clock.advance(2000);
+        messenger.hideCurrentSnackBar();
+        messenger.showSnackBar({ "second", Qt::green, Qt::white, {}, 10, 12, std::chrono::milliseconds(2000) });
+        QCOMPARE(messenger.currentText(), QStringLiteral("second"));
+        QCOMPARE(messenger.geometry().left(), 10);
+        QCOMPARE(messenger.geometry().width(), 380);
+        QCOMPARE(messenger.geometry().bottom(), 800 - 10 - 1);
+        clock.advance(1500); // the first notice's timer must not hide the second
+        QCOMPARE(messenger.currentText(), QStringLiteral("second"));
+        clock.advance(500);
+        QVERIFY(!messenger.isShowing());
+    }
+};
+
+KESTOVAR_TEST(RegistryTest)
+KESTOVAR_TEST(NavigatorTest)
+KESTOVAR_TEST(StateValuesTest)
+
+#include "state_test.moc"
