@@ -21,8 +21,7 @@ QString messageOr(const Json &envelope, const char *fallback)
 
 ChatController::ChatController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 void ChatController::onClose()
 {
@@ -44,8 +43,8 @@ QString ChatController::_contextKey(const QString &refId, const QString &type)
 
 bool ChatController::_isGenericTitle(const QString &title, const std::optional<QString> &type)
 {
-    static const QStringList generic = { "course doubt", "test series doubt", "video package", "video course",
-        "test series", "admin" };
+    static const QStringList generic
+        = { "course doubt", "test series doubt", "video package", "video course", "test series", "admin" };
     const QString t = title.trimmed().toLower();
     return t.isEmpty() || t == type.value_or(QString()).trimmed().toLower() || generic.contains(t);
 }
@@ -142,5 +141,4 @@ QCoro::Task<bool> ChatController::sendMessage(
 
 FaqController::FaqController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }

@@ -9,8 +9,7 @@
 
 ContentLibraryController::ContentLibraryController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QString ContentLibraryController::tagFor(const QString &slug, std::optional<qint64> folderId)
 {

@@ -33,8 +33,7 @@ class DownloadFailure : public std::runtime_error
 public:
     explicit DownloadFailure(const QString &text)
         : std::runtime_error(text.toStdString())
-    {
-    }
+    { }
 };
 
 // pdfResponseError looks for the PDF marker in the first 1024 + 4 bytes only.
@@ -73,18 +72,18 @@ bool isInside(const QString &root, const QString &path)
 void replaceFile(const QString &from, const QString &to)
 {
     std::error_code error;
-    std::filesystem::rename(std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()),
-        error);
+    std::filesystem::rename(
+        std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), error);
     if (error)
-        throw DownloadFailure(QStringLiteral("The PDF could not be saved: %1").arg(QString::fromStdString(error.message())));
+        throw DownloadFailure(
+            QStringLiteral("The PDF could not be saved: %1").arg(QString::fromStdString(error.message())));
 }
 
 } // namespace
 
 EbookController::EbookController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QString EbookController::sanitizeName(const QString &name)
 {
@@ -290,8 +289,9 @@ QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, 
     const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     try {
         if (!progress->writeError.isEmpty() || !flushed)
-            throw DownloadFailure(QStringLiteral("The PDF could not be saved: %1")
-                                      .arg(progress->writeError.isEmpty() ? part->errorString() : progress->writeError));
+            throw DownloadFailure(
+                QStringLiteral("The PDF could not be saved: %1")
+                    .arg(progress->writeError.isEmpty() ? part->errorString() : progress->writeError));
         if (!status.isValid()) {
             // No reply at all; the reply's own error text may carry the signed address.
             qDebug() << "[EbookDownload] no reply, error" << raw->error();

@@ -32,7 +32,7 @@ class EbookController : public Controller
     Q_OBJECT
 public:
     // A stalled download ends after this long without a byte.
-    static constexpr std::chrono::milliseconds kDownloadInactivityLimit{60000};
+    static constexpr std::chrono::milliseconds kDownloadInactivityLimit { 60000 };
 
     explicit EbookController(QObject *parent = nullptr);
 

@@ -71,7 +71,8 @@ void requireIntegerTotal(const Json &data)
 
 QString describeFailure(const char *component, const std::exception &error)
 {
-    qDebug().noquote() << QStringLiteral("[%1] failure: %2").arg(QLatin1String(component), QString::fromUtf8(error.what()));
+    qDebug().noquote()
+        << QStringLiteral("[%1] failure: %2").arg(QLatin1String(component), QString::fromUtf8(error.what()));
     if (dynamic_cast<const RecordReadError *>(&error))
         return QString::fromLatin1(unreadableDataText);
     const QString text = QString::fromUtf8(error.what()).trimmed();

@@ -34,8 +34,8 @@ const Json &member(const Json &object, std::string_view key);
 template <class T> QList<T> readList(const Json &value, std::string_view what)
 {
     if (!value.is_array())
-        throw RecordReadError(std::string("\"") + std::string(what) + "\" holds " + value.type_name()
-            + " where a list was expected");
+        throw RecordReadError(
+            std::string("\"") + std::string(what) + "\" holds " + value.type_name() + " where a list was expected");
     QList<T> list;
     list.reserve(static_cast<qsizetype>(value.size()));
     for (const Json &element : value)

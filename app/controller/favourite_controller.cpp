@@ -10,7 +10,8 @@ namespace {
 
 // Loads one favourites list into target. nestedRows: the rows lie in data.data instead of data.
 template <class T>
-QCoro::Task<> loadFavourites(QPointer<WishController> self, QString kind, bool nestedRows, QList<T> WishController::*target)
+QCoro::Task<> loadFavourites(
+    QPointer<WishController> self, QString kind, bool nestedRows, QList<T> WishController::*target)
 {
     try {
         const EnvelopeReply reply = co_await ApiServices::favouriteList(kind);
@@ -36,8 +37,7 @@ QCoro::Task<> loadFavourites(QPointer<WishController> self, QString kind, bool n
 
 WishController::WishController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> WishController::favListVideo()
 {

@@ -19,8 +19,7 @@ std::optional<QString> textOf(const Json &value)
 
 PaymentGatWayController::PaymentGatWayController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 void PaymentGatWayController::_resetPaymentState()
 {
@@ -39,7 +38,8 @@ QCoro::Task<> PaymentGatWayController::paymentGet(
     orderId.clear();
     paymentId.clear();
     try {
-        const EnvelopeReply reply = co_await ApiServices::paymentGetWay(packageId, purchaseType, couponCode, totalAmount);
+        const EnvelopeReply reply
+            = co_await ApiServices::paymentGetWay(packageId, purchaseType, couponCode, totalAmount);
         if (!self)
             co_return;
         const Json envelope = EnvelopeDecoding::decode(reply);
@@ -92,7 +92,8 @@ QCoro::Task<> PaymentGatWayController::fetchCouponApply(
                 throw RecordReadError("the coupon reply has no data object");
             couponAmount = JsonValueReaders::paymentToInt(JsonRecord::field(data, "amount"));
         } else {
-            couponMessage = textOf(JsonRecord::field(envelope, "message")).value_or(QStringLiteral("Invalid coupon code"));
+            couponMessage
+                = textOf(JsonRecord::field(envelope, "message")).value_or(QStringLiteral("Invalid coupon code"));
         }
     } catch (const std::exception &error) {
         if (!self)

@@ -8,8 +8,7 @@
 
 PurchaseVideoController::PurchaseVideoController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber, bool forceRefresh)
 {

@@ -61,7 +61,8 @@ ReviewPromptDialog::ReviewPromptDialog(const QString &type, const QString &title
     buttons->setSpacing(12);
     auto *later = new QPushButton(QStringLiteral("Later"));
     later->setMinimumHeight(46);
-    later->setStyleSheet(QStringLiteral("QPushButton { border: 1px solid #E0E0E0; border-radius: 13px; background: white; }"));
+    later->setStyleSheet(
+        QStringLiteral("QPushButton { border: 1px solid #E0E0E0; border-radius: 13px; background: white; }"));
     later->setAccessibleName(QStringLiteral("Later"));
     auto *write = new QPushButton(QStringLiteral("Write Review"));
     write->setMinimumHeight(46);

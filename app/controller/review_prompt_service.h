@@ -16,13 +16,13 @@ class ReviewPromptService
 {
 public:
     static constexpr int kMaxPrompts = 3;
-    static constexpr std::chrono::milliseconds kCooldown{ 14LL * 24 * 60 * 60 * 1000 };
+    static constexpr std::chrono::milliseconds kCooldown { 14LL * 24 * 60 * 60 * 1000 };
 
     ReviewPromptService() = delete;
 
     // context: the calling screen; the prompt ends wherever it is no longer shown.
-    static QCoro::Task<> maybePrompt(QPointer<QWidget> context, qint64 refId, QString title, QString type,
-        bool ignoreCooldown = false);
+    static QCoro::Task<> maybePrompt(
+        QPointer<QWidget> context, qint64 refId, QString title, QString type, bool ignoreCooldown = false);
 
     // "review_prompt_" + the type lower-cased with spaces as "_" + "_" + the id.
     static QString itemKey(qint64 refId, const QString &type);

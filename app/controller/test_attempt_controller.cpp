@@ -9,15 +9,15 @@
 
 TestQuestionController::TestQuestionController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 void TestQuestionController::onInit()
 {
     questions = {};
 }
 
-QCoro::Task<> TestQuestionController::fetchFreeTestDetailList(qint64 testId, QString name, QString email, QString mobile)
+QCoro::Task<> TestQuestionController::fetchFreeTestDetailList(
+    qint64 testId, QString name, QString email, QString mobile)
 {
     QPointer<TestQuestionController> self(this);
     isLoading = true;
@@ -59,8 +59,8 @@ void TestQuestionController::submitAnswer(std::optional<qint64> questionId, cons
 {
     if (!questionId)
         return;
-    const auto it = std::find_if(questions.cbegin(), questions.cend(),
-        [&](const QuestionData &question) { return question.id == questionId; });
+    const auto it = std::find_if(
+        questions.cbegin(), questions.cend(), [&](const QuestionData &question) { return question.id == questionId; });
     if (it == questions.cend())
         return;
     selectedAnswers.insert(*questionId, option);

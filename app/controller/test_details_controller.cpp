@@ -25,8 +25,7 @@ int decimal(const QString &text, const char *what)
 
 TestDetailsController::TestDetailsController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> TestDetailsController::fetchFreeTestDetailList(qint64 packageId)
 {
@@ -71,7 +70,8 @@ QCoro::Task<> TestDetailsController::fetchTestBatchDetailList(qint64 packageId)
         } else {
             const Json &message = decoded.is_object() ? JsonRecord::field(decoded, "message") : decoded;
             errorMessage = decoded.is_object() && !message.is_null() ? jsonTextForm(message) : fallback;
-            qDebug().noquote() << QStringLiteral("Test batch detail failed for %1: %2").arg(packageId).arg(*errorMessage);
+            qDebug().noquote()
+                << QStringLiteral("Test batch detail failed for %1: %2").arg(packageId).arg(*errorMessage);
         }
     } catch (const std::exception &error) {
         if (!self)
@@ -89,8 +89,8 @@ QCoro::Task<> TestDetailsController::fetchTestBatchDetailList(qint64 packageId)
 
 std::optional<int> TestDetailsController::_getMonthNumber(const QString &monthName)
 {
-    static const QStringList months = { "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov",
-        "dec" };
+    static const QStringList months
+        = { "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec" };
     const qsizetype index = months.indexOf(monthName.toLower());
     if (index < 0)
         return std::nullopt;
@@ -153,8 +153,7 @@ bool TestDetailsController::isTestStarted(const QString &startText)
 
 AllTestFreePackageController::AllTestFreePackageController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 categoryId)
 {
@@ -240,8 +239,7 @@ QCoro::Task<> AllTestFreePackageController::_fetchReviewForTest(qint64 packageId
 
 AllPaidTestPackageController::AllPaidTestPackageController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 void AllPaidTestPackageController::_applyPayload(const Json &envelope)
 {
@@ -293,8 +291,7 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
 
 SolutionController::SolutionController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> SolutionController::fetchTestSolutionResult(qint64 testId)
 {
@@ -339,8 +336,7 @@ void SolutionController::changeLanguage(const QString &language)
 
 TestRankResultController::TestRankResultController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> TestRankResultController::fetchTestRankResult(qint64 testId)
 {

@@ -21,7 +21,7 @@ OwnRequest::Limits limits()
 QCoro::Task<QNetworkRequest> request(QString url)
 {
     const std::optional<QString> token = co_await ServiceSupport::storedToken();
-    QNetworkRequest result{ QUrl(url) };
+    QNetworkRequest result { QUrl(url) };
     for (const auto &[name, value] : CommunityService::_headers(token))
         result.setRawHeader(name, value);
     co_return result;
@@ -54,8 +54,8 @@ template <class T> QList<T> objectsOf(const Json &list)
 
 QList<QPair<QByteArray, QByteArray>> CommunityService::_headers(const std::optional<QString> &token)
 {
-    QList<QPair<QByteArray, QByteArray>> headers = { { "accept", "application/json" },
-        { "content-type", "application/json" } };
+    QList<QPair<QByteArray, QByteArray>> headers
+        = { { "accept", "application/json" }, { "content-type", "application/json" } };
     if (token && !token->isEmpty())
         headers.append({ "authorization", "Bearer " + token->toUtf8() });
     return headers;

@@ -25,7 +25,7 @@ public:
 class CommunityService
 {
 public:
-    static constexpr std::chrono::milliseconds kTimeout{12000};
+    static constexpr std::chrono::milliseconds kTimeout { 12000 };
 
     CommunityService() = delete;
 

@@ -4,5 +4,4 @@ WriteReviewScreen::WriteReviewScreen(qint64 refId, const QString &type, QWidget 
     : ScreenStandIn(QStringLiteral("WriteReviewScreen"), QStringLiteral("%1 %2").arg(type).arg(refId), parent)
     , m_refId(refId)
     , m_type(type)
-{
-}
+{ }
