@@ -170,6 +170,44 @@ private slots:
         QCOMPARE(fixture.errors.last(), QString::fromLatin1(EnvelopeDecoding::unreadableDataText));
     }
 
+    void reviewAggregatesPerPackage()
+    {
+        ControllerFixture fixture;
+        Json packages
+            = Json::array({ Json { { "id", 1 } }, Json { { "id", 2 } }, Json { { "id", 3 } }, Json::object() });
+        fixture.backend.onJson("POST", "/api/all-free-test-series-package", ControllerFixture::envelope(200, packages));
+        fixture.backend.onHandler("POST", "/api/review-get", [](const RecordedRequest &request) {
+            const Json id = request.json().value("ref_id", Json());
+            Json reviews = Json::array();
+            if (id == Json(2))
+                reviews = Json::array(
+                    { Json { { "rating", 4 } }, Json { { "rating", nullptr } }, Json { { "rating", 5 } } });
+            else if (id == Json(3))
+                reviews = Json::array({ Json { { "rating", "x" } } });
+            return FakeResponse::json(ControllerFixture::envelope(200, reviews));
+        });
+        AllTestFreePackageController controller;
+        QVERIFY(runToEnd(controller.fetchAllTestSeriesList(9)));
+        QCOMPARE(controller.allTestList.size(), 4);
+        // One review request per package with an id, all started together.
+        QVERIFY(fixture.backend.waitForRequests(4));
+        QTRY_COMPARE(controller.reviewCounts.size(), 3);
+        QCOMPARE(controller.reviewCounts.value(1), qint64(0));
+        QCOMPARE(controller.averageRatings.value(1, -1.0), 0.0);
+        QCOMPARE(controller.reviewCounts.value(2), qint64(3));
+        QCOMPARE(controller.averageRatings.value(2), 3.0);
+        // A rating that is not a number keeps the count and stores no mean.
+        QCOMPARE(controller.reviewCounts.value(3), qint64(1));
+        QVERIFY(!controller.averageRatings.contains(3));
+        QCOMPARE(fixture.backend.requestsTo("/api/review-get").size(), 3);
+
+        // A reload of a shown list does not raise the loading flag.
+        bool sawLoading = false;
+        connect(&controller, &Controller::changed, this, [&] { sawLoading = sawLoading || controller.isLoading; });
+        QVERIFY(runToEnd(controller.fetchAllTestSeriesList(9)));
+        QVERIFY(!sawLoading);
+    }
+
     void failedSolutionOfAnotherTestClearsTheStoredOne()
     {
         ControllerFixture fixture;
