@@ -1,0 +1,18 @@
+#include "neighbour_stand_ins.h"
+
+#include <QDebug>
+
+QCoro::Task<> DownloadTrackingService::initialize()
+{
+    co_return;
+}
+
+QCoro::Task<> PushMessaging::initializeApp()
+{
+    co_return;
+}
+
+QCoro::Task<std::optional<QString>> PushMessaging::getInitialMessage()
+{
+    co_return std::nullopt;
+}
