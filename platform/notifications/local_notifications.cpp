@@ -38,8 +38,7 @@ void LocalNotifications::setInstance(LocalNotifications *notifications)
     g_installed = notifications;
 }
 
-FreedesktopNotifications::FreedesktopNotifications(QString appName, std::optional<QDBusConnection> bus,
-                                                   QObject *parent)
+FreedesktopNotifications::FreedesktopNotifications(QString appName, std::optional<QDBusConnection> bus, QObject *parent)
     : QObject(parent)
     , m_appName(std::move(appName))
     , m_bus(std::move(bus))

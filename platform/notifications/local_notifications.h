@@ -47,8 +47,8 @@ class FreedesktopNotifications : public QObject, public LocalNotifications
     Q_OBJECT
 public:
     // Talks over the given bus, or the session bus when none is given.
-    explicit FreedesktopNotifications(QString appName, std::optional<QDBusConnection> bus = std::nullopt,
-                                      QObject *parent = nullptr);
+    explicit FreedesktopNotifications(
+        QString appName, std::optional<QDBusConnection> bus = std::nullopt, QObject *parent = nullptr);
     ~FreedesktopNotifications() override;
 
     bool initialize(TapHandler onTap) override;

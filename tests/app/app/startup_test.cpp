@@ -11,6 +11,7 @@
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 
+#include <QScopeGuard>
 #include <QTest>
 
 #include <stdexcept>
@@ -128,6 +129,9 @@ private slots:
     void rootAppReportsRoutesAndChecksForUpdatesOnce()
     {
         AppFixture f;
+        AppAnalyticsService analytics;
+        AppAnalyticsService::setInstance(&analytics);
+        const auto restore = qScopeGuard([] { AppAnalyticsService::setInstance(nullptr); });
         AppStartup::main();
         f.clock.advance(0);
         MyApp *app = AppStartup::rootApp();
@@ -136,7 +140,7 @@ private slots:
         nav->push(new QWidget, "/DesktopShell");
         nav->push(new QWidget, "");
         nav->push(new QWidget, "/");
-        QCOMPARE(AppAnalyticsService::instance().currentScreen(), AppAnalyticsService::_cleanScreenName("/DesktopShell"));
+        QCOMPARE(analytics.currentScreen(), QStringLiteral("DesktopShell"));
         // Every page is wrapped in the update overlay.
         QCOMPARE(nav->currentPage()->parentWidget()->objectName(), QStringLiteral("desktopUpdateOverlay"));
 

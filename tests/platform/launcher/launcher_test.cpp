@@ -55,7 +55,7 @@ private slots:
         QVERIFY(QDir().mkpath(StandardFolders::documents() + QStringLiteral("/pdf_courses")));
         const QString inside = StandardFolders::documents() + QStringLiteral("/pdf_courses/notes.pdf");
         const QString outside = elsewhere.filePath(QStringLiteral("secret.pdf"));
-        for (const QString &path : {inside, outside}) {
+        for (const QString &path : { inside, outside }) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write("%PDF");
@@ -63,7 +63,7 @@ private slots:
         const QString link = StandardFolders::documents() + QStringLiteral("/pdf_courses/link.pdf");
         QVERIFY(QFile::link(outside, link));
         const QString climbing = StandardFolders::documents() + QStringLiteral("/pdf_courses/../../../")
-                                 + QDir(root.path()).relativeFilePath(outside);
+            + QDir(root.path()).relativeFilePath(outside);
 
         QVERIFY(ExternalOpener::openLocalFile(inside));
         QVERIFY(!ExternalOpener::openLocalFile(outside));
@@ -71,7 +71,7 @@ private slots:
         QVERIFY(!ExternalOpener::openLocalFile(climbing));
         QVERIFY(!ExternalOpener::openLocalFile(StandardFolders::documents() + QStringLiteral("/missing.pdf")));
         QVERIFY(!ExternalOpener::openLocalFile(StandardFolders::documents())); // a folder
-        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(inside).canonicalFilePath())});
+        QCOMPARE(m_opened, QList<QUrl> { QUrl::fromLocalFile(QFileInfo(inside).canonicalFilePath()) });
     }
 
 private:

@@ -38,10 +38,10 @@ public:
     QList<Call> calls;
 
 public slots:
-    uint Notify(const QString &appName, uint replacesId, const QString &, const QString &summary,
-                const QString &body, const QStringList &actions, const QVariantMap &hints, int)
+    uint Notify(const QString &appName, uint replacesId, const QString &, const QString &summary, const QString &body,
+        const QStringList &actions, const QVariantMap &hints, int)
     {
-        calls.append({appName, replacesId, summary, body, actions, hints});
+        calls.append({ appName, replacesId, summary, body, actions, hints });
         return static_cast<uint>(100 + calls.size());
     }
 };
@@ -60,8 +60,8 @@ private slots:
         g_logLines.clear();
         const auto previous = qInstallMessageHandler(collect);
         const bool ready = notifications.initialize([](const QString &) {});
-        notifications.show({1, QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("{}"), {}});
-        notifications.show({2, QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("{}"), {}});
+        notifications.show({ 1, QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("{}"), {} });
+        notifications.show({ 2, QStringLiteral("Title"), QStringLiteral("Body"), QStringLiteral("{}"), {} });
         qInstallMessageHandler(previous);
         QVERIFY(!ready);
         QCOMPARE(g_logLines.size(), 1);
@@ -76,7 +76,8 @@ private slots:
         QTemporaryDir folders;
         StandardFolders::setRoot(folders.path());
         QProcess bus;
-        bus.start(daemon, {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        bus.start(
+            daemon, { QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address") });
         QVERIFY(bus.waitForStarted());
         QVERIFY(bus.waitForReadyRead(5000));
         const QString address = QString::fromUtf8(bus.readLine()).trimmed();
@@ -87,15 +88,15 @@ private slots:
             QDBusConnection clientBus = QDBusConnection::connectToBus(address, QStringLiteral("kestovar-client"));
             QVERIFY(serverBus.isConnected());
             FakeNotificationServer server;
-            QVERIFY(serverBus.registerObject(QStringLiteral("/org/freedesktop/Notifications"), &server,
-                                             QDBusConnection::ExportAllSlots));
+            QVERIFY(serverBus.registerObject(
+                QStringLiteral("/org/freedesktop/Notifications"), &server, QDBusConnection::ExportAllSlots));
             QVERIFY(serverBus.registerService(QStringLiteral("org.freedesktop.Notifications")));
 
             FreedesktopNotifications notifications(QStringLiteral("Kestovar Training Academy"), clientBus);
             QStringList taps;
             QVERIFY(notifications.initialize([&taps](const QString &payload) { taps << payload; }));
-            notifications.show({7, QStringLiteral("Download complete"), QStringLiteral("Notes.pdf"),
-                                QStringLiteral(R"({"type":"download"})"), QByteArray("PNG")});
+            notifications.show({ 7, QStringLiteral("Download complete"), QStringLiteral("Notes.pdf"),
+                QStringLiteral(R"({"type":"download"})"), QByteArray("PNG") });
             QTRY_COMPARE(server.calls.size(), 1);
             const auto &call = server.calls.first();
             QCOMPARE(call.appName, QStringLiteral("Kestovar Training Academy"));
@@ -111,11 +112,10 @@ private slots:
             // The student clicks the notification: its payload reaches the tap handler.
             QTest::qWait(50);
             QDBusMessage clicked = QDBusMessage::createSignal(QStringLiteral("/org/freedesktop/Notifications"),
-                                                              QStringLiteral("org.freedesktop.Notifications"),
-                                                              QStringLiteral("ActionInvoked"));
+                QStringLiteral("org.freedesktop.Notifications"), QStringLiteral("ActionInvoked"));
             clicked << 101u << QStringLiteral("default");
             QVERIFY(serverBus.send(clicked));
-            QTRY_COMPARE(taps, QStringList{R"({"type":"download"})"});
+            QTRY_COMPARE(taps, QStringList { R"({"type":"download"})" });
         }
         QDBusConnection::disconnectFromBus(QStringLiteral("kestovar-server"));
         QDBusConnection::disconnectFromBus(QStringLiteral("kestovar-client"));
