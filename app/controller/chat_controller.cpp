@@ -1,0 +1,144 @@
+#include "app/controller/chat_controller.h"
+
+#include "app/controller/envelope_decoding.h"
+#include "app/models/json_value_readers.h"
+#include "app/restapi/api_services.h"
+#include "platform/storage/preferences.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QRegularExpression>
+
+namespace {
+
+// The envelope's message in its text form, or fallback when it has none.
+QString messageOr(const Json &envelope, const char *fallback)
+{
+    return JsonValueReaders::textOrAbsent(JsonRecord::field(envelope, "message")).value_or(QString::fromUtf8(fallback));
+}
+
+} // namespace
+
+ChatController::ChatController(QObject *parent)
+    : Controller(parent)
+{ }
+
+void ChatController::onClose()
+{
+    qDebug() << "[ChatController] released";
+}
+
+QString ChatController::typeKey(const QString &refId)
+{
+    return QStringLiteral("chat_type_") + refId;
+}
+
+QString ChatController::_contextKey(const QString &refId, const QString &type)
+{
+    static const QRegularExpression others(QStringLiteral("[^a-z0-9]+"));
+    QString key = type.toLower();
+    key.replace(others, QStringLiteral("_"));
+    return QStringLiteral("chat_context_") + key + QLatin1Char('_') + refId;
+}
+
+bool ChatController::_isGenericTitle(const QString &title, const std::optional<QString> &type)
+{
+    static const QStringList generic
+        = { "course doubt", "test series doubt", "video package", "video course", "test series", "admin" };
+    const QString t = title.trimmed().toLower();
+    return t.isEmpty() || t == type.value_or(QString()).trimmed().toLower() || generic.contains(t);
+}
+
+QCoro::Task<> ChatController::fetchChatList()
+{
+    QPointer<ChatController> self(this);
+    isLoading = true;
+    emit changed();
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getAllChatList();
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (EnvelopeDecoding::isSuccess(envelope)) {
+            Preferences &preferences = Preferences::instance();
+            QList<ChatListModel> rows
+                = EnvelopeDecoding::readList<ChatListModel>(EnvelopeDecoding::member(envelope, "data"), "data");
+            for (ChatListModel &row : rows) {
+                const QString refId = row.ref_id ? QString::number(*row.ref_id) : QString();
+                if (!row.type || row.type->isEmpty())
+                    row.type = preferences.getString(typeKey(row.ref_id ? refId : QStringLiteral("null")));
+                const QString key = _contextKey(refId, row.type.value_or(QString()));
+                const QString contextTitle = row.context_title.value_or(QString()).trimmed();
+                const QString name = row.name.value_or(QString()).trimmed();
+                if (contextTitle.isEmpty() && _isGenericTitle(name, row.type))
+                    row.context_title = preferences.getString(key);
+                else if (contextTitle.isEmpty())
+                    preferences.setString(key, name);
+                else
+                    preferences.setString(key, contextTitle);
+            }
+            chatList = rows;
+        } else {
+            EnvelopeDecoding::errorToast(messageOr(envelope, "Failed to load chat list"));
+        }
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Error fetching chat list: " + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    isLoading = false;
+    emit changed();
+}
+
+QCoro::Task<> ChatController::fetchChatDetails(QString refId, QString type)
+{
+    QPointer<ChatController> self(this);
+    isDetailLoading = true;
+    emit changed();
+    try {
+        Preferences::instance().setString(typeKey(refId), type);
+        const EnvelopeReply reply = co_await ApiServices::getSupportTicket(refId, type);
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (EnvelopeDecoding::isSuccess(envelope))
+            chatDetailList
+                = EnvelopeDecoding::readList<ChatDetailModel>(EnvelopeDecoding::member(envelope, "data"), "data");
+        else
+            EnvelopeDecoding::errorToast(messageOr(envelope, "Failed to load chat details"));
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Error fetching chat details: " + QString::fromUtf8(error.what());
+    }
+    if (!self)
+        co_return;
+    isDetailLoading = false;
+    emit changed();
+}
+
+QCoro::Task<bool> ChatController::sendMessage(
+    QString refId, QString type, QString message, QString contextTitle, std::optional<QString> attachmentPath)
+{
+    QPointer<ChatController> self(this);
+    try {
+        const HttpReply reply
+            = co_await ApiServices::createSupportTicket(refId, type, message, attachmentPath, contextTitle);
+        if (!self)
+            co_return false;
+        const std::optional<Json> body = reply.json();
+        if (!body || !body->is_object())
+            throw RecordReadError("the reply is not a JSON object");
+        if (!EnvelopeDecoding::isSuccess(*body)) {
+            EnvelopeDecoding::errorToast(messageOr(*body, "Failed to send message"));
+            co_return false;
+        }
+        co_await fetchChatDetails(refId, type);
+        co_return true;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Error sending message: " + QString::fromUtf8(error.what());
+    }
+    co_return false;
+}
+
+FaqController::FaqController(QObject *parent)
+    : Controller(parent)
+{ }

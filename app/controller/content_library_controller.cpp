@@ -1,0 +1,48 @@
+#include "app/controller/content_library_controller.h"
+
+#include "app/controller/envelope_decoding.h"
+#include "app/models/json_value_readers.h"
+#include "app/restapi/api_services.h"
+
+#include <QDebug>
+#include <QPointer>
+
+ContentLibraryController::ContentLibraryController(QObject *parent)
+    : Controller(parent)
+{ }
+
+QString ContentLibraryController::tagFor(const QString &slug, std::optional<qint64> folderId)
+{
+    const QString folder = folderId && *folderId >= 1 ? QString::number(*folderId) : QStringLiteral("root");
+    return QStringLiteral("content-library-") + slug + QLatin1Char('-') + folder;
+}
+
+QCoro::Task<> ContentLibraryController::load(QString slug, std::optional<qint64> folderId)
+{
+    QPointer<ContentLibraryController> self(this);
+    isLoading = !pageData.has_value();
+    libraryMessage.clear();
+    emit changed();
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getContentLibrary(slug, folderId);
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        const Json &data = JsonRecord::field(envelope, "data");
+        if (EnvelopeDecoding::isSuccess(envelope) && data.is_object()) {
+            pageData = ContentLibraryPageData::fromJson(data);
+        } else {
+            libraryMessage = JsonValueReaders::textOrAbsent(JsonRecord::field(envelope, "message"))
+                                 .value_or(QStringLiteral("Unable to load this library."));
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qDebug().noquote() << "[ContentLibrary] page not read:" << error.what();
+        libraryMessage = QStringLiteral("Unable to load this library. Check your connection and try again.");
+    }
+    if (!self)
+        co_return;
+    isLoading = false;
+    emit changed();
+}

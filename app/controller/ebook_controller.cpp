@@ -1,0 +1,326 @@
+#include "app/controller/ebook_controller.h"
+
+#include "app/controller/envelope_decoding.h"
+#include "app/desktop/media/downloads/downloads_ledger.h"
+#include "app/restapi/api_services.h"
+#include "app/restapi/api_url.h"
+#include "platform/storage/standard_folders.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <system_error>
+
+// The root view's dialogs (ebook_download_dialogs.cpp).
+std::shared_ptr<EbookDownloadPresenter> makeEbookDownloadDialogs();
+
+namespace {
+
+// A failure whose text is the sentence the student reads.
+class DownloadFailure : public std::runtime_error
+{
+public:
+    explicit DownloadFailure(const QString &text)
+        : std::runtime_error(text.toStdString())
+    { }
+};
+
+// pdfResponseError looks for the PDF marker in the first 1024 + 4 bytes only.
+constexpr qsizetype kHeadBytes = 1028;
+
+std::shared_ptr<EbookDownloadPresenter> &presenterSlot()
+{
+    static std::shared_ptr<EbookDownloadPresenter> presenter;
+    return presenter;
+}
+
+QNetworkAccessManager &downloadNetwork()
+{
+    static QNetworkAccessManager *manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const
+    {
+        if (reply)
+            reply->deleteLater();
+    }
+};
+
+// Whether path lies below root, by path components.
+bool isInside(const QString &root, const QString &path)
+{
+    const QString relative = QDir(QDir::cleanPath(root)).relativeFilePath(QDir::cleanPath(path));
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative))
+        return false;
+    const QStringList parts = relative.split(QLatin1Char('/'));
+    return !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
+}
+
+void replaceFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(
+        std::filesystem::path(from.toStdU16String()), std::filesystem::path(to.toStdU16String()), error);
+    if (error)
+        throw DownloadFailure(
+            QStringLiteral("The PDF could not be saved: %1").arg(QString::fromStdString(error.message())));
+}
+
+} // namespace
+
+EbookController::EbookController(QObject *parent)
+    : Controller(parent)
+{ }
+
+QString EbookController::sanitizeName(const QString &name)
+{
+    QString result = name;
+    for (const QChar c : { u'/', u'\\', u':', u'*', u'?', u'"', u'<', u'>', u'|' })
+        result.replace(c, QLatin1Char('_'));
+    result.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return result;
+}
+
+QString EbookController::sanitizeFolderName(const QString &name)
+{
+    QString result = sanitizeName(name);
+    if (!result.isEmpty() && result.count(QLatin1Char('.')) == result.size())
+        result.fill(QLatin1Char('_'));
+    return result;
+}
+
+QString EbookController::downloadRoot()
+{
+    return StandardFolders::documents() + QStringLiteral("/pdf_courses");
+}
+
+void EbookController::setDownloadPresenter(std::shared_ptr<EbookDownloadPresenter> presenter)
+{
+    presenterSlot() = std::move(presenter);
+}
+
+EbookDownloadPresenter &EbookController::downloadPresenter()
+{
+    if (!presenterSlot())
+        presenterSlot() = makeEbookDownloadDialogs();
+    return *presenterSlot();
+}
+
+QCoro::Task<> EbookController::getEbookList(int pageNumber, qint64 categoryId)
+{
+    QPointer<EbookController> self(this);
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getEbookList(pageNumber, categoryId);
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (EnvelopeDecoding::isSuccess(envelope)) {
+            // Rows are read before the list is emptied, so a bad page keeps the rows shown.
+            const Json &data = EnvelopeDecoding::member(envelope, "data");
+            QList<EbookModel> rows
+                = EnvelopeDecoding::readList<EbookModel>(EnvelopeDecoding::member(data, "data"), "data.data");
+            EnvelopeDecoding::requireIntegerTotal(data);
+            if (pageNumber == 1)
+                ebookList.clear();
+            for (EbookModel &row : rows) {
+                // A row without an id matches no purchase.
+                const bool purchased = row.id
+                    && std::any_of(purchasedEbookList.cbegin(), purchasedEbookList.cend(),
+                        [&](const EbookPurchasesModel &bought) { return bought.id == row.id; });
+                if (purchased)
+                    row.purchase_or_not = true;
+            }
+            if (rows.isEmpty()) {
+                hasMore = false;
+            } else {
+                ebookList.append(rows);
+                hasMore = true;
+            }
+            isLoading = false;
+        } else {
+            const QString text = EnvelopeDecoding::message(envelope);
+            isLoading = false;
+            EnvelopeDecoding::errorToast(text);
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        isLoading = false;
+        EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("Ebook", error));
+    }
+    if (!self)
+        co_return;
+    emit changed();
+}
+
+QCoro::Task<> EbookController::fetchPurchaseEbookList()
+{
+    QPointer<EbookController> self(this);
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getPurchaseEbookList();
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (EnvelopeDecoding::isSuccess(envelope)) {
+            const Json &data = EnvelopeDecoding::member(envelope, "data");
+            const QList<EbookPurchasesModel> rows
+                = EnvelopeDecoding::readList<EbookPurchasesModel>(EnvelopeDecoding::member(data, "data"), "data.data");
+            EnvelopeDecoding::requireIntegerTotal(data);
+            purchasedEbookList.clear();
+            if (rows.isEmpty()) {
+                hasMore = false;
+            } else {
+                purchasedEbookList.append(rows);
+                hasMore = true;
+            }
+        }
+        isLoading = false;
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qDebug().noquote() << "[Ebook] purchased e-books not read:" << error.what();
+        isLoading = false;
+    }
+    if (!self)
+        co_return;
+    emit changed();
+}
+
+QCoro::Task<> EbookController::loadEbooksWithPurchasedStatus(qint64 categoryId)
+{
+    QPointer<EbookController> self(this);
+    isLoading = true;
+    emit changed();
+    try {
+        co_await fetchPurchaseEbookList();
+        if (!self)
+            co_return;
+        co_await getEbookList(1, categoryId);
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qDebug().noquote() << "[Ebook] e-books not loaded:" << error.what();
+        isLoading = false;
+        emit changed();
+    }
+}
+
+QCoro::Task<> EbookController::startDownload(QString url, QString fileTitle, QString bookTitle)
+{
+    EbookDownloadPresenter &presenter = downloadPresenter();
+    presenter.showProgress();
+    try {
+        const QString savedPath = co_await _download(url, fileTitle, bookTitle);
+        presenter.closeProgress();
+        presenter.showSuccess(savedPath);
+    } catch (const std::exception &error) {
+        presenter.closeProgress();
+        presenter.showFailure(QString::fromUtf8(error.what()));
+    }
+}
+
+QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, QString bookTitle)
+{
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || address.host().isEmpty())
+        throw DownloadFailure(QStringLiteral("This PDF address cannot be downloaded."));
+
+    const QString fileName = sanitizeName(fileTitle + QStringLiteral(".pdf"));
+    const QString root = downloadRoot();
+    const QString bookFolder = root + QLatin1Char('/') + sanitizeFolderName(bookTitle);
+    const QString targetFolder = bookFolder + QStringLiteral("/E-book");
+    const QString savedPath = targetFolder + QLatin1Char('/') + fileName;
+    if (!isInside(root, savedPath))
+        throw DownloadFailure(QStringLiteral("This PDF cannot be saved under that name."));
+    if (!QDir().mkpath(targetFolder))
+        throw DownloadFailure(QStringLiteral("The download folder could not be created."));
+
+    // The body goes to a ".part" file beside the target and replaces it only once it is a valid PDF.
+    const QString partPath = savedPath + QStringLiteral(".part");
+    auto part = std::make_shared<QFile>(partPath);
+    if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw DownloadFailure(QStringLiteral("The PDF could not be saved: %1").arg(part->errorString()));
+
+    QNetworkRequest request(address);
+    request.setTransferTimeout(static_cast<int>(kDownloadInactivityLimit.count()));
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(downloadNetwork().get(request));
+    QNetworkReply *raw = reply.get();
+    struct Progress {
+        QByteArray head;
+        qint64 written = 0;
+        QString writeError;
+    };
+    auto progress = std::make_shared<Progress>();
+    auto drain = [raw, part, progress] {
+        const QByteArray chunk = raw->readAll();
+        if (chunk.isEmpty() || !progress->writeError.isEmpty())
+            return;
+        if (progress->head.size() < kHeadBytes)
+            progress->head.append(chunk.left(kHeadBytes - progress->head.size()));
+        if (part->write(chunk) != chunk.size()) {
+            progress->writeError = part->errorString();
+            raw->abort();
+            return;
+        }
+        progress->written += chunk.size();
+    };
+    QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
+    if (!raw->isFinished())
+        co_await qCoro(raw, &QNetworkReply::finished);
+    drain();
+    const bool flushed = part->flush();
+    part->close();
+
+    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    try {
+        if (!progress->writeError.isEmpty() || !flushed)
+            throw DownloadFailure(
+                QStringLiteral("The PDF could not be saved: %1")
+                    .arg(progress->writeError.isEmpty() ? part->errorString() : progress->writeError));
+        if (!status.isValid()) {
+            // No reply at all; the reply's own error text may carry the signed address.
+            qDebug() << "[EbookDownload] no reply, error" << raw->error();
+            throw DownloadFailure(raw->error() == QNetworkReply::OperationCanceledError
+                    ? QStringLiteral("The PDF download stalled. Please try again.")
+                    : QStringLiteral("The PDF could not be downloaded. Check your connection and try again."));
+        }
+        if (const auto rejected = pdfResponseError(status.toInt(), progress->head))
+            throw DownloadFailure(*rejected);
+        if (raw->error() != QNetworkReply::NoError) {
+            // The reply broke off after a valid start.
+            qDebug() << "[EbookDownload] reply broke off, error" << raw->error();
+            throw DownloadFailure(QStringLiteral("The PDF download was interrupted. Please try again."));
+        }
+    } catch (...) {
+        QFile::remove(partPath);
+        throw;
+    }
+    replaceFile(partPath, savedPath);
+    qDebug().noquote() << "[EbookDownload] saved file=" + fileName;
+
+    try {
+        const QString kind = QStringLiteral("E-book");
+        co_await saveDownloadMetadata(fileName, savedPath, progress->written, bookTitle, url, kind, kind, fileTitle);
+    } catch (const std::exception &error) {
+        // A file the ledger does not know would never show in the Downloads pages.
+        qDebug().noquote() << "[EbookDownload] ledger not written:" << error.what();
+        QFile::remove(savedPath);
+        throw DownloadFailure(QStringLiteral("The PDF could not be added to your downloads. Please try again."));
+    }
+    co_return savedPath;
+}

@@ -1,0 +1,61 @@
+#include "app/controller/favourite_controller.h"
+
+#include "app/controller/envelope_decoding.h"
+#include "app/restapi/api_services.h"
+
+#include <QDebug>
+#include <QPointer>
+
+namespace {
+
+// Loads one favourites list into target. nestedRows: the rows lie in data.data instead of data.
+template <class T>
+QCoro::Task<> loadFavourites(
+    QPointer<WishController> self, QString kind, bool nestedRows, QList<T> WishController::*target)
+{
+    try {
+        const EnvelopeReply reply = co_await ApiServices::favouriteList(kind);
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (EnvelopeDecoding::isSuccess(envelope)) {
+            const Json &data = EnvelopeDecoding::member(envelope, "data");
+            const Json &rows = nestedRows ? EnvelopeDecoding::member(data, "data") : data;
+            (self.data()->*target) = EnvelopeDecoding::readList<T>(rows, nestedRows ? "data.data" : "data");
+        } else {
+            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+        }
+    } catch (const std::exception &error) {
+        // Never shown to the student: the list keeps what it had.
+        qDebug().noquote() << "[Wish] favourites" << kind << "not read:" << error.what();
+    }
+    if (self)
+        emit self->changed();
+}
+
+} // namespace
+
+WishController::WishController(QObject *parent)
+    : Controller(parent)
+{ }
+
+QCoro::Task<> WishController::favListVideo()
+{
+    QPointer<WishController> self(this);
+    const QString kind = QStringLiteral("video_course");
+    co_await loadFavourites<VideoFavModel>(self, kind, false, &WishController::favVideoList);
+}
+
+QCoro::Task<> WishController::favListEbook()
+{
+    QPointer<WishController> self(this);
+    const QString kind = QStringLiteral("ebook");
+    co_await loadFavourites<EbookFavModel>(self, kind, true, &WishController::favEbookList);
+}
+
+QCoro::Task<> WishController::favListTest()
+{
+    QPointer<WishController> self(this);
+    const QString kind = QStringLiteral("test");
+    co_await loadFavourites<TestFavData>(self, kind, false, &WishController::favTestList);
+}

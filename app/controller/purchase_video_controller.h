@@ -1,0 +1,25 @@
+#pragma once
+
+#include "app/models/purchase/purchasesmodel.h"
+#include "platform/state/controller.h"
+
+#include <QCoroTask>
+#include <QList>
+
+// The student's purchase history (every kind of purchase), page by page.
+class PurchaseVideoController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit PurchaseVideoController(QObject *parent = nullptr);
+
+    bool isLoading = true;
+    // The page the screens last asked for; screens set and advance it, this controller never does.
+    int page = 1;
+    bool hasMore = true;
+    QList<PurchasesModel> purchaseList;
+
+    // Loads one page; answers whether it arrived, so a screen advances its page only after a success.
+    // It does not raise isLoading: a screen keeps its own flag for a page in flight.
+    QCoro::Task<bool> fetchPurchaseEbookList(int pageNumber, bool forceRefresh = false);
+};

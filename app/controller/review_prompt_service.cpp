@@ -1,0 +1,97 @@
+#include "app/controller/review_prompt_service.h"
+
+#include "app/restapi/api_services.h"
+#include "platform/async/clock.h"
+#include "platform/json/json_values.h"
+#include "platform/storage/preferences.h"
+
+#include <QDebug>
+
+// The root view's dialog and form (review_prompt_dialog.cpp).
+QCoro::Task<std::optional<bool>> runReviewPromptDialog(QString type, QString title);
+void openWriteReviewScreen(qint64 refId, QString type);
+
+namespace {
+
+ReviewPromptService::DialogRunner &dialogRunner()
+{
+    static ReviewPromptService::DialogRunner runner;
+    return runner;
+}
+
+ReviewPromptService::ReviewOpener &reviewOpener()
+{
+    static ReviewPromptService::ReviewOpener opener;
+    return opener;
+}
+
+} // namespace
+
+void ReviewPromptService::setDialogRunner(DialogRunner runner)
+{
+    dialogRunner() = std::move(runner);
+}
+
+void ReviewPromptService::setReviewOpener(ReviewOpener opener)
+{
+    reviewOpener() = std::move(opener);
+}
+
+QString ReviewPromptService::itemKey(qint64 refId, const QString &type)
+{
+    QString kind = type.toLower();
+    kind.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return QStringLiteral("review_prompt_%1_%2").arg(kind).arg(refId);
+}
+
+QCoro::Task<> ReviewPromptService::maybePrompt(
+    QPointer<QWidget> context, qint64 refId, QString title, QString type, bool ignoreCooldown)
+{
+    if (refId <= 0 || !context)
+        co_return;
+    Preferences &preferences = Preferences::instance();
+    const QString key = itemKey(refId, type);
+    const QString doneKey = key + QStringLiteral("_done");
+    const QString lastKey = key + QStringLiteral("_last_prompt");
+    const QString countKey = key + QStringLiteral("_count");
+
+    if (preferences.getBool(doneKey).value_or(false))
+        co_return;
+    const qint64 count = preferences.getInt(countKey).value_or(0);
+    if (count >= kMaxPrompts)
+        co_return;
+    const qint64 now = Clock::instance().nowMs();
+    if (!ignoreCooldown) {
+        // A stored time later than now (a clock set back) also counts as recent.
+        const std::optional<qint64> last = preferences.getInt(lastKey);
+        if (last && now - *last < kCooldown.count())
+            co_return;
+    }
+
+    const std::optional<Json> status = co_await ApiServices::getMyReviewStatus(refId, type);
+    if (status && status->is_object()) {
+        const Json &value = JsonRecord::field(*status, "status");
+        if (!value.is_null() && !jsonTextForm(value).isEmpty()) {
+            preferences.setBool(doneKey, true);
+            co_return;
+        }
+    }
+    if (!context)
+        co_return;
+
+    // Counted before the dialog opens, so a prompt dismissed or lost with its screen still counts.
+    preferences.setInt(lastKey, Clock::instance().nowMs());
+    preferences.setInt(countKey, count + 1);
+    if (!context)
+        co_return;
+
+    const DialogRunner runner = dialogRunner() ? dialogRunner() : DialogRunner(runReviewPromptDialog);
+    const std::optional<bool> accepted = co_await runner(type, title);
+    if (accepted.value_or(false) != true)
+        co_return;
+    preferences.setBool(doneKey, true);
+    if (!context)
+        co_return;
+    const ReviewOpener opener = reviewOpener() ? reviewOpener() : ReviewOpener(openWriteReviewScreen);
+    opener(refId, type);
+}

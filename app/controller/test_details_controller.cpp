@@ -1,0 +1,373 @@
+#include "app/controller/test_details_controller.h"
+
+#include "app/controller/envelope_decoding.h"
+#include "app/restapi/api_services.h"
+#include "platform/async/clock.h"
+
+#include <QDebug>
+#include <QPointer>
+#include <QTimer>
+
+#include <stdexcept>
+
+namespace {
+
+int decimal(const QString &text, const char *what)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok)
+        throw std::runtime_error(std::string("the ") + what + " does not read as a number");
+    return value;
+}
+
+} // namespace
+
+TestDetailsController::TestDetailsController(QObject *parent)
+    : Controller(parent)
+{ }
+
+QCoro::Task<> TestDetailsController::fetchFreeTestDetailList(qint64 packageId)
+{
+    QPointer<TestDetailsController> self(this);
+    isLoading = true;
+    emit changed();
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getFreeTestDetailPackage(packageId);
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (EnvelopeDecoding::isSuccess(envelope))
+            testDetails = FreeTestDetailsModel::fromJson(envelope);
+    } catch (const std::exception &error) {
+        // Nothing is shown here: the screen keeps the package it already has.
+        qDebug().noquote() << "[TestDetails] package detail failed:" << error.what();
+    }
+    if (!self)
+        co_return;
+    isLoading = false;
+    emit changed();
+}
+
+QCoro::Task<> TestDetailsController::fetchTestBatchDetailList(qint64 packageId)
+{
+    QPointer<TestDetailsController> self(this);
+    errorMessage.reset();
+    isLoading = true;
+    testDetails.reset();
+    emit changed();
+    const QString fallback = QStringLiteral("Unable to load test batch.");
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getTestBatchDetailPackage(packageId);
+        if (!self)
+            co_return;
+        const Json decoded = reply.decodeBody();
+        const bool usable = decoded.is_object() && EnvelopeDecoding::isSuccess(decoded)
+            && JsonRecord::field(decoded, "data").is_object()
+            && JsonRecord::field(JsonRecord::field(decoded, "data"), "package_detail").is_object();
+        if (usable) {
+            testDetails = FreeTestDetailsModel::fromJson(decoded);
+        } else {
+            const Json &message = decoded.is_object() ? JsonRecord::field(decoded, "message") : decoded;
+            errorMessage = decoded.is_object() && !message.is_null() ? jsonTextForm(message) : fallback;
+            qDebug().noquote()
+                << QStringLiteral("Test batch detail failed for %1: %2").arg(packageId).arg(*errorMessage);
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        errorMessage = fallback;
+        qDebug().noquote() << QStringLiteral("Test batch detail failed for %1: %2")
+                                  .arg(packageId)
+                                  .arg(QString::fromUtf8(error.what()));
+    }
+    if (!self)
+        co_return;
+    isLoading = false;
+    emit changed();
+}
+
+std::optional<int> TestDetailsController::_getMonthNumber(const QString &monthName)
+{
+    static const QStringList months
+        = { "jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec" };
+    const qsizetype index = months.indexOf(monthName.toLower());
+    if (index < 0)
+        return std::nullopt;
+    return static_cast<int>(index) + 1;
+}
+
+std::optional<QDateTime> TestDetailsController::parseStartTime(const QString &startText)
+{
+    if (startText.isEmpty())
+        return std::nullopt;
+    try {
+        const QStringList parts = startText.split(QLatin1Char(','));
+        if (parts.size() < 2)
+            throw std::runtime_error("no comma between the time and the date");
+        const QString timePart = parts[0].trimmed().toLower();
+        const QString datePart = parts[1].trimmed();
+
+        const QStringList timePieces = timePart.split(QLatin1Char(':'));
+        if (timePieces.size() < 2)
+            throw std::runtime_error("no minutes in the time");
+        int hour = decimal(timePieces[0], "hour");
+        QString minuteText = timePieces[1];
+        minuteText.replace(QLatin1String(" pm"), QString()).replace(QLatin1String(" am"), QString());
+        const int minute = decimal(minuteText, "minutes");
+        if (timePart.contains(QLatin1String("pm")) && hour < 12)
+            hour += 12;
+        else if (timePart.contains(QLatin1String("am")) && hour == 12)
+            hour = 0;
+
+        const QStringList datePieces = datePart.split(QLatin1Char(' '));
+        if (datePieces.size() < 3)
+            throw std::runtime_error("the date lacks a day, month or year");
+        const int day = decimal(datePieces[0], "day");
+        // An unknown month name is not read as January: the test would open months early.
+        const std::optional<int> month = _getMonthNumber(datePieces[1]);
+        if (!month)
+            throw std::runtime_error("unknown month name");
+        const int year = decimal(datePieces[2], "year");
+
+        const QDateTime moment(QDate(year, *month, day), QTime(hour, minute));
+        if (!moment.isValid())
+            throw std::runtime_error("no such date or time");
+        return moment;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Date parsing error: " + QString::fromUtf8(error.what());
+    }
+    return std::nullopt;
+}
+
+bool TestDetailsController::isTestStarted(const QString &startText)
+{
+    const std::optional<QDateTime> start = parseStartTime(startText);
+    if (!start)
+        return false;
+    const QDateTime now = Clock::instance().now();
+    qDebug().noquote() << "Parsed Test Start Time: " + start->toString(Qt::ISODate);
+    qDebug().noquote() << "Current Time: " + now.toString(Qt::ISODateWithMs);
+    return now > *start;
+}
+
+AllTestFreePackageController::AllTestFreePackageController(QObject *parent)
+    : Controller(parent)
+{ }
+
+QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 categoryId)
+{
+    QPointer<AllTestFreePackageController> self(this);
+    // A reload keeps showing the old list without a loading state.
+    isLoading = allTestList.isEmpty();
+    emit changed();
+    bool loaded = false;
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getAllFreeTestSeries(categoryId);
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (EnvelopeDecoding::isSuccess(envelope)) {
+            allTestList = EnvelopeDecoding::readList<AllTestData>(EnvelopeDecoding::member(envelope, "data"), "data");
+            isLoading = false;
+            loaded = true;
+            emit changed();
+        } else {
+            isLoading = false;
+            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        isLoading = false;
+        EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("AllTestFreePackage", error));
+    }
+    if (!self)
+        co_return;
+    emit changed();
+    if (loaded)
+        _fetchReviewsForAll();
+}
+
+void AllTestFreePackageController::_fetchReviewsForAll()
+{
+    for (const AllTestData &package : std::as_const(allTestList)) {
+        if (package.id)
+            _fetchReviewForTest(*package.id); // runs on by itself; each writes only its own entries
+    }
+}
+
+QCoro::Task<> AllTestFreePackageController::_fetchReviewForTest(qint64 packageId)
+{
+    QPointer<AllTestFreePackageController> self(this);
+    try {
+        const QString kind = QStringLiteral("Test Series");
+        const EnvelopeReply reply = co_await ApiServices::getReviews(packageId, kind);
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (!EnvelopeDecoding::isSuccess(envelope))
+            co_return;
+        Json reviews = JsonRecord::field(envelope, "data");
+        if (reviews.is_null())
+            reviews = Json::array();
+        if (!reviews.is_array())
+            co_return;
+        reviewCounts.insert(packageId, static_cast<qint64>(reviews.size()));
+        double average = 0.0;
+        if (!reviews.empty()) {
+            double sum = 0.0;
+            for (const Json &review : reviews) {
+                const Json &rating = EnvelopeDecoding::member(review, "rating");
+                if (rating.is_null())
+                    continue;
+                const std::optional<double> value = jsonNumber(rating);
+                if (!value)
+                    throw RecordReadError("\"rating\" is not a number");
+                sum += *value;
+            }
+            average = sum / static_cast<double>(reviews.size());
+        }
+        averageRatings.insert(packageId, average);
+        emit changed();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("[AllTestFreePackage] reviews of %1 not read: %2")
+                                  .arg(packageId)
+                                  .arg(QString::fromUtf8(error.what()));
+    }
+}
+
+AllPaidTestPackageController::AllPaidTestPackageController(QObject *parent)
+    : Controller(parent)
+{ }
+
+void AllPaidTestPackageController::_applyPayload(const Json &envelope)
+{
+    paidTestList = EnvelopeDecoding::readList<AllPaidTestData>(EnvelopeDecoding::member(envelope, "data"), "data");
+}
+
+QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 categoryId, bool forceRefresh)
+{
+    QPointer<AllPaidTestPackageController> self(this);
+    isLoading = paidTestList.isEmpty();
+    emit changed();
+    ApiRefreshOptions options;
+    options.forceRefresh = forceRefresh;
+    if (!forceRefresh) {
+        options.refreshInBackground = true;
+        options.onBackgroundRefresh = [self](const Json &fresh) {
+            if (!self || !fresh.is_object() || !EnvelopeDecoding::isSuccess(fresh))
+                return;
+            try {
+                self->_applyPayload(fresh);
+                emit self->changed();
+            } catch (const std::exception &error) {
+                qDebug().noquote() << "[AllPaidTestPackage] background copy not read:" << error.what();
+            }
+        };
+    }
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getAllPaidTestSeries(categoryId, std::move(options));
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (EnvelopeDecoding::isSuccess(envelope)) {
+            _applyPayload(envelope);
+            isLoading = false;
+        } else {
+            isLoading = false;
+            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        isLoading = false;
+        EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("AllPaidTestPackage", error));
+    }
+    if (!self)
+        co_return;
+    emit changed();
+}
+
+SolutionController::SolutionController(QObject *parent)
+    : Controller(parent)
+{ }
+
+QCoro::Task<> SolutionController::fetchTestSolutionResult(qint64 testId)
+{
+    QPointer<SolutionController> self(this);
+    isLoading = true;
+    // A screen may start this while it is being built: tell the watchers on the next turn.
+    QTimer::singleShot(0, this, [this] { emit changed(); });
+    bool stored = false;
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getTestSeriesQuestionSolution(testId);
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (EnvelopeDecoding::isSuccess(envelope)) {
+            solutionModel = SolutionModel::fromJson(envelope);
+            m_testId = testId;
+            stored = true;
+        } else {
+            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("Solution", error));
+    }
+    if (!self)
+        co_return;
+    // Another test's solution must not stand in for this one.
+    if (!stored && m_testId != testId) {
+        solutionModel.reset();
+        m_testId.reset();
+    }
+    isLoading = false;
+    emit changed();
+}
+
+void SolutionController::changeLanguage(const QString &language)
+{
+    selectedLanguage = language;
+    emit changed();
+}
+
+TestRankResultController::TestRankResultController(QObject *parent)
+    : Controller(parent)
+{ }
+
+QCoro::Task<> TestRankResultController::fetchTestRankResult(qint64 testId)
+{
+    QPointer<TestRankResultController> self(this);
+    isLoading = true;
+    emit changed();
+    bool stored = false;
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getTestSeriesRank(testId);
+        if (!self)
+            co_return;
+        const Json envelope = EnvelopeDecoding::decode(reply);
+        if (EnvelopeDecoding::isSuccess(envelope)) {
+            rankModel = TestRankModel::fromJson(envelope);
+            m_testId = testId;
+            stored = true;
+        } else {
+            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+        }
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("TestRankResult", error));
+    }
+    if (!self)
+        co_return;
+    // Another test's rank must not stand in for this one.
+    if (!stored && m_testId != testId) {
+        rankModel.reset();
+        m_testId.reset();
+    }
+    isLoading = false;
+    emit changed();
+}

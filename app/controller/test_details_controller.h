@@ -1,0 +1,107 @@
+#pragma once
+
+#include "app/models/allfreetestmodel/alltestmodel.h"
+#include "app/models/allfreetestmodel/freetestdetailsmodel.h"
+#include "app/models/paidtestmodel/paidalltestmodel.h"
+#include "app/models/testmodel/solutionmodel.h"
+#include "app/models/testmodel/testrankmodel.h"
+#include "platform/json/json.h"
+#include "platform/state/controller.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <optional>
+
+// One test package (or test batch) with its tests, and whether a test's start time has passed.
+class TestDetailsController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit TestDetailsController(QObject *parent = nullptr);
+
+    bool isLoading = false;
+    std::optional<FreeTestDetailsModel> testDetails;
+    std::optional<QString> errorMessage;
+
+    QCoro::Task<> fetchFreeTestDetailList(qint64 packageId);
+    QCoro::Task<> fetchTestBatchDetailList(qint64 packageId);
+
+    // Whether the moment of a start text such as "10:30 am, 5 Jan 2025" has passed (local time, on
+    // the app clock). Any text that does not read, an unknown month name included, is not started.
+    static bool isTestStarted(const QString &startText);
+    // The moment of a start text, or none when it does not read.
+    static std::optional<QDateTime> parseStartTime(const QString &startText);
+    // 1 to 12 for the three-letter month names in any case; none for any other name.
+    static std::optional<int> _getMonthNumber(const QString &monthName);
+};
+
+// The free test packages of a category, with each package's review count and mean rating.
+class AllTestFreePackageController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit AllTestFreePackageController(QObject *parent = nullptr);
+
+    bool isLoading = false;
+    QList<AllTestData> allTestList;
+    QMap<qint64, double> averageRatings;
+    QMap<qint64, qint64> reviewCounts;
+
+    QCoro::Task<> fetchAllTestSeriesList(qint64 categoryId);
+    void _fetchReviewsForAll();
+    QCoro::Task<> _fetchReviewForTest(qint64 packageId);
+};
+
+// The paid test packages of a category, answered from the response cache and refreshed behind.
+class AllPaidTestPackageController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit AllPaidTestPackageController(QObject *parent = nullptr);
+
+    bool isLoading = true;
+    QList<AllPaidTestData> paidTestList;
+
+    QCoro::Task<> fetchAllPaidTestSeriesList(qint64 categoryId, bool forceRefresh = false);
+    void _applyPayload(const Json &envelope);
+};
+
+// The solved attempt of one test and the language its solutions are shown in.
+class SolutionController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit SolutionController(QObject *parent = nullptr);
+
+    std::optional<SolutionModel> solutionModel;
+    bool isLoading = false;
+    QString selectedLanguage = QStringLiteral("English");
+
+    QCoro::Task<> fetchTestSolutionResult(qint64 testId);
+    void changeLanguage(const QString &language);
+
+private:
+    // The test whose solution solutionModel holds.
+    std::optional<qint64> m_testId;
+};
+
+// The rank, leaderboard and own result of one test.
+class TestRankResultController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit TestRankResultController(QObject *parent = nullptr);
+
+    bool isLoading = false;
+    std::optional<TestRankModel> rankModel;
+
+    QCoro::Task<> fetchTestRankResult(qint64 testId);
+
+private:
+    // The test whose rank rankModel holds.
+    std::optional<qint64> m_testId;
+};

@@ -1,0 +1,160 @@
+#include "app/services/community_service.h"
+
+#include "app/restapi/api_envelope.h"
+#include "app/restapi/api_url.h"
+#include "app/restapi/own_request.h"
+#include "app/restapi/service_support.h"
+#include "platform/json/json_values.h"
+
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace {
+
+OwnRequest::Limits limits()
+{
+    OwnRequest::Limits result;
+    result.exchange = CommunityService::kTimeout;
+    return result;
+}
+
+QCoro::Task<QNetworkRequest> request(QString url)
+{
+    const std::optional<QString> token = co_await ServiceSupport::storedToken();
+    QNetworkRequest result { QUrl(url) };
+    for (const auto &[name, value] : CommunityService::_headers(token))
+        result.setRawHeader(name, value);
+    co_return result;
+}
+
+// The reply's message in text form when it has one, else fallback.
+QString messageOr(const Json &reply, const char *fallback)
+{
+    const Json &value = JsonRecord::field(reply, "message");
+    return value.is_null() ? QString::fromUtf8(fallback) : jsonTextForm(value);
+}
+
+[[noreturn]] void fail(const Json &reply, const char *fallback)
+{
+    throw CommunityServiceError(messageOr(reply, fallback).toStdString());
+}
+
+// The JSON objects of a list, in order; other elements are skipped.
+template <class T> QList<T> objectsOf(const Json &list)
+{
+    QList<T> result;
+    for (const Json &element : list) {
+        if (element.is_object())
+            result.append(T::fromJson(element));
+    }
+    return result;
+}
+
+} // namespace
+
+QList<QPair<QByteArray, QByteArray>> CommunityService::_headers(const std::optional<QString> &token)
+{
+    QList<QPair<QByteArray, QByteArray>> headers
+        = { { "accept", "application/json" }, { "content-type", "application/json" } };
+    if (token && !token->isEmpty())
+        headers.append({ "authorization", "Bearer " + token->toUtf8() });
+    return headers;
+}
+
+Json CommunityService::_decode(int httpStatus, const QByteArray &body)
+{
+    if (std::optional<Json> decoded = parseJson(body); decoded && decoded->is_object())
+        return *decoded;
+    Json reply = Json::object();
+    reply["status_code"] = httpStatus;
+    reply["message"] = "Unable to connect to community";
+    reply["data"] = nullptr;
+    return reply;
+}
+
+QCoro::Task<Json> CommunityService::_get(QString url)
+{
+    const QNetworkRequest built = co_await request(url);
+    const HttpReply reply = co_await OwnRequest::get(built, limits());
+    co_return _decode(reply.statusCode, reply.body);
+}
+
+QCoro::Task<Json> CommunityService::_post(QString url, Json body)
+{
+    const QNetworkRequest built = co_await request(url);
+    const QByteArray text = QByteArray::fromStdString(dumpJson(body));
+    const HttpReply reply = co_await OwnRequest::post(built, text, limits());
+    co_return _decode(reply.statusCode, reply.body);
+}
+
+QCoro::Task<QList<CommunityChannel>> CommunityService::channels()
+{
+    const QString url = ApiUrl::endpoint(ApiPath::communityChannels);
+    const Json reply = co_await _get(url);
+    const Json &data = JsonRecord::field(reply, "data");
+    if (!ApiEnvelopes::isSuccess(reply) || !data.is_array())
+        fail(reply, "Unable to load community");
+    co_return objectsOf<CommunityChannel>(data);
+}
+
+QCoro::Task<QList<CommunityPost>> CommunityService::posts(std::optional<qint64> channelId)
+{
+    QString url = ApiUrl::endpoint(ApiPath::communityPosts);
+    if (channelId)
+        url += QStringLiteral("?channel_id=%1").arg(*channelId);
+    const Json reply = co_await _get(url);
+    const Json &data = JsonRecord::field(reply, "data");
+    if (!ApiEnvelopes::isSuccess(reply) || !data.is_object() || !JsonRecord::field(data, "items").is_array())
+        fail(reply, "Unable to load posts");
+    co_return objectsOf<CommunityPost>(JsonRecord::field(data, "items"));
+}
+
+QCoro::Task<CommunityPost> CommunityService::postDetail(qint64 postId)
+{
+    const QString url = ApiUrl::communityPostDetail(postId);
+    const Json reply = co_await _get(url);
+    const Json &data = JsonRecord::field(reply, "data");
+    if (!ApiEnvelopes::isSuccess(reply) || !data.is_object())
+        fail(reply, "Unable to load post");
+    co_return CommunityPost::fromJson(data);
+}
+
+QCoro::Task<QString> CommunityService::_action(QString path, Json body, QString success, QString failure)
+{
+    const QString url = ApiUrl::base() + path;
+    const Json reply = co_await _post(url, std::move(body));
+    if (!ApiEnvelopes::isSuccess(reply))
+        fail(reply, failure.toUtf8().constData());
+    co_return messageOr(reply, success.toUtf8().constData());
+}
+
+QCoro::Task<QString> CommunityService::join(qint64 channelId)
+{
+    Json body = Json::object();
+    body["channel_id"] = channelId;
+    const QString path = QString::fromLatin1(ApiPath::communityChannelJoin);
+    const QString success = QStringLiteral("Joined community channel");
+    const QString failure = QStringLiteral("Unable to join channel");
+    co_return co_await _action(path, std::move(body), success, failure);
+}
+
+QCoro::Task<QString> CommunityService::leave(qint64 channelId)
+{
+    Json body = Json::object();
+    body["channel_id"] = channelId;
+    const QString path = QString::fromLatin1(ApiPath::communityChannelLeave);
+    const QString success = QStringLiteral("Community channel muted");
+    const QString failure = QStringLiteral("Unable to leave channel");
+    co_return co_await _action(path, std::move(body), success, failure);
+}
+
+QCoro::Task<QString> CommunityService::comment(qint64 postId, QString comment)
+{
+    Json body = Json::object();
+    body["post_id"] = postId;
+    body["comment"] = comment.toStdString();
+    const QString path = QString::fromLatin1(ApiPath::communityComments);
+    const QString success = QStringLiteral("Comment submitted");
+    const QString failure = QStringLiteral("Unable to submit comment");
+    co_return co_await _action(path, std::move(body), success, failure);
+}
