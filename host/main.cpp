@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTimer>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 
@@ -85,8 +86,15 @@ int main(int argc, char **argv)
 
     // For start-up measurements: close the window as a user would once the first frame is shown.
     if (qEnvironmentVariableIsSet("KESTOVAR_EXIT_AFTER_FIRST_FRAME")) {
-        QObject::connect(&window, &AppWindow::firstFrameShown, &window,
-                         [&window] { QTimer::singleShot(0, &window, [&window] { window.close(); }); });
+        QObject::connect(&window, &AppWindow::firstFrameShown, &window, [&window] {
+            // Wall-clock time of the first frame, for the start-up benchmark to subtract its start.
+            std::printf("first-frame-ns %lld\n",
+                        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                   .count()));
+            std::fflush(stdout);
+            QTimer::singleShot(0, &window, [&window] { window.close(); });
+        });
     }
 
     application.exec();

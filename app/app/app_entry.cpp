@@ -3,14 +3,11 @@
 #include "app_engine.h"
 #include "app_startup.h"
 
-#include "app/theme/app_fonts.h"
-
 #include <QPalette>
 
 void runApp(engine::Engine *engine)
 {
     setAppEngine(engine);
-    AppFonts::load();
     // The splash's dark background from the first frame on, before the root app is built.
     if (QWidget *root = engine->rootView()) {
         root->setAutoFillBackground(true);

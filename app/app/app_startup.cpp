@@ -8,6 +8,7 @@
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
 #include "app/desktop/update/desktop_updater.h"
 #include "app/desktop/update/desktop_updating_app.h"
+#include "app/theme/app_fonts.h"
 #include "platform/async/timeout.h"
 #include "platform/state/controller_registry.h"
 
@@ -116,6 +117,7 @@ QCoro::Task<> AppStartup::main()
             (*holder)->deleteLater();
         _startApp(true);
     };
+    AppFonts::load();
     auto *updating = new DesktopUpdatingApp(*pending, continuation, root);
     *holder = updating;
     const QPointer<DesktopUpdatingApp> guard(updating);
@@ -178,6 +180,8 @@ void AppStartup::runRootApp()
         qDebug().noquote() << "[Startup] no root view; the app cannot show";
         return;
     }
+    // The fonts load here, after the first frame, so the window appears without waiting for them.
+    AppFonts::load();
     delete g_app.data();
     g_app = new MyApp(root, root);
     requestFrame();

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Times the program from process start to its first frame (it closes itself once the window is
-# shown) beside a bare Qt window program, under the offscreen platform. Prints both medians and the
-# ratio. Usage: bench_startup.sh <program> <minimal program> [runs]
+# Times the program from process start to its first frame (it prints the frame's wall-clock time and
+# closes itself once the window is shown) beside a bare Qt window program, under the offscreen
+# platform. Prints both medians and the ratio. Usage: bench_startup.sh <program> <minimal program> [runs]
 set -euo pipefail
 program="$1"
 minimal="$2"
@@ -16,8 +16,7 @@ median_ms() {
   "$@" >/dev/null 2>&1 || true # warm the file cache once
   for ((i = 0; i < runs; i++)); do
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
+    end=$("$@" 2>/dev/null | awk '/^first-frame-ns/ {print $2}')
     times+=($(((end - start) / 1000)))
   done
   printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m/1000}'

@@ -5,6 +5,9 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
     QApplication application(argc, argv);
@@ -13,6 +16,11 @@ int main(int argc, char **argv)
     window.setGeometry(10, 10, 1280, 720);
     window.show();
     (void)window.grab();
+    std::printf("first-frame-ns %lld\n",
+                static_cast<long long>(
+                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+                        .count()));
+    std::fflush(stdout);
     QTimer::singleShot(0, &window, [&window] { window.close(); });
     return application.exec();
 }
