@@ -44,6 +44,15 @@ template <class T> std::optional<QList<T>> objectList(const Json &object, std::s
     return list;
 }
 
+// A count the backend sends as a number or as text: the value's text form read as a whole number; none
+// for null or for text that does not parse.
+inline std::optional<qint64> wholeNumber(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    return parseIntegerText(jsonTextForm(value));
+}
+
 inline Json text(const QString &value)
 {
     return value.toStdString();
@@ -60,6 +69,11 @@ inline Json nullable(const std::optional<qint64> &value)
 }
 
 inline Json nullable(const std::optional<bool> &value)
+{
+    return value ? Json(*value) : Json(nullptr);
+}
+
+inline Json nullable(const std::optional<double> &value)
 {
     return value ? Json(*value) : Json(nullptr);
 }

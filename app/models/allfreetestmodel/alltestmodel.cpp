@@ -1,21 +1,10 @@
 #include "alltestmodel.h"
 
 #include "app/models/json_value_readers.h"
+#include "app/models/record_fields.h"
 #include "platform/json/json_values.h"
 
-namespace {
-
-template <typename T> Json orNull(const std::optional<T> &value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
-}
-
-} // namespace
+using RecordFields::nullable;
 
 AllTestData AllTestData::fromJson(const Json &json)
 {
@@ -40,18 +29,18 @@ AllTestData AllTestData::fromJson(const Json &json)
 Json AllTestData::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["sequence"] = orNull(sequence);
-    json["title"] = orNull(title);
-    json["short_desc"] = orNull(short_desc);
-    json["desc"] = orNull(desc);
-    json["image"] = orNull(image);
-    json["price"] = orNull(price);
-    json["offer_price"] = orNull(offer_price);
-    json["category_name"] = orNull(category_name);
-    json["total_assign_test"] = orNull(total_assign_test);
-    json["purchase_or_not"] = orNull(purchase_or_not);
-    json["avg_rating"] = orNull(avg_rating);
-    json["total_review"] = orNull(total_review);
+    json["id"] = nullable(id);
+    json["sequence"] = nullable(sequence);
+    json["title"] = nullable(title);
+    json["short_desc"] = nullable(short_desc);
+    json["desc"] = nullable(desc);
+    json["image"] = nullable(image);
+    json["price"] = nullable(price);
+    json["offer_price"] = nullable(offer_price);
+    json["category_name"] = nullable(category_name);
+    json["total_assign_test"] = nullable(total_assign_test);
+    json["purchase_or_not"] = nullable(purchase_or_not);
+    json["avg_rating"] = nullable(avg_rating);
+    json["total_review"] = nullable(total_review);
     return json;
 }

@@ -1,21 +1,10 @@
 #include "freetestdetailsmodel.h"
 
 #include "app/models/json_value_readers.h"
+#include "app/models/record_fields.h"
 #include "platform/json/json_values.h"
 
-namespace {
-
-template <typename T> Json orNull(const std::optional<T> &value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
-}
-
-} // namespace
+using RecordFields::nullable;
 
 PackageDetail PackageDetail::fromJson(const Json &json)
 {
@@ -47,23 +36,23 @@ PackageDetail PackageDetail::fromJson(const Json &json)
 Json PackageDetail::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["sequence"] = orNull(sequence);
-    json["title"] = orNull(title);
-    json["short_desc"] = orNull(short_desc);
-    json["desc"] = orNull(desc);
-    json["image"] = orNull(image);
-    json["schedule"] = orNull(schedule);
-    json["price"] = orNull(price);
-    json["offer_price"] = orNull(offer_price);
-    json["category_name"] = orNull(category_name);
-    json["total_assign_test"] = orNull(total_assign_test);
-    json["show_price"] = orNull(show_price);
-    json["payment_status"] = orNull(payment_status);
+    json["id"] = nullable(id);
+    json["sequence"] = nullable(sequence);
+    json["title"] = nullable(title);
+    json["short_desc"] = nullable(short_desc);
+    json["desc"] = nullable(desc);
+    json["image"] = nullable(image);
+    json["schedule"] = nullable(schedule);
+    json["price"] = nullable(price);
+    json["offer_price"] = nullable(offer_price);
+    json["category_name"] = nullable(category_name);
+    json["total_assign_test"] = nullable(total_assign_test);
+    json["show_price"] = nullable(show_price);
+    json["payment_status"] = nullable(payment_status);
     json["minutes_per_test"] = minutes_per_test;
     json["purchase_or_not"] = purchase_or_not;
     json["purchase_restricted"] = purchase_restricted;
-    json["purchase_restriction_message"] = orNull(purchase_restriction_message);
+    json["purchase_restriction_message"] = nullable(purchase_restriction_message);
     return json;
 }
 

@@ -1,34 +1,20 @@
 #include "chatmodels.h"
 
 #include "app/models/json_value_readers.h"
+#include "app/models/record_fields.h"
 #include "app/restapi/api_url.h"
 #include "platform/json/json_values.h"
+
+using RecordFields::nullable;
+using RecordFields::wholeNumber;
 
 namespace {
 
 using JsonRecord::field;
 
-template <typename T> Json orNull(const std::optional<T> &value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
-}
-
 std::optional<QString> text(const Json &value)
 {
     return JsonValueReaders::textOrAbsent(value);
-}
-
-// The value's text form read as a whole number; none for null or text that does not parse.
-std::optional<qint64> wholeNumber(const Json &value)
-{
-    if (value.is_null())
-        return std::nullopt;
-    return parseIntegerText(jsonTextForm(value));
 }
 
 } // namespace
@@ -52,16 +38,16 @@ ChatListModel ChatListModel::fromJson(const Json &json)
 Json ChatListModel::toJson() const
 {
     Json json = Json::object();
-    json["ref_id"] = orNull(ref_id);
-    json["name"] = orNull(name);
-    json["context_title"] = orNull(context_title);
-    json["participant_name"] = orNull(participant_name);
-    json["profile_image"] = orNull(profile_image);
-    json["last_message"] = orNull(last_message);
-    json["time"] = orNull(time);
-    json["created_at"] = orNull(created_at);
-    json["unread_count"] = orNull(unread_count);
-    json["type"] = orNull(type);
+    json["ref_id"] = nullable(ref_id);
+    json["name"] = nullable(name);
+    json["context_title"] = nullable(context_title);
+    json["participant_name"] = nullable(participant_name);
+    json["profile_image"] = nullable(profile_image);
+    json["last_message"] = nullable(last_message);
+    json["time"] = nullable(time);
+    json["created_at"] = nullable(created_at);
+    json["unread_count"] = nullable(unread_count);
+    json["type"] = nullable(type);
     return json;
 }
 
@@ -104,18 +90,18 @@ ChatDetailModel ChatDetailModel::fromJson(const Json &json)
 Json ChatDetailModel::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["message"] = orNull(message);
-    json["sender_id"] = orNull(sender_id);
-    json["receiver_id"] = orNull(receiver_id);
-    json["ref_id"] = orNull(ref_id);
-    json["type"] = orNull(type);
-    json["is_read"] = orNull(is_read);
+    json["id"] = nullable(id);
+    json["message"] = nullable(message);
+    json["sender_id"] = nullable(sender_id);
+    json["receiver_id"] = nullable(receiver_id);
+    json["ref_id"] = nullable(ref_id);
+    json["type"] = nullable(type);
+    json["is_read"] = nullable(is_read);
     json["is_mine"] = is_mine;
-    json["attachment_path"] = orNull(attachment_path);
+    json["attachment_path"] = nullable(attachment_path);
     json["attachment_url"] = attachment_url.toStdString();
-    json["attachment_type"] = orNull(attachment_type);
-    json["created_at"] = orNull(created_at);
-    json["updated_at"] = orNull(updated_at);
+    json["attachment_type"] = nullable(attachment_type);
+    json["created_at"] = nullable(created_at);
+    json["updated_at"] = nullable(updated_at);
     return json;
 }

@@ -1,20 +1,9 @@
 #include "ebookmodel.h"
 
+#include "app/models/record_fields.h"
 #include "platform/json/json_values.h"
 
-namespace {
-
-template <typename T> Json orNull(const std::optional<T> &value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
-}
-
-} // namespace
+using RecordFields::nullable;
 
 EbookModel EbookModel::fromJson(const Json &json)
 {
@@ -37,16 +26,16 @@ EbookModel EbookModel::fromJson(const Json &json)
 Json EbookModel::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["slug"] = orNull(slug);
-    json["short_desc"] = orNull(short_desc);
-    json["desc"] = orNull(desc);
-    json["image"] = orNull(image);
-    json["price"] = orNull(price);
-    json["offer_price"] = orNull(offer_price);
-    json["status"] = orNull(status);
-    json["payment_status"] = orNull(payment_status);
-    json["subject"] = orNull(subject);
-    json["purchase_or_not"] = orNull(purchase_or_not);
+    json["id"] = nullable(id);
+    json["slug"] = nullable(slug);
+    json["short_desc"] = nullable(short_desc);
+    json["desc"] = nullable(desc);
+    json["image"] = nullable(image);
+    json["price"] = nullable(price);
+    json["offer_price"] = nullable(offer_price);
+    json["status"] = nullable(status);
+    json["payment_status"] = nullable(payment_status);
+    json["subject"] = nullable(subject);
+    json["purchase_or_not"] = nullable(purchase_or_not);
     return json;
 }

@@ -1,20 +1,9 @@
 #include "ebookpurchasesmodel.h"
 
+#include "app/models/record_fields.h"
 #include "platform/json/json_values.h"
 
-namespace {
-
-template <typename T> Json orNull(const std::optional<T> &value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
-}
-
-} // namespace
+using RecordFields::nullable;
 
 FileList FileList::fromJson(const Json &json)
 {
@@ -27,8 +16,8 @@ FileList FileList::fromJson(const Json &json)
 Json FileList::toJson() const
 {
     Json json = Json::object();
-    json["title"] = orNull(title);
-    json["file"] = orNull(file);
+    json["title"] = nullable(title);
+    json["file"] = nullable(file);
     return json;
 }
 
@@ -53,10 +42,10 @@ EbookPurchasesModel EbookPurchasesModel::fromJson(const Json &json)
 Json EbookPurchasesModel::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["image"] = orNull(image);
-    json["short_desc"] = orNull(short_desc);
-    json["desc"] = orNull(desc);
+    json["id"] = nullable(id);
+    json["image"] = nullable(image);
+    json["short_desc"] = nullable(short_desc);
+    json["desc"] = nullable(desc);
     if (file_list) {
         Json list = Json::array();
         for (const FileList &file : *file_list)

@@ -1,20 +1,9 @@
 #include "favouritemodels.h"
 
+#include "app/models/record_fields.h"
 #include "platform/json/json_values.h"
 
-namespace {
-
-template <typename T> Json orNull(const std::optional<T> &value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
-}
-
-} // namespace
+using RecordFields::nullable;
 
 VideoFavModel VideoFavModel::fromJson(const Json &json)
 {
@@ -37,17 +26,17 @@ VideoFavModel VideoFavModel::fromJson(const Json &json)
 Json VideoFavModel::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["sequence"] = orNull(sequence);
-    json["title"] = orNull(title);
-    json["short_desc"] = orNull(short_desc);
-    json["desc"] = orNull(desc);
-    json["image"] = orNull(image);
-    json["price"] = orNull(price);
-    json["offer_price"] = orNull(offer_price);
-    json["category_name"] = orNull(category_name);
-    json["total_assign_video"] = orNull(total_assign_video);
-    json["purchase_or_not"] = orNull(purchase_or_not);
+    json["id"] = nullable(id);
+    json["sequence"] = nullable(sequence);
+    json["title"] = nullable(title);
+    json["short_desc"] = nullable(short_desc);
+    json["desc"] = nullable(desc);
+    json["image"] = nullable(image);
+    json["price"] = nullable(price);
+    json["offer_price"] = nullable(offer_price);
+    json["category_name"] = nullable(category_name);
+    json["total_assign_video"] = nullable(total_assign_video);
+    json["purchase_or_not"] = nullable(purchase_or_not);
     return json;
 }
 
@@ -72,17 +61,17 @@ TestFavData TestFavData::fromJson(const Json &json)
 Json TestFavData::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["sequence"] = orNull(sequence);
-    json["title"] = orNull(title);
-    json["short_desc"] = orNull(short_desc);
-    json["desc"] = orNull(desc);
-    json["image"] = orNull(image);
-    json["price"] = orNull(price);
-    json["offer_price"] = orNull(offer_price);
-    json["category_name"] = orNull(category_name);
-    json["total_assign_test"] = orNull(total_assign_test);
-    json["purchase_or_not"] = orNull(purchase_or_not);
+    json["id"] = nullable(id);
+    json["sequence"] = nullable(sequence);
+    json["title"] = nullable(title);
+    json["short_desc"] = nullable(short_desc);
+    json["desc"] = nullable(desc);
+    json["image"] = nullable(image);
+    json["price"] = nullable(price);
+    json["offer_price"] = nullable(offer_price);
+    json["category_name"] = nullable(category_name);
+    json["total_assign_test"] = nullable(total_assign_test);
+    json["purchase_or_not"] = nullable(purchase_or_not);
     return json;
 }
 
@@ -108,17 +97,17 @@ EbookFavModel EbookFavModel::fromJson(const Json &json)
 Json EbookFavModel::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["slug"] = orNull(slug);
-    json["short_desc"] = orNull(short_desc);
-    json["desc"] = orNull(desc);
-    json["image"] = orNull(image);
-    json["price"] = orNull(price);
-    json["offer_price"] = orNull(offer_price);
-    json["status"] = orNull(status);
-    json["created_at"] = orNull(created_at);
-    json["updated_at"] = orNull(updated_at);
-    json["subject"] = orNull(subject);
-    json["purchase_or_not"] = orNull(purchase_or_not);
+    json["id"] = nullable(id);
+    json["slug"] = nullable(slug);
+    json["short_desc"] = nullable(short_desc);
+    json["desc"] = nullable(desc);
+    json["image"] = nullable(image);
+    json["price"] = nullable(price);
+    json["offer_price"] = nullable(offer_price);
+    json["status"] = nullable(status);
+    json["created_at"] = nullable(created_at);
+    json["updated_at"] = nullable(updated_at);
+    json["subject"] = nullable(subject);
+    json["purchase_or_not"] = nullable(purchase_or_not);
     return json;
 }

@@ -10,16 +10,6 @@ using RecordFields::nullable;
 
 namespace {
 
-// The profile's id: any value that reads as integer text counts; anything else is no id.
-std::optional<qint64> profileId(const Json &value)
-{
-    if (value.is_null())
-        return std::nullopt;
-    if (auto integer = jsonInteger(value))
-        return integer;
-    return parseIntegerText(jsonTextForm(value));
-}
-
 // An integer, or integer text; text that does not read as an integer fails the record.
 std::optional<qint64> userInt(const Json &object, std::string_view key)
 {
@@ -39,7 +29,7 @@ Profile Profile::fromJson(const Json &json)
 {
     JsonRecord::requireObject(json, "Profile");
     Profile profile;
-    profile.id = profileId(field(json, "id"));
+    profile.id = JsonValueReaders::notifyAsInt(field(json, "id"));
     profile.name = getString(json, "name");
     profile.email = getString(json, "email");
     profile.mobile = getString(json, "mobile");

@@ -1,26 +1,12 @@
 #include "purchasesmodel.h"
 
+#include "app/models/record_fields.h"
 #include "platform/json/json_values.h"
 
+using RecordFields::nullable;
+using RecordFields::wholeNumber;
+
 namespace {
-
-template <typename T> Json orNull(const std::optional<T> &value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
-}
-
-// The backend sends these counts as numbers or as text; a value that is not a whole number is none.
-std::optional<qint64> wholeNumber(const Json &value)
-{
-    if (value.is_null())
-        return std::nullopt;
-    return parseIntegerText(jsonTextForm(value));
-}
 
 std::optional<double> realNumber(const Json &value)
 {
@@ -69,33 +55,33 @@ PurchasesModel PurchasesModel::fromJson(const Json &json)
 Json PurchasesModel::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["user_id"] = orNull(user_id);
-    json["slug"] = orNull(slug);
-    json["coupon_code"] = orNull(coupon_code);
-    json["total_amount"] = orNull(total_amount);
-    json["amount"] = orNull(amount);
-    json["order_id"] = orNull(order_id);
-    json["paying_id"] = orNull(paying_id);
-    json["paying_status"] = orNull(paying_status);
-    json["method"] = orNull(method);
-    json["test_video_id"] = orNull(test_video_id);
-    json["purchase_type"] = orNull(purchase_type);
-    json["expiry_date"] = orNull(expiry_date);
-    json["created_at"] = orNull(created_at);
-    json["updated_at"] = orNull(updated_at);
-    json["start_date"] = orNull(start_date);
-    json["day_diff"] = orNull(day_diff);
-    json["title"] = orNull(title);
-    json["image"] = orNull(image);
-    json["description"] = orNull(description);
-    json["short_desc"] = orNull(short_desc);
-    json["pdf_file"] = orNull(pdf_file);
-    json["progress"] = orNull(progress);
-    json["completed_items"] = orNull(completed_items);
-    json["total_items"] = orNull(total_items);
-    json["total_assign_video"] = orNull(total_assign_video);
-    json["total_assign_pdf"] = orNull(total_assign_pdf);
-    json["total_assign_test"] = orNull(total_assign_test);
+    json["id"] = nullable(id);
+    json["user_id"] = nullable(user_id);
+    json["slug"] = nullable(slug);
+    json["coupon_code"] = nullable(coupon_code);
+    json["total_amount"] = nullable(total_amount);
+    json["amount"] = nullable(amount);
+    json["order_id"] = nullable(order_id);
+    json["paying_id"] = nullable(paying_id);
+    json["paying_status"] = nullable(paying_status);
+    json["method"] = nullable(method);
+    json["test_video_id"] = nullable(test_video_id);
+    json["purchase_type"] = nullable(purchase_type);
+    json["expiry_date"] = nullable(expiry_date);
+    json["created_at"] = nullable(created_at);
+    json["updated_at"] = nullable(updated_at);
+    json["start_date"] = nullable(start_date);
+    json["day_diff"] = nullable(day_diff);
+    json["title"] = nullable(title);
+    json["image"] = nullable(image);
+    json["description"] = nullable(description);
+    json["short_desc"] = nullable(short_desc);
+    json["pdf_file"] = nullable(pdf_file);
+    json["progress"] = nullable(progress);
+    json["completed_items"] = nullable(completed_items);
+    json["total_items"] = nullable(total_items);
+    json["total_assign_video"] = nullable(total_assign_video);
+    json["total_assign_pdf"] = nullable(total_assign_pdf);
+    json["total_assign_test"] = nullable(total_assign_test);
     return json;
 }

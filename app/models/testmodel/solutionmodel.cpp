@@ -1,31 +1,10 @@
 #include "solutionmodel.h"
 
 #include "app/models/json_value_readers.h"
+#include "app/models/record_fields.h"
 #include "platform/json/json_values.h"
 
-namespace {
-
-template <typename T> Json orNull(const std::optional<T> &value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
-}
-
-// An integer as is; any other value read from its text form as integer text; none otherwise.
-std::optional<qint64> integerOrIntegerText(const Json &value)
-{
-    if (value.is_null())
-        return std::nullopt;
-    if (const auto integer = jsonInteger(value))
-        return integer;
-    return parseIntegerText(jsonTextForm(value));
-}
-
-} // namespace
+using RecordFields::nullable;
 
 AttendDetail AttendDetail::fromJson(const Json &json)
 {
@@ -46,15 +25,15 @@ AttendDetail AttendDetail::fromJson(const Json &json)
 Json AttendDetail::toJson() const
 {
     Json json = Json::object();
-    json["total_attend_question"] = orNull(total_attend_question);
-    json["total_not_answer_question"] = orNull(total_not_answer_question);
-    json["correct"] = orNull(correct);
-    json["in_correct"] = orNull(in_correct);
+    json["total_attend_question"] = nullable(total_attend_question);
+    json["total_not_answer_question"] = nullable(total_not_answer_question);
+    json["correct"] = nullable(correct);
+    json["in_correct"] = nullable(in_correct);
     json["marks"] = marks.toStdString();
     json["negative_mark"] = negative_mark.toStdString();
-    json["time"] = orNull(time);
-    json["attend_time"] = orNull(attend_time);
-    json["status"] = orNull(status);
+    json["time"] = nullable(time);
+    json["attend_time"] = nullable(attend_time);
+    json["status"] = nullable(status);
     return json;
 }
 
@@ -81,7 +60,7 @@ AllQuestionList AllQuestionList::fromJson(const Json &json)
     r.category_name = getString(json, "category_name");
     r.attend = getBool(json, "attend");
     r.user_selected_ans = getString(json, "user_selected_ans");
-    r.is_reattempt = integerOrIntegerText(field(json, "is_reattempt"));
+    r.is_reattempt = JsonValueReaders::notifyAsInt(field(json, "is_reattempt"));
     r.time_taken = JsonValueReaders::textOrAbsent(field(json, "time_taken"));
     return r;
 }
@@ -89,27 +68,27 @@ AllQuestionList AllQuestionList::fromJson(const Json &json)
 Json AllQuestionList::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["test_category_subject_id"] = orNull(test_category_subject_id);
-    json["explanation"] = orNull(explanation);
-    json["question_hindi"] = orNull(question_hindi);
-    json["option_hindi_a"] = orNull(option_hindi_a);
-    json["option_hindi_b"] = orNull(option_hindi_b);
-    json["option_hindi_c"] = orNull(option_hindi_c);
-    json["option_hindi_d"] = orNull(option_hindi_d);
-    json["hindi_ans"] = orNull(hindi_ans);
-    json["marks"] = orNull(marks);
-    json["question_english"] = orNull(question_english);
-    json["option_english_a"] = orNull(option_english_a);
-    json["option_english_b"] = orNull(option_english_b);
-    json["option_english_c"] = orNull(option_english_c);
-    json["option_english_d"] = orNull(option_english_d);
-    json["subject_name"] = orNull(subject_name);
-    json["category_name"] = orNull(category_name);
-    json["attend"] = orNull(attend);
-    json["user_selected_ans"] = orNull(user_selected_ans);
-    json["is_reattempt"] = orNull(is_reattempt);
-    json["time_taken"] = orNull(time_taken);
+    json["id"] = nullable(id);
+    json["test_category_subject_id"] = nullable(test_category_subject_id);
+    json["explanation"] = nullable(explanation);
+    json["question_hindi"] = nullable(question_hindi);
+    json["option_hindi_a"] = nullable(option_hindi_a);
+    json["option_hindi_b"] = nullable(option_hindi_b);
+    json["option_hindi_c"] = nullable(option_hindi_c);
+    json["option_hindi_d"] = nullable(option_hindi_d);
+    json["hindi_ans"] = nullable(hindi_ans);
+    json["marks"] = nullable(marks);
+    json["question_english"] = nullable(question_english);
+    json["option_english_a"] = nullable(option_english_a);
+    json["option_english_b"] = nullable(option_english_b);
+    json["option_english_c"] = nullable(option_english_c);
+    json["option_english_d"] = nullable(option_english_d);
+    json["subject_name"] = nullable(subject_name);
+    json["category_name"] = nullable(category_name);
+    json["attend"] = nullable(attend);
+    json["user_selected_ans"] = nullable(user_selected_ans);
+    json["is_reattempt"] = nullable(is_reattempt);
+    json["time_taken"] = nullable(time_taken);
     return json;
 }
 
@@ -159,9 +138,9 @@ SolutionModel SolutionModel::fromJson(const Json &json)
 Json SolutionModel::toJson() const
 {
     Json json = Json::object();
-    json["status_code"] = orNull(status_code);
+    json["status_code"] = nullable(status_code);
     if (data)
         json["data"] = data->toJson();
-    json["message"] = orNull(message);
+    json["message"] = nullable(message);
     return json;
 }

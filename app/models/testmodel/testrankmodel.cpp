@@ -1,31 +1,10 @@
 #include "testrankmodel.h"
 
 #include "app/models/json_value_readers.h"
+#include "app/models/record_fields.h"
 #include "platform/json/json_values.h"
 
-namespace {
-
-template <typename T> Json orNull(const std::optional<T> &value)
-{
-    if (!value)
-        return nullptr;
-    if constexpr (std::is_same_v<T, QString>)
-        return value->toStdString();
-    else
-        return *value;
-}
-
-// An integer as is; any other value read from its text form as integer text; none otherwise.
-std::optional<qint64> integerOrIntegerText(const Json &value)
-{
-    if (value.is_null())
-        return std::nullopt;
-    if (const auto integer = jsonInteger(value))
-        return integer;
-    return parseIntegerText(jsonTextForm(value));
-}
-
-} // namespace
+using RecordFields::nullable;
 
 TestDetail TestDetail::fromJson(const Json &json)
 {
@@ -34,17 +13,17 @@ TestDetail TestDetail::fromJson(const Json &json)
     r.title = getString(json, "title");
     r.no_of_question = getInt(json, "no_of_question");
     r.marks = jsonTextForm(field(json, "marks"));
-    r.time = integerOrIntegerText(field(json, "time"));
+    r.time = JsonValueReaders::notifyAsInt(field(json, "time"));
     return r;
 }
 
 Json TestDetail::toJson() const
 {
     Json json = Json::object();
-    json["title"] = orNull(title);
-    json["no_of_question"] = orNull(no_of_question);
+    json["title"] = nullable(title);
+    json["no_of_question"] = nullable(no_of_question);
     json["marks"] = marks.toStdString();
-    json["time"] = orNull(time);
+    json["time"] = nullable(time);
     return json;
 }
 
@@ -66,14 +45,14 @@ Leaderboard Leaderboard::fromJson(const Json &json)
 Json Leaderboard::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["user_id"] = orNull(user_id);
-    json["test_id"] = orNull(test_id);
+    json["id"] = nullable(id);
+    json["user_id"] = nullable(user_id);
+    json["test_id"] = nullable(test_id);
     json["marks"] = marks.toStdString();
-    json["rank"] = orNull(rank);
-    json["user_name"] = orNull(user_name);
-    json["user_mobile"] = orNull(user_mobile);
-    json["user_image"] = orNull(user_image);
+    json["rank"] = nullable(rank);
+    json["user_name"] = nullable(user_name);
+    json["user_mobile"] = nullable(user_mobile);
+    json["user_image"] = nullable(user_image);
     return json;
 }
 
@@ -100,19 +79,19 @@ MyDetail MyDetail::fromJson(const Json &json)
 Json MyDetail::toJson() const
 {
     Json json = Json::object();
-    json["id"] = orNull(id);
-    json["user_id"] = orNull(user_id);
-    json["test_id"] = orNull(test_id);
-    json["total_attend_question"] = orNull(total_attend_question);
-    json["total_not_answer_question"] = orNull(total_not_answer_question);
-    json["correct"] = orNull(correct);
-    json["in_correct"] = orNull(in_correct);
+    json["id"] = nullable(id);
+    json["user_id"] = nullable(user_id);
+    json["test_id"] = nullable(test_id);
+    json["total_attend_question"] = nullable(total_attend_question);
+    json["total_not_answer_question"] = nullable(total_not_answer_question);
+    json["correct"] = nullable(correct);
+    json["in_correct"] = nullable(in_correct);
     json["marks"] = marks.toStdString();
     json["negative_mark"] = negative_mark.toStdString();
-    json["time"] = orNull(time);
-    json["status"] = orNull(status);
-    json["total_join_user"] = orNull(total_join_user);
-    json["my_rank"] = orNull(my_rank);
+    json["time"] = nullable(time);
+    json["status"] = nullable(status);
+    json["total_join_user"] = nullable(total_join_user);
+    json["my_rank"] = nullable(my_rank);
     return json;
 }
 
@@ -166,9 +145,9 @@ TestRankModel TestRankModel::fromJson(const Json &json)
 Json TestRankModel::toJson() const
 {
     Json json = Json::object();
-    json["status_code"] = orNull(status_code);
+    json["status_code"] = nullable(status_code);
     if (data)
         json["data"] = data->toJson();
-    json["message"] = orNull(message);
+    json["message"] = nullable(message);
     return json;
 }

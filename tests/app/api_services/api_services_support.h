@@ -1,13 +1,8 @@
 #pragma once
 
-#include "app/services/app_analytics_service.h"
-#include "fake_backend.h"
-#include "platform/async/fake_clock.h"
-#include "platform/storage/preferences.h"
-#include "platform/storage/secure_store.h"
+#include "api_test_support.h"
 
 #include <QCoroTask>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <exception>
@@ -15,36 +10,8 @@
 #include <memory>
 #include <optional>
 
-// What a catalogue test stands on: a fresh preferences file (the response cache), the in-memory secure
-// store, a fake clock, its own analytics instance and the recording fake backend as API base.
-struct ServicesFixture {
-    QTemporaryDir dir;
-    std::unique_ptr<Preferences> preferences;
-    MemorySecureStore secureStore;
-    FakeClock clock;
-    AppAnalyticsService analytics;
-    FakeBackend backend;
-
-    ServicesFixture()
-    {
-        preferences = std::make_unique<Preferences>(dir.filePath(QStringLiteral("preferences.sqlite")));
-        Preferences::setInstance(preferences.get());
-        SecureStore::setInstance(&secureStore);
-        clock.install();
-        AppAnalyticsService::setInstance(&analytics);
-        backend.useAsApiBase();
-    }
-    ~ServicesFixture()
-    {
-        AppAnalyticsService::setInstance(nullptr);
-        Clock::setInstance(nullptr);
-        SecureStore::setInstance(nullptr);
-        Preferences::setInstance(nullptr);
-    }
-    void signIn(const QString &token = QStringLiteral("tok-1"))
-    {
-        secureStore.entries.insert(QStringLiteral("currentToken"), token);
-    }
+// The catalogue tests' fixture: the shared one, plus the requests it sent to the catalogue.
+struct ServicesFixture : ApiFixture {
     // Requests to the catalogue (analytics reports left out).
     QList<RecordedRequest> apiRequests() const
     {

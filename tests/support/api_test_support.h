@@ -1,0 +1,44 @@
+#pragma once
+
+#include "app/services/app_analytics_service.h"
+#include "fake_backend.h"
+#include "platform/async/fake_clock.h"
+#include "platform/storage/preferences.h"
+#include "platform/storage/secure_store.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+// What a test against the REST layer stands on: a fresh preferences file (the response cache), the
+// in-memory secure store, a fake clock, its own analytics instance and the recording fake backend as
+// API base. Installed for the fixture's lifetime.
+struct ApiFixture {
+    QTemporaryDir dir;
+    std::unique_ptr<Preferences> preferences;
+    MemorySecureStore secureStore;
+    FakeClock clock;
+    AppAnalyticsService analytics;
+    FakeBackend backend;
+
+    ApiFixture()
+    {
+        preferences = std::make_unique<Preferences>(dir.filePath(QStringLiteral("preferences.sqlite")));
+        Preferences::setInstance(preferences.get());
+        SecureStore::setInstance(&secureStore);
+        clock.install();
+        AppAnalyticsService::setInstance(&analytics);
+        backend.useAsApiBase();
+    }
+    ~ApiFixture()
+    {
+        AppAnalyticsService::setInstance(nullptr);
+        Clock::setInstance(nullptr);
+        SecureStore::setInstance(nullptr);
+        Preferences::setInstance(nullptr);
+    }
+    void signIn(const QString &token = QStringLiteral("tok-1"))
+    {
+        secureStore.entries.insert(QStringLiteral("currentToken"), token);
+    }
+};
