@@ -1,20 +1,23 @@
 #include "app_entry.h"
 
 #include "app_engine.h"
+#include "app_startup.h"
 
-#include <QLabel>
-#include <QVBoxLayout>
+#include "app/theme/app_fonts.h"
+
+#include <QPalette>
 
 void runApp(engine::Engine *engine)
 {
     setAppEngine(engine);
-    QWidget *root = engine->rootView();
-    auto *layout = new QVBoxLayout(root);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *title = new QLabel(QStringLiteral("Kestovar Training Academy"), root);
-    title->setObjectName(QStringLiteral("placeholderTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    title->setAccessibleName(title->text());
-    layout->addWidget(title);
-    engine->scheduleFrame();
+    AppFonts::load();
+    // The splash's dark background from the first frame on, before the root app is built.
+    if (QWidget *root = engine->rootView()) {
+        root->setAutoFillBackground(true);
+        QPalette palette = root->palette();
+        palette.setColor(QPalette::Window, QColor::fromRgba(0xFF0B1020));
+        root->setPalette(palette);
+    }
+    // Runs on the event loop; the root app builds its first screen when start-up reaches it.
+    AppStartup::main();
 }

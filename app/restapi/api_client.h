@@ -88,6 +88,8 @@ public:
     static QString _cleanMessage(const QString &message, int status, const QString &reasonPhrase,
                                  const QString &bodyText);
     static ApiEnvelope _networkErrorPayload(NetworkErrorKind kind);
+    // 500 "Something went wrong while reading the server response."
+    static ApiEnvelope _unreadableReplyPayload();
     static QString _sanitizeForLog(const QString &text);
     static QString _sanitizeMapForLog(const ApiHeaders &headers);
     // Removes the members the client must never hold ("rozarpay_secret", "firebase_server_key") at any depth.

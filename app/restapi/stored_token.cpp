@@ -1,15 +1,19 @@
 #include "app/restapi/stored_token.h"
 
-#include "platform/storage/secure_store.h"
+#include "app/services/secure_storage_service.h"
 
 namespace StoredToken {
 
 QCoro::Task<std::optional<QString>> read()
 {
-    auto reading = SecureStore::instance().read(QStringLiteral("currentToken"));
+    auto reading = SecureStorageService::getToken();
     co_return co_await std::move(reading);
 }
 
-QCoro::Task<> clearSecureStore() { co_await SecureStore::instance().clearAll(); }
+QCoro::Task<> clearSecureStore()
+{
+    auto clearing = SecureStorageService::clearAll();
+    co_await std::move(clearing);
+}
 
 } // namespace StoredToken

@@ -6,7 +6,8 @@
 
 #include <optional>
 
-// The bearer token as the REST layer reads it, and the clearing of the secure store at a session end.
+// The bearer token as the REST layer reads it (SecureStorageService), and the clearing of the secure
+// store at a session end.
 // Errors of the store are passed on.
 namespace StoredToken {
 

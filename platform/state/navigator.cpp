@@ -137,6 +137,12 @@ bool Navigator::isDialogOpen() const
     return std::any_of(m_routes.begin(), m_routes.end(), [](const Route &r) { return r.isDialog; });
 }
 
+bool Navigator::contains(const QWidget *content) const
+{
+    return content
+        && std::any_of(m_routes.begin(), m_routes.end(), [content](const Route &r) { return r.content == content; });
+}
+
 RouteInfo Navigator::current() const
 {
     if (m_routes.isEmpty())

@@ -55,6 +55,8 @@ public:
     // Removes that dialog route (wherever it is in the stack); false when it is not open.
     bool closeDialog(QWidget *dialog);
     bool isDialogOpen() const;
+    // True while the widget handed to push/replace/openDialog is on the stack.
+    bool contains(const QWidget *content) const;
 
     RouteInfo current() const;
     QString currentRouteName() const { return current().name; }

@@ -76,19 +76,19 @@ void SecureStore::setInstance(SecureStore *store)
 
 namespace {
 
-QCoro::Task<> memoryPrelude(int delayMs, std::optional<QString> failure)
+QCoro::Task<> memoryPrelude(int delayMs, const std::optional<QString> *failure)
 {
     if (delayMs > 0)
         co_await delay(std::chrono::milliseconds(delayMs));
-    if (failure)
-        throw SecureStoreError(failure->toStdString());
+    if (*failure)
+        throw SecureStoreError((*failure)->toStdString());
 }
 
 } // namespace
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
-    co_await memoryPrelude(delayMs, failWith);
+    co_await memoryPrelude(delayMs, &failWith);
     const auto found = entries.constFind(key);
     if (found == entries.constEnd())
         co_return std::nullopt;
@@ -97,19 +97,19 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 
 QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 {
-    co_await memoryPrelude(delayMs, failWith);
+    co_await memoryPrelude(delayMs, &failWith);
     entries.insert(key, value);
 }
 
 QCoro::Task<> MemorySecureStore::remove(QString key)
 {
-    co_await memoryPrelude(delayMs, failWith);
+    co_await memoryPrelude(delayMs, &failWith);
     entries.remove(key);
 }
 
 QCoro::Task<> MemorySecureStore::clearAll()
 {
-    co_await memoryPrelude(delayMs, failWith);
+    co_await memoryPrelude(delayMs, &failWith);
     entries.clear();
 }
 
@@ -180,7 +180,8 @@ struct KeychainSecureStore::Private {
 
     QCoro::Task<QStringList> readIndex()
     {
-        const JobResult result = co_await readEntry(QString::fromLatin1(indexKey));
+        const QString key = QString::fromLatin1(indexKey);
+        const JobResult result = co_await readEntry(key);
         if (result.error == QKeychain::EntryNotFound)
             co_return QStringList();
         if (result.error != QKeychain::NoError)
@@ -191,14 +192,16 @@ struct KeychainSecureStore::Private {
     QCoro::Task<> writeIndex(const QStringList &keys)
     {
         if (keys.isEmpty()) {
-            const JobResult result = co_await deleteEntry(QString::fromLatin1(indexKey));
+            const QString key = QString::fromLatin1(indexKey);
+            const JobResult result = co_await deleteEntry(key);
             if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
                 throwFailure("delete", result);
             co_return;
         }
         const QString text
             = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
-        const JobResult result = co_await writeEntry(QString::fromLatin1(indexKey), text);
+        const QString key = QString::fromLatin1(indexKey);
+        const JobResult result = co_await writeEntry(key, text);
         if (result.error != QKeychain::NoError)
             throwFailure("write", result);
     }
@@ -262,5 +265,6 @@ QCoro::Task<> KeychainSecureStore::clearAll()
         if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
             throwFailure("delete", result);
     }
-    co_await self->writeIndex({});
+    const QStringList none;
+    co_await self->writeIndex(none);
 }

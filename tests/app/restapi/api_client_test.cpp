@@ -68,6 +68,12 @@ private slots:
         QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
         QCOMPARE(request.body, body.toUtf8());
         QCOMPARE(request.header("x-requested-with"), QByteArray("XMLHttpRequest"));
+
+        // No body: the given type stays as it is, and none is invented.
+        post(ApiUrl::endpoint(ApiPath::login), {{"Content-Type", "application/json"}});
+        QCOMPARE(f.backend.requests().at(1).header("content-type"), QByteArray("application/json"));
+        post(ApiUrl::endpoint(ApiPath::login), {});
+        QVERIFY(!f.backend.requests().at(2).hasHeader("content-type"));
     }
 
     void repliesOfEveryStatusBecomeEnvelopes_data()
@@ -127,6 +133,15 @@ private slots:
 
         envelope = get(QStringLiteral("nonsense://x"));
         QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
+    }
+
+    void hugeBodyIsNotRead()
+    {
+        RestFixture f;
+        RawHttpResponder huge;
+        huge.setReply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40000000\r\n\r\n{\"a\":", false);
+        const ApiEnvelope envelope = get(huge.url("/api/x"));
+        QCOMPARE(envelope.dump(), ApiClient::_unreadableReplyPayload().dump());
     }
 
     void tlsFailure()

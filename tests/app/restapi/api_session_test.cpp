@@ -1,12 +1,16 @@
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/navigator_session_end_host.h"
 #include "app/restapi/session_end_host.h"
+#include "platform/state/navigator.h"
 #include "platform/async/completer.h"
 #include "platform/json/json_values.h"
 #include "restapi_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -264,6 +268,36 @@ private slots:
         QCOMPARE(f.host.dialogs.size(), 0);
         QVERIFY(f.secureStore.entries.isEmpty());
         QVERIFY(f.preferences->keys().isEmpty());
+    }
+
+    void dialogOnTheNavigatorThenSplash()
+    {
+        SessionFixture f;
+        QWidget root;
+        root.resize(800, 600);
+        Navigator navigator(&root);
+        navigator.push(new QLabel(QStringLiteral("Courses page")), QStringLiteral("/courses"));
+        root.show();
+        NavigatorSessionEndHost host([] {
+            auto *splash = new QLabel(QStringLiteral("Splash"));
+            splash->setObjectName(QStringLiteral("splash"));
+            return splash;
+        });
+        ApiClient::setSessionEndHost(&host);
+        f.backend.onJson("POST", "/api/profile-get",
+                         Json::parse(R"({"status":false,"error_code":"ACCOUNT_SUSPENDED","message":"Contact support"})"), 403);
+        QCOMPARE(ApiEnvelopes::message(f.request()), QStringLiteral("Contact support"));
+        QTRY_VERIFY(findByText(&root, QStringLiteral("Account access restricted")));
+        QVERIFY(findByText(&root, QStringLiteral("Contact support")));
+        QVERIFY(!navigator.back()); // neither back nor an outside tap closes it
+        QVERIFY(navigator.isDialogOpen());
+        auto *signIn = qobject_cast<QPushButton *>(findByText(&root, QStringLiteral("Sign in")));
+        QVERIFY(signIn);
+        signIn->click();
+        QTRY_COMPARE(navigator.currentRouteName(), QStringLiteral("/"));
+        QCOMPARE(navigator.depth(), 1);
+        QCOMPARE(navigator.currentPage()->objectName(), QStringLiteral("splash"));
+        ApiClient::setSessionEndHost(&f.host);
     }
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "lms_theme.h"
+
+#include <QColor>
+
+class QWidget;
+
+// Theme-aware colours of the phone-layout screens, read from the theme record in force.
+class AppColor
+{
+public:
+    static QColor textPrimaryColor(const QWidget *context = nullptr);
+    static QColor textSecondaryColor(const QWidget *context = nullptr);
+    static QColor textMutedColor(const QWidget *context = nullptr);
+    static QColor surfaceColor(const QWidget *context = nullptr);
+    static QColor surfaceMutedColor(const QWidget *context = nullptr);
+    static bool isDark(const QWidget *context = nullptr);
+    static QColor borderColor(const QWidget *context = nullptr);
+    static QColor screenBackground(const QWidget *context = nullptr);
+    static QColor shadowColor(const QWidget *context, double alpha, double darkAlpha = 0.24);
+    static QColor softTint(const QWidget *context, const QColor &color, double darkAlpha = 0.18);
+};

@@ -1,0 +1,76 @@
+#include "app_fonts.h"
+
+#include "app/app/app_engine.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontDatabase>
+
+namespace {
+
+// The data folder: beside the engine's assets, else data/ beside the program (tests).
+QString dataFolder()
+{
+    if (engine::Engine *engine = appEngine()) {
+        QString assets = engine->project().assetsPath;
+        if (QFileInfo(assets).isRelative())
+            assets = QDir(QCoreApplication::applicationDirPath()).filePath(assets);
+        return QFileInfo(assets).absolutePath();
+    }
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    for (const QString &candidate :
+        { QStringLiteral("data"), QStringLiteral("../data"), QStringLiteral("../../data") }) {
+        if (QDir(programDir.filePath(candidate)).exists())
+            return QDir(programDir.filePath(candidate)).absolutePath();
+    }
+    return programDir.filePath(QStringLiteral("data"));
+}
+
+} // namespace
+
+QString assetPath(const QString &name)
+{
+    return QDir(dataFolder()).filePath(name);
+}
+
+int AppFonts::load()
+{
+    static int loaded = -1;
+    if (loaded >= 0)
+        return loaded;
+    loaded = 0;
+    const QDir fonts(assetPath(QStringLiteral("assets/fonts")));
+    for (const QString &file : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files)) {
+        if (QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0)
+            ++loaded;
+    }
+    qDebug().noquote() << "[AppFonts] loaded" << loaded << "font files";
+    return loaded;
+}
+
+int AppFonts::weightOf(const QString &family)
+{
+    if (family.contains(QLatin1String("semibold")))
+        return 600;
+    if (family.contains(QLatin1String("bold")))
+        return 700;
+    if (family.contains(QLatin1String("medium")))
+        return 500;
+    return 400;
+}
+
+QStringList AppFonts::families()
+{
+    return { QStringLiteral("Poppins"), QStringLiteral("Noto Sans Tamil") };
+}
+
+QFont AppFonts::font(const QString &family, double pixelSize, int weight)
+{
+    QFont font;
+    font.setFamilies(families());
+    font.setPixelSize(std::max(1, qRound(pixelSize)));
+    font.setWeight(static_cast<QFont::Weight>(weight > 0 ? weight : weightOf(family)));
+    return font;
+}

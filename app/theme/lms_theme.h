@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QPalette>
+#include <QString>
+
+// A text style of the theme: family (with its Tamil fallback), pixel size, weight, line height as a
+// multiple of the size, colour.
+struct TextStyle {
+    QString family;
+    double size = 14;
+    int weight = 400;
+    double height = 1.0;
+    QColor color;
+
+    QFont font() const;
+    // The same style at another size (screen-size adaptation).
+    QFont fontAt(double pixelSize) const;
+};
+
+// An outline border of a text field.
+struct InputBorder {
+    QColor color;
+    double width = 1;
+    int radius = 12;
+};
+
+// One of the app-wide theme records.
+struct LmsThemeData {
+    bool dark = false;
+    QString fontFamily = QStringLiteral("poppins_regular");
+    QString fallbackFamily = QStringLiteral("noto_regular_tamil");
+
+    // Colour scheme.
+    QColor seed { 0xFF2E3B8D };
+    QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
+    QColor secondary, onSecondary, surface, onSurface, error, onError, outline;
+    QColor scaffoldBackground;
+
+    // Text styles.
+    TextStyle displayLarge, headlineLarge, headlineMedium, titleLarge, titleMedium, titleSmall;
+    TextStyle bodyLarge, bodyMedium, bodySmall, labelLarge, labelMedium, labelSmall;
+
+    // Controls.
+    QColor appBarBackground, appBarForeground;
+    QColor filledButtonBackground, filledButtonForeground, disabledBackground, disabledForeground;
+    int buttonMinHeight = 50;
+    int buttonRadius = 12;
+    int textButtonRadius = 8;
+    QColor outlinedButtonColor, textButtonColor;
+    QColor inputFill, inputLabel, inputHint, inputErrorText;
+    InputBorder inputBorder, inputEnabledBorder, inputFocusedBorder, inputErrorBorder, inputFocusedErrorBorder;
+    int inputPaddingH = 16;
+    int inputPaddingV = 12;
+    QColor tabIndicator, tabSelected, tabUnselected;
+    QColor snackBarBackground, snackBarText;
+    int snackBarRadius = 12;
+    QColor dialogBackground;
+    int dialogRadius = 16;
+    QColor progressColor, progressTrack;
+    QColor dividerColor;
+    QColor bottomNavBackground, bottomNavSelected, bottomNavUnselected;
+    QColor cardBackground, cardBorder;
+    int cardRadius = 12;
+
+    // What the standard widgets use: palette, default font and a style sheet for the controls.
+    QPalette palette() const;
+    QFont defaultFont() const;
+    QString styleSheet() const;
+};
+
+class LmsTheme
+{
+public:
+    // Each call builds a new record.
+    static LmsThemeData light();
+    static LmsThemeData dark();
+
+    static InputBorder _inputBorder(const QColor &color, double width = 1);
+
+    // The record in force (the root app sets it when the theme mode changes).
+    static const LmsThemeData &active();
+    static void setActive(const LmsThemeData &theme);
+};

@@ -1,0 +1,151 @@
+#include "notices.h"
+
+#include "app/app/app_engine.h"
+#include "app/theme/lms_theme.h"
+#include "platform/async/clock.h"
+#include "platform/async/timeout.h"
+#include "platform/state/navigator.h"
+#include "platform/state/scaffold_messenger.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QVariantAnimation>
+
+#include <optional>
+
+namespace {
+
+struct LastError {
+    QString text;
+    qint64 acceptedAtMs = 0;
+};
+std::optional<LastError> g_lastError;
+
+// Runs fn after the next frame of the engine (or on the next turn of the loop without one).
+void afterNextFrame(std::function<void()> fn)
+{
+    if (engine::Engine *engine = appEngine()) {
+        engine->addNextFrameCallback(std::move(fn));
+        // Nothing else may ask for a frame soon; the notice must not wait for one.
+        engine->scheduleFrame();
+        return;
+    }
+    QTimer::singleShot(0, [fn = std::move(fn)] { fn(); });
+}
+
+void showNotice(const QString &text, quint32 background, std::chrono::milliseconds duration)
+{
+    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
+    if (!messenger)
+        return;
+    const LmsThemeData &theme = LmsTheme::active();
+    SnackBarSpec spec;
+    spec.text = text;
+    spec.background = QColor::fromRgba(background);
+    spec.textColor = theme.snackBarText;
+    spec.font = theme.bodyMedium.font();
+    spec.margin = 10;
+    spec.radius = theme.snackBarRadius;
+    spec.duration = duration;
+    messenger->hideCurrentSnackBar();
+    messenger->showSnackBar(spec);
+}
+
+// A turning arc in the brand indigo.
+class ProgressSpinner : public QWidget
+{
+public:
+    ProgressSpinner()
+    {
+        setObjectName(QStringLiteral("progressDialog"));
+        setAccessibleName(QStringLiteral("Loading"));
+        setFixedSize(72, 72);
+        m_animation.setStartValue(0);
+        m_animation.setEndValue(360);
+        m_animation.setDuration(1000);
+        m_animation.setLoopCount(-1);
+        connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
+            m_angle = v.toInt();
+            update();
+        });
+        m_animation.start();
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPen pen(QColor::fromRgba(Notices::spinnerColor), 4, Qt::SolidLine, Qt::RoundCap);
+        painter.setPen(pen);
+        const QRectF box = QRectF(rect()).adjusted(18, 18, -18, -18);
+        painter.drawArc(box, -m_angle * 16, 270 * 16);
+    }
+
+private:
+    QVariantAnimation m_animation;
+    int m_angle = 0;
+};
+
+QList<QPointer<QWidget>> g_progressDialogs;
+
+} // namespace
+
+void Notices::resetErrorMemory()
+{
+    g_lastError.reset();
+}
+
+bool Notices::isProgressOpen()
+{
+    Navigator *navigator = Navigator::instance();
+    return navigator
+        && std::any_of(g_progressDialogs.begin(), g_progressDialogs.end(),
+            [navigator](const QPointer<QWidget> &d) { return navigator->contains(d); });
+}
+
+void errorToast(const QString &message)
+{
+    const QString text = message.trimmed();
+    if (text.isEmpty())
+        return;
+    const qint64 now = Clock::instance().monotonicMs();
+    if (g_lastError && g_lastError->text == text
+        && now - g_lastError->acceptedAtMs < Notices::errorRepeatWindow.count())
+        return;
+    g_lastError = LastError { text, now };
+    afterNextFrame([text] { showNotice(text, Notices::errorColor, Notices::errorDuration); });
+}
+
+void successToast(const QString &message)
+{
+    afterNextFrame([message] { showNotice(message, Notices::successColor, Notices::successDuration); });
+}
+
+void showProgress()
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        return;
+    auto *spinner = new ProgressSpinner;
+    DialogOptions options;
+    options.barrierDismissible = false;
+    options.blocksBack = true;
+    navigator->openDialog(spinner, options, QStringLiteral("progress"));
+    g_progressDialogs.removeIf([navigator](const QPointer<QWidget> &d) { return !navigator->contains(d); });
+    g_progressDialogs.append(spinner);
+}
+
+QCoro::Task<> closeProgress()
+{
+    Navigator *navigator = Navigator::instance();
+    while (navigator && !g_progressDialogs.isEmpty()) {
+        const QPointer<QWidget> dialog = g_progressDialogs.takeLast();
+        // One that a route change already removed is skipped.
+        if (navigator->closeDialog(dialog)) {
+            co_await delay(Notices::closeSettleTime);
+            co_return;
+        }
+    }
+}

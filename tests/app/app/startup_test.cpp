@@ -1,0 +1,171 @@
+#include "app_support.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/app/my_app.h"
+#include "app/controller/app_theme_controller.h"
+#include "app/desktop/stand_ins/neighbour_stand_ins.h"
+#include "platform/async/timeout.h"
+#include "platform/state/navigator.h"
+
+#include <QScopeGuard>
+#include <QTest>
+
+#include <stdexcept>
+
+namespace {
+
+QCoro::Task<> neverEnding()
+{
+    co_await delay(std::chrono::hours(24));
+}
+
+QCoro::Task<bool> neverAnswering()
+{
+    co_await delay(std::chrono::hours(24));
+    co_return true;
+}
+
+} // namespace
+
+class StartupTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void stepsRunInOrderWithTheirTimeLimits()
+    {
+        AppFixture f;
+        QStringList order;
+        auto &steps = AppStartup::steps();
+        steps.initializeMediaEngine = [&]() -> QCoro::Task<> {
+            order << "media";
+            return []() -> QCoro::Task<> { co_return; }();
+        };
+        steps.enableScreenProtection = [&] {
+            order << "protection";
+            return neverAnswering();
+        };
+        steps.initializeCloudBackend = [&] {
+            order << "cloud";
+            return neverEnding();
+        };
+        steps.onRootApp = [&](MyApp *) { order << "root"; };
+
+        AppStartup::main();
+        f.clock.advance(2999);
+        QCOMPARE(order, (QStringList { "media", "protection" }));
+        f.clock.advance(1);
+        QCOMPARE(order, (QStringList { "media", "protection", "cloud" }));
+        f.clock.advance(9999);
+        QVERIFY(!AppStartup::rootApp());
+        f.clock.advance(1);
+        QCOMPARE(order, (QStringList { "media", "protection", "cloud", "root" }));
+        QVERIFY(AppStartup::rootApp());
+        QVERIFY(ControllerRegistry::instance().isBuilt<AppThemeController>());
+    }
+
+    void failingStepsDoNotStopTheApp()
+    {
+        AppFixture f;
+        auto &steps = AppStartup::steps();
+        steps.initializeMediaEngine = []() -> QCoro::Task<> {
+            return []() -> QCoro::Task<> {
+                throw std::runtime_error("no media backend");
+                co_return;
+            }();
+        };
+        steps.initializeCloudBackend = []() -> QCoro::Task<> {
+            return []() -> QCoro::Task<> {
+                throw std::runtime_error("bad options");
+                co_return;
+            }();
+        };
+        AppStartup::main();
+        f.clock.advance(0);
+        // No screen-protection channel here: the client answers false at once.
+        QVERIFY(AppStartup::rootApp());
+        QCOMPARE(Navigator::instance()->currentRouteName(), QStringLiteral("/"));
+    }
+
+    void pendingInstallerThatFailsLeadsToTheAppAfterTheDelay()
+    {
+        AppFixture f;
+        int launches = 0;
+        bool exited = false;
+        auto &updater = DesktopUpdater::instance();
+        updater.pendingProvider = [] { return DesktopPendingUpdate { "1.6.0", "/tmp/setup.exe" }; };
+        updater.launcher = [&](const DesktopPendingUpdate &) {
+            ++launches;
+            return false;
+        };
+        updater.exitProcess = [&] { exited = true; };
+        AppStartup::main();
+        f.clock.advance(1199);
+        QCOMPARE(launches, 0);
+        QVERIFY(f.root->findChild<QWidget *>("desktopUpdatingApp"));
+        f.clock.advance(1);
+        QCOMPARE(launches, 1);
+        QVERIFY(!exited);
+        QVERIFY(AppStartup::rootApp());
+    }
+
+    void pendingInstallerThatStartsEndsTheProcess()
+    {
+        AppFixture f;
+        bool exited = false;
+        auto &updater = DesktopUpdater::instance();
+        updater.pendingProvider = [] { return DesktopPendingUpdate { "1.6.0", "/tmp/setup.exe" }; };
+        updater.launcher = [](const DesktopPendingUpdate &) { return true; };
+        updater.exitProcess = [&] { exited = true; };
+        AppStartup::main();
+        f.clock.advance(1200);
+        QVERIFY(exited);
+        QVERIFY(!AppStartup::rootApp());
+    }
+
+    void rootAppReportsRoutesAndChecksForUpdatesOnce()
+    {
+        AppFixture f;
+        AppAnalyticsService analytics;
+        AppAnalyticsService::setInstance(&analytics);
+        const auto restore = qScopeGuard([] { AppAnalyticsService::setInstance(nullptr); });
+        AppStartup::main();
+        f.clock.advance(0);
+        MyApp *app = AppStartup::rootApp();
+        QVERIFY(app);
+        Navigator *nav = app->navigator();
+        nav->push(new QWidget, "/DesktopShell");
+        nav->push(new QWidget, "");
+        nav->push(new QWidget, "/");
+        QCOMPARE(analytics.currentScreen(), QStringLiteral("DesktopShell"));
+        // Every page is wrapped in the update overlay.
+        QCOMPARE(nav->currentPage()->parentWidget()->objectName(), QStringLiteral("desktopUpdateOverlay"));
+
+        app->didChangeAppLifecycleState(Qt::ApplicationActive);
+        app->didChangeAppLifecycleState(Qt::ApplicationInactive);
+        app->didChangeAppLifecycleState(Qt::ApplicationActive);
+        QCOMPARE(DesktopUpdater::instance().scheduledChecks(), 1);
+        f.clock.advance(5000);
+        QCOMPARE(DesktopUpdater::instance().checksRun(), 1);
+    }
+
+    void bindingBuildsOnlyTheDownloadsController()
+    {
+        AppFixture f;
+        AppStartup::main();
+        f.clock.advance(0);
+        auto &registry = ControllerRegistry::instance();
+        QVERIFY(registry.isBuilt<DownloadedCoursesController>());
+        // The splash looked up the user controller, and it outlives the splash route.
+        QVERIFY(registry.isBuilt<UserController>());
+        UserController *user = registry.find<UserController>();
+        f.clock.advance(2000);
+        QVERIFY(Navigator::instance()->currentRouteName() != QLatin1String("/"));
+        QCOMPARE(registry.find<UserController>(), user);
+        QCOMPARE(user->splashFetches, 1);
+    }
+};
+
+KESTOVAR_TEST(StartupTest)
+
+#include "startup_test.moc"

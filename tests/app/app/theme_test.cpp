@@ -1,0 +1,102 @@
+#include "app_support.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/controller/app_theme_controller.h"
+#include "app/theme/app_color.h"
+#include "app/theme/app_fonts.h"
+#include "app/theme/home_scale.h"
+#include "app/theme/lms_theme.h"
+
+#include <QTest>
+
+class ThemeTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void darkModeChoicePersists()
+    {
+        AppFixture f;
+        const QString key = AppThemeController::preferenceKey;
+        {
+            AppThemeController first;
+            first.onInit();
+            QVERIFY(!first.isDarkMode()); // first start: light
+            // The same value writes nothing.
+            QVERIFY(runTask([](AppThemeController &c) -> QCoro::Task<bool> {
+                co_await c.setDarkMode(false);
+                co_return true;
+            }(first)));
+            QVERIFY(!f.prefs->contains(key));
+            int notices = 0;
+            first.isDarkMode.watch(&first, [&] { ++notices; });
+            QVERIFY(runTask([](AppThemeController &c) -> QCoro::Task<bool> {
+                co_await c.setDarkMode(true);
+                co_return true;
+            }(first)));
+            QCOMPARE(notices, 1);
+            QCOMPARE(first.themeMode(), ThemeMode::Dark);
+            QCOMPARE(f.prefs->getBool(key), std::optional<bool>(true));
+        }
+        // The next start reads the stored choice.
+        AppThemeController next(false);
+        next.onInit();
+        f.clock.advance(0);
+        QVERIFY(next.isDarkMode());
+        QCOMPARE(AppThemeController::appThemeMode(), ThemeMode::Dark);
+    }
+
+    void homeScale_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("320") << 320 << 0.9;
+        QTest::newRow("375") << 375 << 1.0;
+        QTest::newRow("450") << 450 << 1.1;
+        QTest::newRow("599") << 599 << 1.1;
+        QTest::newRow("600") << 600 << 1.12;
+        QTest::newRow("1400") << 1400 << 1.12;
+    }
+    void homeScale()
+    {
+        QFETCH(int, width);
+        QFETCH(double, scale);
+        QCOMPARE(HomeScale::of(QSize(width, 800)), scale);
+    }
+
+    void wideAndColours()
+    {
+        QVERIFY(!HomeScale::wide(QSize(840, 900)));
+        QVERIFY(HomeScale::wide(QSize(841, 840)));
+        LmsTheme::setActive(LmsTheme::light());
+        QCOMPARE(AppColor::softTint(nullptr, Qt::red).alpha(), qRound(0.12 * 255));
+        QCOMPARE(AppColor::textSecondaryColor().rgb(), QColor::fromRgba(0xFF0F172A).rgb());
+        QCOMPARE(AppColor::surfaceMutedColor(), QColor::fromRgba(0xFFF1F5F9));
+        LmsTheme::setActive(LmsTheme::dark());
+        QCOMPARE(AppColor::softTint(nullptr, Qt::red).alpha(), qRound(0.18 * 255));
+        QCOMPARE(AppColor::softTint(nullptr, Qt::red, 0.3).alpha(), qRound(0.3 * 255));
+        QCOMPARE(AppColor::shadowColor(nullptr, 0.08).alpha(), qRound(0.24 * 255));
+        QCOMPARE(AppColor::screenBackground(), QColor::fromRgba(0xFF0B1020));
+        LmsTheme::setActive(LmsTheme::light());
+    }
+
+    void recordsAndFonts()
+    {
+        const LmsThemeData light = LmsTheme::light();
+        const LmsThemeData dark = LmsTheme::dark();
+        QCOMPARE(light.primary, QColor::fromRgba(0xFF2E3B8D));
+        QCOMPARE(dark.primary, QColor::fromRgba(0xFFFACD12));
+        QCOMPARE(light.bodyMedium.color, QColor::fromRgba(0xFF475569));
+        QCOMPARE(dark.labelSmall.color, QColor::fromRgba(0xFF94A3B8));
+        QCOMPARE(light.displayLarge.weight, 800);
+        QCOMPARE(dark.inputFocusedBorder.width, 1.4);
+        const QFont font = light.labelMedium.font();
+        QCOMPARE(font.families(), (QStringList { "Poppins", "Noto Sans Tamil" }));
+        QCOMPARE(font.weight(), QFont::DemiBold);
+        QCOMPARE(AppFonts::weightOf("noto_medium_tamil"), 500);
+    }
+};
+
+KESTOVAR_TEST(ThemeTest)
+
+#include "theme_test.moc"
