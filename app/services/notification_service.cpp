@@ -115,12 +115,14 @@ int NotificationService::_nextNotificationId()
     return id;
 }
 
-void NotificationService::initialize()
+QCoro::Task<> NotificationService::initialize()
 {
+    // Channels and the permission request of the phone layout have no counterpart here.
     LocalNotifications &notifications = LocalNotifications::instance();
     notifications.initialize([](const QString &payloadText) { _handleTapText(payloadText); });
     if (const auto launched = notifications.launchPayload(); launched && !launched->isEmpty())
         _handleTapText(*launched);
+    co_return;
 }
 
 void NotificationService::_handleTapText(const QString &payloadText)

@@ -27,7 +27,7 @@ public:
     };
 
     // Sets up local notifications with the tap handler, then routes the notification that launched the app.
-    static void initialize();
+    static QCoro::Task<> initialize();
     // Shows one notification whose payload is data as JSON text. Completes once it was handed over.
     static QCoro::Task<> showNotification(QString title, QString body, NotificationTapPayload data);
     static void openFromRemoteMessage(const RemoteMessage &message);
