@@ -9,9 +9,9 @@
 
 // One answered question of a submitted attempt. Every value travels as text.
 struct AttendedQuestion {
-    QString question_id;       // the question's id, decimal
+    QString question_id; // the question's id, decimal
     QString user_selected_ans; // the chosen option letter
-    QString right_ans;         // the right option letter, lower case
+    QString right_ans; // the right option letter, lower case
     QString time_taken = QStringLiteral("0"); // seconds on the question
 
     Json toJson() const;
@@ -27,8 +27,8 @@ struct TestSubmissionModel {
     QString in_correct;
     QString marks;
     QString negative_mark = QStringLiteral("0");
-    QString time = QStringLiteral("0");       // whole minutes, rounded up
-    std::optional<QString> time_taken;        // seconds; the writer falls back to `time`
+    QString time = QStringLiteral("0"); // whole minutes, rounded up
+    std::optional<QString> time_taken; // seconds; the writer falls back to `time`
     bool is_practice = false;
     QList<AttendedQuestion> all_attend_question; // answered questions only, in question order
 

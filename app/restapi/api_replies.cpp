@@ -49,7 +49,7 @@ std::optional<Json> dataMap(const Json &envelope)
     if (data.is_object())
         return data;
     if (data.is_array())
-        return Json {{"messages", data}};
+        return Json { { "messages", data } };
     return std::nullopt;
 }
 
@@ -162,10 +162,8 @@ std::optional<Json> normalisePostOfficePincodePayload(const Json &payload, const
     const auto text = [](const Json &office, const char *key) { return textOf(member(office, key)).toStdString(); };
     Json postOffices = Json::array();
     for (const Json *office : kept) {
-        postOffices.push_back(Json {{"name", text(*office, "Name")},
-                                    {"city", text(*office, "District")},
-                                    {"district", text(*office, "District")},
-                                    {"state", text(*office, "State")}});
+        postOffices.push_back(Json { { "name", text(*office, "Name") }, { "city", text(*office, "District") },
+            { "district", text(*office, "District") }, { "state", text(*office, "State") } });
     }
     Json data = Json::object();
     data["pin_code"] = pinCode.toStdString();

@@ -1,12 +1,12 @@
 #include "app/restapi/api_services.h"
 
 #include "app/app/app_engine.h"
-#include "app/restapi/api_replies.h"
 #include "app/restapi/api_client.h"
+#include "app/restapi/api_replies.h"
 #include "app/restapi/api_url.h"
-#include "app/restapi/service_support.h"
 #include "app/restapi/multipart_form.h"
 #include "app/restapi/own_request.h"
+#include "app/restapi/service_support.h"
 #include "platform/json/json_values.h"
 
 #include <QDateTime>
@@ -22,9 +22,9 @@ namespace {
 
 // Uploads and other own requests end when nothing moves for this long; a cap on the whole exchange
 // would cut large uploads on slow links.
-constexpr std::chrono::milliseconds kUploadInactivityLimit {120000};
+constexpr std::chrono::milliseconds kUploadInactivityLimit { 120000 };
 // Each address of the public PIN-code service gets this long for the whole exchange.
-constexpr std::chrono::milliseconds kPincodeLimit {8000};
+constexpr std::chrono::milliseconds kPincodeLimit { 8000 };
 
 // Used when the running program's version cannot be read.
 const QString kFallbackAppVersion = QStringLiteral("1.5.10");
@@ -51,13 +51,13 @@ QString bearer(const std::optional<QString> &token)
 
 Headers tokenHeaders(const std::optional<QString> &token)
 {
-    return {{QStringLiteral("Authorization"), bearer(token)},
-            {QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    return { { QStringLiteral("Authorization"), bearer(token) },
+        { QStringLiteral("Content-Type"), QStringLiteral("application/json") } };
 }
 
 Headers publicHeaders()
 {
-    return {{QStringLiteral("Content-Type"), QStringLiteral("application/json")}};
+    return { { QStringLiteral("Content-Type"), QStringLiteral("application/json") } };
 }
 
 QString text(const Json &body)
@@ -86,7 +86,7 @@ HttpReply asHttpReply(const EnvelopeReply &reply)
     HttpReply result;
     result.statusCode = reply.statusCode;
     for (const auto &[name, value] : reply.headers)
-        result.headers.append({name.toUtf8(), value.toUtf8()});
+        result.headers.append({ name.toUtf8(), value.toUtf8() });
     result.body = reply.body;
     return result;
 }
@@ -105,27 +105,35 @@ QString page(const QString &path, int pageNumber)
 // Token headers, JSON body, envelope reply.
 QCoro::Task<EnvelopeReply> postWithToken(QString url, std::optional<Json> body)
 {
-    const auto token = co_await ServiceSupport::storedToken();
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     std::optional<QString> bodyText;
     if (body)
         bodyText = text(*body);
-    co_return envelopeReply(co_await ApiClient::postData(url, tokenHeaders(token), bodyText));
+    auto sending = ApiClient::postData(url, tokenHeaders(token), bodyText);
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 QCoro::Task<EnvelopeReply> postPublic(QString url, Json body)
 {
-    co_return envelopeReply(co_await ApiClient::postData(url, publicHeaders(), text(body)));
+    auto sending = ApiClient::postData(url, publicHeaders(), text(body));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 QCoro::Task<EnvelopeReply> getWithToken(QString url)
 {
-    const auto token = co_await ServiceSupport::storedToken();
-    co_return envelopeReply(co_await ApiClient::getData(url, tokenHeaders(token)));
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
+    auto sending = ApiClient::getData(url, tokenHeaders(token));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 // The time-to-live and options of one cached call.
 struct CachePlan {
-    std::chrono::seconds ttl {0};
+    std::chrono::seconds ttl { 0 };
     ApiCacheOptions options;
 };
 
@@ -153,39 +161,52 @@ CachePlan forcedCache(int ttlSeconds, bool forceRefresh = true)
 QCoro::Task<Json> getCached(QString url, Headers headers, CachePlan plan)
 {
     plan.options.headers = std::move(headers);
-    co_return co_await ApiClient::getDataCached(url, plan.ttl, std::move(plan.options));
+    auto sending = ApiClient::getDataCached(url, plan.ttl, std::move(plan.options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<Json> postCached(QString url, QString body, Headers headers, CachePlan plan)
 {
-    co_return co_await ApiClient::postDataCached(url, body, std::move(headers), plan.ttl, std::move(plan.options));
+    auto sending = ApiClient::postDataCached(url, body, std::move(headers), plan.ttl, std::move(plan.options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> postCachedWithToken(QString url, Json body, CachePlan plan)
 {
-    const auto token = co_await ServiceSupport::storedToken();
-    co_return envelopeReply(co_await postCached(url, text(body), tokenHeaders(token), std::move(plan)));
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
+    auto sending = postCached(url, text(body), tokenHeaders(token), std::move(plan));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 QCoro::Task<EnvelopeReply> getCachedWithToken(QString url, CachePlan plan)
 {
-    const auto token = co_await ServiceSupport::storedToken();
-    co_return envelopeReply(co_await getCached(url, tokenHeaders(token), std::move(plan)));
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
+    auto sending = getCached(url, tokenHeaders(token), std::move(plan));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 // A multipart POST with the bearer token (and Accept when asked); the content type with its boundary
 // comes from the body.
 QCoro::Task<HttpReply> postMultipart(QString url, MultipartForm form, bool withAccept)
 {
-    const auto token = co_await ServiceSupport::storedToken();
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     QHttpMultiPart *multiPart = form.build(); // throws before anything is sent
-    QNetworkRequest request{QUrl(url)};
+    QNetworkRequest request { QUrl(url) };
     request.setRawHeader("Authorization", bearer(token).toUtf8());
     if (withAccept)
         request.setRawHeader("Accept", "application/json");
     OwnRequest::Limits limits;
     limits.inactivity = kUploadInactivityLimit;
-    co_return co_await OwnRequest::post(request, multiPart, limits);
+    auto sending = OwnRequest::post(request, multiPart, limits);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 Json failureMap(int statusCode, const char *message)
@@ -194,6 +215,13 @@ Json failureMap(int statusCode, const char *message)
     map["status_code"] = statusCode;
     map["message"] = message;
     return map;
+}
+
+// Network error texts can carry the address; the log shows it redacted.
+void logFailure(const char *what, const std::exception &error)
+{
+    qDebug().noquote() << QStringLiteral("[ApiServices] %1 %2")
+                              .arg(QLatin1String(what), ApiClient::_sanitizeForLog(QString::fromUtf8(error.what())));
 }
 
 // The trimmed context title, when there is one to send.
@@ -219,7 +247,9 @@ QCoro::Task<EnvelopeReply> ApiServices::login(QString identifier, QString passwo
     Json body = Json::object();
     body[identifier.contains(QLatin1Char('@')) ? "email" : "mobile"] = utf8(identifier);
     body["password"] = utf8(password);
-    co_return co_await postPublic(ApiUrl::endpoint(ApiPath::login), body);
+    auto sending = postPublic(ApiUrl::endpoint(ApiPath::login), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::otpVerify(QString mobile, QString otp)
@@ -227,14 +257,18 @@ QCoro::Task<EnvelopeReply> ApiServices::otpVerify(QString mobile, QString otp)
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
     body["otp"] = utf8(otp);
-    co_return co_await postPublic(ApiUrl::endpoint(ApiPath::otpVerify), body);
+    auto sending = postPublic(ApiUrl::endpoint(ApiPath::otpVerify), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::mobileOtpSend(QString mobile)
 {
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
-    co_return co_await postPublic(ApiUrl::endpoint(ApiPath::otpResend), body);
+    auto sending = postPublic(ApiUrl::endpoint(ApiPath::otpResend), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::passwordReset(QString mobile)
@@ -242,7 +276,9 @@ QCoro::Task<EnvelopeReply> ApiServices::passwordReset(QString mobile)
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
     body["type"] = "forgot";
-    co_return co_await postPublic(ApiUrl::endpoint(ApiPath::otpResend), body);
+    auto sending = postPublic(ApiUrl::endpoint(ApiPath::otpResend), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::registerApi(QString name, QString email, QString mobile, QString password)
@@ -252,38 +288,44 @@ QCoro::Task<EnvelopeReply> ApiServices::registerApi(QString name, QString email,
     body["email"] = utf8(email);
     body["mobile"] = utf8(mobile);
     body["password"] = utf8(password);
-    co_return co_await postPublic(ApiUrl::endpoint(ApiPath::registration), body);
+    auto sending = postPublic(ApiUrl::endpoint(ApiPath::registration), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::passwordSet(QString password)
 {
-    const auto token = co_await ServiceSupport::storedToken();
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     if (!token || token->isEmpty())
         throw ApiServicesError("Authentication token not found");
     Json body = Json::object();
     body["password"] = utf8(password);
-    co_return envelopeReply(co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::passwordSet),
-                                                        tokenHeaders(token), text(body)));
+    auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::passwordSet), tokenHeaders(token), text(body));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 // ---- Profile ----
 
 QCoro::Task<EnvelopeReply> ApiServices::getProfile(bool forceRefresh)
 {
-    const auto token = co_await ServiceSupport::storedToken();
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     Headers headers = tokenHeaders(token);
     if (forceRefresh) {
         // Bypass any cache between the client and the server.
-        headers.append({QStringLiteral("Cache-Control"), QStringLiteral("no-cache")});
-        headers.append({QStringLiteral("Pragma"), QStringLiteral("no-cache")});
-        headers.append({QStringLiteral("X-Profile-Refresh"), QString::number(QDateTime::currentMSecsSinceEpoch())});
+        headers.append({ QStringLiteral("Cache-Control"), QStringLiteral("no-cache") });
+        headers.append({ QStringLiteral("Pragma"), QStringLiteral("no-cache") });
+        headers.append({ QStringLiteral("X-Profile-Refresh"), QString::number(QDateTime::currentMSecsSinceEpoch()) });
     }
-    co_return envelopeReply(
-        co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::profileGet), headers, std::nullopt));
+    auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::profileGet), headers, std::nullopt);
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString gender, QString state, QString city,
-                                             QString pinCode, QString address, QString fatherName)
+    QString pinCode, QString address, QString fatherName)
 {
     MultipartForm form;
     form.addText(QStringLiteral("name"), name);
@@ -296,16 +338,17 @@ QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString 
     form.addText(QStringLiteral("father_name"), fatherName);
     std::optional<Json> decoded;
     try {
-        decoded = (co_await postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, false)).json();
+        auto sending = postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, false);
+        auto result = co_await std::move(sending);
+        decoded = result.json();
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] updateProfile failed:" << e.what();
+        logFailure("updateProfile failed:", e);
     }
     co_return decoded ? *decoded : failureMap(500, "Something went Wrong!");
 }
 
 QCoro::Task<Json> ApiServices::updateProfileMain(QString name, QString mobile, QString otp, QString dob, QString gender,
-                                                 QString email, QString state, QString city, QString pinCode,
-                                                 QString address, QString fatherName)
+    QString email, QString state, QString city, QString pinCode, QString address, QString fatherName)
 {
     MultipartForm form;
     form.addText(QStringLiteral("name"), name);
@@ -321,7 +364,8 @@ QCoro::Task<Json> ApiServices::updateProfileMain(QString name, QString mobile, Q
     form.addText(QStringLiteral("father_name"), fatherName);
     const Json failed = failureMap(500, "Something went wrong");
     try {
-        const HttpReply reply = co_await postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, true);
+        auto sending = postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, true);
+        const HttpReply reply = co_await std::move(sending);
         const std::optional<Json> decoded = reply.json();
         if (!decoded)
             co_return failed;
@@ -338,7 +382,7 @@ QCoro::Task<Json> ApiServices::updateProfileMain(QString name, QString mobile, Q
             result["message"] = "Update failed";
         co_return result;
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] updateProfileMain failed:" << e.what();
+        logFailure("updateProfileMain failed:", e);
     }
     co_return failed;
 }
@@ -350,9 +394,11 @@ QCoro::Task<Json> ApiServices::updateProfileImg(QString imagePath)
         form.addFile(QStringLiteral("profile"), imagePath);
     std::optional<Json> decoded;
     try {
-        decoded = (co_await postMultipart(ApiUrl::endpoint(ApiPath::profileImageUpdate), form, false)).json();
+        auto sending = postMultipart(ApiUrl::endpoint(ApiPath::profileImageUpdate), form, false);
+        auto result = co_await std::move(sending);
+        decoded = result.json();
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] updateProfileImg failed:" << e.what();
+        logFailure("updateProfileImg failed:", e);
     }
     if (decoded)
         co_return *decoded;
@@ -365,13 +411,16 @@ QCoro::Task<Json> ApiServices::updateProfileImg(QString imagePath)
 QCoro::Task<Json> ApiServices::sendEmailVerification(QString email)
 {
     try {
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         Json body = Json::object();
         body["email"] = utf8(email);
-        co_return co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::emailVerificationSend),
-                                              tokenHeaders(token), text(body));
+        auto sending
+            = ApiClient::postData(ApiUrl::endpoint(ApiPath::emailVerificationSend), tokenHeaders(token), text(body));
+        auto result = co_await std::move(sending);
+        co_return std::move(result);
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] sendEmailVerification failed:" << e.what();
+        logFailure("sendEmailVerification failed:", e);
     }
     co_return failureMap(500, "Unable to send verification email");
 }
@@ -379,15 +428,16 @@ QCoro::Task<Json> ApiServices::sendEmailVerification(QString email)
 QCoro::Task<Json> ApiServices::lookupPincode(QString pinCode)
 {
     try {
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         Json body = Json::object();
         body["pin_code"] = utf8(pinCode);
-        Json envelope = co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::pincodeLookup),
-                                                    tokenHeaders(token), text(body));
+        auto sending1 = ApiClient::postData(ApiUrl::endpoint(ApiPath::pincodeLookup), tokenHeaders(token), text(body));
+        Json envelope = co_await std::move(sending1);
         if (ApiReplies::isSuccess(envelope))
             co_return envelope;
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] pincode lookup on the backend failed:" << e.what();
+        logFailure("pincode lookup on the backend failed:", e);
     }
 
     // The public service, one address after the other.
@@ -400,7 +450,8 @@ QCoro::Task<Json> ApiServices::lookupPincode(QString pinCode)
         try {
             OwnRequest::Limits limits;
             limits.exchange = kPincodeLimit;
-            const HttpReply reply = co_await OwnRequest::get(QNetworkRequest(QUrl(address)), limits);
+            auto sending2 = OwnRequest::get(QNetworkRequest(QUrl(address)), limits);
+            const HttpReply reply = co_await std::move(sending2);
             if (reply.statusCode != 200 || reply.body.trimmed().isEmpty())
                 continue;
             const std::optional<Json> payload = parseJson(reply.body.trimmed());
@@ -409,7 +460,7 @@ QCoro::Task<Json> ApiServices::lookupPincode(QString pinCode)
             if (auto normalised = _normalisePostOfficePincodePayload(*payload, pinCode))
                 co_return *normalised;
         } catch (const std::exception &e) {
-            qDebug() << "[ApiServices] public pincode lookup failed:" << e.what();
+            logFailure("public pincode lookup failed:", e);
         }
     }
     co_return failureMap(500, "City and state could not be auto-filled. Please enter manually.");
@@ -424,13 +475,16 @@ std::optional<Json> ApiServices::_normalisePostOfficePincodePayload(const Json &
 
 QCoro::Task<EnvelopeReply> ApiServices::getAppSetting(bool forceRefresh)
 {
-    co_return co_await getCachedWithToken(ApiUrl::endpoint(ApiPath::commanSettingGet), forcedCache(20, forceRefresh));
+    auto sending = getCachedWithToken(ApiUrl::endpoint(ApiPath::commanSettingGet), forcedCache(20, forceRefresh));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::splashScreen()
 {
-    co_return envelopeReply(co_await getCached(ApiUrl::endpoint(ApiPath::splashScreenGet),
-                                                             publicHeaders(), forcedCache(3600, false)));
+    auto sending = getCached(ApiUrl::endpoint(ApiPath::splashScreenGet), publicHeaders(), forcedCache(3600, false));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getCmsPage(QString slug)
@@ -438,19 +492,25 @@ QCoro::Task<EnvelopeReply> ApiServices::getCmsPage(QString slug)
     const std::optional<QString> url = ApiUrl::informationPage(slug);
     if (!url)
         co_return envelopeReply(ApiEnvelopes::badRequest());
-    co_return co_await getWithToken(*url);
+    auto sending = getWithToken(*url);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Notifications ----
 
 QCoro::Task<EnvelopeReply> ApiServices::getNotification(int pageNumber)
 {
-    co_return co_await getWithToken(page(ApiUrl::endpoint(ApiPath::notificationGet), pageNumber));
+    auto sending = getWithToken(page(ApiUrl::endpoint(ApiPath::notificationGet), pageNumber));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<bool> ApiServices::markNotificationOpen(qint64 notificationId)
 {
-    co_return co_await _postNotificationState(notificationId);
+    auto sending = _postNotificationState(notificationId);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<bool> ApiServices::_postNotificationState(qint64 notificationId)
@@ -458,13 +518,16 @@ QCoro::Task<bool> ApiServices::_postNotificationState(qint64 notificationId)
     try {
         if (notificationId < 1)
             co_return false;
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return false;
         Json body = Json::object();
         body["notification_id"] = notificationId;
-        co_return ApiReplies::isSuccess(co_await ApiClient::postData(
-            ApiUrl::endpoint(ApiPath::notificationOpen), tokenHeaders(token), text(body)));
+        auto sending
+            = ApiClient::postData(ApiUrl::endpoint(ApiPath::notificationOpen), tokenHeaders(token), text(body));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::isSuccess(std::move(result));
     } catch (const std::exception &) {
         co_return false;
     }
@@ -473,12 +536,14 @@ QCoro::Task<bool> ApiServices::_postNotificationState(qint64 notificationId)
 QCoro::Task<bool> ApiServices::markAllNotificationsRead()
 {
     try {
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return false;
-        co_return ApiReplies::isSuccess(co_await ApiClient::postData(
-            ApiUrl::endpoint(ApiPath::notificationMarkAllRead), tokenHeaders(token),
-            QStringLiteral("{}")));
+        auto sending = ApiClient::postData(
+            ApiUrl::endpoint(ApiPath::notificationMarkAllRead), tokenHeaders(token), QStringLiteral("{}"));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::isSuccess(std::move(result));
     } catch (const std::exception &) {
         co_return false;
     }
@@ -487,11 +552,13 @@ QCoro::Task<bool> ApiServices::markAllNotificationsRead()
 QCoro::Task<std::optional<Json>> ApiServices::getNotificationUnreadSummary()
 {
     try {
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return std::nullopt;
-        co_return ApiReplies::dataObject(co_await ApiClient::getData(
-            ApiUrl::endpoint(ApiPath::notificationUnreadSummary), tokenHeaders(token)));
+        auto sending = ApiClient::getData(ApiUrl::endpoint(ApiPath::notificationUnreadSummary), tokenHeaders(token));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::dataObject(std::move(result));
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
@@ -503,53 +570,68 @@ QCoro::Task<EnvelopeReply> ApiServices::getCategoryList(QString kind, CacheOptio
 {
     Json body = Json::object();
     body["select_course_test_free_paid"] = utf8(kind);
-    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::categoryGetAcPackage), body, cacheFor(120, options));
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::categoryGetAcPackage), body, cacheFor(120, options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getAllVideoPackage(qint64 categoryId, CacheOptions options)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::allVideoPackage), body, cacheFor(30, options));
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::allVideoPackage), body, cacheFor(30, options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getAllFreeVideoPackage(qint64 categoryId, bool forceRefresh)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeVideoPackage), body,
-                                           forcedCache(30, forceRefresh));
+    auto sending
+        = postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeVideoPackage), body, forcedCache(30, forceRefresh));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getTestBatchVideoPackage(qint64 categoryId, CacheOptions options)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::allTestBatchVideoPackage), body,
-                                           cacheFor(30, options));
+    auto sending
+        = postCachedWithToken(ApiUrl::endpoint(ApiPath::allTestBatchVideoPackage), body, cacheFor(30, options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Subjects, sub-topics and lessons ----
 
-QCoro::Task<EnvelopeReply> ApiServices::topicSubjectList(std::optional<qint64> packageId, std::optional<QString> contentType)
+QCoro::Task<EnvelopeReply> ApiServices::topicSubjectList(
+    std::optional<qint64> packageId, std::optional<QString> contentType)
 {
     Json body = Json::object();
     body["package_id"] = idOrNull(packageId);
     if (contentType)
         body["content_type"] = utf8(*contentType);
-    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::topicGet), body, forcedCache(120));
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::topicGet), body, forcedCache(120));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::testBatchTopicSubjectList(std::optional<qint64> testBatchId)
 {
     Json body = Json::object();
     body["package_id"] = idOrNull(testBatchId);
-    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchTopicGet), body, forcedCache(120));
+    auto sending = postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchTopicGet), body, forcedCache(120));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::testPackageTopicsList(qint64 testPackageId)
 {
-    co_return co_await getCachedWithToken(ApiUrl::testPackageTopics(testPackageId), forcedCache(120));
+    auto sending = getCachedWithToken(ApiUrl::testPackageTopics(testPackageId), forcedCache(120));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::subTopicDataList(std::optional<qint64> topicId, std::optional<qint64> packageId)
@@ -557,69 +639,82 @@ QCoro::Task<EnvelopeReply> ApiServices::subTopicDataList(std::optional<qint64> t
     Json body = Json::object();
     body["topic_id"] = idOrNull(topicId);
     body["package_id"] = idOrNull(packageId);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::subTopicGet), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::subTopicGet), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
-QCoro::Task<EnvelopeReply> ApiServices::testBatchSubTopicDataList(std::optional<qint64> topicId,
-                                                              std::optional<qint64> testBatchId)
+QCoro::Task<EnvelopeReply> ApiServices::testBatchSubTopicDataList(
+    std::optional<qint64> topicId, std::optional<qint64> testBatchId)
 {
     Json body = Json::object();
     body["topic_id"] = idOrNull(topicId);
     body["package_id"] = idOrNull(testBatchId);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::testBatchSubTopicGet), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::testBatchSubTopicGet), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::testPackageSubTopicsList(qint64 topicId, qint64 testPackageId)
 {
-    co_return co_await getWithToken(ApiUrl::testPackageSubTopics(topicId, testPackageId));
+    auto sending = getWithToken(ApiUrl::testPackageSubTopics(topicId, testPackageId));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
-QCoro::Task<EnvelopeReply> ApiServices::subjectWiseVideoPackageDetail(int pageNumber, std::optional<qint64> packageId,
-                                                                  std::optional<qint64> topicId,
-                                                                  std::optional<qint64> subTopicId)
+QCoro::Task<EnvelopeReply> ApiServices::subjectWiseVideoPackageDetail(
+    int pageNumber, std::optional<qint64> packageId, std::optional<qint64> topicId, std::optional<qint64> subTopicId)
 {
     Json body = Json::object();
     body["id"] = idOrNull(packageId);
     body["topic_id"] = idOrNull(topicId);
     body["sub_topic_id"] = idOrNull(subTopicId);
-    co_return co_await postWithToken(page(ApiUrl::endpoint(ApiPath::videoPackageDetailGet), pageNumber), body);
+    auto sending = postWithToken(page(ApiUrl::endpoint(ApiPath::videoPackageDetailGet), pageNumber), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
-QCoro::Task<EnvelopeReply> ApiServices::testBatchSubjectWiseVideoPackageDetail(int pageNumber,
-                                                                           std::optional<qint64> testBatchId,
-                                                                           std::optional<qint64> topicId,
-                                                                           std::optional<qint64> subTopicId)
+QCoro::Task<EnvelopeReply> ApiServices::testBatchSubjectWiseVideoPackageDetail(
+    int pageNumber, std::optional<qint64> testBatchId, std::optional<qint64> topicId, std::optional<qint64> subTopicId)
 {
     Json body = Json::object();
     body["id"] = idOrNull(testBatchId);
     body["topic_id"] = idOrNull(topicId);
     body["sub_topic_id"] = idOrNull(subTopicId);
-    co_return co_await postWithToken(page(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), pageNumber), body);
+    auto sending = postWithToken(page(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), pageNumber), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::testPackageContentsList(qint64 subTopicId, qint64 testPackageId)
 {
-    co_return co_await getWithToken(ApiUrl::testPackageContents(subTopicId, testPackageId));
+    auto sending = getWithToken(ApiUrl::testPackageContents(subTopicId, testPackageId));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Home, tickers and search ----
 
 QCoro::Task<EnvelopeReply> ApiServices::homePage(CacheOptions options)
 {
-    co_return co_await getCachedWithToken(ApiUrl::endpoint(ApiPath::homePage), cacheFor(45, options));
+    auto sending = getCachedWithToken(ApiUrl::endpoint(ApiPath::homePage), cacheFor(45, options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<QStringList> ApiServices::getAppMarquees(qint64 packageId, QString screenType)
 {
     try {
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         Json body = Json::object();
         body["screen_type"] = utf8(screenType);
         if (packageId > 0)
             body["package_id"] = packageId;
-        co_return ApiReplies::marqueeTexts(co_await postCached(
-            ApiUrl::endpoint(ApiPath::appMarquees), text(body), tokenHeaders(token),
-            forcedCache(120, false)));
+        auto sending = postCached(
+            ApiUrl::endpoint(ApiPath::appMarquees), text(body), tokenHeaders(token), forcedCache(120, false));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::marqueeTexts(std::move(result));
     } catch (const std::exception &) {
         co_return QStringList {};
     }
@@ -629,7 +724,9 @@ QCoro::Task<EnvelopeReply> ApiServices::getSearch(QString search)
 {
     Json body = Json::object();
     body["search"] = utf8(search);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::testSeriesListFilter), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::testSeriesListFilter), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Video progress ----
@@ -637,13 +734,16 @@ QCoro::Task<EnvelopeReply> ApiServices::getSearch(QString search)
 QCoro::Task<QMap<qint64, qint64>> ApiServices::getPackageVideoPositions(qint64 packageId)
 {
     try {
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return QMap<qint64, qint64> {};
         Json body = Json::object();
         body["package_id"] = packageId;
-        co_return ApiReplies::videoPositions(co_await ApiClient::postData(
-            ApiUrl::endpoint(ApiPath::videoProgressPackage), tokenHeaders(token), text(body)));
+        auto sending
+            = ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressPackage), tokenHeaders(token), text(body));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::videoPositions(std::move(result));
     } catch (const std::exception &) {
         co_return QMap<qint64, qint64> {};
     }
@@ -652,24 +752,28 @@ QCoro::Task<QMap<qint64, qint64>> ApiServices::getPackageVideoPositions(qint64 p
 QCoro::Task<qint64> ApiServices::getVideoResumePosition(qint64 contentId, qint64 packageId)
 {
     try {
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return 0;
         Json body = Json::object();
         body["content_id"] = contentId;
         body["package_id"] = packageId;
-        co_return ApiReplies::resumePosition(co_await ApiClient::postData(
-            ApiUrl::endpoint(ApiPath::videoProgressResume), tokenHeaders(token), text(body)));
+        auto sending
+            = ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressResume), tokenHeaders(token), text(body));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::resumePosition(std::move(result));
     } catch (const std::exception &) {
         co_return 0;
     }
 }
 
-QCoro::Task<> ApiServices::saveVideoProgress(qint64 contentId, qint64 packageId, qint64 watchedSeconds,
-                                             qint64 durationSeconds)
+QCoro::Task<> ApiServices::saveVideoProgress(
+    qint64 contentId, qint64 packageId, qint64 watchedSeconds, qint64 durationSeconds)
 {
     try {
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return;
         Json body = Json::object();
@@ -679,13 +783,15 @@ QCoro::Task<> ApiServices::saveVideoProgress(qint64 contentId, qint64 packageId,
         if (durationSeconds > 0)
             body["duration_seconds"] = durationSeconds;
         qDebug().noquote() << "[ApiServices.saveVideoProgress] content=" + QString::number(contentId)
-                                  + " package=" + QString::number(packageId) + " watched="
-                                  + QString::number(watchedSeconds) + " duration=" + QString::number(durationSeconds);
-        const Json envelope = co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressUpdate),
-                                                          tokenHeaders(token), text(body));
+                + " package=" + QString::number(packageId) + " watched=" + QString::number(watchedSeconds)
+                + " duration=" + QString::number(durationSeconds);
+        auto sending
+            = ApiClient::postData(ApiUrl::endpoint(ApiPath::videoProgressUpdate), tokenHeaders(token), text(body));
+        const Json envelope = co_await std::move(sending);
         qDebug().noquote() << "[ApiServices.saveVideoProgress] result=" + text(envelope);
     } catch (const std::exception &e) {
-        qDebug().noquote() << "[ApiServices.saveVideoProgress] error=" + QString::fromUtf8(e.what());
+        qDebug().noquote() << "[ApiServices.saveVideoProgress] error="
+                + ApiClient::_sanitizeForLog(QString::fromUtf8(e.what()));
     }
 }
 
@@ -695,31 +801,39 @@ QCoro::Task<EnvelopeReply> ApiServices::getAllPaidTestSeries(qint64 categoryId, 
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::allPaidTestSeriesPackage), body,
-                                           cacheFor(30, options));
+    auto sending
+        = postCachedWithToken(ApiUrl::endpoint(ApiPath::allPaidTestSeriesPackage), body, cacheFor(30, options));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getAllFreeTestSeries(qint64 categoryId, bool forceRefresh)
 {
     Json body = Json::object();
     body["category_id"] = categoryId;
-    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeTestSeriesPackage), body,
-                                           forcedCache(30, forceRefresh));
+    auto sending
+        = postCachedWithToken(ApiUrl::endpoint(ApiPath::allFreeTestSeriesPackage), body, forcedCache(30, forceRefresh));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getFreeTestDetailPackage(qint64 testPackageId)
 {
     Json body = Json::object();
     body["id"] = testPackageId;
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::testPackageDetailGet), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::testPackageDetailGet), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getTestBatchDetailPackage(qint64 testBatchId)
 {
     Json body = Json::object();
     body["id"] = testBatchId;
-    co_return co_await postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), body,
-                                           forcedCache(30));
+    auto sending
+        = postCachedWithToken(ApiUrl::endpoint(ApiPath::testBatchVideoPackageDetailGet), body, forcedCache(30));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getQuestionListData(qint64 testId, QString name, QString email, QString mobile)
@@ -729,7 +843,9 @@ QCoro::Task<EnvelopeReply> ApiServices::getQuestionListData(qint64 testId, QStri
     body["name"] = utf8(name);
     body["email"] = utf8(email);
     body["mobile"] = utf8(mobile);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::questionListGet), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::questionListGet), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::verifyTestSeriesPassword(qint64 testId, QString password)
@@ -737,14 +853,18 @@ QCoro::Task<EnvelopeReply> ApiServices::verifyTestSeriesPassword(qint64 testId, 
     Json body = Json::object();
     body["test_series_id"] = testId;
     body["password"] = utf8(password);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::testSeriesPasswordVerify), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::testSeriesPasswordVerify), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getTestSeriesQuestionSolution(qint64 testId)
 {
     Json body = Json::object();
     body["test_id"] = testId;
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::studentAttendTestSeriesQuestionSolution), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::studentAttendTestSeriesQuestionSolution), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getTestSeriesRank(qint64 testId)
@@ -752,7 +872,9 @@ QCoro::Task<EnvelopeReply> ApiServices::getTestSeriesRank(qint64 testId)
     Json body = Json::object();
     body["test_id"] = testId;
     body["leaderboard_limit"] = 50;
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::studentAttendTestSeriesRankGet), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::studentAttendTestSeriesRankGet), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 namespace {
@@ -761,11 +883,13 @@ namespace {
 QCoro::Task<std::optional<Json>> dataMapRequest(QString url, Json body)
 {
     try {
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return std::nullopt;
-        co_return ApiReplies::dataMap(
-            co_await ApiClient::postData(url, tokenHeaders(token), text(body)));
+        auto sending = ApiClient::postData(url, tokenHeaders(token), text(body));
+        auto result = co_await std::move(sending);
+        co_return ApiReplies::dataMap(std::move(result));
     } catch (const std::exception &) {
         co_return std::nullopt;
     }
@@ -790,25 +914,33 @@ Json refBody(qint64 refId, const QString &kind)
 
 QCoro::Task<std::optional<Json>> ApiServices::getTestSeriesLeaderboard(qint64 testPackageId)
 {
-    co_return co_await dataMapRequest(ApiUrl::endpoint(ApiPath::leaderboardTestSeries), packageBody(testPackageId));
+    auto sending = dataMapRequest(ApiUrl::endpoint(ApiPath::leaderboardTestSeries), packageBody(testPackageId));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<std::optional<Json>> ApiServices::getCourseLeaderboard(qint64 packageId)
 {
-    co_return co_await dataMapRequest(ApiUrl::endpoint(ApiPath::leaderboardCourse), packageBody(packageId));
+    auto sending = dataMapRequest(ApiUrl::endpoint(ApiPath::leaderboardCourse), packageBody(packageId));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Purchases, e-books and favourites ----
 
 QCoro::Task<EnvelopeReply> ApiServices::getPurchaseCourse(int pageNumber, bool forceRefresh)
 {
-    co_return co_await getCachedWithToken(page(ApiUrl::endpoint(ApiPath::allPurchaseHistory), pageNumber),
-                                          forcedCache(45, forceRefresh));
+    auto sending = getCachedWithToken(
+        page(ApiUrl::endpoint(ApiPath::allPurchaseHistory), pageNumber), forcedCache(45, forceRefresh));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getPurchaseEbookList()
 {
-    co_return co_await getWithToken(ApiUrl::endpoint(ApiPath::purchaseEbookList));
+    auto sending = getWithToken(ApiUrl::endpoint(ApiPath::purchaseEbookList));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getEbookList(int pageNumber, qint64 categoryId)
@@ -816,14 +948,18 @@ QCoro::Task<EnvelopeReply> ApiServices::getEbookList(int pageNumber, qint64 cate
     Json body = Json::object();
     if (categoryId > 0)
         body["category_id"] = categoryId;
-    co_return co_await postWithToken(page(ApiUrl::endpoint(ApiPath::ebookList), pageNumber), body);
+    auto sending = postWithToken(page(ApiUrl::endpoint(ApiPath::ebookList), pageNumber), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::favouriteList(QString kind)
 {
     Json body = Json::object();
     body["type"] = utf8(kind);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::favouriteList), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::favouriteList), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<HttpReply> ApiServices::addFav(qint64 itemId, QStringList kinds)
@@ -832,13 +968,15 @@ QCoro::Task<HttpReply> ApiServices::addFav(qint64 itemId, QStringList kinds)
     form.addText(QStringLiteral("course_package_test_ebook_id"), QString::number(itemId));
     if (!kinds.isEmpty())
         form.addText(QStringLiteral("type"), kinds.last());
-    co_return co_await postMultipart(ApiUrl::endpoint(ApiPath::favouriteAdd), form, false);
+    auto sending = postMultipart(ApiUrl::endpoint(ApiPath::favouriteAdd), form, false);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Checkout ----
 
-QCoro::Task<EnvelopeReply> ApiServices::paymentGetWay(qint64 itemId, QString purchaseType, QString couponCode,
-                                                  QString totalAmount)
+QCoro::Task<EnvelopeReply> ApiServices::paymentGetWay(
+    qint64 itemId, QString purchaseType, QString couponCode, QString totalAmount)
 {
     Json body = Json::object();
     body["test_video_id"] = itemId;
@@ -847,11 +985,13 @@ QCoro::Task<EnvelopeReply> ApiServices::paymentGetWay(qint64 itemId, QString pur
         body["coupon_code"] = utf8(couponCode);
     if (!totalAmount.isEmpty())
         body["total_amount"] = utf8(totalAmount);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::testCourseEbookOrderGenerate), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::testCourseEbookOrderGenerate), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
-QCoro::Task<EnvelopeReply> ApiServices::couponApply(QString couponCode, QString totalAmount, qint64 itemId,
-                                                QString purchaseType)
+QCoro::Task<EnvelopeReply> ApiServices::couponApply(
+    QString couponCode, QString totalAmount, qint64 itemId, QString purchaseType)
 {
     Json body = Json::object();
     body["coupon_code"] = utf8(couponCode);
@@ -862,7 +1002,9 @@ QCoro::Task<EnvelopeReply> ApiServices::couponApply(QString couponCode, QString 
     }
     if (!purchaseType.isEmpty())
         body["purchase_type"] = utf8(purchaseType);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::couponApply), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::couponApply), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::verifyPayment(QString orderId, QString paymentId, QString signature)
@@ -871,13 +1013,14 @@ QCoro::Task<EnvelopeReply> ApiServices::verifyPayment(QString orderId, QString p
     body["razorpay_order_id"] = utf8(orderId);
     body["razorpay_payment_id"] = utf8(paymentId);
     body["razorpay_signature"] = utf8(signature);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::paymentVerify), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::paymentVerify), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::reportPaymentFailure(QString amount, QString couponCode, QString errorCode,
-                                                         std::optional<QString> errorMessage, QString orderId,
-                                                         qint64 itemId, QString packageTitle, QString purchaseType,
-                                                         std::optional<qint64> purchaseTransactionId)
+    std::optional<QString> errorMessage, QString orderId, qint64 itemId, QString packageTitle, QString purchaseType,
+    std::optional<qint64> purchaseTransactionId)
 {
     const AppIdentity identity = appIdentity();
     const QString version = identity.version.isEmpty() ? kFallbackAppVersion : identity.version;
@@ -899,24 +1042,30 @@ QCoro::Task<EnvelopeReply> ApiServices::reportPaymentFailure(QString amount, QSt
     body["platform"] = "windows";
     body["device_type"] = "windows";
 
-    const auto token = co_await ServiceSupport::storedToken();
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
     Headers headers = tokenHeaders(token);
-    headers.append({QStringLiteral("X-App-Version"), version});
-    headers.append({QStringLiteral("X-Build-Number"), build});
-    co_return envelopeReply(co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::paymentFailureReport),
-                                                        headers, text(body)));
+    headers.append({ QStringLiteral("X-App-Version"), version });
+    headers.append({ QStringLiteral("X-Build-Number"), build });
+    auto sending = ApiClient::postData(ApiUrl::endpoint(ApiPath::paymentFailureReport), headers, text(body));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }
 
 // ---- Reviews and doubt threads ----
 
 QCoro::Task<EnvelopeReply> ApiServices::getReviews(qint64 refId, QString kind)
 {
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::reviewGet), refBody(refId, kind));
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::reviewGet), refBody(refId, kind));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<std::optional<Json>> ApiServices::getMyReviewStatus(qint64 refId, QString kind)
 {
-    co_return co_await dataMapRequest(ApiUrl::endpoint(ApiPath::myReviewStatus), refBody(refId, kind));
+    auto sending = dataMapRequest(ApiUrl::endpoint(ApiPath::myReviewStatus), refBody(refId, kind));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::submitReview(qint64 refId, QString kind, int rating, QString review)
@@ -924,18 +1073,23 @@ QCoro::Task<EnvelopeReply> ApiServices::submitReview(qint64 refId, QString kind,
     Json body = refBody(refId, kind);
     body["rating"] = rating;
     body["review"] = utf8(review);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::reviewAdd), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::reviewAdd), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<std::optional<Json>> ApiServices::getDoubtThread(qint64 refId, QString kind)
 {
-    co_return co_await dataMapRequest(ApiUrl::endpoint(ApiPath::doubtsThread), refBody(refId, kind));
+    auto sending = dataMapRequest(ApiUrl::endpoint(ApiPath::doubtsThread), refBody(refId, kind));
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString message, DoubtOptions options)
 {
     try {
-        const auto token = co_await ServiceSupport::storedToken();
+        auto tokenRead = ServiceSupport::storedToken();
+        const auto token = co_await std::move(tokenRead);
         if (!token)
             co_return false;
         const std::optional<QString> title = contextTitle(options.contextTitle);
@@ -947,18 +1101,20 @@ QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString mes
             if (title)
                 form.addText(QStringLiteral("context_title"), *title);
             form.addFile(QStringLiteral("attachment"), *options.attachmentPath);
-            const std::optional<Json> decoded =
-                (co_await postMultipart(ApiUrl::endpoint(ApiPath::doubtsSend), form, true)).json();
+            auto sending1 = postMultipart(ApiUrl::endpoint(ApiPath::doubtsSend), form, true);
+            auto result1 = co_await std::move(sending1);
+            const std::optional<Json> decoded = result1.json();
             co_return decoded && decoded->is_object() && ApiReplies::isSuccess(*decoded);
         }
         Json body = refBody(refId, kind);
         body["message"] = utf8(message);
         if (title)
             body["context_title"] = utf8(*title);
-        co_return ApiReplies::isSuccess(co_await ApiClient::postData(ApiUrl::endpoint(ApiPath::doubtsSend),
-                                                                    tokenHeaders(token), text(body)));
+        auto sending2 = ApiClient::postData(ApiUrl::endpoint(ApiPath::doubtsSend), tokenHeaders(token), text(body));
+        auto result2 = co_await std::move(sending2);
+        co_return ApiReplies::isSuccess(std::move(result2));
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] sendDoubt failed:" << e.what();
+        logFailure("sendDoubt failed:", e);
         co_return false;
     }
 }
@@ -967,7 +1123,9 @@ QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString mes
 
 QCoro::Task<EnvelopeReply> ApiServices::getAllChatList()
 {
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::allChatList), std::nullopt);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::allChatList), std::nullopt);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::getSupportTicket(QString refId, QString kind)
@@ -975,11 +1133,13 @@ QCoro::Task<EnvelopeReply> ApiServices::getSupportTicket(QString refId, QString 
     Json body = Json::object();
     body["ref_id"] = utf8(refId);
     body["type"] = utf8(kind);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::getSupportTicket), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::getSupportTicket), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
-QCoro::Task<HttpReply> ApiServices::createSupportTicket(QString refId, QString kind, QString message,
-                                                        std::optional<QString> attachmentPath, QString contextTitleText)
+QCoro::Task<HttpReply> ApiServices::createSupportTicket(
+    QString refId, QString kind, QString message, std::optional<QString> attachmentPath, QString contextTitleText)
 {
     const std::optional<QString> title = contextTitle(contextTitleText);
     if (hasAttachment(attachmentPath)) {
@@ -990,7 +1150,9 @@ QCoro::Task<HttpReply> ApiServices::createSupportTicket(QString refId, QString k
         if (title)
             form.addText(QStringLiteral("context_title"), *title);
         form.addFile(QStringLiteral("attachment"), *attachmentPath);
-        co_return co_await postMultipart(ApiUrl::endpoint(ApiPath::createSupportTicket), form, true);
+        auto sending1 = postMultipart(ApiUrl::endpoint(ApiPath::createSupportTicket), form, true);
+        auto result1 = co_await std::move(sending1);
+        co_return std::move(result1);
     }
     Json body = Json::object();
     body["ref_id"] = utf8(refId);
@@ -998,7 +1160,9 @@ QCoro::Task<HttpReply> ApiServices::createSupportTicket(QString refId, QString k
     body["message"] = utf8(message);
     if (title)
         body["context_title"] = utf8(*title);
-    co_return asHttpReply(co_await postWithToken(ApiUrl::endpoint(ApiPath::createSupportTicket), body));
+    auto sending2 = postWithToken(ApiUrl::endpoint(ApiPath::createSupportTicket), body);
+    auto result2 = co_await std::move(sending2);
+    co_return asHttpReply(std::move(result2));
 }
 
 // ---- Live classes ----
@@ -1008,12 +1172,16 @@ QCoro::Task<EnvelopeReply> ApiServices::getLiveClasses(qint64 packageId, QString
     Json body = Json::object();
     body["package_type"] = utf8(packageKind);
     body["package_id"] = packageId;
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::liveClasses), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::liveClasses), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::joinLiveClass(qint64 liveClassId)
 {
-    co_return co_await postWithToken(ApiUrl::liveClassJoin(liveClassId), Json::object());
+    auto sending = postWithToken(ApiUrl::liveClassJoin(liveClassId), Json::object());
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 // ---- Access forms and the content library ----
@@ -1024,11 +1192,13 @@ QCoro::Task<EnvelopeReply> ApiServices::checkAccessForm(qint64 packageId, QStrin
     body["package_type"] = utf8(packageKind);
     body["package_id"] = packageId;
     body["trigger_scope"] = utf8(triggerScope);
-    co_return co_await postWithToken(ApiUrl::endpoint(ApiPath::accessFormCheck), body);
+    auto sending = postWithToken(ApiUrl::endpoint(ApiPath::accessFormCheck), body);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
-QCoro::Task<HttpReply> ApiServices::submitAccessForm(qint64 formId, Json answers, QList<QPair<QString, QString>> files,
-                                                     qint64 packageId, QString packageKind)
+QCoro::Task<HttpReply> ApiServices::submitAccessForm(
+    qint64 formId, Json answers, QList<QPair<QString, QString>> files, qint64 packageId, QString packageKind)
 {
     MultipartForm form;
     form.addText(QStringLiteral("access_form_id"), QString::number(formId));
@@ -1040,11 +1210,13 @@ QCoro::Task<HttpReply> ApiServices::submitAccessForm(qint64 formId, Json answers
             form.addFile(QStringLiteral("files[") + key + QLatin1Char(']'), path);
     }
     try {
-        co_return co_await postMultipart(ApiUrl::endpoint(ApiPath::accessFormSubmit), form, true);
+        auto sending = postMultipart(ApiUrl::endpoint(ApiPath::accessFormSubmit), form, true);
+        auto result = co_await std::move(sending);
+        co_return std::move(result);
     } catch (const UploadFileError &) {
         throw; // an unreadable file is the caller's error; nothing was sent
     } catch (const std::exception &e) {
-        qDebug() << "[ApiServices] submitAccessForm failed:" << e.what();
+        logFailure("submitAccessForm failed:", e);
     }
     Json failed = Json::object();
     failed["status_code"] = 500;
@@ -1062,9 +1234,11 @@ QCoro::Task<EnvelopeReply> ApiServices::getContentLibrary(QString slug, std::opt
         url = ApiUrl::contentLibrary(slug);
     if (!url)
         co_return envelopeReply(ApiEnvelopes::badRequest());
-    const auto token = co_await ServiceSupport::storedToken();
-    const Headers headers {{QStringLiteral("Authorization"), bearer(token)},
-                           {QStringLiteral("Accept"), QStringLiteral("application/json")}};
-    co_return envelopeReply(
-        co_await getCached(*url, headers, forcedCache(120)));
+    auto tokenRead = ServiceSupport::storedToken();
+    const auto token = co_await std::move(tokenRead);
+    const Headers headers { { QStringLiteral("Authorization"), bearer(token) },
+        { QStringLiteral("Accept"), QStringLiteral("application/json") } };
+    auto sending = getCached(*url, headers, forcedCache(120));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
 }

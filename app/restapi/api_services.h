@@ -58,10 +58,9 @@ public:
     // Profile.
     static QCoro::Task<EnvelopeReply> getProfile(bool forceRefresh = false);
     static QCoro::Task<Json> updateProfile(QString name, QString dob, QString gender, QString state, QString city,
-                                           QString pinCode, QString address, QString fatherName);
+        QString pinCode, QString address, QString fatherName);
     static QCoro::Task<Json> updateProfileMain(QString name, QString mobile, QString otp, QString dob, QString gender,
-                                               QString email, QString state, QString city, QString pinCode,
-                                               QString address, QString fatherName);
+        QString email, QString state, QString city, QString pinCode, QString address, QString fatherName);
     static QCoro::Task<Json> updateProfileImg(QString imagePath);
     static QCoro::Task<Json> sendEmailVerification(QString email);
     static QCoro::Task<Json> lookupPincode(QString pinCode);
@@ -84,20 +83,18 @@ public:
     static QCoro::Task<EnvelopeReply> getTestBatchVideoPackage(qint64 categoryId, CacheOptions options = {});
 
     // Subjects, sub-topics and lessons (an absent id is sent as null).
-    static QCoro::Task<EnvelopeReply> topicSubjectList(std::optional<qint64> packageId,
-                                                   std::optional<QString> contentType = std::nullopt);
+    static QCoro::Task<EnvelopeReply> topicSubjectList(
+        std::optional<qint64> packageId, std::optional<QString> contentType = std::nullopt);
     static QCoro::Task<EnvelopeReply> testBatchTopicSubjectList(std::optional<qint64> testBatchId);
     static QCoro::Task<EnvelopeReply> testPackageTopicsList(qint64 testPackageId);
     static QCoro::Task<EnvelopeReply> subTopicDataList(std::optional<qint64> topicId, std::optional<qint64> packageId);
-    static QCoro::Task<EnvelopeReply> testBatchSubTopicDataList(std::optional<qint64> topicId,
-                                                            std::optional<qint64> testBatchId);
+    static QCoro::Task<EnvelopeReply> testBatchSubTopicDataList(
+        std::optional<qint64> topicId, std::optional<qint64> testBatchId);
     static QCoro::Task<EnvelopeReply> testPackageSubTopicsList(qint64 topicId, qint64 testPackageId);
-    static QCoro::Task<EnvelopeReply> subjectWiseVideoPackageDetail(int page, std::optional<qint64> packageId,
-                                                                std::optional<qint64> topicId,
-                                                                std::optional<qint64> subTopicId);
-    static QCoro::Task<EnvelopeReply> testBatchSubjectWiseVideoPackageDetail(int page, std::optional<qint64> testBatchId,
-                                                                         std::optional<qint64> topicId,
-                                                                         std::optional<qint64> subTopicId);
+    static QCoro::Task<EnvelopeReply> subjectWiseVideoPackageDetail(
+        int page, std::optional<qint64> packageId, std::optional<qint64> topicId, std::optional<qint64> subTopicId);
+    static QCoro::Task<EnvelopeReply> testBatchSubjectWiseVideoPackageDetail(
+        int page, std::optional<qint64> testBatchId, std::optional<qint64> topicId, std::optional<qint64> subTopicId);
     static QCoro::Task<EnvelopeReply> testPackageContentsList(qint64 subTopicId, qint64 testPackageId);
 
     // Home, tickers and search.
@@ -108,8 +105,8 @@ public:
     // Video progress.
     static QCoro::Task<QMap<qint64, qint64>> getPackageVideoPositions(qint64 packageId);
     static QCoro::Task<qint64> getVideoResumePosition(qint64 contentId, qint64 packageId);
-    static QCoro::Task<> saveVideoProgress(qint64 contentId, qint64 packageId, qint64 watchedSeconds,
-                                           qint64 durationSeconds);
+    static QCoro::Task<> saveVideoProgress(
+        qint64 contentId, qint64 packageId, qint64 watchedSeconds, qint64 durationSeconds);
 
     // Tests.
     static QCoro::Task<EnvelopeReply> getAllPaidTestSeries(qint64 categoryId, CacheOptions options = {});
@@ -132,15 +129,14 @@ public:
     static QCoro::Task<HttpReply> addFav(qint64 itemId, QStringList kinds);
 
     // Checkout of the phone layout.
-    static QCoro::Task<EnvelopeReply> paymentGetWay(qint64 itemId, QString purchaseType, QString couponCode,
-                                                QString totalAmount);
-    static QCoro::Task<EnvelopeReply> couponApply(QString couponCode, QString totalAmount, qint64 itemId,
-                                              QString purchaseType);
+    static QCoro::Task<EnvelopeReply> paymentGetWay(
+        qint64 itemId, QString purchaseType, QString couponCode, QString totalAmount);
+    static QCoro::Task<EnvelopeReply> couponApply(
+        QString couponCode, QString totalAmount, qint64 itemId, QString purchaseType);
     static QCoro::Task<EnvelopeReply> verifyPayment(QString orderId, QString paymentId, QString signature);
     static QCoro::Task<EnvelopeReply> reportPaymentFailure(QString amount, QString couponCode, QString errorCode,
-                                                       std::optional<QString> errorMessage, QString orderId,
-                                                       qint64 itemId, QString packageTitle, QString purchaseType,
-                                                       std::optional<qint64> purchaseTransactionId);
+        std::optional<QString> errorMessage, QString orderId, qint64 itemId, QString packageTitle, QString purchaseType,
+        std::optional<qint64> purchaseTransactionId);
 
     // Reviews and doubt threads.
     static QCoro::Task<EnvelopeReply> getReviews(qint64 refId, QString kind);
@@ -153,8 +149,8 @@ public:
     static QCoro::Task<EnvelopeReply> getAllChatList();
     static QCoro::Task<EnvelopeReply> getSupportTicket(QString refId, QString kind);
     // An envelope reply, or with an attachment the raw reply (errors while sending reach the caller).
-    static QCoro::Task<HttpReply> createSupportTicket(QString refId, QString kind, QString message,
-                                                      std::optional<QString> attachmentPath, QString contextTitle);
+    static QCoro::Task<HttpReply> createSupportTicket(
+        QString refId, QString kind, QString message, std::optional<QString> attachmentPath, QString contextTitle);
 
     // Live classes.
     static QCoro::Task<EnvelopeReply> getLiveClasses(qint64 packageId, QString packageKind);
@@ -163,8 +159,8 @@ public:
     // Access forms and the content library.
     static QCoro::Task<EnvelopeReply> checkAccessForm(qint64 packageId, QString packageKind, QString triggerScope);
     // Files: field key → local path, in order. An unreadable file throws before anything is sent.
-    static QCoro::Task<HttpReply> submitAccessForm(qint64 formId, Json answers, QList<QPair<QString, QString>> files,
-                                                   qint64 packageId, QString packageKind);
+    static QCoro::Task<HttpReply> submitAccessForm(
+        qint64 formId, Json answers, QList<QPair<QString, QString>> files, qint64 packageId, QString packageKind);
     static QCoro::Task<EnvelopeReply> getContentLibrary(QString slug, std::optional<qint64> folderId);
 
 private:

@@ -8,12 +8,12 @@
 
 void MultipartForm::addText(const QString &name, const QString &value)
 {
-    m_fields.append({name, value, false});
+    m_fields.append({ name, value, false });
 }
 
 void MultipartForm::addFile(const QString &name, const QString &path)
 {
-    m_fields.append({name, path, true});
+    m_fields.append({ name, path, true });
 }
 
 QByteArray MultipartForm::escapeName(const QString &name)

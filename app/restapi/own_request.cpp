@@ -26,8 +26,10 @@ QCoro::Task<HttpReply> finish(QNetworkReply *reply, const OwnRequest::Limits &li
         });
         timer->start(*limits.exchange);
     }
-    if (!reply->isFinished())
-        co_await qCoro(reply).waitForFinished();
+    if (!reply->isFinished()) {
+        auto waiting = qCoro(reply).waitForFinished();
+        co_await std::move(waiting);
+    }
     if (timer)
         timer->stop();
 
@@ -68,13 +70,17 @@ QNetworkAccessManager &OwnRequest::network()
 QCoro::Task<HttpReply> OwnRequest::get(QNetworkRequest request, Limits limits)
 {
     applyLimits(request, limits);
-    co_return co_await finish(network().get(request), limits);
+    auto sending = finish(network().get(request), limits);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<HttpReply> OwnRequest::post(QNetworkRequest request, QByteArray body, Limits limits)
 {
     applyLimits(request, limits);
-    co_return co_await finish(network().post(request, body), limits);
+    auto sending = finish(network().post(request, body), limits);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 QCoro::Task<HttpReply> OwnRequest::post(QNetworkRequest request, QHttpMultiPart *multiPart, Limits limits)
@@ -82,5 +88,7 @@ QCoro::Task<HttpReply> OwnRequest::post(QNetworkRequest request, QHttpMultiPart 
     applyLimits(request, limits);
     QNetworkReply *reply = network().post(request, multiPart);
     multiPart->setParent(reply);
-    co_return co_await finish(reply, limits);
+    auto sending = finish(reply, limits);
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }

@@ -11,7 +11,9 @@ namespace ServiceSupport {
 QCoro::Task<std::optional<QString>> storedToken()
 {
     try {
-        co_return co_await StoredToken::read();
+        auto sending = StoredToken::read();
+        auto result = co_await std::move(sending);
+        co_return std::move(result);
     } catch (const std::exception &error) {
         // Treated like a signed-out student: the request goes out without a usable token.
         qDebug() << "[ApiServices] token could not be read:" << error.what();
@@ -21,7 +23,9 @@ QCoro::Task<std::optional<QString>> storedToken()
 
 QCoro::Task<std::optional<QString>> readStoredToken()
 {
-    co_return co_await StoredToken::read();
+    auto sending = StoredToken::read();
+    auto result = co_await std::move(sending);
+    co_return std::move(result);
 }
 
 void showErrorNotice(const QString &message)

@@ -1,8 +1,8 @@
 #include "app/restapi/test_submit_model_series_service.h"
 
 #include "app/restapi/api_url.h"
-#include "app/restapi/service_support.h"
 #include "app/restapi/own_request.h"
+#include "app/restapi/service_support.h"
 #include "platform/json/json_values.h"
 
 #include <QDebug>
@@ -14,16 +14,16 @@ namespace {
 
 // A stalled link ends in the normal failure path instead of a spinner that never stops; only
 // inactivity counts, so a slow but moving upload still completes.
-constexpr std::chrono::milliseconds kInactivityLimit {120000};
+constexpr std::chrono::milliseconds kInactivityLimit { 120000 };
 
 const char *const kStorePath = "/student-attend-test-series-store-data";
 
 } // namespace
 
 TestSubmitModelSeriesService::TestSubmitModelSeriesService(std::function<void(const QString &)> showError)
-    : m_showError(showError ? std::move(showError) : std::function<void(const QString &)>(&ServiceSupport::showErrorNotice))
-{
-}
+    : m_showError(
+        showError ? std::move(showError) : std::function<void(const QString &)>(&ServiceSupport::showErrorNotice))
+{ }
 
 QString TestSubmitModelSeriesService::baseUrl()
 {
@@ -38,7 +38,8 @@ QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissi
     // Copied: the caller may let the service go while the request runs.
     const auto showError = m_showError;
     try {
-        const std::optional<QString> token = co_await ServiceSupport::readStoredToken();
+        auto tokenRead = ServiceSupport::readStoredToken();
+        const std::optional<QString> token = co_await std::move(tokenRead);
         QNetworkRequest request(QUrl(baseUrl() + QLatin1String(kStorePath)));
         request.setRawHeader("Authorization", "Bearer " + token.value_or(QString()).toUtf8());
         request.setRawHeader("Content-Type", "application/json");
@@ -46,12 +47,12 @@ QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissi
         const std::string body = dumpJson(model.toJson());
         // The answers themselves are never written to the log.
         qDebug().noquote() << "[TestSubmit] sending test=" + model.test_id
-                                  + " answered=" + QString::number(model.all_attend_question.size());
+                + " answered=" + QString::number(model.all_attend_question.size());
 
         OwnRequest::Limits limits;
         limits.inactivity = kInactivityLimit;
-        const HttpReply reply = co_await OwnRequest::post(
-            request, QByteArray(body.data(), static_cast<qsizetype>(body.size())), limits);
+        auto sending = OwnRequest::post(request, QByteArray(body.data(), static_cast<qsizetype>(body.size())), limits);
+        const HttpReply reply = co_await std::move(sending);
         qDebug().noquote() << "[TestSubmit] reply status=" + QString::number(reply.statusCode);
 
         const std::optional<Json> decoded = parseJson(reply.body);

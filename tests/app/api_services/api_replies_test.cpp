@@ -21,8 +21,9 @@ private slots:
     {
         QTest::addColumn<QString>("envelope");
         QTest::addColumn<QStringList>("texts");
-        QTest::newRow("mixed elements") << R"({"status_code":200,"data":["  Exam on Monday ",{"title":"x"},5,{"message":" New batch "},{"message":7}]})"
-                                        << QStringList {"Exam on Monday", "New batch", "7"};
+        QTest::newRow("mixed elements")
+            << R"({"status_code":200,"data":["  Exam on Monday ",{"title":"x"},5,{"message":" New batch "},{"message":7}]})"
+            << QStringList { "Exam on Monday", "New batch", "7" };
         QTest::newRow("not 200") << R"({"status_code":422,"data":["a"]})" << QStringList {};
         QTest::newRow("200 as text") << R"({"status_code":"200","data":["a"]})" << QStringList {};
         QTest::newRow("data an object") << R"({"status_code":200,"data":{"message":"a"}})" << QStringList {};
@@ -42,18 +43,18 @@ private slots:
         QTest::newRow("later replaces, zero skipped, fraction dropped")
             << R"({"status_code":200,"data":{"contents":[{"content_id":7,"watched_seconds":0},)"
                R"({"content_id":8,"watched_seconds":12.9},{"content_id":8,"watched_seconds":30}]}})"
-            << QList<qint64> {8, 30};
+            << QList<qint64> { 8, 30 };
         QTest::newRow("contents on the envelope itself")
             << R"({"contents":[{"content_id":3,"watched_seconds":4.7},{"watched_seconds":9},"x",{"content_id":5}]})"
-            << QList<qint64> {3, 4};
+            << QList<qint64> { 3, 4 };
         QTest::newRow("id as text empties all")
             << R"({"data":{"contents":[{"content_id":2,"watched_seconds":5},{"content_id":"8","watched_seconds":5}]}})"
             << QList<qint64> {};
         QTest::newRow("seconds as text empties all")
             << R"({"data":{"contents":[{"content_id":2,"watched_seconds":"5"}]}})" << QList<qint64> {};
         QTest::newRow("contents not a list") << R"({"data":{"contents":{}}})" << QList<qint64> {};
-        QTest::newRow("failure envelope") << R"({"status":false,"status_code":503,"data":{},"message":"x"})"
-                                          << QList<qint64> {};
+        QTest::newRow("failure envelope")
+            << R"({"status":false,"status_code":503,"data":{},"message":"x"})" << QList<qint64> {};
     }
     void videoPositions()
     {
@@ -88,13 +89,13 @@ private slots:
     {
         QVERIFY(ApiReplies::dataMap(parse(R"({"status_code":200,"data":{"my_rank":3}})")) == parse(R"({"my_rank":3})"));
         QVERIFY(ApiReplies::dataMap(parse(R"({"status_code":200,"data":[{"id":1}]})"))
-                == parse(R"({"messages":[{"id":1}]})"));
+            == parse(R"({"messages":[{"id":1}]})"));
         QVERIFY(!ApiReplies::dataMap(parse(R"({"status_code":200,"data":null})")));
         QVERIFY(!ApiReplies::dataMap(parse(R"({"status_code":200,"data":"x"})")));
         QVERIFY(!ApiReplies::dataMap(parse(R"({"status_code":404,"data":{"a":1}})")));
         QVERIFY(!ApiReplies::dataObject(parse(R"({"status_code":200,"data":[]})")));
         QVERIFY(ApiReplies::dataObject(parse(R"({"status_code":200,"data":{"chat_unread":2}})"))
-                == parse(R"({"chat_unread":2})"));
+            == parse(R"({"chat_unread":2})"));
     }
 
     void normalisesPostOfficePayload()
@@ -108,18 +109,20 @@ private slots:
         const auto result = ApiReplies::normalisePostOfficePincodePayload(payload, QStringLiteral("600040"));
         QVERIFY(result);
         QCOMPARE(QString::fromStdString(result->dump()),
-                 QStringLiteral(R"({"status_code":200,"data":{"pin_code":"600040","city":"Chennai North",)"
-                                R"("district":"Chennai North","state":"Tamil Nadu","post_offices":[)"
-                                R"({"name":"Annanagar East","city":"Chennai","district":"Chennai","state":"Tamil Nadu"},)"
-                                R"({"name":"Anna Nagar","city":"Chennai North","district":"Chennai North","state":"Tamil Nadu"},)"
-                                R"({"name":"","city":"Tiruvallur","district":"Tiruvallur","state":"Tamil Nadu"}]},)"
-                                R"("message":"Pincode details fetched successfully."})"));
+            QStringLiteral(
+                R"({"status_code":200,"data":{"pin_code":"600040","city":"Chennai North",)"
+                R"("district":"Chennai North","state":"Tamil Nadu","post_offices":[)"
+                R"({"name":"Annanagar East","city":"Chennai","district":"Chennai","state":"Tamil Nadu"},)"
+                R"({"name":"Anna Nagar","city":"Chennai North","district":"Chennai North","state":"Tamil Nadu"},)"
+                R"({"name":"","city":"Tiruvallur","district":"Tiruvallur","state":"Tamil Nadu"}]},)"
+                R"("message":"Pincode details fetched successfully."})"));
     }
 
     void refusesPostOfficePayload_data()
     {
         QTest::addColumn<QString>("payload");
-        QTest::newRow("offices without State") << R"([{"Status":"Success","PostOffice":[{"District":"A"},{"District":"B","State":""}]}])";
+        QTest::newRow("offices without State")
+            << R"([{"Status":"Success","PostOffice":[{"District":"A"},{"District":"B","State":""}]}])";
         QTest::newRow("status error") << R"([{"Status":"Error","PostOffice":[{"District":"A","State":"B"}]}])";
         QTest::newRow("no offices") << R"({"Status":"success","PostOffice":null})";
         QTest::newRow("empty list") << R"([])";
@@ -134,7 +137,8 @@ private slots:
     void firstOfficeWhenNoneDelivers()
     {
         const auto result = ApiReplies::normalisePostOfficePincodePayload(
-            parse(R"({"Status":"SUCCESS","PostOffice":[{"Name":"A","District":"D1","State":"S1"},{"Name":"B","District":"D2","State":"S2"}]})"),
+            parse(
+                R"({"Status":"SUCCESS","PostOffice":[{"Name":"A","District":"D1","State":"S1"},{"Name":"B","District":"D2","State":"S2"}]})"),
             QStringLiteral("1"));
         QVERIFY(result);
         QVERIFY((*result)["data"]["city"] == "D1");

@@ -22,15 +22,15 @@ private slots:
         model.time_taken = QStringLiteral("150");
         model.is_practice = true;
         model.all_attend_question = {
-            {QStringLiteral("7"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("40")},
-            {QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("0")},
+            { QStringLiteral("7"), QStringLiteral("b"), QStringLiteral("b"), QStringLiteral("40") },
+            { QStringLiteral("9"), QStringLiteral("a"), QStringLiteral("d"), QStringLiteral("0") },
         };
         QCOMPARE(QString::fromStdString(model.toJson().dump()),
-                 QStringLiteral(R"({"test_id":"41","total_attend_question":"2","total_not_answer_question":"1",)"
-                                R"("correct":"1","in_correct":"1","marks":"2.0","negative_mark":"0.25","time":"3",)"
-                                R"("time_taken":"150","is_practice":true,"all_attend_question":[)"
-                                R"({"question_id":"7","user_selected_ans":"b","right_ans":"b","time_taken":"40"},)"
-                                R"({"question_id":"9","user_selected_ans":"a","right_ans":"d","time_taken":"0"}]})"));
+            QStringLiteral(R"({"test_id":"41","total_attend_question":"2","total_not_answer_question":"1",)"
+                           R"("correct":"1","in_correct":"1","marks":"2.0","negative_mark":"0.25","time":"3",)"
+                           R"("time_taken":"150","is_practice":true,"all_attend_question":[)"
+                           R"({"question_id":"7","user_selected_ans":"b","right_ans":"b","time_taken":"40"},)"
+                           R"({"question_id":"9","user_selected_ans":"a","right_ans":"d","time_taken":"0"}]})"));
     }
 
     void unsetTimeTakenFallsBackToTimeAndEmptyListStays()
