@@ -42,11 +42,49 @@ struct Preferences::Private {
     struct Entry {
         ValueType type;
         QVariant value;
+        bool loaded = true; // false: a large value still on disk only
     };
-    // Values already read or written by this instance; the process owns the file.
-    mutable QHash<QString, std::optional<Entry>> cache;
+    // Every key of the store with its small values, loaded at open and kept in step with each
+    // write (the process owns the file): reads never wait for the disk. Large values (cached
+    // responses) are read when first asked for.
+    mutable QHash<QString, Entry> cache;
+    static constexpr int preloadLimit = 4096;
 
-    QSqlDatabase db() const { return QSqlDatabase::database(connectionName, false); }
+    void preload()
+    {
+        QSqlQuery query(database);
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT key, type, CASE WHEN length(value) <= %1 THEN value END, "
+                                       "length(value) <= %1 OR value IS NULL FROM prefs")
+                            .arg(preloadLimit))) {
+            qDebug().noquote() << "[Preferences] load failed:" << query.lastError().text();
+            return;
+        }
+        while (query.next()) {
+            const bool small = query.value(3).toBool();
+            cache.insert(query.value(0).toString(),
+                Entry { static_cast<ValueType>(query.value(1).toInt()), small ? query.value(2) : QVariant(), small });
+        }
+    }
+
+    // Kept open and prepared once: looking the connection up and preparing per call costs more
+    // than the statement itself.
+    QSqlDatabase database;
+    std::unique_ptr<QSqlQuery> readQuery;
+    std::unique_ptr<QSqlQuery> writeQuery;
+    std::unique_ptr<QSqlQuery> removeQuery;
+
+    QSqlDatabase db() const { return database; }
+
+    bool prepareStatements()
+    {
+        readQuery = std::make_unique<QSqlQuery>(database);
+        writeQuery = std::make_unique<QSqlQuery>(database);
+        removeQuery = std::make_unique<QSqlQuery>(database);
+        return readQuery->prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"))
+            && writeQuery->prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"))
+            && removeQuery->prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+    }
 
     bool exec(QSqlQuery &query, const char *what) const
     {
@@ -69,12 +107,10 @@ struct Preferences::Private {
     enum class OpenResult { Ok, Unusable, NewerVersion };
     OpenResult openAndCheck()
     {
-        {
-            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-            database.setDatabaseName(path);
-            if (!database.open())
-                return OpenResult::Unusable;
-        }
+        database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        database.setDatabaseName(path);
+        if (!database.open())
+            return OpenResult::Unusable;
         QSqlQuery query(db());
         // The first statement that reads the file tells a broken or foreign file apart.
         if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next()
@@ -102,16 +138,19 @@ struct Preferences::Private {
                                  .arg(kSchemaVersion))) {
             return OpenResult::Unusable;
         }
+        if (!prepareStatements())
+            return OpenResult::Unusable;
         return OpenResult::Ok;
     }
 
     void closeConnection()
     {
-        {
-            QSqlDatabase database = db();
-            if (database.isValid())
-                database.close();
-        }
+        readQuery.reset();
+        writeQuery.reset();
+        removeQuery.reset();
+        if (database.isValid())
+            database.close();
+        database = QSqlDatabase();
         QSqlDatabase::removeDatabase(connectionName);
     }
 
@@ -132,20 +171,23 @@ struct Preferences::Private {
 
     std::optional<Entry> read(const QString &key) const
     {
-        auto cached = cache.constFind(key);
-        if (cached != cache.constEnd())
-            return *cached;
-        if (!ok)
+        const auto cached = cache.find(key);
+        if (cached == cache.end())
             return std::nullopt;
-        QSqlQuery query(db());
-        query.prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"));
-        query.addBindValue(key);
-        std::optional<Entry> entry;
+        if (cached->loaded)
+            return *cached;
+        QSqlQuery &query = *readQuery;
+        query.bindValue(0, key);
         if (!exec(query, "read"))
             return std::nullopt;
+        std::optional<Entry> entry;
         if (query.next())
-            entry = Entry { static_cast<ValueType>(query.value(0).toInt()), query.value(1) };
-        cache.insert(key, entry);
+            entry = Entry { static_cast<ValueType>(query.value(0).toInt()), query.value(1), true };
+        query.finish();
+        if (entry)
+            *cached = *entry;
+        else
+            cache.erase(cached);
         return entry;
     }
 
@@ -153,23 +195,22 @@ struct Preferences::Private {
     {
         if (!ok)
             return false;
-        QSqlDatabase database = db();
         // One transaction per write: it is on disk when the commit returns.
         if (!database.transaction()) {
             qDebug().noquote() << "[Preferences] begin failed:" << database.lastError().text();
             return false;
         }
-        QSqlQuery query(database);
-        query.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"));
-        query.addBindValue(key);
-        query.addBindValue(static_cast<int>(type));
-        query.addBindValue(value);
-        if (!exec(query, "write") || !database.commit()) {
+        QSqlQuery &query = *writeQuery;
+        query.bindValue(0, key);
+        query.bindValue(1, static_cast<int>(type));
+        query.bindValue(2, value);
+        const bool written = exec(query, "write");
+        query.finish();
+        if (!written || !database.commit()) {
             database.rollback();
-            cache.remove(key);
             return false;
         }
-        cache.insert(key, Entry { type, value });
+        cache.insert(key, Entry { type, value, true });
         return true;
     }
 };
@@ -192,6 +233,8 @@ Preferences::Preferences(const QString &databasePath)
         result = d->openAndCheck();
     }
     d->ok = result == Private::OpenResult::Ok;
+    if (d->ok)
+        d->preload();
     if (!d->ok)
         qDebug().noquote() << "[Preferences] store cannot be opened; values are not kept";
 }
@@ -279,7 +322,7 @@ bool Preferences::setStringList(const QString &key, const QStringList &value)
 
 bool Preferences::contains(const QString &key) const
 {
-    return d->read(key).has_value();
+    return d->cache.contains(key);
 }
 
 bool Preferences::remove(const QString &key)
@@ -289,31 +332,25 @@ bool Preferences::remove(const QString &key)
     QSqlDatabase database = d->db();
     if (!database.transaction())
         return false;
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
-    query.addBindValue(key);
-    if (!d->exec(query, "remove") || !database.commit()) {
+    QSqlQuery &query = *d->removeQuery;
+    query.bindValue(0, key);
+    const bool removed = d->exec(query, "remove");
+    query.finish();
+    if (!removed || !database.commit()) {
         database.rollback();
-        d->cache.remove(key);
         return false;
     }
-    d->cache.insert(key, std::nullopt);
+    d->cache.remove(key);
     return true;
 }
 
 QStringList Preferences::keys(const QString &prefix) const
 {
     QStringList result;
-    if (!d->ok)
-        return result;
-    QSqlQuery query(d->db());
-    // instr keeps the prefix literal: LIKE would treat "_" and "%" in it as patterns.
-    query.prepare(QStringLiteral("SELECT key FROM prefs WHERE instr(key, ?) = 1"));
-    query.addBindValue(prefix.isNull() ? QString(QLatin1String("")) : prefix);
-    if (!d->exec(query, "keys"))
-        return result;
-    while (query.next())
-        result << query.value(0).toString();
+    for (auto it = d->cache.cbegin(); it != d->cache.cend(); ++it) {
+        if (it.key().startsWith(prefix))
+            result << it.key();
+    }
     return result;
 }
 
@@ -327,10 +364,12 @@ bool Preferences::clear()
     QSqlQuery query(database);
     query.prepare(QStringLiteral("DELETE FROM prefs"));
     const bool done = d->exec(query, "clear") && database.commit();
-    if (!done)
+    if (!done) {
         database.rollback();
+        return false;
+    }
     d->cache.clear();
-    return done;
+    return true;
 }
 
 Preferences &Preferences::instance()

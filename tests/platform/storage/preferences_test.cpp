@@ -38,6 +38,7 @@ private slots:
             QVERIFY(prefs.setString("empty", QString()));
             QVERIFY(prefs.setStringList("l", { "a", "", "c,d" }));
             QVERIFY(prefs.setStringList("none", {}));
+            QVERIFY(prefs.setString("big", QString(100000, QLatin1Char('x')))); // read lazily after reopen
         }
         Preferences prefs(m_path);
         QCOMPARE(prefs.getBool("b"), std::optional<bool>(true));
@@ -48,6 +49,10 @@ private slots:
         QCOMPARE(prefs.getStringList("l"), std::optional<QStringList>(QStringList { "a", "", "c,d" }));
         QCOMPARE(prefs.getStringList("none"), std::optional<QStringList>(QStringList {}));
         QVERIFY(!prefs.getString("missing"));
+        QVERIFY(prefs.contains("big"));
+        QVERIFY(!prefs.getInt("big"));
+        QCOMPARE(prefs.getString("big")->size(), 100000);
+        QCOMPARE(prefs.keys().size(), 8);
     }
 
     void wrongTypeReadsAsAbsent()
