@@ -1,0 +1,457 @@
+#include "desktop_theme.h"
+
+#include "desktop_style.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QVBoxLayout>
+
+QColor DesktopColors::withOpacity(QRgb color, qreal opacity)
+{
+    QColor result = QColor::fromRgba(color);
+    result.setAlphaF(float(qBound(0.0, opacity, 1.0) * result.alphaF()));
+    return result;
+}
+
+namespace {
+
+struct TonePair {
+    QRgb foreground;
+    QRgb background;
+};
+
+constexpr TonePair tonePairs[] = {
+    {0xFF31328F, 0xFFEEF0FB}, // brand
+    {0xFF12775A, 0xFFE6F4EE}, // success
+    {0xFF995500, 0xFFFFF3DC}, // warning
+    {0xFFBE2530, 0xFFFDECED}, // danger
+    {0xFF0B6BA8, 0xFFE7F2FA}, // info
+    {0xFF7A4BC2, 0xFFF1EAFB}, // review
+    {0xFF5F667C, 0xFFEEF0F4}, // muted
+    {0xFF1C1D2E, 0xFFF8D82F}, // highlight
+};
+
+const TonePair &pairOf(DesktopTone tone)
+{
+    const int index = qBound(0, int(tone), int(std::size(tonePairs)) - 1);
+    return tonePairs[index];
+}
+
+// Logical pixels to points on the primary screen, so 12.5 px stays 12.5 px whatever the DPI setting.
+qreal pointsForPixels(qreal pixels)
+{
+    qreal dpi = 96.0;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        dpi = screen->logicalDotsPerInchY();
+    if (dpi <= 0)
+        dpi = 96.0;
+    return pixels * 72.0 / dpi;
+}
+
+} // namespace
+
+QColor desktopToneForeground(DesktopTone tone)
+{
+    return QColor::fromRgba(pairOf(tone).foreground);
+}
+
+QColor desktopToneBackground(DesktopTone tone)
+{
+    return QColor::fromRgba(pairOf(tone).background);
+}
+
+QString toString(DesktopTone tone)
+{
+    static const char *const names[] = {"brand", "success", "warning", "danger", "info", "review", "muted", "highlight"};
+    return QStringLiteral("DesktopTone.") + QLatin1String(names[qBound(0, int(tone), 7)]);
+}
+
+DesktopTextStyle DesktopTextStyle::withSize(qreal value) const
+{
+    DesktopTextStyle copy = *this;
+    copy.size = value;
+    return copy;
+}
+
+DesktopTextStyle DesktopTextStyle::withColor(const QColor &value) const
+{
+    DesktopTextStyle copy = *this;
+    copy.color = value;
+    return copy;
+}
+
+DesktopTextStyle DesktopTextStyle::withWeight(int value) const
+{
+    DesktopTextStyle copy = *this;
+    copy.weight = value;
+    return copy;
+}
+
+DesktopTextStyle DesktopTextStyle::withHeight(qreal value) const
+{
+    DesktopTextStyle copy = *this;
+    copy.height = value;
+    return copy;
+}
+
+QFont DesktopTextStyle::font() const
+{
+    QFont result;
+    QStringList families{DesktopText::loadedFamily(family)};
+    for (const QString &fallback : fallbacks) {
+        const QString loaded = DesktopText::loadedFamily(fallback);
+        if (!families.contains(loaded))
+            families << loaded;
+    }
+    result.setFamilies(families);
+    result.setWeight(QFont::Weight(weight));
+    result.setPointSizeF(pointsForPixels(size));
+    result.setStyleStrategy(QFont::PreferAntialias);
+    result.setHintingPreference(QFont::PreferVerticalHinting);
+    return result;
+}
+
+QString DesktopText::loadedFamily(const QString &assetFamily)
+{
+    if (assetFamily.startsWith(QLatin1String("poppins")))
+        return QStringLiteral("Poppins");
+    if (assetFamily.startsWith(QLatin1String("noto")) && assetFamily.endsWith(QLatin1String("tamil")))
+        return QStringLiteral("Noto Sans Tamil");
+    return assetFamily;
+}
+
+DesktopTextStyle DesktopText::_t(const QString &family, const QStringList &fallbacks, int weight, const QColor &color,
+                                 qreal size, qreal height)
+{
+    return DesktopTextStyle{family, fallbacks, weight, color, size, height};
+}
+
+DesktopTextStyle DesktopText::pageTitle()
+{
+    return _t(QStringLiteral("poppins_bold"), {QStringLiteral("noto_bold_tamil")}, 700, QColor::fromRgba(0xFF1B1F2E),
+              24, 1.25);
+}
+
+DesktopTextStyle DesktopText::metric()
+{
+    return _t(QStringLiteral("poppins_bold"), {QStringLiteral("noto_bold_tamil")}, 700, QColor::fromRgba(0xFF1B1F2E),
+              24, 1.1);
+}
+
+DesktopTextStyle DesktopText::sectionTitle()
+{
+    return _t(QStringLiteral("poppins_semibold"), {QStringLiteral("noto_semibold_tamil")}, 600,
+              QColor::fromRgba(0xFF1B1F2E), 17, 1.3);
+}
+
+DesktopTextStyle DesktopText::cardTitle()
+{
+    return _t(QStringLiteral("poppins_semibold"), {QStringLiteral("noto_semibold_tamil")}, 600,
+              QColor::fromRgba(0xFF1B1F2E), 15, 1.35);
+}
+
+DesktopTextStyle DesktopText::body()
+{
+    return _t(QStringLiteral("poppins_regular"), {QStringLiteral("noto_regular_tamil")}, 400,
+              QColor::fromRgba(0xFF3A4057), 14, 1.5);
+}
+
+DesktopTextStyle DesktopText::bodyStrong()
+{
+    return _t(QStringLiteral("poppins_medium"), {QStringLiteral("noto_medium_tamil")}, 500,
+              QColor::fromRgba(0xFF1B1F2E), 14, 1.45);
+}
+
+DesktopTextStyle DesktopText::small()
+{
+    return _t(QStringLiteral("poppins_regular"), {QStringLiteral("noto_regular_tamil")}, 400,
+              QColor::fromRgba(0xFF5F667C), 13, 1.45);
+}
+
+DesktopTextStyle DesktopText::label()
+{
+    // The medium family drawn at weight 600.
+    return _t(QStringLiteral("poppins_medium"), {QStringLiteral("noto_medium_tamil")}, 600,
+              QColor::fromRgba(0xFF5F667C), 12.5, 1.3);
+}
+
+DesktopShadow DesktopShadows::soft()
+{
+    return {{QColor::fromRgba(0x0F14182E), {0, 1}, 2}, {QColor::fromRgba(0x0A14182E), {0, 1}, 3}};
+}
+
+DesktopShadow DesktopShadows::panel()
+{
+    return {{QColor::fromRgba(0x1A14182E), {0, 10}, 30}};
+}
+
+DesktopShadow DesktopShadows::hover()
+{
+    return {{QColor::fromRgba(0x1F14182E), {0, 8}, 24}};
+}
+
+DesktopShadow DesktopShadows::cover()
+{
+    return {{QColor::fromRgba(0x4D000000), {0, 12}, 30}};
+}
+
+QLinearGradient desktopBrandGradient(const QRectF &rect)
+{
+    QLinearGradient gradient(rect.topLeft(), rect.bottomRight());
+    gradient.setColorAt(0.0, QColor::fromRgba(DesktopColors::brandDeep));
+    gradient.setColorAt(0.5, QColor::fromRgba(DesktopColors::brand));
+    gradient.setColorAt(1.0, QColor::fromRgba(DesktopColors::brandBright));
+    return gradient;
+}
+
+DesktopTextStyle DesktopTheme::buttonText()
+{
+    // Family, weight and size only: each button kind brings its own colour.
+    return DesktopText::_t(QStringLiteral("poppins_semibold"), {QStringLiteral("noto_semibold_tamil")}, 600, QColor(),
+                           14, 1.0);
+}
+
+DesktopTextStyle DesktopTheme::dialogTitle()
+{
+    return DesktopText::sectionTitle().withSize(19);
+}
+
+DesktopTextStyle DesktopTheme::dialogContent()
+{
+    return DesktopText::body();
+}
+
+DesktopTextStyle DesktopTheme::chipLabel()
+{
+    return DesktopText::bodyStrong().withSize(13.5);
+}
+
+DesktopTextStyle DesktopTheme::chipSelectedLabel()
+{
+    return DesktopText::bodyStrong().withSize(13.5).withColor(Qt::white);
+}
+
+QStyle *DesktopTheme::style()
+{
+    static QPointer<DesktopStyle> shared;
+    if (!shared) {
+        shared = new DesktopStyle;
+        // Lives as long as the application; widgets never own their style.
+        shared->setParent(qApp);
+    }
+    return shared;
+}
+
+DesktopThemeRecord DesktopTheme::of(const QWidget *context)
+{
+    QPalette palette = QGuiApplication::palette();
+    if (context && context->parentWidget())
+        palette = context->parentWidget()->palette();
+
+    const QColor brand = QColor::fromRgba(DesktopColors::brand);
+    const QColor ink = QColor::fromRgba(DesktopColors::ink);
+    const QColor muted = QColor::fromRgba(DesktopColors::mutedText);
+    const QColor white = Qt::white;
+    const QColor page = QColor::fromRgba(DesktopColors::pageBackground);
+    const QColor hairline = QColor::fromRgba(DesktopColors::hairline);
+    const QColor border = QColor::fromRgba(DesktopColors::controlBorder);
+
+    // The whole colour scheme is the light one, whatever the ambient brightness.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        const bool disabled = group == QPalette::Disabled;
+        palette.setColor(group, QPalette::Window, page);
+        palette.setColor(group, QPalette::WindowText, disabled ? muted : ink);
+        palette.setColor(group, QPalette::Base, disabled ? page : white);
+        palette.setColor(group, QPalette::AlternateBase, QColor::fromRgba(DesktopColors::mutedFill));
+        palette.setColor(group, QPalette::Text, disabled ? muted : ink);
+        palette.setColor(group, QPalette::PlaceholderText, muted);
+        palette.setColor(group, QPalette::Button, disabled ? hairline : white);
+        palette.setColor(group, QPalette::ButtonText, disabled ? muted : ink);
+        palette.setColor(group, QPalette::BrightText, white);
+        palette.setColor(group, QPalette::Highlight, brand);
+        palette.setColor(group, QPalette::HighlightedText, white);
+        palette.setColor(group, QPalette::Link, brand);
+        palette.setColor(group, QPalette::LinkVisited, brand);
+        palette.setColor(group, QPalette::Light, white);
+        palette.setColor(group, QPalette::Midlight, page);
+        palette.setColor(group, QPalette::Mid, border);
+        palette.setColor(group, QPalette::Dark, muted);
+        palette.setColor(group, QPalette::Shadow, QColor::fromRgba(0xFF14182E));
+        palette.setColor(group, QPalette::ToolTipBase, ink);
+        palette.setColor(group, QPalette::ToolTipText, white);
+    }
+    return DesktopThemeRecord{palette, DesktopText::body().font(), style()};
+}
+
+QString DesktopTheme::counterStyleSheet()
+{
+    const auto c = [](QRgb color) { return QColor::fromRgba(color).name(); };
+    return QStringLiteral("QLineEdit, QTextEdit, QPlainTextEdit { background: #ffffff; color: %1; border: 1px solid %2;"
+                          " border-radius: 8px; padding: 12px 13px; selection-background-color: %3;"
+                          " selection-color: #ffffff; }"
+                          "QLineEdit:focus, QTextEdit:focus, QPlainTextEdit:focus { border: 2px solid %3;"
+                          " padding: 11px 12px; }"
+                          "QLineEdit:disabled, QTextEdit:disabled, QPlainTextEdit:disabled { background: %4;"
+                          " color: %5; }"
+                          "QTabBar::tab:selected { color: %3; border-bottom: 2px solid %3; }"
+                          "QTabBar::tab:!selected { color: %5; }"
+                          "QProgressBar { background: %6; border: none; }"
+                          "QProgressBar::chunk { background: %3; }")
+        .arg(c(DesktopColors::ink), c(DesktopColors::controlBorder), c(DesktopColors::brand),
+             c(DesktopColors::pageBackground), c(DesktopColors::mutedText), c(DesktopColors::brandTint));
+}
+
+void DesktopTheme::applyTo(QWidget *widget, const DesktopThemeRecord &record)
+{
+    if (!widget)
+        return;
+    // Under a style sheet Qt wraps the style it is given, so style() is not ours then; a mark
+    // keeps from setting it again on every polish.
+    if (widget->style() != record.style && !widget->property("desktopStyled").toBool()) {
+        widget->setStyle(record.style);
+        widget->setProperty("desktopStyled", true);
+    }
+    // Palette and font flow down to children by themselves, but not into separate windows.
+    if (widget->isWindow()) {
+        QPalette palette = record.palette;
+        if (qobject_cast<QDialog *>(widget)) {
+            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+                palette.setColor(group, QPalette::Window, Qt::white);
+        }
+        widget->setPalette(palette);
+        widget->setFont(record.font);
+    }
+}
+
+DesktopThemeScope::DesktopThemeScope(QWidget *child, QWidget *parent)
+    : QWidget(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _reapply();
+    if (child)
+        setChild(child);
+}
+
+void DesktopThemeScope::setChild(QWidget *child)
+{
+    if (m_child == child)
+        return;
+    if (m_child) {
+        layout()->removeWidget(m_child);
+        m_child->deleteLater();
+    }
+    m_child = child;
+    if (m_child)
+        layout()->addWidget(m_child);
+}
+
+void DesktopThemeScope::_reapply()
+{
+    if (m_applying)
+        return;
+    m_applying = true;
+    m_record = DesktopTheme::of(this);
+    setStyle(m_record.style);
+    setPalette(m_record.palette);
+    setFont(m_record.font);
+    setAutoFillBackground(m_fillsPage);
+    _counterAncestorSheets();
+    _adopt(this);
+    m_applying = false;
+}
+
+void DesktopThemeScope::_counterAncestorSheets()
+{
+    // Only when something above styles the standard controls: a sheet of our own would otherwise
+    // put every widget of the subtree under Qt's style sheet machinery for nothing.
+    bool styledAbove = qApp && !qApp->styleSheet().isEmpty();
+    for (QWidget *ancestor = parentWidget(); ancestor && !styledAbove; ancestor = ancestor->parentWidget())
+        styledAbove = !ancestor->styleSheet().isEmpty();
+    const QString sheet = styledAbove ? DesktopTheme::counterStyleSheet() : QString();
+    if (styleSheet() != sheet)
+        setStyleSheet(sheet);
+}
+
+void DesktopThemeScope::setFillsPage(bool fills)
+{
+    m_fillsPage = fills;
+    setAutoFillBackground(fills);
+}
+
+void DesktopThemeScope::_watch(QWidget *widget)
+{
+    widget->removeEventFilter(this);
+    widget->installEventFilter(this);
+    // Widgets polished before they joined (some build and measure their children early) are
+    // styled now; the others when their polish is reported.
+    if (widget->testAttribute(Qt::WA_WState_Polished))
+        DesktopTheme::applyTo(widget, m_record);
+    const auto children = widget->children();
+    for (QObject *object : children) {
+        if (object->isWidgetType())
+            _watch(static_cast<QWidget *>(object));
+    }
+}
+
+void DesktopThemeScope::_adopt(QWidget *widget)
+{
+    // Every widget below watches its own children, so grandchildren added later are found too.
+    if (widget != this) {
+        widget->removeEventFilter(this);
+        widget->installEventFilter(this);
+        DesktopTheme::applyTo(widget, m_record);
+    }
+    const auto children = widget->children();
+    for (QObject *object : children) {
+        if (auto *child = qobject_cast<QWidget *>(object))
+            _adopt(child);
+    }
+}
+
+bool DesktopThemeScope::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::StyleChange:
+        // An ancestor's style sheet came or went.
+        if (!m_applying) {
+            m_applying = true;
+            _counterAncestorSheets();
+            m_applying = false;
+        }
+        break;
+    case QEvent::ParentChange:
+    case QEvent::ApplicationPaletteChange:
+        // Derived anew from the ambient theme, so its other settings follow a change of mode.
+        _reapply();
+        break;
+    case QEvent::ChildAdded:
+    case QEvent::ChildPolished:
+        eventFilter(this, event);
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool DesktopThemeScope::eventFilter(QObject *watched, QEvent *event)
+{
+    Q_UNUSED(watched);
+    if (event->type() == QEvent::ChildAdded) {
+        // The child may still be under construction: only watch it now, style it once polished.
+        QObject *object = static_cast<QChildEvent *>(event)->child();
+        if (object->isWidgetType()) {
+            _watch(static_cast<QWidget *>(object));
+        }
+    } else if (event->type() == QEvent::ChildPolished) {
+        if (auto *widget = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            DesktopTheme::applyTo(widget, m_record);
+    }
+    return false;
+}

@@ -1,0 +1,152 @@
+#include "desktop_buttons.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+#include <QVariant>
+
+namespace {
+constexpr const char *styleProperty = "desktopButtonStyle";
+}
+
+DesktopButtonStyle DesktopButtonStyle::themed(DesktopButtonKind kind)
+{
+    DesktopButtonStyle style;
+    style.kind = kind;
+    style.radius = DesktopTheme::buttonRadius;
+    style.textStyle = DesktopTheme::buttonText();
+    style.borderWidth = 0;
+    style.disabledForeground = QColor::fromRgba(DesktopColors::mutedText);
+    style.disabledBackground = QColor::fromRgba(DesktopColors::hairline);
+    switch (kind) {
+    case DesktopButtonKind::elevated:
+    case DesktopButtonKind::filled:
+        style.background = QColor::fromRgba(DesktopColors::brand);
+        style.foreground = Qt::white;
+        style.minHeight = DesktopTheme::buttonMinHeight;
+        style.sideInset = DesktopTheme::elevatedSideInset;
+        break;
+    case DesktopButtonKind::outlined:
+        style.background = Qt::transparent;
+        style.foreground = QColor::fromRgba(DesktopColors::brand);
+        style.borderColor = QColor::fromRgba(DesktopColors::controlBorder);
+        style.borderWidth = 1;
+        style.minHeight = DesktopTheme::buttonMinHeight;
+        style.sideInset = DesktopTheme::outlinedSideInset;
+        style.disabledBackground = Qt::transparent;
+        break;
+    case DesktopButtonKind::text:
+        style.background = Qt::transparent;
+        style.foreground = QColor::fromRgba(DesktopColors::brand);
+        style.minHeight = DesktopTheme::textButtonMinHeight;
+        style.sideInset = 12;
+        style.disabledBackground = Qt::transparent;
+        break;
+    }
+    return style;
+}
+
+DesktopButtonStyle DesktopButtonStyle::resolved() const
+{
+    const DesktopButtonStyle theme = themed(kind);
+    DesktopButtonStyle result = *this;
+    if (!result.foreground.isValid())
+        result.foreground = theme.foreground;
+    if (!result.background.isValid())
+        result.background = theme.background;
+    if (!result.borderColor.isValid())
+        result.borderColor = theme.borderColor;
+    if (result.borderWidth < 0)
+        result.borderWidth = theme.borderWidth;
+    if (result.minHeight < 0)
+        result.minHeight = theme.minHeight;
+    if (result.sideInset < 0)
+        result.sideInset = theme.sideInset;
+    if (result.radius < 0)
+        result.radius = theme.radius;
+    if (!result.disabledForeground.isValid())
+        result.disabledForeground = theme.disabledForeground;
+    if (!result.disabledBackground.isValid())
+        result.disabledBackground = theme.disabledBackground;
+    if (!result.textStyle)
+        result.textStyle = theme.textStyle;
+    return result;
+}
+
+void DesktopButtonStyle::applyTo(QAbstractButton *button) const
+{
+    if (!button)
+        return;
+    button->setProperty(styleProperty, QVariant::fromValue(*this));
+    button->setAttribute(Qt::WA_Hover);
+    button->updateGeometry();
+    button->update();
+}
+
+DesktopButtonStyle DesktopButtonStyle::of(const QAbstractButton *button)
+{
+    if (!button)
+        return themed(DesktopButtonKind::elevated);
+    const QVariant stored = button->property(styleProperty);
+    if (stored.canConvert<DesktopButtonStyle>())
+        return stored.value<DesktopButtonStyle>().resolved();
+    const QString kind = button->property("desktopButtonKind").toString();
+    if (kind == QLatin1String("outlined"))
+        return themed(DesktopButtonKind::outlined);
+    if (kind == QLatin1String("filled"))
+        return themed(DesktopButtonKind::filled);
+    if (kind == QLatin1String("text"))
+        return themed(DesktopButtonKind::text);
+    if (auto *push = qobject_cast<const QPushButton *>(button); push && push->isFlat())
+        return themed(DesktopButtonKind::text);
+    return themed(DesktopButtonKind::elevated);
+}
+
+DesktopButtonStyle DesktopButtons::glass()
+{
+    DesktopButtonStyle style;
+    style.kind = DesktopButtonKind::outlined;
+    style.foreground = Qt::white;
+    style.background = DesktopColors::withOpacity(DesktopColors::white, 0.12);
+    style.borderColor = DesktopColors::withOpacity(DesktopColors::white, 0.24);
+    style.borderWidth = 1;
+    style.minHeight = 42;
+    style.sideInset = 16;
+    style.radius = 10;
+    return style;
+}
+
+DesktopButtonStyle DesktopButtons::accent(bool large)
+{
+    DesktopButtonStyle style;
+    style.kind = DesktopButtonKind::elevated;
+    style.foreground = QColor::fromRgba(DesktopColors::onAccent);
+    style.background = QColor::fromRgba(DesktopColors::accentYellow);
+    style.minHeight = large ? 48 : 42;
+    style.sideInset = large ? 22 : 16;
+    style.radius = 10;
+    return style;
+}
+
+DesktopButtonStyle DesktopButtons::small(bool primary)
+{
+    DesktopButtonStyle style;
+    style.minHeight = 36;
+    style.sideInset = 14;
+    style.textStyle = DesktopText::bodyStrong().withSize(13).withWeight(600);
+    if (primary) {
+        style.kind = DesktopButtonKind::elevated;
+    } else {
+        style.kind = DesktopButtonKind::outlined;
+        style.foreground = QColor::fromRgba(DesktopColors::ink);
+        style.background = Qt::white;
+    }
+    return style;
+}
+
+QPushButton *DesktopButtons::make(const QString &text, const DesktopButtonStyle &style, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setAccessibleName(text);
+    style.applyTo(button);
+    return button;
+}

@@ -1,0 +1,161 @@
+#include "desktop_card.h"
+
+#include "desktop_shadow_underlay.h"
+
+#include <QEnterEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+DesktopDecoratedBox::DesktopDecoratedBox(const DesktopDecoration &decoration, QWidget *parent)
+    : QWidget(parent)
+    , m_decoration(decoration)
+{
+    m_underlay = new DesktopShadowUnderlay(this, decoration.shadow, decoration.radius);
+    DesktopShadowUnderlay::markSurface(this);
+}
+
+void DesktopDecoratedBox::setDecoration(const DesktopDecoration &decoration)
+{
+    m_decoration = decoration;
+    m_underlay->setShadow(m_castsShadow ? decoration.shadow : DesktopShadow());
+    update();
+}
+
+void DesktopDecoratedBox::setCastsShadow(bool cast)
+{
+    m_castsShadow = cast;
+    m_underlay->setShadow(cast ? m_decoration.shadow : DesktopShadow());
+}
+
+void DesktopDecoratedBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    desktopPaintDecoration(painter, QRectF(rect()), m_decoration, false);
+}
+
+DesktopCard::DesktopCard(QWidget *child, QWidget *parent)
+    : DesktopDecoratedBox(desktopCard(), parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(0);
+    setChild(child);
+}
+
+void DesktopCard::setChild(QWidget *child)
+{
+    if (m_child == child)
+        return;
+    if (m_child) {
+        layout()->removeWidget(m_child);
+        m_child->deleteLater();
+    }
+    m_child = child;
+    if (m_child)
+        layout()->addWidget(m_child);
+}
+
+DesktopHoverLift::DesktopHoverLift(QWidget *child, QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_Hover);
+    m_underlay = new DesktopShadowUnderlay(this, DesktopShadow(), 16);
+    m_underlay->setCardInsets(QMargins(0, liftDistance, 0, 0));
+    m_underlay->setRaisedShadow(DesktopShadows::hover(), 0);
+
+    m_animation = new QVariantAnimation(this);
+    m_animation->setDuration(durationMs);
+    // Ease-out as a cubic Bézier (0, 0, 0.58, 1).
+    QEasingCurve easeOut(QEasingCurve::BezierSpline);
+    easeOut.addCubicBezierSegment(QPointF(0, 0), QPointF(0.58, 1), QPointF(1, 1));
+    m_animation->setEasingCurve(easeOut);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
+        m_underlay->setRaisedShadow(DesktopShadows::hover(), m_progress);
+        m_underlay->setLift(liftDistance * m_progress);
+        _place();
+    });
+    setChild(child);
+}
+
+void DesktopHoverLift::setChild(QWidget *child)
+{
+    if (m_child == child)
+        return;
+    if (m_child)
+        m_child->deleteLater();
+    m_child = child;
+    if (m_child) {
+        m_child->setParent(this);
+        m_child->show();
+        _place();
+    }
+    updateGeometry();
+}
+
+void DesktopHoverLift::setRestingShadow(const DesktopShadow &shadow)
+{
+    m_underlay->setShadow(shadow);
+}
+
+QSize DesktopHoverLift::sizeHint() const
+{
+    const QSize hint = m_child ? m_child->sizeHint() : QSize();
+    return QSize(hint.width(), hint.height() + liftDistance);
+}
+
+QSize DesktopHoverLift::minimumSizeHint() const
+{
+    const QSize hint = m_child ? m_child->minimumSizeHint() : QSize();
+    return QSize(hint.width(), hint.height() + liftDistance);
+}
+
+bool DesktopHoverLift::hasHeightForWidth() const
+{
+    return m_child && m_child->hasHeightForWidth();
+}
+
+int DesktopHoverLift::heightForWidth(int width) const
+{
+    return m_child ? m_child->heightForWidth(width) + liftDistance : -1;
+}
+
+void DesktopHoverLift::enterEvent(QEnterEvent *event)
+{
+    QWidget::enterEvent(event);
+    _setHovered(true);
+}
+
+void DesktopHoverLift::leaveEvent(QEvent *event)
+{
+    QWidget::leaveEvent(event);
+    _setHovered(false);
+}
+
+void DesktopHoverLift::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _place();
+}
+
+void DesktopHoverLift::_setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    // Each change runs a fresh 160 ms from wherever the lift is now.
+    m_animation->stop();
+    m_animation->setStartValue(m_progress);
+    m_animation->setEndValue(hovered ? 1.0 : 0.0);
+    m_animation->start();
+}
+
+void DesktopHoverLift::_place()
+{
+    if (!m_child)
+        return;
+    const int top = liftDistance - int(std::lround(liftDistance * m_progress));
+    m_child->setGeometry(0, top, width(), qMax(0, height() - liftDistance));
+}

@@ -1,0 +1,170 @@
+#include "desktop_image_loader.h"
+
+#include "platform/storage/standard_folders.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFutureWatcher>
+#include <QImageReader>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <cmath>
+
+namespace {
+constexpr int transferTimeoutMs = 30000;
+constexpr qint64 diskCacheBytes = 200ll * 1024 * 1024;
+constexpr int memoryCacheKiB = 96 * 1024;
+} // namespace
+
+DesktopImageLoader &DesktopImageLoader::instance()
+{
+    static QPointer<DesktopImageLoader> loader;
+    if (!loader)
+        loader = new DesktopImageLoader(QCoreApplication::instance());
+    return *loader;
+}
+
+DesktopImageLoader::DesktopImageLoader(QObject *parent)
+    : QObject(parent)
+{
+    m_pixmaps.setMaxCost(memoryCacheKiB);
+}
+
+bool DesktopImageLoader::isBlankAddress(const QString &address)
+{
+    const QString trimmed = address.trimmed();
+    return trimmed.isEmpty() || trimmed == QLatin1String("null");
+}
+
+QSize DesktopImageLoader::coverDecodeSize(const QSize &original, const QSize &box)
+{
+    if (original.isEmpty() || box.isEmpty())
+        return original;
+    const qreal scale = qMax(qreal(box.width()) / original.width(), qreal(box.height()) / original.height());
+    if (scale >= 1)
+        return original;
+    return QSize(qMax(1, int(std::ceil(original.width() * scale))), qMax(1, int(std::ceil(original.height() * scale))));
+}
+
+QNetworkAccessManager *DesktopImageLoader::networkAccessManager()
+{
+    if (m_override)
+        return m_override;
+    if (!m_shared) {
+        m_shared = new QNetworkAccessManager(this);
+        m_shared->setTransferTimeout(transferTimeoutMs);
+        auto *cache = new QNetworkDiskCache(m_shared);
+        cache->setCacheDirectory(QDir(StandardFolders::cache()).filePath(QStringLiteral("images")));
+        cache->setMaximumCacheSize(diskCacheBytes);
+        m_shared->setCache(cache);
+    }
+    return m_shared;
+}
+
+void DesktopImageLoader::setNetworkAccessManager(QNetworkAccessManager *manager)
+{
+    m_override = manager;
+    m_pixmaps.clear();
+}
+
+QString DesktopImageLoader::_key(const QString &address, const QSize &pixelSize)
+{
+    return QStringLiteral("%1x%2|").arg(pixelSize.width()).arg(pixelSize.height()) + address;
+}
+
+QPixmap DesktopImageLoader::cached(const QString &address, const QSize &pixelSize) const
+{
+    if (const QPixmap *pixmap = m_pixmaps.object(_key(address.trimmed(), pixelSize)))
+        return *pixmap;
+    return QPixmap();
+}
+
+void DesktopImageLoader::load(const QString &address, const QSize &pixelSize, QObject *context,
+                              std::function<void(QPixmap)> done)
+{
+    const QString trimmed = address.trimmed();
+    Waiter waiter{pixelSize, context, std::move(done)};
+    if (isBlankAddress(trimmed)) {
+        // Nothing to ask the network for.
+        if (waiter.context && waiter.done)
+            waiter.done(QPixmap());
+        return;
+    }
+    if (const QPixmap *pixmap = m_pixmaps.object(_key(trimmed, pixelSize))) {
+        if (waiter.context && waiter.done)
+            waiter.done(*pixmap);
+        return;
+    }
+    auto found = m_inFlight.find(trimmed);
+    if (found != m_inFlight.end()) {
+        found->push_back(std::move(waiter));
+        return;
+    }
+    m_inFlight[trimmed].push_back(std::move(waiter));
+    QNetworkRequest request{QUrl(trimmed)};
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+    QNetworkReply *reply = networkAccessManager()->get(request);
+    connect(reply, &QNetworkReply::finished, this, [this, trimmed, reply] { _finished(trimmed, reply); });
+}
+
+void DesktopImageLoader::_finished(const QString &address, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    std::vector<Waiter> waiters = m_inFlight.take(address);
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || (status != 0 && status >= 400)) {
+        qDebug() << "[DesktopImage] load failed error=" << reply->error() << "status=" << status;
+        for (const Waiter &waiter : waiters) {
+            if (waiter.context && waiter.done)
+                waiter.done(QPixmap());
+        }
+        return;
+    }
+    const QByteArray bytes = reply->readAll();
+    for (const Waiter &waiter : waiters)
+        _decode(address, bytes, waiter);
+}
+
+void DesktopImageLoader::_decode(const QString &address, const QByteArray &bytes, const Waiter &waiter)
+{
+    const QSize box = waiter.pixelSize;
+    // Decoding and scaling run on a worker; only the finished image comes back to the UI thread.
+    QFuture<QImage> future = QtConcurrent::run([bytes, box]() {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        const QSize original = reader.size();
+        if (original.isValid() && box.isValid())
+            reader.setScaledSize(coverDecodeSize(original, box));
+        QImage image = reader.read();
+        if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied
+            && image.format() != QImage::Format_RGB32)
+            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                                  : QImage::Format_RGB32);
+        return image;
+    });
+    auto *watcher = new QFutureWatcher<QImage>(this);
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, address, waiter] {
+        watcher->deleteLater();
+        const QImage image = watcher->result();
+        QPixmap pixmap;
+        if (!image.isNull()) {
+            pixmap = QPixmap::fromImage(image);
+            const int cost = qMax(1, int(qint64(image.sizeInBytes()) / 1024));
+            m_pixmaps.insert(_key(address, waiter.pixelSize), new QPixmap(pixmap), cost);
+        } else {
+            qDebug() << "[DesktopImage] undecodable picture";
+        }
+        if (waiter.context && waiter.done)
+            waiter.done(pixmap);
+    });
+    watcher->setFuture(future);
+}

@@ -1,0 +1,490 @@
+#include "desktop_indicators.h"
+
+#include "desktop_shadow_underlay.h"
+
+#include <QFontMetricsF>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <cmath>
+
+namespace {
+
+qreal advance(const DesktopTextStyle &style, const QString &text)
+{
+    return QFontMetricsF(style.font()).horizontalAdvance(text);
+}
+
+// One line of text centred vertically in rect, starting at its left edge.
+void drawLine(QPainter &painter, const QRectF &rect, const DesktopTextStyle &style, const QString &text,
+              const QColor &color, Qt::Alignment alignment = Qt::AlignLeft)
+{
+    painter.setFont(style.font());
+    painter.setPen(color);
+    painter.drawText(rect, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
+}
+
+DesktopTextStyle badgeText()
+{
+    return DesktopText::label().withSize(12).withHeight(1.1);
+}
+
+DesktopTextStyle pillText()
+{
+    return DesktopText::bodyStrong().withSize(13.5).withWeight(600);
+}
+
+DesktopTextStyle pillCountText()
+{
+    return DesktopText::label().withSize(12);
+}
+
+DesktopTextStyle metaText()
+{
+    return DesktopText::small().withSize(12.5);
+}
+
+DesktopTextStyle tagText()
+{
+    return DesktopText::label().withSize(11.5).withColor(Qt::white);
+}
+
+} // namespace
+
+DesktopBadge::DesktopBadge(const QString &label, DesktopTone tone, const DesktopIcon &icon, bool onDark, bool raised,
+                           QWidget *parent)
+    : QWidget(parent)
+    , m_label(label)
+    , m_tone(tone)
+    , m_icon(icon)
+    , m_onDark(onDark)
+    , m_raised(raised)
+{
+    setAccessibleName(label);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    if (raised)
+        m_underlay = new DesktopShadowUnderlay(this, DesktopShadows::soft(), 12);
+}
+
+QColor DesktopBadge::foreground() const
+{
+    return m_onDark ? QColor(Qt::white) : desktopToneForeground(m_tone);
+}
+
+QColor DesktopBadge::background() const
+{
+    return m_onDark ? DesktopColors::withOpacity(DesktopColors::white, 0.14) : desktopToneBackground(m_tone);
+}
+
+QSize DesktopBadge::sizeHint() const
+{
+    qreal width = 2 * 9 + advance(badgeText(), m_label);
+    if (!m_icon.isNull())
+        width += 14 + 4;
+    return QSize(int(std::ceil(width)), 24);
+}
+
+void DesktopBadge::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box(rect());
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background());
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    qreal x = 9;
+    if (!m_icon.isNull()) {
+        m_icon.paint(painter, QRectF(x, 0, 14, box.height()), 14, foreground());
+        x += 14 + 4;
+    }
+    drawLine(painter, QRectF(x, 0, box.width() - x - 9 + 1, box.height()), badgeText(), m_label, foreground());
+}
+
+DesktopPill::DesktopPill(const QString &label, bool selected, std::optional<int> count, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_selected(selected)
+    , m_count(count)
+{
+    setText(label);
+    setAccessibleName(label);
+    setCursor(Qt::PointingHandCursor);
+    setAttribute(Qt::WA_Hover);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    m_ripple = new DesktopRipple(this);
+    connect(this, &QAbstractButton::clicked, this, &DesktopPill::tapped);
+}
+
+void DesktopPill::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QString DesktopPill::countText() const
+{
+    return m_count ? QString::number(*m_count) : QString();
+}
+
+QSize DesktopPill::sizeHint() const
+{
+    qreal width = 2 * 14 + advance(pillText(), text());
+    if (m_count)
+        width += 6 + advance(pillCountText(), countText());
+    return QSize(int(std::ceil(width)), 36);
+}
+
+bool DesktopPill::hitButton(const QPoint &pos) const
+{
+    QPainterPath stadium;
+    stadium.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+    return stadium.contains(pos);
+}
+
+void DesktopPill::mousePressEvent(QMouseEvent *event)
+{
+    if (hitButton(event->position().toPoint()))
+        m_ripple->press(event->position());
+    QAbstractButton::mousePressEvent(event);
+}
+
+void DesktopPill::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_ripple->release();
+    QAbstractButton::mouseReleaseEvent(event);
+}
+
+void DesktopPill::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const qreal radius = box.height() / 2;
+    const QColor ink = QColor::fromRgba(DesktopColors::ink);
+    const QColor fill = m_selected ? ink : QColor(Qt::white);
+    const QColor border = m_selected ? ink : QColor::fromRgba(DesktopColors::controlBorder);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, radius, radius);
+
+    QPainterPath stadium;
+    stadium.addRoundedRect(box, radius, radius);
+    const QColor overlay = m_selected ? QColor(Qt::white) : ink;
+    if (underMouse() && isEnabled())
+        painter.fillPath(stadium, DesktopColors::withOpacity(overlay.rgba(), 0.05));
+    m_ripple->paint(painter, stadium, DesktopColors::withOpacity(overlay.rgba(), 0.12));
+
+    const QColor labelColor = m_selected ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::bodyText);
+    const qreal labelWidth = advance(pillText(), text());
+    drawLine(painter, QRectF(14, 0, labelWidth + 1, height()), pillText(), text(), labelColor);
+    if (m_count) {
+        const QColor countColor = m_selected ? DesktopColors::withOpacity(DesktopColors::white, 0.7)
+                                             : QColor::fromRgba(DesktopColors::mutedText);
+        const qreal x = 14 + labelWidth + 6;
+        drawLine(painter, QRectF(x, 0, width() - x, height()), pillCountText(), countText(), countColor);
+    }
+}
+
+DesktopMeta::DesktopMeta(const DesktopIcon &icon, const QString &text, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(icon)
+    , m_text(text)
+    , m_color(color)
+{
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+QSize DesktopMeta::sizeHint() const
+{
+    const qreal height = qMax<qreal>(16, metaText().lineHeight());
+    return QSize(int(std::ceil(16 + 4 + advance(metaText(), m_text))) + 1, int(std::ceil(height)));
+}
+
+QSize DesktopMeta::minimumSizeHint() const
+{
+    return QSize(16 + 4 + 24, sizeHint().height());
+}
+
+void DesktopMeta::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    m_icon.paint(painter, QRectF(0, 0, 16, height()), 16, m_color);
+    const QFontMetricsF metrics(metaText().font());
+    const qreal x = 20;
+    drawLine(painter, QRectF(x, 0, width() - x, height()), metaText(),
+             metrics.elidedText(m_text, Qt::ElideRight, width() - x), m_color);
+}
+
+DesktopRating::DesktopRating(const QString &rating, std::optional<int> count, QWidget *parent)
+    : QWidget(parent)
+    , m_rating(rating)
+    , m_count(count)
+{
+    const QString bracket = countText(count);
+    setAccessibleName(bracket.isEmpty() ? rating : rating + QLatin1Char(' ') + bracket);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QString DesktopRating::countText(std::optional<int> count)
+{
+    if (!count || *count <= 0)
+        return QString();
+    return QStringLiteral("(%1 %2)").arg(*count).arg(*count == 1 ? QStringLiteral("review") : QStringLiteral("reviews"));
+}
+
+QSize DesktopRating::sizeHint() const
+{
+    const DesktopTextStyle ratingStyle = DesktopText::label().withSize(12.5);
+    qreal width = 17 + 3 + advance(ratingStyle, m_rating);
+    const QString bracket = countText(m_count);
+    if (!bracket.isEmpty())
+        width += 4 + advance(metaText(), bracket);
+    return QSize(int(std::ceil(width)) + 1, int(std::ceil(qMax<qreal>(17, metaText().lineHeight()))));
+}
+
+void DesktopRating::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    DesktopIcon(DesktopIconName::star).paint(painter, QRectF(0, 0, 17, height()), 17,
+                                             QColor::fromRgba(DesktopColors::ratingStar));
+    const DesktopTextStyle ratingStyle = DesktopText::label().withSize(12.5);
+    qreal x = 20;
+    const qreal ratingWidth = advance(ratingStyle, m_rating);
+    drawLine(painter, QRectF(x, 0, ratingWidth + 1, height()), ratingStyle, m_rating,
+             QColor::fromRgba(DesktopColors::ink));
+    const QString bracket = countText(m_count);
+    if (!bracket.isEmpty()) {
+        x += ratingWidth + 4;
+        drawLine(painter, QRectF(x, 0, width() - x, height()), metaText(), bracket,
+                 QColor::fromRgba(DesktopColors::mutedText));
+    }
+}
+
+DesktopProgressBar::DesktopProgressBar(qreal value, qreal height, const QColor &color, const QColor &trackColor,
+                                       QWidget *parent)
+    : QWidget(parent)
+    , m_value(value)
+    , m_height(height)
+    , m_color(color)
+    , m_trackColor(trackColor)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAccessibleName(QStringLiteral("%1%").arg(std::lround(fraction() * 100)));
+}
+
+qreal DesktopProgressBar::shownFraction(qreal value)
+{
+    if (std::isnan(value))
+        return 0;
+    return qBound<qreal>(0, value, 1);
+}
+
+void DesktopProgressBar::setValue(qreal value)
+{
+    m_value = value;
+    setAccessibleName(QStringLiteral("%1%").arg(std::lround(fraction() * 100)));
+    update();
+}
+
+QSize DesktopProgressBar::sizeHint() const
+{
+    return QSize(160, int(std::ceil(m_height)));
+}
+
+QSize DesktopProgressBar::minimumSizeHint() const
+{
+    return QSize(int(std::ceil(m_height)), int(std::ceil(m_height)));
+}
+
+void DesktopProgressBar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF track(0, (height() - m_height) / 2, width(), m_height);
+    QPainterPath clip;
+    clip.addRoundedRect(track, m_height / 2, m_height / 2);
+    painter.fillPath(clip, m_trackColor);
+    const qreal barWidth = fraction() * track.width();
+    if (barWidth <= 0)
+        return;
+    painter.setClipPath(clip);
+    QPainterPath bar;
+    const QRectF barRect(track.left(), track.top(), barWidth, track.height());
+    const qreal radius = qMin(m_height / 2, barWidth / 2);
+    bar.addRoundedRect(barRect, radius, m_height / 2);
+    painter.fillPath(bar, m_color);
+}
+
+void DesktopProgressRing::RingPainter::paint(QPainter &painter, const QRectF &square) const
+{
+    const QRectF arcRect = square.adjusted(strokeWidth / 2, strokeWidth / 2, -strokeWidth / 2, -strokeWidth / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(trackColor, strokeWidth, Qt::SolidLine, Qt::FlatCap));
+    painter.drawEllipse(arcRect);
+    if (value > 0) {
+        // Clockwise from twelve o'clock; Qt's angles run counter-clockwise in 1/16 degrees.
+        painter.setPen(QPen(color, strokeWidth, Qt::SolidLine, Qt::RoundCap));
+        const int span = -int(std::lround(value * 360 * 16));
+        if (value >= 1)
+            painter.drawEllipse(arcRect);
+        else
+            painter.drawArc(arcRect, 90 * 16, span);
+    }
+    painter.restore();
+}
+
+bool DesktopProgressRing::RingPainter::shouldRepaint(const RingPainter &previous) const
+{
+    return value != previous.value || color != previous.color || trackColor != previous.trackColor
+        || strokeWidth != previous.strokeWidth;
+}
+
+DesktopProgressRing::DesktopProgressRing(qreal value, qreal size, qreal strokeWidth, const QColor &color,
+                                         const QColor &trackColor, QWidget *center, QWidget *parent)
+    : QWidget(parent)
+    , m_value(value)
+    , m_size(size)
+    , m_center(center)
+{
+    m_painter = RingPainter{DesktopProgressBar::shownFraction(value), strokeWidth, color, trackColor};
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(sizeHint());
+    setAccessibleName(QStringLiteral("%1%").arg(std::lround(m_painter.value * 100)));
+    if (m_center) {
+        m_center->setParent(this);
+        m_center->show();
+    }
+}
+
+void DesktopProgressRing::_setPainter(const RingPainter &painter)
+{
+    if (!painter.shouldRepaint(m_painter))
+        return;
+    m_painter = painter;
+    m_dirty = true;
+    setAccessibleName(QStringLiteral("%1%").arg(std::lround(m_painter.value * 100)));
+    update();
+}
+
+void DesktopProgressRing::setValue(qreal value)
+{
+    m_value = value;
+    RingPainter next = m_painter;
+    next.value = DesktopProgressBar::shownFraction(value);
+    _setPainter(next);
+}
+
+void DesktopProgressRing::setColors(const QColor &color, const QColor &trackColor)
+{
+    RingPainter next = m_painter;
+    next.color = color;
+    next.trackColor = trackColor;
+    _setPainter(next);
+}
+
+QSize DesktopProgressRing::sizeHint() const
+{
+    const int side = int(std::ceil(m_size));
+    return QSize(side, side);
+}
+
+void DesktopProgressRing::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_dirty = true;
+    if (m_center) {
+        const QSize hint = m_center->sizeHint().boundedTo(size());
+        m_center->setGeometry(QRect(QPoint((width() - hint.width()) / 2, (height() - hint.height()) / 2), hint));
+    }
+}
+
+void DesktopProgressRing::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    const qreal dpr = devicePixelRatioF();
+    if (m_dirty || m_picture.size() != size() * dpr) {
+        m_picture = QPixmap(size() * dpr);
+        m_picture.setDevicePixelRatio(dpr);
+        m_picture.fill(Qt::transparent);
+        QPainter picture(&m_picture);
+        m_painter.paint(picture, QRectF(0, 0, m_size, m_size));
+        m_dirty = false;
+        ++m_paintCount;
+    }
+    painter.drawPixmap(0, 0, m_picture);
+}
+
+DesktopIconBox::DesktopIconBox(const DesktopIcon &icon, DesktopTone tone, qreal size, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(icon)
+    , m_tone(tone)
+    , m_size(size)
+{
+    setFixedSize(sizeHint());
+}
+
+QSize DesktopIconBox::sizeHint() const
+{
+    const int side = int(std::ceil(m_size));
+    return QSize(side, side);
+}
+
+void DesktopIconBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(desktopToneBackground(m_tone));
+    const QRectF box(0, 0, m_size, m_size);
+    painter.drawRoundedRect(box, 0.27 * m_size, 0.27 * m_size);
+    m_icon.paint(painter, box, 0.5 * m_size, desktopToneForeground(m_tone));
+}
+
+DesktopImageTag::DesktopImageTag(const QString &text, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+{
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+void DesktopImageTag::setMaximumTagWidth(int width)
+{
+    m_maxWidth = width;
+    updateGeometry();
+    update();
+}
+
+QString DesktopImageTag::shownText() const
+{
+    const QFontMetricsF metrics(tagText().font());
+    return metrics.elidedText(m_text, Qt::ElideRight, qMax(0, width() - 16));
+}
+
+QSize DesktopImageTag::sizeHint() const
+{
+    int width = int(std::ceil(advance(tagText(), m_text))) + 16 + 1;
+    if (m_maxWidth >= 0)
+        width = qMin(width, m_maxWidth);
+    return QSize(width, int(std::ceil(tagText().lineHeight())) + 6);
+}
+
+QSize DesktopImageTag::minimumSizeHint() const
+{
+    return QSize(qMin(sizeHint().width(), 40), sizeHint().height());
+}
+
+void DesktopImageTag::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(DesktopColors::imageTag));
+    painter.drawRoundedRect(QRectF(rect()), 7, 7);
+    drawLine(painter, QRectF(8, 0, width() - 16, height()), tagText(), shownText(), Qt::white);
+}

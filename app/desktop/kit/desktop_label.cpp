@@ -1,0 +1,163 @@
+#include "desktop_label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+
+#include <cmath>
+
+DesktopLabel::DesktopLabel(const QString &text, const DesktopTextStyle &style, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_style(style)
+{
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void DesktopLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    _changed();
+}
+
+void DesktopLabel::setTextStyle(const DesktopTextStyle &style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    _changed();
+}
+
+void DesktopLabel::setMaxLines(int lines)
+{
+    m_maxLines = qMax(1, lines);
+    QSizePolicy policy = sizePolicy();
+    policy.setHeightForWidth(m_maxLines > 1);
+    setSizePolicy(policy);
+    _changed();
+}
+
+void DesktopLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+void DesktopLabel::setMaximumTextWidth(int width)
+{
+    m_maxTextWidth = width;
+    _changed();
+}
+
+void DesktopLabel::_changed()
+{
+    updateGeometry();
+    update();
+}
+
+QStringList DesktopLabel::shownLines(qreal width) const
+{
+    QStringList lines;
+    if (m_text.isEmpty())
+        return lines;
+    const QFont font = m_style.font();
+    const QFontMetricsF metrics(font);
+    if (m_maxLines == 1) {
+        lines << metrics.elidedText(m_text, Qt::ElideRight, width);
+        return lines;
+    }
+    QTextLayout layout(m_text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        if (lines.size() == m_maxLines - 1) {
+            // The last allowed line takes the rest of the text, cut with an ellipsis.
+            const QString rest = m_text.mid(line.textStart()).simplified();
+            lines << metrics.elidedText(rest, Qt::ElideRight, width);
+            break;
+        }
+        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+bool DesktopLabel::isElided() const
+{
+    const QStringList lines = shownLines(width());
+    return !lines.isEmpty() && lines.last().endsWith(QChar(0x2026)) && !m_text.endsWith(QChar(0x2026));
+}
+
+QSize DesktopLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(m_style.font());
+    int width = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
+    if (m_maxTextWidth >= 0)
+        width = qMin(width, m_maxTextWidth);
+    const int height = int(std::ceil(m_style.lineHeight()));
+    if (m_maxLines > 1)
+        return QSize(width, heightForWidth(width));
+    return QSize(width, height);
+}
+
+QSize DesktopLabel::minimumSizeHint() const
+{
+    // The label may shrink down to an ellipsis.
+    const QFontMetricsF metrics(m_style.font());
+    const int ellipsis = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("M\u2026"))));
+    return QSize(qMin(sizeHint().width(), ellipsis), int(std::ceil(m_style.lineHeight())));
+}
+
+bool DesktopLabel::hasHeightForWidth() const
+{
+    return m_maxLines > 1;
+}
+
+int DesktopLabel::heightForWidth(int width) const
+{
+    const int lines = m_text.isEmpty() ? 1 : qMax(1, int(shownLines(qMax(1, width)).size()));
+    return int(std::ceil(lines * m_style.lineHeight()));
+}
+
+void DesktopLabel::paintEvent(QPaintEvent *)
+{
+    if (m_text.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QFont font = m_style.font();
+    painter.setFont(font);
+    painter.setPen(m_style.color.isValid() ? m_style.color : palette().color(QPalette::WindowText));
+    const QFontMetricsF metrics(font);
+    const QStringList lines = shownLines(width());
+    const qreal lineHeight = m_style.lineHeight();
+    const qreal total = lines.size() * lineHeight;
+    qreal top = 0;
+    if (m_alignment & Qt::AlignVCenter)
+        top = (height() - total) / 2;
+    else if (m_alignment & Qt::AlignBottom)
+        top = height() - total;
+    // Half the leading above the glyphs, half below.
+    const qreal glyphs = metrics.ascent() + metrics.descent();
+    for (const QString &line : lines) {
+        const qreal baseline = top + (lineHeight - glyphs) / 2 + metrics.ascent();
+        qreal x = 0;
+        const qreal advance = metrics.horizontalAdvance(line);
+        if (m_alignment & Qt::AlignHCenter)
+            x = (width() - advance) / 2;
+        else if (m_alignment & Qt::AlignRight)
+            x = width() - advance;
+        painter.drawText(QPointF(x, baseline), line);
+        top += lineHeight;
+    }
+}

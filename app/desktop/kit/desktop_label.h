@@ -1,0 +1,47 @@
+#pragma once
+
+#include "app/desktop/desktop_theme.h"
+
+#include <QWidget>
+
+// Painted text in a desktop text style, honouring its line height, cut with an ellipsis after
+// maxLines. The text is also the widget's accessible name, so screen readers and tests find it.
+class DesktopLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DesktopLabel(const QString &text = QString(), const DesktopTextStyle &style = DesktopText::body(),
+                          QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    DesktopTextStyle textStyle() const { return m_style; }
+    void setTextStyle(const DesktopTextStyle &style);
+    int maxLines() const { return m_maxLines; }
+    void setMaxLines(int lines);
+    void setAlignment(Qt::Alignment alignment);
+    // Caps the width the label asks for (the tag on a cover stops at 170).
+    void setMaximumTextWidth(int width);
+
+    // Whether the text did not fit and ends in an ellipsis at the current width.
+    bool isElided() const;
+    // The lines as shown at a width (the last one cut when the text does not fit).
+    QStringList shownLines(qreal width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override;
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _changed();
+
+    QString m_text;
+    DesktopTextStyle m_style;
+    int m_maxLines = 1;
+    int m_maxTextWidth = -1;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};

@@ -1,0 +1,234 @@
+#include "desktop_net_image.h"
+
+#include "desktop_image_loader.h"
+
+#include <QPainter>
+#include <QPointer>
+#include <QRegularExpression>
+
+#include <cmath>
+
+DesktopNetImage::DesktopNetImage(const QString &imageUrl, const DesktopIcon &icon, QWidget *parent)
+    : QWidget(parent)
+    , m_url(imageUrl)
+    , m_icon(icon)
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    m_state = DesktopImageLoader::isBlankAddress(m_url) ? State::placeholder : State::loading;
+}
+
+void DesktopNetImage::setImageUrl(const QString &imageUrl)
+{
+    if (imageUrl == m_url)
+        return;
+    m_url = imageUrl;
+    m_pixmap = QPixmap();
+    m_requested = QSize();
+    ++m_generation;
+    _setState(DesktopImageLoader::isBlankAddress(m_url) ? State::placeholder : State::loading);
+    _request();
+    update();
+}
+
+void DesktopNetImage::setIcon(const DesktopIcon &icon)
+{
+    m_icon = icon;
+    update();
+}
+
+void DesktopNetImage::setCornerRadii(qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft)
+{
+    m_radii[0] = topLeft;
+    m_radii[1] = topRight;
+    m_radii[2] = bottomRight;
+    m_radii[3] = bottomLeft;
+    update();
+}
+
+void DesktopNetImage::_setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    emit stateChanged(state);
+}
+
+void DesktopNetImage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _request();
+}
+
+void DesktopNetImage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _request();
+}
+
+void DesktopNetImage::_request()
+{
+    if (DesktopImageLoader::isBlankAddress(m_url) || !isVisible() || size().isEmpty())
+        return;
+    const QSize needed = size() * devicePixelRatioF();
+    // Layouts resize in small steps; only a clearly larger box asks for a new decode.
+    if (m_requested.isValid() && needed.width() <= m_requested.width() * 1.1
+        && needed.height() <= m_requested.height() * 1.1)
+        return;
+    m_requested = needed;
+    const int generation = m_generation;
+    QPointer<DesktopNetImage> self(this);
+    DesktopImageLoader::instance().load(m_url, needed, this, [self, generation](QPixmap pixmap) {
+        if (!self || self->m_generation != generation)
+            return;
+        if (pixmap.isNull()) {
+            if (self->m_pixmap.isNull())
+                self->_setState(State::failed);
+        } else {
+            self->m_pixmap = pixmap;
+            self->_setState(State::loaded);
+        }
+        self->update();
+    });
+}
+
+QPainterPath DesktopNetImage::_clip() const
+{
+    const QRectF box(rect());
+    QPainterPath path;
+    const qreal tl = m_radii[0], tr = m_radii[1], br = m_radii[2], bl = m_radii[3];
+    path.moveTo(box.left() + tl, box.top());
+    path.lineTo(box.right() - tr, box.top());
+    if (tr > 0)
+        path.arcTo(QRectF(box.right() - 2 * tr, box.top(), 2 * tr, 2 * tr), 90, -90);
+    path.lineTo(box.right(), box.bottom() - br);
+    if (br > 0)
+        path.arcTo(QRectF(box.right() - 2 * br, box.bottom() - 2 * br, 2 * br, 2 * br), 0, -90);
+    path.lineTo(box.left() + bl, box.bottom());
+    if (bl > 0)
+        path.arcTo(QRectF(box.left(), box.bottom() - 2 * bl, 2 * bl, 2 * bl), 270, -90);
+    path.lineTo(box.left(), box.top() + tl);
+    if (tl > 0)
+        path.arcTo(QRectF(box.left(), box.top(), 2 * tl, 2 * tl), 180, -90);
+    path.closeSubpath();
+    return path;
+}
+
+void DesktopNetImage::paintPlaceholder(QPainter &painter, const QRectF &box, const DesktopIcon &icon)
+{
+    painter.fillRect(box, desktopBrandGradient(box));
+    icon.paint(painter, box, 34, DesktopColors::withOpacity(DesktopColors::white, 0.55));
+}
+
+void DesktopNetImage::paintCover(QPainter &painter, const QRectF &box, const QPixmap &pixmap)
+{
+    if (pixmap.isNull() || box.isEmpty())
+        return;
+    const QSizeF source = QSizeF(pixmap.size());
+    const qreal scale = qMax(box.width() / source.width(), box.height() / source.height());
+    const QSizeF shown(box.width() / scale, box.height() / scale);
+    const QRectF sourceRect((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2, shown.width(),
+                            shown.height());
+    painter.drawPixmap(box, pixmap, sourceRect);
+}
+
+void DesktopNetImage::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipPath(_clip());
+    const QRectF box(rect());
+    switch (m_state) {
+    case State::loaded:
+        paintCover(painter, box, m_pixmap);
+        break;
+    case State::loading:
+        painter.fillRect(box, QColor::fromRgba(DesktopColors::brandTint));
+        break;
+    case State::placeholder:
+    case State::failed:
+        paintPlaceholder(painter, box, m_icon);
+        break;
+    }
+}
+
+DesktopAvatar::DesktopAvatar(const QString &name, const QString &imageUrl, qreal size, bool ringed, QWidget *parent)
+    : QWidget(parent)
+    , m_name(name)
+    , m_url(imageUrl)
+    , m_size(size)
+    , m_ringed(ringed)
+{
+    setFixedSize(sizeHint());
+    setAccessibleName(name.trimmed().isEmpty() ? _initials() : name.trimmed());
+}
+
+QString DesktopAvatar::initials(const QString &name)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QStringList parts = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+    if (parts.isEmpty())
+        return QStringLiteral("S");
+    QString result = parts.at(0).left(1);
+    if (parts.size() >= 2)
+        result += parts.at(1).left(1);
+    return result.toUpper();
+}
+
+QString DesktopAvatar::_initials() const
+{
+    return initials(m_name);
+}
+
+QSize DesktopAvatar::sizeHint() const
+{
+    const int side = int(std::ceil(m_size));
+    return QSize(side, side);
+}
+
+void DesktopAvatar::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_requested || DesktopImageLoader::isBlankAddress(m_url))
+        return;
+    m_requested = true;
+    QPointer<DesktopAvatar> self(this);
+    DesktopImageLoader::instance().load(m_url, size() * devicePixelRatioF(), this, [self](QPixmap pixmap) {
+        if (!self)
+            return;
+        // A failed photo leaves the initials.
+        self->m_photo = pixmap;
+        self->update();
+    });
+}
+
+void DesktopAvatar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF circle(0, 0, m_size, m_size);
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    painter.fillPath(clip, QColor::fromRgba(DesktopColors::brand));
+    if (!m_photo.isNull()) {
+        painter.save();
+        painter.setClipPath(clip);
+        DesktopNetImage::paintCover(painter, circle, m_photo);
+        painter.restore();
+    } else {
+        // The ambient font at weight 700, 0.36 of the diameter.
+        QFont font = this->font();
+        font.setWeight(QFont::Bold);
+        font.setPixelSize(qMax(1, int(std::lround(0.36 * m_size))));
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(circle, Qt::AlignCenter, _initials());
+    }
+    if (m_ringed) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(DesktopColors::withOpacity(DesktopColors::white, 0.35), 2));
+        painter.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    }
+}

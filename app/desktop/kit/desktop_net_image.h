@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/desktop/kit/desktop_paint.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+// A picture from the network that covers its box (cropped about the centre). Blank addresses show
+// the placeholder without any request; while bytes arrive a flat brand tint stands in; a failure
+// shows the placeholder.
+class DesktopNetImage : public QWidget
+{
+    Q_OBJECT
+public:
+    enum class State { placeholder, loading, loaded, failed };
+
+    explicit DesktopNetImage(const QString &imageUrl = QString(), const DesktopIcon &icon = DesktopIconName::school,
+                             QWidget *parent = nullptr);
+
+    QString imageUrl() const { return m_url; }
+    void setImageUrl(const QString &imageUrl);
+    void setIcon(const DesktopIcon &icon);
+    // Rounded corners (top-left, top-right, bottom-right, bottom-left).
+    void setCornerRadii(qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
+    void setCornerRadius(qreal radius) { setCornerRadii(radius, radius, radius, radius); }
+
+    State state() const { return m_state; }
+    QPixmap pixmap() const { return m_pixmap; }
+
+    // The placeholder: brand gradient with the glyph at 34 px in white at 55 %.
+    static void paintPlaceholder(QPainter &painter, const QRectF &box, const DesktopIcon &icon);
+    // Draws a pixmap scaled to cover box, cropped about the centre.
+    static void paintCover(QPainter &painter, const QRectF &box, const QPixmap &pixmap);
+
+    QSize sizeHint() const override { return QSize(320, 180); }
+
+signals:
+    void stateChanged(DesktopNetImage::State state);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void _request();
+    void _setState(State state);
+    QPainterPath _clip() const;
+
+    QString m_url;
+    DesktopIcon m_icon;
+    qreal m_radii[4] = {0, 0, 0, 0};
+    State m_state = State::placeholder;
+    QPixmap m_pixmap;
+    QSize m_requested;
+    int m_generation = 0;
+};
+
+// A round avatar: the photo when there is one, else the person's initials on brand.
+class DesktopAvatar : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DesktopAvatar(const QString &name, const QString &imageUrl = QString(), qreal size = 40,
+                           bool ringed = false, QWidget *parent = nullptr);
+
+    // Up to two upper-case initials of a name; "S" when it has none.
+    static QString initials(const QString &name);
+
+    bool showsPhoto() const { return !m_photo.isNull(); }
+    QString shownInitials() const { return _initials(); }
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QString _initials() const;
+
+    QString m_name;
+    QString m_url;
+    qreal m_size;
+    bool m_ringed;
+    QPixmap m_photo;
+    bool m_requested = false;
+};

@@ -1,0 +1,473 @@
+#include "desktop_paint.h"
+
+#include <QCache>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <qdrawutil.h>
+
+#include <cmath>
+#include <vector>
+
+DesktopDecoration desktopCard()
+{
+    return DesktopDecoration{Qt::white, 16, QColor::fromRgba(DesktopColors::hairline), 1, DesktopShadows::soft()};
+}
+
+void desktopPaintDecoration(QPainter &painter, const QRectF &box, const DesktopDecoration &decoration, bool withShadow)
+{
+    if (withShadow && !decoration.shadow.isEmpty())
+        DesktopShadowPainter::paint(painter, box, decoration.radius, decoration.shadow);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(box, decoration.radius, decoration.radius);
+    painter.fillPath(path, decoration.fill);
+    if (decoration.borderWidth > 0 && decoration.borderColor.isValid()) {
+        const qreal half = decoration.borderWidth / 2;
+        painter.setPen(QPen(decoration.borderColor, decoration.borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal radius = qMax<qreal>(0, decoration.radius - half);
+        painter.drawRoundedRect(box.adjusted(half, half, -half, -half), radius, radius);
+    }
+    painter.restore();
+}
+
+namespace {
+
+// Box sizes whose three passes approximate a Gaussian of sigma.
+std::vector<int> boxesForGauss(qreal sigma)
+{
+    const int passes = 3;
+    const qreal ideal = std::sqrt(12 * sigma * sigma / passes + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const qreal m = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
+    const int count = int(std::round(m));
+    std::vector<int> sizes;
+    for (int i = 0; i < passes; ++i)
+        sizes.push_back(i < count ? lower : upper);
+    return sizes;
+}
+
+// One box pass along rows (or columns when `vertical`), clamped at the edges.
+void boxPass(const QImage &source, QImage &target, int radius, bool vertical)
+{
+    const int width = source.width();
+    const int height = source.height();
+    const int lines = vertical ? width : height;
+    const int length = vertical ? height : width;
+    const qreal scale = 1.0 / (2 * radius + 1);
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](const QImage &image, int index) -> QRgb {
+            index = qBound(0, index, length - 1);
+            return vertical ? reinterpret_cast<const QRgb *>(image.constScanLine(index))[line]
+                            : reinterpret_cast<const QRgb *>(image.constScanLine(line))[index];
+        };
+        qint64 sum[4] = {0, 0, 0, 0};
+        auto add = [&](QRgb value, int sign) {
+            sum[0] += sign * qAlpha(value);
+            sum[1] += sign * qRed(value);
+            sum[2] += sign * qGreen(value);
+            sum[3] += sign * qBlue(value);
+        };
+        for (int i = -radius; i <= radius; ++i)
+            add(at(source, i), 1);
+        for (int i = 0; i < length; ++i) {
+            const QRgb out = qRgba(int(sum[1] * scale + 0.5), int(sum[2] * scale + 0.5), int(sum[3] * scale + 0.5),
+                                   int(sum[0] * scale + 0.5));
+            if (vertical)
+                reinterpret_cast<QRgb *>(target.scanLine(i))[line] = out;
+            else
+                reinterpret_cast<QRgb *>(target.scanLine(line))[i] = out;
+            add(at(source, i + radius + 1), 1);
+            add(at(source, i - radius), -1);
+        }
+    }
+}
+
+qreal sigmaForBlur(qreal blur)
+{
+    return blur > 0 ? blur * 0.57735 + 0.5 : 0;
+}
+
+int blurredShadows = 0;
+
+QString shadowKey(const DesktopShadow &shadow, qreal radius, qreal dpr, const QSize &exact)
+{
+    QString key = QStringLiteral("r%1d%2s%3x%4").arg(radius).arg(dpr).arg(exact.width()).arg(exact.height());
+    for (const DesktopShadowLayer &layer : shadow)
+        key += QStringLiteral("|%1,%2,%3,%4").arg(layer.color.rgba(), 0, 16).arg(layer.offset.x()).arg(layer.offset.y()).arg(layer.blur);
+    return key;
+}
+
+QCache<QString, QPixmap> &shadowCache()
+{
+    static QCache<QString, QPixmap> cache(256);
+    return cache;
+}
+
+// Renders the shadow of a box of `inner` size (in logical pixels) with `extent` of room around it.
+QPixmap renderShadow(const DesktopShadow &shadow, qreal radius, const QSizeF &inner, int extent, qreal dpr)
+{
+    const QSize logical(int(std::ceil(inner.width())) + 2 * extent, int(std::ceil(inner.height())) + 2 * extent);
+    QImage result(logical * dpr, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    for (const DesktopShadowLayer &layer : shadow) {
+        QImage mask(result.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(dpr, dpr);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(layer.color);
+            painter.drawRoundedRect(QRectF(QPointF(extent + layer.offset.x(), extent + layer.offset.y()), inner), radius,
+                                    radius);
+        }
+        const qreal sigma = sigmaForBlur(layer.blur) * dpr;
+        if (sigma > 0)
+            mask = desktopBlur(mask, sigma);
+        QPainter painter(&result);
+        painter.drawImage(0, 0, mask);
+    }
+    ++blurredShadows;
+    QPixmap pixmap = QPixmap::fromImage(result);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+} // namespace
+
+QImage desktopBlur(const QImage &image, qreal sigma)
+{
+    if (image.isNull() || sigma <= 0.1)
+        return image;
+    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage scratch(source.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int size : boxesForGauss(sigma)) {
+        const int radius = (size - 1) / 2;
+        if (radius <= 0)
+            continue;
+        boxPass(source, scratch, radius, false);
+        boxPass(scratch, source, radius, true);
+    }
+    return source;
+}
+
+int DesktopShadowPainter::extent(const DesktopShadow &shadow)
+{
+    int result = 0;
+    for (const DesktopShadowLayer &layer : shadow) {
+        const qreal reach = 3 * sigmaForBlur(layer.blur) + qMax(std::abs(layer.offset.x()), std::abs(layer.offset.y()));
+        result = qMax(result, int(std::ceil(reach)));
+    }
+    return result;
+}
+
+int DesktopShadowPainter::blurCount()
+{
+    return blurredShadows;
+}
+
+void DesktopShadowPainter::paint(QPainter &painter, const QRectF &box, qreal radius, const DesktopShadow &shadow,
+                                 qreal opacity)
+{
+    if (shadow.isEmpty() || opacity <= 0 || box.isEmpty())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int reach = extent(shadow);
+    qreal pad = 0;
+    for (const DesktopShadowLayer &layer : shadow)
+        pad = qMax(pad, 3 * sigmaForBlur(layer.blur));
+    const int border = reach + int(std::ceil(radius + pad));
+    const QRectF target = box.adjusted(-reach, -reach, reach, reach);
+
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    if (target.width() >= 2 * border + 2 && target.height() >= 2 * border + 2) {
+        // Nine slices: corners and edges from a small template, the middle stretched.
+        const QString key = shadowKey(shadow, radius, dpr, QSize());
+        QPixmap *pixmap = shadowCache().object(key);
+        if (!pixmap) {
+            const qreal side = 2 * (radius + std::ceil(pad)) + 2;
+            pixmap = new QPixmap(renderShadow(shadow, radius, QSizeF(side, side), reach, dpr));
+            shadowCache().insert(key, pixmap);
+        }
+        qDrawBorderPixmap(&painter, target.toAlignedRect(), QMargins(border, border, border, border), *pixmap);
+    } else {
+        // Small boxes (badges) get a pixmap of their own size, still cached.
+        const QString key = shadowKey(shadow, radius, dpr, box.size().toSize());
+        QPixmap *pixmap = shadowCache().object(key);
+        if (!pixmap) {
+            pixmap = new QPixmap(renderShadow(shadow, radius, box.size(), reach, dpr));
+            shadowCache().insert(key, pixmap);
+        }
+        painter.drawPixmap(QPointF(box.left() - reach, box.top() - reach), *pixmap);
+    }
+    painter.restore();
+}
+
+namespace {
+
+void strokeGlyph(QPainter &painter, DesktopIconName name)
+{
+    // Glyphs on a 24 × 24 grid: round-capped strokes of 2, with filled accents.
+    QPainterPath path;
+    auto polyline = [&](std::initializer_list<QPointF> points) {
+        QPolygonF polygon(points);
+        painter.drawPolyline(polygon);
+    };
+    switch (name) {
+    case DesktopIconName::none:
+        break;
+    case DesktopIconName::arrowBack:
+        painter.drawLine(QPointF(19.5, 12), QPointF(5, 12));
+        polyline({{11.5, 5.5}, {5, 12}, {11.5, 18.5}});
+        break;
+    case DesktopIconName::star: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const qreal angle = -M_PI / 2 + i * M_PI / 5;
+            const qreal r = i % 2 == 0 ? 10.0 : 4.6;
+            star << QPointF(12 + r * std::cos(angle), 12.6 + r * std::sin(angle));
+        }
+        QPen pen = painter.pen();
+        pen.setWidthF(1.6);
+        painter.setPen(pen);
+        painter.setBrush(pen.color());
+        painter.drawPolygon(star);
+        break;
+    }
+    case DesktopIconName::insights:
+        polyline({{3, 17}, {9, 11}, {13, 15}, {21, 7}});
+        polyline({{15, 7}, {21, 7}, {21, 13}});
+        break;
+    case DesktopIconName::smartDisplay: {
+        painter.drawRoundedRect(QRectF(2.5, 4.5, 19, 15), 3, 3);
+        QPolygonF play({{10, 9}, {15.5, 12}, {10, 15}});
+        painter.setBrush(painter.pen().color());
+        painter.drawPolygon(play);
+        break;
+    }
+    case DesktopIconName::factCheck:
+        painter.drawRoundedRect(QRectF(3, 4, 18, 16), 3, 3);
+        polyline({{7, 12}, {9.5, 14.5}, {13.5, 10}});
+        painter.drawLine(QPointF(15.5, 11), QPointF(17.5, 11));
+        painter.drawLine(QPointF(15.5, 14.5), QPointF(17.5, 14.5));
+        break;
+    case DesktopIconName::campaign: {
+        QPolygonF horn({{3.5, 9.5}, {7.5, 9.5}, {13, 5.5}, {13, 18.5}, {7.5, 14.5}, {3.5, 14.5}});
+        painter.drawPolygon(horn);
+        painter.drawLine(QPointF(7.5, 14.5), QPointF(8.8, 19.5));
+        painter.drawArc(QRectF(13, 9, 5, 6), -70 * 16, 140 * 16);
+        painter.drawArc(QRectF(13, 6, 9, 12), -70 * 16, 140 * 16);
+        break;
+    }
+    case DesktopIconName::info:
+        painter.drawEllipse(QRectF(3, 3, 18, 18));
+        painter.drawLine(QPointF(12, 11), QPointF(12, 16.5));
+        painter.drawPoint(QPointF(12, 7.8));
+        break;
+    case DesktopIconName::schedule:
+        painter.drawEllipse(QRectF(3, 3, 18, 18));
+        polyline({{12, 7.5}, {12, 12}, {15, 14}});
+        break;
+    case DesktopIconName::school:
+        painter.drawPolygon(QPolygonF({{2, 9.5}, {12, 4.5}, {22, 9.5}, {12, 14.5}}));
+        path.moveTo(6, 11.5);
+        path.lineTo(6, 16);
+        path.cubicTo(8, 18.5, 16, 18.5, 18, 16);
+        path.lineTo(18, 11.5);
+        painter.drawPath(path);
+        painter.drawLine(QPointF(22, 9.5), QPointF(22, 14.5));
+        break;
+    case DesktopIconName::assignment:
+        painter.drawRoundedRect(QRectF(4.5, 4.5, 15, 16.5), 2.5, 2.5);
+        painter.drawRoundedRect(QRectF(8.5, 2.5, 7, 4), 1.5, 1.5);
+        painter.drawLine(QPointF(8.5, 11), QPointF(15.5, 11));
+        painter.drawLine(QPointF(8.5, 15), QPointF(13, 15));
+        break;
+    case DesktopIconName::inventory:
+        painter.drawRoundedRect(QRectF(3, 4, 18, 5), 1.5, 1.5);
+        painter.drawRoundedRect(QRectF(4.5, 9, 15, 11), 1.5, 1.5);
+        painter.drawLine(QPointF(10, 13), QPointF(14, 13));
+        break;
+    case DesktopIconName::playCircle: {
+        painter.drawEllipse(QRectF(3, 3, 18, 18));
+        painter.setBrush(painter.pen().color());
+        painter.drawPolygon(QPolygonF({{10, 8.5}, {15.5, 12}, {10, 15.5}}));
+        break;
+    }
+    case DesktopIconName::menuBook:
+        path.moveTo(12, 6.5);
+        path.cubicTo(9.5, 5, 6, 4.5, 3, 5);
+        path.lineTo(3, 18.5);
+        path.cubicTo(6, 18, 9.5, 18.5, 12, 20);
+        path.cubicTo(14.5, 18.5, 18, 18, 21, 18.5);
+        path.lineTo(21, 5);
+        path.cubicTo(18, 4.5, 14.5, 5, 12, 6.5);
+        path.lineTo(12, 20);
+        painter.drawPath(path);
+        break;
+    case DesktopIconName::lock:
+        painter.drawRoundedRect(QRectF(5, 10.5, 14, 10.5), 2.5, 2.5);
+        path.moveTo(8, 10.5);
+        path.lineTo(8, 7.5);
+        path.arcTo(QRectF(8, 3, 8, 8), 180, -180);
+        path.lineTo(16, 10.5);
+        painter.drawPath(path);
+        break;
+    case DesktopIconName::person:
+        painter.drawEllipse(QRectF(8, 3.5, 8, 8));
+        path.moveTo(4.5, 20.5);
+        path.cubicTo(5, 16, 8, 14, 12, 14);
+        path.cubicTo(16, 14, 19, 16, 19.5, 20.5);
+        painter.drawPath(path);
+        break;
+    case DesktopIconName::check:
+        polyline({{5, 12.5}, {10, 17.5}, {19.5, 7}});
+        break;
+    case DesktopIconName::download:
+        painter.drawLine(QPointF(12, 4), QPointF(12, 15));
+        polyline({{7, 10.5}, {12, 15.5}, {17, 10.5}});
+        painter.drawLine(QPointF(5, 20), QPointF(19, 20));
+        break;
+    case DesktopIconName::quiz:
+        painter.drawEllipse(QRectF(3, 3, 18, 18));
+        path.moveTo(9.5, 9.5);
+        path.cubicTo(9.5, 6.5, 14.5, 6.5, 14.5, 9.5);
+        path.cubicTo(14.5, 11.5, 12, 11.5, 12, 13.8);
+        painter.drawPath(path);
+        painter.drawPoint(QPointF(12, 17));
+        break;
+    case DesktopIconName::forum:
+        painter.drawRoundedRect(QRectF(3, 4, 13, 10), 2.5, 2.5);
+        polyline({{6, 14}, {6, 17}, {9, 14}});
+        path.moveTo(16, 8);
+        path.lineTo(19, 8);
+        path.cubicTo(20.4, 8, 21, 8.6, 21, 10);
+        path.lineTo(21, 16);
+        path.cubicTo(21, 17.4, 20.4, 18, 19, 18);
+        path.lineTo(18, 18);
+        path.lineTo(18, 20.5);
+        path.lineTo(15, 18);
+        path.lineTo(11, 18);
+        painter.drawPath(path);
+        break;
+    case DesktopIconName::refresh:
+        painter.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 290 * 16);
+        polyline({{14.5, 3.5}, {18.5, 5.5}, {17, 9.5}});
+        break;
+    }
+}
+
+} // namespace
+
+void DesktopIcon::paint(QPainter &painter, const QRectF &rect, qreal size, const QColor &color) const
+{
+    if (isNull() || size <= 0)
+        return;
+    const QRectF box(rect.center().x() - size / 2, rect.center().y() - size / 2, size, size);
+    painter.save();
+    if (!m_icon.isNull()) {
+        const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+        painter.drawPixmap(box.topLeft(), pixmap(size, color, dpr));
+        painter.restore();
+        return;
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(box.topLeft());
+    painter.scale(size / 24.0, size / 24.0);
+    QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    strokeGlyph(painter, m_name);
+    painter.restore();
+}
+
+QPixmap DesktopIcon::pixmap(qreal size, const QColor &color, qreal devicePixelRatio) const
+{
+    const int side = int(std::ceil(size * devicePixelRatio));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setDevicePixelRatio(devicePixelRatio);
+    QPainter painter(&image);
+    if (!m_icon.isNull()) {
+        // Any icon becomes a silhouette in the requested colour.
+        m_icon.paint(&painter, QRect(0, 0, int(size), int(size)));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(QRectF(0, 0, size, size), color);
+    } else {
+        paint(painter, QRectF(0, 0, size, size), size, color);
+    }
+    painter.end();
+    return QPixmap::fromImage(image);
+}
+
+DesktopRipple::DesktopRipple(QWidget *owner)
+    : QObject(owner)
+    , m_owner(owner)
+{
+    m_growAnimation = new QVariantAnimation(this);
+    m_growAnimation->setStartValue(0.0);
+    m_growAnimation->setEndValue(1.0);
+    m_growAnimation->setDuration(280);
+    m_growAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_growAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_grow = value.toReal();
+        if (m_owner)
+            m_owner->update();
+    });
+    m_fadeAnimation = new QVariantAnimation(this);
+    m_fadeAnimation->setStartValue(1.0);
+    m_fadeAnimation->setEndValue(0.0);
+    m_fadeAnimation->setDuration(220);
+    connect(m_fadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_fade = value.toReal();
+        if (m_owner)
+            m_owner->update();
+    });
+    connect(m_fadeAnimation, &QVariantAnimation::finished, this, [this] { m_active = false; });
+}
+
+void DesktopRipple::press(const QPointF &origin)
+{
+    m_origin = origin;
+    m_active = true;
+    m_fade = 1.0;
+    m_fadeAnimation->stop();
+    m_growAnimation->stop();
+    m_growAnimation->start();
+}
+
+void DesktopRipple::release()
+{
+    if (!m_active)
+        return;
+    m_fadeAnimation->stop();
+    m_fadeAnimation->start();
+}
+
+void DesktopRipple::paint(QPainter &painter, const QPainterPath &clip, const QColor &color) const
+{
+    if (!m_active || m_fade <= 0)
+        return;
+    const QRectF bounds = clip.boundingRect();
+    const qreal reach = std::hypot(qMax(m_origin.x() - bounds.left(), bounds.right() - m_origin.x()),
+                                   qMax(m_origin.y() - bounds.top(), bounds.bottom() - m_origin.y()));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(clip);
+    QColor fill = color;
+    fill.setAlphaF(float(color.alphaF() * m_fade));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const qreal radius = reach * (0.2 + 0.8 * m_grow);
+    painter.drawEllipse(m_origin, radius, radius);
+    painter.restore();
+}

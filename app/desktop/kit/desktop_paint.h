@@ -1,0 +1,119 @@
+#pragma once
+
+#include "app/desktop/desktop_theme.h"
+
+#include <QColor>
+#include <QIcon>
+#include <QImage>
+#include <QObject>
+#include <QPainterPath>
+#include <QPointer>
+#include <QRectF>
+
+class QPainter;
+class QVariantAnimation;
+class QWidget;
+
+// A box decoration: fill, rounded corners, optional border and shadow.
+struct DesktopDecoration {
+    QColor fill = Qt::white;
+    qreal radius = 0;
+    QColor borderColor;
+    qreal borderWidth = 0;
+    DesktopShadow shadow;
+};
+
+// The card decoration: white, radius 16, 1 px hairline border, the soft shadow.
+DesktopDecoration desktopCard();
+
+// Paints a decoration's fill and border (and, when withShadow, its shadow) for box.
+void desktopPaintDecoration(QPainter &painter, const QRectF &box, const DesktopDecoration &decoration,
+                            bool withShadow = true);
+
+// Gaussian blur (three box passes) of an image, edges clamped. sigma in pixels of the image.
+QImage desktopBlur(const QImage &image, qreal sigma);
+
+// Box shadows painted from cached nine-slice pixmaps: each shadow and corner radius is blurred
+// once, then every card of any size reuses the pixmap.
+class DesktopShadowPainter
+{
+public:
+    // How far the shadow reaches beyond the box on each side.
+    static int extent(const DesktopShadow &shadow);
+    static void paint(QPainter &painter, const QRectF &box, qreal radius, const DesktopShadow &shadow,
+                      qreal opacity = 1.0);
+    // For tests: how many shadow pixmaps were blurred so far.
+    static int blurCount();
+};
+
+// The kit's glyphs, drawn as vectors so they stay sharp at any size and take any colour.
+enum class DesktopIconName {
+    none,
+    arrowBack,
+    star,
+    insights,
+    smartDisplay,
+    factCheck,
+    campaign,
+    info,
+    schedule,
+    school,
+    assignment,
+    inventory,
+    playCircle,
+    menuBook,
+    lock,
+    person,
+    check,
+    download,
+    quiz,
+    forum,
+    refresh,
+};
+
+class DesktopIcon
+{
+public:
+    DesktopIcon() = default;
+    DesktopIcon(DesktopIconName name)
+        : m_name(name)
+    {
+    }
+    // Any icon, tinted with the colour it is painted in.
+    explicit DesktopIcon(const QIcon &icon)
+        : m_icon(icon)
+    {
+    }
+
+    bool isNull() const { return m_name == DesktopIconName::none && m_icon.isNull(); }
+    DesktopIconName name() const { return m_name; }
+
+    // Paints the glyph centred in rect at side `size` (logical pixels).
+    void paint(QPainter &painter, const QRectF &rect, qreal size, const QColor &color) const;
+    QPixmap pixmap(qreal size, const QColor &color, qreal devicePixelRatio = 1.0) const;
+
+private:
+    DesktopIconName m_name = DesktopIconName::none;
+    QIcon m_icon;
+};
+
+// The press ripple of clickable kit elements: a circle growing from the press point, fading on release.
+class DesktopRipple : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DesktopRipple(QWidget *owner);
+
+    void press(const QPointF &origin);
+    void release();
+    void paint(QPainter &painter, const QPainterPath &clip, const QColor &color) const;
+
+private:
+    QPointer<QWidget> m_owner;
+    QPointF m_origin;
+    qreal m_grow = 0;
+    qreal m_fade = 0;
+    bool m_active = false;
+    QVariantAnimation *m_growAnimation = nullptr;
+    QVariantAnimation *m_fadeAnimation = nullptr;
+};

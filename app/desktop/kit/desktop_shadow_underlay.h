@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/desktop/desktop_theme.h"
+
+#include <QPointer>
+#include <QWidget>
+
+// Paints a widget's box shadow outside its rectangle. The underlay lives on the nearest surface that
+// paints a background (a page, a card, a scroll viewport), stacked under the branch that holds the
+// widget, and follows the widget's position; it is transparent for the mouse. Each card thus casts
+// a real shadow that transparent containers do not cut, without a graphics effect (which would
+// re-render the card off screen on every hover and scroll).
+class DesktopShadowUnderlay : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopShadowUnderlay(QWidget *target, const DesktopShadow &shadow, qreal radius);
+
+    void setShadow(const DesktopShadow &shadow);
+    // A second shadow shown at `progress` (0..1) on top of the first, as a hovered card has.
+    void setRaisedShadow(const DesktopShadow &shadow, qreal progress);
+    // The card inside the target (the hover lift keeps a gutter) and its upward offset.
+    void setCardInsets(const QMargins &insets);
+    void setLift(qreal lift);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void _follow();
+    void _watchChain();
+    // Whether a widget paints its own background (shadows are drawn on it, not through it).
+    static bool isSurface(const QWidget *widget);
+
+public:
+    // Marks a widget as a surface that shadows inside it fall onto.
+    static void markSurface(QWidget *widget);
+
+private:
+    QList<QPointer<QWidget>> m_chain;
+    QPointer<QWidget> m_branch;
+
+    QPointer<QWidget> m_target;
+    DesktopShadow m_shadow;
+    DesktopShadow m_raised;
+    qreal m_raisedProgress = 0;
+    qreal m_radius = 0;
+    QMargins m_insets;
+    qreal m_lift = 0;
+    int m_reach = 0;
+};
