@@ -1,5 +1,9 @@
 #include "get_dependency.h"
 
+#include "app/controller/cmscontroller.h"
+#include "app/controller/ebook_controller.h"
+#include "app/controller/homecontroller/homecontroller.h"
+#include "app/controller/purchase_video_controller.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
 #include "platform/state/controller_registry.h"
 
@@ -11,7 +15,7 @@ void GetDependency::dependencies()
     // Lazily built at the first lookup and kept for the process, in this order. Rows marked
     // PENDING register when their controller lands.
     registry.lazyPut<UserController>([] { return new UserController; }, Lifetime::Kept); //  1
-    // PENDING  2 HomeController
+    registry.lazyPut<HomeController>([] { return new HomeController; }, Lifetime::Kept); //  2
     // PENDING  3 CategoryController
     // PENDING  4 AllCourseController
     // PENDING  5 GetVideoCoursesController
@@ -20,16 +24,16 @@ void GetDependency::dependencies()
     // PENDING  8 TestQuestionController
     // PENDING  9 TestRankResultController (not loading; no rank result)
     // PENDING 10 SolutionController (not loading; no solution; language "English")
-    // PENDING 11 CmsController
+    registry.lazyPut<CmsController>([] { return new CmsController; }, Lifetime::Kept); // 11
     // PENDING 12 AllPaidTestPackageController (loading; empty list)
-    // PENDING 13 EbookController
+    registry.lazyPut<EbookController>([] { return new EbookController; }, Lifetime::Kept); // 13
     // PENDING 14 FilterController
     // PENDING 15 FreeCoursesController (not loading; empty list)
     // PENDING 16 WishController
     // PENDING 17 SubtopicController (loading; empty list)
     // PENDING 18 SubjectWiseController
     // PENDING 19 PaymentGatWayController
-    // PENDING 20 PurchaseVideoController
+    registry.lazyPut<PurchaseVideoController>([] { return new PurchaseVideoController; }, Lifetime::Kept); // 20
     // PENDING 21 CategoryTestBatchController (built as CategoryController)
     // PENDING 22 AllVideoPackageTestBatch (built as AllCourseController)
 

@@ -1,18 +1,5 @@
 #include "neighbour_stand_ins.h"
 
-#include <QDebug>
-
-QCoro::Task<> UserController::fetchSplash()
-{
-    ++splashFetches;
-    co_return;
-}
-
-QCoro::Task<> NotificationService::initialize()
-{
-    co_return;
-}
-
 QCoro::Task<> DownloadTrackingService::initialize()
 {
     co_return;

@@ -162,7 +162,6 @@ private slots:
         f.clock.advance(2000);
         QVERIFY(Navigator::instance()->currentRouteName() != QLatin1String("/"));
         QCOMPARE(registry.find<UserController>(), user);
-        QCOMPARE(user->splashFetches, 1);
     }
 };
 
