@@ -105,6 +105,21 @@ protected:
     }
 };
 
+// A vertical scroller whose content is at least as tall as its wrapping lines need at the current width.
+class FormScroll : public QScrollArea
+{
+public:
+    using QScrollArea::QScrollArea;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QScrollArea::resizeEvent(event);
+        if (QWidget *content = widget(); content && content->layout())
+            content->setMinimumHeight(content->layout()->totalHeightForWidth(viewport()->width()));
+    }
+};
+
 // "or" in the middle of a hairline.
 QWidget *orDivider()
 {
@@ -372,7 +387,7 @@ QWidget *DesktopLoginScreen::_buildFormPanel(bool showBrand)
     holderColumn->addWidget(m_formColumn);
     column->addWidget(holder, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    auto *scroll = new QScrollArea;
+    auto *scroll = new FormScroll;
     scroll->setObjectName(QStringLiteral("loginFormPanel"));
     scroll->setWidget(inner);
     scroll->setWidgetResizable(true);

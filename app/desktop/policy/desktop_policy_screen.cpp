@@ -147,6 +147,9 @@ void DesktopPolicyScreen::_rebuildBody()
             auto *line = new DesktopLabel(QStringLiteral("Please check back soon. For questions, contact Kestovar support."),
                 DesktopText::body());
             line->setMaxLines(3);
+            QSizePolicy wrap(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            wrap.setHeightForWidth(true);
+            line->setSizePolicy(wrap);
             cardColumn->addWidget(line);
             QString phone;
             QString email;
@@ -170,7 +173,8 @@ void DesktopPolicyScreen::_rebuildBody()
         }
         auto *card = new DesktopCard(cardBody);
         card->setMaximumWidth(820);
-        column->addWidget(card, 0, Qt::AlignHCenter | Qt::AlignTop);
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        column->addWidget(card, 0, Qt::AlignTop);
         column->addStretch();
         auto *scroll = new QScrollArea;
         scroll->setWidget(inner);

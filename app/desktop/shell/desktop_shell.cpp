@@ -41,7 +41,6 @@
 namespace {
 
 constexpr QRgb kSidebarTop = 0xFF1B1C55;
-constexpr QRgb kSidebarBottom = 0xFF14153F;
 constexpr QRgb kLavender = 0xFFB9BCE8;
 
 // The dark sidebar's background.
@@ -54,10 +53,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        QLinearGradient gradient(0, 0, 0, height());
-        gradient.setColorAt(0, QColor::fromRgba(kSidebarTop));
-        gradient.setColorAt(1, QColor::fromRgba(kSidebarBottom));
-        painter.fillRect(rect(), gradient);
+        painter.fillRect(rect(), QColor::fromRgba(kSidebarTop));
     }
 };
 
@@ -333,7 +329,10 @@ QWidget *DesktopShell::_buildSidebar()
 
     // The groups, scrolling without a scroll bar.
     auto *list = new QWidget;
-    list->setAttribute(Qt::WA_TranslucentBackground);
+    QPalette sidebarPalette = list->palette();
+    sidebarPalette.setColor(QPalette::Window, QColor::fromRgba(kSidebarTop));
+    list->setPalette(sidebarPalette);
+    list->setAutoFillBackground(true);
     auto *tiles = new QVBoxLayout(list);
     tiles->setContentsMargins(0, 0, 0, 0);
     tiles->setSpacing(4);
@@ -348,8 +347,10 @@ QWidget *DesktopShell::_buildSidebar()
         } else {
             auto *heading = new DesktopLabel(group.heading,
                 DesktopText::label().withSize(11).withWeight(600).withColor(QColor::fromRgba(kLavender).darker(125)));
-            heading->setContentsMargins(12, 0, 0, 4);
-            tiles->addWidget(heading);
+            auto *headingRow = new QHBoxLayout;
+            headingRow->setContentsMargins(14, 0, 0, 4);
+            headingRow->addWidget(heading);
+            tiles->addLayout(headingRow);
         }
         for (int index = group.first; index <= group.last; ++index) {
             const DesktopNavItem &item = navItems()[index];
@@ -367,8 +368,8 @@ QWidget *DesktopShell::_buildSidebar()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
+    scroll->viewport()->setPalette(sidebarPalette);
+    scroll->viewport()->setAutoFillBackground(true);
     column->addWidget(scroll, 1);
 
     column->addWidget(new DesktopUpdateSidebarPanel(m_compact));
@@ -686,6 +687,7 @@ DesktopLiveChatPage::DesktopLiveChatPage(QWidget *parent)
     auto *lead = new DesktopLabel(QStringLiteral("Ask doubts, account questions, or course access issues directly here."),
         DesktopText::body());
     lead->setMaxLines(4);
+    lead->setSizePolicy(ShellPage::wrappingPolicy());
     column->addWidget(lead);
     column->addSpacing(18);
     const QList<std::tuple<ShellGlyph, QString, QString>> hints {

@@ -35,6 +35,7 @@ SectionCard::SectionCard(const QString &title, const QString &subtitle, QWidget 
         column->addSpacing(2);
         m_subtitle = new DesktopLabel(subtitle, DesktopText::small(), this);
         m_subtitle->setMaxLines(3);
+        m_subtitle->setSizePolicy(wrappingPolicy());
         column->addWidget(m_subtitle);
     }
     column->addSpacing(14);
@@ -74,6 +75,7 @@ EmptyState::EmptyState(const QString &title, const QString &message, const QStri
     column->addSpacing(6);
     auto *text = new DesktopLabel(message, DesktopText::small(), this);
     text->setMaxLines(6);
+    text->setSizePolicy(wrappingPolicy());
     text->setAlignment(Qt::AlignCenter);
     text->setMaximumWidth(520);
     column->addWidget(text, 0, Qt::AlignHCenter);
@@ -241,6 +243,13 @@ PackageCard::PackageCard(const PackageCardSpec &spec, QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(card);
     setAccessibleName(spec.title);
+}
+
+QSizePolicy wrappingPolicy()
+{
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    return policy;
 }
 
 qreal normalizeProgress(std::optional<double> value)

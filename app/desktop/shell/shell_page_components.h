@@ -108,6 +108,9 @@ private:
     QString m_button;
 };
 
+// The size policy of a label that wraps onto several lines (its height follows its width).
+QSizePolicy wrappingPolicy();
+
 // A progress value from the backend as a fraction: absent is 0, above 1 is a percentage, then 0..1.
 qreal normalizeProgress(std::optional<double> value);
 

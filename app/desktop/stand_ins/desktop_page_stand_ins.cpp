@@ -7,6 +7,7 @@
 #include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/desktop/shell/shell_glyphs.h"
+#include "app/desktop/shell/shell_page_components.h"
 #include "app/models/home/home_model.h"
 
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@ QWidget *standInCard(const QString &name, const QString &description, QWidget *p
     column->addWidget(title);
     auto *text = new DesktopLabel(description, DesktopText::small());
     text->setMaxLines(4);
+    text->setSizePolicy(ShellPage::wrappingPolicy());
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     auto *card = new DesktopCard(body, parent);
