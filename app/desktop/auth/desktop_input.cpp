@@ -82,6 +82,7 @@ DesktopInput::DesktopInput(const QString &label, const QString &hint, const Desk
     if (options.trailing)
         row->addWidget(options.trailing);
     column->addWidget(m_frame);
+    setMinimumHeight(caption->sizeHint().height() + 7 + 50);
     setObscure(options.obscure);
     setFocusProxy(m_field);
 }

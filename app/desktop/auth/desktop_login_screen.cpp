@@ -19,6 +19,7 @@
 #include "platform/state/navigator.h"
 
 #include <QApplication>
+#include <QtMath>
 #include <QCheckBox>
 #include <QLabel>
 #include <QDebug>
@@ -181,7 +182,7 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
 {
     auto *form = new QWidget;
     form->setObjectName(QStringLiteral("loginForm"));
-    form->setMaximumWidth(380);
+    form->setFixedWidth(380);
     auto *column = new QVBoxLayout(form);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -192,7 +193,7 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     auto *lead = new DesktopLabel(QStringLiteral("Sign in with the account you use in the Kestovar app."),
         regular(14, QColor::fromRgba(DesktopColors::mutedText)));
     lead->setMaxLines(3);
-    lead->setSizePolicy(wrapping());
+    lead->setMinimumHeight(qCeil(lead->heightForWidth(380)));
     column->addWidget(lead);
     column->addSpacing(28);
 
@@ -276,7 +277,7 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
                                                        "(Play Store), then sign in here."),
         regular(12.5, QColor::fromRgba(DesktopColors::bodyText)));
     noticeLine->setMaxLines(4);
-    noticeLine->setSizePolicy(wrapping());
+    noticeLine->setMinimumHeight(qCeil(noticeLine->heightForWidth(380 - 28 - 36 - 12)));
     noticeTexts->addWidget(noticeLine);
     noticeRow->addLayout(noticeTexts, 1);
     column->addWidget(notice);
@@ -375,7 +376,7 @@ QWidget *DesktopLoginScreen::_buildFormPanel(bool showBrand)
     column->setSpacing(0);
     column->addStretch(1);
     auto *holder = new QWidget;
-    holder->setMaximumWidth(380);
+    holder->setFixedWidth(380);
     auto *holderColumn = new QVBoxLayout(holder);
     holderColumn->setContentsMargins(0, 0, 0, 0);
     holderColumn->setSpacing(0);
