@@ -42,6 +42,11 @@ MyApp::MyApp(QWidget *root, QObject *parent)
     m_navigator->setRouteChangeCallback([](const RouteInfo &route) { onRouteChange(route.name); });
     m_messenger = new ScaffoldMessenger(root);
     scaffoldMessengerKey.attach(m_messenger);
+    // A notice stays over the page that replaces the one it was shown on.
+    connect(m_navigator, &Navigator::routeChanged, m_messenger, [this] {
+        if (!m_messenger->isHidden())
+            m_messenger->raise();
+    });
 
     auto *back = new QShortcut(QKeySequence::Back, root);
     connect(back, &QShortcut::activated, m_navigator, [this] { m_navigator->back(); });
@@ -88,9 +93,10 @@ void MyApp::applyTheme()
     const LmsThemeData theme = dark ? LmsTheme::dark() : LmsTheme::light();
     LmsTheme::setActive(theme);
     m_root->setAutoFillBackground(true);
+    // The style sheet first: setting it re-polishes the view and would undo a palette set before.
+    m_root->setStyleSheet(theme.styleSheet());
     m_root->setPalette(theme.palette());
     m_root->setFont(theme.defaultFont());
-    m_root->setStyleSheet(theme.styleSheet());
     m_root->update();
 }
 

@@ -208,6 +208,7 @@ QCoro::Task<> Splash::_navigator()
     Navigator *navigator = Navigator::instance();
     if (!navigator)
         co_return;
+    qDebug().noquote() << (signedIn ? "[Splash] token found; opening the shell" : "[Splash] no token; opening sign-in");
     try {
         if (signedIn)
             navigator->replaceAll(new DesktopShell, QStringLiteral("/DesktopShell"), Navigator::Transition::Fade);

@@ -2,12 +2,18 @@
 
 #include "controller_registry.h"
 
+#include "platform/async/completer.h"
+
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
+
+struct NavigatorRouteResult {
+    Completer<QVariant> done;
+};
 
 namespace {
 
@@ -99,15 +105,17 @@ int Navigator::replaceAll(QWidget *page, const QString &name, Transition transit
     return id;
 }
 
-bool Navigator::back()
+bool Navigator::back(const QVariant &result)
 {
     if (m_routes.size() < 2)
         return false;
     const Route &top = m_routes.last();
     if (top.isDialog && top.options.blocksBack)
         return false;
+    if (top.backGuard && !top.backGuard())
+        return false;
     const Route removed = m_routes.takeLast();
-    dispose(removed);
+    dispose(removed, result);
     updateVisibility();
     notifyChange();
     return true;
@@ -118,12 +126,30 @@ int Navigator::openDialog(QWidget *dialog, const DialogOptions &options, const Q
     return add(dialog, name, true, options, Transition::None);
 }
 
-bool Navigator::closeDialog(QWidget *dialog)
+void Navigator::setBackGuard(QWidget *content, std::function<bool()> allowBack)
+{
+    for (Route &route : m_routes) {
+        if (route.content == content)
+            route.backGuard = allowBack;
+    }
+}
+
+QCoro::Task<QVariant> Navigator::result(int routeId)
+{
+    const auto found = m_results.constFind(routeId);
+    if (found == m_results.constEnd())
+        co_return QVariant();
+    const std::shared_ptr<NavigatorRouteResult> pending = *found;
+    QVariant value = co_await pending->done.future();
+    co_return value;
+}
+
+bool Navigator::closeDialog(QWidget *dialog, const QVariant &result)
 {
     for (qsizetype i = m_routes.size() - 1; i >= 0; --i) {
         if (m_routes[i].isDialog && m_routes[i].content == dialog) {
             const Route removed = m_routes.takeAt(i);
-            dispose(removed);
+            dispose(removed, result);
             updateVisibility();
             notifyChange();
             return true;
@@ -198,6 +224,7 @@ int Navigator::add(
         route.widget->setParent(m_host);
     }
     m_routes.append(route);
+    m_results.insert(route.id, std::make_shared<NavigatorRouteResult>());
     layoutRoutes();
     updateVisibility();
     route.widget->raise();
@@ -209,7 +236,7 @@ int Navigator::add(
     return route.id;
 }
 
-void Navigator::dispose(const Route &route)
+void Navigator::dispose(const Route &route, const QVariant &result)
 {
     if (route.widget) {
         route.widget->hide();
@@ -217,6 +244,8 @@ void Navigator::dispose(const Route &route)
     }
     ControllerRegistry::instance().routeDisposed(route.id);
     emit routeDisposed(route.id);
+    if (const std::shared_ptr<NavigatorRouteResult> pending = m_results.take(route.id))
+        pending->done.complete(result);
 }
 
 void Navigator::layoutRoutes()

@@ -1,12 +1,17 @@
 #pragma once
 
+#include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 
+#include <QVariant>
+
 #include <functional>
+#include <memory>
 
 // What the route-change callback and route queries see.
 struct RouteInfo {
@@ -49,14 +54,21 @@ public:
     // Removes every route (dialogs included) and shows page alone.
     int replaceAll(QWidget *page, const QString &name = {}, Transition transition = Transition::Fade);
     // Removes the top route unless it is the only one or it refuses; answers whether it did.
-    bool back();
+    // The result goes to whoever awaits the route's result().
+    bool back(const QVariant &result = {});
+    // A page or dialog that may refuse to be left by back() (the guard answers false to stay).
+    void setBackGuard(QWidget *content, std::function<bool()> allowBack);
 
     int openDialog(QWidget *dialog, const DialogOptions &options = {}, const QString &name = {});
     // Removes that dialog route (wherever it is in the stack); false when it is not open.
-    bool closeDialog(QWidget *dialog);
+    bool closeDialog(QWidget *dialog, const QVariant &result = {});
     bool isDialogOpen() const;
     // True while the widget handed to push/replace/openDialog is on the stack.
     bool contains(const QWidget *content) const;
+
+    // Completes when the route goes, with the result it was closed with (empty when it was
+    // replaced or removed by a route change). At once for a route that is gone.
+    QCoro::Task<QVariant> result(int routeId);
 
     RouteInfo current() const;
     QString currentRouteName() const { return current().name; }
@@ -84,10 +96,11 @@ private:
         QPointer<QWidget> content; // what the caller handed in
         bool isDialog = false;
         DialogOptions options;
+        std::function<bool()> backGuard;
     };
 
     int add(QWidget *content, const QString &name, bool isDialog, const DialogOptions &options, Transition transition);
-    void dispose(const Route &route);
+    void dispose(const Route &route, const QVariant &result = {});
     void layoutRoutes();
     void updateVisibility();
     void fadeIn(QWidget *widget);
@@ -98,4 +111,5 @@ private:
     int m_nextId = 1;
     std::function<QWidget *(QWidget *)> m_wrapper;
     std::function<void(const RouteInfo &)> m_onChange;
+    QHash<int, std::shared_ptr<struct NavigatorRouteResult>> m_results;
 };

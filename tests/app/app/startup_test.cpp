@@ -2,11 +2,14 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/app/get_dependency.h"
 #include "app/app/my_app.h"
 #include "app/controller/app_theme_controller.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
+#include "app/widget/notices.h"
 #include "platform/async/timeout.h"
 #include "platform/state/navigator.h"
+#include "platform/state/scaffold_messenger.h"
 
 #include <QScopeGuard>
 #include <QTest>
@@ -147,6 +150,44 @@ private slots:
         QCOMPARE(DesktopUpdater::instance().scheduledChecks(), 1);
         f.clock.advance(5000);
         QCOMPARE(DesktopUpdater::instance().checksRun(), 1);
+    }
+
+    void darkModeRebuildsAtOnceAndNoticesStayOnTop()
+    {
+        AppFixture f;
+        AppStartup::main();
+        f.clock.advance(0);
+        QCOMPARE(f.root->palette().color(QPalette::Window), QColor::fromRgba(0xFFF8FAFC));
+        auto *theme = ControllerRegistry::instance().find<AppThemeController>();
+        theme->setDarkMode(true);
+        QCOMPARE(f.root->palette().color(QPalette::Window), QColor::fromRgba(0xFF0B1020));
+
+        errorToast("Could not load the slides");
+        f.clock.advance(0);
+        f.clock.advance(1000); // the splash hands over to sign-in while the notice shows
+        QCOMPARE(Navigator::instance()->currentRouteName(), QStringLiteral("/DesktopLoginScreen"));
+        QWidget *top = qobject_cast<QWidget *>(f.root->children().constLast());
+        QCOMPARE(top, AppStartup::rootApp()->messenger());
+        QVERIFY(top->isVisible());
+    }
+
+    void phonePathAlsoEndsInTheRootApp()
+    {
+        AppFixture f;
+        AppStartup::_startApp(false);
+        f.clock.advance(0);
+        QVERIFY(AppStartup::rootApp());
+        QVERIFY(ControllerRegistry::instance().isBuilt<AppThemeController>());
+    }
+
+    void registrationBuildsNoLazyController()
+    {
+        AppFixture f;
+        GetDependency::dependencies();
+        auto &registry = ControllerRegistry::instance();
+        QVERIFY(registry.isRegistered<UserController>());
+        QVERIFY(!registry.isBuilt<UserController>());
+        QVERIFY(registry.isBuilt<DownloadedCoursesController>());
     }
 
     void bindingBuildsOnlyTheDownloadsController()

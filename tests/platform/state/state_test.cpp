@@ -185,6 +185,35 @@ private slots:
         QVERIFY(!nav.isDialogOpen());
     }
 
+    void routesAnswerTheirResultAndMayRefuseBack()
+    {
+        QWidget host;
+        Navigator nav(&host);
+        nav.push(page("home"), "/home");
+        auto *form = page("review");
+        const int review = nav.push(form, "/review");
+        bool mayLeave = false;
+        nav.setBackGuard(form, [&] { return mayLeave; });
+        std::optional<QVariant> answer;
+        auto waiter
+            = [](Navigator &n, int id, std::optional<QVariant> &out) -> QCoro::Task<> { out = co_await n.result(id); };
+        waiter(nav, review, answer);
+        QVERIFY(!nav.back(true));
+        QCOMPARE(nav.currentRouteName(), QStringLiteral("/review"));
+        mayLeave = true;
+        QVERIFY(nav.back(true));
+        QTRY_VERIFY(answer.has_value());
+        QCOMPARE(*answer, QVariant(true));
+
+        // A dialog removed by a route change answers empty.
+        const int dialog = nav.openDialog(page("otp"));
+        std::optional<QVariant> dialogAnswer;
+        waiter(nav, dialog, dialogAnswer);
+        nav.replaceAll(page("shell"), "/shell", Navigator::Transition::None);
+        QTRY_VERIFY(dialogAnswer.has_value());
+        QVERIFY(!dialogAnswer->isValid());
+    }
+
     void pageWrapperWrapsEveryPage()
     {
         QWidget host;
