@@ -53,7 +53,7 @@ public:
                             return;
                         buffer->remove(0, end + 4 + length);
                         socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-                                      + QByteArray::number(kReplyBody.size()) + "\r\n\r\n" + kReplyBody);
+                            + QByteArray::number(kReplyBody.size()) + "\r\n\r\n" + kReplyBody);
                     }
                 });
             }
@@ -68,16 +68,14 @@ LoopbackServer &server()
     return *instance;
 }
 
-template<typename T>
-QCoro::Task<> finishInto(QCoro::Task<T> task, std::optional<T> *out, QEventLoop *loop)
+template <typename T> QCoro::Task<> finishInto(QCoro::Task<T> task, std::optional<T> *out, QEventLoop *loop)
 {
     *out = co_await std::move(task);
     if (loop)
         loop->quit();
 }
 
-template<typename T>
-T wait(QCoro::Task<T> task)
+template <typename T> T wait(QCoro::Task<T> task)
 {
     std::optional<T> result;
     QEventLoop loop;
@@ -92,7 +90,7 @@ const QString kBody = QStringLiteral(R"({"video_id":1201,"package_id":77,"positi
 void BM_PostThroughApiClient(benchmark::State &state)
 {
     const QString url = server().url();
-    const ApiHeaders headers = {{"Authorization", "Bearer bench-token"}, {"Content-Type", "application/json"}};
+    const ApiHeaders headers = { { "Authorization", "Bearer bench-token" }, { "Content-Type", "application/json" } };
     for (auto _ : state) {
         ApiEnvelope envelope = wait(ApiClient::postData(url, headers, kBody));
         benchmark::DoNotOptimize(envelope);
@@ -103,7 +101,7 @@ BENCHMARK(BM_PostThroughApiClient)->UseRealTime()->MinTime(2.0);
 void BM_PostDirect(benchmark::State &state)
 {
     static QNetworkAccessManager manager;
-    QNetworkRequest request{QUrl(server().url())};
+    QNetworkRequest request { QUrl(server().url()) };
     request.setRawHeader("Accept", "application/json");
     request.setRawHeader("X-Requested-With", "XMLHttpRequest");
     request.setRawHeader("Authorization", "Bearer bench-token");
@@ -125,17 +123,14 @@ QByteArray largeEnvelope()
 {
     Json packages = Json::array();
     for (int i = 0; packages.dump().size() < 200 * 1024; ++i) {
-        packages.push_back({{"id", i},
-                            {"package_name", "Group 4 complete course " + std::to_string(i)},
-                            {"price", "1499.00"},
-                            {"offer_price", 999.5},
-                            {"is_purchased", i % 2},
-                            {"image", "uploads/packages/" + std::to_string(i) + ".png"},
-                            {"total_video", i * 3},
-                            {"total_pdf", "12"},
-                            {"description", "Tamil \u0ba4\u0bae\u0bbf\u0bb4\u0bcd and English notes, tests and videos."}});
+        packages.push_back({ { "id", i }, { "package_name", "Group 4 complete course " + std::to_string(i) },
+            { "price", "1499.00" }, { "offer_price", 999.5 }, { "is_purchased", i % 2 },
+            { "image", "uploads/packages/" + std::to_string(i) + ".png" }, { "total_video", i * 3 },
+            { "total_pdf", "12" },
+            { "description", "Tamil \u0ba4\u0bae\u0bbf\u0bb4\u0bcd and English notes, tests and videos." } });
     }
-    Json envelope = {{"status", true}, {"status_code", 200}, {"message", "Success"}, {"data", {{"packages", packages}}}};
+    Json envelope = { { "status", true }, { "status_code", 200 }, { "message", "Success" },
+        { "data", { { "packages", packages } } } };
     return QByteArray::fromStdString(envelope.dump());
 }
 
@@ -197,13 +192,11 @@ const std::string &lessonsText()
     static const std::string text = [] {
         Json list = Json::array();
         for (int i = 0; i < 10000; ++i) {
-            list.push_back({{"id", i},
-                            {"title", "Lesson " + std::to_string(i) + " \u0baa\u0bbe\u0b9f\u0bae\u0bcd"},
-                            {"video_url", i % 3 ? Json("uploads/v/" + std::to_string(i) + ".mp4") : Json()},
-                            {"is_free", i % 2 ? "1" : "true"},
-                            {"is_completed", i % 4},
-                            {"duration", std::to_string(i % 3600)},
-                            {"progress", i % 5 ? Json(0.25 * (i % 4)) : Json("0.5")}});
+            list.push_back({ { "id", i },
+                { "title", "Lesson " + std::to_string(i) + " \u0baa\u0bbe\u0b9f\u0bae\u0bcd" },
+                { "video_url", i % 3 ? Json("uploads/v/" + std::to_string(i) + ".mp4") : Json() },
+                { "is_free", i % 2 ? "1" : "true" }, { "is_completed", i % 4 },
+                { "duration", std::to_string(i % 3600) }, { "progress", i % 5 ? Json(0.25 * (i % 4)) : Json("0.5") } });
         }
         return list.dump();
     }();
@@ -258,7 +251,7 @@ public:
     {
         ConsoleReporter::Finalize();
         ratio("POST through ApiClient / direct", "BM_PostThroughApiClient/min_time:2.000/real_time",
-              "BM_PostDirect/min_time:2.000/real_time", 1.15);
+            "BM_PostDirect/min_time:2.000/real_time", 1.15);
         ratio("cache hit / plain parse (200 KB)", "BM_CacheHit200KB", "BM_PlainParse200KB", 1.5);
         ratio("lessons with readers / plain parse", "BM_DecodeLessonsWithReaders", "BM_PlainParseLessons", 0);
     }

@@ -11,7 +11,10 @@ const QString kOne = QStringLiteral("1");
 const QString kTrue = QStringLiteral("true");
 const QString kYes = QStringLiteral("yes");
 
-bool isTruthyWord(const QString &text) { return text == kOne || text == kTrue || text == kYes; }
+bool isTruthyWord(const QString &text)
+{
+    return text == kOne || text == kTrue || text == kYes;
+}
 
 bool numberEquals(const Json &value, double target)
 {
@@ -31,11 +34,20 @@ std::optional<qint64> clampToInt(double value)
     return static_cast<qint64>(value);
 }
 
-std::optional<qint64> truncated(const Json &real) { return clampToInt(std::trunc(*jsonNumber(real))); }
+std::optional<qint64> truncated(const Json &real)
+{
+    return clampToInt(std::trunc(*jsonNumber(real)));
+}
 
-std::optional<qint64> roundedHalfAway(double value) { return clampToInt(std::round(value)); }
+std::optional<qint64> roundedHalfAway(double value)
+{
+    return clampToInt(std::round(value));
+}
 
-QString textFormOrEmpty(const Json &value) { return value.is_null() ? QString() : jsonTextForm(value); }
+QString textFormOrEmpty(const Json &value)
+{
+    return value.is_null() ? QString() : jsonTextForm(value);
+}
 
 } // namespace
 
@@ -166,7 +178,7 @@ qint64 paymentToInt(const Json &value)
 
 qint64 pdfCount(const Json &record)
 {
-    const Json &value = JsonRecord::firstPresent(record, {"total_pdf", "total_assign_pdf"});
+    const Json &value = JsonRecord::firstPresent(record, { "total_pdf", "total_assign_pdf" });
     if (auto integer = jsonInteger(value))
         return *integer;
     const QString text = value.is_null() ? QStringLiteral("0") : jsonTextForm(value);
@@ -200,7 +212,10 @@ QString accessFormStringValue(const Json &value, const QString &fallback)
     return text.isEmpty() ? fallback : text;
 }
 
-QString asString(const Json &value) { return textFormOrEmpty(value); }
+QString asString(const Json &value)
+{
+    return textFormOrEmpty(value);
+}
 
 std::optional<QString> textOrAbsent(const Json &value)
 {
@@ -209,8 +224,14 @@ std::optional<QString> textOrAbsent(const Json &value)
     return jsonTextForm(value);
 }
 
-QString textOrEmpty(const Json &value) { return textFormOrEmpty(value); }
+QString textOrEmpty(const Json &value)
+{
+    return textFormOrEmpty(value);
+}
 
-Json mapValue(const Json &value) { return value.is_object() ? value : Json::object(); }
+Json mapValue(const Json &value)
+{
+    return value.is_object() ? value : Json::object();
+}
 
 } // namespace JsonValueReaders

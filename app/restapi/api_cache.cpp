@@ -33,8 +33,8 @@ QString ApiClient::_fnv1a(QStringView text)
     return QString::number(hash, 16);
 }
 
-QString ApiClient::_cacheKey(const QString &method, const QString &url, const QString &body,
-                             const std::optional<ApiHeaders> &headers)
+QString ApiClient::_cacheKey(
+    const QString &method, const QString &url, const QString &body, const std::optional<ApiHeaders> &headers)
 {
     const QString text = method.toUpper() + QLatin1Char('|') + url + QLatin1Char('|') + body + QLatin1Char('|')
         + authorizationOf(headers);
@@ -47,8 +47,8 @@ bool ApiClient::_isCacheableSuccess(const Json &envelope)
         && (ApiEnvelopes::isSuccess(envelope) || JsonRecord::field(envelope, "status") == Json(true));
 }
 
-std::optional<ApiEnvelope> ApiClient::_readCache(const QString &key, bool expiredAllowed,
-                                                 std::chrono::seconds timeToLive)
+std::optional<ApiEnvelope> ApiClient::_readCache(
+    const QString &key, bool expiredAllowed, std::chrono::seconds timeToLive)
 {
     try {
         const std::optional<QString> stored = Preferences::instance().getString(kCachePrefix + key);
@@ -92,8 +92,7 @@ void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
     }
 }
 
-QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seconds timeToLive,
-                                                  ApiCacheOptions options)
+QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seconds timeToLive, ApiCacheOptions options)
 {
     const QString key = _cacheKey(QStringLiteral("GET"), url, QString(), options.headers);
     if (!options.forceRefresh) {
@@ -115,7 +114,7 @@ QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seco
 }
 
 QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QString> body, ApiHeaders headers,
-                                                   std::chrono::seconds timeToLive, ApiCacheOptions options)
+    std::chrono::seconds timeToLive, ApiCacheOptions options)
 {
     const QString key = _cacheKey(QStringLiteral("POST"), url, body.value_or(QString()), headers);
     if (!options.forceRefresh) {
@@ -137,8 +136,7 @@ QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QS
 }
 
 QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString url, std::optional<ApiHeaders> headers,
-                                       std::optional<QString> body,
-                                       std::function<void(const ApiEnvelope &)> onBackgroundRefresh)
+    std::optional<QString> body, std::function<void(const ApiEnvelope &)> onBackgroundRefresh)
 {
     try {
         auto request = method == "GET" ? getData(url, headers) : postData(url, headers.value_or(ApiHeaders()), body);

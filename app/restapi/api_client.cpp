@@ -59,8 +59,8 @@ QCoro::Task<ApiEnvelope> ApiClient::postData(QString url, ApiHeaders headers, st
     co_return co_await std::move(request);
 }
 
-QCoro::Task<ApiEnvelope> ApiClient::_send(QByteArray method, QString url, std::optional<ApiHeaders> headers,
-                                          std::optional<QString> body)
+QCoro::Task<ApiEnvelope> ApiClient::_send(
+    QByteArray method, QString url, std::optional<ApiHeaders> headers, std::optional<QString> body)
 {
     const QString tag = method == "GET" ? QStringLiteral("Http.Get") : QStringLiteral("Http.Post");
     restLog("ApiClient", tag + QStringLiteral(" Url: ") + _sanitizeForLog(url));
@@ -73,7 +73,7 @@ QCoro::Task<ApiEnvelope> ApiClient::_send(QByteArray method, QString url, std::o
     std::optional<int> httpStatus;
     try {
         const std::optional<QString> bearer = _requestBearerToken(headers);
-        QNetworkRequest request{QUrl(url)};
+        QNetworkRequest request { QUrl(url) };
         bool hasContentType = false;
         for (auto [name, value] : _prepareHeaders(headers)) {
             if (hasLineBreak(name) || hasLineBreak(value)) {
@@ -100,7 +100,7 @@ QCoro::Task<ApiEnvelope> ApiClient::_send(QByteArray method, QString url, std::o
         HttpResult result = co_await std::move(exchange);
         if (result.arrived) {
             httpStatus = result.status;
-            Reply reply{result.status, result.reasonPhrase, result.contentType, result.body, result.bodyTooLarge};
+            Reply reply { result.status, result.reasonPhrase, result.contentType, result.body, result.bodyTooLarge };
             auto handling = handleResponse(std::move(reply), bearer);
             envelope = co_await std::move(handling);
             restLog("ApiClient", tag + QStringLiteral(" Response Code: ") + QString::number(result.status));
@@ -135,18 +135,16 @@ QCoro::Task<ApiEnvelope> ApiClient::handleResponse(Reply reply, std::optional<QS
 }
 
 void ApiClient::_trackRequest(const std::optional<QString> &errorText, const QString &method,
-                              const ApiEnvelope &envelope, qint64 startMs, std::optional<int> httpStatus,
-                              const QString &url)
+    const ApiEnvelope &envelope, qint64 startMs, std::optional<int> httpStatus, const QString &url)
 {
     if (url.contains(QLatin1String("/app-analytics/")))
         return;
     try {
         const qint64 duration = Clock::instance().monotonicMs() - startMs;
-        const bool success
-            = ApiEnvelopes::isSuccess(envelope) || JsonRecord::field(envelope, "status") == Json(true);
+        const bool success = ApiEnvelopes::isSuccess(envelope) || JsonRecord::field(envelope, "status") == Json(true);
         std::optional<int> status = httpStatus;
         if (!status)
-            status = integerOf(JsonRecord::firstPresent(envelope, {"status_code", "statusCode"}));
+            status = integerOf(JsonRecord::firstPresent(envelope, { "status_code", "statusCode" }));
         std::optional<QString> error = errorText;
         if (!error && !success) {
             const QString message = ApiEnvelopes::message(envelope);

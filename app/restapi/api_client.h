@@ -32,16 +32,16 @@ struct ApiCacheOptions {
 class ApiClient
 {
 public:
-    static constexpr std::chrono::milliseconds kRequestTimeout{35000};
-    static constexpr std::chrono::milliseconds kSessionConfirmTimeout{8000};
-    static constexpr std::chrono::milliseconds kSessionGuardHold{5000};
+    static constexpr std::chrono::milliseconds kRequestTimeout { 35000 };
+    static constexpr std::chrono::milliseconds kSessionConfirmTimeout { 8000 };
+    static constexpr std::chrono::milliseconds kSessionGuardHold { 5000 };
     static constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
 
     ApiClient() = delete;
 
     static QCoro::Task<ApiEnvelope> getData(QString url, std::optional<ApiHeaders> headers = std::nullopt);
-    static QCoro::Task<ApiEnvelope> postData(QString url, ApiHeaders headers,
-                                             std::optional<QString> body = std::nullopt);
+    static QCoro::Task<ApiEnvelope> postData(
+        QString url, ApiHeaders headers, std::optional<QString> body = std::nullopt);
 
     // The reply as the transport received it.
     struct Reply {
@@ -60,19 +60,19 @@ public:
         ApiEnvelope envelope;
         bool sessionCheck = false;
     };
-    static ReplyEnvelope envelopeFromReply(int status, QByteArrayView reasonPhrase, QByteArrayView contentType,
-                                           QByteArrayView body);
+    static ReplyEnvelope envelopeFromReply(
+        int status, QByteArrayView reasonPhrase, QByteArrayView contentType, QByteArrayView body);
 
     // Response cache kept in the preferences store.
-    static QCoro::Task<ApiEnvelope> getDataCached(QString url, std::chrono::seconds timeToLive,
-                                                  ApiCacheOptions options = {});
+    static QCoro::Task<ApiEnvelope> getDataCached(
+        QString url, std::chrono::seconds timeToLive, ApiCacheOptions options = {});
     static QCoro::Task<ApiEnvelope> postDataCached(QString url, std::optional<QString> body, ApiHeaders headers,
-                                                   std::chrono::seconds timeToLive, ApiCacheOptions options = {});
+        std::chrono::seconds timeToLive, ApiCacheOptions options = {});
 
     // Session-ending replies.
     static bool isTerminalSessionPayload(const Json &value);
-    static bool isCurrentRequestToken(const std::optional<QString> &requestToken,
-                                      const std::optional<QString> &storedToken);
+    static bool isCurrentRequestToken(
+        const std::optional<QString> &requestToken, const std::optional<QString> &storedToken);
     // True while a session reset runs and for 5 s after it finished.
     static bool isHandlingTerminalSession();
     // Where the reset shows its dialog and returns to the splash (not owned; nullptr: no screen).
@@ -85,8 +85,8 @@ public:
     static ApiHeaders _prepareHeaders(const std::optional<ApiHeaders> &headers);
     static std::optional<QString> _requestBearerToken(const std::optional<ApiHeaders> &headers);
     static std::optional<Json> _decodeJsonBody(const QString &text);
-    static QString _cleanMessage(const QString &message, int status, const QString &reasonPhrase,
-                                 const QString &bodyText);
+    static QString _cleanMessage(
+        const QString &message, int status, const QString &reasonPhrase, const QString &bodyText);
     static ApiEnvelope _networkErrorPayload(NetworkErrorKind kind);
     // 500 "Something went wrong while reading the server response."
     static ApiEnvelope _unreadableReplyPayload();
@@ -95,11 +95,11 @@ public:
     // Removes the members the client must never hold ("rozarpay_secret", "firebase_server_key") at any depth.
     static void _removeSecrets(Json &value);
 
-    static QString _cacheKey(const QString &method, const QString &url, const QString &body,
-                             const std::optional<ApiHeaders> &headers);
+    static QString _cacheKey(
+        const QString &method, const QString &url, const QString &body, const std::optional<ApiHeaders> &headers);
     static QString _fnv1a(QStringView text);
-    static std::optional<ApiEnvelope> _readCache(const QString &key, bool expiredAllowed,
-                                                 std::chrono::seconds timeToLive);
+    static std::optional<ApiEnvelope> _readCache(
+        const QString &key, bool expiredAllowed, std::chrono::seconds timeToLive);
     static void _writeCache(const QString &key, const ApiEnvelope &envelope);
     static bool _isCacheableSuccess(const Json &envelope);
 
@@ -110,12 +110,10 @@ public:
     static QString _sessionMessage(const Json &reply);
 
 private:
-    static QCoro::Task<ApiEnvelope> _send(QByteArray method, QString url, std::optional<ApiHeaders> headers,
-                                          std::optional<QString> body);
+    static QCoro::Task<ApiEnvelope> _send(
+        QByteArray method, QString url, std::optional<ApiHeaders> headers, std::optional<QString> body);
     static void _trackRequest(const std::optional<QString> &errorText, const QString &method,
-                              const ApiEnvelope &envelope, qint64 startMs, std::optional<int> httpStatus,
-                              const QString &url);
+        const ApiEnvelope &envelope, qint64 startMs, std::optional<int> httpStatus, const QString &url);
     static QCoro::Task<> _refreshCache(QByteArray method, QString key, QString url, std::optional<ApiHeaders> headers,
-                                       std::optional<QString> body,
-                                       std::function<void(const ApiEnvelope &)> onBackgroundRefresh);
+        std::optional<QString> body, std::function<void(const ApiEnvelope &)> onBackgroundRefresh);
 };

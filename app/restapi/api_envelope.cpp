@@ -24,7 +24,10 @@ std::optional<qint64> statusCode(const ApiEnvelope &envelope)
     return jsonInteger(JsonRecord::field(envelope, "status_code"));
 }
 
-bool isSuccess(const ApiEnvelope &envelope) { return statusCode(envelope) == 200; }
+bool isSuccess(const ApiEnvelope &envelope)
+{
+    return statusCode(envelope) == 200;
+}
 
 QString message(const ApiEnvelope &envelope)
 {
@@ -37,7 +40,7 @@ QString message(const ApiEnvelope &envelope)
 EnvelopeReply EnvelopeReply::fromEnvelope(const ApiEnvelope &envelope)
 {
     EnvelopeReply reply;
-    reply.headers = {{QStringLiteral("content-type"), QStringLiteral("application/json; charset=utf-8")}};
+    reply.headers = { { QStringLiteral("content-type"), QStringLiteral("application/json; charset=utf-8") } };
     reply.body = QByteArray::fromStdString(dumpJson(envelope));
     return reply;
 }

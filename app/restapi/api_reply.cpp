@@ -4,11 +4,10 @@
 #include "app/restapi/rest_log.h"
 #include "platform/json/json_values.h"
 
-#include <QStringDecoder>
 #include <QRegularExpression>
+#include <QStringDecoder>
 
 namespace {
-
 
 const QString kUnreadableReply = QStringLiteral("Something went wrong while reading the server response.");
 
@@ -165,8 +164,8 @@ QString leftUnits(const QString &text, qsizetype count)
 
 } // namespace
 
-ApiClient::ReplyEnvelope ApiClient::envelopeFromReply(int status, QByteArrayView reasonPhrase,
-                                                      QByteArrayView contentType, QByteArrayView body)
+ApiClient::ReplyEnvelope ApiClient::envelopeFromReply(
+    int status, QByteArrayView reasonPhrase, QByteArrayView contentType, QByteArrayView body)
 {
     try {
         if (body.size() > kMaxBodyBytes)
@@ -179,10 +178,11 @@ ApiClient::ReplyEnvelope ApiClient::envelopeFromReply(int status, QByteArrayView
         if (status >= 200 && status <= 299) {
             if (decoded && decoded->is_object()) {
                 _removeSecrets(*decoded);
-                return {std::move(*decoded), true};
+                return { std::move(*decoded), true };
             }
-            return {ApiEnvelopes::make(true, status, decoded ? std::move(*decoded) : Json(), QStringLiteral("Success")),
-                    false};
+            return { ApiEnvelopes::make(
+                         true, status, decoded ? std::move(*decoded) : Json(), QStringLiteral("Success")),
+                false };
         }
         const QString reason = QString::fromLatin1(reasonPhrase);
         if (decoded && decoded->is_object()) {
@@ -194,30 +194,29 @@ ApiClient::ReplyEnvelope ApiClient::envelopeFromReply(int status, QByteArrayView
             envelope["message"] = toStdString(
                 _cleanMessage(messageText(JsonRecord::field(envelope, "message")), status, reason, *text));
             _removeSecrets(envelope);
-            return {std::move(envelope), true};
+            return { std::move(envelope), true };
         }
-        return {ApiEnvelopes::make(false, status, Json::object(), _cleanMessage(QString(), status, reason, *text)),
-                false};
+        return { ApiEnvelopes::make(false, status, Json::object(), _cleanMessage(QString(), status, reason, *text)),
+            false };
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Handle Response Error: ") + QString::fromUtf8(error.what()));
-        return {unreadableEnvelope(), false};
+        return { unreadableEnvelope(), false };
     }
 }
 
 ApiHeaders ApiClient::_prepareHeaders(const std::optional<ApiHeaders> &headers)
 {
-    ApiHeaders result = {{QStringLiteral("Accept"), QStringLiteral("application/json")},
-                         {QStringLiteral("X-Requested-With"), QStringLiteral("XMLHttpRequest")}};
+    ApiHeaders result = { { QStringLiteral("Accept"), QStringLiteral("application/json") },
+        { QStringLiteral("X-Requested-With"), QStringLiteral("XMLHttpRequest") } };
     if (!headers)
         return result;
     for (const auto &[name, value] : *headers) {
-        auto same = std::find_if(result.begin(), result.end(), [&name = name](const auto &header) {
-            return header.first.compare(name, Qt::CaseInsensitive) == 0;
-        });
+        auto same = std::find_if(result.begin(), result.end(),
+            [&name = name](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
         if (same != result.end())
-            *same = {name, value};
+            *same = { name, value };
         else
-            result.append({name, value});
+            result.append({ name, value });
     }
     return result;
 }
@@ -248,8 +247,8 @@ std::optional<Json> ApiClient::_decodeJsonBody(const QString &text)
     return parseJson(trimmed.toUtf8());
 }
 
-QString ApiClient::_cleanMessage(const QString &message, int status, const QString &reasonPhrase,
-                                 const QString &bodyText)
+QString ApiClient::_cleanMessage(
+    const QString &message, int status, const QString &reasonPhrase, const QString &bodyText)
 {
     QString text = message.trimmed();
     if (!text.isEmpty())
@@ -266,7 +265,10 @@ QString ApiClient::_cleanMessage(const QString &message, int status, const QStri
     return QStringLiteral("Something went wrong. Please try again.");
 }
 
-ApiEnvelope ApiClient::_unreadableReplyPayload() { return unreadableEnvelope(); }
+ApiEnvelope ApiClient::_unreadableReplyPayload()
+{
+    return unreadableEnvelope();
+}
 
 ApiEnvelope ApiClient::_networkErrorPayload(NetworkErrorKind kind)
 {
@@ -290,10 +292,10 @@ ApiEnvelope ApiClient::_networkErrorPayload(NetworkErrorKind kind)
 
 QString ApiClient::_sanitizeForLog(const QString &text)
 {
-    static const QRegularExpression bearer(QStringLiteral("Bearer\\s+[A-Za-z0-9._~+/-]+=*"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression authorization(QStringLiteral("Authorization:\\s*Bearer\\s+[^\\s,}]+"),
-                                                  QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression bearer(
+        QStringLiteral("Bearer\\s+[A-Za-z0-9._~+/-]+=*"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression authorization(
+        QStringLiteral("Authorization:\\s*Bearer\\s+[^\\s,}]+"), QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression url(QStringLiteral("https?://[^\\s]+"));
     QString result = text;
     result.replace(bearer, QStringLiteral("Bearer [redacted]"));
@@ -325,4 +327,3 @@ void ApiClient::_removeSecrets(Json &value)
             _removeSecrets(element);
     }
 }
-

@@ -18,8 +18,8 @@ namespace {
 bool g_handlingTerminalSession = false;
 SessionEndHost *g_sessionEndHost = nullptr;
 
-const QStringList kSessionEndingCodes = {QStringLiteral("DEVICE_SESSION_REPLACED"), QStringLiteral("ACCOUNT_DELETED"),
-                                         QStringLiteral("ACCOUNT_SUSPENDED"), QStringLiteral("SESSION_EXPIRED")};
+const QStringList kSessionEndingCodes = { QStringLiteral("DEVICE_SESSION_REPLACED"), QStringLiteral("ACCOUNT_DELETED"),
+    QStringLiteral("ACCOUNT_SUSPENDED"), QStringLiteral("SESSION_EXPIRED") };
 
 } // namespace
 
@@ -27,14 +27,14 @@ bool ApiClient::isTerminalSessionPayload(const Json &value)
 {
     if (!value.is_object())
         return false;
-    const Json &code = JsonRecord::firstPresent(value, {"error_code", "errorCode"});
+    const Json &code = JsonRecord::firstPresent(value, { "error_code", "errorCode" });
     if (code.is_null())
         return false;
     return kSessionEndingCodes.contains(jsonTextForm(code).trimmed().toUpper());
 }
 
-bool ApiClient::isCurrentRequestToken(const std::optional<QString> &requestToken,
-                                      const std::optional<QString> &storedToken)
+bool ApiClient::isCurrentRequestToken(
+    const std::optional<QString> &requestToken, const std::optional<QString> &storedToken)
 {
     if (!requestToken || !storedToken)
         return false;
@@ -44,9 +44,15 @@ bool ApiClient::isCurrentRequestToken(const std::optional<QString> &requestToken
     return token == *storedToken;
 }
 
-bool ApiClient::isHandlingTerminalSession() { return g_handlingTerminalSession; }
+bool ApiClient::isHandlingTerminalSession()
+{
+    return g_handlingTerminalSession;
+}
 
-void ApiClient::setSessionEndHost(SessionEndHost *host) { g_sessionEndHost = host; }
+void ApiClient::setSessionEndHost(SessionEndHost *host)
+{
+    g_sessionEndHost = host;
+}
 
 QString ApiClient::_sessionTitle(const Json &reply)
 {
@@ -84,7 +90,8 @@ QCoro::Task<ApiEnvelope> ApiClient::_resolveSessionPayload(Json reply, std::opti
             }
         }
     } catch (const std::exception &error) {
-        restLog("ApiClient", QStringLiteral("Session validation failed: ") + _sanitizeForLog(QString::fromUtf8(error.what())));
+        restLog("ApiClient",
+            QStringLiteral("Session validation failed: ") + _sanitizeForLog(QString::fromUtf8(error.what())));
     }
     reply["status"] = false;
     reply["status_code"] = 503;
@@ -96,12 +103,12 @@ QCoro::Task<ApiEnvelope> ApiClient::_resolveSessionPayload(Json reply, std::opti
 QCoro::Task<std::optional<Json>> ApiClient::_confirmedSessionError(QString storedToken)
 {
     try {
-        QNetworkRequest request{QUrl(ApiUrl::endpoint(ApiPath::profileGet))};
+        QNetworkRequest request { QUrl(ApiUrl::endpoint(ApiPath::profileGet)) };
         request.setRawHeader("Accept", "application/json");
         request.setRawHeader("Authorization", "Bearer " + storedToken.toUtf8());
         request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-        auto exchange = sendHttp(httpClient(), request, QByteArrayLiteral("POST"), QByteArray(), kSessionConfirmTimeout,
-                                 kMaxBodyBytes);
+        auto exchange = sendHttp(
+            httpClient(), request, QByteArrayLiteral("POST"), QByteArray(), kSessionConfirmTimeout, kMaxBodyBytes);
         const HttpResult result = co_await std::move(exchange);
         if (!result.arrived) {
             restLog("ApiClient", QStringLiteral("Session confirmation failed: ") + _sanitizeForLog(result.errorText));
@@ -115,7 +122,7 @@ QCoro::Task<std::optional<Json>> ApiClient::_confirmedSessionError(QString store
             co_return decoded.envelope;
     } catch (const std::exception &error) {
         restLog("ApiClient",
-                QStringLiteral("Session confirmation failed: ") + _sanitizeForLog(QString::fromUtf8(error.what())));
+            QStringLiteral("Session confirmation failed: ") + _sanitizeForLog(QString::fromUtf8(error.what())));
     }
     co_return std::nullopt;
 }
@@ -140,7 +147,8 @@ QCoro::Task<> ApiClient::_handleTerminalSession(Json reply, QString token)
                 g_sessionEndHost->replaceAllWithSplash();
         }
     } catch (const std::exception &error) {
-        restLog("ApiClient", QStringLiteral("Session recovery failed: ") + _sanitizeForLog(QString::fromUtf8(error.what())));
+        restLog("ApiClient",
+            QStringLiteral("Session recovery failed: ") + _sanitizeForLog(QString::fromUtf8(error.what())));
     }
     if (tokenMatched)
         callLater(kSessionGuardHold, QCoreApplication::instance(), [] { g_handlingTerminalSession = false; });

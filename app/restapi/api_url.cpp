@@ -56,7 +56,10 @@ QString ApiUrl::base()
     return QStringLiteral("https://") + QStringLiteral(KESTOVAR_BACKEND_HOST) + QStringLiteral("/api/");
 }
 
-QString ApiUrl::endpoint(const char *path) { return base() + QString::fromLatin1(path); }
+QString ApiUrl::endpoint(const char *path)
+{
+    return base() + QString::fromLatin1(path);
+}
 
 QString ApiUrl::testPackageTopics(qint64 packageId)
 {

@@ -22,8 +22,8 @@ struct ExchangeState {
 bool isHttpLevelError(QNetworkReply::NetworkError error)
 {
     const int code = static_cast<int>(error);
-    const bool brokenExchange = (code >= 1 && code <= 99) || (code >= 101 && code <= 104)
-        || error == QNetworkReply::ProtocolFailure;
+    const bool brokenExchange
+        = (code >= 1 && code <= 99) || (code >= 101 && code <= 104) || error == QNetworkReply::ProtocolFailure;
     return !brokenExchange;
 }
 
@@ -52,7 +52,7 @@ NetworkErrorKind classifyNetworkError(QNetworkReply::NetworkError error)
 }
 
 QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest request, QByteArray verb,
-                                 QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes)
+    QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes)
 {
     QNetworkReply *created = nullptr;
     if (verb == "GET")

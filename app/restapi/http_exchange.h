@@ -33,7 +33,7 @@ struct HttpResult {
 // transfer time-out only measures inactivity, so a clock timer aborts the reply when the limit
 // passes; nobody uses a late reply, so aborting it is safe. Never throws for network failures.
 QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest request, QByteArray verb,
-                                 QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes);
+    QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes);
 
 // Classifies a Qt network error into the kinds the app words differently.
 NetworkErrorKind classifyNetworkError(QNetworkReply::NetworkError error);

@@ -10,11 +10,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-
 NavigatorSessionEndHost::NavigatorSessionEndHost(std::function<QWidget *()> makeSplash)
     : m_makeSplash(std::move(makeSplash))
-{
-}
+{ }
 
 bool NavigatorSessionEndHost::isScreenShowing() const
 {

@@ -36,8 +36,7 @@ QString textMember(const Json &payload, const char *key)
 
 AppAnalyticsService::AppAnalyticsService(QObject *parent)
     : QObject(parent)
-{
-}
+{ }
 
 AppAnalyticsService::~AppAnalyticsService() = default;
 
@@ -49,7 +48,10 @@ AppAnalyticsService &AppAnalyticsService::instance()
     return *shared;
 }
 
-void AppAnalyticsService::setInstance(AppAnalyticsService *service) { g_installed = service; }
+void AppAnalyticsService::setInstance(AppAnalyticsService *service)
+{
+    g_installed = service;
+}
 
 QString AppAnalyticsService::_cleanScreenName(const QString &name)
 {
@@ -106,8 +108,7 @@ void AppAnalyticsService::trackScreen(const QString &screenName, const std::opti
 }
 
 void AppAnalyticsService::trackApiRequest(qint64 durationMs, const std::optional<QString> &errorText,
-                                          const QString &method, std::optional<int> statusCode, bool success,
-                                          const QString &url)
+    const QString &method, std::optional<int> statusCode, bool success, const QString &url)
 {
     if (success)
         return;
@@ -134,8 +135,8 @@ void AppAnalyticsService::trackApiRequest(qint64 durationMs, const std::optional
     sendHeartbeat(QStringLiteral("api_request"), m_currentScreen, m_currentScreen, std::move(extra));
 }
 
-QCoro::Task<> AppAnalyticsService::sendHeartbeat(QString eventName, std::optional<QString> screenName,
-                                                 std::optional<QString> screenTitle, Json extra)
+QCoro::Task<> AppAnalyticsService::sendHeartbeat(
+    QString eventName, std::optional<QString> screenName, std::optional<QString> screenTitle, Json extra)
 {
     const bool keyed = isKeyedEvent(eventName);
     if (keyed) {
@@ -165,7 +166,7 @@ QCoro::Task<> AppAnalyticsService::sendHeartbeat(QString eventName, std::optiona
                     event[member.key()] = member.value();
             }
 
-            QNetworkRequest request{QUrl(ApiUrl::endpoint(ApiPath::appAnalyticsHeartbeat))};
+            QNetworkRequest request { QUrl(ApiUrl::endpoint(ApiPath::appAnalyticsHeartbeat)) };
             request.setRawHeader("authorization", "Bearer " + token->toUtf8());
             request.setRawHeader("content-type", "application/json");
             const QString deviceType = textMember(device, "device_type");

@@ -22,10 +22,10 @@ class AppAnalyticsService : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr std::chrono::milliseconds kHeartbeatInterval{45000};
-    static constexpr std::chrono::milliseconds kScreenRepeatWindow{20000};
-    static constexpr std::chrono::milliseconds kFailureRepeatWindow{45000};
-    static constexpr std::chrono::milliseconds kSendTimeout{6000};
+    static constexpr std::chrono::milliseconds kHeartbeatInterval { 45000 };
+    static constexpr std::chrono::milliseconds kScreenRepeatWindow { 20000 };
+    static constexpr std::chrono::milliseconds kFailureRepeatWindow { 45000 };
+    static constexpr std::chrono::milliseconds kSendTimeout { 6000 };
 
     explicit AppAnalyticsService(QObject *parent = nullptr);
     ~AppAnalyticsService() override;
@@ -40,10 +40,10 @@ public:
     void trackScreen(const QString &screenName, const std::optional<QString> &screenTitle = std::nullopt);
     // Reports a failed request, at most once per 45 s for the same method, endpoint, status and error.
     void trackApiRequest(qint64 durationMs, const std::optional<QString> &errorText, const QString &method,
-                         std::optional<int> statusCode, bool success, const QString &url);
+        std::optional<int> statusCode, bool success, const QString &url);
     // Builds and sends one event; "heartbeat" and "screen_view" are single-flight (dropped while one is out).
     QCoro::Task<> sendHeartbeat(QString eventName, std::optional<QString> screenName = std::nullopt,
-                                std::optional<QString> screenTitle = std::nullopt, Json extra = Json::object());
+        std::optional<QString> screenTitle = std::nullopt, Json extra = Json::object());
 
     QString currentScreen() const { return m_currentScreen; }
 

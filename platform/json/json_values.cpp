@@ -36,8 +36,8 @@ const char *typeName(const Json &value)
 
 [[noreturn]] void throwWrongType(std::string_view key, const char *expected, const Json &value)
 {
-    throw RecordReadError("The field \"" + std::string(key) + "\" holds " + typeName(value) + " where "
-                          + expected + " was expected.");
+    throw RecordReadError(
+        "The field \"" + std::string(key) + "\" holds " + typeName(value) + " where " + expected + " was expected.");
 }
 
 // ASCII-only copy of already trimmed text, or nothing when another character is in it.
@@ -53,7 +53,10 @@ std::optional<std::string> asciiOf(QStringView text)
     return out;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool shapeWithinLimits(QByteArrayView bytes, const JsonParseLimits &limits)
 {
@@ -82,7 +85,7 @@ bool shapeWithinLimits(QByteArrayView bytes, const JsonParseLimits &limits)
         case '[':
             if (static_cast<int>(stack.size()) >= limits.maxDepth)
                 return false;
-            stack.push_back({c == '{', 0});
+            stack.push_back({ c == '{', 0 });
             break;
         case '}':
         case ']':
@@ -109,7 +112,10 @@ bool jsonIsInteger(const Json &value)
     return value.is_number_integer();
 }
 
-bool jsonIsReal(const Json &value) { return value.is_number() && !jsonIsInteger(value); }
+bool jsonIsReal(const Json &value)
+{
+    return value.is_number() && !jsonIsInteger(value);
+}
 
 std::optional<qint64> jsonInteger(const Json &value)
 {
@@ -181,8 +187,7 @@ std::optional<qint64> parseIntegerText(QStringView text)
     if (negative) {
         if (magnitude > kMaxSigned + 1)
             return std::nullopt;
-        return magnitude == kMaxSigned + 1 ? std::numeric_limits<qint64>::min()
-                                           : -static_cast<qint64>(magnitude);
+        return magnitude == kMaxSigned + 1 ? std::numeric_limits<qint64>::min() : -static_cast<qint64>(magnitude);
     }
     if (magnitude > kMaxSigned)
         return std::nullopt;
@@ -258,15 +263,18 @@ std::optional<Json> parseJson(QByteArrayView bytes, JsonParseLimits limits)
     return value;
 }
 
-std::string dumpJson(const Json &value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
+std::string dumpJson(const Json &value)
+{
+    return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+}
 
 namespace JsonRecord {
 
 void requireObject(const Json &value, std::string_view what)
 {
     if (!value.is_object())
-        throw RecordReadError("The record " + std::string(what) + " is " + typeName(value)
-                              + " where an object was expected.");
+        throw RecordReadError(
+            "The record " + std::string(what) + " is " + typeName(value) + " where an object was expected.");
 }
 
 const Json &field(const Json &object, std::string_view key)

@@ -53,20 +53,16 @@ void readRecord(const Json &record)
         const std::string key = member.key();
         try {
             JsonRecord::getString(record, key);
-        } catch (const RecordReadError &) {
-        }
+        } catch (const RecordReadError &) { }
         try {
             JsonRecord::getInt(record, key);
-        } catch (const RecordReadError &) {
-        }
+        } catch (const RecordReadError &) { }
         try {
             JsonRecord::getObjectList(record, key);
-        } catch (const RecordReadError &) {
-        }
+        } catch (const RecordReadError &) { }
         try {
             JsonRecord::getDouble(record, key);
-        } catch (const RecordReadError &) {
-        }
+        } catch (const RecordReadError &) { }
     }
 }
 

@@ -2,8 +2,8 @@
 
 #include "platform/json/json_values.h"
 
-#include <QElapsedTimer>
 #include <QAbstractHttpServer>
+#include <QElapsedTimer>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -33,18 +33,18 @@ QByteArray RecordedRequest::header(QByteArrayView name) const
 bool RecordedRequest::hasHeader(QByteArrayView name) const
 {
     return std::any_of(headers.begin(), headers.end(),
-                       [&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+        [&](const auto &header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
 }
 
 QList<QPair<QByteArray, QByteArray>> RecordedRequest::appHeaders() const
 {
     static const QList<QByteArray> transport
-        = {"user-agent", "accept-encoding", "accept-language", "connection", "content-length", "host"};
+        = { "user-agent", "accept-encoding", "accept-language", "connection", "content-length", "host" };
     QList<QPair<QByteArray, QByteArray>> result;
     for (const auto &[key, value] : headers) {
         const QByteArray name = key.toLower();
         if (!transport.contains(name))
-            result.append({name, value});
+            result.append({ name, value });
     }
     std::sort(result.begin(), result.end());
     return result;
@@ -107,8 +107,7 @@ class FakeBackend::Server : public QAbstractHttpServer
 public:
     explicit Server(FakeBackend *owner)
         : m_owner(owner)
-    {
-    }
+    { }
 
 protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
@@ -120,7 +119,7 @@ protected:
         recorded.headers = request.headers();
         recorded.body = request.body();
         m_owner->handle(recorded, std::make_shared<QHttpServerResponder>(makeResponder(request, socket)),
-                        QPointer<QTcpSocket>(socket));
+            QPointer<QTcpSocket>(socket));
         return true;
     }
     void missingHandler(const QHttpServerRequest &, QTcpSocket *) override { }
@@ -146,9 +145,15 @@ FakeBackend::~FakeBackend()
     }
 }
 
-QString FakeBackend::baseUrl() const { return QStringLiteral("http://127.0.0.1:%1/").arg(m_port); }
+QString FakeBackend::baseUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+}
 
-QString FakeBackend::apiBase() const { return baseUrl() + QStringLiteral("api/"); }
+QString FakeBackend::apiBase() const
+{
+    return baseUrl() + QStringLiteral("api/");
+}
 
 QString FakeBackend::url(const QString &path) const
 {
@@ -180,7 +185,10 @@ void FakeBackend::onHandler(const QByteArray &method, const QString &path, Handl
     m_routes.insert(QString::fromLatin1(method) + QLatin1Char(' ') + path, std::move(handler));
 }
 
-void FakeBackend::clearRoutes() { m_routes.clear(); }
+void FakeBackend::clearRoutes()
+{
+    m_routes.clear();
+}
 
 QList<RecordedRequest> FakeBackend::requestsTo(const QString &path) const
 {
@@ -210,12 +218,12 @@ void FakeBackend::releaseHeld()
     }
 }
 
-void FakeBackend::handle(const RecordedRequest &request, std::shared_ptr<QHttpServerResponder> responder,
-                         QPointer<QTcpSocket> socket)
+void FakeBackend::handle(
+    const RecordedRequest &request, std::shared_ptr<QHttpServerResponder> responder, QPointer<QTcpSocket> socket)
 {
     m_requests.append(request);
     emit requestRecorded(request);
-    FakeResponse response = FakeResponse::json(Json{{"status", false}, {"message", "No route"}}, 404);
+    FakeResponse response = FakeResponse::json(Json { { "status", false }, { "message", "No route" } }, 404);
     auto route = m_routes.constFind(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
     if (route == m_routes.constEnd())
         route = m_routes.constFind(QStringLiteral("* ") + request.path);
@@ -223,7 +231,7 @@ void FakeBackend::handle(const RecordedRequest &request, std::shared_ptr<QHttpSe
         response = (*route)(request);
 
     if (response.hold) {
-        m_held.append({responder, response, socket});
+        m_held.append({ responder, response, socket });
     } else if (response.delay.count() > 0) {
         QTimer::singleShot(response.delay, this, [responder, response, socket] {
             if (socket)
@@ -262,7 +270,10 @@ RawHttpResponder::RawHttpResponder(QObject *parent)
 
 RawHttpResponder::~RawHttpResponder() = default;
 
-quint16 RawHttpResponder::port() const { return m_server->serverPort(); }
+quint16 RawHttpResponder::port() const
+{
+    return m_server->serverPort();
+}
 
 QString RawHttpResponder::url(const QString &path) const
 {
@@ -276,8 +287,8 @@ void RawHttpResponder::setReply(const QByteArray &raw, bool closeAfterReply)
     m_closeAfterReply = closeAfterReply;
 }
 
-QByteArray RawHttpResponder::httpReply(const QByteArray &statusLine, const QByteArray &body,
-                                       const QByteArray &contentType)
+QByteArray RawHttpResponder::httpReply(
+    const QByteArray &statusLine, const QByteArray &body, const QByteArray &contentType)
 {
     return statusLine + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " + QByteArray::number(body.size())
         + "\r\nConnection: close\r\n\r\n" + body;
@@ -347,10 +358,10 @@ TlsTestServer::TlsTestServer(QObject *parent)
     const QString certFile = m_dir.filePath(QStringLiteral("cert.pem"));
     const QString keyFile = m_dir.filePath(QStringLiteral("key.pem"));
     QProcess process;
-    process.start(openssl, {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                            QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyFile,
-                            QStringLiteral("-out"), certFile, QStringLiteral("-days"), QStringLiteral("1"),
-                            QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1")});
+    process.start(openssl,
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile,
+            QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1") });
     if (!process.waitForFinished(30000) || process.exitCode() != 0) {
         m_unavailable = QStringLiteral("openssl could not make a certificate");
         return;

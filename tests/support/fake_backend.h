@@ -26,8 +26,8 @@
 #include <QObject>
 #include <QPair>
 #include <QPointer>
-#include <QTcpSocket>
 #include <QString>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 #include <chrono>
@@ -38,12 +38,11 @@
 class QHttpServerResponder;
 class QTcpServer;
 
-
 // One request as the server received it.
 struct RecordedRequest {
     QByteArray method; // "GET", "POST", ...
-    QString path;      // decoded path, e.g. "/api/home-page"
-    QString query;     // without "?"; empty when none
+    QString path; // decoded path, e.g. "/api/home-page"
+    QString query; // without "?"; empty when none
     QList<QPair<QByteArray, QByteArray>> headers;
     QByteArray body;
 
@@ -63,8 +62,8 @@ struct FakeResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers; // further headers
-    std::chrono::milliseconds delay{0};           // answer after this much real time
-    bool hold = false;                            // keep until FakeBackend::releaseHeld()
+    std::chrono::milliseconds delay { 0 }; // answer after this much real time
+    bool hold = false; // keep until FakeBackend::releaseHeld()
 
     static FakeResponse json(const Json &body, int status = 200);
     static FakeResponse text(const QByteArray &body, int status = 200, const QByteArray &contentType = "text/plain");
@@ -112,8 +111,8 @@ signals:
 
 private:
     class Server;
-    void handle(const RecordedRequest &request, std::shared_ptr<QHttpServerResponder> responder,
-                QPointer<QTcpSocket> socket);
+    void handle(
+        const RecordedRequest &request, std::shared_ptr<QHttpServerResponder> responder, QPointer<QTcpSocket> socket);
     static void respond(QHttpServerResponder &responder, const FakeResponse &response);
 
     std::unique_ptr<Server> m_server;
@@ -137,9 +136,9 @@ class RawHttpResponder : public QObject
     Q_OBJECT
 public:
     enum class Mode {
-        Reply,        // write the bytes, then close when closeAfterReply
-        Stall,        // read the request and never answer
-        CloseAtOnce,  // close as soon as the request arrived, without a byte
+        Reply, // write the bytes, then close when closeAfterReply
+        Stall, // read the request and never answer
+        CloseAtOnce, // close as soon as the request arrived, without a byte
     };
 
     explicit RawHttpResponder(QObject *parent = nullptr);
@@ -156,8 +155,8 @@ public:
     int connectionCount() const { return m_connections; }
 
     // A complete reply with the given status line (e.g. "HTTP/1.1 418 ") and body.
-    static QByteArray httpReply(const QByteArray &statusLine, const QByteArray &body,
-                                const QByteArray &contentType = "text/html");
+    static QByteArray httpReply(
+        const QByteArray &statusLine, const QByteArray &body, const QByteArray &contentType = "text/html");
 
 private:
     void serve(QTcpSocket *socket);

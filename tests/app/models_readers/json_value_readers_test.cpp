@@ -9,12 +9,23 @@
 
 namespace {
 
-QString show(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-QString show(qint64 value) { return QString::number(value); }
-QString show(const QString &value) { return QLatin1Char('"') + value + QLatin1Char('"'); }
-QString show(const Json &value) { return toQString(value.dump()); }
-template<typename T>
-QString show(const std::optional<T> &value)
+QString show(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+QString show(qint64 value)
+{
+    return QString::number(value);
+}
+QString show(const QString &value)
+{
+    return QLatin1Char('"') + value + QLatin1Char('"');
+}
+QString show(const Json &value)
+{
+    return toQString(value.dump());
+}
+template <typename T> QString show(const std::optional<T> &value)
 {
     return value ? show(*value) : QStringLiteral("absent");
 }
@@ -28,27 +39,27 @@ const std::map<QString, std::function<QString(const Json &)>> &readerTable()
 {
     using namespace JsonValueReaders;
     static const std::map<QString, std::function<QString(const Json &)>> table = {
-        {"boolValue", [](const Json &v) { return show(boolValue(v)); }},
-        {"toBool", [](const Json &v) { return show(toBool(v)); }},
-        {"boolFromJson", [](const Json &v) { return show(boolFromJson(v)); }},
-        {"asBool", [](const Json &v) { return show(asBool(v)); }},
-        {"flagValue", [](const Json &v) { return show(flagValue(v)); }},
-        {"readInt", [](const Json &v) { return show(readInt(v)); }},
-        {"parseCount", [](const Json &v) { return show(parseCount(v)); }},
-        {"readNullableInt", [](const Json &v) { return show(readNullableInt(v)); }},
-        {"intValue", [](const Json &v) { return show(intValue(v)); }},
-        {"notifyAsInt", [](const Json &v) { return show(notifyAsInt(v)); }},
-        {"contentLibraryAsInt", [](const Json &v) { return show(contentLibraryAsInt(v)); }},
-        {"paymentToInt", [](const Json &v) { return show(paymentToInt(v)); }},
-        {"pdfCount", [](const Json &v) { return show(pdfCount(v)); }},
-        {"doubleValue", [](const Json &v) { return show(doubleValue(v)); }},
-        {"freeTestStringValue", [](const Json &v) { return show(freeTestStringValue(v)); }},
-        {"accessFormStringValue",
-         [](const Json &v) { return show(accessFormStringValue(v, QStringLiteral("Submit Details"))); }},
-        {"asString", [](const Json &v) { return show(asString(v)); }},
-        {"textOrAbsent", [](const Json &v) { return show(textOrAbsent(v)); }},
-        {"textOrEmpty", [](const Json &v) { return show(textOrEmpty(v)); }},
-        {"mapValue", [](const Json &v) { return show(mapValue(v)); }},
+        { "boolValue", [](const Json &v) { return show(boolValue(v)); } },
+        { "toBool", [](const Json &v) { return show(toBool(v)); } },
+        { "boolFromJson", [](const Json &v) { return show(boolFromJson(v)); } },
+        { "asBool", [](const Json &v) { return show(asBool(v)); } },
+        { "flagValue", [](const Json &v) { return show(flagValue(v)); } },
+        { "readInt", [](const Json &v) { return show(readInt(v)); } },
+        { "parseCount", [](const Json &v) { return show(parseCount(v)); } },
+        { "readNullableInt", [](const Json &v) { return show(readNullableInt(v)); } },
+        { "intValue", [](const Json &v) { return show(intValue(v)); } },
+        { "notifyAsInt", [](const Json &v) { return show(notifyAsInt(v)); } },
+        { "contentLibraryAsInt", [](const Json &v) { return show(contentLibraryAsInt(v)); } },
+        { "paymentToInt", [](const Json &v) { return show(paymentToInt(v)); } },
+        { "pdfCount", [](const Json &v) { return show(pdfCount(v)); } },
+        { "doubleValue", [](const Json &v) { return show(doubleValue(v)); } },
+        { "freeTestStringValue", [](const Json &v) { return show(freeTestStringValue(v)); } },
+        { "accessFormStringValue",
+            [](const Json &v) { return show(accessFormStringValue(v, QStringLiteral("Submit Details"))); } },
+        { "asString", [](const Json &v) { return show(asString(v)); } },
+        { "textOrAbsent", [](const Json &v) { return show(textOrAbsent(v)); } },
+        { "textOrEmpty", [](const Json &v) { return show(textOrEmpty(v)); } },
+        { "mapValue", [](const Json &v) { return show(mapValue(v)); } },
     };
     return table;
 }
@@ -65,13 +76,13 @@ private slots:
         QTest::addColumn<QString>("input"); // JSON text
         QTest::addColumn<QString>("expected");
         auto row = [](const char *reader, const char *input, const char *expected) {
-            QTest::addRow("%s(%s)", reader, input) << QString::fromUtf8(reader) << QString::fromUtf8(input)
-                                                   << QString::fromUtf8(expected);
+            QTest::addRow("%s(%s)", reader, input)
+                << QString::fromUtf8(reader) << QString::fromUtf8(input) << QString::fromUtf8(expected);
         };
         // boolValue
-        for (const char *input : {"2", "-1", "0.5", "true", "\" TRUE \"", "\"Yes\"", "\"1\""})
+        for (const char *input : { "2", "-1", "0.5", "true", "\" TRUE \"", "\"Yes\"", "\"1\"" })
             row("boolValue", input, "true");
-        for (const char *input : {"0", "0.0", "false", "\"no\"", "\"false\"", "\"0\"", "\"\"", "null", "[1]"})
+        for (const char *input : { "0", "0.0", "false", "\"no\"", "\"false\"", "\"0\"", "\"\"", "null", "[1]" })
             row("boolValue", input, "false");
         // toBool
         row("toBool", "2", "false");
@@ -99,8 +110,8 @@ private slots:
         row("flagValue", "\" 1\"", "false");
         row("flagValue", "null", "false");
         // readInt / parseCount share results
-        for (const char *reader : {"readInt", "parseCount"}) {
-            for (const char *input : {"null", "\"\"", "\"abc\"", "\"12.5\"", "true", "[]"})
+        for (const char *reader : { "readInt", "parseCount" }) {
+            for (const char *input : { "null", "\"\"", "\"abc\"", "\"12.5\"", "true", "[]" })
                 row(reader, input, "0");
             row(reader, "\" 42 \"", "42");
             row(reader, "\"-7\"", "-7");
@@ -198,17 +209,28 @@ private slots:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("real integral") << "3.0" << "3.0";
-        QTest::newRow("real shortest") << "0.30000000000000004" << "0.30000000000000004";
-        QTest::newRow("real exponent") << "1e300" << "1e+300";
-        QTest::newRow("negative zero") << "-0.0" << "-0.0";
-        QTest::newRow("integer") << "-42" << "-42";
-        QTest::newRow("huge unsigned is real") << "18446744073709551615" << "1.8446744073709552e+19";
-        QTest::newRow("bool") << "true" << "true";
-        QTest::newRow("null") << "null" << "null";
-        QTest::newRow("text") << "\"\\u0ba4 x\"" << "\u0ba4 x";
-        QTest::newRow("list") << "[1,\"a\"]" << "[1,\"a\"]";
-        QTest::newRow("object") << "{\"k\":null}" << "{\"k\":null}";
+        QTest::newRow("real integral") << "3.0"
+                                       << "3.0";
+        QTest::newRow("real shortest") << "0.30000000000000004"
+                                       << "0.30000000000000004";
+        QTest::newRow("real exponent") << "1e300"
+                                       << "1e+300";
+        QTest::newRow("negative zero") << "-0.0"
+                                       << "-0.0";
+        QTest::newRow("integer") << "-42"
+                                 << "-42";
+        QTest::newRow("huge unsigned is real") << "18446744073709551615"
+                                               << "1.8446744073709552e+19";
+        QTest::newRow("bool") << "true"
+                              << "true";
+        QTest::newRow("null") << "null"
+                              << "null";
+        QTest::newRow("text") << "\"\\u0ba4 x\""
+                              << "\u0ba4 x";
+        QTest::newRow("list") << "[1,\"a\"]"
+                              << "[1,\"a\"]";
+        QTest::newRow("object") << "{\"k\":null}"
+                                << "{\"k\":null}";
     }
     void textForm()
     {
@@ -229,19 +251,32 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("plain") << "12" << "12";
-        QTest::newRow("spaces") << " \t12\n" << "12";
-        QTest::newRow("plus") << "+3" << "3";
-        QTest::newRow("hex") << "0xff" << "255";
-        QTest::newRow("negative hex") << "-0x10" << "-16";
-        QTest::newRow("min") << "-9223372036854775808" << "-9223372036854775808";
-        QTest::newRow("overflow") << "9223372036854775808" << "none";
-        QTest::newRow("double sign") << "--1" << "none";
-        QTest::newRow("hex without digits") << "0x" << "none";
-        QTest::newRow("inner space") << "1 2" << "none";
-        QTest::newRow("real") << "1.0" << "none";
-        QTest::newRow("empty") << "" << "none";
-        QTest::newRow("arabic digits") << "\u0661" << "none";
+        QTest::newRow("plain") << "12"
+                               << "12";
+        QTest::newRow("spaces") << " \t12\n"
+                                << "12";
+        QTest::newRow("plus") << "+3"
+                              << "3";
+        QTest::newRow("hex") << "0xff"
+                             << "255";
+        QTest::newRow("negative hex") << "-0x10"
+                                      << "-16";
+        QTest::newRow("min") << "-9223372036854775808"
+                             << "-9223372036854775808";
+        QTest::newRow("overflow") << "9223372036854775808"
+                                  << "none";
+        QTest::newRow("double sign") << "--1"
+                                     << "none";
+        QTest::newRow("hex without digits") << "0x"
+                                            << "none";
+        QTest::newRow("inner space") << "1 2"
+                                     << "none";
+        QTest::newRow("real") << "1.0"
+                              << "none";
+        QTest::newRow("empty") << ""
+                               << "none";
+        QTest::newRow("arabic digits") << "\u0661"
+                                       << "none";
     }
     void integerText()
     {
@@ -264,22 +299,31 @@ private slots:
         QVERIFY(!JsonRecord::getString(record, "n"));
         QVERIFY(!JsonRecord::getInt(record, "missing"));
         QVERIFY(!JsonRecord::getObjectList(record, "n"));
-        QVERIFY(JsonRecord::firstPresent(record, {"n", "missing", "i"}) == Json(3));
+        QVERIFY(JsonRecord::firstPresent(record, { "n", "missing", "i" }) == Json(3));
     }
 
     void strictReadersRefuseOtherTypes_data()
     {
         QTest::addColumn<QString>("reader");
         QTest::addColumn<QString>("value");
-        QTest::newRow("number in text field") << "string" << "12";
-        QTest::newRow("numeric text in integer field") << "int" << "\"12\"";
-        QTest::newRow("real in integer field") << "int" << "1.0";
-        QTest::newRow("huge unsigned in integer field") << "int" << "18446744073709551615";
-        QTest::newRow("integer in bool field") << "bool" << "1";
-        QTest::newRow("integer in real field") << "double" << "1";
-        QTest::newRow("object in list field") << "list" << "{}";
-        QTest::newRow("text element in object list") << "objectList" << "[{}, \"a\"]";
-        QTest::newRow("list in object field") << "object" << "[]";
+        QTest::newRow("number in text field") << "string"
+                                              << "12";
+        QTest::newRow("numeric text in integer field") << "int"
+                                                       << "\"12\"";
+        QTest::newRow("real in integer field") << "int"
+                                               << "1.0";
+        QTest::newRow("huge unsigned in integer field") << "int"
+                                                        << "18446744073709551615";
+        QTest::newRow("integer in bool field") << "bool"
+                                               << "1";
+        QTest::newRow("integer in real field") << "double"
+                                               << "1";
+        QTest::newRow("object in list field") << "list"
+                                              << "{}";
+        QTest::newRow("text element in object list") << "objectList"
+                                                     << "[{}, \"a\"]";
+        QTest::newRow("list in object field") << "object"
+                                              << "[]";
     }
     void strictReadersRefuseOtherTypes()
     {
@@ -288,13 +332,13 @@ private slots:
         Json record = Json::object();
         record["k"] = Json::parse(value.toStdString());
         const std::map<QString, std::function<void()>> calls = {
-            {"string", [&] { JsonRecord::getString(record, "k"); }},
-            {"int", [&] { JsonRecord::getInt(record, "k"); }},
-            {"bool", [&] { JsonRecord::getBool(record, "k"); }},
-            {"double", [&] { JsonRecord::getDouble(record, "k"); }},
-            {"list", [&] { JsonRecord::getList(record, "k"); }},
-            {"objectList", [&] { JsonRecord::getObjectList(record, "k"); }},
-            {"object", [&] { JsonRecord::getObject(record, "k"); }},
+            { "string", [&] { JsonRecord::getString(record, "k"); } },
+            { "int", [&] { JsonRecord::getInt(record, "k"); } },
+            { "bool", [&] { JsonRecord::getBool(record, "k"); } },
+            { "double", [&] { JsonRecord::getDouble(record, "k"); } },
+            { "list", [&] { JsonRecord::getList(record, "k"); } },
+            { "objectList", [&] { JsonRecord::getObjectList(record, "k"); } },
+            { "object", [&] { JsonRecord::getObject(record, "k"); } },
         };
         QVERIFY_THROWS_EXCEPTION(RecordReadError, calls.at(reader)());
         try {

@@ -41,11 +41,11 @@ private slots:
         QCOMPARE(ApiClient::_fnv1a(u"abc"), QStringLiteral("1a47e90b"));
         QCOMPARE(ApiClient::_fnv1a(u"\u0b85"), QStringLiteral("800086c0"));
         QCOMPARE(ApiClient::_fnv1a(u""), QStringLiteral("811c9dc5"));
-        QCOMPARE(ApiClient::_cacheKey("get", "u", "b", ApiHeaders{{"Authorization", "Bearer x"}}),
-                 ApiClient::_fnv1a(u"GET|u|b|Bearer x"));
+        QCOMPARE(ApiClient::_cacheKey("get", "u", "b", ApiHeaders { { "Authorization", "Bearer x" } }),
+            ApiClient::_fnv1a(u"GET|u|b|Bearer x"));
         // Only the header spelled exactly "Authorization" enters the key.
-        QCOMPARE(ApiClient::_cacheKey("GET", "u", "", ApiHeaders{{"authorization", "Bearer x"}}),
-                 ApiClient::_fnv1a(u"GET|u||"));
+        QCOMPARE(ApiClient::_cacheKey("GET", "u", "", ApiHeaders { { "authorization", "Bearer x" } }),
+            ApiClient::_fnv1a(u"GET|u||"));
     }
 
     void cacheableSuccess_data()
@@ -90,13 +90,13 @@ private slots:
         RestFixture f;
         const QString url = f.backend.url("/api/home-page");
         // No entry: the failure itself, and nothing is written.
-        f.backend.onJson("GET", "/api/home-page", Json{{"message", "down"}}, 503);
+        f.backend.onJson("GET", "/api/home-page", Json { { "message", "down" } }, 503);
         QCOMPARE(ApiEnvelopes::statusCode(cachedGet(url, 45s)), 503);
         QVERIFY(!Preferences::instance().contains(cacheKeyOf(url)));
 
         f.backend.onJson("GET", "/api/home-page", kOk);
         cachedGet(url, 45s);
-        f.backend.onJson("GET", "/api/home-page", Json{{"message", "down"}}, 503);
+        f.backend.onJson("GET", "/api/home-page", Json { { "message", "down" } }, 503);
         f.clock.advance(std::chrono::hours(24 * 30));
         QCOMPARE(cachedGet(url, 45s).dump(), kOk.dump());
         // forceRefresh is network-first, but a stored copy still beats a failure.
@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(refreshed.first().dump(), kOk2.dump());
 
         // A failed refresh leaves the entry and calls nothing.
-        f.backend.onJson("GET", "/api/home-page", Json{{"message", "x"}}, 500);
+        f.backend.onJson("GET", "/api/home-page", Json { { "message", "x" } }, 500);
         QCOMPARE(cachedGet(url, 45s, options).dump(), kOk2.dump());
         QVERIFY(f.backend.waitForRequests(3));
         QTest::qWait(50);
@@ -157,13 +157,14 @@ private slots:
         RestFixture f;
         const QString url = f.backend.url("/api/home-page");
         f.backend.onHandler("GET", "/api/home-page", [](const RecordedRequest &request) {
-            return FakeResponse::json(Json{{"status", true}, {"status_code", 200}, {"who", request.header("authorization").toStdString()}});
+            return FakeResponse::json(Json {
+                { "status", true }, { "status_code", 200 }, { "who", request.header("authorization").toStdString() } });
         });
-        const ApiEnvelope a = cachedGet(url, 45s, withHeaders({{"Authorization", "Bearer a"}}));
-        const ApiEnvelope b = cachedGet(url, 45s, withHeaders({{"Authorization", "Bearer b"}}));
+        const ApiEnvelope a = cachedGet(url, 45s, withHeaders({ { "Authorization", "Bearer a" } }));
+        const ApiEnvelope b = cachedGet(url, 45s, withHeaders({ { "Authorization", "Bearer b" } }));
         QCOMPARE(a["who"].get<std::string>(), std::string("Bearer a"));
         QCOMPARE(b["who"].get<std::string>(), std::string("Bearer b"));
-        QCOMPARE(cachedGet(url, 45s, withHeaders({{"Authorization", "Bearer a"}})).dump(), a.dump());
+        QCOMPARE(cachedGet(url, 45s, withHeaders({ { "Authorization", "Bearer a" } })).dump(), a.dump());
         QCOMPARE(f.backend.requests().size(), 2);
     }
 
@@ -172,9 +173,10 @@ private slots:
         RestFixture f;
         const QString url = f.backend.url("/api/all-paid-test-series-package");
         f.backend.onHandler("POST", "/api/all-paid-test-series-package", [](const RecordedRequest &request) {
-            return FakeResponse::json(Json{{"status", true}, {"status_code", 200}, {"body", request.body.toStdString()}});
+            return FakeResponse::json(
+                Json { { "status", true }, { "status_code", 200 }, { "body", request.body.toStdString() } });
         });
-        const ApiHeaders headers = {{"Content-Type", "application/json"}};
+        const ApiHeaders headers = { { "Content-Type", "application/json" } };
         auto post = [&](const char *body) {
             return runTask(ApiClient::postDataCached(url, QString::fromLatin1(body), headers, 30s), 10000).value();
         };
@@ -189,10 +191,11 @@ private slots:
         RestFixture f;
         const QString url = f.backend.url("/api/comman-setting-get");
         f.backend.onJson("GET", "/api/comman-setting-get",
-                         Json::parse(R"({"status":true,"status_code":200,"data":{"rozarpay_key":"pk","rozarpay_secret":"s",
+            Json::parse(R"({"status":true,"status_code":200,"data":{"rozarpay_key":"pk","rozarpay_secret":"s",
                                      "nested":[{"firebase_server_key":"k","x":1}]}})"));
         const ApiEnvelope envelope = cachedGet(url, 20s);
-        const Json expected = Json::parse(R"({"status":true,"status_code":200,"data":{"rozarpay_key":"pk","nested":[{"x":1}]}})");
+        const Json expected
+            = Json::parse(R"({"status":true,"status_code":200,"data":{"rozarpay_key":"pk","nested":[{"x":1}]}})");
         QCOMPARE(envelope.dump(), expected.dump());
         const QString stored = *Preferences::instance().getString(cacheKeyOf(url));
         QVERIFY(!stored.contains(QLatin1String("rozarpay_secret")));
@@ -224,7 +227,7 @@ private slots:
         RestFixture f;
         const QString url = f.backend.url("/api/home-page");
         Preferences::instance().setString(cacheKeyOf(url),
-                                          QStringLiteral(R"({"cached_at":%1,"data":{"status":true,"n":9}})").arg(f.clock.nowMs() + 999999));
+            QStringLiteral(R"({"cached_at":%1,"data":{"status":true,"n":9}})").arg(f.clock.nowMs() + 999999));
         QCOMPARE(cachedGet(url, 45s)["n"].get<int>(), 9);
         QCOMPARE(f.backend.requests().size(), 0);
     }

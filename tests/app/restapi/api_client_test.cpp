@@ -18,7 +18,10 @@ void captureLog(QtMsgType type, const QMessageLogContext &, const QString &messa
         g_log << message;
 }
 
-Json fromText(const char *text) { return Json::parse(text); }
+Json fromText(const char *text)
+{
+    return Json::parse(text);
+}
 
 QCoro::Task<> storeResult(QCoro::Task<ApiEnvelope> task, std::optional<ApiEnvelope> *out)
 {
@@ -46,15 +49,14 @@ private slots:
     {
         RestFixture f;
         f.backend.onJson("GET", "/api/home-page", fromText(R"({"status":true,"status_code":200,"data":{"a":1}})"));
-        const ApiEnvelope envelope
-            = get(ApiUrl::endpoint(ApiPath::homePage), ApiHeaders{{"Authorization", "Bearer t1"}, {"X-One", "1"}});
+        const ApiEnvelope envelope = get(
+            ApiUrl::endpoint(ApiPath::homePage), ApiHeaders { { "Authorization", "Bearer t1" }, { "X-One", "1" } });
         QCOMPARE(envelope.dump(), fromText(R"({"status":true,"status_code":200,"data":{"a":1}})").dump());
         QCOMPARE(f.backend.requests().size(), 1);
         const RecordedRequest request = f.backend.requests().first();
         QCOMPARE(request.method, QByteArray("GET"));
-        const QList<QPair<QByteArray, QByteArray>> expected
-            = {{"accept", "application/json"}, {"authorization", "Bearer t1"},
-               {"x-one", "1"}, {"x-requested-with", "XMLHttpRequest"}};
+        const QList<QPair<QByteArray, QByteArray>> expected = { { "accept", "application/json" },
+            { "authorization", "Bearer t1" }, { "x-one", "1" }, { "x-requested-with", "XMLHttpRequest" } };
         QCOMPARE(request.appHeaders(), expected);
     }
 
@@ -63,14 +65,14 @@ private slots:
         RestFixture f;
         f.backend.onJson("POST", "/api/login", fromText(R"({"status":true,"status_code":200})"));
         const QString body = QStringLiteral("{\"name\":\"\u0ba4\u0bae\u0bbf\u0bb4\u0bcd\"}");
-        post(ApiUrl::endpoint(ApiPath::login), {{"Content-Type", "application/json"}}, body);
+        post(ApiUrl::endpoint(ApiPath::login), { { "Content-Type", "application/json" } }, body);
         const RecordedRequest request = f.backend.requests().first();
         QCOMPARE(request.header("content-type"), QByteArray("application/json; charset=utf-8"));
         QCOMPARE(request.body, body.toUtf8());
         QCOMPARE(request.header("x-requested-with"), QByteArray("XMLHttpRequest"));
 
         // No body: the given type stays as it is, and none is invented.
-        post(ApiUrl::endpoint(ApiPath::login), {{"Content-Type", "application/json"}});
+        post(ApiUrl::endpoint(ApiPath::login), { { "Content-Type", "application/json" } });
         QCOMPARE(f.backend.requests().at(1).header("content-type"), QByteArray("application/json"));
         post(ApiUrl::endpoint(ApiPath::login), {});
         QVERIFY(!f.backend.requests().at(2).hasHeader("content-type"));
@@ -82,14 +84,18 @@ private slots:
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QByteArray>("expected");
-        QTest::newRow("404 html") << 404 << QByteArray("text/html") << QByteArray("<h1>Not here</h1>")
-                                  << QByteArray(R"({"status":false,"status_code":404,"data":{},"message":"Requested data was not found."})");
+        QTest::newRow("404 html")
+            << 404 << QByteArray("text/html") << QByteArray("<h1>Not here</h1>")
+            << QByteArray(R"({"status":false,"status_code":404,"data":{},"message":"Requested data was not found."})");
         QTest::newRow("500 json") << 500 << QByteArray("application/json") << QByteArray(R"({"message":"Oops"})")
                                   << QByteArray(R"({"message":"Oops","status":false,"status_code":500})");
-        QTest::newRow("401 json no message") << 401 << QByteArray("application/json") << QByteArray(R"({"status":false})")
-                                             << QByteArray(R"({"status":false,"status_code":401,"message":"Your session has expired. Please login again."})");
+        QTest::newRow("401 json no message")
+            << 401 << QByteArray("application/json") << QByteArray(R"({"status":false})")
+            << QByteArray(
+                   R"({"status":false,"status_code":401,"message":"Your session has expired. Please login again."})");
         QTest::newRow("200 list") << 200 << QByteArray("application/json") << QByteArray("[1,2]")
-                                  << QByteArray(R"({"status":true,"status_code":200,"data":[1,2],"message":"Success"})");
+                                  << QByteArray(
+                                         R"({"status":true,"status_code":200,"data":[1,2],"message":"Success"})");
     }
     void repliesOfEveryStatusBecomeEnvelopes()
     {
@@ -121,15 +127,16 @@ private slots:
         closed.close();
         ApiEnvelope envelope = get(QStringLiteral("http://127.0.0.1:%1/api/x").arg(port));
         QCOMPARE(ApiEnvelopes::message(envelope),
-                 QStringLiteral("Internet connection is not available. Please check your network."));
+            QStringLiteral("Internet connection is not available. Please check your network."));
         QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
 
         RawHttpResponder midBody;
-        midBody.setReply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"status\":");
+        midBody.setReply(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"status\":");
         envelope = get(midBody.url("/api/x"));
         QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
         QCOMPARE(ApiEnvelopes::message(envelope),
-                 QStringLiteral("Unable to connect to server. Please check your internet and try again."));
+            QStringLiteral("Unable to connect to server. Please check your internet and try again."));
 
         envelope = get(QStringLiteral("nonsense://x"));
         QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
@@ -139,7 +146,8 @@ private slots:
     {
         RestFixture f;
         RawHttpResponder huge;
-        huge.setReply("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40000000\r\n\r\n{\"a\":", false);
+        huge.setReply(
+            "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 40000000\r\n\r\n{\"a\":", false);
         const ApiEnvelope envelope = get(huge.url("/api/x"));
         QCOMPARE(envelope.dump(), ApiClient::_unreadableReplyPayload().dump());
     }
@@ -170,7 +178,8 @@ private slots:
         QVERIFY(!result);
         f.clock.advance(1);
         QTRY_VERIFY(result.has_value());
-        QCOMPARE(ApiEnvelopes::message(*result), QStringLiteral("Server is taking too long to respond. Please try again."));
+        QCOMPARE(
+            ApiEnvelopes::message(*result), QStringLiteral("Server is taking too long to respond. Please try again."));
         QCOMPARE(ApiEnvelopes::statusCode(*result), 503);
 
         QVERIFY(f.backend.waitForRequests(1));
@@ -188,8 +197,11 @@ private slots:
         RestFixture f;
         f.signIn(QStringLiteral("secret-token"));
         f.backend.onJson("POST", "/api/coupon-apply",
-                         Json{{"message", "Bad coupon for https:" "//x.example/?t=1 Bearer abc.def"}}, 422);
-        post(ApiUrl::endpoint(ApiPath::couponApply), {{"Authorization", "Bearer secret-token"}});
+            Json { { "message",
+                "Bad coupon for https:"
+                "//x.example/?t=1 Bearer abc.def" } },
+            422);
+        post(ApiUrl::endpoint(ApiPath::couponApply), { { "Authorization", "Bearer secret-token" } });
         QVERIFY(f.backend.waitForRequests(2));
         const Json event = f.analyticsEvents().first().json();
         QCOMPARE(event["status_code"].dump(), Json(422).dump());
@@ -211,15 +223,16 @@ private slots:
         f.backend.onJson("POST", "/api/profile-get", fromText(R"({"status":true,"status_code":200})"));
         g_log.clear();
         const QtMessageHandler previous = qInstallMessageHandler(captureLog);
-        post(ApiUrl::endpoint(ApiPath::profileGet), {{"Authorization", "Bearer sekrit.token"}, {"X-Url", f.backend.url("/p")}});
+        post(ApiUrl::endpoint(ApiPath::profileGet),
+            { { "Authorization", "Bearer sekrit.token" }, { "X-Url", f.backend.url("/p") } });
         get(f.backend.url("/api/none"));
         qInstallMessageHandler(previous);
         const QString log = g_log.join(QLatin1Char('\n'));
         QVERIFY2(!log.contains(QLatin1String("sekrit")), qPrintable(log));
         QVERIFY2(!log.contains(QLatin1String("127.0.0.1")), qPrintable(log));
         QVERIFY(g_log.contains(QStringLiteral("[ApiClient] Http.Post Url: [redacted-url]")));
-        QVERIFY(g_log.contains(
-            QStringLiteral("[ApiClient] Http.Post Headers: {Authorization: Bearer [redacted], X-Url: [redacted-url]}")));
+        QVERIFY(g_log.contains(QStringLiteral(
+            "[ApiClient] Http.Post Headers: {Authorization: Bearer [redacted], X-Url: [redacted-url]}")));
         QVERIFY(g_log.contains(QStringLiteral("[ApiClient] Http.Post Response Code: 200")));
         QVERIFY(g_log.contains(QStringLiteral("[ApiClient] Http.Get Url: [redacted-url]")));
         QVERIFY(g_log.contains(QStringLiteral("[ApiClient] Http.Get Response Code: 404")));
@@ -232,9 +245,9 @@ private slots:
         FakeBackend other;
         other.onJson("GET", "/steal", fromText(R"({"status":true})"));
         FakeResponse redirect = FakeResponse::text("", 302);
-        redirect.headers = {{"Location", other.url("/steal").toUtf8()}};
+        redirect.headers = { { "Location", other.url("/steal").toUtf8() } };
         f.backend.on("GET", "/api/r", redirect);
-        const ApiEnvelope envelope = get(f.backend.url("/api/r"), ApiHeaders{{"Authorization", "Bearer t"}});
+        const ApiEnvelope envelope = get(f.backend.url("/api/r"), ApiHeaders { { "Authorization", "Bearer t" } });
         QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
         QCOMPARE(other.requests().size(), 0);
     }

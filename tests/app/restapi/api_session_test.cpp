@@ -2,9 +2,9 @@
 #include "app/restapi/api_url.h"
 #include "app/restapi/navigator_session_end_host.h"
 #include "app/restapi/session_end_host.h"
-#include "platform/state/navigator.h"
 #include "platform/async/completer.h"
 #include "platform/json/json_values.h"
+#include "platform/state/navigator.h"
 #include "restapi_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -63,10 +63,13 @@ struct SessionFixture : RestFixture {
     {
         ApiHeaders headers;
         if (!token.isNull())
-            headers = {{"Authorization", "Bearer " + token}, {"Content-Type", "application/json"}};
+            headers = { { "Authorization", "Bearer " + token }, { "Content-Type", "application/json" } };
         return runTask(ApiClient::postData(ApiUrl::endpoint(ApiPath::notificationGet), headers), 10000).value();
     }
-    int profileRequests() const { return static_cast<int>(backend.requestsTo(QStringLiteral("/api/profile-get")).size()); }
+    int profileRequests() const
+    {
+        return static_cast<int>(backend.requestsTo(QStringLiteral("/api/profile-get")).size());
+    }
 };
 
 Json requestFailed(Json reply)
@@ -90,8 +93,10 @@ private slots:
         QTest::addColumn<bool>("terminal");
         QTest::newRow("lower case with spaces") << QByteArray(R"({"error_code":"  session_expired "})") << true;
         QTest::newRow("errorCode only") << QByteArray(R"({"errorCode":"ACCOUNT_DELETED"})") << true;
-        QTest::newRow("error_code null falls to errorCode") << QByteArray(R"({"error_code":null,"errorCode":"ACCOUNT_SUSPENDED"})") << true;
-        QTest::newRow("error_code wins") << QByteArray(R"({"error_code":"OTHER","errorCode":"ACCOUNT_DELETED"})") << false;
+        QTest::newRow("error_code null falls to errorCode")
+            << QByteArray(R"({"error_code":null,"errorCode":"ACCOUNT_SUSPENDED"})") << true;
+        QTest::newRow("error_code wins") << QByteArray(R"({"error_code":"OTHER","errorCode":"ACCOUNT_DELETED"})")
+                                         << false;
         QTest::newRow("other code") << QByteArray(R"({"error_code":"REQUEST_FAILED"})") << false;
         QTest::newRow("list") << QByteArray(R"([{"error_code":"SESSION_EXPIRED"}])") << false;
     }
@@ -119,15 +124,18 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
         QTest::newRow("replaced") << QByteArray(R"({"error_code":"device_session_replaced","message":" Hi "})")
-                                  << "Signed in on another device" << "Hi";
+                                  << "Signed in on another device"
+                                  << "Hi";
         QTest::newRow("deleted") << QByteArray(R"({"error_code":"ACCOUNT_DELETED"})") << "Account unavailable"
                                  << "Please sign in again to continue.";
         QTest::newRow("suspended") << QByteArray(R"({"error_code":"ACCOUNT_SUSPENDED","message":""})")
-                                   << "Account access restricted" << "Please sign in again to continue.";
+                                   << "Account access restricted"
+                                   << "Please sign in again to continue.";
         QTest::newRow("untrimmed code") << QByteArray(R"({"error_code":" ACCOUNT_DELETED"})") << "Session expired"
                                         << "Please sign in again to continue.";
-        QTest::newRow("errorCode not consulted") << QByteArray(R"({"errorCode":"ACCOUNT_DELETED"})") << "Session expired"
-                                                 << "Please sign in again to continue.";
+        QTest::newRow("errorCode not consulted")
+            << QByteArray(R"({"errorCode":"ACCOUNT_DELETED"})") << "Session expired"
+            << "Please sign in again to continue.";
     }
     void dialogTexts()
     {
@@ -142,14 +150,15 @@ private slots:
     void confirmedEndResetsTheApp()
     {
         SessionFixture f;
-        const Json confirming = Json::parse(R"({"status":false,"status_code":401,"error_code":"DEVICE_SESSION_REPLACED","message":"You signed in on a new laptop"})");
+        const Json confirming = Json::parse(
+            R"({"status":false,"status_code":401,"error_code":"DEVICE_SESSION_REPLACED","message":"You signed in on a new laptop"})");
         f.backend.onJson("POST", "/api/profile-get", confirming, 401);
         const ApiEnvelope envelope = f.request();
         QCOMPARE(envelope.dump(), confirming.dump()); // the confirming reply, unchanged
 
         const RecordedRequest check = f.backend.requestsTo(QStringLiteral("/api/profile-get")).first();
         const QList<QPair<QByteArray, QByteArray>> headers
-            = {{"accept", "application/json"}, {"authorization", "Bearer tok-1"}};
+            = { { "accept", "application/json" }, { "authorization", "Bearer tok-1" } };
         QCOMPARE(check.appHeaders(), headers);
         QVERIFY(check.body.isEmpty());
 
@@ -193,9 +202,9 @@ private slots:
         held.hold = true;
         f.backend.on("POST", "/api/profile-get", held);
         std::optional<ApiEnvelope> result;
-        auto task = storeResult(ApiClient::postData(ApiUrl::endpoint(ApiPath::notificationGet),
-                                                    {{"Authorization", "Bearer tok-1"}}),
-                                &result);
+        auto task = storeResult(
+            ApiClient::postData(ApiUrl::endpoint(ApiPath::notificationGet), { { "Authorization", "Bearer tok-1" } }),
+            &result);
         QTRY_COMPARE(f.backend.heldCount(), 1);
         f.clock.advance(ApiClient::kSessionConfirmTimeout);
         QTRY_VERIFY(result.has_value());
@@ -213,9 +222,9 @@ private slots:
         held.hold = true;
         f.backend.on("POST", "/api/profile-get", held);
         std::optional<ApiEnvelope> result;
-        auto task = storeResult(ApiClient::postData(ApiUrl::endpoint(ApiPath::notificationGet),
-                                                    {{"Authorization", "Bearer tok-1"}}),
-                                &result);
+        auto task = storeResult(
+            ApiClient::postData(ApiUrl::endpoint(ApiPath::notificationGet), { { "Authorization", "Bearer tok-1" } }),
+            &result);
         QTRY_COMPARE(f.backend.heldCount(), 1);
         f.signIn(QStringLiteral("tok-2"));
         f.backend.releaseHeld();
@@ -235,8 +244,8 @@ private slots:
         std::vector<QCoro::Task<>> tasks;
         for (auto &result : results) {
             tasks.push_back(storeResult(ApiClient::postData(ApiUrl::endpoint(ApiPath::notificationGet),
-                                                         {{"Authorization", "Bearer tok-1"}}),
-                                     &result));
+                                            { { "Authorization", "Bearer tok-1" } }),
+                &result));
         }
         QTRY_COMPARE(f.backend.heldCount(), 3);
         f.backend.releaseHeld();
@@ -285,7 +294,7 @@ private slots:
         });
         ApiClient::setSessionEndHost(&host);
         f.backend.onJson("POST", "/api/profile-get",
-                         Json::parse(R"({"status":false,"error_code":"ACCOUNT_SUSPENDED","message":"Contact support"})"), 403);
+            Json::parse(R"({"status":false,"error_code":"ACCOUNT_SUSPENDED","message":"Contact support"})"), 403);
         QCOMPARE(ApiEnvelopes::message(f.request()), QStringLiteral("Contact support"));
         QTRY_VERIFY(findByText(&root, QStringLiteral("Account access restricted")));
         QVERIFY(findByText(&root, QStringLiteral("Contact support")));

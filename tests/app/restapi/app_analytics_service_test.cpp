@@ -19,7 +19,7 @@ struct AnalyticsFixture : RestFixture {
     AnalyticsFixture()
     {
         signIn(QStringLiteral("tok-a"));
-        backend.onJson("POST", "/api/app-analytics/heartbeat", Json{{"status", true}});
+        backend.onJson("POST", "/api/app-analytics/heartbeat", Json { { "status", true } });
     }
     QList<Json> events() const
     {
@@ -42,11 +42,16 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("route") << "/test_series-details" << "test series details";
-        QTest::newRow("blank") << "   " << "App";
-        QTest::newRow("slash only") << "/" << "App";
-        QTest::newRow("runs of space") << " My__Courses \t page" << "My Courses page";
-        QTest::newRow("one slash dropped") << "//x" << "/x";
+        QTest::newRow("route") << "/test_series-details"
+                               << "test series details";
+        QTest::newRow("blank") << "   "
+                               << "App";
+        QTest::newRow("slash only") << "/"
+                                    << "App";
+        QTest::newRow("runs of space") << " My__Courses \t page"
+                                       << "My Courses page";
+        QTest::newRow("one slash dropped") << "//x"
+                                           << "/x";
     }
     void screenNames()
     {
@@ -67,7 +72,8 @@ private slots:
                                        << "/api/x/" + QString(48, QLatin1Char('b'));
         QTest::newRow("long with dot kept") << "https://h/api/" + QString(49, QLatin1Char('c')) + "."
                                             << "/api/" + QString(49, QLatin1Char('c')) + ".";
-        QTest::newRow("unparsable cut") << "http://[" + QString(200, QLatin1Char('z')) << "http://[" + QString(112, QLatin1Char('z'));
+        QTest::newRow("unparsable cut") << "http://[" + QString(200, QLatin1Char('z'))
+                                        << "http://[" + QString(112, QLatin1Char('z'));
     }
     void endpoints()
     {
@@ -103,23 +109,23 @@ private slots:
         f.settle();
         const RecordedRequest request = f.analyticsEvents().first();
         const Json event = request.json();
-        QCOMPARE(keysOf(event), QStringList({"session_id", "event", "screen_name", "screen_title", "app_version",
-                                             "build_number", "platform", "device_type", "device_model", "os_version"}));
+        QCOMPARE(keysOf(event),
+            QStringList({ "session_id", "event", "screen_name", "screen_title", "app_version", "build_number",
+                "platform", "device_type", "device_model", "os_version" }));
         QCOMPARE(event["event"].get<std::string>(), std::string("screen_view"));
         QCOMPARE(event["screen_name"].get<std::string>(), std::string("home page"));
         QCOMPARE(event["app_version"].get<std::string>(), std::string("1.5.10")); // no engine in tests
         QCOMPARE(event["build_number"].get<std::string>(), std::string("47"));
         QVERIFY(event["device_model"].is_null());
-        const QList<QPair<QByteArray, QByteArray>> headers = {{"authorization", "Bearer tok-a"},
-                                                              {"content-type", "application/json"},
-                                                              {"x-app-version", "1.5.10"},
-                                                              {"x-build-number", "47"},
-                                                              {"x-device-type", "windows"}};
+        const QList<QPair<QByteArray, QByteArray>> headers
+            = { { "authorization", "Bearer tok-a" }, { "content-type", "application/json" },
+                  { "x-app-version", "1.5.10" }, { "x-build-number", "47" }, { "x-device-type", "windows" } };
         QCOMPARE(request.appHeaders(), headers);
         // The session id is made once and kept in the preferences.
         const QString id = QString::fromStdString(event["session_id"].get<std::string>());
         QVERIFY(id.startsWith(QLatin1String("app-")) && id.endsWith(QLatin1String("-windows")));
-        QCOMPARE(Preferences::instance().getString(QStringLiteral("app_analytics_session_id")), std::optional<QString>(id));
+        QCOMPARE(
+            Preferences::instance().getString(QStringLiteral("app_analytics_session_id")), std::optional<QString>(id));
     }
 
     void failedRequestsAreDeduplicatedFor45s()
@@ -138,8 +144,9 @@ private slots:
         const QList<Json> events = f.events();
         QCOMPARE(events.size(), 3);
         const Json &event = events[0];
-        QCOMPARE(keysOf(event).mid(10), QStringList({"event_type", "api_method", "api_endpoint", "duration_ms", "success",
-                                                     "status_code", "error_message"}));
+        QCOMPARE(keysOf(event).mid(10),
+            QStringList({ "event_type", "api_method", "api_endpoint", "duration_ms", "success", "status_code",
+                "error_message" }));
         QCOMPARE(event["event"].get<std::string>(), std::string("api_request"));
         QCOMPARE(event["api_method"].get<std::string>(), std::string("GET"));
         QCOMPARE(event["api_endpoint"].get<std::string>(), std::string("/api/sub-topic/:id/contents"));
@@ -151,7 +158,8 @@ private slots:
         AnalyticsFixture f;
         f.secureStore.entries.clear();
         f.analytics.startHeartbeat(QStringLiteral("Desktop Dashboard"));
-        f.analytics.trackApiRequest(1, QStringLiteral("x"), QStringLiteral("GET"), 500, false, QStringLiteral("https://h/a"));
+        f.analytics.trackApiRequest(
+            1, QStringLiteral("x"), QStringLiteral("GET"), 500, false, QStringLiteral("https://h/a"));
         f.clock.advance(AppAnalyticsService::kHeartbeatInterval);
         f.settle();
         QCOMPARE(f.backend.requests().size(), 0);
@@ -164,7 +172,7 @@ private slots:
         f.analytics.startHeartbeat(QStringLiteral("Desktop Dashboard"));
         QTRY_COMPARE(f.events().size(), 1);
         f.clock.advance(40000);
-        FakeResponse held = FakeResponse::json(Json{{"status", true}});
+        FakeResponse held = FakeResponse::json(Json { { "status", true } });
         held.hold = true;
         f.backend.on("POST", "/api/app-analytics/heartbeat", held);
         f.analytics.trackScreen(QStringLiteral("Courses"));
@@ -174,11 +182,12 @@ private slots:
         f.settle();
         QCOMPARE(f.backend.heldCount(), 1);
         // A request report is never dropped for that reason.
-        f.analytics.trackApiRequest(1, QStringLiteral("x"), QStringLiteral("GET"), 500, false, QStringLiteral("https://h/a"));
+        f.analytics.trackApiRequest(
+            1, QStringLiteral("x"), QStringLiteral("GET"), 500, false, QStringLiteral("https://h/a"));
         QTRY_COMPARE(f.backend.heldCount(), 2);
         f.backend.releaseHeld();
         f.settle();
-        f.backend.onJson("POST", "/api/app-analytics/heartbeat", Json{{"status", true}});
+        f.backend.onJson("POST", "/api/app-analytics/heartbeat", Json { { "status", true } });
         f.clock.advance(AppAnalyticsService::kHeartbeatInterval);
         f.settle();
         const QList<Json> events = f.events();
@@ -191,7 +200,7 @@ private slots:
     void aSendThatHangsIsGivenUpAfter6s()
     {
         AnalyticsFixture f;
-        FakeResponse held = FakeResponse::json(Json{{"status", true}});
+        FakeResponse held = FakeResponse::json(Json { { "status", true } });
         held.hold = true;
         f.backend.on("POST", "/api/app-analytics/heartbeat", held);
         f.analytics.trackScreen(QStringLiteral("A"));

@@ -37,6 +37,12 @@ struct RestFixture {
         SecureStore::setInstance(nullptr);
         Preferences::setInstance(nullptr);
     }
-    void signIn(const QString &token = QStringLiteral("tok-1")) { secureStore.entries.insert(QStringLiteral("currentToken"), token); }
-    QList<RecordedRequest> analyticsEvents() const { return backend.requestsTo(QStringLiteral("/api/app-analytics/heartbeat")); }
+    void signIn(const QString &token = QStringLiteral("tok-1"))
+    {
+        secureStore.entries.insert(QStringLiteral("currentToken"), token);
+    }
+    QList<RecordedRequest> analyticsEvents() const
+    {
+        return backend.requestsTo(QStringLiteral("/api/app-analytics/heartbeat"));
+    }
 };

@@ -26,7 +26,7 @@ private slots:
         QVERIFY(envelope.has_value());
         QCOMPARE(ApiEnvelopes::statusCode(*envelope), 503);
         QCOMPARE(ApiEnvelopes::message(*envelope),
-                 QStringLiteral("Server is taking too long to respond. Please try again."));
+            QStringLiteral("Server is taking too long to respond. Please try again."));
         QVERIFY2(elapsed >= 35000 && elapsed < 45000, qPrintable(QString::number(elapsed)));
     }
 };
