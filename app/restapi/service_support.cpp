@@ -1,6 +1,7 @@
 #include "app/restapi/service_support.h"
 
-#include "app/restapi/stored_token.h"
+#include "app/services/secure_storage_service.h"
+#include "app/widget/notices.h"
 
 #include <QDebug>
 
@@ -11,7 +12,7 @@ namespace ServiceSupport {
 QCoro::Task<std::optional<QString>> storedToken()
 {
     try {
-        auto sending = StoredToken::read();
+        auto sending = SecureStorageService::getToken();
         auto result = co_await std::move(sending);
         co_return std::move(result);
     } catch (const std::exception &error) {
@@ -23,14 +24,14 @@ QCoro::Task<std::optional<QString>> storedToken()
 
 QCoro::Task<std::optional<QString>> readStoredToken()
 {
-    auto sending = StoredToken::read();
+    auto sending = SecureStorageService::getToken();
     auto result = co_await std::move(sending);
     co_return std::move(result);
 }
 
 void showErrorNotice(const QString &message)
 {
-    qDebug().noquote() << "[Notice] " + message;
+    errorToast(message);
 }
 
 } // namespace ServiceSupport

@@ -137,6 +137,28 @@ private slots:
         QVERIFY(notices.first().startsWith(QLatin1String("Error submitting test: ")));
     }
 
+    void neverLogsTheAnswers()
+    {
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged.append(message); });
+        ServicesFixture fixture;
+        fixture.signIn(QStringLiteral("secret-token-123"));
+        fixture.backend.onJson("POST", kStorePath, Json { { "status_code", 422 }, { "message", "Late" } }, 422);
+        TestSubmissionModel model = sampleSubmission();
+        model.all_attend_question = { { QStringLiteral("987654"), QStringLiteral("qz"), QStringLiteral("xy"), "5" } };
+        QStringList notices;
+        submit(model, &notices);
+        qInstallMessageHandler(previous);
+        QVERIFY(!logged.isEmpty());
+        for (const QString &line : std::as_const(logged)) {
+            QVERIFY2(!line.contains(QLatin1String("987654")) && !line.contains(QLatin1String("\"qz\""))
+                    && !line.contains(QLatin1String("secret-token-123")),
+                qPrintable(line));
+        }
+    }
+
     void unreadableTokenStoreFailsBeforeSending()
     {
         ServicesFixture fixture;
