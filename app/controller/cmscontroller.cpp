@@ -12,8 +12,7 @@ using namespace ControllerSupport;
 
 CmsController::CmsController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> CmsController::fetchAppSetting(bool forceRefresh)
 {
@@ -91,8 +90,8 @@ QCoro::Task<> CmsController::getNotification(int pageNumber)
     } catch (const std::exception &error) {
         if (!self || generation != m_notificationGeneration)
             co_return;
-        qDebug().noquote() << QStringLiteral("[CmsController] notifications unreadable: %1")
-                                  .arg(QString::fromUtf8(error.what()));
+        qDebug().noquote()
+            << QStringLiteral("[CmsController] notifications unreadable: %1").arg(QString::fromUtf8(error.what()));
     }
     isLoading = false;
     emit changed();
@@ -118,8 +117,8 @@ QCoro::Task<> CmsController::cmsPage(QString slug)
     } catch (const std::exception &error) {
         if (!self || generation != m_pageGeneration)
             co_return;
-        qDebug().noquote() << QStringLiteral("[CmsController] information page unreadable: %1")
-                                  .arg(QString::fromUtf8(error.what()));
+        qDebug().noquote()
+            << QStringLiteral("[CmsController] information page unreadable: %1").arg(QString::fromUtf8(error.what()));
         newTitle.clear();
         newDescription.clear();
     }

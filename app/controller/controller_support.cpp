@@ -1,5 +1,7 @@
 #include "app/controller/controller_support.h"
 
+#include "app/widget/notices.h"
+
 #include <QDebug>
 
 namespace ControllerSupport {
@@ -37,14 +39,13 @@ const Json &member(const Json &object, std::string_view key)
 void errorNotice(const QString &text)
 {
     record("error", text);
-    // NOTE: replaced by the app's errorToast once the notice host lands.
-    if (!text.trimmed().isEmpty())
-        qDebug().noquote() << QStringLiteral("[Notice] ") + text.trimmed();
+    errorToast(text);
 }
 
 void closeProgressDialog()
 {
     record("closeProgress", QString());
+    closeProgress(); // completes by itself
 }
 
 void failureNotice(const char *component, const std::exception &error)

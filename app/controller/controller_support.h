@@ -33,12 +33,11 @@ inline QString message(const Json &envelope)
 }
 
 // Each element of a JSON list read with T::fromJson; throws RecordReadError when value is not a list.
-template<class T>
-QList<T> readList(const Json &value, std::string_view what)
+template <class T> QList<T> readList(const Json &value, std::string_view what)
 {
     if (!value.is_array())
         throw RecordReadError(std::string("The value \"") + std::string(what) + "\" holds " + value.type_name()
-                              + " where a list was expected.");
+            + " where a list was expected.");
     QList<T> list;
     list.reserve(static_cast<qsizetype>(value.size()));
     for (const Json &element : value)
@@ -47,8 +46,7 @@ QList<T> readList(const Json &value, std::string_view what)
 }
 
 // The list under key of an object, or an empty list when the key is absent or null.
-template<class T>
-QList<T> readOptionalList(const Json &object, std::string_view key)
+template <class T> QList<T> readOptionalList(const Json &object, std::string_view key)
 {
     const Json &value = JsonRecord::field(object, key);
     if (value.is_null())

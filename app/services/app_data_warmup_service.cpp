@@ -67,7 +67,7 @@ QCoro::Task<> AppDataWarmupService::_runWarmup()
             co_await _runSequential(std::move(first));
             co_await delay(kGroupPause);
             std::vector<Call> second;
-            for (const char *kind : {"paid_video_course", "paid_test_series", "paid_test_batch"}) {
+            for (const char *kind : { "paid_video_course", "paid_test_series", "paid_test_batch" }) {
                 const QString name = QString::fromLatin1(kind);
                 second.push_back([name] { return warmCategories(name); });
             }

@@ -11,11 +11,11 @@
 class AppDataWarmupService
 {
 public:
-    static constexpr std::chrono::milliseconds kStartPause{2000};
-    static constexpr std::chrono::milliseconds kGroupPause{900};
-    static constexpr std::chrono::milliseconds kCallLimit{12000};
-    static constexpr std::chrono::milliseconds kCallPause{250};
-    static constexpr std::chrono::seconds kMinimumInterval{120};
+    static constexpr std::chrono::milliseconds kStartPause { 2000 };
+    static constexpr std::chrono::milliseconds kGroupPause { 900 };
+    static constexpr std::chrono::milliseconds kCallLimit { 12000 };
+    static constexpr std::chrono::milliseconds kCallPause { 250 };
+    static constexpr std::chrono::seconds kMinimumInterval { 120 };
 
     AppDataWarmupService() = default;
     AppDataWarmupService(const AppDataWarmupService &) = delete;

@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr std::chrono::milliseconds kPictureLimit{5000};
+constexpr std::chrono::milliseconds kPictureLimit { 5000 };
 constexpr qint64 kMaxPictureBytes = 10 * 1024 * 1024;
 
 bool g_dashboardReady = false;
@@ -82,16 +82,17 @@ NotificationService::Destination NotificationService::_readPayload(const Notific
     Destination d;
     if (!payload.is_object())
         return d;
-    d.notificationId = wholeNumberOf(payload, {"notification_id"});
-    d.kind = textOf(payload, {"type", "screen", "action_type", "click_action"}).value_or(QString()).toLower().trimmed();
-    d.id = wholeNumberOf(payload, {"id", "action_id", "target_id"});
-    d.refId = wholeNumberOf(payload, {"ref_id", "reference_id", "target_id"});
-    d.testId = wholeNumberOf(payload, {"test_id"});
-    d.event = textOf(payload, {"event"}).value_or(QString()).toLower();
-    d.url = textOf(payload, {"url", "action_url", "link", "external_url"}).value_or(QString()).trimmed();
-    d.purchaseType = textOf(payload, {"purchase_type"}).value_or(QString()).toLower().trimmed();
-    d.doubtType = textOf(payload, {"doubt_type", "chat_type"}).value_or(QStringLiteral("Course Doubt"));
-    d.title = textOf(payload, {"title"}).value_or(QStringLiteral("Doubt reply"));
+    d.notificationId = wholeNumberOf(payload, { "notification_id" });
+    d.kind
+        = textOf(payload, { "type", "screen", "action_type", "click_action" }).value_or(QString()).toLower().trimmed();
+    d.id = wholeNumberOf(payload, { "id", "action_id", "target_id" });
+    d.refId = wholeNumberOf(payload, { "ref_id", "reference_id", "target_id" });
+    d.testId = wholeNumberOf(payload, { "test_id" });
+    d.event = textOf(payload, { "event" }).value_or(QString()).toLower();
+    d.url = textOf(payload, { "url", "action_url", "link", "external_url" }).value_or(QString()).trimmed();
+    d.purchaseType = textOf(payload, { "purchase_type" }).value_or(QString()).toLower().trimmed();
+    d.doubtType = textOf(payload, { "doubt_type", "chat_type" }).value_or(QStringLiteral("Course Doubt"));
+    d.title = textOf(payload, { "title" }).value_or(QStringLiteral("Doubt reply"));
     return d;
 }
 
@@ -99,14 +100,14 @@ QString NotificationService::_pictureAddress(const NotificationTapPayload &data)
 {
     if (!data.is_object())
         return {};
-    const QString address = textOf(data, {"image", "image_url", "picture"}).value_or(QString()).trimmed();
+    const QString address = textOf(data, { "image", "image_url", "picture" }).value_or(QString()).trimmed();
     return address.startsWith(QStringLiteral("http")) ? address : QString();
 }
 
 int NotificationService::_nextNotificationId()
 {
     // A counter, not the clock: two notifications never share an id and replace each other.
-    static std::atomic<int> next{0};
+    static std::atomic<int> next { 0 };
     int id = ++next;
     if (id <= 0) {
         next = 1;
@@ -218,17 +219,17 @@ void NotificationService::openFromPayload(const NotificationTapPayload &payload)
 void NotificationService::_route(const Destination &d)
 {
     const QString &kind = d.kind;
-    const bool urlKind = isOneOf(kind, {"url", "link", "external_link", "app_update"});
+    const bool urlKind = isOneOf(kind, { "url", "link", "external_link", "app_update" });
     if (!d.url.isEmpty() && (kind.isEmpty() || urlKind)) {
         _openUrl(d.url);
         return;
     }
     const bool hasId = d.id && *d.id >= 1;
-    if (isOneOf(kind, {"staff_chat", "staff_doubt"})) {
+    if (isOneOf(kind, { "staff_chat", "staff_doubt" })) {
         push(new ChatScreen(false), QStringLiteral("ChatScreen"));
-    } else if (isOneOf(kind, {"live_chat", "support_chat", "chat"})) {
+    } else if (isOneOf(kind, { "live_chat", "support_chat", "chat" })) {
         push(new LiveChatScreen(false), QStringLiteral("LiveChatScreen"));
-    } else if (isOneOf(kind, {"doubt", "course_doubt", "test_series_doubt"})) {
+    } else if (isOneOf(kind, { "doubt", "course_doubt", "test_series_doubt" })) {
         if (d.refId && *d.refId >= 1)
             push(new DoubtThreadScreen(*d.refId, d.doubtType, d.title), QStringLiteral("DoubtThreadScreen"));
         else
@@ -240,20 +241,20 @@ void NotificationService::_route(const Destination &d)
             push(new CommunityScreen, QStringLiteral("CommunityScreen"));
     } else if (urlKind) {
         // The address is empty here: nothing to open.
-    } else if (isOneOf(kind, {"purchase", "purchases", "course_purchase", "purchase_expiry", "my_courses",
-                              "test_result"})) {
+    } else if (isOneOf(kind,
+                   { "purchase", "purchases", "course_purchase", "purchase_expiry", "my_courses", "test_result" })) {
         if (d.purchaseType.contains(QStringLiteral("batch")) && hasId)
             push(new DetailsTestBatch(*d.id), QStringLiteral("DetailsTestBatch"));
         else if (d.purchaseType.contains(QStringLiteral("test package")) && hasId)
             push(new TestSeriesDetails(*d.id, std::nullopt, false), QStringLiteral("TestSeriesDetails"));
         else
             push(new PurchasesCourse(true), QStringLiteral("PurchasesCourse"));
-    } else if (isOneOf(kind, {"video_course", "course"})) {
+    } else if (isOneOf(kind, { "video_course", "course" })) {
         push(new PaidCourses, QStringLiteral("PaidCourses"));
-    } else if (isOneOf(kind, {"test_series", "test"})) {
+    } else if (isOneOf(kind, { "test_series", "test" })) {
         if (hasId)
             push(new TestSeriesDetails(*d.id, d.testId, d.event == QLatin1String("test_started")),
-                 QStringLiteral("TestSeriesDetails"));
+                QStringLiteral("TestSeriesDetails"));
         else
             push(new TestCategory, QStringLiteral("TestCategory"));
     } else if (kind == QLatin1String("test_batch")) {
@@ -261,7 +262,7 @@ void NotificationService::_route(const Destination &d)
             push(new DetailsTestBatch(*d.id), QStringLiteral("DetailsTestBatch"));
         else
             push(new PurchasesCourse(true), QStringLiteral("PurchasesCourse"));
-    } else if (isOneOf(kind, {"announcement", "notification"})) {
+    } else if (isOneOf(kind, { "announcement", "notification" })) {
         push(new NotificationPage, QStringLiteral("NotificationPage"));
     } else {
         Navigator *navigator = Navigator::instance();

@@ -20,7 +20,7 @@ bool TestProgressService::recordCompletion(qint64 packageId, qint64 testId, cons
 
     Preferences &preferences = Preferences::instance();
     const bool saved = preferences.setString(QStringLiteral("tp_%1_%2").arg(packageId).arg(testId), text)
-                       && preferences.setString(QStringLiteral("tp_last_%1").arg(packageId), text);
+        && preferences.setString(QStringLiteral("tp_last_%1").arg(packageId), text);
     if (!saved)
         qDebug().noquote() << QStringLiteral("[TestProgress] record not saved for package %1").arg(packageId);
     return saved;

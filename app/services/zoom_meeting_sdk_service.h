@@ -14,6 +14,6 @@ class ZoomMeetingSdkService
 public:
     ZoomMeetingSdkService() = delete;
 
-    static QCoro::Task<ZoomMeetingSdkJoinResult> joinMeeting(QString meetingId, QString passcode,
-                                                             QString displayName, QString sdkJwt, QString domain);
+    static QCoro::Task<ZoomMeetingSdkJoinResult> joinMeeting(
+        QString meetingId, QString passcode, QString displayName, QString sdkJwt, QString domain);
 };

@@ -76,8 +76,8 @@ bool ExternalOpener::openUrl(const QUrl &url)
 
 QStringList ExternalOpener::allowedRoots()
 {
-    return {StandardFolders::documents(), StandardFolders::appSupport(), StandardFolders::cache(),
-            StandardFolders::temporary()};
+    return { StandardFolders::documents(), StandardFolders::appSupport(), StandardFolders::cache(),
+        StandardFolders::temporary() };
 }
 
 bool ExternalOpener::isAllowedLocalFile(const QString &path)
@@ -103,8 +103,8 @@ bool ExternalOpener::openLocalFile(const QString &path)
     }
     const bool opened = launch(QUrl::fromLocalFile(resolved(path)));
     if (!opened)
-        qDebug().noquote() << QStringLiteral("[ExternalOpener] the system did not open %1")
-                                  .arg(QFileInfo(path).fileName());
+        qDebug().noquote()
+            << QStringLiteral("[ExternalOpener] the system did not open %1").arg(QFileInfo(path).fileName());
     return opened;
 }
 

@@ -38,11 +38,11 @@ void LocalNotifications::setInstance(LocalNotifications *notifications)
     g_installed = notifications;
 }
 
-FreedesktopNotifications::FreedesktopNotifications(QString appName, QObject *parent)
+FreedesktopNotifications::FreedesktopNotifications(QString appName, std::optional<QDBusConnection> bus, QObject *parent)
     : QObject(parent)
     , m_appName(std::move(appName))
-{
-}
+    , m_bus(std::move(bus))
+{ }
 
 FreedesktopNotifications::~FreedesktopNotifications() = default;
 
@@ -50,7 +50,7 @@ bool FreedesktopNotifications::connectBus()
 {
     if (m_connected)
         return true;
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus = m_bus ? *m_bus : QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
         if (!m_reportedMissingBus) {
             m_reportedMissingBus = true;
@@ -59,9 +59,10 @@ bool FreedesktopNotifications::connectBus()
         return false;
     }
     bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-                QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
+        QStringLiteral("ActionInvoked"), this, SLOT(onActionInvoked(uint, QString)));
     bus.connect(QString::fromLatin1(kService), QString::fromLatin1(kPath), QString::fromLatin1(kInterface),
-                QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+        QStringLiteral("NotificationClosed"), this, SLOT(onNotificationClosed(uint, uint)));
+    m_bus = bus;
     m_connected = true;
     return true;
 }
@@ -96,10 +97,10 @@ void FreedesktopNotifications::show(const LocalNotification &notification)
     const uint replaces = m_serverIds.value(notification.id, 0);
 
     QDBusMessage call = QDBusMessage::createMethodCall(QString::fromLatin1(kService), QString::fromLatin1(kPath),
-                                                       QString::fromLatin1(kInterface), QStringLiteral("Notify"));
+        QString::fromLatin1(kInterface), QStringLiteral("Notify"));
     call << m_appName << replaces << QString() << notification.title << notification.body
-         << QStringList{QString::fromLatin1(kDefaultAction), notification.title} << hints << qint32(-1);
-    auto *watcher = new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call), this);
+         << QStringList { QString::fromLatin1(kDefaultAction), notification.title } << hints << qint32(-1);
+    auto *watcher = new QDBusPendingCallWatcher(m_bus->asyncCall(call), this);
     const int id = notification.id;
     const QString payload = notification.payload;
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this, id, payload](QDBusPendingCallWatcher *w) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDBusConnection>
 #include <QHash>
 #include <QList>
 #include <QObject>
@@ -45,7 +46,9 @@ class FreedesktopNotifications : public QObject, public LocalNotifications
 {
     Q_OBJECT
 public:
-    explicit FreedesktopNotifications(QString appName, QObject *parent = nullptr);
+    // Talks over the given bus, or the session bus when none is given.
+    explicit FreedesktopNotifications(
+        QString appName, std::optional<QDBusConnection> bus = std::nullopt, QObject *parent = nullptr);
     ~FreedesktopNotifications() override;
 
     bool initialize(TapHandler onTap) override;
@@ -60,6 +63,7 @@ private:
     QString writePicture(int id, const QByteArray &picture);
 
     QString m_appName;
+    std::optional<QDBusConnection> m_bus;
     TapHandler m_onTap;
     bool m_connected = false;
     bool m_reportedMissingBus = false;

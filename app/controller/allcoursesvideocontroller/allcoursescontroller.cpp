@@ -2,8 +2,7 @@
 
 AllCourseController::AllCourseController(QObject *parent)
     : PackageListController("AllCourseController", parent)
-{
-}
+{ }
 
 QCoro::Task<EnvelopeReply> AllCourseController::requestPackages(qint64 categoryId, ApiServices::CacheOptions options)
 {

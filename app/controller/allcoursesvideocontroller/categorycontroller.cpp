@@ -9,8 +9,7 @@ using namespace ControllerSupport;
 
 CategoryController::CategoryController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefresh)
 {

@@ -10,8 +10,7 @@ using namespace ControllerSupport;
 
 GetVideoCoursesController::GetVideoCoursesController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> GetVideoCoursesController::fetchVideoCategoryList(qint64 packageId, std::optional<QString> contentType)
 {
@@ -29,8 +28,8 @@ QCoro::Task<> GetVideoCoursesController::fetchTestPackageTopics(qint64 testPacka
     co_await _fetchSubjects(ApiServices::testPackageTopicsList(testPackageId), Target::Paid, false);
 }
 
-QCoro::Task<> GetVideoCoursesController::_fetchSubjects(QCoro::Task<EnvelopeReply> request, Target target,
-                                                        bool withIcons)
+QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
+    QCoro::Task<EnvelopeReply> request, Target target, bool withIcons)
 {
     QPointer<GetVideoCoursesController> self(this);
     quint64 &counter = target == Target::Free ? m_freeGeneration : m_paidGeneration;

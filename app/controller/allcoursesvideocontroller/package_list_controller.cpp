@@ -10,8 +10,7 @@ using namespace ControllerSupport;
 PackageListController::PackageListController(const char *component, QObject *parent)
     : Controller(parent)
     , m_component(component)
-{
-}
+{ }
 
 QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool forceRefresh)
 {
@@ -52,8 +51,8 @@ void PackageListController::_applyPayload(const Json &envelope)
 {
     const Json &data = member(envelope, "data");
     if (!data.is_object())
-        throw RecordReadError(std::string("The field \"data\" holds ") + data.type_name()
-                              + " where an object was expected.");
+        throw RecordReadError(
+            std::string("The field \"data\" holds ") + data.type_name() + " where an object was expected.");
     categorymodel::Data read = categorymodel::Data::fromJson(data);
     packages = read.video_package.value_or(QList<categorymodel::VideoPackage>());
     packageData = std::move(read);

@@ -11,25 +11,24 @@ using namespace ControllerSupport;
 
 SubjectWiseController::SubjectWiseController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 void SubjectWiseController::safeUpdate()
 {
     emit changed();
 }
 
-QCoro::Task<> SubjectWiseController::fetchSubjectVideoDetailList(int page, qint64 packageId, qint64 topicId,
-                                                                 qint64 subTopicId)
+QCoro::Task<> SubjectWiseController::fetchSubjectVideoDetailList(
+    int page, qint64 packageId, qint64 topicId, qint64 subTopicId)
 {
     co_await _fetchPage(page, ApiServices::subjectWiseVideoPackageDetail(page, packageId, topicId, subTopicId));
 }
 
-QCoro::Task<> SubjectWiseController::fetchTestBatchSubjectVideoDetailList(int page, qint64 testBatchId,
-                                                                          qint64 topicId, qint64 subTopicId)
+QCoro::Task<> SubjectWiseController::fetchTestBatchSubjectVideoDetailList(
+    int page, qint64 testBatchId, qint64 topicId, qint64 subTopicId)
 {
-    co_await _fetchPage(page,
-                        ApiServices::testBatchSubjectWiseVideoPackageDetail(page, testBatchId, topicId, subTopicId));
+    co_await _fetchPage(
+        page, ApiServices::testBatchSubjectWiseVideoPackageDetail(page, testBatchId, topicId, subTopicId));
 }
 
 QCoro::Task<> SubjectWiseController::_fetchPage(int page, QCoro::Task<EnvelopeReply> request)
@@ -47,12 +46,12 @@ QCoro::Task<> SubjectWiseController::_fetchPage(int page, QCoro::Task<EnvelopeRe
             const Json &detail = member(data, "package_detail");
             if (!detail.is_object())
                 throw RecordReadError(std::string("The field \"package_detail\" holds ") + detail.type_name()
-                                      + " where an object was expected.");
+                    + " where an object was expected.");
             PackageVideoDetails details = PackageVideoDetails::fromJson(detail);
             const Json &playlistValue = member(data, "playlist");
             const Json playlist = playlistValue.is_null() ? Json::object() : playlistValue;
-            QList<videocoursesmodel::Data> items =
-                readList<videocoursesmodel::Data>(member(playlist, "data"), "playlist.data");
+            QList<videocoursesmodel::Data> items
+                = readList<videocoursesmodel::Data>(member(playlist, "data"), "playlist.data");
             Json total = member(playlist, "total");
             if (total.is_null())
                 total = member(data, "total");
@@ -96,8 +95,7 @@ QCoro::Task<> SubjectWiseController::fetchTestPackageContents(qint64 subTopicId,
             co_return;
         const Json envelope = decodeEnvelope(reply);
         if (isSuccess(envelope)) {
-            QList<videocoursesmodel::Data> items =
-                readList<videocoursesmodel::Data>(member(envelope, "data"), "data");
+            QList<videocoursesmodel::Data> items = readList<videocoursesmodel::Data>(member(envelope, "data"), "data");
             lessons.clear();
             lessons.append(items);
             totalLessons = items.size();

@@ -28,8 +28,7 @@ public:
     std::optional<PackageVideoDetails> packageDetails;
 
     QCoro::Task<> fetchSubjectVideoDetailList(int page, qint64 packageId, qint64 topicId, qint64 subTopicId);
-    QCoro::Task<> fetchTestBatchSubjectVideoDetailList(int page, qint64 testBatchId, qint64 topicId,
-                                                       qint64 subTopicId);
+    QCoro::Task<> fetchTestBatchSubjectVideoDetailList(int page, qint64 testBatchId, qint64 topicId, qint64 subTopicId);
     // Every content of a test-package sub-topic at once.
     QCoro::Task<> fetchTestPackageContents(qint64 subTopicId, qint64 testPackageId);
 

@@ -10,8 +10,7 @@ using namespace ControllerSupport;
 
 SubtopicController::SubtopicController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> SubtopicController::fetchVideoCategoryList(qint64 topicId, qint64 packageId)
 {

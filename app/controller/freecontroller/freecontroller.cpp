@@ -9,8 +9,7 @@ using namespace ControllerSupport;
 
 FreeCoursesController::FreeCoursesController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
 {
@@ -25,8 +24,8 @@ QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
         const Json envelope = decodeEnvelope(reply);
         if (isSuccess(envelope)) {
             const Json &data = member(envelope, "data");
-            freePackages = readList<categorymodel::VideoPackage>(member(data, "video_package_free"),
-                                                                 "video_package_free");
+            freePackages
+                = readList<categorymodel::VideoPackage>(member(data, "video_package_free"), "video_package_free");
             isLoading = false;
         } else {
             isLoading = false;

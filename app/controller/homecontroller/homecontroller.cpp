@@ -11,8 +11,7 @@ using namespace ControllerSupport;
 
 HomeController::HomeController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
 {
@@ -44,8 +43,8 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;
-        qDebug().noquote() << QStringLiteral("[HomeController] home feed unreadable: %1")
-                                  .arg(QString::fromUtf8(error.what()));
+        qDebug().noquote()
+            << QStringLiteral("[HomeController] home feed unreadable: %1").arg(QString::fromUtf8(error.what()));
         isLoading = false;
     }
     emit changed();
@@ -117,8 +116,8 @@ QList<home_model::VideoPackage> HomeController::_testBatchGroups(const Json &val
             groups.append(std::move(group));
         }
     } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("[HomeController] test batch groups unreadable: %1")
-                                  .arg(QString::fromUtf8(error.what()));
+        qDebug().noquote()
+            << QStringLiteral("[HomeController] test batch groups unreadable: %1").arg(QString::fromUtf8(error.what()));
         return {};
     }
     return groups;

@@ -9,8 +9,7 @@ using namespace ControllerSupport;
 
 FilterController::FilterController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> FilterController::fetchSearchFilter(QString search)
 {

@@ -1,9 +1,9 @@
 #include "app/controller/homecontroller/usercontroller.h"
 
 #include "app/controller/controller_support.h"
+#include "app/models/json_value_readers.h"
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_services.h"
-#include "app/models/json_value_readers.h"
 #include "app/screen/profile/profile_stand_in.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
@@ -31,8 +31,7 @@ void writePreference(const QString &key, const QString &value)
 
 UserController::UserController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> UserController::fetchProfile(bool forceRefresh)
 {
@@ -57,8 +56,8 @@ QCoro::Task<> UserController::fetchProfile(bool forceRefresh)
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        qDebug().noquote() << QStringLiteral("[UserController] profile refresh failed: %1")
-                                  .arg(QString::fromUtf8(error.what()));
+        qDebug().noquote()
+            << QStringLiteral("[UserController] profile refresh failed: %1").arg(QString::fromUtf8(error.what()));
         closeProgressDialog();
         errorNotice(QString::fromLatin1(kUnableToRefresh));
     }
@@ -71,7 +70,7 @@ QString UserController::_profileErrorMessage(const Json &reply)
     const QString text = JsonValueReaders::asString(JsonRecord::field(reply, "message")).trimmed();
     if (!text.isEmpty())
         return text;
-    const Json &codeValue = JsonRecord::firstPresent(reply, {"status_code", "statusCode"});
+    const Json &codeValue = JsonRecord::firstPresent(reply, { "status_code", "statusCode" });
     const QString codeText = codeValue.is_null() ? QStringLiteral("0") : jsonTextForm(codeValue);
     bool ok = false;
     const int code = codeText.toInt(&ok);
@@ -102,8 +101,8 @@ QCoro::Task<> UserController::fetchSplash()
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        qDebug().noquote() << QStringLiteral("[UserController] splash slides unreadable: %1")
-                                  .arg(QString::fromUtf8(error.what()));
+        qDebug().noquote()
+            << QStringLiteral("[UserController] splash slides unreadable: %1").arg(QString::fromUtf8(error.what()));
         closeProgressDialog();
     }
     emit changed();

@@ -2,11 +2,10 @@
 
 AllVideoPackageTestBatch::AllVideoPackageTestBatch(QObject *parent)
     : PackageListController("AllVideoPackageTestBatch", parent)
-{
-}
+{ }
 
-QCoro::Task<EnvelopeReply> AllVideoPackageTestBatch::requestPackages(qint64 categoryId,
-                                                                     ApiServices::CacheOptions options)
+QCoro::Task<EnvelopeReply> AllVideoPackageTestBatch::requestPackages(
+    qint64 categoryId, ApiServices::CacheOptions options)
 {
     return ApiServices::getTestBatchVideoPackage(categoryId, std::move(options));
 }

@@ -9,8 +9,7 @@ using namespace ControllerSupport;
 
 CategoryTestBatchController::CategoryTestBatchController(QObject *parent)
     : Controller(parent)
-{
-}
+{ }
 
 QCoro::Task<> CategoryTestBatchController::fetchCategoryData()
 {

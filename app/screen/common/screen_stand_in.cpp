@@ -19,8 +19,8 @@ ScreenStandIn::ScreenStandIn(const QString &screenName, const QString &details, 
     font.setPointSizeF(font.pointSizeF() * 1.4);
     title->setFont(font);
     layout->addWidget(title);
-    const QString text = details.isEmpty() ? QStringLiteral("This screen is not available in this version yet.")
-                                           : details;
+    const QString text
+        = details.isEmpty() ? QStringLiteral("This screen is not available in this version yet.") : details;
     auto *body = new QLabel(text, this);
     body->setObjectName(QStringLiteral("standInDetails"));
     body->setAccessibleName(text);

@@ -3,10 +3,8 @@
 DetailsTestBatch::DetailsTestBatch(qint64 batchId, QWidget *parent)
     : ScreenStandIn(QStringLiteral("DetailsTestBatch"), QStringLiteral("Test batch %1").arg(batchId), parent)
     , id(batchId)
-{
-}
+{ }
 
 PaidCourses::PaidCourses(QWidget *parent)
     : ScreenStandIn(QStringLiteral("PaidCourses"), QStringLiteral("Choose your exam"), parent)
-{
-}
+{ }

@@ -4,13 +4,11 @@
 
 NotificationPage::NotificationPage(QWidget *parent)
     : ScreenStandIn(QStringLiteral("NotificationPage"), QStringLiteral("Notifications"), parent)
-{
-}
+{ }
 
 Dashborad::Dashborad(QWidget *parent)
     : ScreenStandIn(QStringLiteral("Dashborad"), QStringLiteral("Home"), parent)
-{
-}
+{ }
 
 void Dashborad::showEvent(QShowEvent *event)
 {

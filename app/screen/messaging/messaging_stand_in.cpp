@@ -4,31 +4,25 @@ ChatScreen::ChatScreen(bool isEmbedded, std::function<void()> refresh, QWidget *
     : ScreenStandIn(QStringLiteral("ChatScreen"), isEmbedded ? QString() : QStringLiteral("Messages"), parent)
     , embedded(isEmbedded)
     , onUnreadRefresh(std::move(refresh))
-{
-}
+{ }
 
 LiveChatScreen::LiveChatScreen(bool isEmbedded, QWidget *parent)
-    : ScreenStandIn(QStringLiteral("LiveChatScreen"), isEmbedded ? QString() : QStringLiteral("Admin support"),
-                    parent)
+    : ScreenStandIn(QStringLiteral("LiveChatScreen"), isEmbedded ? QString() : QStringLiteral("Admin support"), parent)
     , embedded(isEmbedded)
-{
-}
+{ }
 
 DoubtThreadScreen::DoubtThreadScreen(qint64 reference, QString type, QString threadTitle, QWidget *parent)
     : ScreenStandIn(QStringLiteral("DoubtThreadScreen"), QStringLiteral("%1: %2").arg(type, threadTitle), parent)
     , refId(reference)
     , doubtType(std::move(type))
     , title(std::move(threadTitle))
-{
-}
+{ }
 
 CommunityScreen::CommunityScreen(QWidget *parent)
     : ScreenStandIn(QStringLiteral("CommunityScreen"), QStringLiteral("Community"), parent)
-{
-}
+{ }
 
 CommunityPostDetailScreen::CommunityPostDetailScreen(qint64 id, QWidget *parent)
     : ScreenStandIn(QStringLiteral("CommunityPostDetailScreen"), QStringLiteral("Post %1").arg(id), parent)
     , postId(id)
-{
-}
+{ }

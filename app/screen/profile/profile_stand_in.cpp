@@ -4,7 +4,6 @@ namespace phone {
 
 Profile::Profile(QWidget *parent)
     : ScreenStandIn(QStringLiteral("Profile"), QStringLiteral("Please enter Father's Name to continue"), parent)
-{
-}
+{ }
 
 } // namespace phone

@@ -3,5 +3,4 @@
 PurchasesCourse::PurchasesCourse(bool showBack, QWidget *parent)
     : ScreenStandIn(QStringLiteral("PurchasesCourse"), QStringLiteral("My Purchase"), parent)
     , showBackButton(showBack)
-{
-}
+{ }

@@ -19,10 +19,8 @@ TestSeriesDetails::TestSeriesDetails(qint64 package, std::optional<qint64> test,
     , packageId(package)
     , testId(test)
     , openAtOnce(open)
-{
-}
+{ }
 
 TestCategory::TestCategory(QWidget *parent)
     : ScreenStandIn(QStringLiteral("TestCategory"), QStringLiteral("Test series categories"), parent)
-{
-}
+{ }

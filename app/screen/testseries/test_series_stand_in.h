@@ -11,7 +11,7 @@ class TestSeriesDetails : public ScreenStandIn
     Q_OBJECT
 public:
     TestSeriesDetails(qint64 packageId, std::optional<qint64> testId = std::nullopt, bool openAtOnce = false,
-                      QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     const qint64 packageId;
     const std::optional<qint64> testId;
     const bool openAtOnce;

@@ -14,7 +14,7 @@ Json categoriesOf(const std::string &kind, int count)
 {
     Json list = Json::array();
     for (int i = 1; i <= count; ++i)
-        list.push_back(Json{{"id", i}, {"title", kind + " " + std::to_string(i)}, {"icon", "i.png"}});
+        list.push_back(Json { { "id", i }, { "title", kind + " " + std::to_string(i) }, { "icon", "i.png" } });
     return list;
 }
 
@@ -43,13 +43,13 @@ private slots:
         connect(&controller, &Controller::changed, [&] { loadingSeen << controller.isLoading; });
 
         QVERIFY(finish(controller.fetchCategoryData(QStringLiteral("paid_video_course"), true)));
-        QCOMPARE(titles(controller.categories), (QStringList{"paid_video_course 1", "paid_video_course 2"}));
-        QCOMPARE(loadingSeen, (QList<bool>{true, false}));
+        QCOMPARE(titles(controller.categories), (QStringList { "paid_video_course 1", "paid_video_course 2" }));
+        QCOMPARE(loadingSeen, (QList<bool> { true, false }));
 
         loadingSeen.clear();
         QVERIFY(finish(controller.fetchCategoryData(QStringLiteral("ebook"), true)));
-        QCOMPARE(loadingSeen, (QList<bool>{false, false}));
-        QCOMPARE(titles(controller.categories), (QStringList{"ebook 1", "ebook 2"}));
+        QCOMPARE(loadingSeen, (QList<bool> { false, false }));
+        QCOMPARE(titles(controller.categories), (QStringList { "ebook 1", "ebook 2" }));
         QVERIFY(f.errors.isEmpty());
     }
 
@@ -65,12 +65,12 @@ private slots:
         // Kinds without a stored copy, so the failure itself is the answer.
         next = ControllerFixture::failure(404, "No categories found");
         QVERIFY(finish(controller.fetchCategoryData(QStringLiteral("free"), true)));
-        QCOMPARE(f.errors, QStringList{"No categories found"});
+        QCOMPARE(f.errors, QStringList { "No categories found" });
         QCOMPARE(controller.categories.size(), 1);
         QVERIFY(!controller.isLoading);
 
         // A strict field of the wrong type: the readable sentence, not the reader's text.
-        next = ControllerFixture::ok(Json::array({Json{{"id", "seven"}}}));
+        next = ControllerFixture::ok(Json::array({ Json { { "id", "seven" } } }));
         QVERIFY(finish(controller.fetchCategoryData(QStringLiteral("ebook"), true)));
         QCOMPARE(f.errors.last(), QString::fromLatin1(ControllerSupport::unreadableDataText));
         QCOMPARE(controller.categories.size(), 1);
@@ -93,7 +93,7 @@ private slots:
         int changes = 0;
         connect(&controller, &Controller::changed, [&] { ++changes; });
         QVERIFY(finish(std::move(slow)));
-        QCOMPARE(titles(controller.categories), QStringList{"fast 1"});
+        QCOMPARE(titles(controller.categories), QStringList { "fast 1" });
         QCOMPARE(changes, 0);
         QVERIFY(!controller.isLoading);
     }
@@ -103,19 +103,19 @@ private slots:
         ControllerFixture f;
         std::string label = "old";
         f.route(QStringLiteral("/api/category-get-ac-package"),
-                [&label](const Json &) { return ControllerFixture::ok(categoriesOf(label, 1)); });
+            [&label](const Json &) { return ControllerFixture::ok(categoriesOf(label, 1)); });
         CategoryController controller;
         QVERIFY(finish(controller.fetchCategoryData(QStringLiteral("paid_video_course"))));
-        QCOMPARE(titles(controller.categories), QStringList{"old 1"});
+        QCOMPARE(titles(controller.categories), QStringList { "old 1" });
 
         label = "new";
         int changes = 0;
         connect(&controller, &Controller::changed, [&] { ++changes; });
         QVERIFY(finish(controller.fetchCategoryData(QStringLiteral("paid_video_course"))));
         // The stored copy answers first; the fresh reply follows through the refresh handler.
-        QCOMPARE(titles(controller.categories), QStringList{"old 1"});
+        QCOMPARE(titles(controller.categories), QStringList { "old 1" });
         const int afterFetch = changes;
-        QVERIFY(waitUntil([&] { return titles(controller.categories) == QStringList{"new 1"}; }));
+        QVERIFY(waitUntil([&] { return titles(controller.categories) == QStringList { "new 1" }; }));
         QTest::qWait(50);
         QCOMPARE(changes, afterFetch + 1);
         QVERIFY(f.errors.isEmpty());
@@ -124,9 +124,10 @@ private slots:
     void packagesOfTheSelectedCategory()
     {
         ControllerFixture f;
-        Json data = Json{{"category", Json::array()},
-                         {"video_package", Json::array({Json{{"id", 5}, {"title", "Group 4"}}})}};
-        f.route(QStringLiteral("/api/all-video-package"), [&data](const Json &) { return ControllerFixture::ok(data); });
+        Json data = Json { { "category", Json::array() },
+            { "video_package", Json::array({ Json { { "id", 5 }, { "title", "Group 4" } } }) } };
+        f.route(
+            QStringLiteral("/api/all-video-package"), [&data](const Json &) { return ControllerFixture::ok(data); });
         AllCourseController controller;
         int changes = 0;
         connect(&controller, &Controller::changed, [&] { ++changes; });
@@ -143,7 +144,7 @@ private slots:
         QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/all-video-package")).size(), 1);
 
         // A reply without packages keeps the header and empties the list.
-        data = Json{{"category", Json::array()}};
+        data = Json { { "category", Json::array() } };
         QVERIFY(finish(controller.fetchAllCourseList(3, true)));
         QVERIFY(controller.packages.isEmpty());
         QVERIFY(controller.packageData.has_value());
@@ -154,8 +155,8 @@ private slots:
     {
         ControllerFixture f;
         f.route(QStringLiteral("/api/all-free-video-package"), [](const Json &body) {
-            return ControllerFixture::ok(Json{{"video_package_free",
-                                               Json::array({Json{{"id", body.value("category_id", 0)}}})}});
+            return ControllerFixture::ok(
+                Json { { "video_package_free", Json::array({ Json { { "id", body.value("category_id", 0) } } }) } });
         });
         FreeCoursesController controller;
         QVERIFY(finish(controller.fetchFreeCourseList(9)));
@@ -166,8 +167,9 @@ private slots:
     void searchWithoutVideoCoursesAndFailures()
     {
         ControllerFixture f;
-        Json next = Json{{"status", true}, {"status_code", 200}, {"data", Json::array({Json{{"id", 1}}})},
-                         {"video_course", Json::array({Json{{"id", 2}}, Json{{"id", 3}}})}};
+        Json next
+            = Json { { "status", true }, { "status_code", 200 }, { "data", Json::array({ Json { { "id", 1 } } }) },
+                  { "video_course", Json::array({ Json { { "id", 2 } }, Json { { "id", 3 } } }) } };
         f.route(QStringLiteral("/api/test-series-list-filter"), [&next](const Json &) { return next; });
         FilterController controller;
         QVERIFY(finish(controller.fetchSearchFilter(QStringLiteral("ssc"))));
@@ -177,12 +179,12 @@ private slots:
 
         next = ControllerFixture::failure(404, "Nothing matched");
         QVERIFY(finish(controller.fetchSearchFilter(QStringLiteral("zzz"))));
-        QCOMPARE(f.errors, QStringList{"Nothing matched"});
+        QCOMPARE(f.errors, QStringList { "Nothing matched" });
         QCOMPARE(controller.testPackageResults.size(), 1);
         QCOMPARE(controller.videoPackageResults.size(), 2);
 
         // Without video courses the video hits are simply none.
-        next = Json{{"status", true}, {"status_code", 200}, {"data", Json::array()}};
+        next = Json { { "status", true }, { "status_code", 200 }, { "data", Json::array() } };
         QVERIFY(finish(controller.fetchSearchFilter(QStringLiteral("x"))));
         QVERIFY(controller.testPackageResults.isEmpty());
         QVERIFY(controller.videoPackageResults.isEmpty());

@@ -56,15 +56,15 @@ struct ControllerFixture {
 
     static Json ok(Json data)
     {
-        return Json{{"status", true}, {"status_code", 200}, {"data", std::move(data)}, {"message", "ok"}};
+        return Json { { "status", true }, { "status_code", 200 }, { "data", std::move(data) }, { "message", "ok" } };
     }
     static Json failure(int code, const char *message)
     {
-        return Json{{"status", false}, {"status_code", code}, {"data", nullptr}, {"message", message}};
+        return Json { { "status", false }, { "status_code", code }, { "data", nullptr }, { "message", message } };
     }
     // Answers path with the envelope built from the request's JSON body.
     void route(const QString &path, std::function<Json(const Json &body)> reply,
-               std::chrono::milliseconds delay = std::chrono::milliseconds(0))
+        std::chrono::milliseconds delay = std::chrono::milliseconds(0))
     {
         backend.onHandler("*", path, [reply, delay](const RecordedRequest &request) {
             FakeResponse response = FakeResponse::json(reply(request.json()));

@@ -13,17 +13,17 @@ Json lessons(int first, int count)
 {
     Json list = Json::array();
     for (int i = first; i < first + count; ++i)
-        list.push_back(Json{{"id", i}, {"title", "Lesson " + std::to_string(i)}});
+        list.push_back(Json { { "id", i }, { "title", "Lesson " + std::to_string(i) } });
     return list;
 }
 
 // One lesson page: the playlist's own total (or none), and a total beside it (or none).
 Json lessonPage(int first, int count, Json playlistTotal, Json dataTotal = nullptr)
 {
-    Json playlist = Json{{"data", lessons(first, count)}};
+    Json playlist = Json { { "data", lessons(first, count) } };
     if (!playlistTotal.is_null())
         playlist["total"] = playlistTotal;
-    Json data = Json{{"package_detail", Json{{"title", "Railway Group D"}}}, {"playlist", playlist}};
+    Json data = Json { { "package_detail", Json { { "title", "Railway Group D" } } }, { "playlist", playlist } };
     if (!dataTotal.is_null())
         data["total"] = dataTotal;
     return ControllerFixture::ok(data);
@@ -38,12 +38,13 @@ private slots:
     void lessonPagesCountTotalsAndStopAtAnEmptyPage()
     {
         ControllerFixture f;
-        f.backend.onHandler("POST", QStringLiteral("/api/video-package-detail-get"), [](const RecordedRequest &request) {
-            const int page = request.query.section('=', 1).toInt();
-            if (page >= 3)
-                return FakeResponse::json(lessonPage(0, 0, 25));
-            return FakeResponse::json(lessonPage((page - 1) * 10 + 1, 10, 25));
-        });
+        f.backend.onHandler(
+            "POST", QStringLiteral("/api/video-package-detail-get"), [](const RecordedRequest &request) {
+                const int page = request.query.section('=', 1).toInt();
+                if (page >= 3)
+                    return FakeResponse::json(lessonPage(0, 0, 25));
+                return FakeResponse::json(lessonPage((page - 1) * 10 + 1, 10, 25));
+            });
         SubjectWiseController controller;
         QVERIFY(finish(controller.fetchSubjectVideoDetailList(1, 7, 2, 3)));
         QCOMPARE(controller.lessons.size(), 10);
@@ -51,7 +52,7 @@ private slots:
         QVERIFY(controller.hasMore);
         QVERIFY(!controller.isLoading);
         QCOMPARE(controller.packageDetails->title, std::optional<QString>("Railway Group D"));
-        QVERIFY(f.backend.requests().last().json() == (Json{{"id", 7}, {"topic_id", 2}, {"sub_topic_id", 3}}));
+        QVERIFY(f.backend.requests().last().json() == (Json { { "id", 7 }, { "topic_id", 2 }, { "sub_topic_id", 3 } }));
 
         QVERIFY(finish(controller.fetchSubjectVideoDetailList(2, 7, 2, 3)));
         QVERIFY(finish(controller.fetchSubjectVideoDetailList(3, 7, 2, 3)));
@@ -81,8 +82,8 @@ private slots:
         QFETCH(QByteArray, dataTotal);
         QFETCH(qint64, expected);
         ControllerFixture f;
-        const Json page = lessonPage(1, items, Json::parse(playlistTotal.toStdString()),
-                                     Json::parse(dataTotal.toStdString()));
+        const Json page
+            = lessonPage(1, items, Json::parse(playlistTotal.toStdString()), Json::parse(dataTotal.toStdString()));
         f.backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"), page);
         SubjectWiseController controller;
         QVERIFY(finish(controller.fetchSubjectVideoDetailList(1, 1, 1, 1)));
@@ -92,13 +93,14 @@ private slots:
     void aPageOfAnEarlierSubTopicIsDropped()
     {
         ControllerFixture f;
-        f.backend.onHandler("POST", QStringLiteral("/api/video-package-detail-get"), [](const RecordedRequest &request) {
-            const int subTopic = request.json().value("sub_topic_id", 0);
-            FakeResponse response = FakeResponse::json(lessonPage(subTopic * 100, 3, 3));
-            if (subTopic == 1)
-                response.delay = std::chrono::milliseconds(300);
-            return response;
-        });
+        f.backend.onHandler(
+            "POST", QStringLiteral("/api/video-package-detail-get"), [](const RecordedRequest &request) {
+                const int subTopic = request.json().value("sub_topic_id", 0);
+                FakeResponse response = FakeResponse::json(lessonPage(subTopic * 100, 3, 3));
+                if (subTopic == 1)
+                    response.delay = std::chrono::milliseconds(300);
+                return response;
+            });
         SubjectWiseController controller;
         auto stale = controller.fetchSubjectVideoDetailList(2, 7, 2, 1);
         QVERIFY(finish(controller.fetchSubjectVideoDetailList(1, 7, 2, 2)));
@@ -110,17 +112,17 @@ private slots:
     void lessonFailuresClearTheSpinner()
     {
         ControllerFixture f;
-        Json next = Json{{"status", false}, {"status_code", 500}, {"data", nullptr}};
+        Json next = Json { { "status", false }, { "status_code", 500 }, { "data", nullptr } };
         f.backend.onHandler("POST", QStringLiteral("/api/video-package-detail-get"),
-                            [&next](const RecordedRequest &) { return FakeResponse::json(next); });
+            [&next](const RecordedRequest &) { return FakeResponse::json(next); });
         SubjectWiseController controller;
         QVERIFY(controller.isLoading);
         QVERIFY(finish(controller.fetchSubjectVideoDetailList(1, 1, 1, 1)));
-        QCOMPARE(f.errors, QStringList{"Error loading videos"});
+        QCOMPARE(f.errors, QStringList { "Error loading videos" });
         QVERIFY(!controller.isLoading);
 
         // No playlist: unreadable, and nothing of the reply is kept.
-        next = ControllerFixture::ok(Json{{"package_detail", Json{{"title", "New"}}}});
+        next = ControllerFixture::ok(Json { { "package_detail", Json { { "title", "New" } } } });
         controller.isLoading = true;
         QVERIFY(finish(controller.fetchSubjectVideoDetailList(1, 1, 1, 1)));
         QCOMPARE(f.errors.last(), QString::fromLatin1(ControllerSupport::unreadableDataText));
@@ -132,7 +134,7 @@ private slots:
     {
         ControllerFixture f;
         f.route(QStringLiteral("/api/sub-topic/9/contents"),
-                [](const Json &) { return ControllerFixture::ok(lessons(1, 7)); });
+            [](const Json &) { return ControllerFixture::ok(lessons(1, 7)); });
         SubjectWiseController controller;
         QVERIFY(finish(controller.fetchTestPackageContents(9, 5)));
         QCOMPARE(f.backend.requests().last().query, QStringLiteral("package_id=5"));
@@ -146,10 +148,10 @@ private slots:
         ControllerFixture f;
         f.route(QStringLiteral("/api/topic-get"), [](const Json &body) {
             const bool free = body.value("content_type", "") == "free";
-            Json envelope = ControllerFixture::ok(Json::array({Json{{"id", free ? 2 : 1}}}));
+            Json envelope = ControllerFixture::ok(Json::array({ Json { { "id", free ? 2 : 1 } } }));
             if (!free) {
-                envelope["faculty"] = Json::array({Json{{"id", 4}, {"name", "R. Iyer"}}});
-                envelope["course_icon"] = Json::array({Json{{"id", 6}}});
+                envelope["faculty"] = Json::array({ Json { { "id", 4 }, { "name", "R. Iyer" } } });
+                envelope["course_icon"] = Json::array({ Json { { "id", 6 } } });
             }
             return envelope;
         });
@@ -178,8 +180,8 @@ private slots:
     void reviewsAndTheirMean()
     {
         ControllerFixture f;
-        Json next = ControllerFixture::ok(
-            Json::array({Json{{"id", 1}, {"rating", 5}}, Json{{"id", 2}, {"rating", 4}}, Json{{"id", 3}}}));
+        Json next = ControllerFixture::ok(Json::array(
+            { Json { { "id", 1 }, { "rating", 5 } }, Json { { "id", 2 }, { "rating", 4 } }, Json { { "id", 3 } } }));
         f.route(QStringLiteral("/api/review-get"), [&next](const Json &) { return next; });
         GetVideoCoursesController controller;
         QCOMPARE(controller.avgRating(), 0.0);
@@ -196,18 +198,18 @@ private slots:
     void subTopicsEmptyFirstAndStayEmptyOnBadData()
     {
         ControllerFixture f;
-        Json next = ControllerFixture::ok(Json::array({Json{{"id", 1}, {"title", "Algebra"}}}));
+        Json next = ControllerFixture::ok(Json::array({ Json { { "id", 1 }, { "title", "Algebra" } } }));
         f.route(QStringLiteral("/api/sub-topic-get"), [&next](const Json &) { return next; });
         SubtopicController controller;
         QVERIFY(finish(controller.fetchVideoCategoryList(2, 3)));
         QCOMPARE(controller.subTopics.size(), 1);
         QVERIFY(!controller.isLoading);
 
-        next = ControllerFixture::ok(Json{{"oops", 1}});
+        next = ControllerFixture::ok(Json { { "oops", 1 } });
         QVERIFY(finish(controller.fetchVideoCategoryList(4, 3)));
         QVERIFY(controller.subTopics.isEmpty());
         QVERIFY(!controller.isLoading);
-        QCOMPARE(f.errors, QStringList{QString::fromLatin1(ControllerSupport::unreadableDataText)});
+        QCOMPARE(f.errors, QStringList { QString::fromLatin1(ControllerSupport::unreadableDataText) });
     }
 };
 

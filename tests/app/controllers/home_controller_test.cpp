@@ -9,22 +9,24 @@ namespace {
 
 Json card(Json purchased = false)
 {
-    return Json{{"id", 3}, {"title", "SSC CGL"}, {"purchase_or_not", std::move(purchased)}};
+    return Json { { "id", 3 }, { "title", "SSC CGL" }, { "purchase_or_not", std::move(purchased) } };
 }
 
 Json feed(const std::string &bannerImage, Json showcaseCard = card())
 {
-    return Json{
-        {"banner", Json::array({Json{{"id", 1}, {"image", bannerImage}}})},
-        {"home_page_category", Json::array({Json{{"id", 2}, {"title", "Banking"}}})},
-        {"announcement", Json{{"id", 4}, {"name", "Mock test on Sunday"}}},
-        {"home_popup", Json{{"image", "https://cdn.example/popup.png"}}},
-        {"video_package", Json::array({Json{{"show_case", "Top"}, {"sequence", 1},
-                                             {"video_package", Json::array({std::move(showcaseCard)})}}})},
-        {"test_package", Json::array()},
-        {"test_batch_package", Json::array({Json{{"id", 9}, {"show_case", "Batches"}, {"sequence", "7"},
-                                                  {"test_batch_package", Json::array({card()})}}})},
-        {"student_reviews", Json::array({Json{{"student_name", "Asha"}, {"rating", "5"}}})},
+    return Json {
+        { "banner", Json::array({ Json { { "id", 1 }, { "image", bannerImage } } }) },
+        { "home_page_category", Json::array({ Json { { "id", 2 }, { "title", "Banking" } } }) },
+        { "announcement", Json { { "id", 4 }, { "name", "Mock test on Sunday" } } },
+        { "home_popup", Json { { "image", "https://cdn.example/popup.png" } } },
+        { "video_package",
+            Json::array({ Json { { "show_case", "Top" }, { "sequence", 1 },
+                { "video_package", Json::array({ std::move(showcaseCard) }) } } }) },
+        { "test_package", Json::array() },
+        { "test_batch_package",
+            Json::array({ Json { { "id", 9 }, { "show_case", "Batches" }, { "sequence", "7" },
+                { "test_batch_package", Json::array({ card() }) } } }) },
+        { "student_reviews", Json::array({ Json { { "student_name", "Asha" }, { "rating", "5" } } }) },
     };
 }
 
@@ -62,11 +64,12 @@ private slots:
     void aFailureReplyKeepsTheFeed()
     {
         ControllerFixture f;
-        f.route(QStringLiteral("/api/home-page"), [](const Json &) { return ControllerFixture::failure(500, "Try later"); });
+        f.route(QStringLiteral("/api/home-page"),
+            [](const Json &) { return ControllerFixture::failure(500, "Try later"); });
         HomeController controller;
         controller._applyHomePayload(reply(feed("a.png")));
         QVERIFY(finish(controller.fetchHome(true)));
-        QCOMPARE(f.errors, QStringList{"Try later"});
+        QCOMPARE(f.errors, QStringList { "Try later" });
         QCOMPARE(controller.banner.first().image, std::optional<QString>("a.png"));
         QVERIFY(!controller.isLoading);
     }

@@ -48,12 +48,12 @@ private slots:
         QVERIFY(service.running());
         QTest::qWait(20);
         QCOMPARE(f.backend.requests().size(), 0); // the 2 s pause comes first
-        QVERIFY(advanceUntil(f.clock, [&] { return !service.running(); }, 20000));
+        QVERIFY(advanceUntil(
+            f.clock, [&] { return !service.running(); }, 20000));
         QCOMPARE(paths(f.backend.requests()),
-                 (QStringList{"/api/home-page", "/api/comman-setting-get", "/api/app-drawer-menus",
-                              "/api/category-get-ac-package:paid_video_course",
-                              "/api/category-get-ac-package:paid_test_series",
-                              "/api/category-get-ac-package:paid_test_batch"}));
+            (QStringList { "/api/home-page", "/api/comman-setting-get", "/api/app-drawer-menus",
+                "/api/category-get-ac-package:paid_video_course", "/api/category-get-ac-package:paid_test_series",
+                "/api/category-get-ac-package:paid_test_batch" }));
     }
 
     void warmUpStartsAtMostOnceIn120Seconds()
@@ -62,7 +62,8 @@ private slots:
         AppDataWarmupService service;
         service.warmUpAfterDashboard();
         const auto firstStart = service.lastStart();
-        QVERIFY(advanceUntil(f.clock, [&] { return !service.running(); }, 20000));
+        QVERIFY(advanceUntil(
+            f.clock, [&] { return !service.running(); }, 20000));
         f.clock.advance(10000 - (f.clock.monotonicMs() - *firstStart));
         service.warmUpAfterDashboard(); // 10 s after the first start
         QVERIFY(!service.running());
@@ -72,7 +73,8 @@ private slots:
         service.warmUpAfterDashboard();
         QVERIFY(service.running());
         QVERIFY(service.lastStart() != firstStart);
-        QVERIFY(advanceUntil(f.clock, [&] { return !service.running(); }, 20000));
+        QVERIFY(advanceUntil(
+            f.clock, [&] { return !service.running(); }, 20000));
     }
 
     void warmUpWithoutATokenRequestsNothing()
@@ -81,7 +83,8 @@ private slots:
         f.secureStore.entries.clear();
         AppDataWarmupService service;
         service.warmUpAfterDashboard();
-        QVERIFY(advanceUntil(f.clock, [&] { return !service.running(); }, 5000));
+        QVERIFY(advanceUntil(
+            f.clock, [&] { return !service.running(); }, 5000));
         f.clock.advance(3000);
         QTest::qWait(20);
         QVERIFY(paths(f.backend.requests()).isEmpty());
@@ -92,14 +95,16 @@ private slots:
         ControllerFixture f;
         FakeResponse held = FakeResponse::json(Json::object());
         held.hold = true;
-        for (const char *path : {"/api/home-page", "/api/comman-setting-get", "/api/app-drawer-menus",
-                                 "/api/category-get-ac-package"})
+        for (const char *path :
+            { "/api/home-page", "/api/comman-setting-get", "/api/app-drawer-menus", "/api/category-get-ac-package" })
             f.backend.on("*", QString::fromLatin1(path), held);
         AppDataWarmupService service;
         service.warmUpAfterDashboard();
         // 2 s + 6 × (12 s + 250 ms) + 900 ms = 76.4 s; still running just before.
-        QVERIFY(!advanceUntil(f.clock, [&] { return !service.running(); }, 75000));
-        QVERIFY(advanceUntil(f.clock, [&] { return !service.running(); }, 3000));
+        QVERIFY(!advanceUntil(
+            f.clock, [&] { return !service.running(); }, 75000));
+        QVERIFY(advanceUntil(
+            f.clock, [&] { return !service.running(); }, 3000));
         QCOMPARE(paths(f.backend.requests()).size(), 6);
         f.backend.releaseHeld();
     }
@@ -141,14 +146,14 @@ private slots:
         ControllerFixture f;
         f.backend.onJson("POST", QStringLiteral("/api/live-classes"), Json::parse(reply.toStdString()));
         QCOMPARE(runTask(LiveClassAvailabilityService::hasVisibleClasses(packageId, QStringLiteral("video_package"))),
-                 std::optional<bool>(expected));
+            std::optional<bool>(expected));
         QCOMPARE(paths(f.backend.requests()).size(), requests);
     }
 
     void meetingSdkJoinsNothing()
     {
-        const auto result = runTask(ZoomMeetingSdkService::joinMeeting(QStringLiteral("1"), QString(), QString(),
-                                                                       QString(), QString()));
+        const auto result = runTask(
+            ZoomMeetingSdkService::joinMeeting(QStringLiteral("1"), QString(), QString(), QString(), QString()));
         QVERIFY(result.has_value());
         QVERIFY(!result->joined);
     }
