@@ -234,6 +234,12 @@ QCoro::Task<> EbookController::startDownload(QString url, QString fileTitle, QSt
 
 QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, QString bookTitle)
 {
+    const QUrl address(url);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || address.host().isEmpty())
+        throw DownloadFailure(QStringLiteral("This PDF address cannot be downloaded."));
+
     const QString fileName = sanitizeName(fileTitle + QStringLiteral(".pdf"));
     const QString root = downloadRoot();
     const QString bookFolder = root + QLatin1Char('/') + sanitizeFolderName(bookTitle);
@@ -243,12 +249,6 @@ QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, 
         throw DownloadFailure(QStringLiteral("This PDF cannot be saved under that name."));
     if (!QDir().mkpath(targetFolder))
         throw DownloadFailure(QStringLiteral("The download folder could not be created."));
-
-    const QUrl address(url);
-    const QString scheme = address.scheme().toLower();
-    if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || address.host().isEmpty())
-        throw DownloadFailure(QStringLiteral("This PDF address cannot be downloaded."));
 
     // The body goes to a ".part" file beside the target and replaces it only once it is a valid PDF.
     const QString partPath = savedPath + QStringLiteral(".part");

@@ -1,6 +1,6 @@
 #include "app/controller/envelope_decoding.h"
 
-#include "app/restapi/service_support.h"
+#include "app/widget/notices.h"
 
 #include <QDebug>
 
@@ -82,7 +82,7 @@ QString describeFailure(const char *component, const std::exception &error)
 void errorToast(const QString &text)
 {
     record(QStringLiteral("error"), text);
-    ServiceSupport::showErrorNotice(text);
+    ::errorToast(text);
 }
 
 void setNoticeRecorder(std::function<void(const QString &, const QString &)> recorder)

@@ -8,7 +8,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <chrono>
 #include <memory>
+
+namespace {
+
+// A question nobody answers for a day is given up (the prompt was already counted).
+constexpr std::chrono::hours kDialogWaitLimit { 24 };
+
+} // namespace
 
 QString ReviewPromptDialog::displayName(const QString &type, const QString &title)
 {
@@ -93,9 +101,14 @@ QCoro::Task<std::optional<bool>> runReviewPromptDialog(QString type, QString tit
         if (Navigator *current = Navigator::instance())
             current->closeDialog(dialog);
     });
-    navigator->openDialog(dialog, options, QStringLiteral("ReviewPromptDialog"));
-    QPointer<QWidget> watched = dialog.data();
-    co_await qCoro(watched.data(), &QObject::destroyed);
+    const int route = navigator->openDialog(dialog, options, QStringLiteral("ReviewPromptDialog"));
+    // Ends when the dialog's route goes, by a button or a click outside.
+    QPointer<Navigator> watched(navigator);
+    while (watched) {
+        const std::optional<int> disposed = co_await qCoro(watched.data(), &Navigator::routeDisposed, kDialogWaitLimit);
+        if (!disposed || *disposed == route)
+            break;
+    }
     co_return *answer;
 }
 

@@ -1,8 +1,8 @@
+#include "app/app/get_dependency.h"
 #include "app/controller/chat_controller.h"
 #include "app/controller/content_library_controller.h"
 #include "app/controller/ebook_controller.h"
 #include "app/controller/test_details_controller.h"
-#include "app/controller/test_store_chat_bindings.h"
 #include "controllers_part2_support.h"
 #include "test_registry.h"
 
@@ -19,7 +19,7 @@ private slots:
     void chatIsReleasedWithItsRouteOthersAreKept()
     {
         ControllerRegistry &registry = ControllerRegistry::instance();
-        TestStoreChatBindings::registerAll();
+        GetDependency::dependencies();
         QVERIFY(!registry.isBuilt<ChatController>());
         QVERIFY(!registry.isBuilt<EbookController>());
 

@@ -51,6 +51,34 @@ private slots:
         QCOMPARE(runTask(CommunityService::join(3)), std::optional<QString>("Joined community channel"));
         QVERIFY(fixture.backend.requests().last().json() == (Json { { "channel_id", 3 } }));
     }
+
+    void silentBackendFailsAfterTwelveSeconds()
+    {
+        ControllerFixture fixture;
+        RawHttpResponder stall;
+        stall.setMode(RawHttpResponder::Mode::Stall);
+        const QByteArray previous = qgetenv("KESTOVAR_API_BASE");
+        qputenv("KESTOVAR_API_BASE", stall.url(QStringLiteral("/api/")).toUtf8());
+        bool failed = false;
+        bool done = false;
+        auto watch = [&]() -> QCoro::Task<> {
+            try {
+                co_await CommunityService::channels();
+            } catch (const std::exception &) {
+                failed = true;
+            }
+            done = true;
+        };
+        auto running = watch();
+        QTRY_VERIFY(stall.requests().size() == 1);
+        fixture.clock.advance(CommunityService::kTimeout - std::chrono::milliseconds(1));
+        QTest::qWait(20);
+        QVERIFY(!done);
+        fixture.clock.advance(std::chrono::milliseconds(1));
+        QTRY_VERIFY(done);
+        QVERIFY(failed);
+        qputenv("KESTOVAR_API_BASE", previous);
+    }
 };
 
 KESTOVAR_TEST(CommunityServiceTest)

@@ -148,15 +148,23 @@ private slots:
         QVERIFY(ledger().empty());
     }
 
+    void onlyWebAddressesAreFetched_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::newRow("local file") << "file:///etc/passwd";
+        QTest::newRow("ftp") << "ftp://127.0.0.1/a.pdf";
+        QTest::newRow("no host") << "https:///a.pdf";
+        QTest::newRow("not an address") << "a.pdf";
+    }
     void onlyWebAddressesAreFetched()
     {
+        QFETCH(QString, url);
         ControllerFixture fixture;
         EbookController controller;
-        QVERIFY(runToEnd(
-            controller.startDownload(QStringLiteral("file:///etc/passwd"), QStringLiteral("a"), QStringLiteral("b"))));
-        QCOMPARE(m_presenter->events.size(), 3);
-        QVERIFY(m_presenter->events.last().startsWith("failure "));
-        QVERIFY(!QFile::exists(StandardFolders::documents() + "/pdf_courses/b/E-book/a.pdf"));
+        QVERIFY(runToEnd(controller.startDownload(url, QStringLiteral("a"), QStringLiteral("b"))));
+        QCOMPARE(m_presenter->events,
+            QStringList({ "progress", "close", "failure This PDF address cannot be downloaded." }));
+        QVERIFY(!QDir(StandardFolders::documents() + "/pdf_courses").exists());
     }
 
     void failedLedgerWriteRemovesTheFile()
