@@ -7,8 +7,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-DesktopDialogPanel::DesktopDialogPanel(const QString &title, QWidget *content, const QList<QWidget *> &actions,
-                                       QWidget *parent)
+DesktopDialogPanel::DesktopDialogPanel(
+    const QString &title, QWidget *content, const QList<QWidget *> &actions, QWidget *parent)
     : DesktopThemeScope(nullptr, parent)
 {
     setFillsPage(false);

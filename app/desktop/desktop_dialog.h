@@ -13,8 +13,8 @@ class DesktopDialogPanel : public DesktopThemeScope
 {
     Q_OBJECT
 public:
-    DesktopDialogPanel(const QString &title, QWidget *content, const QList<QWidget *> &actions,
-                       QWidget *parent = nullptr);
+    DesktopDialogPanel(
+        const QString &title, QWidget *content, const QList<QWidget *> &actions, QWidget *parent = nullptr);
 
     DesktopLabel *titleLabel() const { return m_title; }
 

@@ -74,8 +74,8 @@ int DesktopStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, co
     }
 }
 
-int DesktopStyle::styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                            QStyleHintReturn *returnData) const
+int DesktopStyle::styleHint(
+    StyleHint hint, const QStyleOption *option, const QWidget *widget, QStyleHintReturn *returnData) const
 {
     switch (hint) {
     case SH_ToolTip_WakeUpDelay:
@@ -91,8 +91,8 @@ int DesktopStyle::styleHint(StyleHint hint, const QStyleOption *option, const QW
     }
 }
 
-QSize DesktopStyle::sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
-                                     const QWidget *widget) const
+QSize DesktopStyle::sizeFromContents(
+    ContentsType type, const QStyleOption *option, const QSize &size, const QWidget *widget) const
 {
     if (type == CT_PushButton) {
         if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
@@ -106,7 +106,8 @@ QSize DesktopStyle::sizeFromContents(ContentsType type, const QStyleOption *opti
         }
     }
     if (type == CT_LineEdit && isPlainLineEdit(widget)) {
-        return QSize(size.width() + 2 * DesktopTheme::inputPaddingX, size.height() + 2 * DesktopTheme::inputPaddingY - 2);
+        return QSize(
+            size.width() + 2 * DesktopTheme::inputPaddingX, size.height() + 2 * DesktopTheme::inputPaddingY - 2);
     }
     return QProxyStyle::sizeFromContents(type, option, size, widget);
 }
@@ -118,8 +119,8 @@ QRect DesktopStyle::subElementRect(SubElement element, const QStyleOption *optio
     return QProxyStyle::subElementRect(element, option, widget);
 }
 
-QRect DesktopStyle::subControlRect(ComplexControl control, const QStyleOptionComplex *option, SubControl subControl,
-                                   const QWidget *widget) const
+QRect DesktopStyle::subControlRect(
+    ComplexControl control, const QStyleOptionComplex *option, SubControl subControl, const QWidget *widget) const
 {
     if (control != CC_ScrollBar)
         return QProxyStyle::subControlRect(control, option, subControl, widget);
@@ -137,8 +138,8 @@ QRect DesktopStyle::subControlRect(ComplexControl control, const QStyleOptionCom
         sliderLength = int(qint64(length) * bar->pageStep / (range + bar->pageStep));
         sliderLength = qBound(qMin(scrollbarSliderMin, length), sliderLength, length);
     }
-    const int start = sliderPositionFromValue(bar->minimum, bar->maximum, bar->sliderPosition, length - sliderLength,
-                                              bar->upsideDown);
+    const int start = sliderPositionFromValue(
+        bar->minimum, bar->maximum, bar->sliderPosition, length - sliderLength, bar->upsideDown);
     auto along = [&](int from, int size) {
         return horizontal ? QRect(rect.x() + from, rect.y(), size, rect.height())
                           : QRect(rect.x(), rect.y() + from, rect.width(), size);
@@ -161,8 +162,8 @@ QRect DesktopStyle::subControlRect(ComplexControl control, const QStyleOptionCom
     }
 }
 
-void DesktopStyle::drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
-                               const QWidget *widget) const
+void DesktopStyle::drawControl(
+    ControlElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     const auto *buttonOption = qstyleoption_cast<const QStyleOptionButton *>(option);
     const auto *button = qobject_cast<const QAbstractButton *>(widget);
@@ -204,13 +205,14 @@ void DesktopStyle::drawControl(ControlElement element, const QStyleOption *optio
         const QSizeF iconSize = hasIcon ? QSizeF(buttonOption->iconSize) : QSizeF();
         const qreal gap = hasIcon && !text.isEmpty() ? 8 : 0;
         const qreal available = box.width() - 2 * style.sideInset;
-        const QString shown = metrics.elidedText(text, Qt::ElideRight, qMax<qreal>(0, available - iconSize.width() - gap));
+        const QString shown
+            = metrics.elidedText(text, Qt::ElideRight, qMax<qreal>(0, available - iconSize.width() - gap));
         const qreal contentWidth = iconSize.width() + gap + metrics.horizontalAdvance(shown);
         qreal x = box.center().x() - contentWidth / 2;
         if (hasIcon) {
             const QRectF iconRect(x, box.center().y() - iconSize.height() / 2, iconSize.width(), iconSize.height());
-            const QPixmap pixmap = buttonOption->icon.pixmap(iconSize.toSize(), painter->device()->devicePixelRatioF(),
-                                                             enabled ? QIcon::Normal : QIcon::Disabled);
+            const QPixmap pixmap = buttonOption->icon.pixmap(
+                iconSize.toSize(), painter->device()->devicePixelRatioF(), enabled ? QIcon::Normal : QIcon::Disabled);
             painter->drawPixmap(iconRect.toRect(), pixmap);
             x += iconSize.width() + gap;
         }
@@ -225,8 +227,8 @@ void DesktopStyle::drawControl(ControlElement element, const QStyleOption *optio
     QProxyStyle::drawControl(element, option, painter, widget);
 }
 
-void DesktopStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *option, QPainter *painter,
-                                 const QWidget *widget) const
+void DesktopStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption *option, QPainter *painter, const QWidget *widget) const
 {
     if ((element == PE_PanelLineEdit || element == PE_FrameLineEdit) && isPlainLineEdit(widget)) {
         if (element == PE_FrameLineEdit)
@@ -238,9 +240,8 @@ void DesktopStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
         const qreal width = focused ? 2 : 1;
         const QRectF box = QRectF(option->rect).adjusted(width / 2, width / 2, -width / 2, -width / 2);
         painter->setBrush(enabled ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::pageBackground));
-        painter->setPen(QPen(focused ? QColor::fromRgba(DesktopColors::brand)
-                                     : QColor::fromRgba(DesktopColors::controlBorder),
-                             width));
+        painter->setPen(QPen(
+            focused ? QColor::fromRgba(DesktopColors::brand) : QColor::fromRgba(DesktopColors::controlBorder), width));
         painter->drawRoundedRect(box, DesktopTheme::inputRadius, DesktopTheme::inputRadius);
         painter->restore();
         return;
@@ -252,8 +253,8 @@ void DesktopStyle::drawPrimitive(PrimitiveElement element, const QStyleOption *o
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
 
-void DesktopStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex *option, QPainter *painter,
-                                      const QWidget *widget) const
+void DesktopStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex *option, QPainter *painter, const QWidget *widget) const
 {
     if (control == CC_ScrollBar) {
         const auto *bar = qstyleoption_cast<const QStyleOptionSlider *>(option);
@@ -273,7 +274,8 @@ void DesktopStyle::drawComplexControl(ComplexControl control, const QStyleOption
         painter->setRenderHint(QPainter::Antialiasing);
         painter->setPen(Qt::NoPen);
         painter->setBrush(color);
-        const qreal radius = qMin<qreal>(DesktopTheme::scrollbarThickness / 2.0, qMin(thumb.width(), thumb.height()) / 2.0);
+        const qreal radius
+            = qMin<qreal>(DesktopTheme::scrollbarThickness / 2.0, qMin(thumb.width(), thumb.height()) / 2.0);
         painter->drawRoundedRect(QRectF(thumb), radius, radius);
         painter->restore();
         return;

@@ -25,14 +25,14 @@ struct TonePair {
 };
 
 constexpr TonePair tonePairs[] = {
-    {0xFF31328F, 0xFFEEF0FB}, // brand
-    {0xFF12775A, 0xFFE6F4EE}, // success
-    {0xFF995500, 0xFFFFF3DC}, // warning
-    {0xFFBE2530, 0xFFFDECED}, // danger
-    {0xFF0B6BA8, 0xFFE7F2FA}, // info
-    {0xFF7A4BC2, 0xFFF1EAFB}, // review
-    {0xFF5F667C, 0xFFEEF0F4}, // muted
-    {0xFF1C1D2E, 0xFFF8D82F}, // highlight
+    { 0xFF31328F, 0xFFEEF0FB }, // brand
+    { 0xFF12775A, 0xFFE6F4EE }, // success
+    { 0xFF995500, 0xFFFFF3DC }, // warning
+    { 0xFFBE2530, 0xFFFDECED }, // danger
+    { 0xFF0B6BA8, 0xFFE7F2FA }, // info
+    { 0xFF7A4BC2, 0xFFF1EAFB }, // review
+    { 0xFF5F667C, 0xFFEEF0F4 }, // muted
+    { 0xFF1C1D2E, 0xFFF8D82F }, // highlight
 };
 
 const TonePair &pairOf(DesktopTone tone)
@@ -66,7 +66,8 @@ QColor desktopToneBackground(DesktopTone tone)
 
 QString toString(DesktopTone tone)
 {
-    static const char *const names[] = {"brand", "success", "warning", "danger", "info", "review", "muted", "highlight"};
+    static const char *const names[]
+        = { "brand", "success", "warning", "danger", "info", "review", "muted", "highlight" };
     return QStringLiteral("DesktopTone.") + QLatin1String(names[qBound(0, int(tone), 7)]);
 }
 
@@ -101,7 +102,7 @@ DesktopTextStyle DesktopTextStyle::withHeight(qreal value) const
 QFont DesktopTextStyle::font() const
 {
     QFont result;
-    QStringList families{DesktopText::loadedFamily(family)};
+    QStringList families { DesktopText::loadedFamily(family) };
     for (const QString &fallback : fallbacks) {
         const QString loaded = DesktopText::loadedFamily(fallback);
         if (!families.contains(loaded))
@@ -124,79 +125,79 @@ QString DesktopText::loadedFamily(const QString &assetFamily)
     return assetFamily;
 }
 
-DesktopTextStyle DesktopText::_t(const QString &family, const QStringList &fallbacks, int weight, const QColor &color,
-                                 qreal size, qreal height)
+DesktopTextStyle DesktopText::_t(
+    const QString &family, const QStringList &fallbacks, int weight, const QColor &color, qreal size, qreal height)
 {
-    return DesktopTextStyle{family, fallbacks, weight, color, size, height};
+    return DesktopTextStyle { family, fallbacks, weight, color, size, height };
 }
 
 DesktopTextStyle DesktopText::pageTitle()
 {
-    return _t(QStringLiteral("poppins_bold"), {QStringLiteral("noto_bold_tamil")}, 700, QColor::fromRgba(0xFF1B1F2E),
-              24, 1.25);
+    return _t(QStringLiteral("poppins_bold"), { QStringLiteral("noto_bold_tamil") }, 700, QColor::fromRgba(0xFF1B1F2E),
+        24, 1.25);
 }
 
 DesktopTextStyle DesktopText::metric()
 {
-    return _t(QStringLiteral("poppins_bold"), {QStringLiteral("noto_bold_tamil")}, 700, QColor::fromRgba(0xFF1B1F2E),
-              24, 1.1);
+    return _t(QStringLiteral("poppins_bold"), { QStringLiteral("noto_bold_tamil") }, 700, QColor::fromRgba(0xFF1B1F2E),
+        24, 1.1);
 }
 
 DesktopTextStyle DesktopText::sectionTitle()
 {
-    return _t(QStringLiteral("poppins_semibold"), {QStringLiteral("noto_semibold_tamil")}, 600,
-              QColor::fromRgba(0xFF1B1F2E), 17, 1.3);
+    return _t(QStringLiteral("poppins_semibold"), { QStringLiteral("noto_semibold_tamil") }, 600,
+        QColor::fromRgba(0xFF1B1F2E), 17, 1.3);
 }
 
 DesktopTextStyle DesktopText::cardTitle()
 {
-    return _t(QStringLiteral("poppins_semibold"), {QStringLiteral("noto_semibold_tamil")}, 600,
-              QColor::fromRgba(0xFF1B1F2E), 15, 1.35);
+    return _t(QStringLiteral("poppins_semibold"), { QStringLiteral("noto_semibold_tamil") }, 600,
+        QColor::fromRgba(0xFF1B1F2E), 15, 1.35);
 }
 
 DesktopTextStyle DesktopText::body()
 {
-    return _t(QStringLiteral("poppins_regular"), {QStringLiteral("noto_regular_tamil")}, 400,
-              QColor::fromRgba(0xFF3A4057), 14, 1.5);
+    return _t(QStringLiteral("poppins_regular"), { QStringLiteral("noto_regular_tamil") }, 400,
+        QColor::fromRgba(0xFF3A4057), 14, 1.5);
 }
 
 DesktopTextStyle DesktopText::bodyStrong()
 {
-    return _t(QStringLiteral("poppins_medium"), {QStringLiteral("noto_medium_tamil")}, 500,
-              QColor::fromRgba(0xFF1B1F2E), 14, 1.45);
+    return _t(QStringLiteral("poppins_medium"), { QStringLiteral("noto_medium_tamil") }, 500,
+        QColor::fromRgba(0xFF1B1F2E), 14, 1.45);
 }
 
 DesktopTextStyle DesktopText::small()
 {
-    return _t(QStringLiteral("poppins_regular"), {QStringLiteral("noto_regular_tamil")}, 400,
-              QColor::fromRgba(0xFF5F667C), 13, 1.45);
+    return _t(QStringLiteral("poppins_regular"), { QStringLiteral("noto_regular_tamil") }, 400,
+        QColor::fromRgba(0xFF5F667C), 13, 1.45);
 }
 
 DesktopTextStyle DesktopText::label()
 {
     // The medium family drawn at weight 600.
-    return _t(QStringLiteral("poppins_medium"), {QStringLiteral("noto_medium_tamil")}, 600,
-              QColor::fromRgba(0xFF5F667C), 12.5, 1.3);
+    return _t(QStringLiteral("poppins_medium"), { QStringLiteral("noto_medium_tamil") }, 600,
+        QColor::fromRgba(0xFF5F667C), 12.5, 1.3);
 }
 
 DesktopShadow DesktopShadows::soft()
 {
-    return {{QColor::fromRgba(0x0F14182E), {0, 1}, 2}, {QColor::fromRgba(0x0A14182E), {0, 1}, 3}};
+    return { { QColor::fromRgba(0x0F14182E), { 0, 1 }, 2 }, { QColor::fromRgba(0x0A14182E), { 0, 1 }, 3 } };
 }
 
 DesktopShadow DesktopShadows::panel()
 {
-    return {{QColor::fromRgba(0x1A14182E), {0, 10}, 30}};
+    return { { QColor::fromRgba(0x1A14182E), { 0, 10 }, 30 } };
 }
 
 DesktopShadow DesktopShadows::hover()
 {
-    return {{QColor::fromRgba(0x1F14182E), {0, 8}, 24}};
+    return { { QColor::fromRgba(0x1F14182E), { 0, 8 }, 24 } };
 }
 
 DesktopShadow DesktopShadows::cover()
 {
-    return {{QColor::fromRgba(0x4D000000), {0, 12}, 30}};
+    return { { QColor::fromRgba(0x4D000000), { 0, 12 }, 30 } };
 }
 
 QLinearGradient desktopBrandGradient(const QRectF &rect)
@@ -211,8 +212,8 @@ QLinearGradient desktopBrandGradient(const QRectF &rect)
 DesktopTextStyle DesktopTheme::buttonText()
 {
     // Family, weight and size only: each button kind brings its own colour.
-    return DesktopText::_t(QStringLiteral("poppins_semibold"), {QStringLiteral("noto_semibold_tamil")}, 600, QColor(),
-                           14, 1.0);
+    return DesktopText::_t(
+        QStringLiteral("poppins_semibold"), { QStringLiteral("noto_semibold_tamil") }, 600, QColor(), 14, 1.0);
 }
 
 DesktopTextStyle DesktopTheme::dialogTitle()
@@ -261,7 +262,7 @@ DesktopThemeRecord DesktopTheme::of(const QWidget *context)
     const QColor border = QColor::fromRgba(DesktopColors::controlBorder);
 
     // The whole colour scheme is the light one, whatever the ambient brightness.
-    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+    for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled }) {
         const bool disabled = group == QPalette::Disabled;
         palette.setColor(group, QPalette::Window, page);
         palette.setColor(group, QPalette::WindowText, disabled ? muted : ink);
@@ -284,7 +285,7 @@ DesktopThemeRecord DesktopTheme::of(const QWidget *context)
         palette.setColor(group, QPalette::ToolTipBase, ink);
         palette.setColor(group, QPalette::ToolTipText, white);
     }
-    return DesktopThemeRecord{palette, DesktopText::body().font(), style()};
+    return DesktopThemeRecord { palette, DesktopText::body().font(), style() };
 }
 
 QString DesktopTheme::counterStyleSheet()
@@ -302,7 +303,7 @@ QString DesktopTheme::counterStyleSheet()
                           "QProgressBar { background: %6; border: none; }"
                           "QProgressBar::chunk { background: %3; }")
         .arg(c(DesktopColors::ink), c(DesktopColors::controlBorder), c(DesktopColors::brand),
-             c(DesktopColors::pageBackground), c(DesktopColors::mutedText), c(DesktopColors::brandTint));
+            c(DesktopColors::pageBackground), c(DesktopColors::mutedText), c(DesktopColors::brandTint));
 }
 
 void DesktopTheme::applyTo(QWidget *widget, const DesktopThemeRecord &record)
@@ -319,7 +320,7 @@ void DesktopTheme::applyTo(QWidget *widget, const DesktopThemeRecord &record)
     if (widget->isWindow()) {
         QPalette palette = record.palette;
         if (qobject_cast<QDialog *>(widget)) {
-            for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled})
+            for (QPalette::ColorGroup group : { QPalette::Active, QPalette::Inactive, QPalette::Disabled })
                 palette.setColor(group, QPalette::Window, Qt::white);
         }
         widget->setPalette(palette);

@@ -85,8 +85,8 @@ public:
     static DesktopTextStyle small();
     static DesktopTextStyle label();
 
-    static DesktopTextStyle _t(const QString &family, const QStringList &fallbacks, int weight, const QColor &color,
-                               qreal size, qreal height);
+    static DesktopTextStyle _t(
+        const QString &family, const QStringList &fallbacks, int weight, const QColor &color, qreal size, qreal height);
 
     // The loaded font family behind an asset family name ("poppins_bold" -> "Poppins").
     static QString loadedFamily(const QString &assetFamily);

@@ -16,8 +16,8 @@ QString toString(AppButtonVariant variant)
     return QString();
 }
 
-AppButton::AppButton(const QString &label, std::function<void()> action, AppButtonVariant variant, int height,
-                     QWidget *parent)
+AppButton::AppButton(
+    const QString &label, std::function<void()> action, AppButtonVariant variant, int height, QWidget *parent)
     : QAbstractButton(parent)
     , m_action(std::move(action))
     , m_variant(variant)
@@ -72,5 +72,5 @@ void AppButton::paintEvent(QPaintEvent *)
     painter.setPen(foreground());
     const QFontMetricsF metrics(painter.font());
     painter.drawText(QRectF(16, 0, width() - 32, height()), Qt::AlignCenter,
-                     metrics.elidedText(text(), Qt::ElideRight, width() - 32));
+        metrics.elidedText(text(), Qt::ElideRight, width() - 32));
 }

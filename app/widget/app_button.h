@@ -17,7 +17,7 @@ class AppButton : public QAbstractButton
     Q_OBJECT
 public:
     AppButton(const QString &label, std::function<void()> action, AppButtonVariant variant = AppButtonVariant::primary,
-              int height = 42, QWidget *parent = nullptr);
+        int height = 42, QWidget *parent = nullptr);
 
     QColor background() const;
     QColor foreground() const;

@@ -41,8 +41,8 @@ protected:
 
 } // namespace
 
-ContentComingSoonState::ContentComingSoonState(Refresh refresh, const QString &title, const QString &message,
-                                               QWidget *parent)
+ContentComingSoonState::ContentComingSoonState(
+    Refresh refresh, const QString &title, const QString &message, QWidget *parent)
     : QWidget(parent)
     , m_refresh(std::move(refresh))
 {
@@ -57,14 +57,13 @@ ContentComingSoonState::ContentComingSoonState(Refresh refresh, const QString &t
     column->addStretch(1);
     column->addWidget(new ClockTile(m_content), 0, Qt::AlignHCenter);
     column->addSpacing(int(std::lround(scale.h(16))));
-    auto *titleLabel = new DesktopLabel(
-        title, PhoneText::font(QStringLiteral("poppins_bold"), 700, scale.sp(16), 1.3, PhoneText::textPrimary(this)),
+    auto *titleLabel = new DesktopLabel(title,
+        PhoneText::font(QStringLiteral("poppins_bold"), 700, scale.sp(16), 1.3, PhoneText::textPrimary(this)),
         m_content);
     titleLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(titleLabel, 0, Qt::AlignHCenter);
     column->addSpacing(int(std::lround(scale.h(7))));
-    auto *messageLabel = new DesktopLabel(
-        message,
+    auto *messageLabel = new DesktopLabel(message,
         PhoneText::font(QStringLiteral("poppins_regular"), 400, scale.sp(12), 1.5, PhoneText::textSecondary(this)),
         m_content);
     messageLabel->setMaxLines(4);

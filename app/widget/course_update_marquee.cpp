@@ -21,11 +21,11 @@ CourseUpdateMarquee::Loader &loader()
 }
 
 constexpr QRgb brandBlue = 0xFF2E3B8D;
-constexpr std::chrono::milliseconds startPause{700};
-constexpr std::chrono::milliseconds fitsRecheck{2000};
-constexpr std::chrono::milliseconds endPause{1000};
+constexpr std::chrono::milliseconds startPause { 700 };
+constexpr std::chrono::milliseconds fitsRecheck { 2000 };
+constexpr std::chrono::milliseconds endPause { 1000 };
 // Scroll steps of about one frame.
-constexpr std::chrono::milliseconds frame{16};
+constexpr std::chrono::milliseconds frame { 16 };
 
 double sw(double value)
 {
@@ -49,8 +49,8 @@ void CourseUpdateMarquee::setLoader(Loader hook)
     loader() = std::move(hook);
 }
 
-CourseUpdateMarquee::CourseUpdateMarquee(const QStringList &messages, const QString &screenType, int packageId,
-                                         QWidget *parent)
+CourseUpdateMarquee::CourseUpdateMarquee(
+    const QStringList &messages, const QString &screenType, int packageId, QWidget *parent)
     : QWidget(parent)
     , m_messages(messages)
     , m_screenType(screenType)
@@ -190,7 +190,7 @@ QCoro::Task<> CourseUpdateMarquee::_startLoop()
 QFont CourseUpdateMarquee::_font() const
 {
     QFont font;
-    font.setFamilies({QStringLiteral("Poppins"), QStringLiteral("Noto Sans Tamil")});
+    font.setFamilies({ QStringLiteral("Poppins"), QStringLiteral("Noto Sans Tamil") });
     font.setWeight(QFont::Medium);
     font.setPixelSize(std::max(1, int(std::lround(ssp(11)))));
     return font;
@@ -256,7 +256,8 @@ void CourseUpdateMarquee::paintEvent(QPaintEvent *)
     painter.translate(icon.topLeft());
     painter.scale(iconSize / 24.0, iconSize / 24.0);
     painter.setPen(QPen(QColor::fromRgba(brandBlue), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolygon(QPolygonF({{3.5, 9.5}, {7.5, 9.5}, {13, 5.5}, {13, 18.5}, {7.5, 14.5}, {3.5, 14.5}}));
+    painter.drawPolygon(
+        QPolygonF({ { 3.5, 9.5 }, { 7.5, 9.5 }, { 13, 5.5 }, { 13, 18.5 }, { 7.5, 14.5 }, { 3.5, 14.5 } }));
     painter.drawLine(QPointF(7.5, 14.5), QPointF(8.8, 19.5));
     painter.drawArc(QRectF(13, 9, 5, 6), -70 * 16, 140 * 16);
     painter.drawArc(QRectF(13, 6, 9, 12), -70 * 16, 140 * 16);
@@ -267,5 +268,5 @@ void CourseUpdateMarquee::paintEvent(QPaintEvent *)
     painter.setFont(_font());
     painter.setPen(textColor);
     painter.drawText(QRectF(viewport.left() - m_offset, 0, textWidth() + 2, height()),
-                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }

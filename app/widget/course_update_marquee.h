@@ -21,8 +21,8 @@ public:
 
     static constexpr const char *separator = "   |   ";
 
-    CourseUpdateMarquee(const QStringList &messages, const QString &screenType, int packageId,
-                        QWidget *parent = nullptr);
+    CourseUpdateMarquee(
+        const QStringList &messages, const QString &screenType, int packageId, QWidget *parent = nullptr);
 
     // The screen rebuilt the strip with new parameters.
     void setParameters(const QStringList &messages, const QString &screenType, int packageId);

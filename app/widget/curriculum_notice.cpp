@@ -36,12 +36,12 @@ int textLeft()
 CurriculumNotice::Colors CurriculumNotice::colorsFor(const QString &tone)
 {
     if (tone == QLatin1String("green"))
-        return {0xFFE5F7EE, 0xFFB3E5C9, 0xFF15613F};
+        return { 0xFFE5F7EE, 0xFFB3E5C9, 0xFF15613F };
     if (tone == QLatin1String("amber"))
-        return {0xFFFFF7E8, 0xFFF0D99C, 0xFF80520A};
+        return { 0xFFFFF7E8, 0xFFF0D99C, 0xFF80520A };
     if (tone == QLatin1String("red"))
-        return {0xFFFFECEC, 0xFFF3C4C4, 0xFF9D3030};
-    return {0xFFEDF5FF, 0xFFCFE1F8, 0xFF174579};
+        return { 0xFFFFECEC, 0xFFF3C4C4, 0xFF9D3030 };
+    return { 0xFFEDF5FF, 0xFFCFE1F8, 0xFF174579 };
 }
 
 CurriculumNotice::CurriculumNotice(const QString &text, const QString &tone, QWidget *parent)
@@ -57,9 +57,9 @@ CurriculumNotice::CurriculumNotice(const QString &text, const QString &tone, QWi
         return;
     }
     m_label = new DesktopLabel(m_text,
-                               PhoneText::font(QStringLiteral("poppins_regular"), 400, ScreenScale::instance().sp(11),
-                                               1.4, QColor::fromRgba(m_colors.foreground)),
-                               this);
+        PhoneText::font(QStringLiteral("poppins_regular"), 400, ScreenScale::instance().sp(11), 1.4,
+            QColor::fromRgba(m_colors.foreground)),
+        this);
     m_label->setMaxLines(50);
     m_label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
@@ -109,5 +109,5 @@ void CurriculumNotice::paintEvent(QPaintEvent *)
     const qreal size = iconSize();
     DesktopIcon(DesktopIconName::info)
         .paint(painter, QRectF(padX(), padY() + qMin<qreal>(0, (line - size) / 2), size, size), size,
-               QColor::fromRgba(m_colors.foreground));
+            QColor::fromRgba(m_colors.foreground));
 }

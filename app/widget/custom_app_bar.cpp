@@ -49,9 +49,8 @@ CustomAppBar::CustomAppBar(const QString &title, QWidget *parent)
         if (Navigator *navigator = Navigator::instance())
             navigator->back();
     });
-    m_title = new DesktopLabel(
-        title, PhoneText::font(QStringLiteral("poppins_bold"), 700, ScreenScale::instance().sp(16), 1.2, Qt::white),
-        this);
+    m_title = new DesktopLabel(title,
+        PhoneText::font(QStringLiteral("poppins_bold"), 700, ScreenScale::instance().sp(16), 1.2, Qt::white), this);
     m_title->setAlignment(Qt::AlignCenter);
 }
 

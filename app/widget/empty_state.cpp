@@ -37,7 +37,7 @@ private:
 } // namespace
 
 EmptyState::EmptyState(const QString &title, const QString &message, const DesktopIcon &icon,
-                       const QString &actionLabel, std::function<void()> action, QWidget *parent)
+    const QString &actionLabel, std::function<void()> action, QWidget *parent)
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);

@@ -14,7 +14,7 @@ class EmptyState : public QWidget
     Q_OBJECT
 public:
     EmptyState(const QString &title, const QString &message, const DesktopIcon &icon, const QString &actionLabel,
-               std::function<void()> action, QWidget *parent = nullptr);
+        std::function<void()> action, QWidget *parent = nullptr);
 
     AppButton *button() const { return m_button; }
 

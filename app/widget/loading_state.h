@@ -10,8 +10,8 @@ class PhoneSpinner : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PhoneSpinner(const QColor &color = QColor::fromRgba(0xFF2E3B8D), qreal strokeWidth = 4,
-                          int size = 36, QWidget *parent = nullptr);
+    explicit PhoneSpinner(const QColor &color = QColor::fromRgba(0xFF2E3B8D), qreal strokeWidth = 4, int size = 36,
+        QWidget *parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -35,7 +35,7 @@ void ShimmerBox::showEvent(QShowEvent *event)
     QEasingCurve easeInOut(QEasingCurve::BezierSpline);
     easeInOut.addCubicBezierSegment(QPointF(0.42, 0), QPointF(0.58, 1), QPointF(1, 1));
     m_pulse = new QSequentialAnimationGroup(this);
-    for (const auto &[from, to] : {std::pair{0.2, 0.55}, std::pair{0.55, 0.2}}) {
+    for (const auto &[from, to] : { std::pair { 0.2, 0.55 }, std::pair { 0.55, 0.2 } }) {
         auto *half = new QVariantAnimation(m_pulse);
         half->setStartValue(from);
         half->setEndValue(to);

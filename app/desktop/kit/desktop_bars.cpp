@@ -33,8 +33,8 @@ void DesktopBackButton::paintEvent(QPaintEvent *)
     DesktopIcon(DesktopIconName::arrowBack).paint(painter, QRectF(rect()), 20, QColor::fromRgba(DesktopColors::ink));
 }
 
-DesktopPageBar::DesktopPageBar(const QString &title, const QString &overline, const QList<QWidget *> &actions,
-                               QWidget *parent)
+DesktopPageBar::DesktopPageBar(
+    const QString &title, const QString &overline, const QList<QWidget *> &actions, QWidget *parent)
     : QWidget(parent)
 {
     setFixedHeight(64);

@@ -28,7 +28,7 @@ class DesktopPageBar : public QWidget
     Q_OBJECT
 public:
     DesktopPageBar(const QString &title, const QString &overline = QString(), const QList<QWidget *> &actions = {},
-                   QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     DesktopBackButton *backButton() const { return m_back; }
     DesktopLabel *titleLabel() const { return m_title; }

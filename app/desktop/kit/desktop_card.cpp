@@ -134,6 +134,18 @@ void DesktopHoverLift::leaveEvent(QEvent *event)
     _setHovered(false);
 }
 
+void DesktopHoverLift::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // The hover state does not outlive the card's time on screen.
+    m_hovered = false;
+    m_animation->stop();
+    m_progress = 0;
+    m_underlay->setRaisedShadow(DesktopShadows::hover(), 0);
+    m_underlay->setLift(0);
+    _place();
+}
+
 void DesktopHoverLift::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);

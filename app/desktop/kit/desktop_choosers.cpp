@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVariantAnimation>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -30,9 +31,8 @@ qreal advance(const DesktopTextStyle &style, const QString &text)
 QColor mix(const QColor &from, const QColor &to, qreal t)
 {
     return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-                            float(from.greenF() + (to.greenF() - from.greenF()) * t),
-                            float(from.blueF() + (to.blueF() - from.blueF()) * t),
-                            float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+        float(from.greenF() + (to.greenF() - from.greenF()) * t), float(from.blueF() + (to.blueF() - from.blueF()) * t),
+        float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
 constexpr int segmentPadX = 16;
@@ -104,12 +104,12 @@ void DesktopTab::paintEvent(QPaintEvent *)
     painter.setFont(tabLabel().font());
     painter.setPen(m_selected ? brand : muted);
     painter.drawText(QRectF(content.left(), content.top(), labelWidth + 1, content.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, text());
+        Qt::AlignLeft | Qt::AlignVCenter, text());
     if (m_count) {
         const QString number = QString::number(*m_count);
         const qreal bubbleHeight = bubbleText().lineHeight() + 2;
         const QRectF bubble(content.left() + labelWidth + 6, content.center().y() - bubbleHeight / 2,
-                            advance(bubbleText(), number) + 14, bubbleHeight);
+            advance(bubbleText(), number) + 14, bubbleHeight);
         painter.setPen(Qt::NoPen);
         painter.setBrush(m_selected ? brand : QColor::fromRgba(DesktopColors::mutedFill));
         painter.drawRoundedRect(bubble, bubbleHeight / 2, bubbleHeight / 2);
@@ -149,6 +149,7 @@ DesktopTabs::DesktopTabs(const QList<TabSpec> &tabs, int selectedIndex, QWidget 
     m_scroll->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
     m_scroll->setFixedHeight(strip->sizeHint().height());
+    m_scroll->viewport()->installEventFilter(this);
     row->addWidget(m_scroll, 1);
     if (trailing)
         row->addWidget(trailing, 0, Qt::AlignVCenter);
@@ -162,6 +163,20 @@ void DesktopTabs::setSelectedIndex(int index)
         m_tabs[i]->setSelected(i == index);
     if (DesktopTab *tab = m_tabs.value(index))
         m_scroll->ensureWidgetVisible(tab, 0, 0);
+}
+
+bool DesktopTabs::eventFilter(QObject *watched, QEvent *event)
+{
+    // The row only scrolls sideways, so a plain mouse wheel moves it sideways too.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Wheel) {
+        const auto *wheel = static_cast<QWheelEvent *>(event);
+        const QPoint delta = wheel->angleDelta();
+        const int step = delta.x() != 0 ? delta.x() : delta.y();
+        QScrollBar *bar = m_scroll->horizontalScrollBar();
+        bar->setValue(bar->value() - step / 2);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void DesktopTabs::paintEvent(QPaintEvent *)

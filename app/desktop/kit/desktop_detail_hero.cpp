@@ -34,11 +34,10 @@ QCache<QString, QImage> &backdropCache()
 
 DesktopHeroFact::DesktopHeroFact(const DesktopIcon &icon, const QString &text, QWidget *parent)
     : DesktopMeta(icon, text, QColor::fromRgba(DesktopColors::heroText), parent)
-{
-}
+{ }
 
-DesktopHeroProgress::DesktopHeroProgress(const QString &label, qreal value, const QString &valueText,
-                                         const QString &caption, QWidget *parent)
+DesktopHeroProgress::DesktopHeroProgress(
+    const QString &label, qreal value, const QString &valueText, const QString &caption, QWidget *parent)
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
@@ -46,8 +45,8 @@ DesktopHeroProgress::DesktopHeroProgress(const QString &label, qreal value, cons
     column->setSpacing(0);
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
-    auto *labelText = new DesktopLabel(label, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText)),
-                                       this);
+    auto *labelText
+        = new DesktopLabel(label, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText)), this);
     labelText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(labelText, 1);
     auto *valueLabel = new DesktopLabel(valueText, DesktopText::cardTitle().withColor(Qt::white), this);
@@ -56,7 +55,7 @@ DesktopHeroProgress::DesktopHeroProgress(const QString &label, qreal value, cons
     column->addLayout(row);
     column->addSpacing(10);
     m_bar = new DesktopProgressBar(value, 6, QColor::fromRgba(DesktopColors::accentYellow),
-                                   DesktopColors::withOpacity(DesktopColors::white, 0.18), this);
+        DesktopColors::withOpacity(DesktopColors::white, 0.18), this);
     column->addWidget(m_bar);
     column->addSpacing(10);
     auto *captionLabel = new DesktopLabel(
@@ -67,9 +66,8 @@ DesktopHeroProgress::DesktopHeroProgress(const QString &label, qreal value, cons
 }
 
 DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &title, DesktopBadge *badge,
-                                     const QList<QWidget *> &actions, const QList<QWidget *> &facts,
-                                     DesktopHeroProgress *progress, qreal coverWidth, const DesktopIcon &icon,
-                                     QWidget *parent)
+    const QList<QWidget *> &actions, const QList<QWidget *> &facts, DesktopHeroProgress *progress, qreal coverWidth,
+    const DesktopIcon &icon, QWidget *parent)
     : QWidget(parent)
     , m_url(imageUrl)
     , m_icon(icon)
@@ -155,6 +153,11 @@ int DesktopDetailHero::blurCount()
     return backdropBlurs;
 }
 
+bool DesktopDetailHero::backdropSettled() const
+{
+    return !m_picture.isNull() || m_pictureFailed || DesktopImageLoader::isBlankAddress(m_url);
+}
+
 QSize DesktopDetailHero::sizeHint() const
 {
     const int width = 1000;
@@ -212,8 +215,8 @@ void DesktopDetailHero::_loadBackdrop()
 
 QImage DesktopDetailHero::_backdrop()
 {
-    const QSize small((width() + backdropDownscale - 1) / backdropDownscale,
-                      (height() + backdropDownscale - 1) / backdropDownscale);
+    const QSize small(
+        (width() + backdropDownscale - 1) / backdropDownscale, (height() + backdropDownscale - 1) / backdropDownscale);
     const bool placeholder = m_picture.isNull();
     if (placeholder && !m_pictureFailed && !DesktopImageLoader::isBlankAddress(m_url))
         return QImage(); // still loading: the base colour shows

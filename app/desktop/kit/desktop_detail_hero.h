@@ -25,8 +25,8 @@ class DesktopHeroProgress : public QWidget
 {
     Q_OBJECT
 public:
-    DesktopHeroProgress(const QString &label, qreal value, const QString &valueText, const QString &caption,
-                        QWidget *parent = nullptr);
+    DesktopHeroProgress(
+        const QString &label, qreal value, const QString &valueText, const QString &caption, QWidget *parent = nullptr);
 
     DesktopProgressBar *bar() const { return m_bar; }
 
@@ -43,8 +43,8 @@ public:
     static constexpr int compactBelow = 860;
 
     DesktopDetailHero(const QString &imageUrl, const QString &title, DesktopBadge *badge,
-                      const QList<QWidget *> &actions, const QList<QWidget *> &facts, DesktopHeroProgress *progress,
-                      qreal coverWidth, const DesktopIcon &icon, QWidget *parent = nullptr);
+        const QList<QWidget *> &actions, const QList<QWidget *> &facts, DesktopHeroProgress *progress, qreal coverWidth,
+        const DesktopIcon &icon, QWidget *parent = nullptr);
 
     bool isCompact() const { return m_compact; }
     DesktopNetImage *cover() const { return m_cover; }
@@ -54,6 +54,8 @@ public:
 
     // How many backdrop blurs were computed (once per picture and size).
     static int blurCount();
+    // The backdrop's picture arrived, failed, or there is none to load.
+    bool backdropSettled() const;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;

@@ -85,11 +85,11 @@ QPixmap DesktopImageLoader::cached(const QString &address, const QSize &pixelSiz
     return QPixmap();
 }
 
-void DesktopImageLoader::load(const QString &address, const QSize &pixelSize, QObject *context,
-                              std::function<void(QPixmap)> done)
+void DesktopImageLoader::load(
+    const QString &address, const QSize &pixelSize, QObject *context, std::function<void(QPixmap)> done)
 {
     const QString trimmed = address.trimmed();
-    Waiter waiter{pixelSize, context, std::move(done)};
+    Waiter waiter { pixelSize, context, std::move(done) };
     if (isBlankAddress(trimmed)) {
         // Nothing to ask the network for.
         if (waiter.context && waiter.done)
@@ -107,7 +107,7 @@ void DesktopImageLoader::load(const QString &address, const QSize &pixelSize, QO
         return;
     }
     m_inFlight[trimmed].push_back(std::move(waiter));
-    QNetworkRequest request{QUrl(trimmed)};
+    QNetworkRequest request { QUrl(trimmed) };
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
     QNetworkReply *reply = networkAccessManager()->get(request);
     connect(reply, &QNetworkReply::finished, this, [this, trimmed, reply] { _finished(trimmed, reply); });
@@ -147,8 +147,8 @@ void DesktopImageLoader::_decode(const QString &address, const QByteArray &bytes
         QImage image = reader.read();
         if (!image.isNull() && image.format() != QImage::Format_ARGB32_Premultiplied
             && image.format() != QImage::Format_RGB32)
-            image = image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
-                                                                  : QImage::Format_RGB32);
+            image = image.convertToFormat(
+                image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         return image;
     });
     auto *watcher = new QFutureWatcher<QImage>(this);

@@ -18,7 +18,7 @@ qreal advance(const DesktopTextStyle &style, const QString &text)
 
 // One line of text centred vertically in rect, starting at its left edge.
 void drawLine(QPainter &painter, const QRectF &rect, const DesktopTextStyle &style, const QString &text,
-              const QColor &color, Qt::Alignment alignment = Qt::AlignLeft)
+    const QColor &color, Qt::Alignment alignment = Qt::AlignLeft)
 {
     painter.setFont(style.font());
     painter.setPen(color);
@@ -52,8 +52,8 @@ DesktopTextStyle tagText()
 
 } // namespace
 
-DesktopBadge::DesktopBadge(const QString &label, DesktopTone tone, const DesktopIcon &icon, bool onDark, bool raised,
-                           QWidget *parent)
+DesktopBadge::DesktopBadge(
+    const QString &label, DesktopTone tone, const DesktopIcon &icon, bool onDark, bool raised, QWidget *parent)
     : QWidget(parent)
     , m_label(label)
     , m_tone(tone)
@@ -215,7 +215,7 @@ void DesktopMeta::paintEvent(QPaintEvent *)
     const QFontMetricsF metrics(metaText().font());
     const qreal x = 20;
     drawLine(painter, QRectF(x, 0, width() - x, height()), metaText(),
-             metrics.elidedText(m_text, Qt::ElideRight, width() - x), m_color);
+        metrics.elidedText(m_text, Qt::ElideRight, width() - x), m_color);
 }
 
 DesktopRating::DesktopRating(const QString &rating, std::optional<int> count, QWidget *parent)
@@ -232,7 +232,8 @@ QString DesktopRating::countText(std::optional<int> count)
 {
     if (!count || *count <= 0)
         return QString();
-    return QStringLiteral("(%1 %2)").arg(*count).arg(*count == 1 ? QStringLiteral("review") : QStringLiteral("reviews"));
+    return QStringLiteral("(%1 %2)").arg(*count).arg(
+        *count == 1 ? QStringLiteral("review") : QStringLiteral("reviews"));
 }
 
 QSize DesktopRating::sizeHint() const
@@ -248,23 +249,23 @@ QSize DesktopRating::sizeHint() const
 void DesktopRating::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    DesktopIcon(DesktopIconName::star).paint(painter, QRectF(0, 0, 17, height()), 17,
-                                             QColor::fromRgba(DesktopColors::ratingStar));
+    DesktopIcon(DesktopIconName::star)
+        .paint(painter, QRectF(0, 0, 17, height()), 17, QColor::fromRgba(DesktopColors::ratingStar));
     const DesktopTextStyle ratingStyle = DesktopText::label().withSize(12.5);
     qreal x = 20;
     const qreal ratingWidth = advance(ratingStyle, m_rating);
-    drawLine(painter, QRectF(x, 0, ratingWidth + 1, height()), ratingStyle, m_rating,
-             QColor::fromRgba(DesktopColors::ink));
+    drawLine(
+        painter, QRectF(x, 0, ratingWidth + 1, height()), ratingStyle, m_rating, QColor::fromRgba(DesktopColors::ink));
     const QString bracket = countText(m_count);
     if (!bracket.isEmpty()) {
         x += ratingWidth + 4;
         drawLine(painter, QRectF(x, 0, width() - x, height()), metaText(), bracket,
-                 QColor::fromRgba(DesktopColors::mutedText));
+            QColor::fromRgba(DesktopColors::mutedText));
     }
 }
 
-DesktopProgressBar::DesktopProgressBar(qreal value, qreal height, const QColor &color, const QColor &trackColor,
-                                       QWidget *parent)
+DesktopProgressBar::DesktopProgressBar(
+    qreal value, qreal height, const QColor &color, const QColor &trackColor, QWidget *parent)
     : QWidget(parent)
     , m_value(value)
     , m_height(height)
@@ -345,13 +346,13 @@ bool DesktopProgressRing::RingPainter::shouldRepaint(const RingPainter &previous
 }
 
 DesktopProgressRing::DesktopProgressRing(qreal value, qreal size, qreal strokeWidth, const QColor &color,
-                                         const QColor &trackColor, QWidget *center, QWidget *parent)
+    const QColor &trackColor, QWidget *center, QWidget *parent)
     : QWidget(parent)
     , m_value(value)
     , m_size(size)
     , m_center(center)
 {
-    m_painter = RingPainter{DesktopProgressBar::shownFraction(value), strokeWidth, color, trackColor};
+    m_painter = RingPainter { DesktopProgressBar::shownFraction(value), strokeWidth, color, trackColor };
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     setFixedSize(sizeHint());
     setAccessibleName(QStringLiteral("%1%").arg(std::lround(m_painter.value * 100)));

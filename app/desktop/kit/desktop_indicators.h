@@ -17,7 +17,7 @@ class DesktopBadge : public QWidget
     Q_OBJECT
 public:
     explicit DesktopBadge(const QString &label, DesktopTone tone = DesktopTone::brand, const DesktopIcon &icon = {},
-                          bool onDark = false, bool raised = false, QWidget *parent = nullptr);
+        bool onDark = false, bool raised = false, QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
     DesktopTone tone() const { return m_tone; }
@@ -46,7 +46,7 @@ class DesktopPill : public QAbstractButton
     Q_OBJECT
 public:
     explicit DesktopPill(const QString &label, bool selected = false, std::optional<int> count = std::nullopt,
-                         QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     bool selected() const { return m_selected; }
     void setSelected(bool selected);
@@ -78,7 +78,7 @@ class DesktopMeta : public QWidget
     Q_OBJECT
 public:
     explicit DesktopMeta(const DesktopIcon &icon, const QString &text,
-                         const QColor &color = QColor::fromRgba(DesktopColors::mutedText), QWidget *parent = nullptr);
+        const QColor &color = QColor::fromRgba(DesktopColors::mutedText), QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     QSize sizeHint() const override;
@@ -121,9 +121,8 @@ class DesktopProgressBar : public QWidget
     Q_OBJECT
 public:
     explicit DesktopProgressBar(qreal value = 0, qreal height = 6,
-                                const QColor &color = QColor::fromRgba(DesktopColors::brand),
-                                const QColor &trackColor = QColor::fromRgba(DesktopColors::brandTint),
-                                QWidget *parent = nullptr);
+        const QColor &color = QColor::fromRgba(DesktopColors::brand),
+        const QColor &trackColor = QColor::fromRgba(DesktopColors::brandTint), QWidget *parent = nullptr);
 
     // The fraction shown for a value: 0 for not-a-number, else clamped to 0..1.
     static qreal shownFraction(qreal value);
@@ -151,9 +150,9 @@ class DesktopProgressRing : public QWidget
     Q_OBJECT
 public:
     explicit DesktopProgressRing(qreal value = 0, qreal size = 48, qreal strokeWidth = 5,
-                                 const QColor &color = QColor::fromRgba(DesktopColors::brand),
-                                 const QColor &trackColor = QColor::fromRgba(DesktopColors::brandTint),
-                                 QWidget *center = nullptr, QWidget *parent = nullptr);
+        const QColor &color = QColor::fromRgba(DesktopColors::brand),
+        const QColor &trackColor = QColor::fromRgba(DesktopColors::brandTint), QWidget *center = nullptr,
+        QWidget *parent = nullptr);
 
     qreal value() const { return m_value; }
     void setValue(qreal value);
@@ -197,8 +196,8 @@ class DesktopIconBox : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DesktopIconBox(const DesktopIcon &icon, DesktopTone tone = DesktopTone::brand, qreal size = 44,
-                            QWidget *parent = nullptr);
+    explicit DesktopIconBox(
+        const DesktopIcon &icon, DesktopTone tone = DesktopTone::brand, qreal size = 44, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -11,7 +11,7 @@ class DesktopLabel : public QWidget
     Q_OBJECT
 public:
     explicit DesktopLabel(const QString &text = QString(), const DesktopTextStyle &style = DesktopText::body(),
-                          QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);

@@ -127,8 +127,8 @@ void DesktopNetImage::paintCover(QPainter &painter, const QRectF &box, const QPi
     const QSizeF source = QSizeF(pixmap.size());
     const qreal scale = qMax(box.width() / source.width(), box.height() / source.height());
     const QSizeF shown(box.width() / scale, box.height() / scale);
-    const QRectF sourceRect((source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2, shown.width(),
-                            shown.height());
+    const QRectF sourceRect(
+        (source.width() - shown.width()) / 2, (source.height() - shown.height()) / 2, shown.width(), shown.height());
     painter.drawPixmap(box, pixmap, sourceRect);
 }
 

@@ -15,7 +15,7 @@ public:
     enum class State { placeholder, loading, loaded, failed };
 
     explicit DesktopNetImage(const QString &imageUrl = QString(), const DesktopIcon &icon = DesktopIconName::school,
-                             QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
 
     QString imageUrl() const { return m_url; }
     void setImageUrl(const QString &imageUrl);
@@ -49,7 +49,7 @@ private:
 
     QString m_url;
     DesktopIcon m_icon;
-    qreal m_radii[4] = {0, 0, 0, 0};
+    qreal m_radii[4] = { 0, 0, 0, 0 };
     State m_state = State::placeholder;
     QPixmap m_pixmap;
     QSize m_requested;
@@ -62,7 +62,7 @@ class DesktopAvatar : public QWidget
     Q_OBJECT
 public:
     explicit DesktopAvatar(const QString &name, const QString &imageUrl = QString(), qreal size = 40,
-                           bool ringed = false, QWidget *parent = nullptr);
+        bool ringed = false, QWidget *parent = nullptr);
 
     // Up to two upper-case initials of a name; "S" when it has none.
     static QString initials(const QString &name);

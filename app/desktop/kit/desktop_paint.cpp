@@ -13,7 +13,7 @@
 
 DesktopDecoration desktopCard()
 {
-    return DesktopDecoration{Qt::white, 16, QColor::fromRgba(DesktopColors::hairline), 1, DesktopShadows::soft()};
+    return DesktopDecoration { Qt::white, 16, QColor::fromRgba(DesktopColors::hairline), 1, DesktopShadows::soft() };
 }
 
 void desktopPaintDecoration(QPainter &painter, const QRectF &box, const DesktopDecoration &decoration, bool withShadow)
@@ -46,7 +46,8 @@ std::vector<int> boxesForGauss(qreal sigma)
     if (lower % 2 == 0)
         --lower;
     const int upper = lower + 2;
-    const qreal m = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
+    const qreal m
+        = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
     const int count = int(std::round(m));
     std::vector<int> sizes;
     for (int i = 0; i < passes; ++i)
@@ -68,7 +69,7 @@ void boxPass(const QImage &source, QImage &target, int radius, bool vertical)
             return vertical ? reinterpret_cast<const QRgb *>(image.constScanLine(index))[line]
                             : reinterpret_cast<const QRgb *>(image.constScanLine(line))[index];
         };
-        qint64 sum[4] = {0, 0, 0, 0};
+        qint64 sum[4] = { 0, 0, 0, 0 };
         auto add = [&](QRgb value, int sign) {
             sum[0] += sign * qAlpha(value);
             sum[1] += sign * qRed(value);
@@ -79,7 +80,7 @@ void boxPass(const QImage &source, QImage &target, int radius, bool vertical)
             add(at(source, i), 1);
         for (int i = 0; i < length; ++i) {
             const QRgb out = qRgba(int(sum[1] * scale + 0.5), int(sum[2] * scale + 0.5), int(sum[3] * scale + 0.5),
-                                   int(sum[0] * scale + 0.5));
+                int(sum[0] * scale + 0.5));
             if (vertical)
                 reinterpret_cast<QRgb *>(target.scanLine(i))[line] = out;
             else
@@ -101,7 +102,11 @@ QString shadowKey(const DesktopShadow &shadow, qreal radius, qreal dpr, const QS
 {
     QString key = QStringLiteral("r%1d%2s%3x%4").arg(radius).arg(dpr).arg(exact.width()).arg(exact.height());
     for (const DesktopShadowLayer &layer : shadow)
-        key += QStringLiteral("|%1,%2,%3,%4").arg(layer.color.rgba(), 0, 16).arg(layer.offset.x()).arg(layer.offset.y()).arg(layer.blur);
+        key += QStringLiteral("|%1,%2,%3,%4")
+                   .arg(layer.color.rgba(), 0, 16)
+                   .arg(layer.offset.x())
+                   .arg(layer.offset.y())
+                   .arg(layer.blur);
     return key;
 }
 
@@ -126,8 +131,8 @@ QPixmap renderShadow(const DesktopShadow &shadow, qreal radius, const QSizeF &in
             painter.scale(dpr, dpr);
             painter.setPen(Qt::NoPen);
             painter.setBrush(layer.color);
-            painter.drawRoundedRect(QRectF(QPointF(extent + layer.offset.x(), extent + layer.offset.y()), inner), radius,
-                                    radius);
+            painter.drawRoundedRect(
+                QRectF(QPointF(extent + layer.offset.x(), extent + layer.offset.y()), inner), radius, radius);
         }
         const qreal sigma = sigmaForBlur(layer.blur) * dpr;
         if (sigma > 0)
@@ -174,8 +179,8 @@ int DesktopShadowPainter::blurCount()
     return blurredShadows;
 }
 
-void DesktopShadowPainter::paint(QPainter &painter, const QRectF &box, qreal radius, const DesktopShadow &shadow,
-                                 qreal opacity)
+void DesktopShadowPainter::paint(
+    QPainter &painter, const QRectF &box, qreal radius, const DesktopShadow &shadow, qreal opacity)
 {
     if (shadow.isEmpty() || opacity <= 0 || box.isEmpty())
         return;
@@ -227,7 +232,7 @@ void strokeGlyph(QPainter &painter, DesktopIconName name)
         break;
     case DesktopIconName::arrowBack:
         painter.drawLine(QPointF(19.5, 12), QPointF(5, 12));
-        polyline({{11.5, 5.5}, {5, 12}, {11.5, 18.5}});
+        polyline({ { 11.5, 5.5 }, { 5, 12 }, { 11.5, 18.5 } });
         break;
     case DesktopIconName::star: {
         QPolygonF star;
@@ -244,24 +249,24 @@ void strokeGlyph(QPainter &painter, DesktopIconName name)
         break;
     }
     case DesktopIconName::insights:
-        polyline({{3, 17}, {9, 11}, {13, 15}, {21, 7}});
-        polyline({{15, 7}, {21, 7}, {21, 13}});
+        polyline({ { 3, 17 }, { 9, 11 }, { 13, 15 }, { 21, 7 } });
+        polyline({ { 15, 7 }, { 21, 7 }, { 21, 13 } });
         break;
     case DesktopIconName::smartDisplay: {
         painter.drawRoundedRect(QRectF(2.5, 4.5, 19, 15), 3, 3);
-        QPolygonF play({{10, 9}, {15.5, 12}, {10, 15}});
+        QPolygonF play({ { 10, 9 }, { 15.5, 12 }, { 10, 15 } });
         painter.setBrush(painter.pen().color());
         painter.drawPolygon(play);
         break;
     }
     case DesktopIconName::factCheck:
         painter.drawRoundedRect(QRectF(3, 4, 18, 16), 3, 3);
-        polyline({{7, 12}, {9.5, 14.5}, {13.5, 10}});
+        polyline({ { 7, 12 }, { 9.5, 14.5 }, { 13.5, 10 } });
         painter.drawLine(QPointF(15.5, 11), QPointF(17.5, 11));
         painter.drawLine(QPointF(15.5, 14.5), QPointF(17.5, 14.5));
         break;
     case DesktopIconName::campaign: {
-        QPolygonF horn({{3.5, 9.5}, {7.5, 9.5}, {13, 5.5}, {13, 18.5}, {7.5, 14.5}, {3.5, 14.5}});
+        QPolygonF horn({ { 3.5, 9.5 }, { 7.5, 9.5 }, { 13, 5.5 }, { 13, 18.5 }, { 7.5, 14.5 }, { 3.5, 14.5 } });
         painter.drawPolygon(horn);
         painter.drawLine(QPointF(7.5, 14.5), QPointF(8.8, 19.5));
         painter.drawArc(QRectF(13, 9, 5, 6), -70 * 16, 140 * 16);
@@ -275,10 +280,10 @@ void strokeGlyph(QPainter &painter, DesktopIconName name)
         break;
     case DesktopIconName::schedule:
         painter.drawEllipse(QRectF(3, 3, 18, 18));
-        polyline({{12, 7.5}, {12, 12}, {15, 14}});
+        polyline({ { 12, 7.5 }, { 12, 12 }, { 15, 14 } });
         break;
     case DesktopIconName::school:
-        painter.drawPolygon(QPolygonF({{2, 9.5}, {12, 4.5}, {22, 9.5}, {12, 14.5}}));
+        painter.drawPolygon(QPolygonF({ { 2, 9.5 }, { 12, 4.5 }, { 22, 9.5 }, { 12, 14.5 } }));
         path.moveTo(6, 11.5);
         path.lineTo(6, 16);
         path.cubicTo(8, 18.5, 16, 18.5, 18, 16);
@@ -300,7 +305,7 @@ void strokeGlyph(QPainter &painter, DesktopIconName name)
     case DesktopIconName::playCircle: {
         painter.drawEllipse(QRectF(3, 3, 18, 18));
         painter.setBrush(painter.pen().color());
-        painter.drawPolygon(QPolygonF({{10, 8.5}, {15.5, 12}, {10, 15.5}}));
+        painter.drawPolygon(QPolygonF({ { 10, 8.5 }, { 15.5, 12 }, { 10, 15.5 } }));
         break;
     }
     case DesktopIconName::menuBook:
@@ -330,11 +335,11 @@ void strokeGlyph(QPainter &painter, DesktopIconName name)
         painter.drawPath(path);
         break;
     case DesktopIconName::check:
-        polyline({{5, 12.5}, {10, 17.5}, {19.5, 7}});
+        polyline({ { 5, 12.5 }, { 10, 17.5 }, { 19.5, 7 } });
         break;
     case DesktopIconName::download:
         painter.drawLine(QPointF(12, 4), QPointF(12, 15));
-        polyline({{7, 10.5}, {12, 15.5}, {17, 10.5}});
+        polyline({ { 7, 10.5 }, { 12, 15.5 }, { 17, 10.5 } });
         painter.drawLine(QPointF(5, 20), QPointF(19, 20));
         break;
     case DesktopIconName::quiz:
@@ -347,7 +352,7 @@ void strokeGlyph(QPainter &painter, DesktopIconName name)
         break;
     case DesktopIconName::forum:
         painter.drawRoundedRect(QRectF(3, 4, 13, 10), 2.5, 2.5);
-        polyline({{6, 14}, {6, 17}, {9, 14}});
+        polyline({ { 6, 14 }, { 6, 17 }, { 9, 14 } });
         path.moveTo(16, 8);
         path.lineTo(19, 8);
         path.cubicTo(20.4, 8, 21, 8.6, 21, 10);
@@ -361,7 +366,7 @@ void strokeGlyph(QPainter &painter, DesktopIconName name)
         break;
     case DesktopIconName::refresh:
         painter.drawArc(QRectF(4, 4, 16, 16), 60 * 16, 290 * 16);
-        polyline({{14.5, 3.5}, {18.5, 5.5}, {17, 9.5}});
+        polyline({ { 14.5, 3.5 }, { 18.5, 5.5 }, { 17, 9.5 } });
         break;
     }
 }
@@ -459,7 +464,7 @@ void DesktopRipple::paint(QPainter &painter, const QPainterPath &clip, const QCo
         return;
     const QRectF bounds = clip.boundingRect();
     const qreal reach = std::hypot(qMax(m_origin.x() - bounds.left(), bounds.right() - m_origin.x()),
-                                   qMax(m_origin.y() - bounds.top(), bounds.bottom() - m_origin.y()));
+        qMax(m_origin.y() - bounds.top(), bounds.bottom() - m_origin.y()));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipPath(clip);

@@ -27,8 +27,8 @@ struct DesktopDecoration {
 DesktopDecoration desktopCard();
 
 // Paints a decoration's fill and border (and, when withShadow, its shadow) for box.
-void desktopPaintDecoration(QPainter &painter, const QRectF &box, const DesktopDecoration &decoration,
-                            bool withShadow = true);
+void desktopPaintDecoration(
+    QPainter &painter, const QRectF &box, const DesktopDecoration &decoration, bool withShadow = true);
 
 // Gaussian blur (three box passes) of an image, edges clamped. sigma in pixels of the image.
 QImage desktopBlur(const QImage &image, qreal sigma);
@@ -40,8 +40,8 @@ class DesktopShadowPainter
 public:
     // How far the shadow reaches beyond the box on each side.
     static int extent(const DesktopShadow &shadow);
-    static void paint(QPainter &painter, const QRectF &box, qreal radius, const DesktopShadow &shadow,
-                      qreal opacity = 1.0);
+    static void paint(
+        QPainter &painter, const QRectF &box, qreal radius, const DesktopShadow &shadow, qreal opacity = 1.0);
     // For tests: how many shadow pixmaps were blurred so far.
     static int blurCount();
 };
@@ -77,13 +77,11 @@ public:
     DesktopIcon() = default;
     DesktopIcon(DesktopIconName name)
         : m_name(name)
-    {
-    }
+    { }
     // Any icon, tinted with the colour it is painted in.
     explicit DesktopIcon(const QIcon &icon)
         : m_icon(icon)
-    {
-    }
+    { }
 
     bool isNull() const { return m_name == DesktopIconName::none && m_icon.isNull(); }
     DesktopIconName name() const { return m_name; }

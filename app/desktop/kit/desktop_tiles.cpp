@@ -31,7 +31,7 @@ class CoverArea : public QWidget
 {
 public:
     CoverArea(DesktopNetImage *image, DesktopBadge *badge, DesktopImageTag *topTag, DesktopImageTag *bottomTag,
-              QWidget *parent)
+        QWidget *parent)
         : QWidget(parent)
         , m_image(image)
         , m_badge(badge)
@@ -41,8 +41,8 @@ public:
         QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
-        for (QWidget *child : {static_cast<QWidget *>(m_image), static_cast<QWidget *>(m_badge),
-                               static_cast<QWidget *>(m_topTag), static_cast<QWidget *>(m_bottomTag)}) {
+        for (QWidget *child : { static_cast<QWidget *>(m_image), static_cast<QWidget *>(m_badge),
+                 static_cast<QWidget *>(m_topTag), static_cast<QWidget *>(m_bottomTag) }) {
             if (child)
                 child->setParent(this);
         }
@@ -171,7 +171,7 @@ void DesktopFigureLine::paintEvent(QPaintEvent *)
 }
 
 DesktopStatTile::DesktopStatTile(const QString &label, const QString &value, std::optional<DesktopIcon> icon,
-                                 DesktopTone tone, const QString &suffix, QWidget *leading, QWidget *parent)
+    DesktopTone tone, const QString &suffix, QWidget *leading, QWidget *parent)
     : DesktopDecoratedBox(desktopCard(), parent)
     , m_leading(leading)
 {
@@ -197,8 +197,8 @@ DesktopStatTile::DesktopStatTile(const QString &label, const QString &value, std
 }
 
 DesktopCoverCard::DesktopCoverCard(const QString &imageUrl, const QString &title, DesktopBadge *badge,
-                                   const QString &topTag, const QString &bottomTag, const QList<QWidget *> &meta,
-                                   QWidget *footer, const DesktopIcon &icon, QWidget *parent)
+    const QString &topTag, const QString &bottomTag, const QList<QWidget *> &meta, QWidget *footer,
+    const DesktopIcon &icon, QWidget *parent)
     : DesktopHoverLift(nullptr, parent)
     , m_footer(footer)
 {

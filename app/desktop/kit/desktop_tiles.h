@@ -35,8 +35,8 @@ class DesktopStatTile : public DesktopDecoratedBox
     Q_OBJECT
 public:
     DesktopStatTile(const QString &label, const QString &value, std::optional<DesktopIcon> icon = std::nullopt,
-                    DesktopTone tone = DesktopTone::brand, const QString &suffix = QString(),
-                    QWidget *leading = nullptr, QWidget *parent = nullptr);
+        DesktopTone tone = DesktopTone::brand, const QString &suffix = QString(), QWidget *leading = nullptr,
+        QWidget *parent = nullptr);
 
     QWidget *leading() const { return m_leading; }
 
@@ -53,8 +53,8 @@ public:
     static constexpr int topTagMaxWidth = 170;
 
     DesktopCoverCard(const QString &imageUrl, const QString &title, DesktopBadge *badge, const QString &topTag,
-                     const QString &bottomTag, const QList<QWidget *> &meta, QWidget *footer, const DesktopIcon &icon,
-                     QWidget *parent = nullptr);
+        const QString &bottomTag, const QList<QWidget *> &meta, QWidget *footer, const DesktopIcon &icon,
+        QWidget *parent = nullptr);
 
     DesktopNetImage *cover() const { return m_cover; }
     DesktopImageTag *topTag() const { return m_topTag; }

@@ -74,7 +74,8 @@ int DesktopWrapLayout::_arrange(const QRect &rect, bool apply) const
     for (QLayoutItem *item : m_items) {
         if (item->isEmpty())
             continue;
-        const QSize hint = item->sizeHint().boundedTo(QSize(rect.width() > 0 ? rect.width() : QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        const QSize hint
+            = item->sizeHint().boundedTo(QSize(rect.width() > 0 ? rect.width() : QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         if (rowStarted && x + m_spacing + hint.width() > rect.right() + 1) {
             x = rect.x();
             y += rowHeight + m_runSpacing;

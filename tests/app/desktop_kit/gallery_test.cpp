@@ -107,27 +107,27 @@ private slots:
         text->setFlat(true);
         auto *disabled = new QPushButton(QStringLiteral("Unavailable"));
         disabled->setEnabled(false);
-        column->addWidget(row({elevated, outlined, text, disabled}));
+        column->addWidget(row({ elevated, outlined, text, disabled }));
         column->addWidget(caption(QStringLiteral("KIT BUTTONS")));
         auto *smallPrimary = DesktopButtons::make(QStringLiteral("Open"), DesktopButtons::small());
         auto *smallPlain = DesktopButtons::make(QStringLiteral("Details"), DesktopButtons::small(false));
         auto *accent = DesktopButtons::make(QStringLiteral("Start test"), DesktopButtons::accent());
         auto *accentLarge = DesktopButtons::make(QStringLiteral("Save & next"), DesktopButtons::accent(true));
-        column->addWidget(row({smallPrimary, smallPlain, accent, accentLarge}));
+        column->addWidget(row({ smallPrimary, smallPlain, accent, accentLarge }));
 
         auto *dark = new DesktopBrandPanel(nullptr, QMargins(24, 20, 24, 20));
         auto *darkLayout = static_cast<QVBoxLayout *>(dark->layout());
         auto *glass = DesktopButtons::make(QStringLiteral("Reviews"), DesktopButtons::glass());
         auto *glass2 = DesktopButtons::make(QStringLiteral("Ask a doubt"), DesktopButtons::glass());
         auto *onDark = DesktopButtons::make(QStringLiteral("Continue learning"), DesktopButtons::accent());
-        darkLayout->addWidget(row({glass, glass2, onDark}, 10));
+        darkLayout->addWidget(row({ glass, glass2, onDark }, 10));
         column->addWidget(dark);
 
         column->addWidget(caption(QStringLiteral("INPUTS")));
         auto *input = new QLineEdit;
         input->setPlaceholderText(QStringLiteral("Search courses"));
         auto *focused = new QLineEdit(QStringLiteral("Group 4 exam"));
-        column->addWidget(row({input, focused}));
+        column->addWidget(row({ input, focused }));
         input->setFixedWidth(280);
         focused->setFixedWidth(280);
 
@@ -153,13 +153,14 @@ private slots:
         QCOMPARE(accentLarge->height(), 48);
         QCOMPARE(glass->height(), 42);
         // Fills: brand, white, yellow, translucent white over the gradient.
-        QVERIFY(near(pixelAt(image, scope.get(), elevated, {6, 22}), QColor::fromRgba(DesktopColors::brand)));
-        QVERIFY(near(pixelAt(image, scope.get(), smallPlain, {6, 18}), Qt::white));
-        QVERIFY(near(pixelAt(image, scope.get(), smallPlain, {0, 18}), QColor::fromRgba(DesktopColors::controlBorder), 30));
-        QVERIFY(near(pixelAt(image, scope.get(), accent, {6, 20}), QColor::fromRgba(DesktopColors::accentYellow)));
-        QVERIFY(near(pixelAt(image, scope.get(), disabled, {6, 22}), QColor::fromRgba(DesktopColors::hairline)));
-        QVERIFY(near(pixelAt(image, scope.get(), input, {6, 20}), Qt::white));
-        QVERIFY(near(pixelAt(withFocus, scope.get(), focused, {0, 20}), QColor::fromRgba(DesktopColors::brand), 40));
+        QVERIFY(near(pixelAt(image, scope.get(), elevated, { 6, 22 }), QColor::fromRgba(DesktopColors::brand)));
+        QVERIFY(near(pixelAt(image, scope.get(), smallPlain, { 6, 18 }), Qt::white));
+        QVERIFY(near(
+            pixelAt(image, scope.get(), smallPlain, { 0, 18 }), QColor::fromRgba(DesktopColors::controlBorder), 30));
+        QVERIFY(near(pixelAt(image, scope.get(), accent, { 6, 20 }), QColor::fromRgba(DesktopColors::accentYellow)));
+        QVERIFY(near(pixelAt(image, scope.get(), disabled, { 6, 22 }), QColor::fromRgba(DesktopColors::hairline)));
+        QVERIFY(near(pixelAt(image, scope.get(), input, { 6, 20 }), Qt::white));
+        QVERIFY(near(pixelAt(withFocus, scope.get(), focused, { 0, 20 }), QColor::fromRgba(DesktopColors::brand), 40));
     }
 
     void indicators()
@@ -172,93 +173,96 @@ private slots:
         badgeRow->setContentsMargins(0, 0, 0, 0);
         badgeRow->setSpacing(8);
         QList<DesktopBadge *> toneBadges;
-        const QStringList names{"Brand", "Success", "Warning", "Danger", "Info", "Review", "Muted", "Highlight"};
+        const QStringList names { "Brand", "Success", "Warning", "Danger", "Info", "Review", "Muted", "Highlight" };
         for (int i = 0; i < 8; ++i) {
-            toneBadges << new DesktopBadge(names[i], DesktopTone(i), i == 1 ? DesktopIcon(DesktopIconName::check)
-                                                                           : DesktopIcon());
+            toneBadges << new DesktopBadge(
+                names[i], DesktopTone(i), i == 1 ? DesktopIcon(DesktopIconName::check) : DesktopIcon());
             badgeRow->addWidget(toneBadges.last());
         }
         badgeRow->addStretch(1);
         column->addWidget(badges);
-        auto *raised = new DesktopBadge(QStringLiteral("Bestseller"), DesktopTone::highlight,
-                                        DesktopIcon(DesktopIconName::star), false, true);
-        auto *locked = new DesktopBadge(QStringLiteral("Locked"), DesktopTone::muted, DesktopIcon(DesktopIconName::lock));
-        column->addWidget(row({raised, locked}, 8));
+        auto *raised = new DesktopBadge(
+            QStringLiteral("Bestseller"), DesktopTone::highlight, DesktopIcon(DesktopIconName::star), false, true);
+        auto *locked
+            = new DesktopBadge(QStringLiteral("Locked"), DesktopTone::muted, DesktopIcon(DesktopIconName::lock));
+        column->addWidget(row({ raised, locked }, 8));
 
         column->addWidget(caption(QStringLiteral("PILLS, META AND RATINGS")));
         auto *pillAll = new DesktopPill(QStringLiteral("All"), true, 12);
         auto *pillVideo = new DesktopPill(QStringLiteral("Video courses"), false, 0);
         auto *pillTests = new DesktopPill(QStringLiteral("Test series"));
-        column->addWidget(row({pillAll, pillVideo, pillTests}, 8));
+        column->addWidget(row({ pillAll, pillVideo, pillTests }, 8));
         auto *meta = new DesktopMeta(DesktopIconName::playCircle, QStringLiteral("24 lessons"));
         auto *meta2 = new DesktopMeta(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027"));
         auto *rating = new DesktopRating(QStringLiteral("4.8"), 1);
         auto *rating2 = new DesktopRating(QStringLiteral("4.5"), 126);
         auto *rating3 = new DesktopRating(QStringLiteral("5.0"), 0);
-        column->addWidget(row({meta, meta2, rating, rating2, rating3}, 18));
+        column->addWidget(row({ meta, meta2, rating, rating2, rating3 }, 18));
 
         column->addWidget(caption(QStringLiteral("PROGRESS: -0.5, 0, 0.35, 1, 7, NaN")));
         QList<DesktopProgressBar *> bars;
-        for (qreal value : {-0.5, 0.0, 0.35, 1.0, 7.0, std::nan("")}) {
+        for (qreal value : { -0.5, 0.0, 0.35, 1.0, 7.0, std::nan("") }) {
             bars << new DesktopProgressBar(value, 8);
             bars.last()->setFixedWidth(100);
         }
-        column->addWidget(row({bars[0], bars[1], bars[2], bars[3], bars[4], bars[5]}, 14));
+        column->addWidget(row({ bars[0], bars[1], bars[2], bars[3], bars[4], bars[5] }, 14));
         auto ringLabel = [](const QString &text) {
-            return new DesktopLabel(text, DesktopText::label().withSize(11).withColor(
-                                              QColor::fromRgba(DesktopColors::ink)));
+            return new DesktopLabel(
+                text, DesktopText::label().withSize(11).withColor(QColor::fromRgba(DesktopColors::ink)));
         };
         auto *ring0 = new DesktopProgressRing(0, 56, 6);
         auto *ring35 = new DesktopProgressRing(0.35, 56, 6, QColor::fromRgba(DesktopColors::brand),
-                                               QColor::fromRgba(DesktopColors::brandTint), ringLabel("35%"));
-        auto *ring1 = new DesktopProgressRing(1, 56, 6, QColor::fromRgba(0xFF12775A), QColor::fromRgba(0xFFE6F4EE),
-                                              ringLabel("100%"));
+            QColor::fromRgba(DesktopColors::brandTint), ringLabel("35%"));
+        auto *ring1 = new DesktopProgressRing(
+            1, 56, 6, QColor::fromRgba(0xFF12775A), QColor::fromRgba(0xFFE6F4EE), ringLabel("100%"));
         auto *box1 = new DesktopIconBox(DesktopIconName::smartDisplay, DesktopTone::brand, 44);
         auto *box2 = new DesktopIconBox(DesktopIconName::factCheck, DesktopTone::success, 44);
         auto *box3 = new DesktopIconBox(DesktopIconName::menuBook, DesktopTone::review, 44);
         auto *box4 = new DesktopIconBox(DesktopIconName::forum, DesktopTone::info, 44);
         auto *box5 = new DesktopIconBox(DesktopIconName::download, DesktopTone::warning, 44);
-        column->addWidget(row({ring0, ring35, ring1, box1, box2, box3, box4, box5}, 16));
+        column->addWidget(row({ ring0, ring35, ring1, box1, box2, box3, box4, box5 }, 16));
 
         auto *dark = new DesktopBrandPanel(nullptr, QMargins(20, 16, 20, 16));
         auto *onDarkDanger = new DesktopBadge(QStringLiteral("Expired"), DesktopTone::danger, DesktopIcon(), true);
-        auto *onDarkBrand = new DesktopBadge(QStringLiteral("Video course"), DesktopTone::brand,
-                                             DesktopIcon(DesktopIconName::smartDisplay), true);
+        auto *onDarkBrand = new DesktopBadge(
+            QStringLiteral("Video course"), DesktopTone::brand, DesktopIcon(DesktopIconName::smartDisplay), true);
         auto *tag = new DesktopImageTag(QStringLiteral("12 lessons"));
         auto *avatar = new DesktopAvatar(QStringLiteral("  priya   raman "), QString(), 40, true);
         auto *avatarPhoto = new DesktopAvatar(QStringLiteral("Arun"), coolPicture, 40, true);
-        static_cast<QVBoxLayout *>(dark->layout())->addWidget(row({onDarkDanger, onDarkBrand, tag, avatar, avatarPhoto}, 10));
+        static_cast<QVBoxLayout *>(dark->layout())
+            ->addWidget(row({ onDarkDanger, onDarkBrand, tag, avatar, avatarPhoto }, 10));
         column->addWidget(dark);
         column->addStretch(1);
 
-        const QImage image = settleAndGrab(scope.get(), QSize(860, 560), 300);
+        settleAndGrab(scope.get(), QSize(860, 560));
+        QTRY_VERIFY(avatarPhoto->showsPhoto());
+        const QImage image = scope->grab().toImage();
         saveGallery(image, QStringLiteral("indicators"));
 
         QCOMPARE(toneBadges[0]->height(), 24);
         QCOMPARE(pillAll->height(), 36);
         // Tone colours on the badges' fill.
         for (int i = 0; i < 8; ++i)
-            QVERIFY2(near(pixelAt(image, scope.get(), toneBadges[i], {toneBadges[i]->width() / 2, 3}),
-                          desktopToneBackground(DesktopTone(i))),
-                     qPrintable(names[i]));
+            QVERIFY2(near(pixelAt(image, scope.get(), toneBadges[i], { toneBadges[i]->width() / 2, 3 }),
+                         desktopToneBackground(DesktopTone(i))),
+                qPrintable(names[i]));
         // Bars: -0.5 and 0 show only track, 1 and 7 full, NaN empty, 0.35 about a third.
         const QColor brand = QColor::fromRgba(DesktopColors::brand);
         const QColor tint = QColor::fromRgba(DesktopColors::brandTint);
-        QVERIFY(near(pixelAt(image, scope.get(), bars[0], {50, 4}), tint));
-        QVERIFY(near(pixelAt(image, scope.get(), bars[1], {5, 4}), tint));
-        QVERIFY(near(pixelAt(image, scope.get(), bars[2], {30, 4}), brand));
-        QVERIFY(near(pixelAt(image, scope.get(), bars[2], {40, 4}), tint));
-        QVERIFY(near(pixelAt(image, scope.get(), bars[3], {95, 4}), brand));
-        QVERIFY(near(pixelAt(image, scope.get(), bars[4], {95, 4}), brand));
-        QVERIFY(near(pixelAt(image, scope.get(), bars[5], {5, 4}), tint));
+        QVERIFY(near(pixelAt(image, scope.get(), bars[0], { 50, 4 }), tint));
+        QVERIFY(near(pixelAt(image, scope.get(), bars[1], { 5, 4 }), tint));
+        QVERIFY(near(pixelAt(image, scope.get(), bars[2], { 30, 4 }), brand));
+        QVERIFY(near(pixelAt(image, scope.get(), bars[2], { 40, 4 }), tint));
+        QVERIFY(near(pixelAt(image, scope.get(), bars[3], { 95, 4 }), brand));
+        QVERIFY(near(pixelAt(image, scope.get(), bars[4], { 95, 4 }), brand));
+        QVERIFY(near(pixelAt(image, scope.get(), bars[5], { 5, 4 }), tint));
         // The ring at 0 has no dot at the top; at 0.35 the arc starts there.
-        QVERIFY(near(pixelAt(image, scope.get(), ring0, {28, 3}), tint));
-        QVERIFY(near(pixelAt(image, scope.get(), ring35, {30, 3}), brand));
-        QVERIFY(near(pixelAt(image, scope.get(), ring35, {3, 28}), tint));
+        QVERIFY(near(pixelAt(image, scope.get(), ring0, { 28, 3 }), tint));
+        QVERIFY(near(pixelAt(image, scope.get(), ring35, { 30, 3 }), brand));
+        QVERIFY(near(pixelAt(image, scope.get(), ring35, { 3, 28 }), tint));
         // On dark, a danger badge is still white on translucent white.
-        const QColor darkFill = pixelAt(image, scope.get(), onDarkDanger, {4, 12});
+        const QColor darkFill = pixelAt(image, scope.get(), onDarkDanger, { 4, 12 });
         QVERIFY(darkFill.red() < 120 && darkFill.blue() > 100);
-        QVERIFY(avatarPhoto->showsPhoto());
         QCOMPARE(avatar->shownInitials(), QStringLiteral("PR"));
     }
 
@@ -272,17 +276,16 @@ private slots:
         tileRow->setContentsMargins(0, 0, 0, 0);
         tileRow->setSpacing(16);
         auto *courses = new DesktopStatTile(QStringLiteral("Courses and test series"), QStringLiteral("6"),
-                                            DesktopIcon(DesktopIconName::school), DesktopTone::brand);
+            DesktopIcon(DesktopIconName::school), DesktopTone::brand);
         auto *done = new DesktopStatTile(QStringLiteral("Lessons and tests done"), QStringLiteral("38"),
-                                         DesktopIcon(DesktopIconName::check), DesktopTone::success,
-                                         QStringLiteral("/ 120"));
-        auto *ring = new DesktopProgressRing(0.32, 48, 5, QColor::fromRgba(DesktopColors::brand),
-                                             QColor::fromRgba(DesktopColors::brandTint));
+            DesktopIcon(DesktopIconName::check), DesktopTone::success, QStringLiteral("/ 120"));
+        auto *ring = new DesktopProgressRing(
+            0.32, 48, 5, QColor::fromRgba(DesktopColors::brand), QColor::fromRgba(DesktopColors::brandTint));
         auto *progress = new DesktopStatTile(QStringLiteral("Across all your courses"), QStringLiteral("Progress"),
-                                             std::nullopt, DesktopTone::brand, QString(), ring);
+            std::nullopt, DesktopTone::brand, QString(), ring);
         auto *ebooks = new DesktopStatTile(QStringLiteral("Ebooks"), QStringLiteral("3"));
-        for (QWidget *tile : {static_cast<QWidget *>(courses), static_cast<QWidget *>(done),
-                              static_cast<QWidget *>(progress), static_cast<QWidget *>(ebooks)})
+        for (QWidget *tile : { static_cast<QWidget *>(courses), static_cast<QWidget *>(done),
+                 static_cast<QWidget *>(progress), static_cast<QWidget *>(ebooks) })
             tileRow->addWidget(tile, 1);
         column->addWidget(tiles);
 
@@ -296,8 +299,8 @@ private slots:
         bodyLayout->setContentsMargins(0, 0, 0, 0);
         bodyLayout->setSpacing(6);
         bodyLayout->addWidget(new DesktopLabel(QStringLiteral("Plain card"), DesktopText::cardTitle()));
-        auto *bodyText = new DesktopLabel(QStringLiteral("Content padded 20 on every side, soft shadow."),
-                                          DesktopText::body());
+        auto *bodyText
+            = new DesktopLabel(QStringLiteral("Content padded 20 on every side, soft shadow."), DesktopText::body());
         bodyText->setMaxLines(2);
         bodyLayout->addWidget(bodyText);
         auto *card = new DesktopCard(body);
@@ -305,7 +308,8 @@ private slots:
         auto *liftLayout = new QVBoxLayout(liftBody);
         liftLayout->setContentsMargins(0, 0, 0, 0);
         liftLayout->addWidget(new DesktopLabel(QStringLiteral("Hovered card"), DesktopText::cardTitle()));
-        liftLayout->addWidget(new DesktopLabel(QStringLiteral("Lifted 2 px with the hover shadow."), DesktopText::body()));
+        liftLayout->addWidget(
+            new DesktopLabel(QStringLiteral("Lifted 2 px with the hover shadow."), DesktopText::body()));
         auto *liftCard = new DesktopCard(liftBody);
         liftCard->setCastsShadow(false);
         auto *lift = new DesktopHoverLift(liftCard);
@@ -322,7 +326,7 @@ private slots:
         auto *loaded = new DesktopNetImage(warmPicture, DesktopIconName::smartDisplay);
         auto *failed = new DesktopNetImage(QStringLiteral("https://broken.test/x.png"), DesktopIconName::menuBook);
         auto *loading = new DesktopNetImage(QStringLiteral("https://images.test/slow.png"), DesktopIconName::school);
-        for (DesktopNetImage *image : {placeholder, loaded, failed, loading}) {
+        for (DesktopNetImage *image : { placeholder, loaded, failed, loading }) {
             image->setFixedSize(160, 90);
             image->setCornerRadius(12);
             imageRow->addWidget(image);
@@ -340,7 +344,7 @@ private slots:
         scope->resize(920, 470);
         scope->show();
         hover(lift);
-        QTest::qWait(300);
+        QTRY_COMPARE(lift->offset(), -2.0);
         // The "loading" picture is frozen in its loading look for the picture.
         QTRY_COMPARE(loaded->state(), DesktopNetImage::State::loaded);
         QTRY_COMPARE(failed->state(), DesktopNetImage::State::failed);
@@ -352,10 +356,10 @@ private slots:
         QCOMPARE(lift->offset(), -2.0);
         QCOMPARE(placeholder->state(), DesktopNetImage::State::placeholder);
         // Placeholder and failure show the brand gradient; loading shows the flat tint.
-        const QColor middle = pixelAt(image, scope.get(), placeholder, {80, 20});
+        const QColor middle = pixelAt(image, scope.get(), placeholder, { 80, 20 });
         QVERIFY(middle.blue() > middle.red() + 60);
-        QVERIFY(near(pixelAt(image, scope.get(), loading, {20, 45}), QColor::fromRgba(DesktopColors::brandTint)));
-        const QColor photo = pixelAt(image, scope.get(), loaded, {10, 10});
+        QVERIFY(near(pixelAt(image, scope.get(), loading, { 20, 45 }), QColor::fromRgba(DesktopColors::brandTint)));
+        const QColor photo = pixelAt(image, scope.get(), loaded, { 10, 10 });
         QVERIFY2(photo.red() > 200, qPrintable(photo.name()));
         QVERIFY(!avatarA->showsPhoto());
         QCOMPARE(avatarC->shownInitials(), QStringLiteral("S"));
@@ -368,11 +372,12 @@ private slots:
         QVBoxLayout *column = nullptr;
         auto scope = page(column);
         column->setContentsMargins(0, 0, 0, 24);
-        auto *bar = new DesktopPageBar(QStringLiteral("TNPSC Group 4 complete course 2026 with weekly test series, notes and "
-                                                      "live doubt-clearing classes"),
-                                       QStringLiteral("My courses"),
-                                       {DesktopButtons::make(QStringLiteral("Share"), DesktopButtons::small(false)),
-                                        DesktopButtons::make(QStringLiteral("Continue"), DesktopButtons::small())});
+        auto *bar
+            = new DesktopPageBar(QStringLiteral("TNPSC Group 4 complete course 2026 with weekly test series, notes and "
+                                                "live doubt-clearing classes"),
+                QStringLiteral("My courses"),
+                { DesktopButtons::make(QStringLiteral("Share"), DesktopButtons::small(false)),
+                    DesktopButtons::make(QStringLiteral("Continue"), DesktopButtons::small()) });
         auto *plainBar = new DesktopPageBar(QStringLiteral("Notifications"));
         column->addWidget(bar);
         column->addWidget(plainBar);
@@ -393,14 +398,16 @@ private slots:
         auto *listLayout = new QVBoxLayout(list);
         listLayout->setContentsMargins(18, 12, 18, 12);
         listLayout->setSpacing(10);
-        listLayout->addWidget(new DesktopMeta(DesktopIconName::playCircle, QStringLiteral("Indian polity: the preamble")));
+        listLayout->addWidget(
+            new DesktopMeta(DesktopIconName::playCircle, QStringLiteral("Indian polity: the preamble")));
         listLayout->addWidget(new DesktopMeta(DesktopIconName::menuBook, QStringLiteral("Notes: fundamental rights")));
         listLayout->addWidget(new DesktopMeta(DesktopIconName::quiz, QStringLiteral("Practice test 3")));
         listLayout->addStretch(1);
-        auto *pane = new DesktopPane(QStringLiteral("Recent lessons"), QStringLiteral("Pick up where you left off"), list);
+        auto *pane
+            = new DesktopPane(QStringLiteral("Recent lessons"), QStringLiteral("Pick up where you left off"), list);
         pane->setFixedHeight(190);
         auto *pane2 = new DesktopPane(QStringLiteral("Announcements"), QString(),
-                                      new DesktopLabel(QStringLiteral("   No announcements yet."), DesktopText::small()));
+            new DesktopLabel(QStringLiteral("   No announcements yet."), DesktopText::small()));
         pane2->setFixedHeight(190);
         paneRow->addWidget(pane, 1);
         paneRow->addWidget(pane2, 1);
@@ -410,14 +417,14 @@ private slots:
         auto *welcomeLayout = new QVBoxLayout(welcome);
         welcomeLayout->setContentsMargins(0, 0, 0, 0);
         welcomeLayout->setSpacing(6);
-        welcomeLayout->addWidget(new DesktopLabel(QStringLiteral("Welcome back, Priya"),
-                                                  DesktopText::pageTitle().withColor(Qt::white)));
+        welcomeLayout->addWidget(
+            new DesktopLabel(QStringLiteral("Welcome back, Priya"), DesktopText::pageTitle().withColor(Qt::white)));
         welcomeLayout->addWidget(new DesktopLabel(QStringLiteral("You have 3 lessons and 1 test waiting this week."),
-                                                  DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText))));
+            DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText))));
         welcomeLayout->addSpacing(8);
-        welcomeLayout->addWidget(row({DesktopButtons::make(QStringLiteral("Resume lesson"), DesktopButtons::accent()),
-                                      DesktopButtons::make(QStringLiteral("My courses"), DesktopButtons::glass())},
-                                     10));
+        welcomeLayout->addWidget(row({ DesktopButtons::make(QStringLiteral("Resume lesson"), DesktopButtons::accent()),
+                                         DesktopButtons::make(QStringLiteral("My courses"), DesktopButtons::glass()) },
+            10));
         auto *brand = new DesktopBrandPanel(welcome, QMargins(28, 26, 28, 26));
         innerLayout->addWidget(brand);
         column->addWidget(inner);
@@ -436,11 +443,11 @@ private slots:
         const QRect title = plainBar->titleLabel()->geometry();
         QVERIFY(qAbs(title.center().y() - 32) <= 1);
         // Hairline at the bar's foot, white above it.
-        QVERIFY(near(pixelAt(image, scope.get(), bar, {400, 63}), QColor::fromRgba(DesktopColors::hairline)));
-        QVERIFY(near(pixelAt(image, scope.get(), bar, {400, 5}), Qt::white));
+        QVERIFY(near(pixelAt(image, scope.get(), bar, { 400, 63 }), QColor::fromRgba(DesktopColors::hairline)));
+        QVERIFY(near(pixelAt(image, scope.get(), bar, { 400, 5 }), Qt::white));
         // The brand panel is filled with the gradient: deep at the top left, bright at the bottom right.
-        const QColor topLeft = pixelAt(image, scope.get(), brand, {14, 14});
-        const QColor bottomRight = pixelAt(image, scope.get(), brand, {brand->width() - 14, brand->height() - 14});
+        const QColor topLeft = pixelAt(image, scope.get(), brand, { 14, 14 });
+        const QColor bottomRight = pixelAt(image, scope.get(), brand, { brand->width() - 14, brand->height() - 14 });
         QVERIFY(topLeft.blue() < bottomRight.blue());
     }
 
@@ -450,19 +457,19 @@ private slots:
         auto scope = page(column);
         column->setSpacing(24);
         auto makeHero = [](const QString &url, bool withProgress) {
-            auto *badge = new DesktopBadge(QStringLiteral("Video course"), DesktopTone::brand,
-                                           DesktopIcon(DesktopIconName::smartDisplay), true);
-            QList<QWidget *> actions{DesktopButtons::make(QStringLiteral("Reviews"), DesktopButtons::glass()),
-                                     DesktopButtons::make(QStringLiteral("Ask a doubt"), DesktopButtons::glass())};
-            QList<QWidget *> facts{new DesktopHeroFact(DesktopIconName::playCircle, QStringLiteral("86 lessons")),
-                                   new DesktopHeroFact(DesktopIconName::menuBook, QStringLiteral("24 PDFs")),
-                                   new DesktopHeroFact(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027"))};
+            auto *badge = new DesktopBadge(
+                QStringLiteral("Video course"), DesktopTone::brand, DesktopIcon(DesktopIconName::smartDisplay), true);
+            QList<QWidget *> actions { DesktopButtons::make(QStringLiteral("Reviews"), DesktopButtons::glass()),
+                DesktopButtons::make(QStringLiteral("Ask a doubt"), DesktopButtons::glass()) };
+            QList<QWidget *> facts { new DesktopHeroFact(DesktopIconName::playCircle, QStringLiteral("86 lessons")),
+                new DesktopHeroFact(DesktopIconName::menuBook, QStringLiteral("24 PDFs")),
+                new DesktopHeroFact(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027")) };
             DesktopHeroProgress *progress = nullptr;
             if (withProgress)
                 progress = new DesktopHeroProgress(QStringLiteral("Your progress"), 0.42, QStringLiteral("42%"),
-                                                   QStringLiteral("36 of 86 lessons done"));
+                    QStringLiteral("36 of 86 lessons done"));
             return new DesktopDetailHero(url, QStringLiteral("TNPSC Group 4 complete course 2026 (Tamil medium)"),
-                                         badge, actions, facts, progress, 170, DesktopIconName::smartDisplay);
+                badge, actions, facts, progress, 170, DesktopIconName::smartDisplay);
         };
         auto *wide = makeHero(warmPicture, true);
         column->addWidget(wide);
@@ -475,9 +482,9 @@ private slots:
         compactLayout->addStretch(1);
         column->addWidget(compactHolder);
         auto *bare = new DesktopDetailHero(QString(), QStringLiteral("Weekly current affairs test 12"),
-                                           new DesktopBadge(QStringLiteral("Test series"), DesktopTone::brand,
-                                                            DesktopIcon(DesktopIconName::factCheck), true),
-                                           {}, {}, nullptr, 160, DesktopIconName::factCheck);
+            new DesktopBadge(
+                QStringLiteral("Test series"), DesktopTone::brand, DesktopIcon(DesktopIconName::factCheck), true),
+            {}, {}, nullptr, 160, DesktopIconName::factCheck);
         bare->setFixedWidth(700);
         column->addWidget(bare);
         column->addStretch(1);
@@ -485,7 +492,8 @@ private slots:
         scope->resize(1000, 760);
         scope->show();
         QTRY_COMPARE(wide->cover()->state(), DesktopNetImage::State::loaded);
-        QTest::qWait(100);
+        QTRY_VERIFY(wide->backdropSettled() && compact->backdropSettled());
+        QTest::qWait(20);
         const QImage image = scope->grab().toImage();
         saveGallery(image, QStringLiteral("hero"));
 
@@ -502,7 +510,7 @@ private slots:
         const int expected = 24 + 8 + int(std::ceil(DesktopText::pageTitle().lineHeight()));
         QVERIFY2(qAbs(content - expected) <= 1, qPrintable(QString::number(content)));
         // The veil keeps the left side dark.
-        const QColor left = pixelAt(image, scope.get(), wide, {6, wide->height() / 2});
+        const QColor left = pixelAt(image, scope.get(), wide, { 6, wide->height() / 2 });
         QVERIFY(left.red() < 60 && left.green() < 60);
         // Blurred once per picture and size: another paint computes nothing new.
         const int blurs = DesktopDetailHero::blurCount();
@@ -528,30 +536,30 @@ private slots:
             layout->addWidget(DesktopButtons::make(price, DesktopButtons::small()));
             return holder;
         };
-        auto *first = new DesktopCoverCard(
-            warmPicture, QStringLiteral("TNPSC Group 4 complete course 2026 with weekly tests and notes"),
-            new DesktopBadge(QStringLiteral("Video course"), DesktopTone::brand, DesktopIconName::smartDisplay, false, true),
+        auto *first = new DesktopCoverCard(warmPicture,
+            QStringLiteral("TNPSC Group 4 complete course 2026 with weekly tests and notes"),
+            new DesktopBadge(
+                QStringLiteral("Video course"), DesktopTone::brand, DesktopIconName::smartDisplay, false, true),
             QStringLiteral("Tamil medium and English medium batch"), QStringLiteral("86 lessons"),
-            {new DesktopMeta(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027")),
-             new DesktopMeta(DesktopIconName::person, QStringLiteral("By Academy faculty"))},
+            { new DesktopMeta(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027")),
+                new DesktopMeta(DesktopIconName::person, QStringLiteral("By Academy faculty")) },
             footer(QStringLiteral("Open")), DesktopIconName::smartDisplay);
-        auto *second = new DesktopCoverCard(
-            QStringLiteral("null"), QStringLiteral("Police constable test series"),
-            new DesktopBadge(QStringLiteral("Test series"), DesktopTone::success, DesktopIconName::factCheck, false, true),
-            QStringLiteral("   "), QString(), {new DesktopMeta(DesktopIconName::quiz, QStringLiteral("40 tests"))},
+        auto *second = new DesktopCoverCard(QStringLiteral("null"), QStringLiteral("Police constable test series"),
+            new DesktopBadge(
+                QStringLiteral("Test series"), DesktopTone::success, DesktopIconName::factCheck, false, true),
+            QStringLiteral("   "), QString(), { new DesktopMeta(DesktopIconName::quiz, QStringLiteral("40 tests")) },
             footer(QStringLiteral("Start")), DesktopIconName::factCheck);
-        auto *third = new DesktopCoverCard(
-            coolPicture, QStringLiteral("Current affairs e-book, monthly"),
+        auto *third = new DesktopCoverCard(coolPicture, QStringLiteral("Current affairs e-book, monthly"),
             new DesktopBadge(QStringLiteral("Locked"), DesktopTone::muted, DesktopIconName::lock, false, true),
             QStringLiteral("New"), QStringLiteral("PDF"),
-            {new DesktopMeta(DesktopIconName::menuBook, QStringLiteral("120 pages"))}, footer(QStringLiteral("Read")),
+            { new DesktopMeta(DesktopIconName::menuBook, QStringLiteral("120 pages")) }, footer(QStringLiteral("Read")),
             DesktopIconName::menuBook);
         gridLayout->addWidget(first, 0, 0);
         gridLayout->addWidget(second, 0, 1);
         gridLayout->addWidget(third, 0, 2);
         for (int c = 0; c < 3; ++c)
             gridLayout->setColumnStretch(c, 1);
-        for (DesktopCoverCard *card : {first, second, third})
+        for (DesktopCoverCard *card : { first, second, third })
             card->setFixedHeight(360);
         column->addWidget(grid);
         column->addStretch(1);
@@ -603,37 +611,40 @@ private slots:
         auto *welcomeLayout = new QVBoxLayout(welcome);
         welcomeLayout->setContentsMargins(0, 0, 0, 0);
         welcomeLayout->setSpacing(6);
-        welcomeLayout->addWidget(new DesktopLabel(QStringLiteral("Good morning, Priya"),
-                                                  DesktopText::pageTitle().withColor(Qt::white)));
+        welcomeLayout->addWidget(
+            new DesktopLabel(QStringLiteral("Good morning, Priya"), DesktopText::pageTitle().withColor(Qt::white)));
         welcomeLayout->addWidget(new DesktopLabel(QStringLiteral("Pick up your Group 4 course where you left off."),
-                                                  DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText))));
+            DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText))));
         welcomeLayout->addSpacing(10);
-        welcomeLayout->addWidget(row({DesktopButtons::make(QStringLiteral("Resume lesson"), DesktopButtons::accent()),
-                                      DesktopButtons::make(QStringLiteral("Browse catalogue"), DesktopButtons::glass())},
-                                     10));
+        welcomeLayout->addWidget(
+            row({ DesktopButtons::make(QStringLiteral("Resume lesson"), DesktopButtons::accent()),
+                    DesktopButtons::make(QStringLiteral("Browse catalogue"), DesktopButtons::glass()) },
+                10));
         column->addWidget(new DesktopBrandPanel(welcome, QMargins(28, 26, 28, 26)));
         auto *stats = new QWidget;
         auto *statRow = new QHBoxLayout(stats);
         statRow->setContentsMargins(0, 0, 0, 0);
         statRow->setSpacing(16);
-        statRow->addWidget(new DesktopStatTile(QStringLiteral("Courses"), QStringLiteral("6"),
-                                               DesktopIcon(DesktopIconName::school)), 1);
+        statRow->addWidget(
+            new DesktopStatTile(QStringLiteral("Courses"), QStringLiteral("6"), DesktopIcon(DesktopIconName::school)),
+            1);
         statRow->addWidget(new DesktopStatTile(QStringLiteral("Lessons done"), QStringLiteral("38"),
-                                               DesktopIcon(DesktopIconName::check), DesktopTone::success,
-                                               QStringLiteral("/ 120")), 1);
+                               DesktopIcon(DesktopIconName::check), DesktopTone::success, QStringLiteral("/ 120")),
+            1);
         statRow->addWidget(new DesktopStatTile(QStringLiteral("Ebooks"), QStringLiteral("3"),
-                                               DesktopIcon(DesktopIconName::menuBook), DesktopTone::review), 1);
+                               DesktopIcon(DesktopIconName::menuBook), DesktopTone::review),
+            1);
         column->addWidget(stats);
         auto *refresh = new QPushButton(QStringLiteral("Refresh"));
         refresh->setFlat(true);
-        column->addWidget(new DesktopTabs({{QStringLiteral("Video courses"), 2}, {QStringLiteral("Test series"), 1}},
-                                          0, refresh));
+        column->addWidget(new DesktopTabs(
+            { { QStringLiteral("Video courses"), 2 }, { QStringLiteral("Test series"), 1 } }, 0, refresh));
         auto *grid = new QWidget;
         auto *gridLayout = new QHBoxLayout(grid);
         gridLayout->setContentsMargins(0, 0, 0, 0);
         gridLayout->setSpacing(20);
         QList<DesktopCoverCard *> cards;
-        for (const QString &url : {warmPicture, coolPicture, QStringLiteral("null")}) {
+        for (const QString &url : { warmPicture, coolPicture, QStringLiteral("null") }) {
             auto *footer = new QWidget;
             auto *footerLayout = new QHBoxLayout(footer);
             footerLayout->setContentsMargins(0, 0, 0, 0);
@@ -642,11 +653,11 @@ private slots:
             footerLayout->addSpacing(12);
             footerLayout->addWidget(DesktopButtons::make(QStringLiteral("Continue"), DesktopButtons::small()));
             cards << new DesktopCoverCard(url, QStringLiteral("Indian polity and constitution, full course"),
-                                          new DesktopBadge(QStringLiteral("Video course"), DesktopTone::brand,
-                                                           DesktopIconName::smartDisplay, false, true),
-                                          QString(), QStringLiteral("42 lessons"),
-                                          {new DesktopMeta(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027"))},
-                                          footer, DesktopIconName::smartDisplay);
+                new DesktopBadge(
+                    QStringLiteral("Video course"), DesktopTone::brand, DesktopIconName::smartDisplay, false, true),
+                QString(), QStringLiteral("42 lessons"),
+                { new DesktopMeta(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027")) }, footer,
+                DesktopIconName::smartDisplay);
             cards.last()->setFixedHeight(330);
             gridLayout->addWidget(cards.last(), 1);
         }
@@ -667,7 +678,7 @@ private slots:
         QTest::qWait(50);
         const QImage scrolled = scope.grab().toImage();
         saveGallery(scrolled, QStringLiteral("page_scrolled"));
-        QVERIFY(near(pixelAt(scrolled, &scope, scope.findChild<DesktopPageBar *>(), {500, 40}), Qt::white));
+        QVERIFY(near(pixelAt(scrolled, &scope, scope.findChild<DesktopPageBar *>(), { 500, 40 }), Qt::white));
         const QWidget *underlay = nullptr;
         for (const QWidget *child : body->findChildren<QWidget *>()) {
             if (child->inherits("DesktopShadowUnderlay") && child->parentWidget() == body)
@@ -682,15 +693,14 @@ private slots:
         auto scope = page(column);
         auto *refresh = new QPushButton(QStringLiteral("Refresh"));
         refresh->setFlat(true);
-        auto *tabs = new DesktopTabs({{QStringLiteral("Video courses"), 4},
-                                      {QStringLiteral("Test series"), 0},
-                                      {QStringLiteral("E-books"), 2},
-                                      {QStringLiteral("Free"), std::nullopt}},
-                                     0, refresh);
+        auto *tabs = new DesktopTabs({ { QStringLiteral("Video courses"), 4 }, { QStringLiteral("Test series"), 0 },
+                                         { QStringLiteral("E-books"), 2 }, { QStringLiteral("Free"), std::nullopt } },
+            0, refresh);
         column->addWidget(tabs);
-        auto *paid = new DesktopSegmented({QStringLiteral("Paid"), QStringLiteral("Free")}, 0);
-        auto *language = new DesktopSegmented({QStringLiteral("English"), QStringLiteral("\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD")}, 1);
-        column->addWidget(row({paid, language}, 20));
+        auto *paid = new DesktopSegmented({ QStringLiteral("Paid"), QStringLiteral("Free") }, 0);
+        auto *language
+            = new DesktopSegmented({ QStringLiteral("English"), QStringLiteral("\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD") }, 1);
+        column->addWidget(row({ paid, language }, 20));
         column->addStretch(1);
 
         const QImage image = settleAndGrab(scope.get(), QSize(760, 180));
@@ -698,14 +708,15 @@ private slots:
 
         // Selected tab: brand line under it; the count bubble of 0 is there.
         DesktopTab *selected = tabs->tab(0);
-        QVERIFY(near(pixelAt(image, scope.get(), selected, {selected->width() / 2, selected->height() - 2}),
-                     QColor::fromRgba(DesktopColors::brand)));
+        QVERIFY(near(pixelAt(image, scope.get(), selected, { selected->width() / 2, selected->height() - 2 }),
+            QColor::fromRgba(DesktopColors::brand)));
         QVERIFY(tabs->tab(1)->count().has_value());
         QVERIFY(!tabs->tab(3)->count().has_value());
         // Selected segment is white on the grey track.
         const QRect segment = paid->segmentRect(0);
         QVERIFY(near(pixelAt(image, scope.get(), paid, segment.topLeft() + QPoint(6, 4)), Qt::white));
-        QVERIFY(near(pixelAt(image, scope.get(), paid, {2, paid->height() / 2}), QColor::fromRgba(DesktopColors::segmentTrack)));
+        QVERIFY(near(pixelAt(image, scope.get(), paid, { 2, paid->height() / 2 }),
+            QColor::fromRgba(DesktopColors::segmentTrack)));
     }
 };
 

@@ -16,7 +16,7 @@ void loadKitFonts()
         return;
     loaded = true;
     const QDir dir(QStringLiteral(KESTOVAR_TEST_FONT_DIR));
-    const QStringList files = dir.entryList({QStringLiteral("*.ttf")}, QDir::Files);
+    const QStringList files = dir.entryList({ QStringLiteral("*.ttf") }, QDir::Files);
     for (const QString &file : files)
         QFontDatabase::addApplicationFont(dir.filePath(file));
     if (files.isEmpty())
@@ -51,7 +51,7 @@ public:
             emit finished();
         });
     }
-    void abort() override {}
+    void abort() override { }
     qint64 bytesAvailable() const override { return m_buffer.bytesAvailable() + QNetworkReply::bytesAvailable(); }
     bool isSequential() const override { return true; }
 

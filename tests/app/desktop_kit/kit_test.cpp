@@ -9,7 +9,9 @@
 #include "platform/storage/standard_folders.h"
 #include "test_registry.h"
 
+#include <QDir>
 #include <QEnterEvent>
+#include <QNetworkDiskCache>
 #include <QPainter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -61,12 +63,18 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("initials");
-        QTest::newRow("two words, extra blanks") << "  priya \t  raman  " << "PR";
-        QTest::newRow("one word") << "arun" << "A";
-        QTest::newRow("three words") << "kavin raj kumar" << "KR";
-        QTest::newRow("empty") << "" << "S";
-        QTest::newRow("blanks") << "   \n " << "S";
-        QTest::newRow("tamil") << "\u0BAA\u0BCD\u0BB0\u0BBF\u0BAF\u0BBE" << "\u0BAA";
+        QTest::newRow("two words, extra blanks") << "  priya \t  raman  "
+                                                 << "PR";
+        QTest::newRow("one word") << "arun"
+                                  << "A";
+        QTest::newRow("three words") << "kavin raj kumar"
+                                     << "KR";
+        QTest::newRow("empty") << ""
+                               << "S";
+        QTest::newRow("blanks") << "   \n "
+                                << "S";
+        QTest::newRow("tamil") << "\u0BAA\u0BCD\u0BB0\u0BBF\u0BAF\u0BBE"
+                               << "\u0BAA";
     }
     void initials()
     {
@@ -141,7 +149,7 @@ private slots:
         sendHover(&lift, true);
         sendHover(&lift, false);
         QTest::qWait(DesktopHoverLift::durationMs + 60);
-        QCOMPARE(lift.progress(), 0.0);
+        QTRY_COMPARE(lift.progress(), 0.0);
         QCOMPARE(lift.offset(), 0.0);
         QCOMPARE(card->y(), 2);
     }
@@ -217,6 +225,18 @@ private slots:
         QCOMPARE(m_network->requested.size(), 1);
     }
 
+    void sharedManagerCachesOnDisk()
+    {
+        DesktopImageLoader &loader = DesktopImageLoader::instance();
+        loader.setNetworkAccessManager(nullptr);
+        QNetworkAccessManager *shared = loader.networkAccessManager();
+        QCOMPARE(loader.networkAccessManager(), shared);
+        auto *cache = qobject_cast<QNetworkDiskCache *>(shared->cache());
+        QVERIFY(cache);
+        QVERIFY(cache->cacheDirectory().startsWith(QDir(StandardFolders::cache()).absolutePath()));
+        loader.setNetworkAccessManager(m_network);
+    }
+
     void coverDecodeSize_data()
     {
         QTest::addColumn<QSize>("original");
@@ -236,7 +256,7 @@ private slots:
 
     void tabsReportClicksOnTheSelectedTab()
     {
-        DesktopTabs tabs({{QStringLiteral("Video courses"), 4}, {QStringLiteral("Free"), std::nullopt}}, 0);
+        DesktopTabs tabs({ { QStringLiteral("Video courses"), 4 }, { QStringLiteral("Free"), std::nullopt } }, 0);
         tabs.resize(500, 60);
         tabs.show();
         QSignalSpy changed(&tabs, &DesktopTabs::changed);
@@ -252,17 +272,17 @@ private slots:
 
     void segmentedReportsAndAnimates()
     {
-        DesktopSegmented segmented({QStringLiteral("Paid"), QStringLiteral("Free")}, 0);
+        DesktopSegmented segmented({ QStringLiteral("Paid"), QStringLiteral("Free") }, 0);
         segmented.show();
         QSignalSpy changed(&segmented, &DesktopSegmented::changed);
         QTest::mouseClick(&segmented, Qt::LeftButton, {}, segmented.segmentRect(0).center());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(changed.at(0).at(0).toInt(), 0);
         segmented.setSelectedIndex(1);
-        QTest::qWait(40);
-        QVERIFY(segmented.selection(1) > 0 && segmented.selection(1) < 1);
-        QTest::qWait(DesktopSegmented::durationMs);
-        QCOMPARE(segmented.selection(1), 1.0);
+        // The change is animated, not instant.
+        QCOMPARE(segmented.selection(1), 0.0);
+        QTest::qWait(DesktopSegmented::durationMs + 30);
+        QTRY_COMPARE(segmented.selection(1), 1.0);
         QCOMPARE(segmented.selection(0), 0.0);
         QCOMPARE(segmented.accessibleName(), QStringLiteral("Free"));
     }
@@ -274,7 +294,7 @@ private slots:
         QCOMPARE(plain.leading()->size(), QSize(44, 44));
         auto *ring = new DesktopProgressRing(0.4, 48, 5);
         DesktopStatTile withRing(QStringLiteral("Across all your courses"), QStringLiteral("Progress"), std::nullopt,
-                                 DesktopTone::brand, QString(), ring);
+            DesktopTone::brand, QString(), ring);
         QCOMPARE(withRing.leading(), ring);
         QCOMPARE(withRing.findChildren<DesktopIconBox *>().size(), 0);
     }
@@ -287,7 +307,8 @@ private slots:
         DesktopShadowPainter::paint(painter, QRectF(10, 10, 300, 200), 16, DesktopShadows::hover());
         const int blurs = DesktopShadowPainter::blurCount();
         for (int i = 0; i < 20; ++i)
-            DesktopShadowPainter::paint(painter, QRectF(20, 20, 200 + 10 * i, 150 + 7 * i), 16, DesktopShadows::hover());
+            DesktopShadowPainter::paint(
+                painter, QRectF(20, 20, 200 + 10 * i, 150 + 7 * i), 16, DesktopShadows::hover());
         QCOMPARE(DesktopShadowPainter::blurCount(), blurs);
     }
 };

@@ -1,8 +1,8 @@
 #include "app/desktop/desktop_dialog.h"
 #include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_label.h"
 #include "app/theme/lms_theme.h"
-#include "app/desktop/kit/desktop_buttons.h"
 #include "kit_support.h"
 #include "test_registry.h"
 
@@ -33,15 +33,23 @@ private slots:
         QTest::addColumn<qreal>("size");
         QTest::addColumn<qreal>("height");
         QTest::addColumn<uint>("color");
-        QTest::newRow("pageTitle") << &DesktopText::pageTitle << "poppins_bold" << "noto_bold_tamil" << 700 << 24.0 << 1.25 << 0xFF1B1F2Eu;
-        QTest::newRow("metric") << &DesktopText::metric << "poppins_bold" << "noto_bold_tamil" << 700 << 24.0 << 1.1 << 0xFF1B1F2Eu;
-        QTest::newRow("sectionTitle") << &DesktopText::sectionTitle << "poppins_semibold" << "noto_semibold_tamil" << 600 << 17.0 << 1.3 << 0xFF1B1F2Eu;
-        QTest::newRow("cardTitle") << &DesktopText::cardTitle << "poppins_semibold" << "noto_semibold_tamil" << 600 << 15.0 << 1.35 << 0xFF1B1F2Eu;
-        QTest::newRow("body") << &DesktopText::body << "poppins_regular" << "noto_regular_tamil" << 400 << 14.0 << 1.5 << 0xFF3A4057u;
-        QTest::newRow("bodyStrong") << &DesktopText::bodyStrong << "poppins_medium" << "noto_medium_tamil" << 500 << 14.0 << 1.45 << 0xFF1B1F2Eu;
-        QTest::newRow("small") << &DesktopText::small << "poppins_regular" << "noto_regular_tamil" << 400 << 13.0 << 1.45 << 0xFF5F667Cu;
+        QTest::newRow("pageTitle") << &DesktopText::pageTitle << "poppins_bold"
+                                   << "noto_bold_tamil" << 700 << 24.0 << 1.25 << 0xFF1B1F2Eu;
+        QTest::newRow("metric") << &DesktopText::metric << "poppins_bold"
+                                << "noto_bold_tamil" << 700 << 24.0 << 1.1 << 0xFF1B1F2Eu;
+        QTest::newRow("sectionTitle") << &DesktopText::sectionTitle << "poppins_semibold"
+                                      << "noto_semibold_tamil" << 600 << 17.0 << 1.3 << 0xFF1B1F2Eu;
+        QTest::newRow("cardTitle") << &DesktopText::cardTitle << "poppins_semibold"
+                                   << "noto_semibold_tamil" << 600 << 15.0 << 1.35 << 0xFF1B1F2Eu;
+        QTest::newRow("body") << &DesktopText::body << "poppins_regular"
+                              << "noto_regular_tamil" << 400 << 14.0 << 1.5 << 0xFF3A4057u;
+        QTest::newRow("bodyStrong") << &DesktopText::bodyStrong << "poppins_medium"
+                                    << "noto_medium_tamil" << 500 << 14.0 << 1.45 << 0xFF1B1F2Eu;
+        QTest::newRow("small") << &DesktopText::small << "poppins_regular"
+                               << "noto_regular_tamil" << 400 << 13.0 << 1.45 << 0xFF5F667Cu;
         // The medium family at weight 600.
-        QTest::newRow("label") << &DesktopText::label << "poppins_medium" << "noto_medium_tamil" << 600 << 12.5 << 1.3 << 0xFF5F667Cu;
+        QTest::newRow("label") << &DesktopText::label << "poppins_medium"
+                               << "noto_medium_tamil" << 600 << 12.5 << 1.3 << 0xFF5F667Cu;
     }
     void textStyles()
     {
@@ -54,14 +62,14 @@ private slots:
         QFETCH(uint, color);
         const DesktopTextStyle style = getter();
         QCOMPARE(style.family, family);
-        QCOMPARE(style.fallbacks, QStringList{fallback});
+        QCOMPARE(style.fallbacks, QStringList { fallback });
         QCOMPARE(style.weight, weight);
         QCOMPARE(style.size, size);
         QCOMPARE(style.height, height);
         QCOMPARE(style.color.rgba(), QRgb(color));
         // The font carries the loaded faces with the Tamil one as fallback.
         const QFont font = style.font();
-        QCOMPARE(font.families(), (QStringList{"Poppins", "Noto Sans Tamil"}));
+        QCOMPARE(font.families(), (QStringList { "Poppins", "Noto Sans Tamil" }));
         QCOMPARE(font.weight(), QFont::Weight(weight));
         QCOMPARE(QFontInfo(font).family(), QStringLiteral("Poppins"));
         // A copy changed is not the next read.
@@ -190,9 +198,7 @@ private slots:
         root.resize(600, 400);
         auto *text = new DesktopLabel(QStringLiteral("You will need to sign in again."), DesktopTheme::dialogContent());
         auto *panel = new DesktopDialogPanel(QStringLiteral("Sign out?"), text,
-                                             {new QPushButton(QStringLiteral("Cancel")),
-                                              new QPushButton(QStringLiteral("Sign out"))},
-                                             &root);
+            { new QPushButton(QStringLiteral("Cancel")), new QPushButton(QStringLiteral("Sign out")) }, &root);
         panel->setGeometry(150, 100, 300, 180);
         root.show();
         QCOMPARE(panel->titleLabel()->textStyle(), DesktopTheme::dialogTitle());

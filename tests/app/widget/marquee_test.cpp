@@ -36,11 +36,11 @@ private slots:
     {
         QTest::addColumn<QStringList>("messages");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("trimmed, empty dropped") << QStringList{"  New lessons added ", "", "   ", "Test on Sunday"}
+        QTest::newRow("trimmed, empty dropped") << QStringList { "  New lessons added ", "", "   ", "Test on Sunday" }
                                                 << "New lessons added   |   Test on Sunday";
-        QTest::newRow("one") << QStringList{"Only one"} << "Only one";
-        QTest::newRow("none") << QStringList{} << "";
-        QTest::newRow("blank only") << QStringList{" ", ""} << "";
+        QTest::newRow("one") << QStringList { "Only one" } << "Only one";
+        QTest::newRow("none") << QStringList {} << "";
+        QTest::newRow("blank only") << QStringList { " ", "" } << "";
     }
     void joining()
     {
@@ -68,18 +68,18 @@ private slots:
     {
         LoaderLog log;
         useLoader(log);
-        log.answer = {"Live class at 6 pm"};
-        CourseUpdateMarquee withRemote({"Given"}, QStringLiteral(" video_course "), 12);
+        log.answer = { "Live class at 6 pm" };
+        CourseUpdateMarquee withRemote({ "Given" }, QStringLiteral(" video_course "), 12);
         QCOMPARE(log.calls.size(), 1);
         QCOMPARE(log.calls[0], qMakePair(12, QStringLiteral("video_course")));
         QCOMPARE(withRemote.shownText(), QStringLiteral("Live class at 6 pm"));
 
         log.answer = {};
-        CourseUpdateMarquee withoutRemote({"Given"}, QStringLiteral("ebook"), 3);
+        CourseUpdateMarquee withoutRemote({ "Given" }, QStringLiteral("ebook"), 3);
         QCOMPARE(withoutRemote.shownText(), QStringLiteral("Given"));
 
         log.fail = true;
-        CourseUpdateMarquee failing({"Given"}, QStringLiteral("test_series"), 4);
+        CourseUpdateMarquee failing({ "Given" }, QStringLiteral("test_series"), 4);
         QCOMPARE(failing.shownText(), QStringLiteral("Given"));
 
         // An empty strip takes no space.
@@ -93,18 +93,18 @@ private slots:
     {
         LoaderLog log;
         useLoader(log);
-        log.answer = {"Remote"};
-        CourseUpdateMarquee blank({"Given"}, QStringLiteral("   "), 7);
+        log.answer = { "Remote" };
+        CourseUpdateMarquee blank({ "Given" }, QStringLiteral("   "), 7);
         QCOMPARE(log.calls.size(), 0);
 
-        CourseUpdateMarquee marquee({"Given"}, QStringLiteral("test_batch"), 7);
+        CourseUpdateMarquee marquee({ "Given" }, QStringLiteral("test_batch"), 7);
         QCOMPARE(log.calls.size(), 1);
-        marquee.setParameters({"Given"}, QStringLiteral("test_batch"), 7);
+        marquee.setParameters({ "Given" }, QStringLiteral("test_batch"), 7);
         QCOMPARE(log.calls.size(), 1);
         QCOMPARE(marquee.shownText(), QStringLiteral("Remote"));
         // A new package drops the remote messages and loads again.
         log.answer = {};
-        marquee.setParameters({"Other"}, QStringLiteral("test_batch"), 8);
+        marquee.setParameters({ "Other" }, QStringLiteral("test_batch"), 8);
         QCOMPARE(log.calls.size(), 2);
         QCOMPARE(log.calls[1].first, 8);
         QCOMPARE(marquee.shownText(), QStringLiteral("Other"));
@@ -116,9 +116,9 @@ private slots:
         clock.install();
         LoaderLog log;
         useLoader(log);
-        CourseUpdateMarquee marquee({QStringLiteral("Weekly test on Sunday 10 am: syllabus units 1 to 4, "
-                                                    "negative marking applies")},
-                                    QStringLiteral("video_course"), 1);
+        CourseUpdateMarquee marquee({ QStringLiteral("Weekly test on Sunday 10 am: syllabus units 1 to 4, "
+                                                     "negative marking applies") },
+            QStringLiteral("video_course"), 1);
         // Sized so the largest scroll offset is exactly 200 px.
         const double chrome = marquee.width() - marquee.viewportWidth();
         marquee.resize(int(std::ceil(marquee.textWidth() - 200 + chrome)), 38);
@@ -140,7 +140,7 @@ private slots:
         clock.advance(700 + 100);
         QVERIFY(marquee.scrollOffset() > 0);
         // Rebuilding does not start a second loop.
-        marquee.setParameters({QStringLiteral("Short")}, QStringLiteral("video_course"), 1);
+        marquee.setParameters({ QStringLiteral("Short") }, QStringLiteral("video_course"), 1);
         QTest::qWait(1);
         QVERIFY(marquee.loopRunning());
         Clock::setInstance(nullptr);
@@ -150,7 +150,7 @@ private slots:
     {
         FakeClock clock;
         clock.install();
-        CourseUpdateMarquee marquee({QStringLiteral("Short")}, QString(), 0);
+        CourseUpdateMarquee marquee({ QStringLiteral("Short") }, QString(), 0);
         marquee.resize(375, 38);
         marquee.show();
         QTest::qWait(1);

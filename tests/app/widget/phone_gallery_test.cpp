@@ -23,7 +23,7 @@ private slots:
     void initTestCase()
     {
         const QDir dir(QStringLiteral(KESTOVAR_TEST_FONT_DIR));
-        for (const QString &file : dir.entryList({QStringLiteral("*.ttf")}, QDir::Files))
+        for (const QString &file : dir.entryList({ QStringLiteral("*.ttf") }, QDir::Files))
             QFontDatabase::addApplicationFont(dir.filePath(file));
     }
 
@@ -44,15 +44,15 @@ private slots:
         left->setSpacing(12);
         auto *bar = new CustomAppBar(QStringLiteral("Group 4 course"));
         left->addWidget(bar);
-        auto *marquee = new CourseUpdateMarquee({QStringLiteral("New lessons added this week"),
-                                                 QStringLiteral("Live class on Sunday 10 am")},
-                                                QString(), 0);
+        auto *marquee = new CourseUpdateMarquee(
+            { QStringLiteral("New lessons added this week"), QStringLiteral("Live class on Sunday 10 am") }, QString(),
+            0);
         left->addWidget(marquee);
         auto *notices = new QVBoxLayout;
         notices->setContentsMargins(12, 0, 12, 0);
         notices->setSpacing(8);
-        for (const QString &tone : {QStringLiteral("green"), QStringLiteral("amber"), QStringLiteral("red"),
-                                    QStringLiteral("blue")})
+        for (const QString &tone :
+            { QStringLiteral("green"), QStringLiteral("amber"), QStringLiteral("red"), QStringLiteral("blue") })
             notices->addWidget(new CurriculumNotice(
                 QStringLiteral("Notes for this unit are updated every week; check the latest PDF before the test."),
                 tone));
@@ -78,15 +78,14 @@ private slots:
         auto *right = new QVBoxLayout;
         right->setSpacing(0);
         auto *empty = new EmptyState(QStringLiteral("No courses available"),
-                                     QStringLiteral("Try another category or refresh this course list."),
-                                     DesktopIconName::school, QStringLiteral("Retry"), [] {});
+            QStringLiteral("Try another category or refresh this course list."), DesktopIconName::school,
+            QStringLiteral("Retry"), [] {});
         right->addWidget(empty);
         auto *loading = new LoadingState(QStringLiteral("Loading courses"));
         loading->setFixedHeight(180);
         right->addWidget(loading);
         auto *soon = new ContentComingSoonState([]() -> QCoro::Task<> { co_return; },
-                                                QStringLiteral("Content coming soon"),
-                                                QStringLiteral("New learning content will be added here shortly."));
+            QStringLiteral("Content coming soon"), QStringLiteral("New learning content will be added here shortly."));
         soon->setFixedHeight(300);
         right->addWidget(soon);
         right->addStretch(1);

@@ -1,14 +1,14 @@
 #include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_paint.h"
 #include "app/widget/app_button.h"
 #include "app/widget/content_coming_soon_state.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/custom_app_bar.h"
-#include "platform/state/navigator.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/loading_state.h"
 #include "app/widget/shimmer_box.h"
+#include "platform/state/navigator.h"
 #include "test_helpers.h"
-#include "app/desktop/kit/desktop_paint.h"
 #include "test_registry.h"
 
 #include <QSignalSpy>
@@ -85,8 +85,8 @@ private slots:
     {
         int retries = 0;
         EmptyState state(QStringLiteral("No tests available"),
-                         QStringLiteral("Try another category or refresh this test list."),
-                         DesktopIconName::assignment, QStringLiteral("Retry"), [&retries] { ++retries; });
+            QStringLiteral("Try another category or refresh this test list."), DesktopIconName::assignment,
+            QStringLiteral("Retry"), [&retries] { ++retries; });
         state.show();
         const QStringList texts = visibleTexts(&state);
         QVERIFY(texts.contains(QStringLiteral("No tests available")));
@@ -119,10 +119,12 @@ private slots:
     void pullRefreshesThoughContentFits()
     {
         int refreshes = 0;
-        ContentComingSoonState state([&refreshes]() -> QCoro::Task<> {
-            ++refreshes;
-            co_return;
-        }, QStringLiteral("Content coming soon"), QStringLiteral("New learning content will be added here shortly."));
+        ContentComingSoonState state(
+            [&refreshes]() -> QCoro::Task<> {
+                ++refreshes;
+                co_return;
+            },
+            QStringLiteral("Content coming soon"), QStringLiteral("New learning content will be added here shortly."));
         state.resize(375, 600);
         state.show();
         QVERIFY(findByText(&state, QStringLiteral("Content coming soon")));
@@ -132,7 +134,7 @@ private slots:
         QCOMPARE(refreshes, 0); // not far enough
         QTest::mousePress(&state, Qt::LeftButton, {}, QPoint(180, 100));
         QMouseEvent move(QEvent::MouseMove, QPointF(180, 220), state.mapToGlobal(QPointF(180, 220)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+            Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&state, &move);
         QTest::mouseRelease(&state, Qt::LeftButton, {}, QPoint(180, 220));
         QTRY_COMPARE(refreshes, 1);
