@@ -114,6 +114,21 @@ void ControllerRegistry::removeKey(const QString &key)
         release(entry);
 }
 
+void ControllerRegistry::releaseUnpinned()
+{
+    // Close hooks may touch the registry: collect first, then release.
+    QStringList keys;
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it->instance && it->lifetime != Lifetime::Permanent)
+            keys << it.key();
+    }
+    for (const QString &key : keys) {
+        const auto it = m_entries.find(key);
+        if (it != m_entries.end() && it->instance && it->lifetime != Lifetime::Permanent)
+            release(*it);
+    }
+}
+
 void ControllerRegistry::reset()
 {
     const auto entries = std::exchange(m_entries, {});

@@ -71,6 +71,10 @@ public:
     // Releases the route-scoped instances linked to a route that went away.
     void routeDisposed(int routeId);
 
+    // Closes and drops every instance except the permanent ones; registrations stay, so the next
+    // lookup builds afresh (sign-out: the next student must not see the previous one's data).
+    void releaseUnpinned();
+
     // Closes and forgets everything (tests).
     void reset();
 

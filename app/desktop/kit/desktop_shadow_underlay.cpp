@@ -120,7 +120,9 @@ void DesktopShadowUnderlay::_follow()
 
 bool DesktopShadowUnderlay::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched->isWidgetType() && (watched == m_target || m_chain.contains(static_cast<QWidget *>(watched)))) {
+    // The card may already be gone while one of its former ancestors still reports events.
+    if (m_target && watched->isWidgetType()
+        && (watched == m_target || m_chain.contains(static_cast<QWidget *>(watched)))) {
         switch (event->type()) {
         case QEvent::ParentChange:
             _watchChain();

@@ -1,19 +1,5 @@
 #pragma once
 
-#include <QWidget>
-
-// Stand-ins until the desktop sign-in screen and shell land: simple pages that say where the
-// student is, so start-up and routing can be seen and tested.
-class DesktopLoginScreen : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DesktopLoginScreen(QWidget *parent = nullptr);
-};
-
-class DesktopShell : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DesktopShell(QWidget *parent = nullptr);
-};
+// The screens the splash opens: the desktop sign-in screen and the desktop shell.
+#include "app/desktop/auth/desktop_login_screen.h"
+#include "app/desktop/shell/desktop_shell.h"

@@ -1,7 +1,5 @@
 #include "neighbour_stand_ins.h"
 
-#include <QDebug>
-
 QCoro::Task<> DownloadTrackingService::initialize()
 {
     co_return;

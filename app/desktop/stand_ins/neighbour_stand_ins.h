@@ -1,7 +1,8 @@
 #pragma once
 
-// Stand-ins for services and controllers that start-up, the splash and the root app call before
-// their own code lands. Each owner replaces its class here with the real one (delete it here).
+// Stand-ins for services that start-up calls before their own code lands. Each owner replaces its
+// class here with the real one (delete it here). The real controllers and services are included so
+// the callers keep one include.
 
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/services/app_analytics_service.h"

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/restapi/api_envelope.h"
+
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+// A sign-in, code or password reply, read strictly: a body that is not a JSON object, or a message
+// or token that is not text, throws AuthReplyError.
+struct AuthReply {
+    int statusCode = 0;
+    std::optional<QString> message;
+    // The non-empty token inside data, when there is one.
+    std::optional<QString> token;
+
+    bool ok() const { return statusCode == 200; }
+    // The message, or the fallback when there is none or it is blank.
+    QString messageOr(const QString &fallback) const;
+
+    static AuthReply read(const EnvelopeReply &reply);
+};
+
+class AuthReplyError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The shared input rules of the sign-in screen and its dialogs.
+namespace AuthRules {
+// Exactly 10 digits.
+bool validMobile(const QString &text);
+// An e-mail address as the sign-in accepts it.
+bool validEmail(const QString &text);
+} // namespace AuthRules

@@ -1,0 +1,360 @@
+#include "desktop_notifications_screen.h"
+
+#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_card.h"
+#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/policy/desktop_back.h"
+#include "app/desktop/shell/shell_glyphs.h"
+#include "app/desktop/shell/shell_widgets.h"
+#include "app/restapi/api_services.h"
+#include "app/widget/loading_state.h"
+#include "platform/launcher/external_opener.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace {
+
+QString actionAddress(const NotifyModel &notification)
+{
+    return notification.actionUrl.value_or(QString()).trimmed();
+}
+
+// The white header bar with a hairline at its foot.
+class HeaderSurface : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(DesktopColors::hairline));
+    }
+};
+
+// The tile's picture box: the image over a light yellow tint, or a bell.
+class NotificationPicture : public QWidget
+{
+public:
+    explicit NotificationPicture(const QString &image)
+    {
+        setFixedSize(64, 64);
+        if (!image.trimmed().isEmpty()) {
+            m_image = new DesktopNetImage(image, shellIcon(ShellGlyph::bell), this);
+            m_image->setGeometry(rect());
+            m_image->setCornerRadius(12);
+            // A failed picture shows the bell on the tint, not the kit's placeholder.
+            QObject::connect(m_image, &DesktopNetImage::stateChanged, this, [this](DesktopNetImage::State state) {
+                if (state == DesktopNetImage::State::failed)
+                    m_image->hide();
+                update();
+            });
+        }
+    }
+    bool showsBell() const { return !m_image || m_image->isHidden(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0xF8, 0xD8, 0x2F, int(0.22 * 255)));
+        painter.drawRoundedRect(QRectF(rect()), 12, 12);
+        if (showsBell())
+            shellIcon(ShellGlyph::bell).paint(painter, QRectF(rect()), 28, QColor::fromRgba(DesktopColors::onAccent));
+    }
+
+private:
+    DesktopNetImage *m_image = nullptr;
+};
+
+// A whole-card click target.
+class TileCard : public DesktopDecoratedBox
+{
+public:
+    explicit TileCard(std::function<void()> onClick)
+        : DesktopDecoratedBox(desktopCard())
+        , m_onClick(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onClick)
+            m_onClick();
+    }
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_onClick)
+            m_onClick();
+        else
+            DesktopDecoratedBox::keyPressEvent(event);
+    }
+
+private:
+    std::function<void()> m_onClick;
+};
+
+QToolButton *headerButton(ShellGlyph glyph, const QString &name)
+{
+    auto *button = new QToolButton;
+    button->setIcon(shellQIcon(glyph, QColor::fromRgba(DesktopColors::ink), 20));
+    button->setIconSize(QSize(20, 20));
+    button->setFixedSize(40, 40);
+    button->setAutoRaise(true);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setToolTip(name);
+    button->setAccessibleName(name);
+    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #E3E6EE; border-radius: 12px; background: #F8F9FC; }"
+                                         "QToolButton:hover { background: #EEF0F4; }"));
+    return button;
+}
+
+} // namespace
+
+DesktopNotificationsScreen::DesktopNotificationsScreen(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("desktopNotificationsScreen"));
+    auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
+    content->setPalette(palette);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(_header());
+    m_bodySlot = new QVBoxLayout;
+    m_bodySlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_bodySlot, 1);
+    auto *scope = new DesktopThemeScope(content, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scope);
+    _rebuildBody();
+}
+
+void DesktopNotificationsScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    _load(true);
+}
+
+QWidget *DesktopNotificationsScreen::_header()
+{
+    auto *bar = new HeaderSurface;
+    bar->setFixedHeight(82);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 0, 24, 1);
+    row->setSpacing(14);
+    auto *back = headerButton(ShellGlyph::arrowBack, QStringLiteral("Back"));
+    back->setObjectName(QStringLiteral("notificationsBack"));
+    connect(back, &QToolButton::clicked, this, [this] { desktopBack(this); });
+    row->addWidget(back);
+    row->addWidget(new DesktopLabel(QStringLiteral("Notifications"), DesktopText::pageTitle()), 1);
+    auto *refresh = headerButton(ShellGlyph::refresh, QStringLiteral("Refresh"));
+    refresh->setObjectName(QStringLiteral("notificationsRefresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] { _load(true); });
+    row->addWidget(refresh);
+    return bar;
+}
+
+QCoro::Task<> DesktopNotificationsScreen::_load(bool reset)
+{
+    QPointer<DesktopNotificationsScreen> self(this);
+    const quint64 generation = reset ? ++m_generation : m_generation;
+    if (reset) {
+        m_loading = true;
+        m_loadingMore = false;
+        m_page = 1;
+        m_hasMore = true;
+        m_items.clear();
+    } else {
+        if (m_loading || m_loadingMore || !m_hasMore)
+            co_return;
+        m_loadingMore = true;
+    }
+    _rebuildBody();
+    const int page = m_page;
+    try {
+        auto request = ApiServices::getNotification(page);
+        const EnvelopeReply reply = co_await std::move(request);
+        if (!self || generation != m_generation)
+            co_return;
+        const Json envelope = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size());
+        if (ApiEnvelopes::isSuccess(envelope)) {
+            const Json data = envelope.contains("data") ? envelope["data"] : Json();
+            QList<NotifyModel> received;
+            if (data.is_object() && data.contains("data") && !data["data"].is_null()) {
+                const Json &list = data["data"];
+                if (!list.is_array())
+                    throw std::runtime_error("notification list is not a list");
+                for (const Json &item : list) {
+                    if (item.is_object())
+                        received.append(NotifyModel::fromJson(item));
+                }
+            }
+            m_items.append(received);
+            m_hasMore = data.is_object() && data.contains("next_page_url") && !data["next_page_url"].is_null();
+            if (m_hasMore)
+                ++m_page;
+        }
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopNotifications] page" << page << "not loaded:" << error.what();
+    }
+    if (!self || generation != m_generation)
+        co_return;
+    m_loading = false;
+    m_loadingMore = false;
+    _rebuildBody();
+}
+
+void DesktopNotificationsScreen::_open(const NotifyModel &notification)
+{
+    const QString address = actionAddress(notification);
+    if (address.isEmpty())
+        return;
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid())
+        return;
+    // Only web addresses leave the app.
+    ExternalOpener::openUrl(url);
+}
+
+void DesktopNotificationsScreen::_rebuildBody()
+{
+    const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    QWidget *fresh = nullptr;
+    m_scroll = nullptr;
+    if (m_loading) {
+        fresh = new QWidget;
+        auto *column = new QVBoxLayout(fresh);
+        column->addStretch();
+        column->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
+        column->addStretch();
+        fresh->setObjectName(QStringLiteral("notificationsLoading"));
+    } else if (m_items.isEmpty()) {
+        fresh = new QWidget;
+        auto *column = new QVBoxLayout(fresh);
+        auto *text = new DesktopLabel(QStringLiteral("No notifications yet."), DesktopText::bodyStrong().withWeight(700));
+        text->setAlignment(Qt::AlignCenter);
+        column->addWidget(text, 0, Qt::AlignCenter);
+    } else {
+        auto *list = new QWidget;
+        auto *column = new QVBoxLayout(list);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->setSpacing(12);
+        for (const NotifyModel &item : std::as_const(m_items))
+            column->addWidget(_notificationTile(item));
+        if (m_hasMore) {
+            auto *more = new QWidget;
+            more->setFixedHeight(48);
+            auto *row = new QHBoxLayout(more);
+            row->setContentsMargins(0, 0, 0, 0);
+            if (m_loadingMore) {
+                row->addStretch();
+                row->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 2, 16));
+                auto *text = new DesktopLabel(QStringLiteral("Loading..."), DesktopText::body());
+                row->addWidget(text);
+                row->addStretch();
+            } else {
+                auto *button = DesktopButtons::make(QStringLiteral("Load more"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
+                button->setObjectName(QStringLiteral("notificationsLoadMore"));
+                button->setAccessibleName(QStringLiteral("Load more"));
+                button->setIcon(shellQIcon(ShellGlyph::expandMore, QColor::fromRgba(DesktopColors::brand), 18));
+                connect(button, &QPushButton::clicked, this, [this] { _load(false); });
+                row->addStretch();
+                row->addWidget(button);
+                row->addStretch();
+            }
+            column->addWidget(more);
+        }
+        column->addStretch();
+        m_scroll = new QScrollArea;
+        m_scroll->setObjectName(QStringLiteral("notificationsList"));
+        m_scroll->setWidget(list);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        list->setAutoFillBackground(false);
+        fresh = m_scroll;
+    }
+    if (m_body) {
+        m_bodySlot->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = fresh;
+    m_bodySlot->addWidget(fresh);
+    if (m_scroll) {
+        m_scroll->widget()->adjustSize();
+        m_scroll->verticalScrollBar()->setValue(scrolled);
+    }
+}
+
+QWidget *DesktopNotificationsScreen::_notificationTile(const NotifyModel &notification)
+{
+    const NotifyModel copy = notification;
+    auto *card = new TileCard([copy] { _open(copy); });
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 16, 16, 16);
+    row->setSpacing(16);
+    row->addWidget(new NotificationPicture(notification.image.value_or(QString())), 0, Qt::AlignTop);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    const QString title = notification.title.value_or(QString()).isEmpty() ? QStringLiteral("Notification") : *notification.title;
+    auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withSize(16).withWeight(700));
+    heading->setMaxLines(2);
+    QSizePolicy wrap(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrap.setHeightForWidth(true);
+    heading->setSizePolicy(wrap);
+    texts->addWidget(heading);
+    texts->addSpacing(6);
+    auto *text = new DesktopLabel(notification.shortDesc.value_or(QString()), DesktopText::body());
+    text->setMaxLines(3);
+    text->setSizePolicy(wrap);
+    texts->addWidget(text);
+    const QString date = notification.dateTime.value_or(QString());
+    if (!date.isEmpty()) {
+        texts->addSpacing(8);
+        texts->addWidget(new DesktopLabel(date, DesktopText::small().withWeight(700)));
+    }
+    row->addLayout(texts, 1);
+    if (!actionAddress(notification).isEmpty()) {
+        auto *open = new QWidget;
+        open->setFixedSize(22, 22);
+        open->setAccessibleName(QStringLiteral("Opens in your browser"));
+        open->setObjectName(QStringLiteral("notificationOpenIcon"));
+        auto *glyph = new QLabel(open);
+        glyph->setPixmap(shellIcon(ShellGlyph::openInNew).pixmap(20, QColor::fromRgba(DesktopColors::mutedText), devicePixelRatioF()));
+        glyph->setGeometry(0, 0, 22, 22);
+        row->addWidget(open, 0, Qt::AlignTop);
+    }
+    card->setAccessibleName(title);
+    return card;
+}

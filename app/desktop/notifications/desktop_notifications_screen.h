@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/models/noti/notificationmodel.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
+
+// The student's notifications, page by page as the backend sends them, with "Load more". A
+// notification with an action address opens it in the browser.
+class DesktopNotificationsScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DesktopNotificationsScreen(QWidget *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    bool isLoadingMore() const { return m_loadingMore; }
+    int page() const { return m_page; }
+    bool hasMorePages() const { return m_hasMore; }
+    const QList<NotifyModel> &notifications() const { return m_items; }
+
+    QCoro::Task<> _load(bool reset);
+    static void _open(const NotifyModel &notification);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QWidget *_header();
+    QWidget *_notificationTile(const NotifyModel &notification);
+    void _rebuildBody();
+
+    bool m_loading = true;
+    bool m_loadingMore = false;
+    int m_page = 1;
+    bool m_hasMore = true;
+    QList<NotifyModel> m_items;
+    bool m_started = false;
+    // Replies for a superseded load are dropped.
+    quint64 m_generation = 0;
+    QVBoxLayout *m_bodySlot = nullptr;
+    QWidget *m_body = nullptr;
+    QScrollArea *m_scroll = nullptr;
+};

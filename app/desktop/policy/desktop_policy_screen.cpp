@@ -1,0 +1,194 @@
+#include "desktop_policy_screen.h"
+
+#include "app/controller/cmscontroller.h"
+#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_bars.h"
+#include "app/desktop/kit/desktop_card.h"
+#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/policy/desktop_back.h"
+#include "app/restapi/api_services.h"
+#include "app/widget/loading_state.h"
+#include "platform/launcher/external_opener.h"
+#include "platform/state/controller_registry.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QDebug>
+#include <QLabel>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+// Renders the page's HTML without fetching anything: remote images and style sheets stay out, and
+// links leave only through the external opener (web addresses only).
+class PolicyTextBrowser : public QTextBrowser
+{
+public:
+    PolicyTextBrowser()
+    {
+        setOpenLinks(false);
+        setOpenExternalLinks(false);
+        setFrameShape(QFrame::NoFrame);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+        document()->setDocumentMargin(0);
+        connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { ExternalOpener::openUrl(url); });
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+            [this](const QSizeF &size) { setFixedHeight(int(size.height()) + 4); });
+    }
+
+    QVariant loadResource(int, const QUrl &) override { return {}; }
+};
+
+} // namespace
+
+DesktopPolicyScreen::DesktopPolicyScreen(const QString &title, const QString &slug, QWidget *parent)
+    : QWidget(parent)
+    , title(title)
+    , slug(slug)
+{
+    setObjectName(QStringLiteral("desktopPolicyScreen"));
+    auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
+    content->setPalette(palette);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new DesktopPageBar(title);
+    connect(bar, &DesktopPageBar::back, this, [this] { desktopBack(this); });
+    column->addWidget(bar);
+    m_bodySlot = new QVBoxLayout;
+    m_bodySlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_bodySlot, 1);
+    auto *scope = new DesktopThemeScope(content, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scope);
+    setAccessibleName(title);
+    _rebuildBody();
+    _load();
+}
+
+bool DesktopPolicyScreen::hasReadableText(const QString &html)
+{
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>|&nbsp;"));
+    QString text = html;
+    text.remove(tags);
+    return !text.trimmed().isEmpty();
+}
+
+QCoro::Task<> DesktopPolicyScreen::_load()
+{
+    QPointer<DesktopPolicyScreen> self(this);
+    QString description;
+    try {
+        auto request = ApiServices::getCmsPage(slug);
+        const EnvelopeReply reply = co_await std::move(request);
+        const Json body = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size());
+        if (body.is_object() && body.contains("status_code")) {
+            const Json &code = body["status_code"];
+            const QString codeText = code.is_string() ? QString::fromStdString(code.get<std::string>())
+                                                      : QString::fromStdString(code.dump());
+            const auto data = body.find("data");
+            if (codeText == QLatin1String("200") && data != body.end() && data->is_object()) {
+                const auto text = data->find("description");
+                if (text != data->end() && !text->is_null())
+                    description = text->is_string() ? QString::fromStdString(text->get<std::string>())
+                                                    : QString::fromStdString(text->dump());
+            }
+        }
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopPolicy] page not loaded:" << error.what();
+    }
+    if (!self)
+        co_return;
+    m_description = description;
+    m_loading = false;
+    _rebuildBody();
+}
+
+void DesktopPolicyScreen::_rebuildBody()
+{
+    QWidget *fresh = nullptr;
+    if (m_loading) {
+        fresh = new QWidget;
+        auto *column = new QVBoxLayout(fresh);
+        column->addStretch();
+        column->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
+        column->addStretch();
+    } else {
+        auto *inner = new QWidget;
+        auto *column = new QVBoxLayout(inner);
+        column->setContentsMargins(24, 28, 24, 28);
+        QWidget *cardBody = new QWidget;
+        auto *cardColumn = new QVBoxLayout(cardBody);
+        cardColumn->setContentsMargins(8, 8, 8, 8);
+        cardColumn->setSpacing(8);
+        if (hasReadableText(m_description)) {
+            auto *browser = new PolicyTextBrowser;
+            browser->setObjectName(QStringLiteral("policyText"));
+            browser->document()->setDefaultStyleSheet(QStringLiteral(
+                "body { font-size: 15px; line-height: 165%; color: #3A4057; }"
+                "h1 { font-size: 22px; color: #1B1F2E; } h2 { font-size: 18px; color: #1B1F2E; }"
+                "h3 { font-size: 16px; color: #1B1F2E; }"));
+            browser->setHtml(m_description);
+            browser->setAccessibleName(title);
+            cardColumn->addWidget(browser);
+        } else {
+            auto *heading = new DesktopLabel(QStringLiteral("This page is being updated"), DesktopText::sectionTitle());
+            cardColumn->addWidget(heading);
+            auto *line = new DesktopLabel(QStringLiteral("Please check back soon. For questions, contact Kestovar support."),
+                DesktopText::body());
+            line->setMaxLines(3);
+            QSizePolicy wrap(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            wrap.setHeightForWidth(true);
+            line->setSizePolicy(wrap);
+            cardColumn->addWidget(line);
+            QString phone;
+            QString email;
+            if (ControllerRegistry::instance().isRegistered<CmsController>()) {
+                CmsController *cms = ControllerRegistry::instance().find<CmsController>();
+                if (cms->appDetails && cms->appDetails->data)
+                    phone = cms->appDetails->data->supportMobile.value_or(QString());
+                if (cms->appData)
+                    email = cms->appData->supportEmail;
+            }
+            for (const QString &contact : { phone, email }) {
+                if (contact.trimmed().isEmpty())
+                    continue;
+                auto *label = new QLabel(contact);
+                label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+                label->setFont(DesktopText::bodyStrong().font());
+                label->setAccessibleName(contact);
+                label->setObjectName(QStringLiteral("policyContact"));
+                cardColumn->addWidget(label);
+            }
+        }
+        auto *card = new DesktopCard(cardBody);
+        card->setMaximumWidth(820);
+        card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        column->addWidget(card, 0, Qt::AlignTop);
+        column->addStretch();
+        auto *scroll = new QScrollArea;
+        scroll->setWidget(inner);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->viewport()->setAutoFillBackground(false);
+        inner->setAutoFillBackground(false);
+        fresh = scroll;
+    }
+    if (m_body) {
+        m_bodySlot->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = fresh;
+    m_bodySlot->addWidget(fresh);
+}

@@ -1,0 +1,740 @@
+#include "desktop_shell.h"
+
+#include "app/app/splash.h"
+#include "app/controller/cmscontroller.h"
+#include "app/controller/ebook_controller.h"
+#include "app/controller/homecontroller/homecontroller.h"
+#include "app/controller/homecontroller/usercontroller.h"
+#include "app/controller/purchase_video_controller.h"
+#include "app/desktop/desktop_dialog.h"
+#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_card.h"
+#include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/notifications/desktop_notifications_screen.h"
+#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/shell_widgets.h"
+#include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/screen/messaging/messaging_stand_in.h"
+#include "app/services/app_analytics_service.h"
+#include "app/services/secure_storage_service.h"
+#include "app/widget/loading_state.h"
+#include "platform/state/controller_registry.h"
+#include "platform/state/navigator.h"
+#include "platform/storage/preferences.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+constexpr QRgb kSidebarTop = 0xFF1B1C55;
+constexpr QRgb kLavender = 0xFFB9BCE8;
+
+// The dark sidebar's background.
+class SidebarSurface : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgba(kSidebarTop));
+    }
+};
+
+// The white top bar with its hairline at the foot.
+class TopBarSurface : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), Qt::white);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(DesktopColors::hairline));
+    }
+};
+
+QString profileName(const std::optional<Profile> &profile)
+{
+    const QString name = profile && profile->name ? profile->name->trimmed() : QString();
+    return name.isEmpty() ? QStringLiteral("Student") : name;
+}
+
+QString profileLine(const std::optional<Profile> &profile)
+{
+    if (profile && profile->mobile && !profile->mobile->trimmed().isEmpty())
+        return profile->mobile->trimmed();
+    if (profile && profile->email && !profile->email->trimmed().isEmpty())
+        return profile->email->trimmed();
+    return QStringLiteral("My profile");
+}
+
+QString profileImage(const std::optional<Profile> &profile)
+{
+    return profile && profile->profile ? *profile->profile : QString();
+}
+
+} // namespace
+
+const QList<DesktopNavItem> &DesktopShell::navItems()
+{
+    static const QList<DesktopNavItem> items {
+        { ShellGlyph::dashboard, QStringLiteral("Dashboard") },
+        { ShellGlyph::playList, QStringLiteral("My Courses") },
+        { ShellGlyph::videoCollection, QStringLiteral("Video Courses") },
+        { ShellGlyph::checkList, QStringLiteral("Zudevu Tests") },
+        { ShellGlyph::leaderboard, QStringLiteral("Results") },
+        { ShellGlyph::download, QStringLiteral("Downloads") },
+        { ShellGlyph::openBook, QStringLiteral("Ebooks") },
+        { ShellGlyph::heart, QStringLiteral("Favourites") },
+        { ShellGlyph::supportAgent, QStringLiteral("Live Chat") },
+        { ShellGlyph::forum, QStringLiteral("Community") },
+        { ShellGlyph::person, QStringLiteral("Profile") },
+    };
+    return items;
+}
+
+const QList<DesktopNavGroup> &DesktopShell::navGroups()
+{
+    static const QList<DesktopNavGroup> groups {
+        { QStringLiteral("LEARN"), 0, 4 },
+        { QStringLiteral("LIBRARY"), 5, 7 },
+        { QStringLiteral("HELP"), 8, 9 },
+    };
+    return groups;
+}
+
+QString DesktopShell::_greeting(const QTime &now)
+{
+    const int hour = now.hour();
+    if (hour < 12)
+        return QStringLiteral("Good morning");
+    if (hour < 17)
+        return QStringLiteral("Good afternoon");
+    return QStringLiteral("Good evening");
+}
+
+QString DesktopShell::_groupFor(int index)
+{
+    if (index == profileIndex)
+        return QStringLiteral("Account");
+    for (const DesktopNavGroup &group : navGroups()) {
+        if (index >= group.first && index <= group.last)
+            return group.heading.left(1) + group.heading.mid(1).toLower();
+    }
+    return QStringLiteral("Kestovar");
+}
+
+DesktopShell::DesktopShell(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("desktopShell"));
+    ControllerRegistry &registry = ControllerRegistry::instance();
+    m_user = registry.find<UserController>();
+    m_home = registry.find<HomeController>();
+    m_purchases = registry.find<PurchaseVideoController>();
+    m_ebooks = registry.find<EbookController>();
+    m_cms = registry.find<CmsController>();
+
+    auto *content = new QWidget;
+    m_stack = new QStackedLayout(content);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    m_loadingView = new QWidget;
+    m_loadingView->setObjectName(QStringLiteral("desktopShellLoading"));
+    auto *loadingColumn = new QVBoxLayout(m_loadingView);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
+    loadingColumn->addSpacing(16);
+    auto *loadingText = new DesktopLabel(QStringLiteral("Loading your courses..."), DesktopText::body());
+    loadingText->setAlignment(Qt::AlignCenter);
+    loadingColumn->addWidget(loadingText);
+    loadingColumn->addStretch();
+    m_stack->addWidget(m_loadingView);
+
+    m_scope = new DesktopThemeScope(content, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scope);
+
+    // Rebuild the parts that show controller data when it changes.
+    if (m_user) {
+        m_user->userProfile.watch(this, [this] {
+            _rebuildSidebar();
+            _refreshTopBar();
+        });
+    }
+    if (m_purchases)
+        connect(m_purchases, &Controller::changed, this, [this] { _rebuildSidebar(); });
+}
+
+DesktopShell::~DesktopShell() = default;
+
+QString DesktopShell::pageKey() const
+{
+    return QStringLiteral("desktop-page-%1-%2").arg(m_index).arg(inSearchMode() ? "true" : "false");
+}
+
+void DesktopShell::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_started)
+        return;
+    m_started = true;
+    AppAnalyticsService::instance().startHeartbeat(QStringLiteral("Desktop Dashboard"));
+    _primeDesktopData();
+}
+
+QCoro::Task<> DesktopShell::_primeDesktopData()
+{
+    QPointer<DesktopShell> self(this);
+    // All six start before any is awaited, so they run at once; each controller reports its own errors.
+    std::vector<QCoro::Task<>> running;
+    if (m_user)
+        running.push_back(m_user->fetchProfile(true));
+    if (m_home)
+        running.push_back(m_home->fetchHome());
+    if (m_purchases) {
+        auto purchases = [](QPointer<PurchaseVideoController> controller) -> QCoro::Task<> {
+            auto fetch = controller->fetchPurchaseEbookList(1, true);
+            co_await std::move(fetch);
+        };
+        running.push_back(purchases(m_purchases));
+    }
+    if (m_ebooks) {
+        running.push_back(m_ebooks->getEbookList(1));
+        running.push_back(m_ebooks->fetchPurchaseEbookList());
+    }
+    if (m_cms)
+        running.push_back(m_cms->fetchAppSetting(true));
+    for (auto &task : running) {
+        try {
+            co_await std::move(task);
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "[DesktopShell] priming step failed:" << error.what();
+        } catch (...) {
+            qDebug().noquote() << "[DesktopShell] priming step failed";
+        }
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    _buildReady();
+}
+
+void DesktopShell::_buildReady()
+{
+    m_compact = width() < compactBelow;
+    m_ready = new QWidget;
+    m_ready->setObjectName(QStringLiteral("desktopShellReady"));
+    m_row = new QHBoxLayout(m_ready);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(0);
+    m_sidebar = _buildSidebar();
+    m_row->addWidget(m_sidebar);
+
+    auto *column = new QWidget;
+    column->setAutoFillBackground(true);
+    QPalette palette = column->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
+    column->setPalette(palette);
+    m_pageColumn = new QVBoxLayout(column);
+    m_pageColumn->setContentsMargins(0, 0, 0, 0);
+    m_pageColumn->setSpacing(0);
+    m_topBar = _buildTopBar();
+    m_pageColumn->addWidget(m_topBar);
+    m_row->addWidget(column, 1);
+
+    m_stack->addWidget(m_ready);
+    m_stack->setCurrentWidget(m_ready);
+    _refreshTopBar();
+    _rebuildPageIfNeeded();
+}
+
+void DesktopShell::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_loading || !m_ready)
+        return;
+    const bool compact = width() < compactBelow;
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    _rebuildSidebar();
+    _refreshTopBar();
+}
+
+void DesktopShell::_rebuildSidebar()
+{
+    if (!m_row || !m_sidebar)
+        return;
+    QWidget *fresh = _buildSidebar();
+    m_row->replaceWidget(m_sidebar, fresh);
+    // Out of the tree at once (lookups see only the new one); deleted once its click has returned.
+    m_sidebar->hide();
+    m_sidebar->setParent(nullptr);
+    m_sidebar->deleteLater();
+    m_sidebar = fresh;
+}
+
+QWidget *DesktopShell::_buildSidebar()
+{
+    auto *sidebar = new SidebarSurface;
+    sidebar->setObjectName(QStringLiteral("desktopSidebar"));
+    sidebar->setFixedWidth(m_compact ? 76 : 256);
+    auto *column = new QVBoxLayout(sidebar);
+    column->setContentsMargins(m_compact ? 12 : 16, 20, m_compact ? 12 : 16, 16);
+    column->setSpacing(0);
+
+    // Header: the logo, and the academy's name when there is room.
+    auto *header = new QHBoxLayout;
+    header->setSpacing(12);
+    auto *logo = new ShellLogoTile(40);
+    if (m_compact) {
+        header->addStretch();
+        header->addWidget(logo);
+        header->addStretch();
+    } else {
+        header->addWidget(logo);
+        auto *names = new QVBoxLayout;
+        names->setSpacing(0);
+        auto *name = new DesktopLabel(QStringLiteral("Kestovar"),
+            DesktopText::cardTitle().withSize(17).withWeight(700).withColor(Qt::white));
+        auto *line = new DesktopLabel(QStringLiteral("Training Academy"),
+            DesktopText::small().withSize(12).withColor(QColor::fromRgba(kLavender)));
+        names->addWidget(name);
+        names->addWidget(line);
+        header->addLayout(names, 1);
+    }
+    column->addLayout(header);
+    column->addSpacing(22);
+
+    // The groups, scrolling without a scroll bar.
+    auto *list = new QWidget;
+    QPalette sidebarPalette = list->palette();
+    sidebarPalette.setColor(QPalette::Window, QColor::fromRgba(kSidebarTop));
+    list->setPalette(sidebarPalette);
+    list->setAutoFillBackground(true);
+    auto *tiles = new QVBoxLayout(list);
+    tiles->setContentsMargins(0, 0, 0, 0);
+    tiles->setSpacing(4);
+    const int badge = m_purchases ? int(m_purchases->purchaseList.size()) : 0;
+    bool first = true;
+    for (const DesktopNavGroup &group : navGroups()) {
+        if (!first)
+            tiles->addSpacing(14);
+        first = false;
+        if (m_compact) {
+            tiles->addWidget(new ShellSidebarDivider);
+        } else {
+            auto *heading = new DesktopLabel(group.heading,
+                DesktopText::label().withSize(11).withWeight(600).withColor(QColor::fromRgba(kLavender).darker(125)));
+            auto *headingRow = new QHBoxLayout;
+            headingRow->setContentsMargins(14, 0, 0, 4);
+            headingRow->addWidget(heading);
+            tiles->addLayout(headingRow);
+        }
+        for (int index = group.first; index <= group.last; ++index) {
+            const DesktopNavItem &item = navItems()[index];
+            const bool active = !inSearchMode() && index == m_index;
+            auto *tile = new ShellNavTile(item.icon, item.title, active, m_compact, index == 1 ? badge : 0);
+            tile->setObjectName(QStringLiteral("navTile%1").arg(index));
+            connect(tile, &QAbstractButton::clicked, this, [this, index] { _onNavTile(index); });
+            tiles->addWidget(tile);
+        }
+    }
+    tiles->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(list);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setPalette(sidebarPalette);
+    scroll->viewport()->setAutoFillBackground(true);
+    column->addWidget(scroll, 1);
+
+    column->addWidget(new DesktopUpdateSidebarPanel(m_compact));
+    column->addSpacing(12);
+    column->addWidget(_buildProfileBlock());
+    return sidebar;
+}
+
+QWidget *DesktopShell::_buildProfileBlock()
+{
+    const std::optional<Profile> profile = m_user ? m_user->userProfile.value() : std::nullopt;
+    const QString name = profileName(profile);
+    const bool onProfile = !inSearchMode() && m_index == profileIndex;
+    auto *avatar = new DesktopAvatar(name, profileImage(profile), 36, true);
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    if (m_compact) {
+        auto *button = new ShellClickArea(avatar, QColor(255, 255, 255, onProfile ? 36 : 0), 12);
+        button->setObjectName(QStringLiteral("sidebarProfile"));
+        button->setToolTip(QStringLiteral("My profile"));
+        button->setAccessibleName(QStringLiteral("My profile"));
+        connect(button, &QAbstractButton::clicked, this, [this] { _openProfile(); });
+        return button;
+    }
+    auto *body = new QWidget;
+    auto *row = new QHBoxLayout(body);
+    row->setContentsMargins(10, 10, 6, 10);
+    row->setSpacing(10);
+    row->addWidget(avatar);
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto *nameLabel = new DesktopLabel(name, DesktopText::bodyStrong().withWeight(600).withColor(Qt::white));
+    nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *line = new DesktopLabel(profileLine(profile), DesktopText::small().withSize(12).withColor(QColor::fromRgba(kLavender)));
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    line->setAttribute(Qt::WA_TransparentForMouseEvents);
+    texts->addWidget(nameLabel);
+    texts->addWidget(line);
+    row->addLayout(texts, 1);
+    auto *signOut = new QToolButton;
+    signOut->setObjectName(QStringLiteral("sidebarSignOut"));
+    signOut->setIcon(shellQIcon(ShellGlyph::logout, QColor::fromRgba(kLavender), 18));
+    signOut->setIconSize(QSize(18, 18));
+    signOut->setAutoRaise(true);
+    signOut->setCursor(Qt::PointingHandCursor);
+    signOut->setToolTip(QStringLiteral("Sign out"));
+    signOut->setAccessibleName(QStringLiteral("Sign out"));
+    signOut->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; background: transparent; }"
+                                          "QToolButton:hover { background: rgba(255,255,255,30); }"));
+    connect(signOut, &QToolButton::clicked, this, [this] { _confirmLogout(); });
+    row->addWidget(signOut);
+    auto *panel = new ShellClickArea(body, QColor(255, 255, 255, onProfile ? 36 : 18), 14);
+    panel->setObjectName(QStringLiteral("sidebarProfile"));
+    panel->setAccessibleName(name);
+    connect(panel, &QAbstractButton::clicked, this, [this] { _openProfile(); });
+    return panel;
+}
+
+QWidget *DesktopShell::_buildTopBar()
+{
+    auto *bar = new TopBarSurface;
+    bar->setObjectName(QStringLiteral("desktopTopBar"));
+    bar->setFixedHeight(64);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(24, 0, 20, 1);
+    row->setSpacing(16);
+
+    auto *titles = new QVBoxLayout;
+    titles->setSpacing(0);
+    titles->addStretch();
+    m_caption = new DesktopLabel(QString(), DesktopText::small().withSize(12));
+    m_caption->setObjectName(QStringLiteral("topBarCaption"));
+    m_title = new DesktopLabel(QString(), DesktopText::pageTitle().withSize(20));
+    m_title->setObjectName(QStringLiteral("topBarTitle"));
+    m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    titles->addWidget(m_caption);
+    titles->addWidget(m_title);
+    titles->addStretch();
+    row->addLayout(titles, 1);
+
+    m_searchBox = new ShellSearchBox;
+    m_search = static_cast<ShellSearchBox *>(m_searchBox)->field();
+    m_search->setObjectName(QStringLiteral("shellSearch"));
+    m_clear = static_cast<ShellSearchBox *>(m_searchBox)->clearButton();
+    connect(m_search, &QLineEdit::textChanged, this, [this](const QString &text) { _onQueryEdited(text); });
+    connect(m_clear, &QToolButton::clicked, this, [this] { _clearSearch(); });
+    row->addWidget(m_searchBox);
+
+    auto *bell = new QToolButton;
+    bell->setObjectName(QStringLiteral("topBarNotifications"));
+    bell->setIcon(shellQIcon(ShellGlyph::bell, QColor::fromRgba(DesktopColors::ink), 22));
+    bell->setIconSize(QSize(22, 22));
+    bell->setFixedSize(40, 40);
+    bell->setAutoRaise(true);
+    bell->setCursor(Qt::PointingHandCursor);
+    bell->setToolTip(QStringLiteral("Notifications"));
+    bell->setAccessibleName(QStringLiteral("Notifications"));
+    bell->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #E3E6EE; border-radius: 20px; background: #FFFFFF; }"
+                                       "QToolButton:hover { background: #F4F5F9; }"));
+    connect(bell, &QToolButton::clicked, this, [] {
+        if (Navigator *navigator = Navigator::instance())
+            navigator->push(new DesktopNotificationsScreen, QStringLiteral("/DesktopNotificationsScreen"));
+    });
+    row->addWidget(bell);
+
+    m_avatarSlot = new QHBoxLayout;
+    m_avatarSlot->setContentsMargins(0, 0, 0, 0);
+    row->addLayout(m_avatarSlot);
+    return bar;
+}
+
+void DesktopShell::_refreshTopBar()
+{
+    if (!m_topBar)
+        return;
+    if (inSearchMode()) {
+        m_title->setText(QStringLiteral("Search"));
+        m_caption->setText(QStringLiteral("Results"));
+    } else {
+        m_title->setText(navItems().value(m_index).title);
+        m_caption->setText(m_index == 0 ? _greeting() : _groupFor(m_index));
+    }
+    m_searchBox->setFixedWidth(m_compact ? 260 : 380);
+    m_clear->setVisible(inSearchMode());
+
+    const std::optional<Profile> profile = m_user ? m_user->userProfile.value() : std::nullopt;
+    if (m_avatar) {
+        m_avatarSlot->removeWidget(m_avatar);
+        m_avatar->hide();
+        m_avatar->setParent(nullptr);
+        m_avatar->deleteLater();
+    }
+    auto *avatar = new DesktopAvatar(profileName(profile), profileImage(profile), 34, false);
+    avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *button = new ShellClickArea(avatar, QColor(0, 0, 0, 0), 17);
+    button->setObjectName(QStringLiteral("topBarAvatar"));
+    button->setToolTip(QStringLiteral("My profile"));
+    button->setAccessibleName(QStringLiteral("My profile"));
+    connect(button, &QAbstractButton::clicked, this, [this] { _openProfile(); });
+    m_avatar = button;
+    m_avatarSlot->addWidget(button);
+}
+
+void DesktopShell::_onQueryEdited(const QString &text)
+{
+    const QString query = text.trimmed();
+    if (query == m_query)
+        return;
+    const bool wasSearching = inSearchMode();
+    m_query = query;
+    if (wasSearching != inSearchMode())
+        _rebuildSidebar();
+    _refreshTopBar();
+    _rebuildPageIfNeeded();
+    if (auto *results = qobject_cast<DesktopSearchResultsStandIn *>(m_page))
+        results->setQuery(m_query);
+}
+
+void DesktopShell::_clearSearch()
+{
+    if (m_search)
+        m_search->clear();
+    _onQueryEdited(QString());
+}
+
+void DesktopShell::_onNavTile(int index)
+{
+    if (inSearchMode())
+        _clearSearch();
+    _setIndex(index);
+}
+
+void DesktopShell::_openProfile()
+{
+    if (inSearchMode())
+        _clearSearch();
+    _setIndex(profileIndex);
+}
+
+void DesktopShell::_setIndex(int index)
+{
+    m_index = index;
+    _rebuildSidebar();
+    _refreshTopBar();
+    _rebuildPageIfNeeded();
+    const QString title = navItems().value(index).title;
+    AppAnalyticsService::instance().trackScreen(title, title);
+}
+
+void DesktopShell::_rebuildPageIfNeeded()
+{
+    if (!m_pageColumn)
+        return;
+    const QString key = pageKey();
+    if (key == m_pageKey && m_page)
+        return;
+    m_pageKey = key;
+    QWidget *fresh = nullptr;
+    if (inSearchMode()) {
+        auto *results = new DesktopSearchResultsStandIn(m_query);
+        fresh = results;
+    } else {
+        fresh = _pageFor(m_index);
+    }
+    fresh->setProperty("pageKey", key);
+    // The page paints its own ground, so the shadows of its cards stay inside it and go with it.
+    fresh->setProperty("desktopSurface", true);
+    if (m_page) {
+        m_pageColumn->removeWidget(m_page);
+        m_page->hide();
+        m_page->setParent(nullptr);
+        m_page->deleteLater();
+    }
+    m_page = fresh;
+    m_pageColumn->addWidget(fresh, 1);
+}
+
+QWidget *DesktopShell::_pageFor(int index)
+{
+    switch (index) {
+    case 0:
+        return new DesktopPageStandIn(QStringLiteral("Dashboard"),
+            QStringLiteral("Your courses, tests and what to study next will show here."));
+    case 1:
+        return new DesktopPageStandIn(QStringLiteral("My Courses"), QStringLiteral("The courses on your account will show here."));
+    case 2:
+        return new DesktopPageStandIn(QStringLiteral("Video Courses"), QStringLiteral("The video course catalogue will show here."));
+    case 3:
+        return new DesktopPageStandIn(QStringLiteral("Zudevu Tests"), QStringLiteral("The test series catalogue will show here."));
+    case 4:
+        return new DesktopPageStandIn(QStringLiteral("Results"), QStringLiteral("Your test results will show here."));
+    case 5:
+        return new DesktopDownloadsPage;
+    case 6:
+        return new DesktopPageStandIn(QStringLiteral("Ebooks"), QStringLiteral("The e-books and your purchased e-books will show here."));
+    case 7:
+        return new DesktopPageStandIn(QStringLiteral("Favourites"), QStringLiteral("Your favourite courses, tests and e-books will show here."));
+    case 8:
+        return new DesktopLiveChatPage;
+    case 9:
+        return new DesktopPageStandIn(QStringLiteral("Community"), QStringLiteral("The academy's community channels will show here."));
+    case 10: {
+        // Sign-out is reached from the profile page too.
+        auto *page = new DesktopPageStandIn(QStringLiteral("Profile"), QStringLiteral("Your profile and account settings will show here."));
+        return page;
+    }
+    default:
+        return new DesktopPlaceholderPage;
+    }
+}
+
+void DesktopShell::_confirmLogout()
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        return;
+    auto *text = new DesktopLabel(QStringLiteral("You will need to sign in again to use Kestovar on this PC. "
+                                                 "Your downloaded videos and PDFs stay on this PC."),
+        DesktopTheme::dialogContent());
+    text->setMaxLines(6);
+    text->setFixedWidth(400);
+    auto *cancel = DesktopButtons::make(QStringLiteral("Cancel"), DesktopButtonStyle::themed(DesktopButtonKind::text));
+    cancel->setObjectName(QStringLiteral("signOutCancel"));
+    cancel->setAccessibleName(QStringLiteral("Cancel"));
+    auto *confirm = DesktopButtons::make(QStringLiteral("Sign out"), DesktopButtonStyle::themed(DesktopButtonKind::filled));
+    confirm->setObjectName(QStringLiteral("signOutConfirm"));
+    confirm->setAccessibleName(QStringLiteral("Sign out"));
+    auto *dialog = new DesktopDialogPanel(QStringLiteral("Sign out?"), text, { cancel, confirm });
+    dialog->setObjectName(QStringLiteral("signOutDialog"));
+    QPointer<DesktopDialogPanel> guard(dialog);
+    QPointer<DesktopShell> self(this);
+    connect(cancel, &QPushButton::clicked, dialog, [guard] {
+        if (Navigator *nav = Navigator::instance(); nav && guard)
+            nav->closeDialog(guard);
+    });
+    connect(confirm, &QPushButton::clicked, dialog, [guard, self] {
+        if (Navigator *nav = Navigator::instance(); nav && guard)
+            nav->closeDialog(guard);
+        if (self)
+            self->_logout();
+    });
+    navigator->openDialog(dialog, DialogOptions {}, QStringLiteral("signOut"));
+}
+
+QCoro::Task<> DesktopShell::_logout()
+{
+    try {
+        auto clearing = SecureStorageService::clearAll();
+        co_await std::move(clearing);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopShell] secure store could not be emptied:" << error.what();
+    }
+    Preferences::instance().clear();
+    if (Navigator *navigator = Navigator::instance())
+        navigator->replaceAll(new Splash, QStringLiteral("/"));
+    // The old pages are gone from the stack; now the previous student's data goes too.
+    ControllerRegistry::instance().releaseUnpinned();
+    qDebug().noquote() << "[DesktopShell] signed out";
+}
+
+DesktopLiveChatPage::DesktopLiveChatPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("desktopLiveChatPage"));
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(20);
+
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::supportAgent), DesktopTone::brand, 48), 0, Qt::AlignLeft);
+    column->addSpacing(14);
+    auto *lead = new DesktopLabel(QStringLiteral("Ask doubts, account questions, or course access issues directly here."),
+        DesktopText::body());
+    lead->setMaxLines(4);
+    lead->setSizePolicy(ShellPage::wrappingPolicy());
+    column->addWidget(lead);
+    column->addSpacing(18);
+    const QList<std::tuple<ShellGlyph, QString, QString>> hints {
+        { ShellGlyph::bolt, QStringLiteral("Realtime messages"), QStringLiteral("New admin replies appear automatically.") },
+        { ShellGlyph::image, QStringLiteral("Attach screenshots"), QStringLiteral("Use image upload for payment or app issues.") },
+        { ShellGlyph::shield, QStringLiteral("Private support"), QStringLiteral("This chat is linked to your student account.") },
+    };
+    for (const auto &[glyph, title, text] : hints) {
+        column->addWidget(new ShellSupportHintRow(shellIcon(glyph), title, text));
+        column->addSpacing(12);
+    }
+    column->addStretch(1);
+    auto *note = new ShellNoteBox(QStringLiteral("Only real messages create a support thread, so opening this page will not add blank chats in admin."));
+    column->addWidget(note);
+
+    auto *left = new ShellPage::SectionCard(QStringLiteral("Live Chat"),
+        QStringLiteral("Message the Kestovar admin support team from Windows."), content, true);
+    left->setFixedWidth(340);
+    row->addWidget(left);
+
+    auto *chatCard = new DesktopDecoratedBox(desktopCard());
+    auto *chatLayout = new QVBoxLayout(chatCard);
+    chatLayout->setContentsMargins(1, 1, 1, 1);
+    auto *chat = new LiveChatScreen(true);
+    chatLayout->addWidget(chat);
+    row->addWidget(chatCard, 1);
+}
+
+DesktopPlaceholderPage::DesktopPlaceholderPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("desktopPlaceholderPage"));
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 12, 0, 12);
+    column->setSpacing(10);
+    column->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::dashboard), DesktopTone::brand, 56), 0, Qt::AlignHCenter);
+    auto *title = new DesktopLabel(QStringLiteral("Kestovar"), DesktopText::sectionTitle());
+    title->setAlignment(Qt::AlignCenter);
+    column->addWidget(title);
+    auto *line = new DesktopLabel(QStringLiteral("Select a section from the sidebar to continue."), DesktopText::small());
+    line->setAlignment(Qt::AlignCenter);
+    column->addWidget(line);
+    auto *card = new DesktopCard(body);
+    card->setMaximumWidth(640);
+    auto *outer = new QVBoxLayout(this);
+    outer->addStretch();
+    outer->addWidget(card, 0, Qt::AlignHCenter);
+    outer->addStretch();
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "app/desktop/shell/shell_glyphs.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTime>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class CmsController;
+class DesktopLabel;
+class DesktopThemeScope;
+class EbookController;
+class HomeController;
+class PurchaseVideoController;
+class QHBoxLayout;
+class QLineEdit;
+class QStackedLayout;
+class QToolButton;
+class QVBoxLayout;
+class UserController;
+
+// One entry of the shell's navigation table.
+struct DesktopNavItem {
+    ShellGlyph icon;
+    QString title;
+};
+
+// A sidebar group: heading and the first and last page index it holds.
+struct DesktopNavGroup {
+    QString heading;
+    int first;
+    int last;
+};
+
+// The root screen of the desktop layout once the student is signed in: a dark sidebar of page groups,
+// a top bar with the title, search, notifications and the avatar, and the page area below it.
+class DesktopShell : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int compactBelow = 1100;
+    static constexpr int profileIndex = 10;
+
+    explicit DesktopShell(QWidget *parent = nullptr);
+    ~DesktopShell() override;
+
+    static const QList<DesktopNavItem> &navItems();
+    static const QList<DesktopNavGroup> &navGroups();
+    // The caption of the dashboard: from the hour of the given local time.
+    static QString _greeting(const QTime &now = QTime::currentTime());
+    static QString _groupFor(int index);
+
+    int selectedIndex() const { return m_index; }
+    bool isLoading() const { return m_loading; }
+    bool isCompact() const { return m_compact; }
+    bool inSearchMode() const { return !m_query.isEmpty(); }
+    QString query() const { return m_query; }
+    // The identity of the page area: "desktop-page-<index>-<search mode>".
+    QString pageKey() const;
+    QWidget *currentPage() const { return m_page; }
+    QLineEdit *searchField() const { return m_search; }
+
+    void _setIndex(int index);
+    void _clearSearch();
+    void _confirmLogout();
+    QCoro::Task<> _logout();
+    QCoro::Task<> _primeDesktopData();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _buildReady();
+    void _rebuildSidebar();
+    void _refreshTopBar();
+    void _rebuildPageIfNeeded();
+    QWidget *_pageFor(int index);
+    QWidget *_buildSidebar();
+    QWidget *_buildProfileBlock();
+    QWidget *_buildTopBar();
+    void _onQueryEdited(const QString &text);
+    void _openProfile();
+    void _onNavTile(int index);
+
+    QPointer<UserController> m_user;
+    QPointer<HomeController> m_home;
+    QPointer<PurchaseVideoController> m_purchases;
+    QPointer<EbookController> m_ebooks;
+    QPointer<CmsController> m_cms;
+
+    int m_index = 0;
+    bool m_loading = true;
+    bool m_compact = false;
+    bool m_started = false;
+    QString m_query;
+    QString m_pageKey;
+
+    DesktopThemeScope *m_scope = nullptr;
+    QStackedLayout *m_stack = nullptr;
+    QWidget *m_loadingView = nullptr;
+    QWidget *m_ready = nullptr;
+    QHBoxLayout *m_row = nullptr;
+    QWidget *m_sidebar = nullptr;
+    QWidget *m_topBar = nullptr;
+    DesktopLabel *m_caption = nullptr;
+    DesktopLabel *m_title = nullptr;
+    QWidget *m_searchBox = nullptr;
+    QLineEdit *m_search = nullptr;
+    QToolButton *m_clear = nullptr;
+    QHBoxLayout *m_avatarSlot = nullptr;
+    QWidget *m_avatar = nullptr;
+    QVBoxLayout *m_pageColumn = nullptr;
+    QWidget *m_page = nullptr;
+};
+
+// Live chat with the academy's support team inside the shell (index 8).
+class DesktopLiveChatPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DesktopLiveChatPage(QWidget *parent = nullptr);
+};
+
+// The page shown for an index without a page of its own.
+class DesktopPlaceholderPage : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DesktopPlaceholderPage(QWidget *parent = nullptr);
+};

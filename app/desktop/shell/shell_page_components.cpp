@@ -1,0 +1,265 @@
+#include "shell_page_components.h"
+
+#include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_tiles.h"
+#include "app/desktop/kit/desktop_wrap_layout.h"
+#include "app/desktop/shell/shell_glyphs.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace ShellPage {
+
+SectionCard::SectionCard(const QString &title, const QString &subtitle, QWidget *content, bool expand,
+    QWidget *trailing, QWidget *parent)
+    : DesktopDecoratedBox(desktopCard(), parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(20, 18, 20, 20);
+    column->setSpacing(0);
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    m_title = new DesktopLabel(title, DesktopText::cardTitle().withSize(16).withWeight(600), this);
+    head->addWidget(m_title, 1);
+    if (trailing)
+        head->addWidget(trailing, 0, Qt::AlignVCenter);
+    column->addLayout(head);
+    if (!subtitle.isEmpty()) {
+        column->addSpacing(2);
+        m_subtitle = new DesktopLabel(subtitle, DesktopText::small(), this);
+        m_subtitle->setMaxLines(3);
+        m_subtitle->setSizePolicy(wrappingPolicy());
+        column->addWidget(m_subtitle);
+    }
+    column->addSpacing(14);
+    if (content)
+        column->addWidget(content, expand ? 1 : 0);
+    if (!expand)
+        column->addStretch(0);
+    setAccessibleName(title);
+}
+
+namespace {
+
+DesktopDecoration emptyDecoration()
+{
+    DesktopDecoration decoration;
+    decoration.fill = Qt::white;
+    decoration.radius = 16;
+    decoration.borderColor = QColor::fromRgba(DesktopColors::hairline);
+    decoration.borderWidth = 1;
+    return decoration;
+}
+
+} // namespace
+
+EmptyState::EmptyState(const QString &title, const QString &message, const QString &actionLabel,
+    std::function<void()> action, QWidget *parent)
+    : DesktopDecoratedBox(emptyDecoration(), parent)
+{
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(28, 36, 28, 36);
+    column->setSpacing(0);
+    column->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::inbox), DesktopTone::brand, 56, this), 0, Qt::AlignHCenter);
+    column->addSpacing(14);
+    auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withSize(16).withWeight(600), this);
+    heading->setAlignment(Qt::AlignCenter);
+    column->addWidget(heading);
+    column->addSpacing(6);
+    auto *text = new DesktopLabel(message, DesktopText::small(), this);
+    text->setMaxLines(6);
+    text->setSizePolicy(wrappingPolicy());
+    text->setAlignment(Qt::AlignCenter);
+    text->setMaximumWidth(520);
+    column->addWidget(text, 0, Qt::AlignHCenter);
+    if (!actionLabel.isEmpty() && action) {
+        column->addSpacing(16);
+        auto *button = DesktopButtons::make(actionLabel, DesktopButtonStyle::themed(DesktopButtonKind::outlined), this);
+        button->setAccessibleName(actionLabel);
+        connect(button, &QPushButton::clicked, this, [action] { action(); });
+        column->addWidget(button, 0, Qt::AlignHCenter);
+    }
+    setAccessibleName(title);
+}
+
+CardGrid::CardGrid(const QList<QWidget *> &children, std::optional<int> rowLimit, qreal minTileWidth, QWidget *parent)
+    : QWidget(parent)
+    , m_children(children)
+    , m_rowLimit(rowLimit)
+    , m_minTileWidth(minTileWidth)
+{
+    for (QWidget *child : m_children)
+        child->setParent(this);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int CardGrid::columnsFor(qreal width, qreal minTileWidth)
+{
+    const int columns = int(std::floor((width + gap) / (minTileWidth + gap)));
+    return std::clamp(columns, 1, maxColumns);
+}
+
+QSizeF CardGrid::tileSize(qreal width, int columns)
+{
+    const qreal tileWidth = (width - gap * (columns - 1)) / columns;
+    return QSizeF(tileWidth, tileWidth * 9.0 / 16.0 + 178.0);
+}
+
+int CardGrid::_visibleCount(int columns) const
+{
+    const int all = int(m_children.size());
+    return m_rowLimit ? std::min(all, columns * *m_rowLimit) : all;
+}
+
+int CardGrid::shownCount() const
+{
+    return _visibleCount(columnsFor(width(), m_minTileWidth));
+}
+
+int CardGrid::heightForWidth(int width) const
+{
+    const int columns = columnsFor(width, m_minTileWidth);
+    const int count = _visibleCount(columns);
+    if (count == 0)
+        return 0;
+    const int rows = (count + columns - 1) / columns;
+    const qreal tileHeight = tileSize(width, columns).height();
+    return int(std::ceil(rows * tileHeight + (rows - 1) * gap));
+}
+
+QSize CardGrid::sizeHint() const
+{
+    const int w = std::max(width(), int(m_minTileWidth));
+    return QSize(w, heightForWidth(w));
+}
+
+void CardGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _place();
+}
+
+void CardGrid::_place()
+{
+    const int columns = columnsFor(width(), m_minTileWidth);
+    const int count = _visibleCount(columns);
+    const QSizeF tile = tileSize(width(), columns);
+    for (int i = 0; i < m_children.size(); ++i) {
+        QWidget *child = m_children[i];
+        if (i >= count) {
+            child->hide();
+            continue;
+        }
+        const int row = i / columns;
+        const int column = i % columns;
+        const qreal x = column * (tile.width() + gap);
+        const qreal y = row * (tile.height() + gap);
+        child->setGeometry(QRectF(x, y, tile.width(), tile.height()).toRect());
+        child->show();
+    }
+}
+
+std::optional<QString> PackageCard::shownRating(const std::optional<QString> &rating)
+{
+    if (!rating)
+        return std::nullopt;
+    bool ok = false;
+    const double value = rating->trimmed().toDouble(&ok);
+    if (!ok || !(value > 0))
+        return std::nullopt;
+    return QString::number(value, 'f', 1);
+}
+
+PackageCard::PackageCard(const PackageCardSpec &spec, QWidget *parent)
+    : QWidget(parent)
+{
+    DesktopBadge *badge = nullptr;
+    if (spec.free) {
+        m_badge = QStringLiteral("Free");
+        badge = new DesktopBadge(m_badge, DesktopTone::info, shellIcon(ShellGlyph::gift), false, true);
+    } else if (spec.locked) {
+        m_badge = QStringLiteral("Buy in app");
+        badge = new DesktopBadge(m_badge, DesktopTone::warning, shellIcon(ShellGlyph::phone), false, true);
+    } else {
+        m_badge = QStringLiteral("Unlocked");
+        badge = new DesktopBadge(m_badge, DesktopTone::success, shellIcon(ShellGlyph::lockOpen), false, true);
+    }
+    badge->setAccessibleName(m_badge);
+
+    QList<QWidget *> meta;
+    if (!spec.meta.isEmpty()) {
+        auto *lines = new QWidget;
+        auto *wrap = new DesktopWrapLayout(12, 4, lines);
+        for (const auto &line : spec.meta) {
+            auto *item = new DesktopMeta(line.first, line.second);
+            item->setAccessibleName(line.second);
+            wrap->addWidget(item);
+        }
+        meta << lines;
+    }
+    if (const auto rating = shownRating(spec.rating)) {
+        auto *holder = new QWidget;
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(0, spec.meta.isEmpty() ? 0 : 6, 0, 0);
+        auto *stars = new DesktopRating(*rating, spec.reviewCount);
+        stars->setAccessibleName(*rating);
+        column->addWidget(stars, 0, Qt::AlignLeft);
+        meta << holder;
+    }
+
+    m_caption = spec.free ? QStringLiteral("Free for everyone")
+        : spec.locked     ? QStringLiteral("Buy in the mobile app")
+                          : QStringLiteral("On your account");
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto *caption = new DesktopLabel(m_caption, DesktopText::small());
+    caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(caption, 1);
+    m_button = spec.locked ? QStringLiteral("Details") : spec.actionLabel;
+    auto *button = DesktopButtons::make(m_button, DesktopButtons::small(!spec.locked));
+    button->setAccessibleName(m_button);
+    row->addWidget(button);
+
+    auto *card = new DesktopCoverCard(spec.imageUrl, spec.title, badge, spec.tag, QString(), meta, footer,
+        spec.fallbackIcon, this);
+    const auto onTap = spec.onTap;
+    auto run = [onTap] {
+        if (onTap)
+            onTap();
+    };
+    connect(card, &DesktopCoverCard::tapped, this, run);
+    connect(button, &QPushButton::clicked, this, run);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+    setAccessibleName(spec.title);
+}
+
+QSizePolicy wrappingPolicy()
+{
+    QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    return policy;
+}
+
+qreal normalizeProgress(std::optional<double> value)
+{
+    double v = value.value_or(0.0);
+    if (std::isnan(v))
+        v = 0;
+    if (v > 1)
+        v /= 100.0;
+    return std::clamp(v, 0.0, 1.0);
+}
+
+} // namespace ShellPage

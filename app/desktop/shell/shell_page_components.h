@@ -1,0 +1,117 @@
+#pragma once
+
+#include "app/desktop/kit/desktop_card.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class DesktopLabel;
+
+// Display components the pages of the desktop shell share. They hold no state and load nothing.
+namespace ShellPage {
+
+// A titled card around a page section: title (and an optional trailing control), an optional
+// subtitle, then the content; with expand the content fills the card's remaining height.
+class SectionCard : public DesktopDecoratedBox
+{
+    Q_OBJECT
+public:
+    SectionCard(const QString &title, const QString &subtitle, QWidget *content, bool expand = false,
+        QWidget *trailing = nullptr, QWidget *parent = nullptr);
+    DesktopLabel *titleLabel() const { return m_title; }
+    DesktopLabel *subtitleLabel() const { return m_subtitle; }
+
+private:
+    DesktopLabel *m_title;
+    DesktopLabel *m_subtitle = nullptr;
+};
+
+// The panel shown where a list has nothing to show; the button only with both label and action.
+class EmptyState : public DesktopDecoratedBox
+{
+    Q_OBJECT
+public:
+    EmptyState(const QString &title, const QString &message, const QString &actionLabel = QString(),
+        std::function<void()> action = {}, QWidget *parent = nullptr);
+};
+
+// The responsive grid of catalogue and purchase cards: as many columns of at least the minimum tile
+// width as fit (1 to 6), every tile 16:9 plus 178 px high, 16 px apart.
+class CardGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int gap = 16;
+    static constexpr int maxColumns = 6;
+
+    CardGrid(const QList<QWidget *> &children, std::optional<int> rowLimit, qreal minTileWidth,
+        QWidget *parent = nullptr);
+
+    static int columnsFor(qreal width, qreal minTileWidth);
+    // Width and height of one tile at a grid width and column count.
+    static QSizeF tileSize(qreal width, int columns);
+    // The cards shown (the others are hidden by the row limit).
+    int shownCount() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int _visibleCount(int columns) const;
+    void _place();
+
+    QList<QWidget *> m_children;
+    std::optional<int> m_rowLimit;
+    qreal m_minTileWidth;
+};
+
+// The catalogue card of a video course, test package or test batch.
+struct PackageCardSpec {
+    QString title;
+    QString imageUrl;
+    DesktopIcon fallbackIcon;
+    QList<QPair<DesktopIcon, QString>> meta;
+    QString tag;
+    bool locked = false;
+    bool free = false;
+    std::optional<QString> rating;
+    int reviewCount = 0;
+    QString actionLabel;
+    std::function<void()> onTap;
+};
+
+class PackageCard : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PackageCard(const PackageCardSpec &spec, QWidget *parent = nullptr);
+
+    // The rating shown (one decimal), or nothing for an absent, unparsable or non-positive one.
+    static std::optional<QString> shownRating(const std::optional<QString> &rating);
+    QString badgeText() const { return m_badge; }
+    QString captionText() const { return m_caption; }
+    QString buttonText() const { return m_button; }
+
+private:
+    QString m_badge;
+    QString m_caption;
+    QString m_button;
+};
+
+// The size policy of a label that wraps onto several lines (its height follows its width).
+QSizePolicy wrappingPolicy();
+
+// A progress value from the backend as a fraction: absent is 0, above 1 is a percentage, then 0..1.
+qreal normalizeProgress(std::optional<double> value);
+
+} // namespace ShellPage

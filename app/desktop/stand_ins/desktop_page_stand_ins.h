@@ -1,0 +1,71 @@
+#pragma once
+
+#include "app/models/home/home_model.h"
+
+#include <QWidget>
+
+#include <optional>
+
+
+
+// Stand-ins for pages and components built by their own issues: each is a small card that says what
+// it is and what it was given, so the shell's routing can be seen and checked until it lands.
+class DesktopPageStandIn : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopPageStandIn(const QString &name, const QString &description, QWidget *parent = nullptr);
+    QString name() const { return m_name; }
+
+private:
+    QString m_name;
+};
+
+// The Downloads page of the shell (index 5).
+class DesktopDownloadsPage : public DesktopPageStandIn
+{
+    Q_OBJECT
+public:
+    explicit DesktopDownloadsPage(QWidget *parent = nullptr);
+};
+
+// The desktop detail screen of a test series, pushed over the shell.
+class DesktopTestDetailScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DesktopTestDetailScreen(qint64 testPackageId, const std::optional<TestPackageList> &package = std::nullopt,
+        QWidget *parent = nullptr);
+    const qint64 testPackageId;
+    const bool hasPackageRow;
+};
+
+// The updater's state in the sidebar: shows nothing while no update is downloading or ready.
+class DesktopUpdateSidebarPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DesktopUpdateSidebarPanel(bool compact, QWidget *parent = nullptr);
+    const bool compact;
+};
+
+// The "Version and updates" card of the profile page.
+class DesktopAppUpdateCard : public DesktopPageStandIn
+{
+    Q_OBJECT
+public:
+    explicit DesktopAppUpdateCard(QWidget *parent = nullptr);
+};
+
+// The search results of the shell: given the query, updated in place while it changes.
+class DesktopSearchResultsStandIn : public DesktopPageStandIn
+{
+    Q_OBJECT
+public:
+    explicit DesktopSearchResultsStandIn(const QString &query, QWidget *parent = nullptr);
+    void setQuery(const QString &query);
+    QString query() const { return m_query; }
+
+private:
+    QString m_query;
+};

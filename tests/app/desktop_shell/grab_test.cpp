@@ -1,0 +1,60 @@
+#include "shell_support.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/desktop/auth/desktop_login_screen.h"
+#include "app/desktop/notifications/desktop_notifications_screen.h"
+#include "app/desktop/shell/desktop_shell.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QTest>
+
+// Pictures of the screens for a look by eye: set KESTOVAR_GRAB_DIR to a folder to write them.
+class GrabTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void grabScreens()
+    {
+        const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+        if (folder.isEmpty())
+            QSKIP("KESTOVAR_GRAB_DIR not set");
+        QDir().mkpath(folder);
+        ShellFixture f;
+        f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
+        auto *login = new DesktopLoginScreen;
+        f.show(login, QStringLiteral("/DesktopLoginScreen"));
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/sign_in_1280x720.png")));
+        f.root->resize(900, 700);
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/sign_in_900x700.png")));
+        f.root->resize(1280, 720);
+        QTest::qWait(100);
+
+        auto *shell = new DesktopShell;
+        f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::None);
+        QTRY_VERIFY(!shell->isLoading());
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/shell_1280x720.png")));
+        shell->_setIndex(8);
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/shell_live_chat_1280x720.png")));
+        shell->searchField()->setText(QStringLiteral("algebra"));
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/shell_search_1280x720.png")));
+        shell->searchField()->clear();
+        f.root->resize(1050, 720);
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/shell_compact_1050x720.png")));
+        f.root->resize(1280, 720);
+        shell->_confirmLogout();
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/shell_sign_out_1280x720.png")));
+    }
+};
+
+KESTOVAR_TEST(GrabTest)
+
+#include "grab_test.moc"

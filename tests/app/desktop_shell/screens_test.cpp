@@ -1,0 +1,174 @@
+#include "shell_support.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/desktop/notifications/desktop_notifications_screen.h"
+#include "app/desktop/policy/desktop_back.h"
+#include "app/desktop/policy/desktop_policy_screen.h"
+#include "platform/launcher/external_opener.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+#include <QUrlQuery>
+
+namespace {
+
+Json notification(const QString &title, const Json &extra = Json::object())
+{
+    Json item = extra;
+    if (!title.isEmpty())
+        item["title"] = title.toStdString();
+    item["short_desc"] = "Details";
+    return item;
+}
+
+// Pages of notifications: page 1 announces page 2, page 2 is the last.
+FakeResponse notificationPage(const RecordedRequest &request)
+{
+    const int page = QUrlQuery(request.query).queryItemValue(QStringLiteral("page")).toInt();
+    Json data = Json::object();
+    if (page == 1) {
+        data["data"] = Json::array({ notification("Class moved", Json { { "date_time", "2 hours ago" }, { "action_url", "https://kestovar.example/live" } }),
+            notification("", Json { { "url", "https://kestovar.example/offer" } }) });
+        data["next_page_url"] = "page-2";
+    } else {
+        data["data"] = Json::array({ notification("Last one", Json { { "action_url", "javascript:alert(1)" } }), Json("skipped") });
+        data["next_page_url"] = nullptr;
+    }
+    return FakeResponse::json(envelope(200, data));
+}
+
+} // namespace
+
+class ScreensTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void notificationsPageAndRefresh()
+    {
+        ShellFixture f;
+        f.backend.onHandler("GET", "/api/notification-get", notificationPage);
+        QList<QUrl> opened;
+        ExternalOpener::setLauncher([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        auto *screen = new DesktopNotificationsScreen;
+        f.show(screen, QStringLiteral("/DesktopNotificationsScreen"));
+        QTRY_COMPARE(screen->notifications().size(), 2);
+        QTRY_VERIFY(!screen->isLoading());
+        QTRY_VERIFY(findByText(screen, QStringLiteral("Notification"))); // no title
+        QVERIFY(findByText(screen, QStringLiteral("2 hours ago")));
+        QCOMPARE(screen->findChildren<QWidget *>(QStringLiteral("notificationOpenIcon")).size(), 2);
+        auto *more = screen->findChild<QPushButton *>(QStringLiteral("notificationsLoadMore"));
+        QVERIFY(more);
+        more->click();
+        QTRY_COMPARE(screen->notifications().size(), 3);
+        QTRY_VERIFY(!screen->findChild<QPushButton *>(QStringLiteral("notificationsLoadMore")));
+        const auto pages = f.backend.requestsTo(QStringLiteral("/api/notification-get"));
+        QCOMPARE(pages.size(), 2);
+        QCOMPARE(pages[1].query, QStringLiteral("page=2"));
+
+        // Clicking opens web addresses only; the url key stands in for a missing action_url.
+        QTest::mouseClick(findByText(screen, QStringLiteral("Class moved")), Qt::LeftButton);
+        QTest::mouseClick(findByText(screen, QStringLiteral("Notification")), Qt::LeftButton);
+        QTest::mouseClick(findByText(screen, QStringLiteral("Last one")), Qt::LeftButton);
+        QCOMPARE(opened, (QList<QUrl> { QUrl("https://kestovar.example/live"), QUrl("https://kestovar.example/offer") }));
+        ExternalOpener::setLauncher({});
+
+        screen->findChild<QToolButton *>(QStringLiteral("notificationsRefresh"))->click();
+        QVERIFY(screen->isLoading());
+        QCOMPARE(screen->notifications().size(), 0);
+        QTRY_COMPARE(screen->notifications().size(), 2);
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/notification-get")).last().query, QStringLiteral("page=1"));
+    }
+
+    void emptyOrFailedFirstPageSaysNoNotifications_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("empty page") << QByteArray("{\"status_code\":200,\"data\":{\"data\":[],\"next_page_url\":null}}");
+        QTest::newRow("refused") << QByteArray("{\"status_code\":500,\"message\":\"Server error\"}");
+        QTest::newRow("not JSON") << QByteArray("oops");
+        QTest::newRow("inner data not a list") << QByteArray("{\"status_code\":200,\"data\":{\"data\":5}}");
+    }
+    void emptyOrFailedFirstPageSaysNoNotifications()
+    {
+        QFETCH(QByteArray, body);
+        ShellFixture f;
+        f.backend.on("GET", "/api/notification-get", FakeResponse::text(body, 200, "application/json"));
+        auto *screen = new DesktopNotificationsScreen;
+        f.show(screen, QStringLiteral("/DesktopNotificationsScreen"));
+        QTRY_VERIFY(!screen->isLoading());
+        QTRY_VERIFY(findByText(screen, QStringLiteral("No notifications yet.")));
+        QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("notificationsLoadMore")));
+        QVERIFY(!f.messenger->isShowing());
+    }
+
+    void policyPage_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("text status") << QByteArray("{\"status_code\":\"200\",\"data\":{\"title\":\"Privacy\",\"description\":\"<h2>Privacy</h2><p>We keep your data safe.</p>\"}}") << true;
+        QTest::newRow("only tags") << QByteArray("{\"status_code\":200,\"data\":{\"description\":\"<p><br></p>&nbsp; <br/>\"}}") << false;
+        QTest::newRow("no data map") << QByteArray("{\"status_code\":200,\"data\":[]}") << false;
+        QTest::newRow("refused") << QByteArray("{\"status_code\":404,\"message\":\"Missing\"}") << false;
+        QTest::newRow("not JSON") << QByteArray("<html>") << false;
+    }
+    void policyPage()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, readable);
+        ShellFixture f;
+        f.backend.on("GET", "/api/privacy-policy", FakeResponse::text(body, 200, "application/json"));
+        auto *screen = new DesktopPolicyScreen(QStringLiteral("Privacy policy"), QStringLiteral("privacy-policy"));
+        f.show(screen, QStringLiteral("/DesktopPolicyScreen"));
+        QTRY_VERIFY(!screen->isLoading());
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/privacy-policy")).size(), 1);
+        QCOMPARE(bool(screen->findChild<QTextBrowser *>(QStringLiteral("policyText"))), readable);
+        QTRY_COMPARE(bool(findByText(screen, QStringLiteral("This page is being updated"))), !readable);
+        if (!readable) {
+            QTRY_VERIFY(findByText(screen, QStringLiteral("Please check back soon. For questions, contact Kestovar support.")));
+            // No settings loaded: no contact lines.
+            QVERIFY(screen->findChildren<QLabel *>(QStringLiteral("policyContact")).isEmpty());
+        }
+        QVERIFY(!f.messenger->isShowing());
+    }
+
+    void desktopBackPrefersTheNearestNavigator()
+    {
+        QWidget window;
+        window.resize(800, 600);
+        window.show();
+        auto *outer = new Navigator(&window, &window);
+        // Only route of the window: nothing happens.
+        auto *only = new QWidget;
+        outer->push(only, QStringLiteral("/only"));
+        desktopBack(only);
+        QCOMPARE(outer->depth(), 1);
+
+        // A page holding a nested navigator with two routes.
+        auto *holder = new QWidget;
+        outer->push(holder, QStringLiteral("/holder"));
+        QTest::qWait(10);
+        auto *innerHost = new QWidget(holder);
+        innerHost->resize(400, 300);
+        auto *inner = new Navigator(innerHost, holder);
+        auto *first = new QWidget;
+        auto *second = new QWidget;
+        inner->push(first, QStringLiteral("/first"));
+        inner->push(second, QStringLiteral("/second"));
+        desktopBack(second);
+        QCOMPARE(inner->depth(), 1);
+        QCOMPARE(outer->depth(), 2);
+        // The nested one is down to its first route: the window's navigator goes back.
+        desktopBack(first);
+        QCOMPARE(outer->depth(), 1);
+    }
+};
+
+KESTOVAR_TEST(ScreensTest)
+
+#include "screens_test.moc"

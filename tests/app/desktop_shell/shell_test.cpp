@@ -1,0 +1,239 @@
+#include "shell_support.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/app/splash.h"
+#include "app/controller/homecontroller/homecontroller.h"
+#include "app/controller/homecontroller/usercontroller.h"
+#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/shell/desktop_shell.h"
+#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/shell_widgets.h"
+#include "app/desktop/stand_ins/neighbour_stand_ins.h"
+#include "platform/state/controller_registry.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+DesktopShell *openShell(ShellFixture &f)
+{
+    auto *shell = new DesktopShell;
+    f.show(shell, QStringLiteral("/DesktopShell"));
+    QElapsedTimer timer;
+    timer.start();
+    while (shell->isLoading() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    QTest::qWait(10);
+    return shell;
+}
+
+QString titleOf(DesktopShell *shell)
+{
+    return shell->findChild<DesktopLabel *>(QStringLiteral("topBarTitle"))->text();
+}
+
+QString captionOf(DesktopShell *shell)
+{
+    return shell->findChild<DesktopLabel *>(QStringLiteral("topBarCaption"))->text();
+}
+
+ShellNavTile *tile(DesktopShell *shell, int index)
+{
+    return shell->findChild<ShellNavTile *>(QStringLiteral("navTile%1").arg(index));
+}
+
+} // namespace
+
+class ShellTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void greetingAndGroupCaptions()
+    {
+        QCOMPARE(DesktopShell::_greeting(QTime(11, 59)), QStringLiteral("Good morning"));
+        QCOMPARE(DesktopShell::_greeting(QTime(12, 0)), QStringLiteral("Good afternoon"));
+        QCOMPARE(DesktopShell::_greeting(QTime(16, 59)), QStringLiteral("Good afternoon"));
+        QCOMPARE(DesktopShell::_greeting(QTime(17, 0)), QStringLiteral("Good evening"));
+        const QStringList groups { "Learn", "Learn", "Learn", "Learn", "Learn", "Library", "Library", "Library", "Help",
+            "Help", "Account", "Kestovar" };
+        for (int index = 0; index < groups.size(); ++index)
+            QCOMPARE(DesktopShell::_groupFor(index), groups[index]);
+    }
+
+    void primingSendsTheSixLoadsAtOnce()
+    {
+        ShellFixture f;
+        FakeResponse held = FakeResponse::json(envelope(200, Json { { "data", Json::array() }, { "total", 0 } }));
+        held.hold = true;
+        for (const char *path : { "/api/profile-get", "/api/home-page", "/api/all-purchase-history", "/api/ebook-list",
+                 "/api/purchase-ebook-list", "/api/comman-setting-get" })
+            f.backend.on("*", QString::fromLatin1(path), held);
+        auto *shell = new DesktopShell;
+        f.show(shell, QStringLiteral("/DesktopShell"));
+        QTRY_COMPARE(f.backend.heldCount(), 6);
+        QVERIFY(shell->isLoading());
+        QTRY_VERIFY(findByText(shell, QStringLiteral("Loading your courses...")));
+        QVERIFY(!shell->findChild<QWidget *>(QStringLiteral("desktopSidebar")));
+        QCOMPARE(f.analytics.currentScreen(), QStringLiteral("Desktop Dashboard"));
+        f.backend.releaseHeld();
+        QTRY_VERIFY(!shell->isLoading());
+        QVERIFY(shell->findChild<QWidget *>(QStringLiteral("desktopSidebar")));
+    }
+
+    void navigationTitlesAndAnalytics()
+    {
+        ShellFixture f;
+        f.routePriming(QStringLiteral("   "), QString(), QStringLiteral("asha@mail.com"));
+        DesktopShell *shell = openShell(f);
+        QCOMPARE(titleOf(shell), QStringLiteral("Dashboard"));
+        QCOMPARE(captionOf(shell), DesktopShell::_greeting());
+        QCOMPARE(shell->pageKey(), QStringLiteral("desktop-page-0-false"));
+        QVERIFY(tile(shell, 0)->isActive());
+        // A blank name reads "Student"; without a mobile number the e-mail shows.
+        QTRY_VERIFY(findByText(shell, QStringLiteral("Student")));
+        QVERIFY(findByText(shell, QStringLiteral("asha@mail.com")));
+
+        QPointer<QWidget> dashboard = shell->currentPage();
+        clickWidget(tile(shell, 2));
+        QCOMPARE(titleOf(shell), QStringLiteral("Video Courses"));
+        QCOMPARE(captionOf(shell), QStringLiteral("Learn"));
+        QCOMPARE(f.analytics.currentScreen(), QStringLiteral("Video Courses"));
+        QTRY_VERIFY(!dashboard);
+        QVERIFY(tile(shell, 2)->isActive());
+
+        clickWidget(tile(shell, 8));
+        QCOMPARE(captionOf(shell), QStringLiteral("Help"));
+        QVERIFY(shell->findChild<DesktopLiveChatPage *>());
+
+        clickWidget(shell->findChild<QWidget *>(QStringLiteral("topBarAvatar")));
+        QCOMPARE(shell->selectedIndex(), 10);
+        QCOMPARE(titleOf(shell), QStringLiteral("Profile"));
+        QCOMPARE(captionOf(shell), QStringLiteral("Account"));
+        QCOMPARE(f.analytics.currentScreen(), QStringLiteral("Profile"));
+        for (int index = 0; index < 10; ++index)
+            QVERIFY(!tile(shell, index)->isActive());
+    }
+
+    void searchModeAndItsEnd()
+    {
+        ShellFixture f;
+        f.routePriming();
+        DesktopShell *shell = openShell(f);
+        clickWidget(tile(shell, 3));
+        QLineEdit *search = shell->searchField();
+        auto *clear = shell->findChild<QToolButton *>(QStringLiteral("clearSearch"));
+        search->setText(QStringLiteral("   "));
+        QVERIFY(!shell->inSearchMode());
+        QVERIFY(clear->isHidden());
+        QPointer<QWidget> page = shell->currentPage();
+        search->setText(QStringLiteral(" algebra "));
+        QVERIFY(shell->inSearchMode());
+        QCOMPARE(shell->query(), QStringLiteral("algebra"));
+        QCOMPARE(titleOf(shell), QStringLiteral("Search"));
+        QCOMPARE(captionOf(shell), QStringLiteral("Results"));
+        QCOMPARE(shell->pageKey(), QStringLiteral("desktop-page-3-true"));
+        QVERIFY(!clear->isHidden());
+        QVERIFY(!tile(shell, 3)->isActive());
+        QTRY_VERIFY(!page);
+        // Typing more updates the results in place.
+        QPointer<QWidget> results = shell->currentPage();
+        search->setText(QStringLiteral("algebra 2"));
+        QCOMPARE(shell->currentPage(), results.data());
+        // The tile that was selected ends the search and shows its page afresh.
+        clickWidget(tile(shell, 3));
+        QVERIFY(!shell->inSearchMode());
+        QVERIFY(search->text().isEmpty());
+        QCOMPARE(titleOf(shell), QStringLiteral("Zudevu Tests"));
+        QTRY_VERIFY(!results);
+    }
+
+    void compactBelow1100AndBadge()
+    {
+        ShellFixture f;
+        f.routePriming();
+        Json rows = Json::array();
+        for (int i = 0; i < 12; ++i)
+            rows.push_back(Json { { "id", i + 1 }, { "purchase_type", "Video Package" }, { "title", "Course" } });
+        f.backend.onJson("*", "/api/all-purchase-history", envelope(200, Json { { "data", rows }, { "total", 12 } }));
+        DesktopShell *shell = openShell(f);
+        QTRY_COMPARE(tile(shell, 1)->badge(), 12);
+        f.root->resize(1100, 720);
+        QTRY_COMPARE(shell->findChild<QWidget *>(QStringLiteral("desktopSidebar"))->width(), 256);
+        f.root->resize(1099, 720);
+        QTRY_VERIFY(shell->isCompact());
+        QTRY_COMPARE(shell->findChild<QWidget *>(QStringLiteral("desktopSidebar"))->width(), 76);
+        QCOMPARE(tile(shell, 1)->toolTip(), QStringLiteral("My Courses"));
+        QCOMPARE(tile(shell, 1)->badge(), 0);
+    }
+
+    void signOutClearsEverythingAndReturnsToTheSplash()
+    {
+        ShellFixture f;
+        f.routePriming();
+        f.storeToken(QStringLiteral("tok-1"));
+        f.prefs->setString(QStringLiteral("currentUser"), QStringLiteral("{}"));
+        DesktopShell *shell = openShell(f);
+        QVERIFY(ControllerRegistry::instance().isBuilt<HomeController>());
+
+        // Cancel signs nothing out.
+        clickWidget(shell->findChild<QToolButton *>(QStringLiteral("sidebarSignOut")));
+        QTRY_VERIFY(f.root->findChild<QPushButton *>(QStringLiteral("signOutCancel")));
+        clickWidget(f.root->findChild<QPushButton *>(QStringLiteral("signOutCancel")));
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+        QCOMPARE(f.token(), std::optional<QString>(QStringLiteral("tok-1")));
+
+        clickWidget(shell->findChild<QToolButton *>(QStringLiteral("sidebarSignOut")));
+        QTRY_VERIFY(f.root->findChild<QPushButton *>(QStringLiteral("signOutConfirm")));
+        clickWidget(f.root->findChild<QPushButton *>(QStringLiteral("signOutConfirm")));
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/"));
+        QVERIFY(qobject_cast<Splash *>(f.nav->currentPage()) || f.nav->currentPage()->findChild<Splash *>()
+            || f.nav->currentPage()->objectName() == QStringLiteral("splash"));
+        QCOMPARE(f.token(), std::nullopt);
+        QVERIFY(f.prefs->keys().isEmpty());
+        QVERIFY(!ControllerRegistry::instance().isBuilt<HomeController>());
+        QVERIFY(ControllerRegistry::instance().isBuilt<DownloadedCoursesController>());
+    }
+
+    void cardGridColumnsAndProgress()
+    {
+        QCOMPARE(ShellPage::CardGrid::columnsFor(1000, 250), 3);
+        QCOMPARE(ShellPage::CardGrid::tileSize(1000, 3).height(), 359.5);
+        QCOMPARE(ShellPage::CardGrid::columnsFor(1200, 260), 4);
+        QCOMPARE(ShellPage::CardGrid::tileSize(1200, 4), QSizeF(288, 340));
+        QCOMPARE(ShellPage::CardGrid::columnsFor(2400, 250), 6);
+        QCOMPARE(ShellPage::CardGrid::columnsFor(240, 250), 1);
+        QCOMPARE(ShellPage::CardGrid::tileSize(240, 1), QSizeF(240, 313));
+        QList<QWidget *> cards;
+        for (int i = 0; i < 10; ++i)
+            cards << new QWidget;
+        ShellPage::CardGrid grid(cards, 1, 250);
+        grid.resize(1000, grid.heightForWidth(1000));
+        QCOMPARE(grid.shownCount(), 3);
+        QCOMPARE(ShellPage::normalizeProgress(std::nullopt), 0.0);
+        QCOMPARE(ShellPage::normalizeProgress(45), 0.45);
+        QCOMPARE(ShellPage::normalizeProgress(1), 1.0);
+        QCOMPARE(ShellPage::normalizeProgress(1.5), 0.015);
+        QCOMPARE(ShellPage::normalizeProgress(250), 1.0);
+        QCOMPARE(ShellPage::normalizeProgress(-3), 0.0);
+        QCOMPARE(ShellPage::PackageCard::shownRating(QStringLiteral("4.26")), std::optional<QString>(QStringLiteral("4.3")));
+        QCOMPARE(ShellPage::PackageCard::shownRating(QStringLiteral("0")), std::nullopt);
+        QCOMPARE(ShellPage::PackageCard::shownRating(QStringLiteral("n/a")), std::nullopt);
+        ShellPage::PackageCardSpec spec;
+        spec.title = QStringLiteral("T");
+        spec.locked = true;
+        spec.free = true;
+        spec.actionLabel = QStringLiteral("Open");
+        ShellPage::PackageCard both(spec);
+        QCOMPARE(both.badgeText(), QStringLiteral("Free"));
+        QCOMPARE(both.captionText(), QStringLiteral("Free for everyone"));
+        QCOMPARE(both.buttonText(), QStringLiteral("Details"));
+    }
+};
+
+KESTOVAR_TEST(ShellTest)
+
+#include "shell_test.moc"
