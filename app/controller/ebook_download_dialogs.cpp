@@ -104,12 +104,12 @@ public:
         ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
         if (!messenger)
             return;
-        SnackBarSpec spec;
-        spec.text = QStringLiteral("Download Failed\n") + description;
-        spec.background = QColor(0xFFD32F2F);
-        spec.textColor = Qt::white;
+        SnackBarSpec details;
+        details.text = QStringLiteral("Download Failed\n") + description;
+        details.background = QColor(0xFFD32F2F);
+        details.textColor = Qt::white;
         messenger->hideCurrentSnackBar();
-        messenger->showSnackBar(spec);
+        messenger->showSnackBar(details);
     }
 
 private:

@@ -40,16 +40,16 @@ void showNotice(const QString &text, quint32 background, std::chrono::millisecon
     if (!messenger)
         return;
     const LmsThemeData &theme = LmsTheme::active();
-    SnackBarSpec spec;
-    spec.text = text;
-    spec.background = QColor::fromRgba(background);
-    spec.textColor = theme.snackBarText;
-    spec.font = theme.bodyMedium.font();
-    spec.margin = 10;
-    spec.radius = theme.snackBarRadius;
-    spec.duration = duration;
+    SnackBarSpec details;
+    details.text = text;
+    details.background = QColor::fromRgba(background);
+    details.textColor = theme.snackBarText;
+    details.font = theme.bodyMedium.font();
+    details.margin = 10;
+    details.radius = theme.snackBarRadius;
+    details.duration = duration;
     messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(spec);
+    messenger->showSnackBar(details);
 }
 
 // A turning arc in the brand indigo.

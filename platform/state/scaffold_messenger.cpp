@@ -31,24 +31,24 @@ ScaffoldMessenger::~ScaffoldMessenger()
         scaffoldMessengerKey.attach(nullptr);
 }
 
-void ScaffoldMessenger::showSnackBar(const SnackBarSpec &spec)
+void ScaffoldMessenger::showSnackBar(const SnackBarSpec &details)
 {
-    m_spec = spec;
+    m_spec = details;
     ++m_generation;
     ++m_shownCount;
-    m_label->setText(spec.text);
-    m_label->setFont(spec.font);
+    m_label->setText(details.text);
+    m_label->setFont(details.font);
     QPalette palette = m_label->palette();
-    palette.setColor(QPalette::WindowText, spec.textColor);
+    palette.setColor(QPalette::WindowText, details.textColor);
     m_label->setPalette(palette);
-    setAccessibleName(spec.text);
+    setAccessibleName(details.text);
     setAccessibleDescription(QStringLiteral("notice"));
     place();
     show();
     raise();
     update();
     const quint64 generation = m_generation;
-    callLater(spec.duration, this, [this, generation] {
+    callLater(details.duration, this, [this, generation] {
         if (generation == m_generation)
             hideCurrentSnackBar();
     });

@@ -28,7 +28,7 @@ public:
     explicit ScaffoldMessenger(QWidget *host);
     ~ScaffoldMessenger() override;
 
-    void showSnackBar(const SnackBarSpec &spec);
+    void showSnackBar(const SnackBarSpec &details);
     void hideCurrentSnackBar();
 
     bool isShowing() const;

@@ -179,14 +179,14 @@ std::optional<QString> PackageCard::shownRating(const std::optional<QString> &ra
     return QString::number(value, 'f', 1);
 }
 
-PackageCard::PackageCard(const PackageCardSpec &spec, QWidget *parent)
+PackageCard::PackageCard(const PackageCardSpec &details, QWidget *parent)
     : QWidget(parent)
 {
     DesktopBadge *badge = nullptr;
-    if (spec.free) {
+    if (details.free) {
         m_badge = QStringLiteral("Free");
         badge = new DesktopBadge(m_badge, DesktopTone::info, shellIcon(ShellGlyph::gift), false, true);
-    } else if (spec.locked) {
+    } else if (details.locked) {
         m_badge = QStringLiteral("Buy in app");
         badge = new DesktopBadge(m_badge, DesktopTone::warning, shellIcon(ShellGlyph::phone), false, true);
     } else {
@@ -196,28 +196,28 @@ PackageCard::PackageCard(const PackageCardSpec &spec, QWidget *parent)
     badge->setAccessibleName(m_badge);
 
     QList<QWidget *> meta;
-    if (!spec.meta.isEmpty()) {
+    if (!details.meta.isEmpty()) {
         auto *lines = new QWidget;
         auto *wrap = new DesktopWrapLayout(12, 4, lines);
-        for (const auto &line : spec.meta) {
+        for (const auto &line : details.meta) {
             auto *item = new DesktopMeta(line.first, line.second);
             item->setAccessibleName(line.second);
             wrap->addWidget(item);
         }
         meta << lines;
     }
-    if (const auto rating = shownRating(spec.rating)) {
+    if (const auto rating = shownRating(details.rating)) {
         auto *holder = new QWidget;
         auto *column = new QVBoxLayout(holder);
-        column->setContentsMargins(0, spec.meta.isEmpty() ? 0 : 6, 0, 0);
-        auto *stars = new DesktopRating(*rating, spec.reviewCount);
+        column->setContentsMargins(0, details.meta.isEmpty() ? 0 : 6, 0, 0);
+        auto *stars = new DesktopRating(*rating, details.reviewCount);
         stars->setAccessibleName(*rating);
         column->addWidget(stars, 0, Qt::AlignLeft);
         meta << holder;
     }
 
-    m_caption = spec.free ? QStringLiteral("Free for everyone")
-        : spec.locked     ? QStringLiteral("Buy in the mobile app")
+    m_caption = details.free ? QStringLiteral("Free for everyone")
+        : details.locked     ? QStringLiteral("Buy in the mobile app")
                           : QStringLiteral("On your account");
     auto *footer = new QWidget;
     auto *row = new QHBoxLayout(footer);
@@ -225,14 +225,14 @@ PackageCard::PackageCard(const PackageCardSpec &spec, QWidget *parent)
     auto *caption = new DesktopLabel(m_caption, DesktopText::small());
     caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(caption, 1);
-    m_button = spec.locked ? QStringLiteral("Details") : spec.actionLabel;
-    auto *button = DesktopButtons::make(m_button, DesktopButtons::small(!spec.locked));
+    m_button = details.locked ? QStringLiteral("Details") : details.actionLabel;
+    auto *button = DesktopButtons::make(m_button, DesktopButtons::small(!details.locked));
     button->setAccessibleName(m_button);
     row->addWidget(button);
 
-    auto *card = new DesktopCoverCard(spec.imageUrl, spec.title, badge, spec.tag, QString(), meta, footer,
-        spec.fallbackIcon, this);
-    const auto onTap = spec.onTap;
+    auto *card = new DesktopCoverCard(details.imageUrl, details.title, badge, details.tag, QString(), meta, footer,
+        details.fallbackIcon, this);
+    const auto onTap = details.onTap;
     auto run = [onTap] {
         if (onTap)
             onTap();
@@ -242,7 +242,7 @@ PackageCard::PackageCard(const PackageCardSpec &spec, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(card);
-    setAccessibleName(spec.title);
+    setAccessibleName(details.title);
 }
 
 QSizePolicy wrappingPolicy()

@@ -94,7 +94,7 @@ class PackageCard : public QWidget
 {
     Q_OBJECT
 public:
-    explicit PackageCard(const PackageCardSpec &spec, QWidget *parent = nullptr);
+    explicit PackageCard(const PackageCardSpec &details, QWidget *parent = nullptr);
 
     // The rating shown (one decimal), or nothing for an absent, unparsable or non-positive one.
     static std::optional<QString> shownRating(const std::optional<QString> &rating);

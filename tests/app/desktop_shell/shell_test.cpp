@@ -222,12 +222,12 @@ private slots:
         QCOMPARE(ShellPage::PackageCard::shownRating(QStringLiteral("4.26")), std::optional<QString>(QStringLiteral("4.3")));
         QCOMPARE(ShellPage::PackageCard::shownRating(QStringLiteral("0")), std::nullopt);
         QCOMPARE(ShellPage::PackageCard::shownRating(QStringLiteral("n/a")), std::nullopt);
-        ShellPage::PackageCardSpec spec;
-        spec.title = QStringLiteral("T");
-        spec.locked = true;
-        spec.free = true;
-        spec.actionLabel = QStringLiteral("Open");
-        ShellPage::PackageCard both(spec);
+        ShellPage::PackageCardSpec details;
+        details.title = QStringLiteral("T");
+        details.locked = true;
+        details.free = true;
+        details.actionLabel = QStringLiteral("Open");
+        ShellPage::PackageCard both(details);
         QCOMPARE(both.badgeText(), QStringLiteral("Free"));
         QCOMPARE(both.captionText(), QStringLiteral("Free for everyone"));
         QCOMPARE(both.buttonText(), QStringLiteral("Details"));
