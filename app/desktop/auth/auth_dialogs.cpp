@@ -248,25 +248,17 @@ void DesktopOtpLoginDialog::_rebuild()
     }
 }
 
-QCoro::Task<> DesktopOtpLoginDialog::_sendOtp()
+QCoro::Task<> DesktopAuthDialogShell::_requestOtp(QCoro::Task<EnvelopeReply> request, std::function<void()> onSent)
 {
-    const QString mobile = m_mobile->text().trimmed();
-    if (!AuthRules::validMobile(mobile)) {
-        errorToast(QStringLiteral("Please enter a valid 10-digit mobile number"));
-        co_return;
-    }
-    QPointer<DesktopOtpLoginDialog> self(this);
+    QPointer<DesktopAuthDialogShell> self(this);
     setBusy(true);
     std::optional<QString> failure;
     try {
-        auto request = ApiServices::mobileOtpSend(mobile);
         const EnvelopeReply reply = co_await std::move(request);
         const AuthReply result = AuthReply::read(reply);
         if (result.ok()) {
-            if (self) {
-                m_codeSent = true;
-                _rebuild();
-            }
+            if (self)
+                onSent();
             successToast(result.messageOr(QStringLiteral("OTP sent successfully")));
         } else {
             errorToast(result.messageOr(QStringLiteral("Unable to send OTP")));
@@ -278,6 +270,20 @@ QCoro::Task<> DesktopOtpLoginDialog::_sendOtp()
         errorToast(QStringLiteral("Unable to send OTP: ") + *failure);
     if (self && self->isOpen())
         setBusy(false);
+}
+
+QCoro::Task<> DesktopOtpLoginDialog::_sendOtp()
+{
+    const QString mobile = m_mobile->text().trimmed();
+    if (!AuthRules::validMobile(mobile)) {
+        errorToast(QStringLiteral("Please enter a valid 10-digit mobile number"));
+        co_return;
+    }
+    auto sending = _requestOtp(ApiServices::mobileOtpSend(mobile), [this] {
+        m_codeSent = true;
+        _rebuild();
+    });
+    co_await std::move(sending);
 }
 
 QCoro::Task<> DesktopOtpLoginDialog::_verifyOtp()
@@ -400,30 +406,12 @@ QCoro::Task<> DesktopForgotPasswordDialog::_sendOtp()
         errorToast(QStringLiteral("Please enter a valid 10-digit mobile number"));
         co_return;
     }
-    QPointer<DesktopForgotPasswordDialog> self(this);
-    setBusy(true);
-    std::optional<QString> failure;
-    try {
-        auto request = ApiServices::passwordReset(mobile);
-        const EnvelopeReply reply = co_await std::move(request);
-        const AuthReply result = AuthReply::read(reply);
-        if (result.ok()) {
-            if (self) {
-                m_acceptedMobile = mobile;
-                m_step = 1;
-                _rebuild();
-            }
-            successToast(result.messageOr(QStringLiteral("OTP sent successfully")));
-        } else {
-            errorToast(result.messageOr(QStringLiteral("Unable to send OTP")));
-        }
-    } catch (const std::exception &error) {
-        failure = errorText(error);
-    }
-    if (failure)
-        errorToast(QStringLiteral("Unable to send OTP: ") + *failure);
-    if (self && self->isOpen())
-        setBusy(false);
+    auto sending = _requestOtp(ApiServices::passwordReset(mobile), [this, mobile] {
+        m_acceptedMobile = mobile;
+        m_step = 1;
+        _rebuild();
+    });
+    co_await std::move(sending);
 }
 
 QCoro::Task<> DesktopForgotPasswordDialog::_verifyOtp()

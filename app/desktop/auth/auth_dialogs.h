@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/desktop/desktop_theme.h"
+#include "app/restapi/api_envelope.h"
 #include "platform/state/navigator.h"
 
 #include <QCoroTask>
@@ -49,6 +50,9 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     // Runs when the dialog closes, whichever way.
     virtual void closing() { }
+    // Sends an OTP request with the busy state and its notices; onSent runs on success while the
+    // dialog still exists.
+    QCoro::Task<> _requestOtp(QCoro::Task<EnvelopeReply> request, std::function<void()> onSent);
 
 private:
     DesktopLabel *m_title;
