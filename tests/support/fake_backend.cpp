@@ -1,5 +1,7 @@
 #include "fake_backend.h"
 
+#include "tools/sample_backend/http_method_name.h"
+
 #include "platform/json/json_values.h"
 
 #include <QAbstractHttpServer>
@@ -75,31 +77,6 @@ FakeResponse FakeResponse::text(const QByteArray &body, int status, const QByteA
 
 // ---- FakeBackend -----------------------------------------------------------------------------
 
-namespace {
-
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    default:
-        return "OTHER";
-    }
-}
-
-} // namespace
 
 // Every request comes here with its socket, so a held answer can see that the client went away.
 class FakeBackend::Server : public QAbstractHttpServer
@@ -113,7 +90,7 @@ protected:
     bool handleRequest(const QHttpServerRequest &request, QTcpSocket *socket) override
     {
         RecordedRequest recorded;
-        recorded.method = methodName(request.method());
+        recorded.method = httpMethodName(request.method());
         recorded.path = request.url().path();
         recorded.query = request.url().query(QUrl::FullyEncoded);
         recorded.headers = request.headers();

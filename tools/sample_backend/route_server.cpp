@@ -1,5 +1,7 @@
 #include "route_server.h"
 
+#include "http_method_name.h"
+
 #include <QDebug>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
@@ -42,31 +44,6 @@ RouteResponse RouteResponse::bytes(const QByteArray &body, const QByteArray &con
     return response;
 }
 
-namespace {
-
-QByteArray methodName(QHttpServerRequest::Method method)
-{
-    switch (method) {
-    case QHttpServerRequest::Method::Get:
-        return "GET";
-    case QHttpServerRequest::Method::Post:
-        return "POST";
-    case QHttpServerRequest::Method::Put:
-        return "PUT";
-    case QHttpServerRequest::Method::Delete:
-        return "DELETE";
-    case QHttpServerRequest::Method::Patch:
-        return "PATCH";
-    case QHttpServerRequest::Method::Head:
-        return "HEAD";
-    case QHttpServerRequest::Method::Options:
-        return "OPTIONS";
-    default:
-        return "OTHER";
-    }
-}
-
-} // namespace
 
 void RouteServer::route(const QByteArray &method, const QString &path, Handler handler)
 {
@@ -86,7 +63,7 @@ quint16 RouteServer::listenOnLoopback(quint16 port)
 bool RouteServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *socket)
 {
     RouteRequest routed;
-    routed.method = methodName(request.method());
+    routed.method = httpMethodName(request.method());
     routed.path = request.url().path();
     routed.query = request.url().query(QUrl::FullyEncoded);
     routed.headers = request.headers();
