@@ -3,7 +3,7 @@
 #include "platform/async/clock.h"
 
 #include <QEvent>
-#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,8 +14,15 @@ ScaffoldMessenger::ScaffoldMessenger(QWidget *host)
 {
     setObjectName(QStringLiteral("scaffoldMessenger"));
     setAttribute(Qt::WA_TranslucentBackground);
-    auto *layout = new QHBoxLayout(this);
+    auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 14, 16, 14);
+    layout->setSpacing(2);
+    m_title = new QLabel(this);
+    m_title->setObjectName(QStringLiteral("snackBarTitle"));
+    m_title->setWordWrap(true);
+    m_title->setTextFormat(Qt::PlainText);
+    m_title->hide();
+    layout->addWidget(m_title);
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("snackBarText"));
     m_label->setWordWrap(true);
@@ -41,7 +48,13 @@ void ScaffoldMessenger::showSnackBar(const SnackBarSpec &details)
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, details.textColor);
     m_label->setPalette(palette);
-    setAccessibleName(details.text);
+    QFont titleFont = details.font;
+    titleFont.setWeight(QFont::Bold);
+    m_title->setText(details.title);
+    m_title->setFont(titleFont);
+    m_title->setPalette(palette);
+    m_title->setVisible(!details.title.isEmpty());
+    setAccessibleName(details.title.isEmpty() ? details.text : details.title + QStringLiteral(": ") + details.text);
     setAccessibleDescription(QStringLiteral("notice"));
     place();
     show();
@@ -58,6 +71,7 @@ void ScaffoldMessenger::hideCurrentSnackBar()
 {
     ++m_generation;
     hide();
+    m_title->clear();
     m_label->clear();
 }
 
@@ -71,6 +85,11 @@ QString ScaffoldMessenger::currentText() const
     return isShowing() ? m_label->text() : QString();
 }
 
+QString ScaffoldMessenger::currentTitle() const
+{
+    return isShowing() ? m_title->text() : QString();
+}
+
 QColor ScaffoldMessenger::currentBackground() const
 {
     return isShowing() ? m_spec.background : QColor();
@@ -81,9 +100,11 @@ void ScaffoldMessenger::place()
     if (!m_host)
         return;
     const int margin = m_spec.margin;
-    const int width = std::max(0, m_host->width() - 2 * margin);
+    int width = std::max(0, m_host->width() - 2 * margin);
+    if (m_spec.maxWidth > 0)
+        width = std::min(width, m_spec.maxWidth);
     const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    setGeometry(margin, m_host->height() - margin - height, width, height);
+    setGeometry((m_host->width() - width) / 2, m_host->height() - margin - height, width, height);
 }
 
 bool ScaffoldMessenger::eventFilter(QObject *watched, QEvent *event)
@@ -105,4 +126,10 @@ void ScaffoldMessenger::paintEvent(QPaintEvent *)
     QPainterPath path;
     path.addRoundedRect(QRectF(rect()), m_spec.radius, m_spec.radius);
     painter.fillPath(path, m_spec.background);
+    if (m_spec.borderColor.isValid()) {
+        QPainterPath outline;
+        outline.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_spec.radius, m_spec.radius);
+        painter.setPen(QPen(m_spec.borderColor, 1));
+        painter.drawPath(outline);
+    }
 }

@@ -9,14 +9,20 @@
 
 class QLabel;
 
-// One floating notice: a rounded bar at the bottom of the window with one line of text.
+// One floating notice: a rounded bar at the bottom of the window with its text, under an optional
+// bold title.
 struct SnackBarSpec {
+    QString title;
     QString text;
     QColor background = QColor(0xFF0F172A);
     QColor textColor = Qt::white;
     QFont font;
     int margin = 10;
     int radius = 12;
+    // A thin outline; none when invalid.
+    QColor borderColor;
+    // The widest the bar grows (centred); 0 for the window's width less the margins.
+    int maxWidth = 0;
     std::chrono::milliseconds duration { 4000 };
 };
 
@@ -34,6 +40,7 @@ public:
     bool isShowing() const;
     // What the notice on screen says and how it looks (for tests and accessibility checks).
     QString currentText() const;
+    QString currentTitle() const;
     QColor currentBackground() const;
     std::chrono::milliseconds currentDuration() const { return m_spec.duration; }
     int shownCount() const { return m_shownCount; }
@@ -46,6 +53,7 @@ private:
     void place();
 
     QPointer<QWidget> m_host;
+    QLabel *m_title = nullptr;
     QLabel *m_label = nullptr;
     SnackBarSpec m_spec;
     quint64 m_generation = 0;

@@ -14,6 +14,13 @@
 #include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
+#include "app/desktop/profile/desktop_profile_page.h"
+#include "app/desktop/shell/catalog/desktop_catalog_pages.h"
+#include "app/desktop/shell/courses/desktop_courses_page.h"
+#include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
+#include "app/desktop/shell/library/desktop_ebooks_page.h"
+#include "app/desktop/shell/library/desktop_favorites_page.h"
+#include "app/desktop/shell/search/desktop_search_results.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/shell/shell_widgets.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
@@ -524,7 +531,7 @@ void DesktopShell::_onQueryEdited(const QString &text)
         _rebuildSidebar();
     _refreshTopBar();
     _rebuildPageIfNeeded();
-    if (auto *results = qobject_cast<DesktopSearchResultsStandIn *>(m_page))
+    if (auto *results = qobject_cast<DesktopSearchResults *>(m_page))
         results->setQuery(m_query);
 }
 
@@ -569,8 +576,11 @@ void DesktopShell::_rebuildPageIfNeeded()
     m_pageKey = key;
     QWidget *fresh = nullptr;
     if (inSearchMode()) {
-        auto *results = new DesktopSearchResultsStandIn(m_query);
-        fresh = results;
+        fresh = new DesktopSearchResults(
+            m_query,
+            [this](const VideoPackageList &package, const QString &contentType) { _openVideoPackage(package, contentType); },
+            [this](const TestPackageList &package) { _openTestPackage(package); },
+            [this](const PurchasesModel &purchase) { _openPurchase(purchase); });
     } else {
         fresh = _pageFor(m_index);
     }
@@ -589,36 +599,117 @@ void DesktopShell::_rebuildPageIfNeeded()
 
 QWidget *DesktopShell::_pageFor(int index)
 {
+    const OpenPurchase openPurchase = [this](const PurchasesModel &purchase) { _openPurchase(purchase); };
+    const OpenTestPackage openTestPackage = [this](const TestPackageList &package) { _openTestPackage(package); };
     switch (index) {
-    case 0:
-        return new DesktopPageStandIn(QStringLiteral("Dashboard"),
-            QStringLiteral("Your courses, tests and what to study next will show here."));
+    case 0: {
+        DesktopDashboardPage::Callbacks callbacks;
+        callbacks.showMyCourses = [this] { _setIndex(1); };
+        callbacks.showVideoCourses = [this] { _setIndex(2); };
+        callbacks.showTests = [this] { _setIndex(3); };
+        callbacks.openPurchase = openPurchase;
+        callbacks.openVideoPackage = [this](const VideoPackageList &package, const QString &contentType) {
+            _openVideoPackage(package, contentType);
+        };
+        callbacks.openTestPackage = openTestPackage;
+        callbacks.openTestBatch = [this](const VideoPackageList &package) { _openTestBatchPackage(package); };
+        return new DesktopDashboardPage(callbacks);
+    }
     case 1:
-        return new DesktopPageStandIn(QStringLiteral("My Courses"), QStringLiteral("The courses on your account will show here."));
+        return new DesktopCoursesPage(openPurchase);
     case 2:
-        return new DesktopPageStandIn(QStringLiteral("Video Courses"), QStringLiteral("The video course catalogue will show here."));
+        return new DesktopVideoPackagesPage(
+            [this](const VideoPackageList &package, const QString &contentType) { _openVideoPackage(package, contentType); });
     case 3:
-        return new DesktopPageStandIn(QStringLiteral("Zudevu Tests"), QStringLiteral("The test series catalogue will show here."));
+        return new DesktopTestsPage(openTestPackage);
     case 4:
-        return new DesktopPageStandIn(QStringLiteral("Results"), QStringLiteral("Your test results will show here."));
+        return new DesktopResultsPage([this](const TestPackageList &package) { _openTestResult(package); });
     case 5:
         return new DesktopDownloadsPage;
     case 6:
-        return new DesktopPageStandIn(QStringLiteral("Ebooks"), QStringLiteral("The e-books and your purchased e-books will show here."));
+        return new DesktopEbooksPage;
     case 7:
-        return new DesktopPageStandIn(QStringLiteral("Favourites"), QStringLiteral("Your favourite courses, tests and e-books will show here."));
+        return new DesktopFavoritesPage([this] { _setIndex(ebooksIndex); });
     case 8:
         return new DesktopLiveChatPage;
     case 9:
         return new DesktopPageStandIn(QStringLiteral("Community"), QStringLiteral("The academy's community channels will show here."));
-    case 10: {
-        // Sign-out is reached from the profile page too.
-        auto *page = new DesktopPageStandIn(QStringLiteral("Profile"), QStringLiteral("Your profile and account settings will show here."));
-        return page;
-    }
+    case profileIndex:
+        return new DesktopProfilePage([this] { _confirmLogout(); });
     default:
         return new DesktopPlaceholderPage;
     }
+}
+
+void DesktopShell::_openPurchase(const PurchasesModel &purchase)
+{
+    using DesktopPurchaseRouting::Target;
+    Navigator *navigator = Navigator::instance();
+    const QString type = purchase.purchase_type.value_or(QString());
+    switch (DesktopPurchaseRouting::targetOfPurchase(purchase)) {
+    case Target::courseDetail: {
+        const bool testBatch = type == DesktopPurchaseRouting::testBatch;
+        if (navigator)
+            navigator->push(new DesktopCourseDetailScreen(purchase, testBatch, QStringLiteral("paid")),
+                QStringLiteral("/DesktopCourseDetailScreen"));
+        return;
+    }
+    case Target::testDetail:
+        if (navigator)
+            navigator->push(new DesktopTestDetailScreen(purchase.test_video_id.value_or(0)),
+                QStringLiteral("/DesktopTestDetailScreen"));
+        return;
+    case Target::ebooksPage:
+        // From the search results the student expects to see the Ebooks page, not the results.
+        if (inSearchMode())
+            _clearSearch();
+        _setIndex(ebooksIndex);
+        return;
+    case Target::mobileAppSnack:
+        showDesktopSnack(QStringLiteral("Open in the mobile app"), QStringLiteral("This item opens in the Kestovar mobile app."));
+        return;
+    }
+}
+
+void DesktopShell::_openVideoPackage(const VideoPackageList &package, const QString &contentType)
+{
+    if (contentType != QLatin1String("free") && package.purchaseOrNot != true) {
+        showMobilePurchaseNotice(package.title.value_or(QStringLiteral("Video course package")));
+        return;
+    }
+    if (Navigator *navigator = Navigator::instance()) {
+        const PurchasesModel purchase
+            = DesktopPurchaseRouting::purchaseFromPackage(package, DesktopPurchaseRouting::videoPackage);
+        navigator->push(new DesktopCourseDetailScreen(purchase, false, contentType), QStringLiteral("/DesktopCourseDetailScreen"));
+    }
+}
+
+void DesktopShell::_openTestPackage(const TestPackageList &package)
+{
+    if (package.purchaseOrNot != true) {
+        showMobilePurchaseNotice(package.title.value_or(QStringLiteral("Test series package")));
+        return;
+    }
+    _openTestResult(package);
+}
+
+void DesktopShell::_openTestBatchPackage(const VideoPackageList &package)
+{
+    if (package.purchaseOrNot != true) {
+        showMobilePurchaseNotice(package.title.value_or(QStringLiteral("Test batch")));
+        return;
+    }
+    if (Navigator *navigator = Navigator::instance()) {
+        const PurchasesModel purchase
+            = DesktopPurchaseRouting::purchaseFromPackage(package, DesktopPurchaseRouting::testBatch);
+        navigator->push(new DesktopCourseDetailScreen(purchase, true, QStringLiteral("paid")), QStringLiteral("/DesktopCourseDetailScreen"));
+    }
+}
+
+void DesktopShell::_openTestResult(const TestPackageList &package)
+{
+    if (Navigator *navigator = Navigator::instance())
+        navigator->push(new DesktopTestDetailScreen(package.id.value_or(0), package), QStringLiteral("/DesktopTestDetailScreen"));
 }
 
 void DesktopShell::_confirmLogout()

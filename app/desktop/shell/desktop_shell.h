@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/desktop/shell/purchase_routing.h"
 #include "app/desktop/shell/shell_glyphs.h"
 
 #include <QCoroTask>
@@ -46,6 +47,7 @@ class DesktopShell : public QWidget
 public:
     static constexpr int compactBelow = 1100;
     static constexpr int profileIndex = 10;
+    static constexpr int ebooksIndex = 6;
 
     explicit DesktopShell(QWidget *parent = nullptr);
     ~DesktopShell() override;
@@ -71,6 +73,15 @@ public:
     void _confirmLogout();
     QCoro::Task<> _logout();
     QCoro::Task<> _primeDesktopData();
+
+    // The openers handed to the pages: content on the account opens, anything else shows the
+    // mobile-purchase notice.
+    void _openPurchase(const PurchasesModel &purchase);
+    void _openVideoPackage(const VideoPackageList &package, const QString &contentType = QStringLiteral("paid"));
+    void _openTestPackage(const TestPackageList &package);
+    void _openTestBatchPackage(const VideoPackageList &package);
+    // The Results page's opener: the test-series detail screen, with no purchase check of its own.
+    void _openTestResult(const TestPackageList &package);
 
 protected:
     void showEvent(QShowEvent *event) override;

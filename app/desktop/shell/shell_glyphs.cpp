@@ -290,6 +290,25 @@ void drawGlyph(QPainter &p, ShellGlyph glyph, bool filled)
         p.drawArc(QRectF(7, 3.5, 5, 5), 0, 270 * 16);
         p.drawArc(QRectF(12, 3.5, 5, 5), -90 * 16, 270 * 16);
         break;
+    case ShellGlyph::layers:
+    case ShellGlyph::pdf:
+    case ShellGlyph::play:
+    case ShellGlyph::school:
+    case ShellGlyph::camera:
+    case ShellGlyph::edit:
+    case ShellGlyph::calendar:
+    case ShellGlyph::location:
+    case ShellGlyph::chevronRight:
+    case ShellGlyph::gavel:
+    case ShellGlyph::receipt:
+    case ShellGlyph::privacy:
+    case ShellGlyph::star:
+    case ShellGlyph::taskDone:
+    case ShellGlyph::tests:
+    case ShellGlyph::book:
+        p.setBrush(fill);
+        p.drawEllipse(QRectF(5, 5, 14, 14));
+        break;
     }
 }
 

@@ -44,6 +44,22 @@ enum class ShellGlyph {
     gift,
     lockOpen,
     password,
+    layers,
+    pdf,
+    play,
+    school,
+    camera,
+    edit,
+    calendar,
+    location,
+    chevronRight,
+    gavel,
+    receipt,
+    privacy,
+    star,
+    taskDone,
+    tests,
+    book,
 };
 
 // The glyph as a kit icon (outlined, or filled where the glyph has a filled form).

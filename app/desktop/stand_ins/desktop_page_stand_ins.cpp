@@ -55,6 +55,24 @@ DesktopDownloadsPage::DesktopDownloadsPage(QWidget *parent)
 {
 }
 
+namespace {
+
+// A pushed screen: the page bar with the back action over a stand-in card.
+void buildPushedStandIn(QWidget *screen, const QString &title, const QString &caption, const QString &name,
+    const QString &description)
+{
+    auto *column = new QVBoxLayout(screen);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *bar = new DesktopPageBar(title, caption);
+    QObject::connect(bar, &DesktopPageBar::back, screen, [screen] { desktopBack(screen); });
+    column->addWidget(bar);
+    column->addWidget(new DesktopPageStandIn(name, description), 1);
+    screen->setAccessibleName(title);
+}
+
+} // namespace
+
 DesktopTestDetailScreen::DesktopTestDetailScreen(
     qint64 testPackageId, const std::optional<TestPackageList> &package, QWidget *parent)
     : QWidget(parent)
@@ -62,19 +80,44 @@ DesktopTestDetailScreen::DesktopTestDetailScreen(
     , hasPackageRow(package.has_value())
 {
     setObjectName(QStringLiteral("desktopTestDetailScreen"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
     QString title = QStringLiteral("Test series");
     if (package && package->title && !package->title->trimmed().isEmpty())
         title = package->title->trimmed();
-    auto *bar = new DesktopPageBar(title, QStringLiteral("Zudevu Tests"));
-    connect(bar, &DesktopPageBar::back, this, [this] { desktopBack(this); });
-    column->addWidget(bar);
-    column->addWidget(new DesktopPageStandIn(QStringLiteral("Test series details"),
-                          QStringLiteral("Test package %1: its tests, attempts and results open here.").arg(testPackageId)),
-        1);
-    setAccessibleName(title);
+    buildPushedStandIn(this, title, QStringLiteral("Zudevu Tests"), QStringLiteral("Test series details"),
+        QStringLiteral("Test package %1: its tests, attempts and results open here.").arg(testPackageId));
+}
+
+
+DesktopCourseDetailScreen::DesktopCourseDetailScreen(
+    const PurchasesModel &purchase, bool isTestBatch, const QString &contentType, QWidget *parent)
+    : QWidget(parent)
+    , purchase(purchase)
+    , isTestBatch(isTestBatch)
+    , contentType(contentType)
+{
+    setObjectName(QStringLiteral("desktopCourseDetailScreen"));
+    QString title = purchase.title.value_or(QString()).trimmed();
+    if (title.isEmpty())
+        title = isTestBatch ? QStringLiteral("Test batch") : QStringLiteral("Course");
+    buildPushedStandIn(this, title, isTestBatch ? QStringLiteral("Test batch") : QStringLiteral("Video course"),
+        QStringLiteral("Course details"),
+        QStringLiteral("Package %1: its topics, lessons and notes open here.").arg(purchase.test_video_id.value_or(0)));
+}
+
+DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QString &url, const QString &courseName,
+    const std::optional<QString> &topicName, const QString &subTopicName, const std::optional<QString> &localPath,
+    QWidget *parent)
+    : QWidget(parent)
+    , title(title)
+    , url(url)
+    , courseName(courseName)
+    , topicName(topicName)
+    , subTopicName(subTopicName)
+    , localPath(localPath)
+{
+    setObjectName(QStringLiteral("desktopPdfViewerScreen"));
+    buildPushedStandIn(this, title, courseName, QStringLiteral("PDF viewer"),
+        QStringLiteral("The pages of this PDF open here."));
 }
 
 DesktopUpdateSidebarPanel::DesktopUpdateSidebarPanel(bool compact, QWidget *parent)
@@ -90,16 +133,4 @@ DesktopAppUpdateCard::DesktopAppUpdateCard(QWidget *parent)
     : DesktopPageStandIn(QStringLiteral("Version and updates"),
         QStringLiteral("The app's version and the updater's state show here."), parent)
 {
-}
-
-DesktopSearchResultsStandIn::DesktopSearchResultsStandIn(const QString &query, QWidget *parent)
-    : DesktopPageStandIn(QStringLiteral("Search results"),
-        QStringLiteral("Courses and tests matching your search will show here."), parent)
-    , m_query(query)
-{
-}
-
-void DesktopSearchResultsStandIn::setQuery(const QString &query)
-{
-    m_query = query;
 }

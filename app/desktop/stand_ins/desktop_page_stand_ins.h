@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/home/home_model.h"
+#include "app/models/purchase/purchasesmodel.h"
 
 #include <QWidget>
 
@@ -40,6 +41,34 @@ public:
     const bool hasPackageRow;
 };
 
+// The course detail screen of a video course or test batch on the account, pushed over the shell.
+class DesktopCourseDetailScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopCourseDetailScreen(const PurchasesModel &purchase, bool isTestBatch, const QString &contentType,
+        QWidget *parent = nullptr);
+    const PurchasesModel purchase;
+    const bool isTestBatch;
+    const QString contentType;
+};
+
+// The desktop PDF viewer, pushed over the shell for an address or a saved file.
+class DesktopPdfViewerScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopPdfViewerScreen(const QString &title, const QString &url, const QString &courseName,
+        const std::optional<QString> &topicName, const QString &subTopicName,
+        const std::optional<QString> &localPath = std::nullopt, QWidget *parent = nullptr);
+    const QString title;
+    const QString url;
+    const QString courseName;
+    const std::optional<QString> topicName;
+    const QString subTopicName;
+    const std::optional<QString> localPath;
+};
+
 // The updater's state in the sidebar: shows nothing while no update is downloading or ready.
 class DesktopUpdateSidebarPanel : public QWidget
 {
@@ -55,17 +84,4 @@ class DesktopAppUpdateCard : public DesktopPageStandIn
     Q_OBJECT
 public:
     explicit DesktopAppUpdateCard(QWidget *parent = nullptr);
-};
-
-// The search results of the shell: given the query, updated in place while it changes.
-class DesktopSearchResultsStandIn : public DesktopPageStandIn
-{
-    Q_OBJECT
-public:
-    explicit DesktopSearchResultsStandIn(const QString &query, QWidget *parent = nullptr);
-    void setQuery(const QString &query);
-    QString query() const { return m_query; }
-
-private:
-    QString m_query;
 };

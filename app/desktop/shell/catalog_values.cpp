@@ -1,0 +1,73 @@
+#include "catalog_values.h"
+
+#include "platform/json/json_values.h"
+
+#include <cmath>
+
+namespace DesktopCatalog {
+
+qint64 asInt(const Json &value, qint64 fallback)
+{
+    if (const auto integer = jsonInteger(value))
+        return *integer;
+    if (const auto real = jsonNumber(value)) {
+        const double number = *real;
+        if (!std::isfinite(number) || std::fabs(number) >= 9.2e18)
+            return fallback;
+        return qint64(std::trunc(number));
+    }
+    const QString text = value.is_null() ? QString() : jsonTextForm(value);
+    return parseIntegerText(QStringView(text)).value_or(fallback);
+}
+
+Json asMap(const Json &value)
+{
+    return value.is_object() ? value : Json::object();
+}
+
+bool asBool(const Json &value)
+{
+    if (value.is_boolean())
+        return value.get<bool>();
+    if (value.is_null())
+        return false;
+    const QString text = jsonTextForm(value).trimmed().toLower();
+    return text == QLatin1String("true") || text == QLatin1String("1") || text == QLatin1String("yes");
+}
+
+bool isApiOk(const Json &reply)
+{
+    if (!reply.is_object())
+        return false;
+    const auto valueOf = [&reply](const char *key) {
+        const auto found = reply.find(key);
+        return found == reply.end() ? Json() : *found;
+    };
+    if (asInt(valueOf("status_code")) == 200 || asInt(valueOf("status")) == 200)
+        return true;
+    const Json success = valueOf("success");
+    return success.is_boolean() && success.get<bool>();
+}
+
+QString apiMessage(const Json &reply, const QString &fallback)
+{
+    if (!reply.is_object())
+        return fallback;
+    const auto found = reply.find("message");
+    if (found == reply.end() || found->is_null())
+        return fallback;
+    const QString message = jsonTextForm(*found).trimmed();
+    return message.isEmpty() ? fallback : message;
+}
+
+QString cleanCategoryName(const std::optional<QString> &name, const QString &fallback)
+{
+    if (!name)
+        return fallback;
+    const QString trimmed = name->trimmed();
+    if (trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
+        return fallback;
+    return trimmed;
+}
+
+} // namespace DesktopCatalog
