@@ -1,4 +1,4 @@
-#include "shell_support.h"
+#include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 

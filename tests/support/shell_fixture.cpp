@@ -1,4 +1,4 @@
-#include "shell_support.h"
+#include "shell_fixture.h"
 
 #include "test_helpers.h"
 
@@ -48,6 +48,11 @@ ShellFixture::~ShellFixture()
 QString ShellFixture::notice() const
 {
     return messenger->isShowing() ? messenger->currentText() : QString();
+}
+
+QString ShellFixture::noticeTitle() const
+{
+    return messenger->isShowing() ? messenger->currentTitle() : QString();
 }
 
 bool ShellFixture::waitForNotice(const QString &text, int timeoutMs) const

@@ -31,6 +31,8 @@ struct ShellFixture {
 
     // The text of the floating notice on screen (empty when none).
     QString notice() const;
+    // The bold title of the floating notice on screen (empty when none or untitled).
+    QString noticeTitle() const;
     // Waits until the notice reads text.
     bool waitForNotice(const QString &text, int timeoutMs = 5000) const;
     // The stored bearer token, if any.
