@@ -158,17 +158,22 @@ QString captionFor(const QString &name)
 QByteArray drawImage(const QString &name)
 {
     const bool wide = name.contains(QLatin1String("banner")) || name.contains(QLatin1String("splash"));
-    QImage image(wide ? QSize(1200, 480) : QSize(480, 320), QImage::Format_RGB32);
+    // Student photos are shown small and round: a square with the initial reads there.
+    const QString base = QFileInfo(name).completeBaseName();
+    const bool portrait = base.startsWith(QLatin1String("student-"));
+    const QSize size = portrait ? QSize(256, 256) : wide ? QSize(1200, 480) : QSize(480, 320);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(colourFor(name));
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::white);
         QFont font = painter.font();
-        font.setPixelSize(wide ? 56 : 36);
+        font.setPixelSize(portrait ? 120 : wide ? 56 : 36);
         font.setBold(true);
         painter.setFont(font);
-        painter.drawText(image.rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, captionFor(name));
+        const QString caption = portrait ? base.mid(8, 1).toUpper() : captionFor(name);
+        painter.drawText(image.rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, caption);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
