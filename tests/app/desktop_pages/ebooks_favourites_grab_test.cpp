@@ -5,6 +5,7 @@
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
+#include "app/desktop/shell/library/desktop_ebooks_page.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -77,6 +78,11 @@ void grabBoth(ShellFixture &f, DesktopShell *shell, const QString &folder, const
     shell->_setIndex(6);
     QTest::qWait(600);
     QVERIFY(f.root->grab().save(folder + QStringLiteral("/ebooks_%1.png").arg(size)));
+    if (auto *page = shell->findChild<DesktopEbooksPage *>(); page && page->rows().size() > 1) {
+        page->rows()[1]->click();
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/ebooks_locked_%1.png").arg(size)));
+    }
     shell->_setIndex(7);
     QTest::qWait(800);
     QVERIFY(f.root->grab().save(folder + QStringLiteral("/favourites_%1.png").arg(size)));

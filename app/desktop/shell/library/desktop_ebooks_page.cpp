@@ -26,7 +26,8 @@ namespace {
 constexpr QRgb kUnlockedGreen = 0xFF12775A;
 constexpr int kListWidth = 390;
 constexpr int kPanelGap = 18;
-constexpr int kPageInset = 24;
+// 20 rather than 24, so two file cards fit side by side next to the list at 1280 px.
+constexpr int kPageInset = 20;
 
 QScrollArea *pageScroll(QWidget *content)
 {
@@ -87,7 +88,8 @@ DesktopEbooksPage::LibraryRow::LibraryRow(const QString &title, const QString &s
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(title);
-    setCheckable(false);
+    // The title is cut to one line; the whole of it shows on hover.
+    setToolTip(title);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -100,7 +102,7 @@ DesktopEbooksPage::LibraryRow::LibraryRow(const QString &title, const QString &s
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    auto *heading = new DesktopLabel(title, DesktopText::bodyStrong(), this);
+    auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withSize(14), this);
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(heading);
     auto *line = new DesktopLabel(subtitle, DesktopText::small(), this);
@@ -142,6 +144,7 @@ DesktopEbooksPage::PdfFileCard::PdfFileCard(const QString &title, std::function<
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(title);
+    setToolTip(title);
     setFixedSize(cardWidth, 84);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
@@ -153,7 +156,7 @@ DesktopEbooksPage::PdfFileCard::PdfFileCard(const QString &title, std::function<
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
     texts->addStretch(1);
-    auto *heading = new DesktopLabel(title, DesktopText::bodyStrong(), this);
+    auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withSize(14), this);
     heading->setMaxLines(2);
     heading->setSizePolicy(ShellPage::wrappingPolicy());
     heading->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr int kPageInset = 24;
+// The same inset as the Ebooks page next to it in the sidebar.
+constexpr int kPageInset = 20;
 
 const QString &emptyMessage()
 {
