@@ -199,7 +199,7 @@ private slots:
         f.backend.on("POST", QStringLiteral("/api/favourite-list"), held);
         clickWidget(findByText(page, QStringLiteral("Refresh")));
         QVERIFY(page->isLoading());
-        QVERIFY(page->findChild<QWidget *>(QStringLiteral("favoritesLoading")));
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("favoritesLoading"))->isVisible());
         QTRY_COMPARE(f.backend.heldCount(), 3);
         QVERIFY(!findByText(page, QStringLiteral("Saved for later")));
         QVERIFY(!findByText(page, QStringLiteral("Refresh")));
