@@ -1,7 +1,361 @@
 #include "desktop_favorites_page.h"
 
+#include "app/controller/favourite_controller.h"
+#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_choosers.h"
+#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/shell/shell_glyphs.h"
+#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/widget/loading_state.h"
+#include "platform/state/controller_registry.h"
+#include "platform/state/navigator.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The same inset as the Ebooks page next to it in the sidebar.
+constexpr int kPageInset = 20;
+
+const QString &emptyMessage()
+{
+    static const QString text
+        = QStringLiteral("Courses and test series you save with the heart in the Kestovar app appear here.");
+    return text;
+}
+
+QString purchaseState(const std::optional<bool> &purchased)
+{
+    return purchased == true ? QStringLiteral("Purchased") : QStringLiteral("Purchase from mobile app");
+}
+
+// A present, non-blank text, else the fallback.
+QString textOr(const std::optional<QString> &text, const QString &fallback)
+{
+    return text && !text->trimmed().isEmpty() ? text->trimmed() : fallback;
+}
+
+} // namespace
+
+// ---- Grid and tile ----
+
+DesktopFavoritesPage::FavoriteGrid::FavoriteGrid(const QList<QWidget *> &tiles, QWidget *parent)
+    : QWidget(parent)
+    , m_tiles(tiles)
+{
+    for (QWidget *tile : m_tiles)
+        tile->setParent(this);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int DesktopFavoritesPage::FavoriteGrid::columnsFor(int width)
+{
+    // The fewest columns n with (width - gap * (n - 1)) / n <= maxTileWidth.
+    const int columns = int(std::ceil(double(width + gap) / double(maxTileWidth + gap)));
+    return std::max(1, columns);
+}
+
+int DesktopFavoritesPage::FavoriteGrid::heightForWidth(int width) const
+{
+    if (m_tiles.isEmpty())
+        return 0;
+    const int columns = columnsFor(width);
+    const int rows = (int(m_tiles.size()) + columns - 1) / columns;
+    return rows * tileHeight + (rows - 1) * gap;
+}
+
+QSize DesktopFavoritesPage::FavoriteGrid::sizeHint() const
+{
+    const int w = std::max(width(), maxTileWidth);
+    return QSize(w, heightForWidth(w));
+}
+
+void DesktopFavoritesPage::FavoriteGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int columns = columnsFor(width());
+    const qreal tileWidth = (width() - gap * (columns - 1)) / qreal(columns);
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        const int row = i / columns;
+        const int column = i % columns;
+        const QRectF box(column * (tileWidth + gap), row * (tileHeight + gap), tileWidth, tileHeight);
+        m_tiles[i]->setGeometry(box.toRect());
+    }
+}
+
+DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const QString &label, const QString &title,
+    const QString &subtitle, std::function<void()> onOpen, QWidget *parent)
+    : DesktopDecoratedBox(_desktopCardDecoration(), parent)
+{
+    setObjectName(QStringLiteral("favoriteTile"));
+    setAccessibleName(title);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 14, 10, 10);
+    row->setSpacing(14);
+    auto *picture = new DesktopNetImage(imageUrl, shellIcon(ShellGlyph::heart), this);
+    picture->setFixedSize(92, 118);
+    picture->setCornerRadius(10);
+    row->addWidget(picture, 0, Qt::AlignTop);
+
+    auto *column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(4);
+    auto *tag = new DesktopLabel(label, DesktopText::label().withWeight(700).withColor(QColor::fromRgba(DesktopColors::brand)), this);
+    tag->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(tag);
+    auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withWeight(700), this);
+    heading->setMaxLines(2);
+    heading->setSizePolicy(ShellPage::wrappingPolicy());
+    column->addWidget(heading);
+    column->addStretch(1);
+    auto *line = new DesktopLabel(subtitle, DesktopText::small(), this);
+    line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(line);
+    auto *open = DesktopButtons::make(QStringLiteral("Open"), DesktopButtonStyle::themed(DesktopButtonKind::text), this);
+    open->setIcon(shellQIcon(ShellGlyph::openInNew, QColor::fromRgba(DesktopColors::brand), 18));
+    open->setIconSize(QSize(18, 18));
+    open->setAccessibleName(QStringLiteral("Open"));
+    open->setCursor(Qt::PointingHandCursor);
+    connect(open, &QPushButton::clicked, this, [onOpen = std::move(onOpen)] {
+        if (onOpen)
+            onOpen();
+    });
+    column->addWidget(open, 0, Qt::AlignRight);
+    row->addLayout(column, 1);
+}
+
+DesktopDecoration DesktopFavoritesPage::_desktopCardDecoration()
+{
+    DesktopDecoration decoration;
+    decoration.fill = Qt::white;
+    decoration.radius = 12;
+    decoration.borderColor = QColor::fromRgba(DesktopColors::hairline);
+    decoration.borderWidth = 1;
+    decoration.shadow = DesktopShadows::soft();
+    return decoration;
+}
+
+// ---- The page ----
+
 DesktopFavoritesPage::DesktopFavoritesPage(std::function<void()> openEbooks, QWidget *parent)
     : QWidget(parent)
     , m_openEbooks(std::move(openEbooks))
 {
+    setObjectName(QStringLiteral("desktopFavoritesPage"));
+    auto &registry = ControllerRegistry::instance();
+    if (!registry.isRegistered<WishController>())
+        registry.lazyPut<WishController>([] { return new WishController; }, ControllerRegistry::Lifetime::Kept);
+    m_wishCtrl = registry.find<WishController>();
+    m_root = new QVBoxLayout(this);
+    m_root->setContentsMargins(0, 0, 0, 0);
+    m_root->setSpacing(0);
+    _load();
+}
+
+int DesktopFavoritesPage::currentTab() const
+{
+    return m_tabs ? m_tabs->selectedIndex() : -1;
+}
+
+QCoro::Task<> DesktopFavoritesPage::_load()
+{
+    QPointer<DesktopFavoritesPage> self(this);
+    m_loading = true;
+    _build();
+    QPointer<WishController> wish = m_wishCtrl;
+    if (wish) {
+        // All three start before any is awaited; each reports its own failures.
+        std::vector<QCoro::Task<>> running;
+        running.push_back(wish->favListVideo());
+        running.push_back(wish->favListTest());
+        running.push_back(wish->favListEbook());
+        for (auto &task : running) {
+            try {
+                co_await std::move(task);
+            } catch (const std::exception &error) {
+                qDebug().noquote() << "[DesktopFavorites] a favourites list failed:" << error.what();
+            }
+        }
+    }
+    if (!self)
+        co_return;
+    m_loading = false;
+    _build();
+}
+
+void DesktopFavoritesPage::_build()
+{
+    if (m_view) {
+        m_root->removeWidget(m_view);
+        m_view->hide();
+        m_view->deleteLater();
+    }
+    m_tabs = nullptr;
+    m_stack = nullptr;
+    if (m_loading) {
+        m_view = new QWidget;
+        m_view->setObjectName(QStringLiteral("favoritesLoading"));
+        auto *column = new QVBoxLayout(m_view);
+        auto *spinner = new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36);
+        spinner->setAccessibleName(QStringLiteral("Loading"));
+        column->addWidget(spinner, 0, Qt::AlignCenter);
+    } else {
+        m_view = _buildContent();
+    }
+    m_root->addWidget(m_view, 1);
+    // Shown now rather than on the layout's next pass, so what the page holds is on screen at once.
+    if (isVisible())
+        m_view->show();
+}
+
+template <class T>
+QWidget *DesktopFavoritesPage::_favoriteGrid(const QString &emptyText, const QList<T> &items,
+    std::function<QString(const T &)> image, std::function<QString(const T &)> label,
+    std::function<QString(const T &)> title, std::function<QString(const T &)> subtitle, std::function<void(const T &)> open)
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(kPageInset, 18, kPageInset, kPageInset);
+    column->setSpacing(0);
+    if (items.isEmpty()) {
+        column->addWidget(new ShellPage::EmptyState(emptyText, emptyMessage()));
+    } else {
+        QList<QWidget *> tiles;
+        for (const T &item : items)
+            tiles << new FavoriteTile(image(item), label(item), title(item), subtitle(item), [open, item] { open(item); });
+        column->addWidget(new FavoriteGrid(tiles));
+    }
+    column->addStretch(1);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(holder);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    holder->setAutoFillBackground(false);
+    return scroll;
+}
+
+QWidget *DesktopFavoritesPage::_buildContent()
+{
+    auto *view = new QWidget;
+    view->setObjectName(QStringLiteral("favoritesContent"));
+    auto *column = new QVBoxLayout(view);
+    column->setContentsMargins(0, kPageInset, 0, 0);
+    column->setSpacing(0);
+
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(kPageInset, 0, kPageInset, 0);
+    auto *heading = new DesktopLabel(QStringLiteral("Saved for later"), DesktopText::sectionTitle());
+    head->addWidget(heading, 1);
+    auto *refresh = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
+    refresh->setObjectName(QStringLiteral("favoritesRefresh"));
+    refresh->setIcon(shellQIcon(ShellGlyph::refresh, QColor::fromRgba(DesktopColors::brand), 18));
+    refresh->setIconSize(QSize(18, 18));
+    refresh->setAccessibleName(QStringLiteral("Refresh"));
+    refresh->setCursor(Qt::PointingHandCursor);
+    connect(refresh, &QPushButton::clicked, this, [this] { _load(); });
+    head->addWidget(refresh);
+    column->addLayout(head);
+    column->addSpacing(14);
+
+    m_tabs = new DesktopTabs({ { QStringLiteral("Video Courses"), std::nullopt }, { QStringLiteral("Test Series"), std::nullopt },
+                                 { QStringLiteral("Ebooks"), std::nullopt } },
+        0);
+    auto *tabRow = new QHBoxLayout;
+    tabRow->setContentsMargins(kPageInset, 0, kPageInset, 0);
+    tabRow->addWidget(m_tabs);
+    column->addLayout(tabRow);
+
+    m_stack = new QStackedWidget;
+    const WishController *wish = m_wishCtrl;
+    const QList<VideoFavModel> videos = wish ? wish->favVideoList : QList<VideoFavModel>();
+    const QList<TestFavData> tests = wish ? wish->favTestList : QList<TestFavData>();
+    const QList<EbookFavModel> ebooks = wish ? wish->favEbookList : QList<EbookFavModel>();
+
+    m_stack->addWidget(_favoriteGrid<VideoFavModel>(
+        QStringLiteral("No saved video courses yet."), videos,
+        [](const VideoFavModel &v) { return v.image.value_or(QString()); },
+        [](const VideoFavModel &v) { return textOr(v.category_name, QStringLiteral("Video Package")); },
+        [](const VideoFavModel &v) { return textOr(v.title, QStringLiteral("Video course")); },
+        [](const VideoFavModel &v) {
+            return QString::number(v.total_assign_video.value_or(0)) + QStringLiteral(" videos • ")
+                + purchaseState(v.purchase_or_not);
+        },
+        [this](const VideoFavModel &v) { _openVideo(v); }));
+    m_stack->addWidget(_favoriteGrid<TestFavData>(
+        QStringLiteral("No saved test series yet."), tests,
+        [](const TestFavData &t) { return t.image.value_or(QString()); },
+        [](const TestFavData &t) { return textOr(t.category_name, QStringLiteral("Test Package")); },
+        [](const TestFavData &t) { return textOr(t.title, QStringLiteral("Test series")); },
+        [](const TestFavData &t) {
+            return QString::number(t.total_assign_test.value_or(0)) + QStringLiteral(" tests • ")
+                + purchaseState(t.purchase_or_not);
+        },
+        [this](const TestFavData &t) { _openTest(t); }));
+    m_stack->addWidget(_favoriteGrid<EbookFavModel>(
+        QStringLiteral("No saved ebooks yet."), ebooks,
+        [](const EbookFavModel &e) { return e.image.value_or(QString()); },
+        [](const EbookFavModel &) { return QStringLiteral("Ebook PDF"); },
+        [](const EbookFavModel &e) { return textOr(e.subject, textOr(e.slug, QStringLiteral("Ebook"))); },
+        [](const EbookFavModel &e) { return purchaseState(e.purchase_or_not); },
+        // The Ebooks page shows its own first e-book and marks unbought ones as locked.
+        [this](const EbookFavModel &) {
+            if (m_openEbooks)
+                m_openEbooks();
+        }));
+    column->addWidget(m_stack, 1);
+
+    DesktopTabs *tabs = m_tabs;
+    QStackedWidget *stack = m_stack;
+    connect(m_tabs, &DesktopTabs::changed, this, [tabs, stack](int index) {
+        tabs->setSelectedIndex(index);
+        stack->setCurrentIndex(index);
+    });
+    return view;
+}
+
+void DesktopFavoritesPage::_openVideo(const VideoFavModel &video)
+{
+    if (video.purchase_or_not != true) {
+        showMobilePurchaseNotice();
+        return;
+    }
+    PurchasesModel purchase;
+    purchase.test_video_id = video.id;
+    purchase.purchase_type = DesktopPurchaseRouting::videoPackage;
+    purchase.title = video.title;
+    purchase.image = video.image;
+    purchase.description = video.desc;
+    purchase.short_desc = video.short_desc;
+    purchase.total_assign_video = video.total_assign_video;
+    if (Navigator *navigator = Navigator::instance())
+        navigator->push(new DesktopCourseDetailScreen(purchase, false, QStringLiteral("paid")),
+            QStringLiteral("/DesktopCourseDetailScreen"));
+}
+
+void DesktopFavoritesPage::_openTest(const TestFavData &test)
+{
+    if (test.purchase_or_not != true) {
+        showMobilePurchaseNotice();
+        return;
+    }
+    if (Navigator *navigator = Navigator::instance())
+        navigator->push(new DesktopTestDetailScreen(test.id.value_or(0)), QStringLiteral("/DesktopTestDetailScreen"));
 }
