@@ -7,12 +7,12 @@ export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_f
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
 jobs="${KESTOVAR_JOBS:-$(nproc)}"
 
-# CMake's Ninja generator does not rerun moc when a globbed header appears: when the set of headers
-# changed since the last build, make every moc step run again.
+# CMake's Ninja generator does not rerun moc when a globbed header or test source appears: when the
+# set of those files changed since the last build, make every moc step run again.
 refresh_moc_when_headers_change() {
   local stamp="$build_dir/.header-list"
   local now
-  now=$(cd "$repo_root" && find app platform engine host tests -name '*.h' 2>/dev/null | sort | md5sum)
+  now=$(cd "$repo_root" && { find app platform engine host tests -name '*.h'; find tests -name '*_test.cpp'; } 2>/dev/null | sort | md5sum)
   if [[ -d "$build_dir" && "$(cat "$stamp" 2>/dev/null)" != "$now" ]]; then
     find "$build_dir" -path '*_autogen/timestamp' -delete 2>/dev/null || true
   fi
