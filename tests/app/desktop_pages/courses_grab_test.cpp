@@ -65,8 +65,8 @@ private slots:
         QDir().mkpath(folder);
         ShellFixture f;
         f.routePriming();
-        const QList<QPair<QColor, QColor>> colours = { { 0x31328F, 0x3D3FB4 }, { 0x0F766E, 0x14B8A6 },
-            { 0x9A3412, 0xF97316 }, { 0x6D28D9, 0xA78BFA } };
+        const QList<QPair<QColor, QColor>> colours
+            = { { 0x31328F, 0x3D3FB4 }, { 0x0F766E, 0x14B8A6 }, { 0x9A3412, 0xF97316 }, { 0x6D28D9, 0xA78BFA } };
         for (int i = 0; i < colours.size(); ++i) {
             FakeResponse cover = FakeResponse::text(coverPng(colours[i].first, colours[i].second), 200, "image/png");
             f.backend.on("GET", QStringLiteral("/media/cover%1.png").arg(i), cover);

@@ -106,25 +106,56 @@ private slots:
         QTest::addColumn<QString>("percent");
         QTest::addColumn<QString>("badge");
 
-        QTest::newRow("all done") << "Video Package" << 5 << 5 << 1.0 << "Completed" << "Continue" << "5 of 5 done"
-                                  << "100%" << "Video course";
-        QTest::newRow("one test left") << "Test Package" << 10 << 9 << 90.0 << "1 test to go" << "Open tests"
-                                       << "9 of 10 done" << "90%" << "Test series";
-        QTest::newRow("tests left, none done") << "Test Package" << 4 << 0 << 0.0 << "4 tests to go" << "Open tests"
-                                               << "0 of 4 done" << "0%" << "Test series";
-        QTest::newRow("percentage") << "Video Package" << 12 << 3 << 45.0 << "9 items to go" << "Continue"
-                                    << "3 of 12 done" << "45%" << "Video course";
-        QTest::newRow("fraction") << "Test Batch" << 1 << 0 << 0.45 << "1 item to go" << "Start" << "0 of 1 done"
-                                  << "45%" << "Test batch";
-        QTest::newRow("more done than total") << "Test Batch" << 3 << 4 << 0.995 << "Completed" << "Continue"
-                                              << "4 of 3 done" << "100%" << "Test batch";
-        QTest::newRow("no totals, no progress") << "Video Package" << -1 << -1 << -1.0 << "Not started yet" << "Start"
-                                                << "Not started" << "0%" << "Video course";
-        QTest::newRow("ebook") << "Ebook" << 8 << 2 << 25.0 << "Read on this PC" << "Read" << "" << "" << "Ebook";
-        QTest::newRow("other kind") << "Live Class" << -1 << 2 << -1.0 << "Not started yet" << "Continue"
-                                    << "Not started" << "0%" << "Course";
-        QTest::newRow("kind in other case") << "ebook" << 2 << 0 << -1.0 << "2 items to go" << "Start"
-                                            << "0 of 2 done" << "0%" << "Course";
+        QTest::newRow("all done") << "Video Package" << 5 << 5 << 1.0 << "Completed"
+                                  << "Continue"
+                                  << "5 of 5 done"
+                                  << "100%"
+                                  << "Video course";
+        QTest::newRow("one test left") << "Test Package" << 10 << 9 << 90.0 << "1 test to go"
+                                       << "Open tests"
+                                       << "9 of 10 done"
+                                       << "90%"
+                                       << "Test series";
+        QTest::newRow("tests left, none done") << "Test Package" << 4 << 0 << 0.0 << "4 tests to go"
+                                               << "Open tests"
+                                               << "0 of 4 done"
+                                               << "0%"
+                                               << "Test series";
+        QTest::newRow("percentage") << "Video Package" << 12 << 3 << 45.0 << "9 items to go"
+                                    << "Continue"
+                                    << "3 of 12 done"
+                                    << "45%"
+                                    << "Video course";
+        QTest::newRow("fraction") << "Test Batch" << 1 << 0 << 0.45 << "1 item to go"
+                                  << "Start"
+                                  << "0 of 1 done"
+                                  << "45%"
+                                  << "Test batch";
+        QTest::newRow("more done than total") << "Test Batch" << 3 << 4 << 0.995 << "Completed"
+                                              << "Continue"
+                                              << "4 of 3 done"
+                                              << "100%"
+                                              << "Test batch";
+        QTest::newRow("no totals, no progress") << "Video Package" << -1 << -1 << -1.0 << "Not started yet"
+                                                << "Start"
+                                                << "Not started"
+                                                << "0%"
+                                                << "Video course";
+        QTest::newRow("ebook") << "Ebook" << 8 << 2 << 25.0 << "Read on this PC"
+                               << "Read"
+                               << ""
+                               << ""
+                               << "Ebook";
+        QTest::newRow("other kind") << "Live Class" << -1 << 2 << -1.0 << "Not started yet"
+                                    << "Continue"
+                                    << "Not started"
+                                    << "0%"
+                                    << "Course";
+        QTest::newRow("kind in other case") << "ebook" << 2 << 0 << -1.0 << "2 items to go"
+                                            << "Start"
+                                            << "0 of 2 done"
+                                            << "0%"
+                                            << "Course";
     }
 
     void cardTexts()
@@ -160,15 +191,24 @@ private slots:
     {
         QTest::addColumn<QString>("expiry");
         QTest::addColumn<QString>("tag");
-        QTest::newRow("date") << "2025-03-05" << "Valid till 5 Mar 2025";
-        QTest::newRow("padded with time") << "  2025-12-31 23:59:59 " << "Valid till 31 Dec 2025";
-        QTest::newRow("utc stamp") << "2026-01-09T10:00:00.000000Z" << "Valid till 9 Jan 2026";
-        QTest::newRow("offset moves the day") << "2025-03-05T02:00:00+05:30" << "Valid till 4 Mar 2025";
-        QTest::newRow("compact") << "20250705" << "Valid till 5 Jul 2025";
-        QTest::newRow("words") << "lifetime" << "";
-        QTest::newRow("day out of range") << "2025-02-30" << "";
-        QTest::newRow("day first") << "05-03-2025" << "";
-        QTest::newRow("empty") << "" << "";
+        QTest::newRow("date") << "2025-03-05"
+                              << "Valid till 5 Mar 2025";
+        QTest::newRow("padded with time") << "  2025-12-31 23:59:59 "
+                                          << "Valid till 31 Dec 2025";
+        QTest::newRow("utc stamp") << "2026-01-09T10:00:00.000000Z"
+                                   << "Valid till 9 Jan 2026";
+        QTest::newRow("offset moves the day") << "2025-03-05T02:00:00+05:30"
+                                              << "Valid till 4 Mar 2025";
+        QTest::newRow("compact") << "20250705"
+                                 << "Valid till 5 Jul 2025";
+        QTest::newRow("words") << "lifetime"
+                               << "";
+        QTest::newRow("day out of range") << "2025-02-30"
+                                          << "";
+        QTest::newRow("day first") << "05-03-2025"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
     }
 
     void expiryTag()
@@ -198,8 +238,8 @@ private slots:
         // The unknown kind counts under All only.
         QCOMPARE(tabNames(page), QStringList({ "All 4", "Video Courses 2", "Ebooks 1" }));
         QCOMPARE(tabsOf(page)->selectedIndex(), 0);
-        QCOMPARE(cardTitles(page),
-            QStringList({ "Banking Foundation", "Quant Notes", "Reasoning Live", "Mentor Hour" }));
+        QCOMPARE(
+            cardTitles(page), QStringList({ "Banking Foundation", "Quant Notes", "Reasoning Live", "Mentor Hour" }));
 
         clickWidget(tabsOf(page)->tab(2));
         QCOMPARE(page->selectedKind(), QStringLiteral("Ebook"));
@@ -207,8 +247,8 @@ private slots:
         QCOMPARE(tabsOf(page)->selectedIndex(), 2);
 
         // A refresh without e-books takes the page back to All in the same pass.
-        history.pages[1] = { purchase(1, "Video Package", "Banking Foundation"),
-            purchase(5, "Test Package", "Mock Series") };
+        history.pages[1]
+            = { purchase(1, "Video Package", "Banking Foundation"), purchase(5, "Test Package", "Mock Series") };
         clickWidget(findByText(page, QStringLiteral("Refresh")));
         QTRY_VERIFY(!page->isFetching());
         QCOMPARE(page->selectedKind(), QStringLiteral("All"));
@@ -230,7 +270,8 @@ private slots:
         loadFirstPage();
         QTRY_VERIFY(findByText(page, QStringLiteral("No courses yet")));
         QVERIFY(findByText(page,
-            QStringLiteral("Courses, test series and ebooks you buy in the Kestovar mobile app appear here automatically.")));
+            QStringLiteral(
+                "Courses, test series and ebooks you buy in the Kestovar mobile app appear here automatically.")));
         QCOMPARE(tabNames(page), QStringList({ "All 0" }));
         QVERIFY(!loadMore(page));
         const QWidget *spinner = page->findChild<QWidget *>(QStringLiteral("coursesSpinner"));
@@ -365,7 +406,8 @@ private slots:
         history.attach(f.backend);
         loadFirstPage();
         QList<qint64> opened;
-        auto *page = new DesktopCoursesPage([&opened](const PurchasesModel &item) { opened << item.test_video_id.value_or(0); });
+        auto *page = new DesktopCoursesPage(
+            [&opened](const PurchasesModel &item) { opened << item.test_video_id.value_or(0); });
         f.show(page, QStringLiteral("/courses"));
 
         const QList<DesktopPurchaseCard *> cards = shownCards(page);

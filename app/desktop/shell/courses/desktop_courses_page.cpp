@@ -152,7 +152,8 @@ PurchaseCardTexts PurchaseCardTexts::of(const PurchasesModel &purchase)
 
     texts.showsProgress = !ebook;
     texts.progress = ShellPage::normalizeProgress(purchase.progress);
-    texts.progressDone = total < 1 ? QStringLiteral("Not started") : QStringLiteral("%1 of %2 done").arg(done).arg(total);
+    texts.progressDone
+        = total < 1 ? QStringLiteral("Not started") : QStringLiteral("%1 of %2 done").arg(done).arg(total);
     texts.progressPercent = QString::number(qRound(texts.progress * 100)) + QLatin1Char('%');
 
     if (ebook) {
@@ -162,7 +163,9 @@ PurchaseCardTexts PurchaseCardTexts::of(const PurchasesModel &purchase)
         if (remaining > 0) {
             const bool tests = kind == DesktopPurchaseRouting::testPackage;
             const QString unit = tests ? QStringLiteral("test") : QStringLiteral("item");
-            texts.status = QStringLiteral("%1 %2%3 to go").arg(remaining).arg(unit, remaining == 1 ? QString() : QStringLiteral("s"));
+            texts.status = QStringLiteral("%1 %2%3 to go")
+                               .arg(remaining)
+                               .arg(unit, remaining == 1 ? QString() : QStringLiteral("s"));
         } else {
             texts.status = QStringLiteral("Completed");
         }
@@ -213,7 +216,8 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
         auto *done = new DesktopLabel(m_texts.progressDone, DesktopText::small());
         done->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(done, 1);
-        auto *percent = new DesktopLabel(m_texts.progressPercent, DesktopText::small().withWeight(600).withColor(QColor::fromRgba(DesktopColors::ink)));
+        auto *percent = new DesktopLabel(m_texts.progressPercent,
+            DesktopText::small().withWeight(600).withColor(QColor::fromRgba(DesktopColors::ink)));
         row->addWidget(percent);
         column->addLayout(row);
         auto *bar = new DesktopProgressBar(m_texts.progress, 6);
@@ -230,10 +234,11 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(status, 1);
     m_button = DesktopButtons::make(m_texts.button, DesktopButtons::small(m_texts.primaryButton));
-    const ShellGlyph buttonGlyph = !m_texts.primaryButton  ? ShellGlyph::book
-        : kind == DesktopPurchaseRouting::testPackage ? ShellGlyph::tests
-                                                       : ShellGlyph::play;
-    m_button->setIcon(shellQIcon(buttonGlyph, m_texts.primaryButton ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::ink), 16));
+    const ShellGlyph buttonGlyph = !m_texts.primaryButton ? ShellGlyph::book
+        : kind == DesktopPurchaseRouting::testPackage     ? ShellGlyph::tests
+                                                          : ShellGlyph::play;
+    m_button->setIcon(
+        shellQIcon(buttonGlyph, m_texts.primaryButton ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::ink), 16));
     m_button->setIconSize(QSize(16, 16));
     row->addWidget(m_button);
 
@@ -359,7 +364,8 @@ int DesktopCoursesPage::_countForType(const QList<PurchasesModel> &items, const 
 {
     if (kind == allKinds)
         return int(items.size());
-    return int(std::count_if(items.begin(), items.end(), [&](const PurchasesModel &item) { return item.purchase_type == kind; }));
+    return int(std::count_if(
+        items.begin(), items.end(), [&](const PurchasesModel &item) { return item.purchase_type == kind; }));
 }
 
 QStringList DesktopCoursesPage::visibleKinds(const QList<PurchasesModel> &items)
@@ -410,7 +416,8 @@ QWidget *DesktopCoursesPage::_buildBody()
     QList<DesktopTabs::TabSpec> tabs;
     for (const QString &kind : kinds)
         tabs.append({ purchaseTypeLabel(kind), _countForType(items, kind) });
-    auto *refresh = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::text));
+    auto *refresh
+        = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::text));
     refresh->setObjectName(QStringLiteral("coursesRefresh"));
     refresh->setIcon(shellQIcon(ShellGlyph::refresh, QColor::fromRgba(DesktopColors::brand), 18));
     refresh->setEnabled(!m_fetching);
@@ -437,7 +444,8 @@ QWidget *DesktopCoursesPage::_buildBody()
     }
     if (shown.isEmpty()) {
         column->addWidget(new ShellPage::EmptyState(QStringLiteral("No courses yet"),
-            QStringLiteral("Courses, test series and ebooks you buy in the Kestovar mobile app appear here automatically.")));
+            QStringLiteral(
+                "Courses, test series and ebooks you buy in the Kestovar mobile app appear here automatically.")));
         column->addStretch(1);
         return body;
     }
