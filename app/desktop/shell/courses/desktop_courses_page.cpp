@@ -1,7 +1,525 @@
 #include "desktop_courses_page.h"
 
+#include "app/controller/purchase_video_controller.h"
+#include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_choosers.h"
+#include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_tiles.h"
+#include "app/desktop/kit/desktop_wrap_layout.h"
+#include "app/desktop/shell/shell_glyphs.h"
+#include "app/desktop/shell/shell_page_components.h"
+#include "app/widget/loading_state.h"
+#include "platform/state/controller_registry.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace DesktopCourses {
+
+namespace {
+
+struct KindLook {
+    QString badge;
+    ShellGlyph glyph;
+    DesktopTone tone;
+};
+
+KindLook lookOf(const QString &kind)
+{
+    if (kind == DesktopPurchaseRouting::videoPackage)
+        return { QStringLiteral("Video course"), ShellGlyph::video, DesktopTone::brand };
+    if (kind == DesktopPurchaseRouting::testPackage)
+        return { QStringLiteral("Test series"), ShellGlyph::tests, DesktopTone::review };
+    if (kind == DesktopPurchaseRouting::testBatch)
+        return { QStringLiteral("Test batch"), ShellGlyph::layers, DesktopTone::info };
+    if (kind == DesktopPurchaseRouting::ebook)
+        return { QStringLiteral("Ebook"), ShellGlyph::book, DesktopTone::warning };
+    return { QStringLiteral("Course"), ShellGlyph::school, DesktopTone::brand };
+}
+
+struct MetaItem {
+    ShellGlyph glyph;
+    QString text;
+};
+
+// The counts worth showing, in the order videos, PDFs, tests; the words stay plural for 1.
+QList<MetaItem> metaItems(const PurchasesModel &purchase)
+{
+    QList<MetaItem> items;
+    if (purchase.total_assign_video.value_or(0) > 0)
+        items.append({ ShellGlyph::play, QString::number(*purchase.total_assign_video) + QStringLiteral(" videos") });
+    if (purchase.total_assign_pdf.value_or(0) > 0)
+        items.append({ ShellGlyph::pdf, QString::number(*purchase.total_assign_pdf) + QStringLiteral(" PDFs") });
+    if (purchase.total_assign_test.value_or(0) > 0)
+        items.append({ ShellGlyph::tests, QString::number(*purchase.total_assign_test) + QStringLiteral(" tests") });
+    return items;
+}
+
+// Month names are fixed: the tag reads the same on every system language.
+const std::array<const char *, 12> monthNames
+    = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+
+} // namespace
+
+const QStringList &tabKinds()
+{
+    static const QStringList kinds = { allKinds, DesktopPurchaseRouting::videoPackage,
+        DesktopPurchaseRouting::testPackage, DesktopPurchaseRouting::testBatch, DesktopPurchaseRouting::ebook };
+    return kinds;
+}
+
+QString purchaseTypeLabel(const QString &kind)
+{
+    if (kind == allKinds)
+        return QStringLiteral("All");
+    if (kind == DesktopPurchaseRouting::videoPackage)
+        return QStringLiteral("Video Courses");
+    if (kind == DesktopPurchaseRouting::testPackage)
+        return QStringLiteral("Test Series");
+    if (kind == DesktopPurchaseRouting::testBatch)
+        return QStringLiteral("Test Batch");
+    if (kind == DesktopPurchaseRouting::ebook)
+        return QStringLiteral("Ebooks");
+    return kind;
+}
+
+std::optional<QDate> parseExpiryDate(const QString &text)
+{
+    // A calendar date, optionally with a time and a zone: "2025-03-05", "20250305",
+    // "2025-03-05 10:30:00", "2025-03-05T10:30:00.000000Z", "2025-03-05T23:00:00+05:30".
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d)(?:[ T](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+    const QRegularExpressionMatch match = pattern.match(text.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    if (!date.isValid())
+        return std::nullopt;
+    const int hour = match.captured(4).toInt();
+    const int minute = match.captured(5).toInt();
+    const int second = match.captured(6).toInt();
+    if (hour > 23 || minute > 59 || second > 59)
+        return std::nullopt;
+    if (match.captured(9).isEmpty())
+        return date;
+    // A time with an offset names the day as it is in UTC.
+    const int sign = match.captured(9) == QLatin1String("-") ? -1 : 1;
+    const int offset = sign * (match.captured(10).toInt() * 3600 + match.captured(11).toInt() * 60);
+    const QDateTime at(date, QTime(hour, minute, second), QTimeZone(offset));
+    if (!at.isValid())
+        return std::nullopt;
+    return at.toUTC().date();
+}
+
+QString expiryTag(const std::optional<QString> &expiryDate)
+{
+    if (!expiryDate)
+        return QString();
+    const std::optional<QDate> date = parseExpiryDate(*expiryDate);
+    if (!date)
+        return QString();
+    return QStringLiteral("Valid till %1 %2 %3")
+        .arg(date->day())
+        .arg(QLatin1String(monthNames[size_t(date->month() - 1)]))
+        .arg(date->year(), 4, 10, QLatin1Char('0'));
+}
+
+PurchaseCardTexts PurchaseCardTexts::of(const PurchasesModel &purchase)
+{
+    const QString kind = purchase.purchase_type.value_or(QString());
+    const bool ebook = kind == DesktopPurchaseRouting::ebook;
+    const qint64 total = purchase.total_items.value_or(0);
+    const qint64 done = purchase.completed_items.value_or(0);
+
+    PurchaseCardTexts texts;
+    const QString title = purchase.title.value_or(QString());
+    texts.title = title.trimmed().isEmpty() ? QStringLiteral("Course") : title;
+    texts.badge = lookOf(kind).badge;
+    texts.expiry = expiryTag(purchase.expiry_date);
+    for (const MetaItem &item : metaItems(purchase))
+        texts.meta << item.text;
+
+    texts.showsProgress = !ebook;
+    texts.progress = ShellPage::normalizeProgress(purchase.progress);
+    texts.progressDone
+        = total < 1 ? QStringLiteral("Not started") : QStringLiteral("%1 of %2 done").arg(done).arg(total);
+    texts.progressPercent = QString::number(qRound(texts.progress * 100)) + QLatin1Char('%');
+
+    if (ebook) {
+        texts.status = QStringLiteral("Read on this PC");
+    } else if (total > 0) {
+        const qint64 remaining = total - done;
+        if (remaining > 0) {
+            const bool tests = kind == DesktopPurchaseRouting::testPackage;
+            const QString unit = tests ? QStringLiteral("test") : QStringLiteral("item");
+            texts.status = QStringLiteral("%1 %2%3 to go")
+                               .arg(remaining)
+                               .arg(unit, remaining == 1 ? QString() : QStringLiteral("s"));
+        } else {
+            texts.status = QStringLiteral("Completed");
+        }
+    } else {
+        texts.status = QStringLiteral("Not started yet");
+    }
+
+    if (ebook) {
+        texts.button = QStringLiteral("Read");
+        texts.primaryButton = false;
+    } else if (kind == DesktopPurchaseRouting::testPackage) {
+        texts.button = QStringLiteral("Open tests");
+    } else {
+        texts.button = done < 1 ? QStringLiteral("Start") : QStringLiteral("Continue");
+    }
+    return texts;
+}
+
+DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent)
+    , m_texts(PurchaseCardTexts::of(purchase))
+{
+    const QString kind = purchase.purchase_type.value_or(QString());
+    const KindLook look = lookOf(kind);
+    auto *badge = new DesktopBadge(m_texts.badge, look.tone, shellIcon(look.glyph), false, true);
+    badge->setAccessibleName(m_texts.badge);
+
+    QList<QWidget *> meta;
+    const QList<MetaItem> counts = metaItems(purchase);
+    if (!counts.isEmpty()) {
+        auto *lines = new QWidget;
+        auto *wrap = new DesktopWrapLayout(12, 4, lines);
+        wrap->setContentsMargins(0, 0, 0, 0);
+        for (const MetaItem &count : counts) {
+            auto *item = new DesktopMeta(shellIcon(count.glyph), count.text);
+            item->setAccessibleName(count.text);
+            wrap->addWidget(item);
+        }
+        meta << lines;
+    }
+    if (m_texts.showsProgress) {
+        auto *block = new QWidget;
+        auto *column = new QVBoxLayout(block);
+        column->setContentsMargins(0, m_texts.meta.isEmpty() ? 0 : 10, 0, 0);
+        column->setSpacing(6);
+        auto *row = new QHBoxLayout;
+        row->setContentsMargins(0, 0, 0, 0);
+        auto *done = new DesktopLabel(m_texts.progressDone, DesktopText::small());
+        done->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        row->addWidget(done, 1);
+        auto *percent = new DesktopLabel(m_texts.progressPercent,
+            DesktopText::small().withWeight(600).withColor(QColor::fromRgba(DesktopColors::ink)));
+        row->addWidget(percent);
+        column->addLayout(row);
+        auto *bar = new DesktopProgressBar(m_texts.progress, 6);
+        bar->setAccessibleName(m_texts.progressPercent);
+        column->addWidget(bar);
+        meta << block;
+    }
+
+    auto *footer = new QWidget;
+    auto *row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+    auto *status = new DesktopLabel(m_texts.status, DesktopText::small());
+    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    row->addWidget(status, 1);
+    m_button = DesktopButtons::make(m_texts.button, DesktopButtons::small(m_texts.primaryButton));
+    const ShellGlyph buttonGlyph = !m_texts.primaryButton ? ShellGlyph::book
+        : kind == DesktopPurchaseRouting::testPackage     ? ShellGlyph::tests
+                                                          : ShellGlyph::play;
+    m_button->setIcon(
+        shellQIcon(buttonGlyph, m_texts.primaryButton ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::ink), 16));
+    m_button->setIconSize(QSize(16, 16));
+    row->addWidget(m_button);
+
+    auto *card = new DesktopCoverCard(purchase.image.value_or(QString()), m_texts.title, badge, QString(),
+        m_texts.expiry, meta, footer, shellIcon(look.glyph), this);
+    auto run = [onTap = std::move(onTap)] {
+        if (onTap)
+            onTap();
+    };
+    connect(card, &DesktopCoverCard::tapped, this, run);
+    connect(m_button, &QPushButton::clicked, this, run);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(card);
+    setAccessibleName(m_texts.title);
+}
+
+LoadMoreButton::LoadMoreButton(bool loading, std::function<void()> onPress, QWidget *parent)
+    : QPushButton(parent)
+    , m_onPress(std::move(onPress))
+{
+    DesktopButtonStyle style = DesktopButtonStyle::themed(DesktopButtonKind::filled);
+    style.minHeight = minHeight;
+    // Loading keeps the brand fill, so the white spinner stays readable.
+    style.disabledBackground = QColor::fromRgba(DesktopColors::brand);
+    style.disabledForeground = Qt::white;
+    style.applyTo(this);
+    setObjectName(QStringLiteral("coursesLoadMore"));
+    setCursor(Qt::PointingHandCursor);
+
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(22, 0, 22, 0);
+    row->setSpacing(8);
+    row->addStretch(1);
+    m_icon = new QLabel(this);
+    m_icon->setPixmap(shellQIcon(ShellGlyph::expandMore, Qt::white, 20).pixmap(20, 20));
+    m_icon->setFixedSize(20, 20);
+    m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_icon, 0, Qt::AlignVCenter);
+    m_spinner = new PhoneSpinner(Qt::white, 2, 16, this);
+    m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_spinner, 0, Qt::AlignVCenter);
+    m_label = new DesktopLabel(QString(), DesktopTheme::buttonText().withColor(Qt::white), this);
+    m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(m_label, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+
+    connect(this, &QPushButton::clicked, this, [this] {
+        if (!m_loading && m_onPress)
+            m_onPress();
+    });
+    m_loading = !loading; // so the first call below applies
+    setLoading(loading);
+}
+
+void LoadMoreButton::setLoading(bool loading)
+{
+    if (loading == m_loading)
+        return;
+    m_loading = loading;
+    m_icon->setVisible(!loading);
+    m_spinner->setVisible(loading);
+    m_label->setText(label());
+    setAccessibleName(label());
+    setEnabled(!loading);
+    updateGeometry();
+}
+
+QString LoadMoreButton::label() const
+{
+    return m_loading ? QStringLiteral("Loading...") : QStringLiteral("Load more purchases");
+}
+
+QSize LoadMoreButton::sizeHint() const
+{
+    const QSize inner = layout() ? layout()->sizeHint() : QSize();
+    return QSize(inner.width(), std::max(minHeight, inner.height()));
+}
+
+} // namespace DesktopCourses
+
+using namespace DesktopCourses;
+
 DesktopCoursesPage::DesktopCoursesPage(OpenPurchase open, QWidget *parent)
     : QWidget(parent)
     , m_open(std::move(open))
+    , m_controller(ControllerRegistry::instance().find<PurchaseVideoController>())
 {
+    setAccessibleName(QStringLiteral("My Courses"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("coursesScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *content = new QWidget;
+    content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(24, 20, 24, 24);
+    m_column->setSpacing(0);
+    m_scroll->setWidget(content);
+    outer->addWidget(m_scroll);
+    if (m_controller)
+        connect(m_controller, &Controller::changed, this, &DesktopCoursesPage::_rebuild);
+    _rebuild();
+}
+
+QList<PurchasesModel> DesktopCoursesPage::_filteredItems(const QList<PurchasesModel> &items, const QString &kind)
+{
+    if (kind == allKinds)
+        return items;
+    QList<PurchasesModel> out;
+    for (const PurchasesModel &item : items) {
+        if (item.purchase_type == kind)
+            out << item;
+    }
+    return out;
+}
+
+int DesktopCoursesPage::_countForType(const QList<PurchasesModel> &items, const QString &kind)
+{
+    if (kind == allKinds)
+        return int(items.size());
+    return int(std::count_if(
+        items.begin(), items.end(), [&](const PurchasesModel &item) { return item.purchase_type == kind; }));
+}
+
+QStringList DesktopCoursesPage::visibleKinds(const QList<PurchasesModel> &items)
+{
+    QStringList kinds;
+    for (const QString &kind : tabKinds()) {
+        if (kind == allKinds || _countForType(items, kind) > 0)
+            kinds << kind;
+    }
+    return kinds;
+}
+
+void DesktopCoursesPage::_selectKind(const QString &kind)
+{
+    m_selected = kind;
+    _rebuild();
+}
+
+void DesktopCoursesPage::_rebuild()
+{
+    QWidget *fresh = _buildBody();
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        // Deleted later: the rebuild may run from a click on a widget inside the old body.
+        m_body->deleteLater();
+    }
+    m_body = fresh;
+    // Swapped in place, so the scroll position stays where the student left it.
+    m_column->addWidget(fresh, 1);
+    // Shown now rather than on the next pass of the event loop, so the old body never leaves a gap.
+    fresh->show();
+}
+
+QWidget *DesktopCoursesPage::_buildBody()
+{
+    const QList<PurchasesModel> items = m_controller ? m_controller->purchaseList : QList<PurchasesModel>();
+    const QStringList kinds = visibleKinds(items);
+    if (!kinds.contains(m_selected))
+        m_selected = allKinds;
+    const QList<PurchasesModel> shown = _filteredItems(items, m_selected);
+
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    QList<DesktopTabs::TabSpec> tabs;
+    for (const QString &kind : kinds)
+        tabs.append({ purchaseTypeLabel(kind), _countForType(items, kind) });
+    auto *refresh
+        = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::text));
+    refresh->setObjectName(QStringLiteral("coursesRefresh"));
+    refresh->setIcon(shellQIcon(ShellGlyph::refresh, QColor::fromRgba(DesktopColors::brand), 18));
+    refresh->setEnabled(!m_fetching);
+    connect(refresh, &QPushButton::clicked, this, [this] { _refresh(m_controller); });
+    m_refreshButton = refresh;
+    auto *tabRow = new DesktopTabs(tabs, int(kinds.indexOf(m_selected)), refresh);
+    tabRow->setObjectName(QStringLiteral("coursesTabs"));
+    connect(tabRow, &DesktopTabs::changed, this, [this, kinds](int index) {
+        if (index >= 0 && index < kinds.size())
+            _selectKind(kinds[index]);
+    });
+    column->addWidget(tabRow);
+    column->addSpacing(20);
+
+    m_loadMore = nullptr;
+    const bool loading = (m_controller && m_controller->isLoading) || m_fetching;
+    if (items.isEmpty() && loading) {
+        column->addStretch(1);
+        auto *spinner = new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36);
+        spinner->setObjectName(QStringLiteral("coursesSpinner"));
+        column->addWidget(spinner, 0, Qt::AlignHCenter);
+        column->addStretch(2);
+        return body;
+    }
+    if (shown.isEmpty()) {
+        column->addWidget(new ShellPage::EmptyState(QStringLiteral("No courses yet"),
+            QStringLiteral(
+                "Courses, test series and ebooks you buy in the Kestovar mobile app appear here automatically.")));
+        column->addStretch(1);
+        return body;
+    }
+
+    QList<QWidget *> cards;
+    for (const PurchasesModel &purchase : shown) {
+        auto *card = new DesktopPurchaseCard(purchase, [this, purchase] {
+            if (m_open)
+                m_open(purchase);
+        });
+        cards << card;
+    }
+    column->addWidget(new ShellPage::CardGrid(cards, std::nullopt, 260));
+    if (m_controller && m_controller->hasMore) {
+        column->addSpacing(24);
+        auto *more = new LoadMoreButton(m_fetching, [this] { _loadMore(m_controller); });
+        m_loadMore = more;
+        column->addWidget(more, 0, Qt::AlignHCenter);
+    }
+    column->addStretch(1);
+    return body;
+}
+
+void DesktopCoursesPage::_setFetching(bool fetching)
+{
+    m_fetching = fetching;
+    if (m_refreshButton)
+        m_refreshButton->setEnabled(!fetching);
+    if (m_loadMore)
+        m_loadMore->setLoading(fetching);
+    // With nothing loaded the spinner comes and goes with the fetch.
+    if (!m_controller || m_controller->purchaseList.isEmpty())
+        _rebuild();
+}
+
+QCoro::Task<> DesktopCoursesPage::_loadMore(PurchaseVideoController *controller)
+{
+    if (!controller || !controller->hasMore || m_fetching)
+        co_return;
+    QPointer<DesktopCoursesPage> self(this);
+    QPointer<PurchaseVideoController> owner(controller);
+    const int next = controller->page + 1;
+    _setFetching(true);
+    bool arrived = false;
+    try {
+        auto fetch = controller->fetchPurchaseEbookList(next, false);
+        arrived = co_await std::move(fetch);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopCourses] page" << next << "not loaded:" << error.what();
+    }
+    // The controller outlives the page: its page number moves on even when the page is gone.
+    if (owner && arrived)
+        owner->page = next;
+    if (self)
+        _setFetching(false);
+}
+
+QCoro::Task<> DesktopCoursesPage::_refresh(PurchaseVideoController *controller)
+{
+    if (!controller || m_fetching)
+        co_return;
+    QPointer<DesktopCoursesPage> self(this);
+    QPointer<PurchaseVideoController> owner(controller);
+    _setFetching(true);
+    bool arrived = false;
+    try {
+        auto fetch = controller->fetchPurchaseEbookList(1, true);
+        arrived = co_await std::move(fetch);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopCourses] refresh failed:" << error.what();
+    }
+    // A failed refresh keeps the loaded pages, so the page number stays with them.
+    if (owner && arrived)
+        owner->page = 1;
+    if (self)
+        _setFetching(false);
 }

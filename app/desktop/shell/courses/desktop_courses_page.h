@@ -2,15 +2,138 @@
 
 #include "app/desktop/shell/purchase_routing.h"
 
+#include <QCoroTask>
+#include <QDate>
+#include <QList>
+#include <QPointer>
+#include <QPushButton>
+#include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
+class DesktopLabel;
+class PhoneSpinner;
+class PurchaseVideoController;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// The pieces of the My Courses page: its card, its load-more button and the texts they show.
+namespace DesktopCourses {
+
+// The tab of every purchase, whatever its kind.
+inline const QString allKinds = QStringLiteral("All");
+
+// "All" and the four purchase kinds, in tab order.
+const QStringList &tabKinds();
+
+// The tab label of a kind ("Video Courses" for "Video Package"); any other kind reads as itself.
+QString purchaseTypeLabel(const QString &kind);
+
+// "Valid till 5 Mar 2025" for an expiry date that parses as a date; empty otherwise. English month
+// names whatever the system's language.
+QString expiryTag(const std::optional<QString> &expiryDate);
+
+// The expiry date as a calendar day, or none when the text is not a date.
+std::optional<QDate> parseExpiryDate(const QString &text);
+
+// The card's texts, so the page and its tests agree on one table.
+struct PurchaseCardTexts {
+    QString title;
+    QString badge;
+    QString expiry; // empty for no tag
+    QStringList meta;
+    bool showsProgress = true;
+    QString progressDone; // "Not started", "3 of 12 done"
+    QString progressPercent; // "45%"
+    qreal progress = 0; // 0..1
+    QString status; // "4 items to go", "Completed", "Read on this PC"...
+    QString button; // "Read", "Open tests", "Start", "Continue"
+    bool primaryButton = true;
+
+    static PurchaseCardTexts of(const PurchasesModel &purchase);
+};
+
+// One purchase as a cover card: kind badge, expiry tag, counts, progress and the open button.
+class DesktopPurchaseCard : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopPurchaseCard(const PurchasesModel &purchase, std::function<void()> onTap, QWidget *parent = nullptr);
+
+    const PurchaseCardTexts &texts() const { return m_texts; }
+    QPushButton *button() const { return m_button; }
+
+private:
+    PurchaseCardTexts m_texts;
+    QPushButton *m_button = nullptr;
+};
+
+// The brand button under the cards that asks for the next page; while a page is on its way it shows
+// a spinner and "Loading..." and takes no presses.
+class LoadMoreButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    static constexpr int minHeight = 44;
+
+    LoadMoreButton(bool loading, std::function<void()> onPress, QWidget *parent = nullptr);
+
+    bool isLoading() const { return m_loading; }
+    void setLoading(bool loading);
+    QString label() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+private:
+    bool m_loading = false;
+    std::function<void()> m_onPress;
+    QLabel *m_icon = nullptr;
+    PhoneSpinner *m_spinner = nullptr;
+    DesktopLabel *m_label = nullptr;
+};
+
+} // namespace DesktopCourses
+
 // My Courses (page 1): everything the student has bought, filtered by kind, with further pages.
+// The list is the purchase controller's; the page keeps only the selected kind and its own fetch.
 class DesktopCoursesPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit DesktopCoursesPage(OpenPurchase open, QWidget *parent = nullptr);
 
+    QString selectedKind() const { return m_selected; }
+    // A refresh or further page asked for by this page is on its way.
+    bool isFetching() const { return m_fetching; }
+
+    static QList<PurchasesModel> _filteredItems(const QList<PurchasesModel> &items, const QString &kind);
+    static int _countForType(const QList<PurchasesModel> &items, const QString &kind);
+    // The kinds that get a tab for a list: "All" always, each other kind only when it has purchases.
+    static QStringList visibleKinds(const QList<PurchasesModel> &items);
+
+    // Asks for the next page; one at a time, and the page number moves on only once it arrived.
+    QCoro::Task<> _loadMore(PurchaseVideoController *controller);
+    // Page 1 again past the response cache; the cards stay on screen until it arrives.
+    QCoro::Task<> _refresh(PurchaseVideoController *controller);
+
 private:
+    void _rebuild();
+    void _setFetching(bool fetching);
+    void _selectKind(const QString &kind);
+    QWidget *_buildBody();
+
     OpenPurchase m_open;
+    QPointer<PurchaseVideoController> m_controller;
+    QString m_selected = DesktopCourses::allKinds;
+    bool m_fetching = false;
+    QScrollArea *m_scroll = nullptr;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_body = nullptr;
+    QPointer<DesktopCourses::LoadMoreButton> m_loadMore;
+    QPointer<QPushButton> m_refreshButton;
 };

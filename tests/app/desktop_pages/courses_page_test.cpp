@@ -1,0 +1,429 @@
+#include "courses_support.h"
+#include "shell_fixture.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/controller/purchase_video_controller.h"
+#include "app/desktop/kit/desktop_choosers.h"
+#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_tiles.h"
+#include "app/desktop/shell/courses/desktop_courses_page.h"
+#include "platform/state/controller_registry.h"
+
+#include <QLocale>
+#include <QTest>
+
+using CoursesFixtures::Purchase;
+using CoursesFixtures::PurchaseHistory;
+using DesktopCourses::DesktopPurchaseCard;
+using DesktopCourses::LoadMoreButton;
+using DesktopCourses::PurchaseCardTexts;
+
+namespace {
+
+PurchaseVideoController *purchases()
+{
+    return ControllerRegistry::instance().find<PurchaseVideoController>();
+}
+
+// Loads page 1 into the controller the way the shell's start-up does.
+void loadFirstPage()
+{
+    QVERIFY(runTask(purchases()->fetchPurchaseEbookList(1, true)).value_or(false));
+}
+
+Purchase purchase(qint64 id, const QString &type, const QString &title)
+{
+    Purchase row;
+    row.id = id;
+    row.type = type;
+    row.title = title;
+    return row;
+}
+
+QList<DesktopPurchaseCard *> shownCards(const QWidget *page)
+{
+    QList<DesktopPurchaseCard *> cards;
+    for (DesktopPurchaseCard *card : page->findChildren<DesktopPurchaseCard *>()) {
+        if (card->isVisibleTo(page))
+            cards << card;
+    }
+    return cards;
+}
+
+QStringList cardTitles(const QWidget *page)
+{
+    QStringList titles;
+    for (DesktopPurchaseCard *card : shownCards(page))
+        titles << card->texts().title;
+    return titles;
+}
+
+DesktopTabs *tabsOf(const QWidget *page)
+{
+    for (DesktopTabs *tabs : page->findChildren<DesktopTabs *>()) {
+        if (tabs->isVisibleTo(page))
+            return tabs;
+    }
+    return nullptr;
+}
+
+// Each tab as "label count", as a screen reader announces it.
+QStringList tabNames(const QWidget *page)
+{
+    QStringList names;
+    if (DesktopTabs *tabs = tabsOf(page)) {
+        for (int i = 0; i < tabs->count(); ++i)
+            names << tabs->tab(i)->accessibleName();
+    }
+    return names;
+}
+
+LoadMoreButton *loadMore(const QWidget *page)
+{
+    for (LoadMoreButton *button : page->findChildren<LoadMoreButton *>()) {
+        if (button->isVisibleTo(page))
+            return button;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class CoursesPageTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cardTexts_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<int>("total"); // -1 for none
+        QTest::addColumn<int>("done"); // -1 for none
+        QTest::addColumn<double>("progress"); // -1 for none
+        QTest::addColumn<QString>("status");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("progressDone"); // empty: no progress row
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("badge");
+
+        QTest::newRow("all done") << "Video Package" << 5 << 5 << 1.0 << "Completed"
+                                  << "Continue"
+                                  << "5 of 5 done"
+                                  << "100%"
+                                  << "Video course";
+        QTest::newRow("one test left") << "Test Package" << 10 << 9 << 90.0 << "1 test to go"
+                                       << "Open tests"
+                                       << "9 of 10 done"
+                                       << "90%"
+                                       << "Test series";
+        QTest::newRow("tests left, none done") << "Test Package" << 4 << 0 << 0.0 << "4 tests to go"
+                                               << "Open tests"
+                                               << "0 of 4 done"
+                                               << "0%"
+                                               << "Test series";
+        QTest::newRow("percentage") << "Video Package" << 12 << 3 << 45.0 << "9 items to go"
+                                    << "Continue"
+                                    << "3 of 12 done"
+                                    << "45%"
+                                    << "Video course";
+        QTest::newRow("fraction") << "Test Batch" << 1 << 0 << 0.45 << "1 item to go"
+                                  << "Start"
+                                  << "0 of 1 done"
+                                  << "45%"
+                                  << "Test batch";
+        QTest::newRow("more done than total") << "Test Batch" << 3 << 4 << 0.995 << "Completed"
+                                              << "Continue"
+                                              << "4 of 3 done"
+                                              << "100%"
+                                              << "Test batch";
+        QTest::newRow("no totals, no progress") << "Video Package" << -1 << -1 << -1.0 << "Not started yet"
+                                                << "Start"
+                                                << "Not started"
+                                                << "0%"
+                                                << "Video course";
+        QTest::newRow("ebook") << "Ebook" << 8 << 2 << 25.0 << "Read on this PC"
+                               << "Read"
+                               << ""
+                               << ""
+                               << "Ebook";
+        QTest::newRow("other kind") << "Live Class" << -1 << 2 << -1.0 << "Not started yet"
+                                    << "Continue"
+                                    << "Not started"
+                                    << "0%"
+                                    << "Course";
+        QTest::newRow("kind in other case") << "ebook" << 2 << 0 << -1.0 << "2 items to go"
+                                            << "Start"
+                                            << "0 of 2 done"
+                                            << "0%"
+                                            << "Course";
+    }
+
+    void cardTexts()
+    {
+        QFETCH(QString, type);
+        QFETCH(int, total);
+        QFETCH(int, done);
+        QFETCH(double, progress);
+        PurchasesModel model;
+        model.purchase_type = type;
+        if (total >= 0)
+            model.total_items = total;
+        if (done >= 0)
+            model.completed_items = done;
+        if (progress >= 0)
+            model.progress = progress;
+        const PurchaseCardTexts texts = PurchaseCardTexts::of(model);
+        QTEST(texts.status, "status");
+        QTEST(texts.button, "button");
+        QTEST(texts.badge, "badge");
+        QFETCH(QString, progressDone);
+        QCOMPARE(texts.showsProgress, !progressDone.isEmpty());
+        if (texts.showsProgress) {
+            QCOMPARE(texts.progressDone, progressDone);
+            QTEST(texts.progressPercent, "percent");
+        }
+        // Only the e-book's button is the outlined one.
+        QCOMPARE(texts.primaryButton, type != QLatin1String("Ebook"));
+        QCOMPARE(texts.title, QStringLiteral("Course"));
+    }
+
+    void expiryTag_data()
+    {
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<QString>("tag");
+        QTest::newRow("date") << "2025-03-05"
+                              << "Valid till 5 Mar 2025";
+        QTest::newRow("padded with time") << "  2025-12-31 23:59:59 "
+                                          << "Valid till 31 Dec 2025";
+        QTest::newRow("utc stamp") << "2026-01-09T10:00:00.000000Z"
+                                   << "Valid till 9 Jan 2026";
+        QTest::newRow("offset moves the day") << "2025-03-05T02:00:00+05:30"
+                                              << "Valid till 4 Mar 2025";
+        QTest::newRow("compact") << "20250705"
+                                 << "Valid till 5 Jul 2025";
+        QTest::newRow("words") << "lifetime"
+                               << "";
+        QTest::newRow("day out of range") << "2025-02-30"
+                                          << "";
+        QTest::newRow("day first") << "05-03-2025"
+                                   << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void expiryTag()
+    {
+        QFETCH(QString, expiry);
+        // The month names must not follow the system's language.
+        const QLocale before;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QString tag = DesktopCourses::expiryTag(expiry);
+        QLocale::setDefault(before);
+        QTEST(tag, "tag");
+        QCOMPARE(DesktopCourses::expiryTag(std::nullopt), QString());
+    }
+
+    void tabsShowOnlyKindsPresentAndFallBackToAll()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseHistory history;
+        history.pages[1] = { purchase(1, "Video Package", "Banking Foundation"), purchase(2, "Ebook", "Quant Notes"),
+            purchase(3, "Video Package", "Reasoning Live"), purchase(4, "Mentoring", "Mentor Hour") };
+        history.attach(f.backend);
+        loadFirstPage();
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(page, QStringLiteral("/courses"));
+
+        // The unknown kind counts under All only.
+        QCOMPARE(tabNames(page), QStringList({ "All 4", "Video Courses 2", "Ebooks 1" }));
+        QCOMPARE(tabsOf(page)->selectedIndex(), 0);
+        QCOMPARE(
+            cardTitles(page), QStringList({ "Banking Foundation", "Quant Notes", "Reasoning Live", "Mentor Hour" }));
+
+        clickWidget(tabsOf(page)->tab(2));
+        QCOMPARE(page->selectedKind(), QStringLiteral("Ebook"));
+        QCOMPARE(cardTitles(page), QStringList({ "Quant Notes" }));
+        QCOMPARE(tabsOf(page)->selectedIndex(), 2);
+
+        // A refresh without e-books takes the page back to All in the same pass.
+        history.pages[1]
+            = { purchase(1, "Video Package", "Banking Foundation"), purchase(5, "Test Package", "Mock Series") };
+        clickWidget(findByText(page, QStringLiteral("Refresh")));
+        QTRY_VERIFY(!page->isFetching());
+        QCOMPARE(page->selectedKind(), QStringLiteral("All"));
+        QCOMPARE(tabNames(page), QStringList({ "All 2", "Video Courses 1", "Test Series 1" }));
+        QCOMPARE(tabsOf(page)->selectedIndex(), 0);
+        QCOMPARE(cardTitles(page), QStringList({ "Banking Foundation", "Mock Series" }));
+    }
+
+    void nothingBoughtShowsTheEmptyState()
+    {
+        ShellFixture f;
+        f.routePriming();
+        // Built before the first page arrives: the spinner, not the empty state.
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(page, QStringLiteral("/courses"));
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("coursesSpinner")));
+        QVERIFY(!findByText(page, QStringLiteral("No courses yet")));
+
+        loadFirstPage();
+        QTRY_VERIFY(findByText(page, QStringLiteral("No courses yet")));
+        QVERIFY(findByText(page,
+            QStringLiteral(
+                "Courses, test series and ebooks you buy in the Kestovar mobile app appear here automatically.")));
+        QCOMPARE(tabNames(page), QStringList({ "All 0" }));
+        QVERIFY(!loadMore(page));
+        const QWidget *spinner = page->findChild<QWidget *>(QStringLiteral("coursesSpinner"));
+        QVERIFY(!spinner || !spinner->isVisibleTo(page));
+    }
+
+    void loadMoreAsksOnePageAtATime()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseHistory history;
+        history.pages[1] = { purchase(1, "Video Package", "First"), purchase(2, "Test Package", "Second") };
+        history.pages[2] = { purchase(3, "Test Batch", "Third") };
+        history.held << 2;
+        history.attach(f.backend);
+        loadFirstPage();
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(page, QStringLiteral("/courses"));
+
+        LoadMoreButton *button = loadMore(page);
+        QVERIFY(button);
+        QCOMPARE(button->label(), QStringLiteral("Load more purchases"));
+        QVERIFY(button->isEnabled());
+        clickWidget(button);
+        QVERIFY(f.backend.waitForRequests(1));
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        button = loadMore(page);
+        QCOMPARE(button->accessibleName(), QStringLiteral("Loading..."));
+        QVERIFY(!button->isEnabled());
+        QVERIFY(findByText(page, QStringLiteral("Loading...")));
+        QVERIFY(findByText(page, QStringLiteral("Refresh"))->isEnabled() == false);
+
+        // Neither a second press nor a second call sends another request.
+        clickWidget(button);
+        page->_loadMore(purchases());
+        QTest::qWait(50);
+        QCOMPARE(PurchaseHistory::requestedPages(f.backend), QList<int>({ 1, 2 }));
+        QCOMPARE(purchases()->page, 1);
+
+        f.backend.releaseHeld();
+        QTRY_VERIFY(!page->isFetching());
+        QCOMPARE(purchases()->page, 2);
+        QCOMPARE(cardTitles(page), QStringList({ "First", "Second", "Third" }));
+        QCOMPARE(loadMore(page)->label(), QStringLiteral("Load more purchases"));
+        QVERIFY(loadMore(page)->isEnabled());
+    }
+
+    void failedPageKeepsThePageNumber()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseHistory history;
+        history.pages[1] = { purchase(1, "Video Package", "First") };
+        history.pages[2] = { purchase(2, "Video Package", "Second") };
+        history.failing << 2;
+        history.attach(f.backend);
+        loadFirstPage();
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(page, QStringLiteral("/courses"));
+
+        clickWidget(loadMore(page));
+        QTRY_VERIFY(!page->isFetching());
+        QVERIFY(f.waitForNotice(QStringLiteral("Server busy, try again")));
+        QCOMPARE(purchases()->page, 1);
+        QCOMPARE(cardTitles(page), QStringList({ "First" }));
+        QVERIFY(loadMore(page) && loadMore(page)->isEnabled());
+
+        // The next press asks for the same page again.
+        history.failing.clear();
+        clickWidget(loadMore(page));
+        QTRY_VERIFY(!page->isFetching());
+        QCOMPARE(PurchaseHistory::requestedPages(f.backend), QList<int>({ 1, 2, 2 }));
+        QCOMPARE(purchases()->page, 2);
+        QCOMPARE(cardTitles(page), QStringList({ "First", "Second" }));
+    }
+
+    void emptyNextPageRemovesTheButton()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseHistory history;
+        history.pages[1] = { purchase(1, "Ebook", "Only") };
+        history.attach(f.backend);
+        loadFirstPage();
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(page, QStringLiteral("/courses"));
+
+        clickWidget(loadMore(page));
+        QTRY_VERIFY(!page->isFetching());
+        QVERIFY(!loadMore(page));
+        QVERIFY(!findByText(page, QStringLiteral("Load more purchases")));
+        QCOMPARE(cardTitles(page), QStringList({ "Only" }));
+    }
+
+    void refreshKeepsCardsUntilPageOneArrives()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseHistory history;
+        history.pages[1] = { purchase(1, "Video Package", "First") };
+        history.pages[2] = { purchase(2, "Video Package", "Second") };
+        history.attach(f.backend);
+        loadFirstPage();
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(page, QStringLiteral("/courses"));
+        clickWidget(loadMore(page));
+        QTRY_VERIFY(!page->isFetching());
+        QCOMPARE(purchases()->page, 2);
+
+        history.pages[1] = { purchase(7, "Video Package", "Renamed") };
+        history.held << 1;
+        clickWidget(findByText(page, QStringLiteral("Refresh")));
+        // Page 1 again, past the response cache that answered it a moment ago.
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        QCOMPARE(cardTitles(page), QStringList({ "First", "Second" }));
+        f.backend.releaseHeld();
+        QTRY_VERIFY(!page->isFetching());
+        QCOMPARE(cardTitles(page), QStringList({ "Renamed" }));
+        QCOMPARE(purchases()->page, 1);
+        QCOMPARE(PurchaseHistory::requestedPages(f.backend), QList<int>({ 1, 2, 1 }));
+    }
+
+    void cardAndButtonOpenThePurchase()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseHistory history;
+        Purchase series = purchase(41, "Test Package", "Mock Series");
+        series.total = 10;
+        series.completed = 9;
+        history.pages[1] = { purchase(3, "Video Package", "Banking"), series };
+        history.attach(f.backend);
+        loadFirstPage();
+        QList<qint64> opened;
+        auto *page = new DesktopCoursesPage(
+            [&opened](const PurchasesModel &item) { opened << item.test_video_id.value_or(0); });
+        f.show(page, QStringLiteral("/courses"));
+
+        const QList<DesktopPurchaseCard *> cards = shownCards(page);
+        QCOMPARE(cards.size(), 2);
+        auto *cover = cards[1]->findChild<DesktopCoverCard *>();
+        QVERIFY(cover);
+        QVERIFY(findByText(cards[1], QStringLiteral("1 test to go")));
+        clickWidget(cover->titleLabel());
+        QCOMPARE(opened, QList<qint64>({ 41 }));
+        QCOMPARE(cards[1]->button()->text(), QStringLiteral("Open tests"));
+        clickWidget(cards[1]->button());
+        clickWidget(cards[0]->button());
+        QCOMPARE(opened, QList<qint64>({ 41, 41, 3 }));
+    }
+};
+
+KESTOVAR_TEST(CoursesPageTest)
+
+#include "courses_page_test.moc"
