@@ -125,6 +125,8 @@ bool DesktopLabel::hasHeightForWidth() const
 
 int DesktopLabel::heightForWidth(int width) const
 {
+    // A layout may offer more than the label may take: measure at the width it will get.
+    width = qMin(width, maximumWidth());
     const int lines = m_text.isEmpty() ? 1 : qMax(1, int(shownLines(qMax(1, width)).size()));
     return int(std::ceil(lines * m_style.lineHeight()));
 }
