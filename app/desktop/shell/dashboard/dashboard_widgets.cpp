@@ -233,7 +233,12 @@ QWidget *WelcomeHero::_resumeBox(const Details &details)
     bar->setMaximumWidth(260);
     bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     bar->setAccessibleName(rowPercentText(purchase));
-    lines->addWidget(bar);
+    // In a row of its own, so its 260 px cap does not cap the text column too.
+    auto *barLine = new QHBoxLayout;
+    barLine->setSpacing(0);
+    barLine->addWidget(bar, 1);
+    barLine->addStretch(0);
+    lines->addLayout(barLine);
     row->addLayout(lines, 1);
 
     auto *resume = iconButton(QStringLiteral("Resume"), DesktopButtons::accent(), ShellGlyph::play,

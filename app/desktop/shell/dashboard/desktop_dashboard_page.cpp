@@ -60,10 +60,27 @@ DesktopDashboardPage::DesktopDashboardPage(const Callbacks &callbacks, QWidget *
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroll bar floats over the right margin instead of narrowing the content, so the
+    // content's width is the page's width less its margins, scrolled or not.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
+
+    m_overlayBar = new QScrollBar(Qt::Vertical, this);
+    m_overlayBar->setObjectName(QStringLiteral("dashboardScrollBar"));
+    m_overlayBar->hide();
+    QScrollBar *inner = m_scroll->verticalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, this, [this](int min, int max) {
+        m_overlayBar->setRange(min, max);
+        m_overlayBar->setPageStep(m_scroll->verticalScrollBar()->pageStep());
+        m_overlayBar->setSingleStep(m_scroll->verticalScrollBar()->singleStep());
+        m_overlayBar->setVisible(max > min);
+        m_overlayBar->raise();
+    });
+    connect(inner, &QScrollBar::valueChanged, m_overlayBar, &QScrollBar::setValue);
+    connect(m_overlayBar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
 
     if (m_home)
         connect(m_home, &Controller::changed, this, &DesktopDashboardPage::rebuild);
@@ -75,6 +92,9 @@ DesktopDashboardPage::DesktopDashboardPage(const Callbacks &callbacks, QWidget *
 void DesktopDashboardPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    const int thickness = m_overlayBar->sizeHint().width();
+    m_overlayBar->setGeometry(width() - thickness, 0, thickness, height());
+    m_overlayBar->setPageStep(m_scroll->verticalScrollBar()->pageStep());
     if (isWide(width()) != m_wide)
         rebuild();
 }

@@ -11,6 +11,7 @@
 class HomeController;
 class PurchaseVideoController;
 class QScrollArea;
+class QScrollBar;
 class UserController;
 
 namespace DesktopDashboard {
@@ -59,6 +60,7 @@ private:
     QPointer<PurchaseVideoController> m_purchases;
     QPointer<UserController> m_user;
     QScrollArea *m_scroll = nullptr;
+    QScrollBar *m_overlayBar = nullptr;
     QPointer<DesktopDashboard::HeroBannerPanel> m_bannerPanel;
     bool m_wide = false;
     int m_rebuilds = 0;
