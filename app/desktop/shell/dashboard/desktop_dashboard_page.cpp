@@ -1,8 +1,343 @@
 #include "desktop_dashboard_page.h"
 
+#include "dashboard_banner_panel.h"
+#include "dashboard_values.h"
+#include "dashboard_widgets.h"
+
+#include "app/controller/homecontroller/homecontroller.h"
+#include "app/controller/homecontroller/usercontroller.h"
+#include "app/controller/purchase_video_controller.h"
+#include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_tiles.h"
+#include "app/desktop/shell/package_cards.h"
+#include "app/desktop/shell/shell_glyphs.h"
+#include "platform/state/controller_registry.h"
+
+#include <QHBoxLayout>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace DesktopDashboard;
+
+namespace {
+
+constexpr int gap = 16;
+constexpr int sideColumnWidth = 340;
+constexpr int narrowBannerWidth = 400;
+
+// Lets a column take its share of a row by stretch alone, whatever its contents would ask for.
+void ignoreWidth(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    widget->setSizePolicy(policy);
+}
+
+} // namespace
+
 DesktopDashboardPage::DesktopDashboardPage(const Callbacks &callbacks, QWidget *parent)
     : QWidget(parent)
     , m_callbacks(callbacks)
 {
     setObjectName(QStringLiteral("desktopDashboardPage"));
+    setAccessibleName(QStringLiteral("Dashboard"));
+    QPalette ground = palette();
+    ground.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
+    setPalette(ground);
+    setAutoFillBackground(true);
+
+    auto &registry = ControllerRegistry::instance();
+    m_home = registry.find<HomeController>();
+    m_purchases = registry.find<PurchaseVideoController>();
+    m_user = registry.find<UserController>();
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The scroll bar floats over the right margin instead of narrowing the content, so the
+    // content's width is the page's width less its margins, scrolled or not.
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_scroll);
+
+    m_overlayBar = new QScrollBar(Qt::Vertical, this);
+    m_overlayBar->setObjectName(QStringLiteral("dashboardScrollBar"));
+    m_overlayBar->hide();
+    QScrollBar *inner = m_scroll->verticalScrollBar();
+    connect(inner, &QScrollBar::rangeChanged, this, [this](int min, int max) {
+        m_overlayBar->setRange(min, max);
+        m_overlayBar->setPageStep(m_scroll->verticalScrollBar()->pageStep());
+        m_overlayBar->setSingleStep(m_scroll->verticalScrollBar()->singleStep());
+        m_overlayBar->setVisible(max > min);
+        m_overlayBar->raise();
+    });
+    connect(inner, &QScrollBar::valueChanged, m_overlayBar, &QScrollBar::setValue);
+    connect(m_overlayBar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+
+    if (m_home)
+        connect(m_home, &Controller::changed, this, &DesktopDashboardPage::rebuild);
+    if (m_purchases)
+        connect(m_purchases, &Controller::changed, this, &DesktopDashboardPage::rebuild);
+    rebuild();
+}
+
+void DesktopDashboardPage::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int thickness = m_overlayBar->sizeHint().width();
+    m_overlayBar->setGeometry(width() - thickness, 0, thickness, height());
+    m_overlayBar->setPageStep(m_scroll->verticalScrollBar()->pageStep());
+    if (isWide(width()) != m_wide)
+        rebuild();
+}
+
+void DesktopDashboardPage::rebuild()
+{
+    ++m_rebuilds;
+    m_wide = isWide(width());
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    // The banner panel moves into the new content before the old content goes.
+    QWidget *fresh = _buildContent();
+    QWidget *old = m_scroll->takeWidget();
+    m_scroll->setWidget(fresh);
+    fresh->setAutoFillBackground(false);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    m_scroll->verticalScrollBar()->setValue(scrolled);
+    // The new content's height settles after its layout runs.
+    QPointer<QScrollArea> scroll(m_scroll);
+    QTimer::singleShot(0, this, [scroll, scrolled] {
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scrolled);
+    });
+}
+
+QWidget *DesktopDashboardPage::_buildContent()
+{
+    const CourseSummary summary = CourseSummary::of(m_purchases ? m_purchases->purchaseList : QList<PurchasesModel>());
+    std::optional<QString> name;
+    if (m_user && m_user->userProfile.value())
+        name = m_user->userProfile.value()->name;
+    const QString notice = m_home && m_home->announcement ? m_home->announcement->name.value_or(QString()).trimmed() : QString();
+
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("dashboardContent"));
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(28, 24, 28, 32);
+    column->setSpacing(0);
+
+    WelcomeHero::Details hero;
+    hero.firstName = firstName(name);
+    hero.percent = summary.percent();
+    hero.hasProgress = summary.hasProgress();
+    if (const auto resume = resumeIndex(summary.courses)) {
+        hero.resume = summary.courses[*resume];
+        const auto open = m_callbacks.openPurchase;
+        const PurchasesModel purchase = *hero.resume;
+        hero.onResume = [open, purchase] {
+            if (open)
+                open(purchase);
+        };
+    }
+    hero.showVideoCourses = m_callbacks.showVideoCourses;
+    hero.showOnlineTests = m_callbacks.showTests;
+    column->addWidget(_topBlock(notice, new WelcomeHero(hero)));
+
+    column->addSpacing(20);
+    column->addWidget(_statTiles(summary));
+    column->addSpacing(20);
+    column->addWidget(_learningBlock(summary));
+    for (QWidget *rail : _rails()) {
+        column->addSpacing(28);
+        column->addWidget(rail);
+    }
+    column->addStretch(1);
+    return content;
+}
+
+QWidget *DesktopDashboardPage::_topBlock(const QString &notice, QWidget *hero)
+{
+    const QList<Banner> banners = m_home ? m_home->banner : QList<Banner>();
+    if (banners.isEmpty()) {
+        // Removing the panel cancels its timer; banners coming back start a fresh one.
+        delete m_bannerPanel;
+    } else if (m_bannerPanel) {
+        m_bannerPanel->setBanners(banners);
+    } else {
+        m_bannerPanel = new HeroBannerPanel(banners);
+    }
+    HeroBannerPanel *panel = m_bannerPanel;
+    if (panel) {
+        panel->setMinimumWidth(0);
+        panel->setMaximumWidth(QWIDGETSIZE_MAX);
+    }
+    const bool sideContent = panel || !notice.isEmpty();
+    auto *block = new QWidget;
+    if (!sideContent) {
+        auto *only = new QVBoxLayout(block);
+        only->setContentsMargins(0, 0, 0, 0);
+        only->addWidget(hero);
+        return block;
+    }
+
+    if (m_wide) {
+        auto *row = new QHBoxLayout(block);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(gap);
+        ignoreWidth(hero);
+        row->addWidget(hero, 1);
+        auto *side = new QWidget;
+        side->setFixedWidth(sideColumnWidth);
+        auto *sideColumn = new QVBoxLayout(side);
+        sideColumn->setContentsMargins(0, 0, 0, 0);
+        sideColumn->setSpacing(gap);
+        if (panel)
+            sideColumn->addWidget(panel);
+        if (!notice.isEmpty())
+            sideColumn->addWidget(new NoticeCard(notice));
+        row->addWidget(side, 0, Qt::AlignTop);
+    } else {
+        auto *stack = new QVBoxLayout(block);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(gap);
+        stack->addWidget(hero);
+        auto *row = new QHBoxLayout;
+        row->setSpacing(gap);
+        if (panel) {
+            panel->setFixedWidth(narrowBannerWidth);
+            row->addWidget(panel, 0, Qt::AlignTop);
+        }
+        if (!notice.isEmpty()) {
+            auto *card = new NoticeCard(notice);
+            ignoreWidth(card);
+            row->addWidget(card, 1, Qt::AlignVCenter);
+        } else {
+            row->addStretch(1);
+        }
+        stack->addLayout(row);
+    }
+    if (panel)
+        panel->show();
+    return block;
+}
+
+QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
+{
+    const QString percentText = QString::number(summary.percent()) + QLatin1Char('%');
+    auto *percent = new DesktopLabel(percentText, DesktopText::bodyStrong().withSize(12).withWeight(600));
+    percent->setAlignment(Qt::AlignCenter);
+    auto *ring = new DesktopProgressRing(summary.fraction(), 48, 5, QColor::fromRgba(DesktopColors::brand),
+        QColor::fromRgba(DesktopColors::brandTint), percent);
+    // The ring would name its clamped fraction; the page's percent may pass 100.
+    ring->setAccessibleName(percentText);
+    const QList<QWidget *> tiles {
+        new DesktopStatTile(QStringLiteral("Courses and test series"), QString::number(summary.courses.size()),
+            shellIcon(ShellGlyph::school), DesktopTone::brand),
+        new DesktopStatTile(QStringLiteral("Lessons and tests done"), QString::number(summary.done),
+            shellIcon(ShellGlyph::taskDone), DesktopTone::success,
+            summary.total >= 1 ? QStringLiteral("/ ") + QString::number(summary.total) : QString()),
+        new DesktopStatTile(QStringLiteral("Across all your courses"), QStringLiteral("Progress"), std::nullopt,
+            DesktopTone::brand, QString(), ring),
+        new DesktopStatTile(summary.ebookCount == 1 ? QStringLiteral("Ebook") : QStringLiteral("Ebooks"),
+            QString::number(summary.ebookCount), shellIcon(ShellGlyph::book), DesktopTone::warning),
+    };
+    auto *row = new ResponsiveRow(tiles, 230);
+    row->setObjectName(QStringLiteral("dashboardStats"));
+    return row;
+}
+
+QWidget *DesktopDashboardPage::_learningBlock(const CourseSummary &summary)
+{
+    auto *learning = new ContinueLearningCard(summary.courses, m_callbacks.showMyCourses, m_callbacks.openPurchase);
+
+    auto *side = new QWidget;
+    auto *sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(gap);
+    sideColumn->addWidget(new AppPurchaseCard);
+    if (m_home) {
+        if (const auto featured = featuredReviewIndex(m_home->studentReviews))
+            sideColumn->addWidget(new ReviewCard(m_home->studentReviews[*featured]));
+    }
+
+    auto *block = new QWidget;
+    if (m_wide) {
+        auto *row = new QHBoxLayout(block);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(gap);
+        ignoreWidth(learning);
+        ignoreWidth(side);
+        row->addWidget(learning, 8, Qt::AlignTop);
+        row->addWidget(side, 5, Qt::AlignTop);
+    } else {
+        auto *stack = new QVBoxLayout(block);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(gap);
+        stack->addWidget(learning);
+        stack->addWidget(side);
+    }
+    return block;
+}
+
+QList<QWidget *> DesktopDashboardPage::_rails()
+{
+    QList<QWidget *> rails;
+    if (!m_home)
+        return rails;
+    const Callbacks callbacks = m_callbacks;
+    const QList<RailPlan> plans = planRails(m_home->testPackage, m_home->videoPackage, m_home->testBatchPackage);
+    for (const RailPlan &plan : plans) {
+        QList<QWidget *> cards;
+        std::function<void()> seeAll;
+        switch (plan.kind) {
+        case RailPlan::Kind::tests: {
+            const QList<TestPackageList> &packages = *m_home->testPackage[plan.group].testPackage;
+            for (int i = 0; i < plan.count; ++i) {
+                const TestPackageList package = packages[i];
+                cards << ShellPage::testPackageCard(package, [callbacks, package] {
+                    if (callbacks.openTestPackage)
+                        callbacks.openTestPackage(package);
+                });
+            }
+            seeAll = callbacks.showTests;
+            break;
+        }
+        case RailPlan::Kind::videos: {
+            const QList<VideoPackageList> &packages = *m_home->videoPackage[plan.group].videoPackage;
+            for (int i = 0; i < plan.count; ++i) {
+                const VideoPackageList package = packages[i];
+                cards << ShellPage::videoPackageCard(package, [callbacks, package] {
+                    if (callbacks.openVideoPackage)
+                        callbacks.openVideoPackage(package, QStringLiteral("paid"));
+                });
+            }
+            seeAll = callbacks.showVideoCourses;
+            break;
+        }
+        case RailPlan::Kind::batches: {
+            const QList<VideoPackageList> &packages = *m_home->testBatchPackage[plan.group].videoPackage;
+            for (int i = 0; i < plan.count; ++i) {
+                const VideoPackageList package = packages[i];
+                cards << ShellPage::testBatchPackageCard(package, [callbacks, package] {
+                    if (callbacks.openTestBatch)
+                        callbacks.openTestBatch(package);
+                });
+            }
+            seeAll = callbacks.showMyCourses;
+            break;
+        }
+        }
+        rails << new PackageRail(plan.title, cards, seeAll);
+    }
+    return rails;
 }

@@ -1,0 +1,59 @@
+#include "dashboard_support.h"
+#include "shell_fixture.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/controller/homecontroller/homecontroller.h"
+#include "app/controller/purchase_video_controller.h"
+#include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
+#include "app/desktop/shell/desktop_shell.h"
+#include "platform/state/controller_registry.h"
+
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+// Pictures of the dashboard for a look by eye: set KESTOVAR_GRAB_DIR to a folder to write them.
+class DashboardGrabTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void grabDashboard()
+    {
+        const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+        if (folder.isEmpty())
+            QSKIP("KESTOVAR_GRAB_DIR not set");
+        QDir().mkpath(folder);
+        ShellFixture f;
+        f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
+        auto *shell = new DesktopShell;
+        f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::None);
+        QTRY_VERIFY(!shell->isLoading());
+        QTest::qWait(100);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/dashboard_empty_1280x720.png")));
+
+        DashboardData::fillBelievable(f.backend);
+        auto save = [&](const QString &name) {
+            QTest::qWait(400);
+            QVERIFY(f.root->grab().save(folder + QLatin1Char('/') + name));
+        };
+        for (const QSize size : { QSize(1280, 720), QSize(1920, 1080), QSize(1100, 800) }) {
+            f.root->resize(size);
+            const QString suffix = QStringLiteral("_%1x%2.png").arg(size.width()).arg(size.height());
+            save(QStringLiteral("dashboard") + suffix);
+            auto *page = shell->findChild<DesktopDashboardPage *>();
+            QVERIFY(page);
+            QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+            bar->setValue(bar->maximum() / 2);
+            save(QStringLiteral("dashboard_middle") + suffix);
+            bar->setValue(bar->maximum());
+            save(QStringLiteral("dashboard_bottom") + suffix);
+            bar->setValue(0);
+        }
+    }
+};
+
+KESTOVAR_TEST(DashboardGrabTest)
+
+#include "dashboard_grab_test.moc"
