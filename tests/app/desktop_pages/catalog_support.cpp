@@ -6,6 +6,9 @@
 #include "app/desktop/shell/shell_page_components.h"
 #include "platform/json/json_values.h"
 
+#include <QBuffer>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 namespace CatalogFixtures {
@@ -90,7 +93,28 @@ void routeShowcase(FakeBackend &backend)
         rows.push_back(category(7, "Teaching (CTET)"));
         return FakeResponse::json(ok(rows));
     });
-    const auto rows = [](bool video, bool free) {
+    // Half the packages have a cover picture, the others show the fallback icon.
+    QStringList covers;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = QStringLiteral("/covers/%1.png").arg(i);
+        QImage image(640, 360, QImage::Format_RGB32);
+        QPainter painter(&image);
+        QLinearGradient gradient(0, 0, 640, 360);
+        const QColor hues[] = { QColor(0x2E3B8D), QColor(0x0F7B6C), QColor(0xB4531F) };
+        gradient.setColorAt(0, hues[i]);
+        gradient.setColorAt(1, hues[i].lighter(170));
+        painter.fillRect(image.rect(), gradient);
+        painter.setPen(QPen(QColor(255, 255, 255, 90), 18));
+        painter.drawEllipse(QPoint(480, 120), 150, 150);
+        painter.end();
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        backend.on("GET", path, FakeResponse::text(png, 200, "image/png"));
+        covers << backend.url(path);
+    }
+    const auto rows = [covers](bool video, bool free) {
         Json list = Json::array();
         int sequence = 1;
         for (const Showcase &item : showcase) {
@@ -98,6 +122,8 @@ void routeShowcase(FakeBackend &backend)
                 { "avg_rating", item.rating }, { "total_review", item.reviews }, { "total_pdf", item.pdfs },
                 { "purchase_or_not", item.bought } };
             row[video ? "total_assign_video" : "total_assign_test"] = video ? item.videos : item.tests;
+            if (sequence % 2 == 1)
+                row["image"] = covers.value((sequence / 2) % 3).toStdString();
             if (free)
                 row.erase("purchase_or_not");
             list.push_back(row);

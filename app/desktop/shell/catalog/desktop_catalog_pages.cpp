@@ -13,9 +13,13 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace DesktopCatalog {
 
 namespace {
+
+constexpr int chipHeight = 36;
 
 QString modeWord(DesktopCatalogMode mode)
 {
@@ -52,7 +56,8 @@ CatalogBody::CatalogBody(Fields fields, QWidget *parent)
     chipsPolicy.setHeightForWidth(true);
     chips->setSizePolicy(chipsPolicy);
     auto *wrap = new DesktopWrapLayout(8, 8, chips);
-    wrap->setContentsMargins(0, 0, 0, 0);
+    // The first line of chips sits level with the middle of the Paid/Free control.
+    wrap->setContentsMargins(0, std::max(0, (segmented->sizeHint().height() - chipHeight) / 2), 0, 0);
     const auto onCategory = fields.onCategory;
     for (const DesktopCatalogCategory &category : std::as_const(fields.categories)) {
         const bool selected = fields.selectedCategory && fields.selectedCategory->id() == category.id();
