@@ -12,18 +12,18 @@ class QLabel;
 // One floating notice: a rounded bar at the bottom of the window with its text, under an optional
 // bold title.
 struct SnackBarSpec {
-    QString title;
     QString text;
     QColor background = QColor(0xFF0F172A);
     QColor textColor = Qt::white;
     QFont font;
     int margin = 10;
     int radius = 12;
+    std::chrono::milliseconds duration { 4000 };
+    QString title;
     // A thin outline; none when invalid.
     QColor borderColor;
     // The widest the bar grows (centred); 0 for the window's width less the margins.
     int maxWidth = 0;
-    std::chrono::milliseconds duration { 4000 };
 };
 
 // Shows floating notices over whatever page is on top, one at a time. Lives in the root view.

@@ -3,6 +3,7 @@
 #include "test_helpers.h"
 
 #include "app/app/get_dependency.h"
+#include "app/desktop/shell/desktop_shell.h"
 #include "app/widget/notices.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/standard_folders.h"
@@ -112,6 +113,18 @@ void ShellFixture::routePriming(const QString &name, const QString &mobile, cons
     backend.onJson("*", "/api/ebook-list", envelope(200, Json { { "data", Json::array() }, { "total", 0 } }));
     backend.onJson("*", "/api/purchase-ebook-list", envelope(200, Json { { "data", Json::array() }, { "total", 0 } }));
     backend.onJson("*", "/api/comman-setting-get", envelope(200, Json { { "support_mobile", "9000000000" } }));
+}
+
+DesktopShell *ShellFixture::openShell()
+{
+    auto *shell = new DesktopShell;
+    show(shell, QStringLiteral("/DesktopShell"));
+    QElapsedTimer timer;
+    timer.start();
+    while (shell->isLoading() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    QTest::qWait(10);
+    return shell;
 }
 
 void ShellFixture::show(QWidget *page, const QString &name)

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+class DesktopShell;
+
 // A signed-out app against the recording fake: temporary preferences, an in-memory secure store, the
 // shared controllers registered, a 1280 × 720 root view with its navigator and notice host, and a
 // backend answering the six start-up loads with empty data.
@@ -41,6 +43,8 @@ struct ShellFixture {
     // Answers the start-up loads; profile with the given name, mobile and e-mail.
     void routePriming(const QString &name = QStringLiteral("Asha Raman"), const QString &mobile = QStringLiteral("9876543210"),
         const QString &email = QString());
+    // Pushes a new desktop shell and waits until its start-up loads have ended.
+    DesktopShell *openShell();
     // Pushes a widget as the page on top and waits until it is shown.
     void show(QWidget *page, const QString &name);
 };

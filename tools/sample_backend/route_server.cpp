@@ -27,6 +27,68 @@ Json RouteRequest::jsonObject() const
     return value.is_object() ? value : Json::object();
 }
 
+namespace {
+
+// A header parameter's value (name=value or name="value"), empty when absent.
+QByteArray headerParameter(const QByteArray &header, const QByteArray &name)
+{
+    for (const QByteArray &piece : header.split(';')) {
+        const QByteArray item = piece.trimmed();
+        const qsizetype equals = item.indexOf('=');
+        if (equals < 0 || item.left(equals).trimmed().toLower() != name)
+            continue;
+        QByteArray value = item.mid(equals + 1).trimmed();
+        if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+            value = value.mid(1, value.size() - 2);
+        return value;
+    }
+    return {};
+}
+
+} // namespace
+
+QList<FormPart> RouteRequest::formParts() const
+{
+    const QByteArray type = header("content-type");
+    if (!type.trimmed().toLower().startsWith("multipart/form-data"))
+        return {};
+    const QByteArray boundary = headerParameter(type, "boundary");
+    if (boundary.isEmpty())
+        return {};
+    const QByteArray delimiter = "--" + boundary;
+    QList<FormPart> parts;
+    qsizetype position = body.indexOf(delimiter);
+    while (position >= 0) {
+        position += delimiter.size();
+        if (body.mid(position, 2) != "\r\n")
+            break; // "--" closes the body; anything else is malformed
+        const qsizetype headersEnd = body.indexOf("\r\n\r\n", position + 2);
+        if (headersEnd < 0)
+            return {};
+        const qsizetype next = body.indexOf("\r\n" + delimiter, headersEnd + 4);
+        if (next < 0)
+            return {};
+        FormPart part;
+        for (const QByteArray &line : body.mid(position + 2, headersEnd - position - 2).split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
+                continue;
+            const QByteArray name = line.left(colon).trimmed().toLower();
+            const QByteArray value = line.mid(colon + 1).trimmed();
+            if (name == "content-disposition") {
+                part.name = QString::fromUtf8(headerParameter(value, "name"));
+                part.fileName = QString::fromUtf8(headerParameter(value, "filename"));
+            } else if (name == "content-type") {
+                part.contentType = value;
+            }
+        }
+        part.data = body.mid(headersEnd + 4, next - headersEnd - 4);
+        parts.append(part);
+        position = next + 2;
+    }
+    return parts;
+}
+
 RouteResponse RouteResponse::json(const Json &body, int status)
 {
     RouteResponse response;

@@ -16,6 +16,14 @@
 
 #include <functional>
 
+// One part of a multipart/form-data body.
+struct FormPart {
+    QString name;
+    QString fileName; // empty for a text field
+    QByteArray contentType;
+    QByteArray data;
+};
+
 struct RouteRequest {
     QByteArray method; // "GET", "POST", ...
     QString path; // decoded path, e.g. "/api/home-page"
@@ -29,6 +37,8 @@ struct RouteRequest {
     QString queryItem(const QString &name) const;
     // The body as a JSON object; an empty object when the body is empty or not an object.
     Json jsonObject() const;
+    // The parts of a multipart/form-data body, in order; empty for any other body or a malformed one.
+    QList<FormPart> formParts() const;
 };
 
 struct RouteResponse {

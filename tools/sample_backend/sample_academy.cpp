@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QColor>
 #include <QCryptographicHash>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,6 +11,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -115,6 +117,37 @@ QColor colourFor(const QString &name)
     return QColor::fromHsl(static_cast<unsigned char>(hash[0]) * 359 / 255, 150, 110);
 }
 
+QByteArray mediaType(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("pdf"))
+        return "application/pdf";
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return "image/jpeg";
+    return "image/png";
+}
+
+// Text fields of a form, trimmed; a later field of the same name wins.
+QHash<QString, QString> formTexts(const QList<FormPart> &parts)
+{
+    QHash<QString, QString> texts;
+    for (const FormPart &part : parts) {
+        if (part.fileName.isEmpty())
+            texts.insert(part.name, QString::fromUtf8(part.data).trimmed());
+    }
+    return texts;
+}
+
+// A date of birth as the apps send it (2004-03-05 or 5-3-2004), in the stored ISO form; empty when
+// it is no date.
+QString isoDate(const QString &value)
+{
+    QDate date = QDate::fromString(value, Qt::ISODate);
+    if (!date.isValid())
+        date = QDate::fromString(value, QStringLiteral("d-M-yyyy"));
+    return date.isValid() ? date.toString(Qt::ISODate) : QString();
+}
+
 QString captionFor(const QString &name)
 {
     QString caption = QFileInfo(name).completeBaseName();
@@ -125,17 +158,22 @@ QString captionFor(const QString &name)
 QByteArray drawImage(const QString &name)
 {
     const bool wide = name.contains(QLatin1String("banner")) || name.contains(QLatin1String("splash"));
-    QImage image(wide ? QSize(1200, 480) : QSize(480, 320), QImage::Format_RGB32);
+    // Student photos are shown small and round: a square with the initial reads there.
+    const QString base = QFileInfo(name).completeBaseName();
+    const bool portrait = base.startsWith(QLatin1String("student-"));
+    const QSize size = portrait ? QSize(256, 256) : wide ? QSize(1200, 480) : QSize(480, 320);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(colourFor(name));
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::white);
         QFont font = painter.font();
-        font.setPixelSize(wide ? 56 : 36);
+        font.setPixelSize(portrait ? 120 : wide ? 56 : 36);
         font.setBold(true);
         painter.setFont(font);
-        painter.drawText(image.rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, captionFor(name));
+        const QString caption = portrait ? base.mid(8, 1).toUpper() : captionFor(name);
+        painter.drawText(image.rect().adjusted(24, 24, -24, -24), Qt::AlignCenter | Qt::TextWordWrap, caption);
     }
     QByteArray bytes;
     QBuffer buffer(&bytes);
@@ -314,9 +352,11 @@ void SampleAcademy::addRoutes()
         [fixture](const RouteRequest &) { return RouteResponse::json(fixture(QStringLiteral("splash_slides"))); });
 
     // The student and the academy's settings and pages.
-    api("POST", QStringLiteral("profile-get"), true, [fixture](const RouteRequest &) {
-        return ok(fixture(QStringLiteral("student")).value("profile", Json::object()), QStringLiteral("Profile"));
-    });
+    api("POST", QStringLiteral("profile-get"), true,
+        [this](const RouteRequest &) { return ok(profile(), QStringLiteral("Profile")); });
+    api("POST", QStringLiteral("profile-update"), true, [this](const RouteRequest &r) { return updateProfile(r); });
+    api("POST", QStringLiteral("profile-image-update"), true,
+        [this](const RouteRequest &r) { return updateProfileImage(r); });
     api("GET", QStringLiteral("comman-setting-get"), true,
         [fixture](const RouteRequest &) { return RouteResponse::json(fixture(QStringLiteral("app_settings"))); });
     api("GET", QStringLiteral("home-page"), true,
@@ -421,17 +461,30 @@ void SampleAcademy::addRoutes()
         return ok(pageOf(catalogue, pageNumber(r), 10, QStringLiteral("ebook-list")), QStringLiteral("E-books"));
     });
 
+    // Favourites saved in the mobile app: video courses and test series as a list, e-books paged.
+    api("POST", QStringLiteral("favourite-list"), true, [this](const RouteRequest &r) { return favourites(r); });
+
     // Usage analytics: accepted and dropped.
     m_server->routePrefix("POST", QStringLiteral("/api/app-analytics/"),
         [](const RouteRequest &) { return ok(Json::object(), QStringLiteral("Recorded")); });
+
+    // The refund policy is a web page of the site, not an API page.
+    if (pages.contains("refund-policy")) {
+        const Json refund = pages.at("refund-policy");
+        m_server->route("GET", QStringLiteral("/refund-policy"), [refund](const RouteRequest &) {
+            const QByteArray html = "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>"
+                + QByteArray::fromStdString(refund.value("title", "")) + "</title></head><body>"
+                + QByteArray::fromStdString(refund.value("description", "")) + "</body></html>";
+            return RouteResponse::bytes(html, "text/html; charset=utf-8");
+        });
+    }
 
     // Generated media, public like the backend's storage.
     m_server->routePrefix("GET", QStringLiteral("/storage/"), [this](const RouteRequest &r) {
         const auto found = m_media.constFind(r.path);
         if (found == m_media.constEnd())
             return RouteResponse::bytes("Not found", "text/plain", 404);
-        const QByteArray type = r.path.endsWith(QLatin1String(".pdf")) ? "application/pdf" : "image/png";
-        return RouteResponse::bytes(*found, type);
+        return RouteResponse::bytes(*found, mediaType(r.path));
     });
 }
 
@@ -505,4 +558,95 @@ RouteResponse SampleAcademy::purchases(const RouteRequest &request) const
     const Json items = m_fixtures.value(QStringLiteral("purchases"));
     return ok(pageOf(items, pageNumber(request), 10, apiBase() + QStringLiteral("all-purchase-history")),
         QStringLiteral("Purchase history"));
+}
+
+Json &SampleAcademy::profile()
+{
+    Json &student = m_fixtures[QStringLiteral("student")];
+    if (!student["profile"].is_object())
+        student["profile"] = Json::object();
+    return student["profile"];
+}
+
+RouteResponse SampleAcademy::favourites(const RouteRequest &request) const
+{
+    const QString kind = text(request.jsonObject(), "type");
+    const Json saved = m_fixtures.value(QStringLiteral("favourites")).value(toStdString(kind), Json());
+    if (kind.isEmpty() || !saved.is_array())
+        return refuse(422, QStringLiteral("The selected type is invalid."));
+    if (kind == QLatin1String("ebook"))
+        return ok(pageOf(saved, 1, 50, apiBase() + QStringLiteral("favourite-list")), QStringLiteral("Favourite list"));
+    return ok(saved, QStringLiteral("Favourite list"));
+}
+
+RouteResponse SampleAcademy::updateProfile(const RouteRequest &request)
+{
+    // The apps send a multipart form; a JSON body is taken as well.
+    QHash<QString, QString> fields = formTexts(request.formParts());
+    if (fields.isEmpty()) {
+        const Json body = request.jsonObject();
+        for (const char *key : { "name", "dob", "gender", "state", "city", "pin_code", "address", "father_name" }) {
+            if (body.contains(key))
+                fields.insert(QString::fromLatin1(key), text(body, key));
+        }
+    }
+    if (fields.value(QStringLiteral("name")).isEmpty())
+        return refuse(422, QStringLiteral("The name field is required."));
+    const QString pinCode = fields.value(QStringLiteral("pin_code"));
+    static const QRegularExpression sixDigits(QStringLiteral("^[0-9]{6}$"));
+    if (!pinCode.isEmpty() && !sixDigits.match(pinCode).hasMatch())
+        return refuse(422, QStringLiteral("The pin code must be 6 digits."));
+    const QString gender = fields.value(QStringLiteral("gender")).toLower();
+    if (!gender.isEmpty() && gender != QLatin1String("male") && gender != QLatin1String("female"))
+        return refuse(422, QStringLiteral("The selected gender is invalid."));
+    QString dob = fields.value(QStringLiteral("dob"));
+    if (!dob.isEmpty()) {
+        dob = isoDate(dob);
+        if (dob.isEmpty())
+            return refuse(422, QStringLiteral("The dob is not a valid date."));
+        fields.insert(QStringLiteral("dob"), dob);
+    }
+    if (!gender.isEmpty())
+        fields.insert(QStringLiteral("gender"), gender);
+
+    // Only the editable details change; sign-in data stays as it is.
+    Json &student = m_fixtures[QStringLiteral("student")];
+    for (const char *key : { "name", "dob", "gender", "state", "city", "pin_code", "address", "father_name" }) {
+        const QString name = QString::fromLatin1(key);
+        if (!fields.contains(name))
+            continue;
+        profile()[key] = toStdString(fields.value(name));
+        if (student["user"].is_object())
+            student["user"][key] = toStdString(fields.value(name));
+    }
+    return ok(profile(), QStringLiteral("Profile updated successfully"));
+}
+
+RouteResponse SampleAcademy::updateProfileImage(const RouteRequest &request)
+{
+    const QList<FormPart> parts = request.formParts();
+    const auto photo = std::find_if(parts.cbegin(), parts.cend(),
+        [](const FormPart &part) { return part.name == QLatin1String("profile") && !part.fileName.isEmpty(); });
+    if (photo == parts.cend() || photo->data.isEmpty())
+        return refuse(422, QStringLiteral("The profile field is required."));
+    // Judged by content, not by the name the client gives it.
+    QString suffix;
+    if (photo->data.startsWith("\x89PNG\r\n\x1a\n"))
+        suffix = QStringLiteral("png");
+    else if (photo->data.startsWith("\xff\xd8\xff"))
+        suffix = QStringLiteral("jpg");
+    else
+        return refuse(422, QStringLiteral("The profile must be a file of type: jpg, jpeg, png."));
+    if (photo->data.size() > 2048 * 1024)
+        return refuse(422, QStringLiteral("The profile may not be greater than 2048 kilobytes."));
+
+    // A new name for every upload, so no client shows a cached older photo.
+    const QString path = QStringLiteral("images/profile-upload-%1.%2").arg(++m_uploads).arg(suffix);
+    m_media.insert(QStringLiteral("/storage/") + path, photo->data);
+    const std::string address = toStdString(baseUrl() + QStringLiteral("storage/") + path);
+    profile()["profile"] = address;
+    Json &student = m_fixtures[QStringLiteral("student")];
+    if (student["user"].is_object())
+        student["user"]["profile"] = address;
+    return ok(profile(), QStringLiteral("Profile image updated successfully"));
 }

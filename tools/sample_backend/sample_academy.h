@@ -45,12 +45,17 @@ private:
     RouteResponse setPassword(const RouteRequest &request);
     RouteResponse notifications(const RouteRequest &request) const;
     RouteResponse purchases(const RouteRequest &request) const;
+    RouteResponse favourites(const RouteRequest &request) const;
+    RouteResponse updateProfile(const RouteRequest &request);
+    RouteResponse updateProfileImage(const RouteRequest &request);
+    Json &profile();
 
     QString m_dataDir;
     std::unique_ptr<RouteServer> m_server;
     quint16 m_port = 0;
     QHash<QString, Json> m_fixtures; // file name without ".json"
     QHash<QString, QByteArray> m_media; // "/storage/<file>" -> bytes
+    int m_uploads = 0; // profile photos received, for unique names
     QSet<QString> m_tokens;
     QString m_password;
     QSet<QString> m_otpPending; // mobile numbers an OTP was sent to

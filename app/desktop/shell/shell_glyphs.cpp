@@ -3,6 +3,7 @@
 #include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 namespace {
 
@@ -291,24 +292,145 @@ void drawGlyph(QPainter &p, ShellGlyph glyph, bool filled)
         p.drawArc(QRectF(12, 3.5, 5, 5), -90 * 16, 270 * 16);
         break;
     case ShellGlyph::layers:
-    case ShellGlyph::pdf:
-    case ShellGlyph::play:
-    case ShellGlyph::school:
-    case ShellGlyph::camera:
-    case ShellGlyph::edit:
-    case ShellGlyph::calendar:
-    case ShellGlyph::location:
-    case ShellGlyph::chevronRight:
-    case ShellGlyph::gavel:
-    case ShellGlyph::receipt:
-    case ShellGlyph::privacy:
-    case ShellGlyph::star:
-    case ShellGlyph::taskDone:
-    case ShellGlyph::tests:
-    case ShellGlyph::book:
         p.setBrush(fill);
-        p.drawEllipse(QRectF(5, 5, 14, 14));
+        p.drawPolygon(QPolygonF({ QPointF(12, 3), QPointF(21, 7.5), QPointF(12, 12), QPointF(3, 7.5) }));
+        p.setBrush(Qt::NoBrush);
+        p.drawPolyline(QPolygonF({ QPointF(3, 12), QPointF(12, 16.5), QPointF(21, 12) }));
+        p.drawPolyline(QPolygonF({ QPointF(3, 16.5), QPointF(12, 21), QPointF(21, 16.5) }));
         break;
+    case ShellGlyph::pdf:
+        p.drawPolygon(QPolygonF({ QPointF(5.5, 2.5), QPointF(14, 2.5), QPointF(19, 7.5), QPointF(19, 21.5),
+            QPointF(5.5, 21.5) }));
+        p.drawPolyline(QPolygonF({ QPointF(14, 2.5), QPointF(14, 7.5), QPointF(19, 7.5) }));
+        p.drawLine(QPointF(9, 12), QPointF(15.5, 12));
+        p.drawLine(QPointF(9, 15.25), QPointF(15.5, 15.25));
+        p.drawLine(QPointF(9, 18.5), QPointF(12.5, 18.5));
+        break;
+    case ShellGlyph::play:
+        p.setBrush(fill);
+        p.drawPolygon(QPolygonF({ QPointF(7.5, 4.5), QPointF(19.5, 12), QPointF(7.5, 19.5) }));
+        break;
+    case ShellGlyph::school: {
+        p.setBrush(fill);
+        p.drawPolygon(QPolygonF({ QPointF(12, 4), QPointF(22, 9), QPointF(12, 14), QPointF(2, 9) }));
+        p.setBrush(Qt::NoBrush);
+        QPainterPath cap;
+        cap.moveTo(6, 11.5);
+        cap.lineTo(6, 16);
+        cap.cubicTo(8, 19, 16, 19, 18, 16);
+        cap.lineTo(18, 11.5);
+        p.drawPath(cap);
+        p.drawLine(QPointF(22, 9), QPointF(22, 15));
+        break;
+    }
+    case ShellGlyph::camera:
+        roundRect(2.5, 7, 19, 13.5, 2.5, false);
+        p.drawPolyline(QPolygonF({ QPointF(8, 7), QPointF(9.5, 4.5), QPointF(14.5, 4.5), QPointF(16, 7) }));
+        p.drawEllipse(QPointF(12, 13.5), 3.5, 3.5);
+        break;
+    case ShellGlyph::edit:
+        p.drawPolygon(QPolygonF({ QPointF(4, 20), QPointF(8, 20), QPointF(18, 10), QPointF(14, 6), QPointF(4, 16) }));
+        p.drawPolyline(QPolygonF({ QPointF(14, 6), QPointF(16.5, 3.5), QPointF(20.5, 7.5), QPointF(18, 10) }));
+        break;
+    case ShellGlyph::calendar:
+        roundRect(3, 5, 18, 16, 2, false);
+        p.drawLine(QPointF(3, 10), QPointF(21, 10));
+        p.drawLine(QPointF(8, 3), QPointF(8, 7));
+        p.drawLine(QPointF(16, 3), QPointF(16, 7));
+        for (const QPointF &dot : { QPointF(8, 14), QPointF(12, 14), QPointF(16, 14), QPointF(8, 17.5),
+                 QPointF(12, 17.5) })
+            p.drawPoint(dot);
+        break;
+    case ShellGlyph::location: {
+        QPainterPath pin;
+        pin.moveTo(12, 21.5);
+        pin.cubicTo(7, 16, 5, 12.5, 5, 9.5);
+        pin.cubicTo(5, 5.5, 8, 2.5, 12, 2.5);
+        pin.cubicTo(16, 2.5, 19, 5.5, 19, 9.5);
+        pin.cubicTo(19, 12.5, 17, 16, 12, 21.5);
+        pin.closeSubpath();
+        // The hole stays open in the filled form.
+        pin.addEllipse(QPointF(12, 9.5), 2.5, 2.5);
+        pin.setFillRule(Qt::OddEvenFill);
+        p.setBrush(fill);
+        p.drawPath(pin);
+        break;
+    }
+    case ShellGlyph::chevronRight:
+        p.drawPolyline(QPolygonF({ QPointF(9, 6), QPointF(15, 12), QPointF(9, 18) }));
+        break;
+    case ShellGlyph::gavel:
+        p.save();
+        p.translate(9.5, 8.5);
+        p.rotate(-45);
+        roundRect(-6, -2.75, 12, 5.5, 1.2, false);
+        p.drawLine(QPointF(0, 2.75), QPointF(0, 14));
+        p.restore();
+        p.drawLine(QPointF(3, 21), QPointF(12, 21));
+        break;
+    case ShellGlyph::receipt:
+        p.drawPolygon(QPolygonF({ QPointF(5, 2.5), QPointF(19, 2.5), QPointF(19, 21.5), QPointF(16.67, 20),
+            QPointF(14.33, 21.5), QPointF(12, 20), QPointF(9.67, 21.5), QPointF(7.33, 20), QPointF(5, 21.5) }));
+        p.drawLine(QPointF(8.5, 7.5), QPointF(15.5, 7.5));
+        p.drawLine(QPointF(8.5, 11), QPointF(15.5, 11));
+        p.drawLine(QPointF(8.5, 14.5), QPointF(12.5, 14.5));
+        break;
+    case ShellGlyph::privacy: {
+        QPainterPath path;
+        path.moveTo(12, 2.5);
+        path.lineTo(20, 5.5);
+        path.lineTo(20, 11);
+        path.cubicTo(20, 16, 16.5, 19.5, 12, 21.5);
+        path.cubicTo(7.5, 19.5, 4, 16, 4, 11);
+        path.lineTo(4, 5.5);
+        path.closeSubpath();
+        p.drawPath(path);
+        p.drawEllipse(QPointF(12, 10), 2, 2);
+        p.drawLine(QPointF(12, 12), QPointF(12, 15.5));
+        break;
+    }
+    case ShellGlyph::star: {
+        QPolygonF points;
+        for (int i = 0; i < 10; ++i) {
+            const qreal radius = i % 2 == 0 ? 9.5 : 4.2;
+            const qreal angle = qDegreesToRadians(-90.0 + i * 36.0);
+            points << QPointF(12 + radius * qCos(angle), 12.8 + radius * qSin(angle));
+        }
+        p.setBrush(fill);
+        p.drawPolygon(points);
+        break;
+    }
+    case ShellGlyph::taskDone:
+        roundRect(3.5, 3.5, 17, 17, 3.5, false);
+        p.drawPolyline(QPolygonF({ QPointF(8, 12), QPointF(11, 15), QPointF(16.5, 9) }));
+        break;
+    case ShellGlyph::tests:
+        roundRect(4.5, 4.5, 15, 17, 2, false);
+        roundRect(8.5, 2.5, 7, 4, 1.2, false);
+        p.drawPolyline(QPolygonF({ QPointF(7.5, 11.5), QPointF(9, 13), QPointF(11.5, 10.5) }));
+        p.drawLine(QPointF(13.5, 11.75), QPointF(16.5, 11.75));
+        p.drawPolyline(QPolygonF({ QPointF(7.5, 16.5), QPointF(9, 18), QPointF(11.5, 15.5) }));
+        p.drawLine(QPointF(13.5, 16.75), QPointF(16.5, 16.75));
+        break;
+    case ShellGlyph::book: {
+        QPainterPath cover;
+        cover.moveTo(19, 17);
+        cover.lineTo(19, 2.5);
+        cover.lineTo(7.5, 2.5);
+        cover.cubicTo(6, 2.5, 5, 3.5, 5, 5);
+        cover.lineTo(5, 19.25);
+        p.drawPath(cover);
+        QPainterPath pages;
+        pages.moveTo(19, 17);
+        pages.lineTo(7.5, 17);
+        pages.cubicTo(6, 17, 5, 18, 5, 19.25);
+        pages.cubicTo(5, 20.5, 6, 21.5, 7.5, 21.5);
+        pages.lineTo(19, 21.5);
+        pages.lineTo(19, 17);
+        p.drawPath(pages);
+        p.drawLine(QPointF(9, 7), QPointF(15, 7));
+        break;
+    }
     }
 }
 

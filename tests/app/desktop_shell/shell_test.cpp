@@ -19,18 +19,6 @@
 
 namespace {
 
-DesktopShell *openShell(ShellFixture &f)
-{
-    auto *shell = new DesktopShell;
-    f.show(shell, QStringLiteral("/DesktopShell"));
-    QElapsedTimer timer;
-    timer.start();
-    while (shell->isLoading() && timer.elapsed() < 5000)
-        QTest::qWait(10);
-    QTest::qWait(10);
-    return shell;
-}
-
 QString titleOf(DesktopShell *shell)
 {
     return shell->findChild<DesktopLabel *>(QStringLiteral("topBarTitle"))->text();
@@ -88,7 +76,7 @@ private slots:
     {
         ShellFixture f;
         f.routePriming(QStringLiteral("   "), QString(), QStringLiteral("asha@mail.com"));
-        DesktopShell *shell = openShell(f);
+        DesktopShell *shell = f.openShell();
         QCOMPARE(titleOf(shell), QStringLiteral("Dashboard"));
         QCOMPARE(captionOf(shell), DesktopShell::_greeting());
         QCOMPARE(shell->pageKey(), QStringLiteral("desktop-page-0-false"));
@@ -122,7 +110,7 @@ private slots:
     {
         ShellFixture f;
         f.routePriming();
-        DesktopShell *shell = openShell(f);
+        DesktopShell *shell = f.openShell();
         clickWidget(tile(shell, 3));
         QLineEdit *search = shell->searchField();
         auto *clear = shell->findChild<QToolButton *>(QStringLiteral("clearSearch"));
@@ -159,7 +147,7 @@ private slots:
         for (int i = 0; i < 12; ++i)
             rows.push_back(Json { { "id", i + 1 }, { "purchase_type", "Video Package" }, { "title", "Course" } });
         f.backend.onJson("*", "/api/all-purchase-history", envelope(200, Json { { "data", rows }, { "total", 12 } }));
-        DesktopShell *shell = openShell(f);
+        DesktopShell *shell = f.openShell();
         QTRY_COMPARE(tile(shell, 1)->badge(), 12);
         f.root->resize(1100, 720);
         QTRY_COMPARE(shell->findChild<QWidget *>(QStringLiteral("desktopSidebar"))->width(), 256);
@@ -176,7 +164,7 @@ private slots:
         f.routePriming();
         f.storeToken(QStringLiteral("tok-1"));
         f.prefs->setString(QStringLiteral("currentUser"), QStringLiteral("{}"));
-        DesktopShell *shell = openShell(f);
+        DesktopShell *shell = f.openShell();
         QVERIFY(ControllerRegistry::instance().isBuilt<HomeController>());
 
         // Cancel signs nothing out.

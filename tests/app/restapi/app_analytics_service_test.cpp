@@ -90,14 +90,14 @@ private slots:
         f.clock.advance(19000);
         f.analytics.trackScreen(QStringLiteral("Courses"));
         f.settle();
-        QCOMPARE(f.events().size(), 1);
+        QTRY_COMPARE(f.events().size(), 1);
         f.clock.advance(1000);
         f.analytics.trackScreen(QStringLiteral("Courses"), QStringLiteral("My courses"));
         f.settle();
         f.analytics.trackScreen(QStringLiteral("Tests"));
         f.settle();
+        QTRY_COMPARE(f.events().size(), 3);
         const QList<Json> events = f.events();
-        QCOMPARE(events.size(), 3);
         QCOMPARE(events[1]["screen_title"].get<std::string>(), std::string("My courses"));
         QCOMPARE(events[2]["screen_name"].get<std::string>(), std::string("Tests"));
     }
@@ -137,12 +137,12 @@ private slots:
         f.analytics.trackApiRequest(12, QStringLiteral("other"), QStringLiteral("GET"), 500, false, url);
         f.analytics.trackApiRequest(12, std::nullopt, QStringLiteral("GET"), 200, true, url); // success: never
         f.settle();
-        QCOMPARE(f.events().size(), 2);
+        QTRY_COMPARE(f.events().size(), 2);
         f.clock.advance(AppAnalyticsService::kFailureRepeatWindow);
         f.analytics.trackApiRequest(12, QStringLiteral("boom"), QStringLiteral("GET"), 500, false, url);
         f.settle();
+        QTRY_COMPARE(f.events().size(), 3);
         const QList<Json> events = f.events();
-        QCOMPARE(events.size(), 3);
         const Json &event = events[0];
         QCOMPARE(keysOf(event).mid(10),
             QStringList({ "event_type", "api_method", "api_endpoint", "duration_ms", "success", "status_code",
@@ -190,8 +190,8 @@ private slots:
         f.backend.onJson("POST", "/api/app-analytics/heartbeat", Json { { "status", true } });
         f.clock.advance(AppAnalyticsService::kHeartbeatInterval);
         f.settle();
+        QTRY_COMPARE(f.events().size(), 4);
         const QList<Json> events = f.events();
-        QCOMPARE(events.size(), 4);
         QCOMPARE(events[0]["event"].get<std::string>(), std::string("screen_view"));
         QCOMPARE(events[3]["event"].get<std::string>(), std::string("heartbeat"));
         QCOMPARE(events[3]["screen_name"].get<std::string>(), std::string("Courses"));

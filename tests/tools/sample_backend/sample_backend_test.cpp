@@ -3,6 +3,8 @@
 #include "sample_academy.h"
 #include "test_helpers.h"
 
+#include "app/controller/favourite_controller.h"
+#include "app/controller/purchase_video_controller.h"
 #include "app/restapi/api_services.h"
 #include "app/services/app_analytics_service.h"
 #include "platform/storage/preferences.h"
@@ -11,6 +13,7 @@
 #include "app/models/allfreetestmodel/alltestmodel.h"
 #include "app/models/ebook/ebookmodel.h"
 #include "app/models/ebook/ebookpurchasesmodel.h"
+#include "app/models/favourite/favouritemodels.h"
 #include "app/models/home/home_model.h"
 #include "app/models/noti/notificationmodel.h"
 #include "app/models/other/appdetailsmodel.h"
@@ -23,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -107,13 +111,16 @@ const QList<FixtureRow> &fixtureRows()
         { "categories", "/ebook", eachAs<CategoryData>() },
         { "cms_pages", "",
             [](const Json &pages) {
-                for (const char *slug : { "about-us", "privacy-policy", "terms-and-condition" }) {
+                for (const char *slug : { "about-us", "privacy-policy", "terms-and-condition", "refund-policy" }) {
                     if (!pages.at(slug).at("title").is_string() || !pages.at(slug).at("description").is_string())
                         throw std::runtime_error(slug);
                 }
-                return 3;
+                return 4;
             } },
         { "ebooks", "/catalogue", eachAs<EbookModel>() },
+        { "favourites", "/video_course", eachAs<VideoFavModel>() },
+        { "favourites", "/test", eachAs<TestFavData>() },
+        { "favourites", "/ebook", eachAs<EbookFavModel>() },
         { "ebooks", "/purchased", eachAs<EbookPurchasesModel>() },
         { "home_page", "/data/banner", eachAs<Banner>() },
         { "home_page", "/data/home_page_category", eachAs<HomePageCategory>() },
@@ -141,6 +148,63 @@ const QList<FixtureRow> &fixtureRows()
         { "student", "/user", oneAs<UserData>() },
     };
     return rows;
+}
+
+// The client's services pointed at the academy and signed in as the sample student, for as long as
+// the session lives.
+class ClientSession
+{
+public:
+    explicit ClientSession(const SampleAcademy &academy)
+        : m_preferences(m_dir.filePath(QStringLiteral("preferences.sqlite")))
+        , m_previousBase(qgetenv("KESTOVAR_API_BASE"))
+    {
+        Preferences::setInstance(&m_preferences);
+        SecureStore::setInstance(&m_secureStore);
+        AppAnalyticsService::setInstance(&m_analytics);
+        qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8());
+        const Json credentials = readFixture(QStringLiteral("student")).at("credentials");
+        auto signInTask = ApiServices::login(toQString(credentials.at("email").get<std::string>()),
+            toQString(credentials.at("password").get<std::string>()));
+        const auto signedIn = runTask(std::move(signInTask));
+        if (signedIn)
+            m_secureStore.entries.insert(
+                QStringLiteral("currentToken"), toQString(signedIn->envelope().at("data").value("token", "")));
+    }
+    ~ClientSession()
+    {
+        qputenv("KESTOVAR_API_BASE", m_previousBase);
+        AppAnalyticsService::setInstance(nullptr);
+        SecureStore::setInstance(nullptr);
+        Preferences::setInstance(nullptr);
+    }
+    bool signedIn() const { return m_secureStore.entries.contains(QStringLiteral("currentToken")); }
+
+private:
+    QTemporaryDir m_dir;
+    Preferences m_preferences;
+    MemorySecureStore m_secureStore;
+    AppAnalyticsService m_analytics;
+    QByteArray m_previousBase;
+};
+
+QCoro::Task<bool> ended(QCoro::Task<> task)
+{
+    co_await std::move(task);
+    co_return true;
+}
+
+bool runToEnd(QCoro::Task<> task)
+{
+    auto wrapped = ended(std::move(task));
+    return runTask(std::move(wrapped)).value_or(false);
+}
+
+Profile fetchProfile()
+{
+    auto task = ApiServices::getProfile(true);
+    const auto reply = runTask(std::move(task));
+    return reply ? Profile::fromJson(reply->envelope().at("data")) : Profile();
 }
 
 } // namespace
@@ -276,6 +340,119 @@ private slots:
             covered.append(QString::fromLatin1(row.file) + QStringLiteral(".json"));
         for (const QString &file : SampleAcademy::fixtureFiles(SampleAcademy::defaultDataDir()))
             QVERIFY2(covered.contains(file), qPrintable(file));
+    }
+
+    // Saved details come back with the next profile request (the date in the stored ISO form); a
+    // refused save names the fault and changes nothing. The photo is a multipart upload judged by
+    // its content and served back from storage.
+    void profileUpdateRoundTrip()
+    {
+        ClientSession session(m_academy);
+        QVERIFY(session.signedIn());
+
+        auto refusedTask = ApiServices::updateProfile(QStringLiteral("Asha Verma"), QStringLiteral("5-3-2004"),
+            QStringLiteral("female"), QStringLiteral("Maharashtra"), QStringLiteral("Mumbai"), QStringLiteral("4000"),
+            QStringLiteral("Flat 4, Marine Drive"), QStringLiteral("Rakesh Verma"));
+        const Json refused = runTask(std::move(refusedTask)).value_or(Json());
+        QCOMPARE(refused.value("status_code", 0), 422);
+        QCOMPARE(toQString(refused.value("message", "")), QStringLiteral("The pin code must be 6 digits."));
+        QCOMPARE(fetchProfile().city.value_or(QString()), QStringLiteral("Pune"));
+
+        auto savedTask = ApiServices::updateProfile(QStringLiteral("Asha Verma"), QStringLiteral("5-3-2004"),
+            QStringLiteral("female"), QStringLiteral("Maharashtra"), QStringLiteral("Mumbai"), QStringLiteral("400001"),
+            QStringLiteral("Flat 4, Marine Drive"), QStringLiteral("Rakesh Verma"));
+        const Json saved = runTask(std::move(savedTask)).value_or(Json());
+        QCOMPARE(saved.value("status_code", 0), 200);
+        const Profile updated = fetchProfile();
+        QCOMPARE(updated.city.value_or(QString()), QStringLiteral("Mumbai"));
+        QCOMPARE(updated.pinCode.value_or(QString()), QStringLiteral("400001"));
+        QCOMPARE(updated.dob.value_or(QString()), QStringLiteral("2004-03-05"));
+        QCOMPARE(updated.address.value_or(QString()), QStringLiteral("Flat 4, Marine Drive"));
+
+        QTemporaryDir dir;
+        const QString textPath = dir.filePath(QStringLiteral("photo.png"));
+        QFile text(textPath);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture");
+        text.close();
+        auto wrongTask = ApiServices::updateProfileImg(textPath);
+        const Json wrong = runTask(std::move(wrongTask)).value_or(Json());
+        QCOMPARE(wrong.value("status_code", 0), 422);
+        QCOMPARE(fetchProfile().profile, updated.profile);
+
+        const QString photoPath = dir.filePath(QStringLiteral("asha.png"));
+        QImage photo(64, 64, QImage::Format_RGB32);
+        photo.fill(Qt::darkCyan);
+        QVERIFY(photo.save(photoPath));
+        auto uploadTask = ApiServices::updateProfileImg(photoPath);
+        const Json uploaded = runTask(std::move(uploadTask)).value_or(Json());
+        QCOMPARE(uploaded.value("status_code", 0), 200);
+        const QString address = fetchProfile().profile.value_or(QString());
+        QVERIFY(address != updated.profile.value_or(QString()));
+        QVERIFY(address.startsWith(m_academy.baseUrl() + QStringLiteral("storage/")));
+        QFile written(photoPath);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        QCOMPARE(exchange(m_network, "GET", address).bytes, written.readAll());
+    }
+
+    // The favourites controller reads all three lists; an unknown kind is refused.
+    void favouritesAnswer()
+    {
+        ClientSession session(m_academy);
+        WishController wish;
+        QVERIFY(runToEnd(wish.favListVideo()));
+        QVERIFY(runToEnd(wish.favListTest()));
+        QVERIFY(runToEnd(wish.favListEbook()));
+        const Json saved = readFixture(QStringLiteral("favourites"));
+        QCOMPARE(wish.favVideoList.size(), qsizetype(saved.at("video_course").size()));
+        QCOMPARE(wish.favTestList.size(), qsizetype(saved.at("test").size()));
+        QCOMPARE(wish.favEbookList.size(), qsizetype(saved.at("ebook").size()));
+
+        auto unknownTask = ApiServices::favouriteList(QStringLiteral("course"));
+        const auto unknown = runTask(std::move(unknownTask));
+        QVERIFY(unknown);
+        QCOMPARE(unknown->envelope().value("status_code", 0), 422);
+    }
+
+    // The purchase history comes in pages until one is empty, and holds every kind of purchase.
+    void purchasesPageUntilEmpty()
+    {
+        ClientSession session(m_academy);
+        PurchaseVideoController purchases;
+        const qsizetype total = qsizetype(readFixture(QStringLiteral("purchases")).size());
+        QVERIFY(total > 10);
+        QList<qsizetype> sizes;
+        for (int page = 1; page <= 3; ++page) {
+            auto task = purchases.fetchPurchaseEbookList(page, true);
+            QCOMPARE(runTask(std::move(task)), std::optional<bool>(true));
+            sizes.append(purchases.purchaseList.size());
+        }
+        QCOMPARE(sizes, (QList<qsizetype> { 10, total, total }));
+        QVERIFY(!purchases.hasMore);
+        QSet<QString> kinds;
+        for (const PurchasesModel &purchase : purchases.purchaseList)
+            kinds.insert(purchase.purchase_type.value_or(QString()));
+        QCOMPARE(kinds,
+            (QSet<QString> { QStringLiteral("Video Package"), QStringLiteral("Test Package"),
+                QStringLiteral("Test Batch"), QStringLiteral("Ebook") }));
+    }
+
+    // Every file of a purchased e-book is a PDF the server draws.
+    void purchasedEbookFilesArePdfs()
+    {
+        ClientSession session(m_academy);
+        auto task = ApiServices::getPurchaseEbookList();
+        const auto reply = runTask(std::move(task));
+        QVERIFY(reply);
+        const ApiEnvelope envelope = reply->envelope();
+        int files = 0;
+        for (const Json &row : envelope.at("data").at("data")) {
+            for (const FileList &file : EbookPurchasesModel::fromJson(row).file_list.value_or(QList<FileList>())) {
+                QVERIFY(exchange(m_network, "GET", file.file.value_or(QString())).bytes.startsWith("%PDF"));
+                ++files;
+            }
+        }
+        QVERIFY(files > 1);
     }
 
 private:
