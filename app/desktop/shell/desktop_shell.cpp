@@ -32,6 +32,7 @@
 #include "platform/state/navigator.h"
 #include "platform/storage/preferences.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -293,8 +294,15 @@ void DesktopShell::_rebuildSidebar()
 {
     if (!m_row || !m_sidebar)
         return;
+    // A click on a tile rebuilds the sidebar under it: keep the focus on the sidebar, or it would jump
+    // to the search field.
+    const bool hadFocus = m_sidebar->isAncestorOf(QApplication::focusWidget());
     QWidget *fresh = _buildSidebar();
     m_row->replaceWidget(m_sidebar, fresh);
+    if (hadFocus) {
+        if (auto *tile = fresh->findChild<QWidget *>(QStringLiteral("navTile%1").arg(m_index)))
+            tile->setFocus(Qt::OtherFocusReason);
+    }
     // Out of the tree at once (lookups see only the new one); deleted once its click has returned.
     m_sidebar->hide();
     m_sidebar->setParent(nullptr);
