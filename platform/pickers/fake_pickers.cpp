@@ -15,7 +15,8 @@ FakeFilePicker::~FakeFilePicker()
 QCoro::Task<std::optional<QString>> FakeFilePicker::pickFile(QString title, QStringList extensions)
 {
     requests.append({ title, extensions });
-    co_return answer;
+    // A copy: QCoro's return_value moves from an lvalue, which would empty the member.
+    co_return std::optional<QString>(answer);
 }
 
 FakeDatePicker::FakeDatePicker(std::optional<QDate> answer)
@@ -33,5 +34,5 @@ FakeDatePicker::~FakeDatePicker()
 QCoro::Task<std::optional<QDate>> FakeDatePicker::pickDate(DatePickerRequest request)
 {
     requests.append(request);
-    co_return answer;
+    co_return std::optional<QDate>(answer);
 }

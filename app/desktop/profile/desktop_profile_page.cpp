@@ -606,6 +606,9 @@ void DesktopProfilePage::_arrange(bool twoColumns)
     side->addWidget(m_signInCard);
     side->addWidget(m_updateCard);
     side->addWidget(m_helpCard);
+    // Cards that changed column were hidden by the move.
+    for (QWidget *card : { m_signInCard, m_updateCard, static_cast<QWidget *>(m_helpCard) })
+        card->show();
     m_leftLayout->addStretch();
     m_rightLayout->addStretch();
     m_rightColumn->setVisible(twoColumns);
@@ -793,12 +796,11 @@ void DesktopProfilePage::_fill(const std::optional<Profile> &profile)
 void DesktopProfilePage::_refresh()
 {
     const std::optional<Profile> profile = _profile();
-    // While the form is open the student's edits win over profile updates.
-    if (!m_editing) {
-        const QString name = profile && profile->name ? *profile->name : QString();
-        if (m_fields[int(Field::name)]->edit->text() != name)
-            _fill(profile);
-    }
+    // While the form is open the student's edits win over profile updates. Otherwise the hidden
+    // fields follow every change of the profile, not just of the name, so the form never opens on
+    // values that a newer profile has replaced.
+    if (!m_editing)
+        _fill(profile);
 
     // Header.
     const QString name = profile ? trimmedOrEmpty(profile->name) : QString();
