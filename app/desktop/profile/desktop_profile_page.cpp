@@ -242,8 +242,9 @@ std::optional<QString> prettyDate(const QString &text)
             QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{1,2})-([0-9]{1,2})-([0-9]{4})")));
         const QRegularExpressionMatch match = dayMonthYear.match(trimmed);
         if (match.hasMatch()) {
-            const QString iso = match.captured(3) + QLatin1Char('-') + match.captured(2).rightJustified(2, QLatin1Char('0'))
-                + QLatin1Char('-') + match.captured(1).rightJustified(2, QLatin1Char('0'));
+            const QString iso = match.captured(3) + QLatin1Char('-')
+                + match.captured(2).rightJustified(2, QLatin1Char('0')) + QLatin1Char('-')
+                + match.captured(1).rightJustified(2, QLatin1Char('0'));
             date = QDate::fromString(iso, Qt::ISODate);
         }
     }
@@ -308,7 +309,8 @@ HelpCard::HelpCard(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(4);
-    column->addWidget(new DesktopLabel(QStringLiteral("Help and policies"), DesktopText::cardTitle().withSize(16).withWeight(600)));
+    column->addWidget(
+        new DesktopLabel(QStringLiteral("Help and policies"), DesktopText::cardTitle().withSize(16).withWeight(600)));
     column->addSpacing(8);
 
     auto *privacy = new HelpLink(ShellGlyph::privacy, DesktopTone::brand, QStringLiteral("Privacy policy"), false);
@@ -329,7 +331,8 @@ HelpCard::HelpCard(QWidget *parent)
         if (!ExternalOpener::openUrl(refundPolicyUrl()))
             qDebug().noquote() << "[DesktopProfile] refund policy could not be opened";
     });
-    for (QWidget *link : { static_cast<QWidget *>(privacy), static_cast<QWidget *>(terms), static_cast<QWidget *>(refund) })
+    for (QWidget *link :
+        { static_cast<QWidget *>(privacy), static_cast<QWidget *>(terms), static_cast<QWidget *>(refund) })
         column->addWidget(link);
 
     m_contacts = supportContacts();
@@ -379,7 +382,8 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(0, 12, 0, last ? 4 : 13);
         row->setSpacing(12);
-        auto *caption = new DesktopLabel(label, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)));
+        auto *caption
+            = new DesktopLabel(label, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)));
         caption->setFixedWidth(labelWidth);
         row->addWidget(caption, 0, Qt::AlignTop);
         m_value = new DesktopLabel(notAdded, DesktopText::bodyStrong());
@@ -445,8 +449,8 @@ public:
         m_onTap = std::move(onTap);
         edit->setReadOnly(true);
         edit->setCursor(Qt::PointingHandCursor);
-        QAction *action = edit->addAction(QIcon(icon.pixmap(18, QColor::fromRgba(DesktopColors::mutedText), 2)),
-            QLineEdit::TrailingPosition);
+        QAction *action = edit->addAction(
+            QIcon(icon.pixmap(18, QColor::fromRgba(DesktopColors::mutedText), 2)), QLineEdit::TrailingPosition);
         action->setText(label);
         QObject::connect(action, &QAction::triggered, edit, [this] { m_onTap(); });
         m_tapFilter = new TapFilter(this);
@@ -622,7 +626,8 @@ QWidget *DesktopProfilePage::_header()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     auto *top = new HeaderTop;
-    top->setMinimumHeight(HeaderTop::avatarTop + HeaderTop::ringSide + 18);
+    // Fixed, so the header keeps its height whether or not there is a location line.
+    top->setFixedHeight(bannerHeight + 90);
     m_avatarSlot = top->avatarSlot();
     auto *topColumn = new QVBoxLayout(top);
     topColumn->setContentsMargins(0, 0, 0, 0);
@@ -733,7 +738,8 @@ QWidget *DesktopProfilePage::_editForm()
     m_saveButton = DesktopButtons::make(QStringLiteral("Save changes"), DesktopButtons::small(true));
     m_saveButton->setObjectName(QStringLiteral("saveProfileButton"));
     connect(m_saveButton, &QPushButton::clicked, this, [this] { _save(); });
-    m_cancelButton = DesktopButtons::make(QStringLiteral("Cancel"), DesktopButtonStyle::themed(DesktopButtonKind::text));
+    m_cancelButton
+        = DesktopButtons::make(QStringLiteral("Cancel"), DesktopButtonStyle::themed(DesktopButtonKind::text));
     m_cancelButton->setObjectName(QStringLiteral("cancelEditButton"));
     connect(m_cancelButton, &QPushButton::clicked, this, [this] { _cancelEdit(); });
     actions->addWidget(m_saveButton);
@@ -749,12 +755,13 @@ QWidget *DesktopProfilePage::_contactCard()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_contactRows = { new DetailRow(QStringLiteral("Mobile number"), false), new DetailRow(QStringLiteral("Email"), true) };
+    m_contactRows
+        = { new DetailRow(QStringLiteral("Mobile number"), false), new DetailRow(QStringLiteral("Email"), true) };
     for (DetailRow *row : std::as_const(m_contactRows))
         column->addWidget(row);
     column->addSpacing(10);
-    auto *note = new DesktopLabel(
-        QStringLiteral("To change your mobile number or email, use the Kestovar mobile app. It asks for a one-time code to confirm."),
+    auto *note = new DesktopLabel(QStringLiteral("To change your mobile number or email, use the Kestovar mobile app. "
+                                                 "It asks for a one-time code to confirm."),
         DesktopText::small());
     note->setMaxLines(4);
     note->setSizePolicy(ShellPage::wrappingPolicy());
@@ -816,8 +823,8 @@ void DesktopProfilePage::_refresh()
         m_avatarSlot->addWidget(m_avatar);
     }
     QStringList places;
-    for (const QString &place : { profile ? trimmedOrEmpty(profile->city) : QString(),
-             profile ? trimmedOrEmpty(profile->state) : QString() }) {
+    for (const QString &place :
+        { profile ? trimmedOrEmpty(profile->city) : QString(), profile ? trimmedOrEmpty(profile->state) : QString() }) {
         if (!place.isEmpty())
             places << place;
     }
@@ -1006,8 +1013,8 @@ QCoro::Task<> DesktopProfilePage::_changePhoto()
             }
             showDesktopSnack(QStringLiteral("Photo updated"), QStringLiteral("Your new profile photo is saved."));
         } else {
-            showDesktopSnack(
-                QStringLiteral("Photo not updated"), replyMessage(reply, QStringLiteral("Use a JPG or PNG under 2 MB.")));
+            showDesktopSnack(QStringLiteral("Photo not updated"),
+                replyMessage(reply, QStringLiteral("Use a JPG or PNG under 2 MB.")));
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopProfile] photo upload failed:" << error.what();
@@ -1042,8 +1049,10 @@ QCoro::Task<> DesktopProfilePage::_pickDob()
     }
     if (!self || !picked)
         co_return;
-    m_fields[int(Field::dob)]->edit->setText(
-        QStringLiteral("%1-%2-%3").arg(picked->day()).arg(picked->month()).arg(picked->year(), 4, 10, QLatin1Char('0')));
+    m_fields[int(Field::dob)]->edit->setText(QStringLiteral("%1-%2-%3")
+                                                 .arg(picked->day())
+                                                 .arg(picked->month())
+                                                 .arg(picked->year(), 4, 10, QLatin1Char('0')));
     _refresh();
 }
 

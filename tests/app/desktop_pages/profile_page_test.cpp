@@ -73,7 +73,7 @@ QList<QPair<QString, QString>> formParts(const QByteArray &body)
 
 DesktopProfilePage *showPage(ShellFixture &f)
 {
-    auto *page = new DesktopProfilePage([] { });
+    auto *page = new DesktopProfilePage([] {});
     f.show(page, QStringLiteral("/Profile"));
     return page;
 }
@@ -96,15 +96,24 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("shown"); // empty: no value
-        QTest::newRow("iso") << "2004-03-05" << "5 March 2004";
-        QTest::newRow("day-month-year") << "5-3-2004" << "5 March 2004";
-        QTest::newRow("padded day-month-year") << " 05-03-2004 " << "5 March 2004";
-        QTest::newRow("timestamp") << "2004-12-31T00:00:00.000000Z" << "31 December 2004";
-        QTest::newRow("timestamp with blank") << "2004-01-09 10:30:00" << "9 January 2004";
-        QTest::newRow("no date") << "sometime" << "sometime";
-        QTest::newRow("impossible day") << "31-2-2004" << "31-2-2004";
-        QTest::newRow("two-digit year") << "5-3-04" << "5-3-04";
-        QTest::newRow("blank") << "   " << "";
+        QTest::newRow("iso") << "2004-03-05"
+                             << "5 March 2004";
+        QTest::newRow("day-month-year") << "5-3-2004"
+                                        << "5 March 2004";
+        QTest::newRow("padded day-month-year") << " 05-03-2004 "
+                                               << "5 March 2004";
+        QTest::newRow("timestamp") << "2004-12-31T00:00:00.000000Z"
+                                   << "31 December 2004";
+        QTest::newRow("timestamp with blank") << "2004-01-09 10:30:00"
+                                              << "9 January 2004";
+        QTest::newRow("no date") << "sometime"
+                                 << "sometime";
+        QTest::newRow("impossible day") << "31-2-2004"
+                                        << "31-2-2004";
+        QTest::newRow("two-digit year") << "5-3-04"
+                                        << "5-3-04";
+        QTest::newRow("blank") << "   "
+                               << "";
     }
     void prettyDate()
     {
@@ -121,16 +130,26 @@ private slots:
         QTest::addColumn<QString>("error"); // empty: passes
         const QString pin = QStringLiteral("PIN code");
         const QString pinError = QStringLiteral("Enter a 6-digit PIN code");
-        QTest::newRow("name given") << "Name" << "Asha" << "";
-        QTest::newRow("name blank") << "Name" << "   " << "Please enter your name";
-        QTest::newRow("father's name") << "Father's name" << "" << "Please enter your father's name";
-        QTest::newRow("date of birth") << "Date of birth" << "" << "Please enter your date of birth";
-        QTest::newRow("pin with blanks") << pin << " 600001 " << "";
+        QTest::newRow("name given") << "Name"
+                                    << "Asha"
+                                    << "";
+        QTest::newRow("name blank") << "Name"
+                                    << "   "
+                                    << "Please enter your name";
+        QTest::newRow("father's name") << "Father's name"
+                                       << ""
+                                       << "Please enter your father's name";
+        QTest::newRow("date of birth") << "Date of birth"
+                                       << ""
+                                       << "Please enter your date of birth";
+        QTest::newRow("pin with blanks") << pin << " 600001 "
+                                         << "";
         QTest::newRow("pin five digits") << pin << "60001" << pinError;
         QTest::newRow("pin seven digits") << pin << "6000011" << pinError;
         QTest::newRow("pin with letter") << pin << "60o001" << pinError;
         QTest::newRow("pin inner blank") << pin << "600 001" << pinError;
-        QTest::newRow("pin other digits") << pin << QString::fromUtf8("\u0666\u0660\u0660\u0660\u0660\u0661") << pinError;
+        QTest::newRow("pin other digits")
+            << pin << QString::fromUtf8("\u0666\u0660\u0660\u0660\u0660\u0661") << pinError;
         QTest::newRow("pin blank") << pin << "" << pinError;
     }
     void validation()
@@ -241,7 +260,8 @@ private slots:
         saved["name"] = "Asha R";
         saved["gender"] = "male";
         f.backend.onJson("*", "/api/profile-get", envelope(200, saved));
-        FakeResponse held = FakeResponse::json(Json { { "status", true }, { "status_code", "200" }, { "message", "Updated" } });
+        FakeResponse held
+            = FakeResponse::json(Json { { "status", true }, { "status_code", "200" }, { "message", "Updated" } });
         held.hold = true;
         f.backend.on("POST", QStringLiteral("/api/profile-update"), held);
         const int profileLoads = int(f.backend.requestsTo(QStringLiteral("/api/profile-get")).size());
@@ -345,13 +365,15 @@ private slots:
         QCOMPARE(f.noticeTitle(), QStringLiteral("Photo updated"));
         QVERIFY(!page->isUploading());
         QVERIFY(findByText(page, QStringLiteral("Change photo"))->isEnabled());
-        QCOMPARE(users()->userProfile.value()->profile, std::optional<QString>(QString::fromStdString(updated["profile"])));
+        QCOMPARE(
+            users()->userProfile.value()->profile, std::optional<QString>(QString::fromStdString(updated["profile"])));
         const auto sent = f.backend.requestsTo(QStringLiteral("/api/profile-image-update"));
         QCOMPARE(formParts(sent[0].body), (QList<QPair<QString, QString>> { { "profile", "me.png" } }));
 
         // A refusal without a message explains what the backend accepts.
         f.messenger->hideCurrentSnackBar();
-        f.backend.onJson("POST", QStringLiteral("/api/profile-image-update"), Json { { "status", false }, { "status_code", 413 } }, 413);
+        f.backend.onJson("POST", QStringLiteral("/api/profile-image-update"),
+            Json { { "status", false }, { "status_code", 413 } }, 413);
         clickWidget(findByText(page, QStringLiteral("Change photo")));
         QVERIFY(f.waitForNotice(QStringLiteral("Use a JPG or PNG under 2 MB.")));
         QCOMPARE(f.noticeTitle(), QStringLiteral("Photo not updated"));
@@ -384,7 +406,7 @@ private slots:
         f.backend.onJson("*", "/api/comman-setting-get",
             envelope(200, Json { { "support_mobile", "9000000000" }, { "support_email", "help@kestovar.example" } }));
         QVERIFY(finish(ControllerRegistry::instance().find<CmsController>()->fetchAppSetting(true)));
-        auto *fresh = new DesktopProfilePage([] { });
+        auto *fresh = new DesktopProfilePage([] {});
         f.show(fresh, QStringLiteral("/Profile2"));
         QVERIFY(findByText(fresh->helpCard(), QStringLiteral("Need help? Contact support")));
         QVERIFY(findByText(fresh->helpCard(), QStringLiteral("9000000000")));
