@@ -41,6 +41,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <array>
@@ -1037,6 +1038,14 @@ QCoro::Task<> DesktopProfilePage::_pickDob()
         QList<QWidget *> buttons;
         for (QPushButton *button : actions)
             buttons << button;
+        // The month arrows in the desktop glyphs instead of the toolkit's coloured ones.
+        const QList<QPair<QString, ShellGlyph>> arrows { { QStringLiteral("qt_calendar_prevmonth"),
+                                                             ShellGlyph::arrowBack },
+            { QStringLiteral("qt_calendar_nextmonth"), ShellGlyph::arrowForward } };
+        for (const auto &[name, glyph] : arrows) {
+            if (auto *arrow = calendar->findChild<QToolButton *>(name))
+                arrow->setIcon(shellQIcon(glyph, Qt::white, 18));
+        }
         return new DesktopDialogPanel(title, calendar, buttons);
     };
     QPointer<DesktopProfilePage> self(this);

@@ -4,6 +4,7 @@
 
 #include "app/desktop/profile/desktop_profile_page.h"
 #include "app/desktop/shell/desktop_shell.h"
+#include "platform/pickers/fake_pickers.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -84,6 +85,25 @@ private slots:
         page->_save();
         QTest::qWait(300);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/profile_invalid_1280x720.png")));
+
+        // The calendar of the date of birth, and the photo button while an upload runs.
+        page->_pickDob();
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        QTest::qWait(200);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/profile_calendar_1280x720.png")));
+        f.nav->back();
+        const QString path = f.dir.filePath(QStringLiteral("me.png"));
+        QVERIFY(photo.save(path));
+        FakeFilePicker picker(path);
+        FakeResponse held = FakeResponse::json(envelope(200, Json::object()));
+        held.hold = true;
+        f.backend.on("POST", QStringLiteral("/api/profile-image-update"), held);
+        page->_changePhoto();
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        QTest::qWait(200);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/profile_uploading_1280x720.png")));
+        f.backend.releaseHeld();
+        QTRY_VERIFY(!page->isUploading());
     }
 };
 
