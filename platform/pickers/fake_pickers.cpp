@@ -1,0 +1,38 @@
+#include "platform/pickers/fake_pickers.h"
+
+FakeFilePicker::FakeFilePicker(std::optional<QString> answer)
+    : answer(std::move(answer))
+{
+    FilePicker::setInstance(this);
+}
+
+FakeFilePicker::~FakeFilePicker()
+{
+    if (FilePicker::instance() == this)
+        FilePicker::setInstance(nullptr);
+}
+
+QCoro::Task<std::optional<QString>> FakeFilePicker::pickFile(QString title, QStringList extensions)
+{
+    requests.append({ title, extensions });
+    // A copy: QCoro's return_value moves from an lvalue, which would empty the member.
+    co_return std::optional<QString>(answer);
+}
+
+FakeDatePicker::FakeDatePicker(std::optional<QDate> answer)
+    : answer(std::move(answer))
+{
+    DatePicker::setInstance(this);
+}
+
+FakeDatePicker::~FakeDatePicker()
+{
+    if (DatePicker::instance() == this)
+        DatePicker::setInstance(nullptr);
+}
+
+QCoro::Task<std::optional<QDate>> FakeDatePicker::pickDate(DatePickerRequest request)
+{
+    requests.append(request);
+    co_return std::optional<QDate>(answer);
+}

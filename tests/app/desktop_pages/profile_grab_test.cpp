@@ -1,0 +1,112 @@
+#include "shell_fixture.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/desktop/profile/desktop_profile_page.h"
+#include "app/desktop/shell/desktop_shell.h"
+#include "platform/pickers/fake_pickers.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+// Pictures of the profile page for a look by eye: set KESTOVAR_GRAB_DIR to a folder to write them.
+class ProfileGrabTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void grabProfile()
+    {
+        const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+        if (folder.isEmpty())
+            QSKIP("KESTOVAR_GRAB_DIR not set");
+        QDir().mkpath(folder);
+        ShellFixture f;
+        f.routePriming();
+        QImage photo(200, 200, QImage::Format_RGB32);
+        photo.fill(QColor(0x6A, 0x8C, 0xAF));
+        {
+            QPainter painter(&photo);
+            painter.setBrush(QColor(0xF2, 0xD0, 0xB5));
+            painter.setPen(Qt::NoPen);
+            painter.drawEllipse(QRect(60, 40, 80, 90));
+            painter.drawEllipse(QRect(30, 140, 140, 120));
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        photo.save(&buffer, "PNG");
+        f.backend.on("GET", QStringLiteral("/storage/asha.png"), FakeResponse::text(png, 200, "image/png"));
+        const Json profile { { "id", 7 }, { "name", "Asha Raman" }, { "father_name", "Raman Krishnan" },
+            { "dob", "2004-03-05" }, { "gender", "female" }, { "address", "12 Lake Road, Mylapore" },
+            { "city", "Chennai" }, { "state", "Tamil Nadu" }, { "pin_code", "600004" }, { "mobile", "9876543210" },
+            { "email", "asha.raman@example.com" },
+            { "profile", f.backend.url(QStringLiteral("storage/asha.png")).toStdString() } };
+        f.backend.onJson("*", "/api/profile-get", envelope(200, profile));
+        f.backend.onJson("*", "/api/comman-setting-get",
+            envelope(
+                200, Json { { "support_mobile", "+91 90000 00000" }, { "support_email", "help@kestovar.example" } }));
+
+        auto *shell = new DesktopShell;
+        f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::None);
+        QTRY_VERIFY(!shell->isLoading());
+        shell->_setIndex(DesktopShell::profileIndex);
+        QTest::qWait(300);
+        auto *page = shell->findChild<DesktopProfilePage *>();
+        QVERIFY(page);
+
+        for (const QSize size : { QSize(1280, 720), QSize(1920, 1080), QSize(900, 720) }) {
+            const QString suffix = QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+            f.root->resize(size);
+            QTest::qWait(300);
+            QVERIFY(f.root->grab().save(folder + QStringLiteral("/profile_view_") + suffix + QStringLiteral(".png")));
+            page->_setEditing(true);
+            QTest::qWait(200);
+            QVERIFY(f.root->grab().save(folder + QStringLiteral("/profile_edit_") + suffix + QStringLiteral(".png")));
+            if (auto *scroll = page->findChild<QScrollArea *>()) {
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+                QTest::qWait(100);
+                QVERIFY(f.root->grab().save(
+                    folder + QStringLiteral("/profile_edit_end_") + suffix + QStringLiteral(".png")));
+                scroll->verticalScrollBar()->setValue(0);
+            }
+            page->_setEditing(false);
+        }
+        // The form's messages after a save with blanks.
+        f.root->resize(1280, 720);
+        page->_setEditing(true);
+        page->field(DesktopProfilePage::Field::name)->clear();
+        page->field(DesktopProfilePage::Field::pinCode)->setText(QStringLiteral("6000"));
+        page->_save();
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/profile_invalid_1280x720.png")));
+
+        // The calendar of the date of birth, and the photo button while an upload runs.
+        page->_pickDob();
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        QTest::qWait(200);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/profile_calendar_1280x720.png")));
+        f.nav->back();
+        const QString path = f.dir.filePath(QStringLiteral("me.png"));
+        QVERIFY(photo.save(path));
+        FakeFilePicker picker(path);
+        FakeResponse held = FakeResponse::json(envelope(200, Json::object()));
+        held.hold = true;
+        f.backend.on("POST", QStringLiteral("/api/profile-image-update"), held);
+        page->_changePhoto();
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        QTest::qWait(200);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/profile_uploading_1280x720.png")));
+        f.backend.releaseHeld();
+        QTRY_VERIFY(!page->isUploading());
+    }
+};
+
+KESTOVAR_TEST(ProfileGrabTest)
+
+#include "profile_grab_test.moc"
