@@ -1,6 +1,7 @@
 #include "test_helpers.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -45,4 +46,12 @@ QWidget *findByText(const QWidget *root, const QString &text)
             return child;
     }
     return nullptr;
+}
+
+QString grabFolder()
+{
+    const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+    if (!folder.isEmpty())
+        QDir().mkpath(folder);
+    return folder;
 }

@@ -37,6 +37,9 @@ std::optional<T> runTask(QCoro::Task<T> task, int timeoutMs = 5000)
     return state->value;
 }
 
+// The folder for pictures taken for a look by eye (KESTOVAR_GRAB_DIR), created; empty when unset.
+QString grabFolder();
+
 // Every visible text (labels, buttons, accessible names) below a widget, in tree order.
 QStringList visibleTexts(const QWidget *root);
 

@@ -6,7 +6,6 @@
 #include "app/desktop/shell/catalog/desktop_catalog_pages.h"
 #include "app/desktop/shell/desktop_shell.h"
 
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -18,16 +17,13 @@ class CatalogGrabTest : public QObject
 private slots:
     void grabCatalogPages()
     {
-        const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+        const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        QDir().mkpath(folder);
         ShellFixture f;
         f.routePriming();
         CatalogFixtures::routeShowcase(f.backend);
-        auto *shell = new DesktopShell;
-        f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::None);
-        QTRY_VERIFY(!shell->isLoading());
+        DesktopShell *shell = f.openShell();
 
         const struct {
             int index;

@@ -8,7 +8,6 @@
 #include "app/desktop/shell/desktop_shell.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -59,10 +58,9 @@ class CoursesGrabTest : public QObject
 private slots:
     void grabCourses()
     {
-        const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+        const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        QDir().mkpath(folder);
         ShellFixture f;
         f.routePriming();
         const QList<QPair<QColor, QColor>> colours
@@ -117,9 +115,7 @@ private slots:
         history.held << 2;
         history.attach(f.backend);
 
-        auto *shell = new DesktopShell;
-        f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::None);
-        QTRY_VERIFY(!shell->isLoading());
+        DesktopShell *shell = f.openShell();
         shell->_setIndex(1);
         QTest::qWait(500);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_1280x720.png")));

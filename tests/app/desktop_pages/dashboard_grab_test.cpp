@@ -9,7 +9,6 @@
 #include "app/desktop/shell/desktop_shell.h"
 #include "platform/state/controller_registry.h"
 
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -21,15 +20,12 @@ class DashboardGrabTest : public QObject
 private slots:
     void grabDashboard()
     {
-        const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+        const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        QDir().mkpath(folder);
         ShellFixture f;
         f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
-        auto *shell = new DesktopShell;
-        f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::None);
-        QTRY_VERIFY(!shell->isLoading());
+        DesktopShell *shell = f.openShell();
         QTest::qWait(100);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/dashboard_empty_1280x720.png")));
 

@@ -8,7 +8,6 @@
 #include "app/desktop/shell/library/desktop_ebooks_page.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
@@ -102,10 +101,9 @@ class EbooksFavouritesGrabTest : public QObject
 private slots:
     void grabPages()
     {
-        const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+        const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        QDir().mkpath(folder);
         ShellFixture f;
         f.routePriming();
         const Json data = libraryData(f);
@@ -122,9 +120,7 @@ private slots:
             return FakeResponse::json(envelope(200, Json { { "data", Json::array() } }));
         });
 
-        auto *shell = new DesktopShell;
-        f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::None);
-        QTRY_VERIFY(!shell->isLoading());
+        DesktopShell *shell = f.openShell();
         grabBoth(f, shell, folder, QStringLiteral("1280x720"));
         f.root->resize(1920, 1080);
         QTest::qWait(100);

@@ -7,7 +7,6 @@
 #include "platform/pickers/fake_pickers.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
@@ -22,10 +21,9 @@ class ProfileGrabTest : public QObject
 private slots:
     void grabProfile()
     {
-        const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+        const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        QDir().mkpath(folder);
         ShellFixture f;
         f.routePriming();
         QImage photo(200, 200, QImage::Format_RGB32);
@@ -52,9 +50,7 @@ private slots:
             envelope(
                 200, Json { { "support_mobile", "+91 90000 00000" }, { "support_email", "help@kestovar.example" } }));
 
-        auto *shell = new DesktopShell;
-        f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::None);
-        QTRY_VERIFY(!shell->isLoading());
+        DesktopShell *shell = f.openShell();
         shell->_setIndex(DesktopShell::profileIndex);
         QTest::qWait(300);
         auto *page = shell->findChild<DesktopProfilePage *>();

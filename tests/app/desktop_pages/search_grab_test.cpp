@@ -9,7 +9,6 @@
 #include "platform/state/controller_registry.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QImage>
 #include <QLineEdit>
 #include <QLinearGradient>
@@ -118,10 +117,9 @@ class SearchGrabTest : public QObject
 private slots:
     void grabResults()
     {
-        const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+        const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        QDir().mkpath(folder);
         ShellFixture f;
         f.routePriming();
         auto *shell = new DesktopShell;

@@ -6,7 +6,6 @@
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/shell/desktop_shell.h"
 
-#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -17,10 +16,9 @@ class GrabTest : public QObject
 private slots:
     void grabScreens()
     {
-        const QString folder = qEnvironmentVariable("KESTOVAR_GRAB_DIR");
+        const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        QDir().mkpath(folder);
         ShellFixture f;
         f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
         auto *login = new DesktopLoginScreen;
@@ -33,9 +31,7 @@ private slots:
         f.root->resize(1280, 720);
         QTest::qWait(100);
 
-        auto *shell = new DesktopShell;
-        f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::None);
-        QTRY_VERIFY(!shell->isLoading());
+        DesktopShell *shell = f.openShell();
         QTest::qWait(300);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/shell_1280x720.png")));
         shell->_setIndex(8);
