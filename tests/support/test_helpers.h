@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QTest>
@@ -36,6 +37,9 @@ std::optional<T> runTask(QCoro::Task<T> task, int timeoutMs = 5000)
         std::rethrow_exception(state->error);
     return state->value;
 }
+
+// A PNG picture of a diagonal gradient between two colours: a cover image for the fake to serve.
+QByteArray gradientPng(const QSize &size, const QColor &from, const QColor &to);
 
 // The folder for pictures taken for a look by eye (KESTOVAR_GRAB_DIR), created; empty when unset.
 QString grabFolder();

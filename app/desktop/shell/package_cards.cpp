@@ -14,43 +14,43 @@ void addCount(PackageCardSpec &spec, ShellGlyph glyph, std::optional<qint64> cou
         spec.meta.append({ shellIcon(glyph), QString::number(*count) + QLatin1String(unit) });
 }
 
-} // namespace
-
-PackageCardSpec videoPackageCardSpec(
-    const VideoPackageList &package, std::function<void()> onTap, bool free, const std::optional<QString> &tag)
+// What video and test cards show alike: cover, tag, lock state and rating.
+template<typename Package>
+PackageCardSpec commonSpec(const Package &package, const QString &fallbackTitle, ShellGlyph icon,
+    std::function<void()> onTap, bool free, const std::optional<QString> &tag)
 {
     PackageCardSpec spec;
-    spec.title = package.title.value_or(QStringLiteral("Video course"));
+    spec.title = package.title.value_or(fallbackTitle);
     spec.imageUrl = package.image.value_or(QString());
-    spec.fallbackIcon = shellIcon(ShellGlyph::video);
-    addCount(spec, ShellGlyph::video, package.totalAssignVideo, " videos");
-    addCount(spec, ShellGlyph::pdf, package.totalPdf, " PDFs");
+    spec.fallbackIcon = shellIcon(icon);
     spec.tag = tag ? *tag : DesktopCatalog::cleanCategoryName(package.categoryName, QString());
     spec.locked = !free && package.purchaseOrNot != true;
     spec.free = free;
     spec.rating = package.avgRating;
     spec.reviewCount = int(package.totalReview);
-    spec.actionLabel = free ? QStringLiteral("Start free") : QStringLiteral("Open course");
     spec.onTap = std::move(onTap);
+    return spec;
+}
+
+} // namespace
+
+PackageCardSpec videoPackageCardSpec(
+    const VideoPackageList &package, std::function<void()> onTap, bool free, const std::optional<QString> &tag)
+{
+    PackageCardSpec spec = commonSpec(package, QStringLiteral("Video course"), ShellGlyph::video, std::move(onTap), free, tag);
+    addCount(spec, ShellGlyph::video, package.totalAssignVideo, " videos");
+    addCount(spec, ShellGlyph::pdf, package.totalPdf, " PDFs");
+    spec.actionLabel = free ? QStringLiteral("Start free") : QStringLiteral("Open course");
     return spec;
 }
 
 PackageCardSpec testPackageCardSpec(const TestPackageList &package, std::function<void()> onTap, const QString &action,
     bool free, const std::optional<QString> &tag)
 {
-    PackageCardSpec spec;
-    spec.title = package.title.value_or(QStringLiteral("Test series"));
-    spec.imageUrl = package.image.value_or(QString());
-    spec.fallbackIcon = shellIcon(ShellGlyph::tests);
+    PackageCardSpec spec = commonSpec(package, QStringLiteral("Test series"), ShellGlyph::tests, std::move(onTap), free, tag);
     addCount(spec, ShellGlyph::tests, package.totalAssignTest, " tests");
     addCount(spec, ShellGlyph::pdf, package.totalPdf, " PDFs");
-    spec.tag = tag ? *tag : DesktopCatalog::cleanCategoryName(package.categoryName, QString());
-    spec.locked = !free && package.purchaseOrNot != true;
-    spec.free = free;
-    spec.rating = package.avgRating;
-    spec.reviewCount = int(package.totalReview);
     spec.actionLabel = action;
-    spec.onTap = std::move(onTap);
     return spec;
 }
 

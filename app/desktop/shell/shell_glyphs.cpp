@@ -7,6 +7,19 @@
 
 namespace {
 
+QPainterPath shieldOutline()
+{
+    QPainterPath path;
+    path.moveTo(12, 2.5);
+    path.lineTo(20, 5.5);
+    path.lineTo(20, 11);
+    path.cubicTo(20, 16, 16.5, 19.5, 12, 21.5);
+    path.cubicTo(7.5, 19.5, 4, 16, 4, 11);
+    path.lineTo(4, 5.5);
+    path.closeSubpath();
+    return path;
+}
+
 void drawGlyph(QPainter &p, ShellGlyph glyph, bool filled)
 {
     const QBrush fill = filled ? p.pen().color() : QBrush(Qt::NoBrush);
@@ -255,15 +268,7 @@ void drawGlyph(QPainter &p, ShellGlyph glyph, bool filled)
         p.drawPolyline(QPolygonF({ QPointF(3.5, 18), QPointF(9, 13), QPointF(13, 16.5), QPointF(16, 14), QPointF(20.5, 18) }));
         break;
     case ShellGlyph::shield: {
-        QPainterPath path;
-        path.moveTo(12, 2.5);
-        path.lineTo(20, 5.5);
-        path.lineTo(20, 11);
-        path.cubicTo(20, 16, 16.5, 19.5, 12, 21.5);
-        path.cubicTo(7.5, 19.5, 4, 16, 4, 11);
-        path.lineTo(4, 5.5);
-        path.closeSubpath();
-        p.drawPath(path);
+        p.drawPath(shieldOutline());
         p.drawPolyline(QPolygonF({ QPointF(8.5, 12), QPointF(11, 14.5), QPointF(15.5, 9.5) }));
         break;
     }
@@ -376,15 +381,7 @@ void drawGlyph(QPainter &p, ShellGlyph glyph, bool filled)
         p.drawLine(QPointF(8.5, 14.5), QPointF(12.5, 14.5));
         break;
     case ShellGlyph::privacy: {
-        QPainterPath path;
-        path.moveTo(12, 2.5);
-        path.lineTo(20, 5.5);
-        path.lineTo(20, 11);
-        path.cubicTo(20, 16, 16.5, 19.5, 12, 21.5);
-        path.cubicTo(7.5, 19.5, 4, 16, 4, 11);
-        path.lineTo(4, 5.5);
-        path.closeSubpath();
-        p.drawPath(path);
+        p.drawPath(shieldOutline());
         p.drawEllipse(QPointF(12, 10), 2, 2);
         p.drawLine(QPointF(12, 12), QPointF(12, 15.5));
         break;

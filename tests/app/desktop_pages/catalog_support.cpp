@@ -1,14 +1,12 @@
 #include "catalog_support.h"
 
 #include "fake_backend.h"
+#include "test_helpers.h"
 
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "platform/json/json_values.h"
 
-#include <QBuffer>
-#include <QImage>
-#include <QPainter>
 #include <QWidget>
 
 namespace CatalogFixtures {
@@ -97,20 +95,8 @@ void routeShowcase(FakeBackend &backend)
     QStringList covers;
     for (int i = 0; i < 3; ++i) {
         const QString path = QStringLiteral("/covers/%1.png").arg(i);
-        QImage image(640, 360, QImage::Format_RGB32);
-        QPainter painter(&image);
-        QLinearGradient gradient(0, 0, 640, 360);
         const QColor hues[] = { QColor(0x2E3B8D), QColor(0x0F7B6C), QColor(0xB4531F) };
-        gradient.setColorAt(0, hues[i]);
-        gradient.setColorAt(1, hues[i].lighter(170));
-        painter.fillRect(image.rect(), gradient);
-        painter.setPen(QPen(QColor(255, 255, 255, 90), 18));
-        painter.drawEllipse(QPoint(480, 120), 150, 150);
-        painter.end();
-        QByteArray png;
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "PNG");
+        const QByteArray png = gradientPng(QSize(640, 360), hues[i], hues[i].lighter(170));
         backend.on("GET", path, FakeResponse::text(png, 200, "image/png"));
         covers << backend.url(path);
     }

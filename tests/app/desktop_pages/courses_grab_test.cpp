@@ -20,25 +20,6 @@ using CoursesFixtures::PurchaseHistory;
 
 namespace {
 
-QByteArray coverPng(const QColor &from, const QColor &to)
-{
-    QImage image(640, 360, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 640, 360);
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
-    painter.fillRect(image.rect(), gradient);
-    painter.setPen(QColor(255, 255, 255, 60));
-    for (int i = 0; i < 6; ++i)
-        painter.drawEllipse(QPoint(520, 80), 40 + i * 36, 40 + i * 36);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 Purchase row(qint64 id, const QString &type, const QString &title, const QString &image)
 {
     Purchase purchase;
@@ -66,7 +47,7 @@ private slots:
         const QList<QPair<QColor, QColor>> colours
             = { { 0x31328F, 0x3D3FB4 }, { 0x0F766E, 0x14B8A6 }, { 0x9A3412, 0xF97316 }, { 0x6D28D9, 0xA78BFA } };
         for (int i = 0; i < colours.size(); ++i) {
-            FakeResponse cover = FakeResponse::text(coverPng(colours[i].first, colours[i].second), 200, "image/png");
+            FakeResponse cover = FakeResponse::text(gradientPng(QSize(640, 360), colours[i].first, colours[i].second), 200, "image/png");
             f.backend.on("GET", QStringLiteral("/media/cover%1.png").arg(i), cover);
         }
         const auto image = [&f](int i) { return f.backend.url(QStringLiteral("/media/cover%1.png").arg(i)); };

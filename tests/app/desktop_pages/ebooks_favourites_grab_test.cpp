@@ -15,30 +15,13 @@
 
 namespace {
 
-// A cover picture served by the fake: a diagonal gradient between two colours.
-QByteArray coverPng(const QColor &from, const QColor &to)
-{
-    QImage image(320, 420, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 320, 420);
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
-    painter.fillRect(image.rect(), gradient);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 Json libraryData(ShellFixture &f)
 {
     const QList<QPair<QColor, QColor>> colours { { QColor(0x31328F), QColor(0x8E9CFF) }, { QColor(0x12775A), QColor(0x9BE3C8) },
         { QColor(0xB5482A), QColor(0xF6C28B) }, { QColor(0x5B2A86), QColor(0xE0A8F0) } };
     for (int i = 0; i < colours.size(); ++i)
         f.backend.on("GET", QStringLiteral("/img/cover%1.png").arg(i),
-            FakeResponse::text(coverPng(colours[i].first, colours[i].second), 200, "image/png"));
+            FakeResponse::text(gradientPng(QSize(320, 420), colours[i].first, colours[i].second), 200, "image/png"));
     auto cover = [&](int i) { return f.backend.url(QStringLiteral("img/cover%1.png").arg(i)).toStdString(); };
     Json ebooks = Json::array({
         Json { { "id", 1 }, { "subject", "Indian Polity by Topic" }, { "short_desc", "Constitution, Parliament and courts" },

@@ -19,32 +19,14 @@
 
 namespace {
 
-QByteArray coverPng(const QColor &from, const QColor &to)
-{
-    QImage image(320, 180, QImage::Format_ARGB32);
-    QPainter painter(&image);
-    QLinearGradient gradient(0, 0, 320, 180);
-    gradient.setColorAt(0, from);
-    gradient.setColorAt(1, to);
-    painter.fillRect(image.rect(), gradient);
-    painter.setPen(QPen(QColor(255, 255, 255, 150), 10));
-    painter.drawEllipse(QPointF(160, 90), 50, 50);
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
-
 void loadBelievableData(ShellFixture &f)
 {
     f.backend.on("GET", QStringLiteral("/img/ssc.png"),
-        FakeResponse::text(coverPng(QColor(0x31, 0x32, 0x8F), QColor(0x3D, 0x9F, 0xB4)), 200, "image/png"));
+        FakeResponse::text(gradientPng(QSize(320, 180), QColor(0x31, 0x32, 0x8F), QColor(0x3D, 0x9F, 0xB4)), 200, "image/png"));
     f.backend.on("GET", QStringLiteral("/img/army.png"),
-        FakeResponse::text(coverPng(QColor(0x2E, 0x6B, 0x3A), QColor(0xC8, 0xB0, 0x50)), 200, "image/png"));
+        FakeResponse::text(gradientPng(QSize(320, 180), QColor(0x2E, 0x6B, 0x3A), QColor(0xC8, 0xB0, 0x50)), 200, "image/png"));
     f.backend.on("GET", QStringLiteral("/img/mock.png"),
-        FakeResponse::text(coverPng(QColor(0xB4, 0x3D, 0x5A), QColor(0xF8, 0xD8, 0x2F)), 200, "image/png"));
+        FakeResponse::text(gradientPng(QSize(320, 180), QColor(0xB4, 0x3D, 0x5A), QColor(0xF8, 0xD8, 0x2F)), 200, "image/png"));
     const QString ssc = f.backend.url(QStringLiteral("/img/ssc.png"));
     const QString army = f.backend.url(QStringLiteral("/img/army.png"));
     const QString mock = f.backend.url(QStringLiteral("/img/mock.png"));
