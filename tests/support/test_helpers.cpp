@@ -69,6 +69,11 @@ QByteArray gradientPng(const QSize &size, const QColor &from, const QColor &to)
     gradient.setColorAt(1, to);
     painter.fillRect(image.rect(), gradient);
     painter.end();
+    return pngBytes(image);
+}
+
+QByteArray pngBytes(const QImage &image)
+{
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

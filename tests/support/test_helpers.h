@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QCoroTask>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
@@ -38,6 +39,8 @@ std::optional<T> runTask(QCoro::Task<T> task, int timeoutMs = 5000)
     return state->value;
 }
 
+// The picture as PNG bytes.
+QByteArray pngBytes(const QImage &image);
 // A PNG picture of a diagonal gradient between two colours: a cover image for the fake to serve.
 QByteArray gradientPng(const QSize &size, const QColor &from, const QColor &to);
 

@@ -1,4 +1,5 @@
 #include "dashboard_support.h"
+#include "test_helpers.h"
 
 #include "fake_backend.h"
 
@@ -7,7 +8,6 @@
 #include "app/controller/purchase_video_controller.h"
 #include "platform/state/controller_registry.h"
 
-#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -98,11 +98,7 @@ QByteArray png(int width, int height, QRgb color)
     painter.setFont(font);
     painter.drawText(QRect(0, 0, width, height * 2 / 3), Qt::AlignCenter, QStringLiteral("Kestovar Academy"));
     painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngBytes(image);
 }
 
 void fillBelievable(FakeBackend &backend, const QString &studentName)
