@@ -8,10 +8,10 @@ namespace ShellPage {
 
 namespace {
 
-void addCount(PackageCardSpec &spec, ShellGlyph glyph, std::optional<qint64> count, const char *unit)
+void addCount(PackageCardSpec &card, ShellGlyph glyph, std::optional<qint64> count, const char *unit)
 {
     if (count.value_or(0) > 0)
-        spec.meta.append({ shellIcon(glyph), QString::number(*count) + QLatin1String(unit) });
+        card.meta.append({ shellIcon(glyph), QString::number(*count) + QLatin1String(unit) });
 }
 
 // What video and test cards show alike: cover, tag, lock state and rating.
@@ -19,17 +19,17 @@ template<typename Package>
 PackageCardSpec commonSpec(const Package &package, const QString &fallbackTitle, ShellGlyph icon,
     std::function<void()> onTap, bool free, const std::optional<QString> &tag)
 {
-    PackageCardSpec spec;
-    spec.title = package.title.value_or(fallbackTitle);
-    spec.imageUrl = package.image.value_or(QString());
-    spec.fallbackIcon = shellIcon(icon);
-    spec.tag = tag ? *tag : DesktopCatalog::cleanCategoryName(package.categoryName, QString());
-    spec.locked = !free && package.purchaseOrNot != true;
-    spec.free = free;
-    spec.rating = package.avgRating;
-    spec.reviewCount = int(package.totalReview);
-    spec.onTap = std::move(onTap);
-    return spec;
+    PackageCardSpec card;
+    card.title = package.title.value_or(fallbackTitle);
+    card.imageUrl = package.image.value_or(QString());
+    card.fallbackIcon = shellIcon(icon);
+    card.tag = tag ? *tag : DesktopCatalog::cleanCategoryName(package.categoryName, QString());
+    card.locked = !free && package.purchaseOrNot != true;
+    card.free = free;
+    card.rating = package.avgRating;
+    card.reviewCount = int(package.totalReview);
+    card.onTap = std::move(onTap);
+    return card;
 }
 
 } // namespace
@@ -37,30 +37,30 @@ PackageCardSpec commonSpec(const Package &package, const QString &fallbackTitle,
 PackageCardSpec videoPackageCardSpec(
     const VideoPackageList &package, std::function<void()> onTap, bool free, const std::optional<QString> &tag)
 {
-    PackageCardSpec spec = commonSpec(package, QStringLiteral("Video course"), ShellGlyph::video, std::move(onTap), free, tag);
-    addCount(spec, ShellGlyph::video, package.totalAssignVideo, " videos");
-    addCount(spec, ShellGlyph::pdf, package.totalPdf, " PDFs");
-    spec.actionLabel = free ? QStringLiteral("Start free") : QStringLiteral("Open course");
-    return spec;
+    PackageCardSpec card = commonSpec(package, QStringLiteral("Video course"), ShellGlyph::video, std::move(onTap), free, tag);
+    addCount(card, ShellGlyph::video, package.totalAssignVideo, " videos");
+    addCount(card, ShellGlyph::pdf, package.totalPdf, " PDFs");
+    card.actionLabel = free ? QStringLiteral("Start free") : QStringLiteral("Open course");
+    return card;
 }
 
 PackageCardSpec testPackageCardSpec(const TestPackageList &package, std::function<void()> onTap, const QString &action,
     bool free, const std::optional<QString> &tag)
 {
-    PackageCardSpec spec = commonSpec(package, QStringLiteral("Test series"), ShellGlyph::tests, std::move(onTap), free, tag);
-    addCount(spec, ShellGlyph::tests, package.totalAssignTest, " tests");
-    addCount(spec, ShellGlyph::pdf, package.totalPdf, " PDFs");
-    spec.actionLabel = action;
-    return spec;
+    PackageCardSpec card = commonSpec(package, QStringLiteral("Test series"), ShellGlyph::tests, std::move(onTap), free, tag);
+    addCount(card, ShellGlyph::tests, package.totalAssignTest, " tests");
+    addCount(card, ShellGlyph::pdf, package.totalPdf, " PDFs");
+    card.actionLabel = action;
+    return card;
 }
 
 PackageCardSpec testBatchPackageCardSpec(const VideoPackageList &package, std::function<void()> onTap)
 {
-    PackageCardSpec spec = videoPackageCardSpec(package, std::move(onTap));
-    spec.title = package.title.value_or(QStringLiteral("Test batch"));
-    spec.fallbackIcon = shellIcon(ShellGlyph::layers);
-    spec.actionLabel = QStringLiteral("Open batch");
-    return spec;
+    PackageCardSpec card = videoPackageCardSpec(package, std::move(onTap));
+    card.title = package.title.value_or(QStringLiteral("Test batch"));
+    card.fallbackIcon = shellIcon(ShellGlyph::layers);
+    card.actionLabel = QStringLiteral("Open batch");
+    return card;
 }
 
 PackageCard *videoPackageCard(
