@@ -70,7 +70,10 @@ QStringList DesktopLabel::shownLines(qreal width) const
         lines << metrics.elidedText(m_text, Qt::ElideRight, width);
         return lines;
     }
-    QTextLayout layout(m_text, font);
+    // Line feeds start a new line (a blank line between paragraphs stays blank).
+    QString text = m_text;
+    text.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(text, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -82,11 +85,11 @@ QStringList DesktopLabel::shownLines(qreal width) const
         line.setLineWidth(width);
         if (lines.size() == m_maxLines - 1) {
             // The last allowed line takes the rest of the text, cut with an ellipsis.
-            const QString rest = m_text.mid(line.textStart()).simplified();
+            const QString rest = text.mid(line.textStart()).simplified();
             lines << metrics.elidedText(rest, Qt::ElideRight, width);
             break;
         }
-        lines << m_text.mid(line.textStart(), line.textLength()).trimmed();
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
     return lines;

@@ -30,7 +30,8 @@ QWidget *standInCard(const QString &name, const QString &description, QWidget *p
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     auto *card = new DesktopCard(body, parent);
-    card->setMaximumWidth(560);
+    // Centred cards take their size hint, which a wrapping text keeps narrow: give the text room.
+    card->setFixedWidth(440);
     return card;
 }
 

@@ -3,6 +3,7 @@
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_image_loader.h"
 #include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "kit_support.h"
@@ -58,6 +59,18 @@ private slots:
         delete m_network;
     }
     void cleanupTestCase() { StandardFolders::setRoot(QString()); }
+
+    void labelLineFeedsStartLinesAndWidthIsCapped()
+    {
+        DesktopLabel label(QStringLiteral("Not on your account yet.\n\nPurchases are made in the app."), DesktopText::body());
+        label.setMaxLines(6);
+        QCOMPARE(label.shownLines(2000),
+            QStringList({ QStringLiteral("Not on your account yet."), QString(), QStringLiteral("Purchases are made in the app.") }));
+        // Measured at the width it may take, not the wider one a layout offers.
+        label.setMaximumWidth(120);
+        QCOMPARE(label.heightForWidth(2000), label.heightForWidth(120));
+        QVERIFY(label.heightForWidth(120) > 3 * int(DesktopText::body().lineHeight()));
+    }
 
     void initials_data()
     {

@@ -48,6 +48,19 @@ private slots:
         shell->_confirmLogout();
         QTest::qWait(300);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/shell_sign_out_1280x720.png")));
+        clickWidget(findByText(f.root.get(), QStringLiteral("Cancel")));
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+
+        PurchasesModel purchase;
+        purchase.purchase_type = QStringLiteral("Video Package");
+        purchase.test_video_id = 108;
+        purchase.title = QStringLiteral("Quant Shortcuts for Banking");
+        shell->_openPurchase(purchase);
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/shell_course_detail_1280x720.png")));
+        shell->_openVideoPackage(VideoPackageList {});
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/shell_purchase_notice_1280x720.png")));
     }
 };
 
