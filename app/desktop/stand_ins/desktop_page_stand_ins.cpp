@@ -10,6 +10,7 @@
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/models/home/home_model.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,24 +30,34 @@ QWidget *standInCard(const QString &name, const QString &description, QWidget *p
     text->setSizePolicy(ShellPage::wrappingPolicy());
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    auto *card = new DesktopCard(body, parent);
-    // Centred cards take their size hint, which a wrapping text keeps narrow: give the text room.
-    card->setFixedWidth(440);
-    return card;
+    return new DesktopCard(body, parent);
 }
 
 } // namespace
 
-DesktopPageStandIn::DesktopPageStandIn(const QString &name, const QString &description, QWidget *parent)
+DesktopPageStandIn::DesktopPageStandIn(const QString &name, const QString &description, QWidget *parent, bool embedded)
     : QWidget(parent)
     , m_name(name)
 {
     setObjectName(QStringLiteral("desktopPageStandIn"));
+    QWidget *card = standInCard(name, description, this);
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->addStretch();
-    column->addWidget(standInCard(name, description, this), 0, Qt::AlignHCenter);
-    column->addStretch();
+    if (embedded) {
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(card);
+    } else {
+        // Centred between stretches so the card takes the width it may (a wrapping text alone would
+        // keep it narrow).
+        card->setMaximumWidth(560);
+        auto *row = new QHBoxLayout;
+        row->addStretch(1);
+        row->addWidget(card, 100);
+        row->addStretch(1);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->addStretch();
+        column->addLayout(row);
+        column->addStretch();
+    }
     setAccessibleName(name);
 }
 
@@ -132,6 +143,6 @@ DesktopUpdateSidebarPanel::DesktopUpdateSidebarPanel(bool compact, QWidget *pare
 
 DesktopAppUpdateCard::DesktopAppUpdateCard(QWidget *parent)
     : DesktopPageStandIn(QStringLiteral("Version and updates"),
-        QStringLiteral("The app's version and the updater's state show here."), parent)
+        QStringLiteral("The app's version and the updater's state show here."), parent, true)
 {
 }

@@ -15,7 +15,8 @@ class DesktopPageStandIn : public QWidget
 {
     Q_OBJECT
 public:
-    DesktopPageStandIn(const QString &name, const QString &description, QWidget *parent = nullptr);
+    // A page centres a card of at most 560 px; an embedded stand-in (a card inside a page) fills its width.
+    DesktopPageStandIn(const QString &name, const QString &description, QWidget *parent = nullptr, bool embedded = false);
     QString name() const { return m_name; }
 
 private:
