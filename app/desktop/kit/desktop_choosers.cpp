@@ -28,13 +28,6 @@ qreal advance(const DesktopTextStyle &style, const QString &text)
     return QFontMetricsF(style.font()).horizontalAdvance(text);
 }
 
-QColor mix(const QColor &from, const QColor &to, qreal t)
-{
-    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
-        float(from.greenF() + (to.greenF() - from.greenF()) * t), float(from.blueF() + (to.blueF() - from.blueF()) * t),
-        float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
-}
-
 constexpr int segmentPadX = 16;
 constexpr int segmentPadY = 7;
 constexpr int trackPad = 4;
@@ -297,7 +290,7 @@ void DesktopSegmented::paintEvent(QPaintEvent *)
             painter.setBrush(DesktopColors::withOpacity(DesktopColors::white, t));
             painter.drawRoundedRect(segment, 8, 8);
         }
-        painter.setPen(mix(muted, ink, t));
+        painter.setPen(desktopMix(muted, ink, t));
         painter.drawText(segment, Qt::AlignCenter, m_labels[i]);
     }
 }

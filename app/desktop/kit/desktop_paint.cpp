@@ -148,6 +148,13 @@ QPixmap renderShadow(const DesktopShadow &shadow, qreal radius, const QSizeF &in
 
 } // namespace
 
+QColor desktopMix(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+        float(from.greenF() + (to.greenF() - from.greenF()) * t), float(from.blueF() + (to.blueF() - from.blueF()) * t),
+        float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
 QImage desktopBlur(const QImage &image, qreal sigma)
 {
     if (image.isNull() || sigma <= 0.1)

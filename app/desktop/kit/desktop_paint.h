@@ -30,6 +30,9 @@ DesktopDecoration desktopCard();
 void desktopPaintDecoration(
     QPainter &painter, const QRectF &box, const DesktopDecoration &decoration, bool withShadow = true);
 
+// The colour a fraction t of the way from one colour to another, alpha included.
+QColor desktopMix(const QColor &from, const QColor &to, qreal t);
+
 // Gaussian blur (three box passes) of an image, edges clamped. sigma in pixels of the image.
 QImage desktopBlur(const QImage &image, qreal sigma);
 

@@ -4,6 +4,7 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/desktop/desktop_dialog.h"
 #include "app/desktop/desktop_theme.h"
+#include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_indicators.h"
@@ -63,18 +64,6 @@ bool isDone(const Json &reply)
         return false;
     const auto code = reply.find("status_code");
     return code != reply.end() && jsonTextForm(*code) == QLatin1String("200");
-}
-
-QString replyMessage(const Json &reply, const QString &fallback)
-{
-    if (!reply.is_object())
-        return fallback;
-    const auto message = reply.find("message");
-    if (message == reply.end() || message->is_null())
-        return fallback;
-    const QString text = jsonTextForm(*message);
-    // A blank message would leave the student with a title only.
-    return text.trimmed().isEmpty() ? fallback : text;
 }
 
 void setButtonText(QPushButton *button, const QString &text)
@@ -972,7 +961,7 @@ QCoro::Task<> DesktopProfilePage::_save()
             _refresh();
             _toast(QStringLiteral("Profile saved"), QStringLiteral("Your details have been updated."));
         } else {
-            _toast(QStringLiteral("Not saved"), replyMessage(reply, QStringLiteral("Please try again.")));
+            _toast(QStringLiteral("Not saved"), DesktopCatalog::apiMessage(reply, QStringLiteral("Please try again.")));
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopProfile] save failed:" << error.what();
@@ -1015,7 +1004,7 @@ QCoro::Task<> DesktopProfilePage::_changePhoto()
             showDesktopSnack(QStringLiteral("Photo updated"), QStringLiteral("Your new profile photo is saved."));
         } else {
             showDesktopSnack(QStringLiteral("Photo not updated"),
-                replyMessage(reply, QStringLiteral("Use a JPG or PNG under 2 MB.")));
+                DesktopCatalog::apiMessage(reply, QStringLiteral("Use a JPG or PNG under 2 MB.")));
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopProfile] photo upload failed:" << error.what();

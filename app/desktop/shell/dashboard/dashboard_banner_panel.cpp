@@ -28,12 +28,6 @@ constexpr qreal indicatorBottom = 12;
 constexpr qreal turnShare = 0.15;
 constexpr int settleMs = 250;
 
-QColor mix(const QColor &from, const QColor &to, qreal t)
-{
-    return QColor::fromRgbF(from.redF() + (to.redF() - from.redF()) * t, from.greenF() + (to.greenF() - from.greenF()) * t,
-        from.blueF() + (to.blueF() - from.blueF()) * t, from.alphaF() + (to.alphaF() - from.alphaF()) * t);
-}
-
 } // namespace
 
 void BannerFallback::paint(QPainter &painter, const QRectF &box)
@@ -283,9 +277,9 @@ void HeroBannerPanel::paintEvent(QPaintEvent *)
         x += pillMargin;
         QColor color = other;
         if (i == m_index)
-            color = mix(other, current, m_indicatorProgress);
+            color = desktopMix(other, current, m_indicatorProgress);
         else if (i == m_previousIndex)
-            color = mix(current, other, m_indicatorProgress);
+            color = desktopMix(current, other, m_indicatorProgress);
         painter.setBrush(color);
         painter.drawRoundedRect(QRectF(x, y, widths[i], pillHeight), pillHeight / 2, pillHeight / 2);
         x += widths[i] + pillMargin;
