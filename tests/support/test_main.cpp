@@ -3,6 +3,8 @@
 
 #include "test_registry.h"
 
+#include "app/app/app_hooks.h"
+
 #include <QApplication>
 #include <QTest>
 
@@ -26,7 +28,7 @@ std::vector<Entry> &entries()
 
 bool TestRegistry::add(const char *name, std::function<QObject *()> factory)
 {
-    entries().push_back({name, std::move(factory)});
+    entries().push_back({ name, std::move(factory) });
     return true;
 }
 
@@ -66,5 +68,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestovar_tests"));
+    // The upward hooks as the program installs them at start-up.
+    installAppHooks();
     return TestRegistry::runAll(argc, argv);
 }

@@ -1,6 +1,6 @@
 #include "controllers_support.h"
 
-#include "app/app/app_engine.h"
+#include "app/context/app_engine.h"
 #include "app/controller/cmscontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/desktop/media/desktop_screen_protection.h"

@@ -1,4 +1,5 @@
-#include "app/controller/ebook_controller.h"
+#include "app/screen/ebook/ebook_download_dialogs.h"
+
 #include "platform/launcher/external_opener.h"
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"

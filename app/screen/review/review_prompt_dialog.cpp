@@ -1,4 +1,5 @@
-#include "app/controller/review_prompt_service.h"
+#include "app/screen/review/review_prompt_dialog.h"
+
 #include "app/screen/review/write_review_stand_in.h"
 #include "platform/state/navigator.h"
 

@@ -1,6 +1,7 @@
-#include "app_engine.h"
+#include "app/context/app_engine.h"
 
 #include <QPointer>
+#include <QTimer>
 
 namespace {
 QPointer<engine::Engine> g_engine;
@@ -16,8 +17,24 @@ void setAppEngine(engine::Engine *engine)
     g_engine = engine;
 }
 
-AppIdentity AppIdentity::fromProductVersion(const QString &productVersion, const QString &productName,
-                                            const QString &internalName)
+void afterNextFrame(std::function<void()> fn)
+{
+    if (engine::Engine *engine = appEngine()) {
+        engine->addNextFrameCallback(std::move(fn));
+        engine->scheduleFrame();
+        return;
+    }
+    QTimer::singleShot(0, [fn = std::move(fn)] { fn(); });
+}
+
+void requestFrame()
+{
+    if (engine::Engine *engine = appEngine())
+        engine->scheduleFrame();
+}
+
+AppIdentity AppIdentity::fromProductVersion(
+    const QString &productVersion, const QString &productName, const QString &internalName)
 {
     AppIdentity identity;
     const qsizetype plus = productVersion.indexOf(QLatin1Char('+'));
