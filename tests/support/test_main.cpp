@@ -1,5 +1,5 @@
 // Shared main of every test executable: sets up Qt as the program does and runs each registered
-// test class. "-class Name" runs one class; other arguments go to Qt Test.
+// test class. "-class Name" runs one class, "-skip Name" leaves one out; other arguments go to Qt Test.
 
 #include "test_registry.h"
 
@@ -35,10 +35,15 @@ bool TestRegistry::add(const char *name, std::function<QObject *()> factory)
 int TestRegistry::runAll(int argc, char **argv)
 {
     QString only;
+    QStringList skipped;
     std::vector<char *> qtArgs;
     for (int i = 0; i < argc; ++i) {
         if (QByteArray(argv[i]) == "-class" && i + 1 < argc) {
             only = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (QByteArray(argv[i]) == "-skip" && i + 1 < argc) {
+            skipped << QString::fromLocal8Bit(argv[++i]);
             continue;
         }
         qtArgs.push_back(argv[i]);
@@ -47,6 +52,8 @@ int TestRegistry::runAll(int argc, char **argv)
     int ran = 0;
     for (const Entry &entry : entries()) {
         if (!only.isEmpty() && only != QLatin1String(entry.name))
+            continue;
+        if (skipped.contains(QLatin1String(entry.name)))
             continue;
         std::unique_ptr<QObject> test(entry.factory());
         failures += QTest::qExec(test.get(), static_cast<int>(qtArgs.size()), qtArgs.data());

@@ -1,6 +1,6 @@
 #include "app/controller/test_attempt_controller.h"
 #include "app/controller/test_details_controller.h"
-#include "controllers_part2_support.h"
+#include "controller_fixture.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "controllers_support.h"
+#include "controller_fixture.h"
 
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"

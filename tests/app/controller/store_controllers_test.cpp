@@ -1,6 +1,6 @@
 #include "app/controller/paymentgatway_controller.h"
 #include "app/controller/purchase_video_controller.h"
-#include "controllers_part2_support.h"
+#include "controller_fixture.h"
 #include "test_registry.h"
 
 #include <QTest>

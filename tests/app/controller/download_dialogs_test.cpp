@@ -1,6 +1,6 @@
 #include "app/controller/ebook_controller.h"
 #include "app/controller/review_prompt_service.h"
-#include "controllers_part2_support.h"
+#include "controller_fixture.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "app/controller/controller_support.h"
+#include "app/controller/envelope_decoding.h"
 #include "app/services/app_analytics_service.h"
 #include "fake_backend.h"
 #include "platform/async/fake_clock.h"
+#include "platform/state/controller_registry.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/secure_store.h"
 #include "platform/storage/standard_folders.h"
@@ -15,8 +17,9 @@
 
 #include <memory>
 
-// What a controller test stands on: fresh preferences, the in-memory secure store with a token, a fake
-// clock, the recording fake backend as API base and the notices the controllers show.
+// What a controller or service test stands on: fresh preferences and folders in a temporary folder,
+// the in-memory secure store with a token, a fake clock, the recording fake backend as API base and
+// the notices the controllers show. Installed for the fixture's lifetime.
 struct ControllerFixture {
     QTemporaryDir dir;
     std::unique_ptr<Preferences> preferences;
@@ -37,26 +40,40 @@ struct ControllerFixture {
         clock.install();
         AppAnalyticsService::setInstance(&analytics);
         backend.useAsApiBase();
-        ControllerSupport::setNoticeRecorder([this](const QString &kind, const QString &text) {
+        const auto record = [this](const QString &kind, const QString &text) {
             if (kind == QLatin1String("error"))
                 errors.append(text);
             else if (kind == QLatin1String("closeProgress"))
                 ++closeProgressCount;
-        });
+        };
+        ControllerSupport::setNoticeRecorder(record);
+        EnvelopeDecoding::setNoticeRecorder(record);
     }
     ~ControllerFixture()
     {
         ControllerSupport::setNoticeRecorder(nullptr);
+        EnvelopeDecoding::setNoticeRecorder(nullptr);
         AppAnalyticsService::setInstance(nullptr);
         Clock::setInstance(nullptr);
         SecureStore::setInstance(nullptr);
         Preferences::setInstance(nullptr);
         StandardFolders::setRoot(QString());
+        ControllerRegistry::instance().reset();
     }
 
     static Json ok(Json data)
     {
         return Json { { "status", true }, { "status_code", 200 }, { "data", std::move(data) }, { "message", "ok" } };
+    }
+    // An envelope reply body {status, status_code, data, message}.
+    static Json envelope(int statusCode, Json data, const QString &message = QStringLiteral("ok"))
+    {
+        Json body = Json::object();
+        body["status"] = statusCode == 200;
+        body["status_code"] = statusCode;
+        body["data"] = std::move(data);
+        body["message"] = message.toStdString();
+        return body;
     }
     static Json failure(int code, const char *message)
     {
@@ -92,4 +109,10 @@ inline bool finish(QCoro::Task<> task, int timeoutMs = 5000)
         co_return true;
     };
     return runTask(wrapped(std::move(task)), timeoutMs).value_or(false);
+}
+
+// The same with the longer limit the download and chat tests need.
+inline bool runToEnd(QCoro::Task<> task, int timeoutMs = 10000)
+{
+    return finish(std::move(task), timeoutMs);
 }

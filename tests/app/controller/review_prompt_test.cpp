@@ -1,6 +1,6 @@
 #include "app/controller/review_prompt_service.h"
 #include "app/screen/review/review_prompt_dialog.h"
-#include "controllers_part2_support.h"
+#include "controller_fixture.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "controllers_support.h"
+#include "controller_fixture.h"
 
 #include "app/services/app_data_warmup_service.h"
 #include "app/services/live_class_availability_service.h"

@@ -1,5 +1,5 @@
 #include "app/services/community_service.h"
-#include "controllers_part2_support.h"
+#include "controller_fixture.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -1,4 +1,4 @@
-#include "controllers_support.h"
+#include "controller_fixture.h"
 
 #include "app/screen/common/screen_stand_in.h"
 #include "app/services/notification_service.h"

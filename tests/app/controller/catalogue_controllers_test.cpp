@@ -1,4 +1,4 @@
-#include "controllers_support.h"
+#include "controller_fixture.h"
 
 #include "app/controller/allcoursesvideocontroller/allcoursescontroller.h"
 #include "app/controller/allcoursesvideocontroller/categorycontroller.h"

@@ -1,4 +1,4 @@
-#include "controllers_support.h"
+#include "controller_fixture.h"
 
 #include "app/context/app_engine.h"
 #include "app/controller/cmscontroller.h"

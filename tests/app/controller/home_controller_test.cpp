@@ -1,4 +1,4 @@
-#include "controllers_support.h"
+#include "controller_fixture.h"
 
 #include "app/controller/homecontroller/homecontroller.h"
 #include "test_registry.h"

@@ -1,6 +1,6 @@
 #include "app/controller/ebook_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
-#include "controllers_part2_support.h"
+#include "controller_fixture.h"
 #include "test_registry.h"
 
 #include <QDir>

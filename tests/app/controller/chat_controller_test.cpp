@@ -1,5 +1,5 @@
 #include "app/controller/chat_controller.h"
-#include "controllers_part2_support.h"
+#include "controller_fixture.h"
 #include "test_registry.h"
 
 #include <QTest>
