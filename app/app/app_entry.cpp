@@ -1,6 +1,6 @@
 #include "app_entry.h"
 
-#include "app_engine.h"
+#include "app/context/app_engine.h"
 #include "app_startup.h"
 
 #include <QPalette>

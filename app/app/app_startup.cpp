@@ -1,8 +1,9 @@
 #include "app_startup.h"
 
-#include "app/app/app_engine.h"
+#include "app/app/app_hooks.h"
 #include "app/app/cloud_backend.h"
 #include "app/app/my_app.h"
+#include "app/context/app_engine.h"
 #include "app/controller/app_theme_controller.h"
 #include "app/desktop/media/desktop_screen_protection.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
@@ -20,23 +21,6 @@ namespace {
 
 QPointer<QWidget> g_root;
 QPointer<MyApp> g_app;
-
-// Runs fn after the next frame (on the next turn of the loop without an engine).
-void afterNextFrame(std::function<void()> fn)
-{
-    if (engine::Engine *engine = appEngine()) {
-        engine->addNextFrameCallback(std::move(fn));
-        engine->scheduleFrame();
-        return;
-    }
-    QTimer::singleShot(0, [fn = std::move(fn)] { fn(); });
-}
-
-void requestFrame()
-{
-    if (engine::Engine *engine = appEngine())
-        engine->scheduleFrame();
-}
 
 QString describe(std::exception_ptr error)
 {
@@ -96,6 +80,7 @@ void AppStartup::resetForTest()
 
 QCoro::Task<> AppStartup::main()
 {
+    installAppHooks();
     // The UI binding is the engine, already running when the entry is called.
     auto asking = DesktopUpdater::instance().pendingInstallAtLaunch();
     const std::optional<DesktopPendingUpdate> pending = co_await std::move(asking);

@@ -1,8 +1,8 @@
 #include "my_app.h"
 
-#include "app/app/app_engine.h"
 #include "app/app/get_dependency.h"
 #include "app/app/splash.h"
+#include "app/context/app_engine.h"
 #include "app/controller/app_theme_controller.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
 #include "app/desktop/update/desktop_update_overlay.h"

@@ -1,7 +1,6 @@
 #include "app/controller/cmscontroller.h"
 
 #include "app/controller/controller_support.h"
-#include "app/desktop/media/desktop_screen_protection.h"
 #include "app/restapi/api_services.h"
 #include "platform/json/json_values.h"
 
@@ -50,6 +49,15 @@ bool CmsController::_parseScreenRecordingSetting(const Json &value)
     return text == QStringLiteral("true") || text == QStringLiteral("1") || text == QStringLiteral("yes");
 }
 
+namespace {
+CmsController::ScreenProtectionSwitch g_screenProtectionSwitch;
+}
+
+void CmsController::installScreenProtectionSwitch(ScreenProtectionSwitch toggle)
+{
+    g_screenProtectionSwitch = std::move(toggle);
+}
+
 QCoro::Task<> CmsController::_applyScreenRecordingPolicy(bool allowed)
 {
     if (_appliedRecordingPolicy == allowed)
@@ -57,10 +65,8 @@ QCoro::Task<> CmsController::_applyScreenRecordingPolicy(bool allowed)
     QPointer<CmsController> self(this);
     bool accepted = false;
     try {
-        if (allowed)
-            accepted = co_await DesktopScreenProtection::disable();
-        else
-            accepted = co_await DesktopScreenProtection::enable();
+        if (const ScreenProtectionSwitch toggle = g_screenProtectionSwitch)
+            accepted = co_await toggle(!allowed);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Screen recording policy failed: ") + QString::fromUtf8(error.what());
     }

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The backend's app settings with the screen-recording policy, the notification list and the
@@ -37,6 +38,12 @@ public:
 
     static bool _parseScreenRecordingSetting(const Json &value);
     QCoro::Task<> _applyScreenRecordingPolicy(bool allowed);
+
+    // Keeps the window out of screen captures (true) or lets captures in again (false) and answers
+    // whether the host took it. The app installs the desktop switch at start-up; without one no
+    // change is taken.
+    using ScreenProtectionSwitch = std::function<QCoro::Task<bool>(bool protect)>;
+    static void installScreenProtectionSwitch(ScreenProtectionSwitch toggle);
 
 private:
     quint64 m_notificationGeneration = 0;

@@ -1,7 +1,7 @@
 #include "app/controller/ebook_controller.h"
 
+#include "app/controller/download_records.h"
 #include "app/controller/envelope_decoding.h"
-#include "app/desktop/media/downloads/downloads_ledger.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
 #include "platform/storage/standard_folders.h"
@@ -22,9 +22,6 @@
 #include <stdexcept>
 #include <system_error>
 
-// The root view's dialogs (ebook_download_dialogs.cpp).
-std::shared_ptr<EbookDownloadPresenter> makeEbookDownloadDialogs();
-
 namespace {
 
 // A failure whose text is the sentence the student reads.
@@ -44,6 +41,22 @@ std::shared_ptr<EbookDownloadPresenter> &presenterSlot()
     static std::shared_ptr<EbookDownloadPresenter> presenter;
     return presenter;
 }
+
+std::function<std::shared_ptr<EbookDownloadPresenter>()> &dialogsFactory()
+{
+    static std::function<std::shared_ptr<EbookDownloadPresenter>()> make;
+    return make;
+}
+
+// Without the root view's dialogs a download still saves and records the file.
+class SilentDownloadPresenter : public EbookDownloadPresenter
+{
+public:
+    void showProgress() override { }
+    void closeProgress() override { }
+    void showSuccess(const QString &) override { }
+    void showFailure(const QString &) override { }
+};
 
 QNetworkAccessManager &downloadNetwork()
 {
@@ -112,10 +125,19 @@ void EbookController::setDownloadPresenter(std::shared_ptr<EbookDownloadPresente
     presenterSlot() = std::move(presenter);
 }
 
+void EbookController::installDownloadDialogs(std::function<std::shared_ptr<EbookDownloadPresenter>()> make)
+{
+    dialogsFactory() = std::move(make);
+}
+
 EbookDownloadPresenter &EbookController::downloadPresenter()
 {
-    if (!presenterSlot())
-        presenterSlot() = makeEbookDownloadDialogs();
+    if (!presenterSlot()) {
+        if (dialogsFactory())
+            presenterSlot() = dialogsFactory()();
+        else
+            presenterSlot() = std::make_shared<SilentDownloadPresenter>();
+    }
     return *presenterSlot();
 }
 
@@ -315,7 +337,7 @@ QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, 
 
     try {
         const QString kind = QStringLiteral("E-book");
-        co_await saveDownloadMetadata(fileName, savedPath, progress->written, bookTitle, url, kind, kind, fileTitle);
+        co_await DownloadRecords::save(fileName, savedPath, progress->written, bookTitle, url, kind, kind, fileTitle);
     } catch (const std::exception &error) {
         // A file the ledger does not know would never show in the Downloads pages.
         qDebug().noquote() << "[EbookDownload] ledger not written:" << error.what();

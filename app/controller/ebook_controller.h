@@ -59,6 +59,9 @@ public:
 
     // Installs the presenter (nullptr: the dialogs of the root view).
     static void setDownloadPresenter(std::shared_ptr<EbookDownloadPresenter> presenter);
+    // How the root view's dialogs are made, installed by the app at start-up (they live with the
+    // screens); without it a download shows nothing.
+    static void installDownloadDialogs(std::function<std::shared_ptr<EbookDownloadPresenter>()> make);
     static EbookDownloadPresenter &downloadPresenter();
 
 private:

@@ -7,10 +7,6 @@
 
 #include <QDebug>
 
-// The root view's dialog and form (review_prompt_dialog.cpp).
-QCoro::Task<std::optional<bool>> runReviewPromptDialog(QString type, QString title);
-void openWriteReviewScreen(qint64 refId, QString type);
-
 namespace {
 
 ReviewPromptService::DialogRunner &dialogRunner()
@@ -25,6 +21,14 @@ ReviewPromptService::ReviewOpener &reviewOpener()
     return opener;
 }
 
+ReviewPromptService::DialogRunner g_installedRunner;
+ReviewPromptService::ReviewOpener g_installedOpener;
+
+QCoro::Task<std::optional<bool>> noDialog(QString, QString)
+{
+    co_return std::nullopt;
+}
+
 } // namespace
 
 void ReviewPromptService::setDialogRunner(DialogRunner runner)
@@ -35,6 +39,12 @@ void ReviewPromptService::setDialogRunner(DialogRunner runner)
 void ReviewPromptService::setReviewOpener(ReviewOpener opener)
 {
     reviewOpener() = std::move(opener);
+}
+
+void ReviewPromptService::installDialogs(DialogRunner runner, ReviewOpener opener)
+{
+    g_installedRunner = std::move(runner);
+    g_installedOpener = std::move(opener);
 }
 
 QString ReviewPromptService::itemKey(qint64 refId, const QString &type)
@@ -85,13 +95,16 @@ QCoro::Task<> ReviewPromptService::maybePrompt(
     if (!context)
         co_return;
 
-    const DialogRunner runner = dialogRunner() ? dialogRunner() : DialogRunner(runReviewPromptDialog);
+    const DialogRunner runner = dialogRunner() ? dialogRunner()
+        : g_installedRunner                    ? g_installedRunner
+                                               : DialogRunner(noDialog);
     const std::optional<bool> accepted = co_await runner(type, title);
     if (accepted.value_or(false) != true)
         co_return;
     preferences.setBool(doneKey, true);
     if (!context)
         co_return;
-    const ReviewOpener opener = reviewOpener() ? reviewOpener() : ReviewOpener(openWriteReviewScreen);
-    opener(refId, type);
+    const ReviewOpener opener = reviewOpener() ? reviewOpener() : g_installedOpener;
+    if (opener)
+        opener(refId, type);
 }

@@ -33,18 +33,6 @@ public:
     using ReviewOpener = std::function<void(qint64 refId, QString type)>;
     static void setDialogRunner(DialogRunner runner);
     static void setReviewOpener(ReviewOpener opener);
-};
-
-// The question itself: "How was <name>?" with "Later" and "Write Review".
-class ReviewPromptDialog : public QWidget
-{
-    Q_OBJECT
-public:
-    ReviewPromptDialog(const QString &type, const QString &title, QWidget *parent = nullptr);
-
-    // The name in the heading: the trimmed title, or "this course" / "this test series".
-    static QString displayName(const QString &type, const QString &title);
-
-signals:
-    void finished(bool writeReview);
+    // The root view's dialog and form, installed by the app at start-up (they live with the screens).
+    static void installDialogs(DialogRunner runner, ReviewOpener opener);
 };

@@ -1,6 +1,6 @@
 #include "app/restapi/api_services.h"
 
-#include "app/app/app_engine.h"
+#include "app/context/app_engine.h"
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_replies.h"
 #include "app/restapi/api_url.h"

@@ -1,6 +1,6 @@
 #include "app/services/app_analytics_service.h"
 
-#include "app/app/app_engine.h"
+#include "app/context/app_engine.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/http_exchange.h"
 #include "app/restapi/stored_token.h"

@@ -1,11 +1,7 @@
 #include "app/services/notification_service.h"
 
+#include "app/context/app_routes.h"
 #include "app/restapi/api_services.h"
-#include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
-#include "app/screen/home/home_stand_in.h"
-#include "app/screen/messaging/messaging_stand_in.h"
-#include "app/screen/store/purchases_stand_in.h"
-#include "app/screen/testseries/test_series_stand_in.h"
 #include "platform/async/timeout.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
@@ -58,15 +54,16 @@ bool isOneOf(const QString &kind, std::initializer_list<const char *> kinds)
     return false;
 }
 
-void push(QWidget *page, const QString &name)
+// Opens the named page above the current one; the app builds it (the screens live above this folder).
+void push(const QString &name, const QVariantMap &arguments = {})
 {
     Navigator *navigator = Navigator::instance();
     if (!navigator) {
         qDebug().noquote() << QStringLiteral("[NotificationService] no navigator for %1").arg(name);
-        delete page;
         return;
     }
-    navigator->push(page, name);
+    if (QWidget *page = AppRoutes::build(name, arguments))
+        navigator->push(page, name);
 }
 
 QNetworkAccessManager &pictureClient()
@@ -226,51 +223,54 @@ void NotificationService::_route(const Destination &d)
     }
     const bool hasId = d.id && *d.id >= 1;
     if (isOneOf(kind, { "staff_chat", "staff_doubt" })) {
-        push(new ChatScreen(false), QStringLiteral("ChatScreen"));
+        push(QStringLiteral("ChatScreen"));
     } else if (isOneOf(kind, { "live_chat", "support_chat", "chat" })) {
-        push(new LiveChatScreen(false), QStringLiteral("LiveChatScreen"));
+        push(QStringLiteral("LiveChatScreen"));
     } else if (isOneOf(kind, { "doubt", "course_doubt", "test_series_doubt" })) {
         if (d.refId && *d.refId >= 1)
-            push(new DoubtThreadScreen(*d.refId, d.doubtType, d.title), QStringLiteral("DoubtThreadScreen"));
+            push(QStringLiteral("DoubtThreadScreen"),
+                { { "refId", *d.refId }, { "doubtType", d.doubtType }, { "title", d.title } });
         else
-            push(new ChatScreen(false), QStringLiteral("ChatScreen"));
+            push(QStringLiteral("ChatScreen"));
     } else if (kind == QLatin1String("community")) {
         if (hasId)
-            push(new CommunityPostDetailScreen(*d.id), QStringLiteral("CommunityPostDetailScreen"));
+            push(QStringLiteral("CommunityPostDetailScreen"), { { "id", *d.id } });
         else
-            push(new CommunityScreen, QStringLiteral("CommunityScreen"));
+            push(QStringLiteral("CommunityScreen"));
     } else if (urlKind) {
         // The address is empty here: nothing to open.
     } else if (isOneOf(kind,
                    { "purchase", "purchases", "course_purchase", "purchase_expiry", "my_courses", "test_result" })) {
         if (d.purchaseType.contains(QStringLiteral("batch")) && hasId)
-            push(new DetailsTestBatch(*d.id), QStringLiteral("DetailsTestBatch"));
+            push(QStringLiteral("DetailsTestBatch"), { { "id", *d.id } });
         else if (d.purchaseType.contains(QStringLiteral("test package")) && hasId)
-            push(new TestSeriesDetails(*d.id, std::nullopt, false), QStringLiteral("TestSeriesDetails"));
+            push(QStringLiteral("TestSeriesDetails"), { { "id", *d.id } });
         else
-            push(new PurchasesCourse(true), QStringLiteral("PurchasesCourse"));
+            push(QStringLiteral("PurchasesCourse"), { { "showBackButton", true } });
     } else if (isOneOf(kind, { "video_course", "course" })) {
-        push(new PaidCourses, QStringLiteral("PaidCourses"));
+        push(QStringLiteral("PaidCourses"));
     } else if (isOneOf(kind, { "test_series", "test" })) {
         if (hasId)
-            push(new TestSeriesDetails(*d.id, d.testId, d.event == QLatin1String("test_started")),
-                QStringLiteral("TestSeriesDetails"));
+            push(QStringLiteral("TestSeriesDetails"),
+                { { "id", *d.id }, { "testId", d.testId ? QVariant(*d.testId) : QVariant() },
+                    { "openAtOnce", d.event == QLatin1String("test_started") } });
         else
-            push(new TestCategory, QStringLiteral("TestCategory"));
+            push(QStringLiteral("TestCategory"));
     } else if (kind == QLatin1String("test_batch")) {
         if (hasId)
-            push(new DetailsTestBatch(*d.id), QStringLiteral("DetailsTestBatch"));
+            push(QStringLiteral("DetailsTestBatch"), { { "id", *d.id } });
         else
-            push(new PurchasesCourse(true), QStringLiteral("PurchasesCourse"));
+            push(QStringLiteral("PurchasesCourse"), { { "showBackButton", true } });
     } else if (isOneOf(kind, { "announcement", "notification" })) {
-        push(new NotificationPage, QStringLiteral("NotificationPage"));
+        push(QStringLiteral("NotificationPage"));
     } else {
         Navigator *navigator = Navigator::instance();
         if (!navigator) {
             qDebug().noquote() << "[NotificationService] no navigator for Dashborad";
             return;
         }
-        navigator->replaceAll(new Dashborad, QStringLiteral("Dashborad"));
+        if (QWidget *page = AppRoutes::build(QStringLiteral("Dashborad")))
+            navigator->replaceAll(page, QStringLiteral("Dashborad"));
     }
 }
 
@@ -279,7 +279,7 @@ void NotificationService::_openUrl(const QString &address)
     // Only web addresses leave the app; anything else opens the notification list instead.
     if (!ExternalOpener::isAllowedUrl(QUrl(address, QUrl::StrictMode))) {
         qDebug().noquote() << "[NotificationService] address not opened; showing the notification list";
-        push(new NotificationPage, QStringLiteral("NotificationPage"));
+        push(QStringLiteral("NotificationPage"));
         return;
     }
     ExternalOpener::openUrl(address);

@@ -1,6 +1,6 @@
 #include "app_fonts.h"
 
-#include "app/app/app_engine.h"
+#include "app/context/app_engine.h"
 
 #include <QCoreApplication>
 #include <QDebug>

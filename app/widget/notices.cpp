@@ -1,6 +1,6 @@
 #include "notices.h"
 
-#include "app/app/app_engine.h"
+#include "app/context/app_engine.h"
 #include "app/theme/lms_theme.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
@@ -21,18 +21,6 @@ struct LastError {
     qint64 acceptedAtMs = 0;
 };
 std::optional<LastError> g_lastError;
-
-// Runs fn after the next frame of the engine (or on the next turn of the loop without one).
-void afterNextFrame(std::function<void()> fn)
-{
-    if (engine::Engine *engine = appEngine()) {
-        engine->addNextFrameCallback(std::move(fn));
-        // Nothing else may ask for a frame soon; the notice must not wait for one.
-        engine->scheduleFrame();
-        return;
-    }
-    QTimer::singleShot(0, [fn = std::move(fn)] { fn(); });
-}
 
 void showNotice(const QString &text, quint32 background, std::chrono::milliseconds duration)
 {

@@ -1,7 +1,9 @@
 // Shared main of every test executable: sets up Qt as the program does and runs each registered
-// test class. "-class Name" runs one class; other arguments go to Qt Test.
+// test class. "-class Name" runs one class, "-skip Name" leaves one out; other arguments go to Qt Test.
 
 #include "test_registry.h"
+
+#include "app/app/app_hooks.h"
 
 #include <QApplication>
 #include <QTest>
@@ -26,17 +28,22 @@ std::vector<Entry> &entries()
 
 bool TestRegistry::add(const char *name, std::function<QObject *()> factory)
 {
-    entries().push_back({name, std::move(factory)});
+    entries().push_back({ name, std::move(factory) });
     return true;
 }
 
 int TestRegistry::runAll(int argc, char **argv)
 {
     QString only;
+    QStringList skipped;
     std::vector<char *> qtArgs;
     for (int i = 0; i < argc; ++i) {
         if (QByteArray(argv[i]) == "-class" && i + 1 < argc) {
             only = QString::fromLocal8Bit(argv[++i]);
+            continue;
+        }
+        if (QByteArray(argv[i]) == "-skip" && i + 1 < argc) {
+            skipped << QString::fromLocal8Bit(argv[++i]);
             continue;
         }
         qtArgs.push_back(argv[i]);
@@ -45,6 +52,8 @@ int TestRegistry::runAll(int argc, char **argv)
     int ran = 0;
     for (const Entry &entry : entries()) {
         if (!only.isEmpty() && only != QLatin1String(entry.name))
+            continue;
+        if (skipped.contains(QLatin1String(entry.name)))
             continue;
         std::unique_ptr<QObject> test(entry.factory());
         failures += QTest::qExec(test.get(), static_cast<int>(qtArgs.size()), qtArgs.data());
@@ -66,5 +75,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestovar_tests"));
+    // The upward hooks as the program installs them at start-up.
+    installAppHooks();
     return TestRegistry::runAll(argc, argv);
 }

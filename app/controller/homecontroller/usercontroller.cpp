@@ -1,10 +1,10 @@
 #include "app/controller/homecontroller/usercontroller.h"
 
+#include "app/context/app_routes.h"
 #include "app/controller/controller_support.h"
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_services.h"
-#include "app/screen/profile/profile_stand_in.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
 #include "platform/storage/preferences.h"
@@ -123,7 +123,8 @@ void UserController::checkProfileCompletion()
         Navigator *navigator = Navigator::instance();
         if (!navigator)
             return;
-        navigator->replaceAll(new phone::Profile, QStringLiteral("Profile"), Navigator::Transition::None);
+        if (QWidget *page = AppRoutes::build(QStringLiteral("Profile")))
+            navigator->replaceAll(page, QStringLiteral("Profile"), Navigator::Transition::None);
     });
     errorNotice(QStringLiteral("Please enter Father's Name to continue"));
 }

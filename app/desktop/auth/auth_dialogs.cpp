@@ -3,9 +3,9 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/desktop/auth/auth_reply.h"
 #include "app/desktop/auth/desktop_input.h"
+#include "app/desktop/auth/sign_in_completion.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_label.h"
-#include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/shell_glyphs.h"
 #include "app/restapi/api_services.h"
 #include "app/services/secure_storage_service.h"
@@ -307,18 +307,14 @@ QCoro::Task<> DesktopOtpLoginDialog::_verifyOtp()
         const EnvelopeReply reply = co_await std::move(request);
         const AuthReply result = AuthReply::read(reply);
         if (result.ok() && result.token) {
-            auto saving = SecureStorageService::saveToken(*result.token);
-            co_await std::move(saving);
-            if (user) {
-                auto refresh = user->fetchProfile(true);
-                co_await std::move(refresh);
-            }
-            if (!self || !self->isOpen())
-                co_return;
-            setBusy(false);
-            close();
-            if (Navigator *navigator = Navigator::instance())
-                navigator->replaceAll(new DesktopShell, QStringLiteral("/DesktopShell"));
+            SignInEnd end;
+            end.shown = [self] { return self && self->isOpen(); };
+            end.leaving = [self] {
+                self->setBusy(false);
+                self->close();
+            };
+            auto completing = completeSignIn(*result.token, user, std::move(end));
+            co_await std::move(completing);
             co_return;
         }
         // A success without a token cannot sign anyone in.
@@ -429,9 +425,11 @@ QCoro::Task<> DesktopForgotPasswordDialog::_verifyOtp()
         const EnvelopeReply reply = co_await std::move(request);
         const AuthReply result = AuthReply::read(reply);
         if (result.ok() && result.token) {
-            auto saving = SecureStorageService::saveToken(*result.token);
-            co_await std::move(saving);
-            if (self && self->isOpen()) {
+            SignInEnd end;
+            end.shown = [self] { return self && self->isOpen(); };
+            end.openShell = false; // the new password comes next
+            auto completing = completeSignIn(*result.token, nullptr, std::move(end));
+            if (co_await std::move(completing)) {
                 m_tokenStored = true;
                 m_step = 2;
                 _rebuild();

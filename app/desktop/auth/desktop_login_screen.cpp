@@ -4,16 +4,15 @@
 #include "app/desktop/auth/auth_dialogs.h"
 #include "app/desktop/auth/auth_reply.h"
 #include "app/desktop/auth/desktop_input.h"
+#include "app/desktop/auth/sign_in_completion.h"
 #include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_label.h"
-#include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_widgets.h"
 #include "app/restapi/api_services.h"
-#include "app/services/secure_storage_service.h"
 #include "app/widget/notices.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -471,20 +470,16 @@ QCoro::Task<> DesktopLoginScreen::_login()
         const EnvelopeReply reply = co_await std::move(request);
         const AuthReply result = AuthReply::read(reply);
         if (result.ok() && result.token) {
-            auto saving = SecureStorageService::saveToken(*result.token);
-            co_await std::move(saving);
-            auto closing = closeProgress();
-            co_await std::move(closing);
-            if (result.message && !result.message->trimmed().isEmpty())
-                successToast(*result.message);
-            if (user) {
-                auto refresh = user->fetchProfile(true);
-                co_await std::move(refresh);
-            }
-            if (!self)
-                co_return;
-            if (Navigator *navigator = Navigator::instance())
-                navigator->replaceAll(new DesktopShell, QStringLiteral("/DesktopShell"));
+            SignInEnd end;
+            end.shown = [self] { return !self.isNull(); };
+            end.tokenStored = [message = result.message]() -> QCoro::Task<> {
+                auto closing = closeProgress();
+                co_await std::move(closing);
+                if (message && !message->trimmed().isEmpty())
+                    successToast(*message);
+            };
+            auto completing = completeSignIn(*result.token, user, std::move(end));
+            co_await std::move(completing);
             co_return;
         }
         auto closing = closeProgress();

@@ -1,6 +1,6 @@
 #include "desktop_screen_protection.h"
 
-#include "app/app/app_engine.h"
+#include "app/context/app_engine.h"
 #include "platform/async/completer.h"
 
 #include <QDebug>

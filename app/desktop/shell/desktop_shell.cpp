@@ -1,6 +1,6 @@
 #include "desktop_shell.h"
 
-#include "app/app/splash.h"
+#include "app/context/app_routes.h"
 #include "app/controller/cmscontroller.h"
 #include "app/controller/ebook_controller.h"
 #include "app/controller/homecontroller/homecontroller.h"
@@ -762,8 +762,10 @@ QCoro::Task<> DesktopShell::_logout()
         qDebug().noquote() << "[DesktopShell] secure store could not be emptied:" << error.what();
     }
     Preferences::instance().clear();
-    if (Navigator *navigator = Navigator::instance())
-        navigator->replaceAll(new Splash, QStringLiteral("/"));
+    if (Navigator *navigator = Navigator::instance()) {
+        if (QWidget *splash = AppRoutes::build(QStringLiteral("/")))
+            navigator->replaceAll(splash, QStringLiteral("/"));
+    }
     // The old pages are gone from the stack; now the previous student's data goes too.
     ControllerRegistry::instance().releaseUnpinned();
     qDebug().noquote() << "[DesktopShell] signed out";

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "engine/engine.h"
+
+#include <functional>
+
+// The engine handle the app was started with. Null before the entry runs (and in tests that do not
+// set one).
+engine::Engine *appEngine();
+void setAppEngine(engine::Engine *engine);
+
+// Runs fn after the engine's next frame, and asks for that frame so it is not left waiting; without
+// an engine, on the next turn of the event loop.
+void afterNextFrame(std::function<void()> fn);
+// Asks the engine for a frame (nothing without one).
+void requestFrame();
+
+// The program's identity as the app reads it: "1.5.20+60" gives version "1.5.20" and build "60".
+struct AppIdentity {
+    QString version;
+    QString buildNumber;
+    QString appName;
+    QString packageName;
+
+    static AppIdentity fromProductVersion(
+        const QString &productVersion, const QString &productName, const QString &internalName);
+};
+AppIdentity appIdentity();

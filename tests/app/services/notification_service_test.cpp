@@ -1,0 +1,196 @@
+#include "controller_fixture.h"
+
+#include "app/screen/common/screen_stand_in.h"
+#include "app/services/notification_service.h"
+#include "platform/launcher/external_opener.h"
+#include "platform/notifications/local_notifications.h"
+#include "platform/state/navigator.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+namespace {
+
+// A navigator over a bare root page, and the addresses handed to the system.
+struct RoutingFixture {
+    QWidget host;
+    Navigator navigator { &host };
+    QList<QUrl> opened;
+
+    RoutingFixture()
+    {
+        host.resize(375, 812);
+        navigator.push(new QWidget, QStringLiteral("Root"));
+        NotificationService::_resetForTests();
+        NotificationService::onDashboardReady();
+        ExternalOpener::setLauncher([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+    }
+    ~RoutingFixture()
+    {
+        ExternalOpener::setLauncher({});
+        NotificationService::_resetForTests();
+    }
+    QString details() const
+    {
+        auto *page = qobject_cast<ScreenStandIn *>(navigator.currentPage());
+        return page ? page->details() : QString();
+    }
+};
+
+} // namespace
+
+class NotificationServiceTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void routing_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::addColumn<QString>("route");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<int>("depth");
+        QTest::newRow("test series by text id")
+            << QByteArray(R"({"type":"Test_Series ","id":"42"})") << "TestSeriesDetails"
+            << "Test series 42" << 2;
+        QTest::newRow("test opened at once")
+            << QByteArray(R"({"type":"test","id":42,"event":"TEST_STARTED","test_id":7})") << "TestSeriesDetails"
+            << "Test series 42, test 7, opened at once" << 2;
+        QTest::newRow("test without id") << QByteArray(R"({"screen":"test"})") << "TestCategory"
+                                         << "Test series categories" << 2;
+        QTest::newRow("community wins over a link")
+            << QByteArray("{\"type\":\"community\",\"link\":\"https://example.org\"}") << "CommunityScreen"
+            << "Community" << 2;
+        QTest::newRow("community post") << QByteArray(R"({"type":"community","id":8})") << "CommunityPostDetailScreen"
+                                        << "Post 8" << 2;
+        QTest::newRow("purchase of a batch without id")
+            << QByteArray(R"({"type":"purchase","purchase_type":"Test Batch"})") << "PurchasesCourse"
+            << "My Purchase" << 2;
+        QTest::newRow("purchase of a batch")
+            << QByteArray(R"({"type":"purchase","purchase_type":"Test Batch","action_id":5})") << "DetailsTestBatch"
+            << "Test batch 5" << 2;
+        QTest::newRow("purchase of a test package")
+            << QByteArray(R"({"type":"my_courses","purchase_type":" Test Package ","id":6})") << "TestSeriesDetails"
+            << "Test series 6" << 2;
+        QTest::newRow("doubt without reference") << QByteArray(R"({"type":"doubt","reference_id":0})") << "ChatScreen"
+                                                 << "Messages" << 2;
+        QTest::newRow("doubt thread") << QByteArray(R"({"type":"course_doubt","reference_id":9})")
+                                      << "DoubtThreadScreen"
+                                      << "Course Doubt: Doubt reply" << 2;
+        QTest::newRow("live chat") << QByteArray(R"({"click_action":"support_chat"})") << "LiveChatScreen"
+                                   << "Admin support" << 2;
+        QTest::newRow("video course") << QByteArray(R"({"type":"course"})") << "PaidCourses"
+                                      << "Choose your exam" << 2;
+        QTest::newRow("test batch without id") << QByteArray(R"({"type":"test_batch","id":"x"})") << "PurchasesCourse"
+                                               << "My Purchase" << 2;
+        QTest::newRow("announcement") << QByteArray(R"({"type":"announcement"})") << "NotificationPage"
+                                      << "Notifications" << 2;
+        QTest::newRow("unknown kind") << QByteArray(R"({"type":"promo"})") << "Dashborad"
+                                      << "Home" << 1;
+        QTest::newRow("nothing at all") << QByteArray("{}") << "Dashborad"
+                                        << "Home" << 1;
+        QTest::newRow("address that is not web")
+            << QByteArray("{\"link\":\"file:///etc/passwd\"}") << "NotificationPage"
+            << "Notifications" << 2;
+    }
+    void routing()
+    {
+        QFETCH(QByteArray, payload);
+        QFETCH(QString, route);
+        QFETCH(QString, details);
+        QFETCH(int, depth);
+        RoutingFixture r;
+        NotificationService::openFromPayload(Json::parse(payload.toStdString()));
+        QCOMPARE(r.navigator.currentRouteName(), route);
+        QCOMPARE(r.details(), details);
+        QCOMPARE(r.navigator.depth(), depth);
+        QVERIFY(r.opened.isEmpty());
+    }
+
+    void webAddressesLeaveTheApp()
+    {
+        RoutingFixture r;
+        NotificationService::openFromPayload(Json { { "link", " https://kestovar.example/offer " } });
+        NotificationService::openFromPayload(
+            Json { { "type", "app_update" }, { "url", "http://kestovar.example/app" } });
+        NotificationService::openFromPayload(Json { { "type", "url" } }); // no address: nothing happens
+        QCOMPARE(
+            r.opened, (QList<QUrl> { QUrl("https://kestovar.example/offer"), QUrl("http://kestovar.example/app") }));
+        QCOMPARE(r.navigator.depth(), 1);
+    }
+
+    void theOpenedNotificationIsReported()
+    {
+        ControllerFixture f;
+        RoutingFixture r;
+        NotificationService::openFromPayload(Json { { "notification_id", "31" }, { "type", "announcement" } });
+        NotificationService::openFromPayload(Json { { "notification_id", 0 }, { "type", "announcement" } });
+        QVERIFY(f.backend.waitForRequests(1));
+        QTest::qWait(50);
+        const auto reports = f.backend.requestsTo(QStringLiteral("/api/notification-open"));
+        QCOMPARE(reports.size(), 1);
+        QVERIFY(reports.first().body.contains("31"));
+    }
+
+    void onlyTheLatestEarlyTapIsRouted()
+    {
+        RoutingFixture r;
+        NotificationService::_resetForTests();
+        NotificationService::openFromNotificationTap(Json { { "type", "course" } });
+        NotificationService::openFromNotificationTap(Json { { "type", "community" } });
+        QCOMPARE(r.navigator.depth(), 1);
+        NotificationService::onDashboardReady();
+        QCOMPARE(r.navigator.depth(), 2);
+        QCOMPARE(r.navigator.currentRouteName(), QStringLiteral("CommunityScreen"));
+        // Ready from now on: taps route at once.
+        NotificationService::openFromNotificationTap(Json { { "type", "course" } });
+        QCOMPARE(r.navigator.currentRouteName(), QStringLiteral("PaidCourses"));
+    }
+
+    void tapsOnShownNotifications()
+    {
+        RoutingFixture r;
+        RecordingLocalNotifications notifications;
+        notifications.launchedWith = QStringLiteral(R"({"type":"course"})");
+        LocalNotifications::setInstance(&notifications);
+        NotificationService::_resetForTests();
+        QVERIFY(finish(NotificationService::initialize()));
+        QCOMPARE(notifications.initializeCount, 1);
+        NotificationService::onDashboardReady();
+        QCOMPARE(r.navigator.currentRouteName(), QStringLiteral("PaidCourses"));
+
+        notifications.tap(QStringLiteral("not json"));
+        notifications.tap(QStringLiteral(R"({"type":"announcement"})"));
+        QCOMPARE(r.navigator.currentRouteName(), QStringLiteral("NotificationPage"));
+        QCOMPARE(r.navigator.depth(), 3);
+        LocalNotifications::setInstance(nullptr);
+    }
+
+    void shownNotificationsCarryTheirDataAndPicture()
+    {
+        ControllerFixture f;
+        f.backend.on("GET", QStringLiteral("/pic.png"), FakeResponse::text("PNGDATA", 200, "image/png"));
+        RecordingLocalNotifications notifications;
+        LocalNotifications::setInstance(&notifications);
+
+        const Json data
+            = Json { { "type", "download" }, { "image", f.backend.url(QStringLiteral("pic.png")).toStdString() } };
+        QVERIFY(finish(NotificationService::showNotification(
+            QStringLiteral("Download complete"), QStringLiteral("Notes.pdf"), data)));
+        QVERIFY(finish(NotificationService::showNotification(
+            QStringLiteral("Second"), QString(), Json { { "picture", "ftp://host/p.png" } })));
+        QCOMPARE(notifications.shown.size(), 2);
+        const LocalNotification &first = notifications.shown[0];
+        QCOMPARE(first.title, QStringLiteral("Download complete"));
+        QCOMPARE(first.picture, QByteArray("PNGDATA"));
+        QVERIFY(Json::parse(first.payload.toStdString()) == data);
+        QVERIFY(notifications.shown[1].picture.isEmpty());
+        QVERIFY(notifications.shown[1].id != first.id); // a counter, never the clock
+        LocalNotifications::setInstance(nullptr);
+    }
+};
+
+KESTOVAR_TEST(NotificationServiceTest)
+#include "notification_service_test.moc"
