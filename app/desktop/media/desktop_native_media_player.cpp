@@ -44,6 +44,7 @@ const QString markedBody = QStringLiteral("This lesson is now counted in your co
 constexpr int topBarHeight = 64;
 constexpr int transportHeight = 52;
 constexpr int messageCardWidth = 480;
+constexpr int messageCardInset = 28;
 
 struct RateChoice {
     qreal rate;
@@ -57,6 +58,14 @@ QString withoutQuery(const QString &resource)
 {
     const qsizetype mark = resource.indexOf(QLatin1Char('?'));
     return mark < 0 ? resource : resource.left(mark);
+}
+
+// QtMultimedia's GStreamer backend plays MP4 and HLS here with its length known; the FFmpeg backend
+// of this Qt version is a preview that reports no length for HLS. Set before the first player.
+void chooseMediaBackend()
+{
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
 }
 
 void logCaptureProtectionOnce()
@@ -138,6 +147,17 @@ protected:
         painter.setPen(QPen(QColor(255, 255, 255, 28), 1));
         painter.setBrush(QColor::fromRgba(DesktopColors::ink));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+    }
+};
+
+// The desktop look for a panel that paints its own rounded background: no page fill behind it.
+class PanelScope : public DesktopThemeScope
+{
+public:
+    explicit PanelScope(QWidget *child)
+        : DesktopThemeScope(child)
+    {
+        setFillsPage(false);
     }
 };
 
@@ -229,6 +249,7 @@ DesktopNativeMediaPlayerScreen::DesktopNativeMediaPlayerScreen(videocoursesmodel
     setObjectName(QStringLiteral("desktopNativeMediaPlayer"));
     setFocusPolicy(Qt::StrongFocus);
     logCaptureProtectionOnce();
+    chooseMediaBackend();
 
     // 1. The engine, its output and the five reports.
     m_player = new QMediaPlayer(this);
@@ -446,7 +467,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     auto *card = new MessageCard;
     card->setFixedWidth(messageCardWidth);
     auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(28, 28, 28, 24);
+    cardColumn->setContentsMargins(messageCardInset, messageCardInset, messageCardInset, 24);
     cardColumn->setSpacing(12);
     cardColumn->addWidget(new GlyphBox(PlayerGlyph::playOff, QColor(255, 255, 255, 200), 48), 0, Qt::AlignHCenter);
     auto *heading
@@ -466,7 +487,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     connect(retry, &QPushButton::clicked, this, &DesktopNativeMediaPlayerScreen::_retry);
     cardColumn->addSpacing(4);
     cardColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    panelLayout->addWidget(new DesktopThemeScope(card), 0, Qt::AlignCenter);
+    panelLayout->addWidget(new PanelScope(card), 0, Qt::AlignCenter);
 
     body->layers = { picture, m_scrim, m_messagePanel };
     m_watermark = new MovingWatermark(body);
@@ -801,6 +822,7 @@ void DesktopNativeMediaPlayerScreen::_refresh()
     m_messagePanel->setVisible(m_failed);
     m_messageText->setText(
         m_errorMessage.isEmpty() ? QStringLiteral("Please check the source URL or try again.") : m_errorMessage);
+    m_messageText->setMinimumHeight(m_messageText->heightForWidth(messageCardWidth - 2 * messageCardInset));
     m_watermark->raise();
     _refreshTransport();
     emit changed();
@@ -808,7 +830,7 @@ void DesktopNativeMediaPlayerScreen::_refresh()
 
 void DesktopNativeMediaPlayerScreen::_refreshTransport()
 {
-    const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+    const bool playing = !m_failed && m_player->playbackState() == QMediaPlayer::PlayingState;
     const QString name = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
     if (m_playButton->accessibleName() != name) {
         m_playButton->setIcon(playerGlyphIcon(playing ? PlayerGlyph::pause : PlayerGlyph::play, Qt::white));

@@ -43,13 +43,13 @@ class NativePlayerTest : public QObject
     std::unique_ptr<PlayerFixture> f;
 
 private slots:
-    void initTestCase()
+    void init()
     {
+        // Skipped per test: a skip in initTestCase would leave the later classes unrun.
         if (!MediaFixtures::instance().available)
             QSKIP(qPrintable(MediaFixtures::instance().why));
+        f = std::make_unique<PlayerFixture>();
     }
-
-    void init() { f = std::make_unique<PlayerFixture>(); }
     void cleanup() { f.reset(); }
 
     void playsFirstFrameWithWatermark_data()
