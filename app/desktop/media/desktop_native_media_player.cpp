@@ -4,6 +4,7 @@
 #include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
@@ -134,21 +135,16 @@ private:
     QColor m_color;
 };
 
-class MessageCard : public QWidget
+// The dark card of the message panel.
+DesktopDecoration messageCardLook()
 {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(255, 255, 255, 28), 1));
-        painter.setBrush(QColor::fromRgba(DesktopColors::ink));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
+    DesktopDecoration look;
+    look.fill = QColor::fromRgba(DesktopColors::ink);
+    look.radius = 16;
+    look.borderColor = QColor(255, 255, 255, 28);
+    look.borderWidth = 1;
+    return look;
+}
 
 // The desktop look for a panel that paints its own rounded background: no page fill behind it.
 class PanelScope : public DesktopThemeScope
@@ -290,6 +286,7 @@ DesktopNativeMediaPlayerScreen::DesktopNativeMediaPlayerScreen(videocoursesmodel
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] { _refreshTransport(); });
     connect(m_surface, &DesktopVideoSurface::firstFrame, this, [this] {
         m_firstFrameSeen = true;
+        m_loadLimitTimer->stop();
         _openingEnded();
     });
 
@@ -309,6 +306,11 @@ DesktopNativeMediaPlayerScreen::DesktopNativeMediaPlayerScreen(videocoursesmodel
     m_watermarkTimer->start(std::chrono::milliseconds(watermarkIntervalMs), true);
     m_firstFrameTimer = Clock::instance().createTimer(this);
     connect(m_firstFrameTimer, &ClockTimer::timeout, this, &DesktopNativeMediaPlayerScreen::_openingEnded);
+    m_loadLimitTimer = Clock::instance().createTimer(this);
+    connect(m_loadLimitTimer, &ClockTimer::timeout, this, [this] {
+        if (!m_firstFrameSeen && !m_failed)
+            _fail(QString());
+    });
 
     _refresh();
     _prepareAndOpen();
@@ -319,6 +321,7 @@ DesktopNativeMediaPlayerScreen::~DesktopNativeMediaPlayerScreen()
     m_saveTimer->stop();
     m_watermarkTimer->stop();
     m_firstFrameTimer->stop();
+    m_loadLimitTimer->stop();
     disconnect(m_player, nullptr, this, nullptr);
     disconnect(m_surface, nullptr, this, nullptr);
     // One last save without waiting: the service writes the record before it first yields.
@@ -464,7 +467,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     m_messagePanel = new PlayerScrim(QColor(0, 0, 0, qRound(255 * 0.88)), body);
     m_messagePanel->setObjectName(QStringLiteral("playerMessage"));
     auto *panelLayout = new QVBoxLayout(m_messagePanel);
-    auto *card = new MessageCard;
+    auto *card = new DesktopDecoratedBox(messageCardLook());
     card->setFixedWidth(messageCardWidth);
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(messageCardInset, messageCardInset, messageCardInset, 24);
@@ -615,6 +618,7 @@ void DesktopNativeMediaPlayerScreen::_openMedia()
         if (m_pendingSeekMs > 0)
             m_player->setPosition(m_pendingSeekMs);
         m_firstFrameTimer->start(std::chrono::milliseconds(firstFrameLimitMs), false);
+        m_loadLimitTimer->start(std::chrono::milliseconds(loadLimitMs), false);
     } catch (const std::exception &e) {
         _fail(QString::fromUtf8(e.what()));
     }
@@ -633,6 +637,7 @@ void DesktopNativeMediaPlayerScreen::_openingEnded()
 void DesktopNativeMediaPlayerScreen::_fail(const QString &message)
 {
     m_firstFrameTimer->stop();
+    m_loadLimitTimer->stop();
     m_opening = false;
     m_buffering = false;
     m_failed = true;

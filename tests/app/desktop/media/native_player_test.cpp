@@ -164,6 +164,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(player->isFailed(), 30000);
     }
 
+    void stalledSourceEndsInThePanel()
+    {
+        RawHttpResponder stall;
+        stall.setMode(RawHttpResponder::Mode::Stall);
+        auto *player = PlayerFixture::nativeOf(f->open(lessonWithLink(7, stall.url(QStringLiteral("/index.m3u8")))));
+        QVERIFY(player->isOpening());
+        QTRY_VERIFY(!player->player()->source().isEmpty()); // opened once the resume lookup answered
+        f->api.clock.advance(DesktopNativeMediaPlayerScreen::firstFrameLimitMs);
+        QVERIFY(!player->isOpening() && !player->isBuffering() && !player->isFailed());
+        f->api.clock.advance(DesktopNativeMediaPlayerScreen::loadLimitMs);
+        QVERIFY(player->isFailed());
+        QVERIFY(visibleTexts(player).contains(QStringLiteral("Please check the source URL or try again.")));
+    }
+
     void speedAndProgressLine()
     {
         auto *player
