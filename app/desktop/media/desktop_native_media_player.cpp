@@ -652,7 +652,6 @@ void DesktopNativeMediaPlayerScreen::_retry()
     m_failed = false;
     m_opening = true;
     m_buffering = true;
-    m_completionHandled = false;
     m_positionMs = 0;
     m_engineDurationMs = 0;
     _refresh();
