@@ -73,8 +73,8 @@ double ourFirstFrame(const QString &path)
 {
     QElapsedTimer timer;
     timer.start();
-    auto router = std::make_unique<DesktopVideoPlayerScreen>(
-        savedLesson(path), 0, 0, 0, DesktopLessonOrigin::offlineLibrary);
+    auto router
+        = std::make_unique<DesktopVideoPlayerScreen>(savedLesson(path), 0, 0, 0, DesktopLessonOrigin::offlineLibrary);
     router->resize(1280, 720);
     router->show();
     auto *player = qobject_cast<DesktopNativeMediaPlayerScreen *>(router->content());
@@ -134,7 +134,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.multimedia.*=false;qt.qpa.*=false");
     QApplication app(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) { });
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 
     QTemporaryDir root;
