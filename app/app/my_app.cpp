@@ -4,6 +4,7 @@
 #include "app/app/splash.h"
 #include "app/context/app_engine.h"
 #include "app/controller/app_theme_controller.h"
+#include "app/desktop/desktop_session_dialog.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
 #include "app/desktop/update/desktop_update_overlay.h"
 #include "app/desktop/update/desktop_updater.h"
@@ -51,7 +52,7 @@ MyApp::MyApp(QWidget *root, QObject *parent)
     });
 
     // A confirmed session end shows its dialog on this navigator and returns to the splash.
-    m_sessionEndHost = std::make_unique<NavigatorSessionEndHost>([] { return new Splash; });
+    m_sessionEndHost = std::make_unique<NavigatorSessionEndHost>([] { return new Splash; }, &desktopSessionDialog);
     ApiClient::setSessionEndHost(m_sessionEndHost.get());
 
     auto *back = new QShortcut(QKeySequence::Back, root);

@@ -209,16 +209,23 @@ void DesktopStyle::drawControl(
             = metrics.elidedText(text, Qt::ElideRight, qMax<qreal>(0, available - iconSize.width() - gap));
         const qreal contentWidth = iconSize.width() + gap + metrics.horizontalAdvance(shown);
         qreal x = box.center().x() - contentWidth / 2;
-        if (hasIcon) {
-            const QRectF iconRect(x, box.center().y() - iconSize.height() / 2, iconSize.width(), iconSize.height());
+        // A trailing icon (a chevron after a link's label) when the button asks for one.
+        const bool iconAfter = button->property(iconAfterTextProperty).toBool();
+        const auto drawIcon = [&](qreal left) {
+            const QRectF iconRect(left, box.center().y() - iconSize.height() / 2, iconSize.width(), iconSize.height());
             const QPixmap pixmap = buttonOption->icon.pixmap(
                 iconSize.toSize(), painter->device()->devicePixelRatioF(), enabled ? QIcon::Normal : QIcon::Disabled);
             painter->drawPixmap(iconRect.toRect(), pixmap);
+        };
+        if (hasIcon && !iconAfter) {
+            drawIcon(x);
             x += iconSize.width() + gap;
         }
         painter->setFont(font);
         painter->setPen(foreground);
         painter->drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
+        if (hasIcon && iconAfter)
+            drawIcon(x + metrics.horizontalAdvance(shown) + gap);
         painter->restore();
         return;
     }

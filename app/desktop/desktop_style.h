@@ -9,6 +9,9 @@ class DesktopStyle : public QProxyStyle
 {
     Q_OBJECT
 public:
+    // A button property: true draws the icon after the label instead of before it.
+    static constexpr const char *iconAfterTextProperty = "desktopIconAfterText";
+
     DesktopStyle();
 
     void polish(QWidget *widget) override;

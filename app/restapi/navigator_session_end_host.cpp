@@ -2,6 +2,7 @@
 
 #include "platform/async/completer.h"
 #include "platform/state/navigator.h"
+#include "platform/state/scaffold_messenger.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -10,8 +11,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-NavigatorSessionEndHost::NavigatorSessionEndHost(std::function<QWidget *()> makeSplash)
+NavigatorSessionEndHost::NavigatorSessionEndHost(std::function<QWidget *()> makeSplash, DialogFactory makeDialog)
     : m_makeSplash(std::move(makeSplash))
+    , m_makeDialog(makeDialog ? std::move(makeDialog) : DialogFactory(&NavigatorSessionEndHost::buildDialog))
 { }
 
 bool NavigatorSessionEndHost::isScreenShowing() const
@@ -66,18 +68,24 @@ QCoro::Task<> NavigatorSessionEndHost::showSessionDialog(QString title, QString 
     Navigator *navigator = Navigator::instance();
     if (!navigator)
         co_return;
-    QPointer<QWidget> dialog = buildDialog(title, message);
+    QPointer<QWidget> dialog = m_makeDialog(title, message);
     QPointer<QPushButton> signIn = dialog->findChild<QPushButton *>(QStringLiteral("sessionEndSignIn"));
     DialogOptions options;
     options.barrierDismissible = false;
     options.blocksBack = true;
     navigator->openDialog(dialog, options, QStringLiteral("session-end"));
+    // The dialog says why; a notice of the same text under it would say it twice.
+    QPointer<ScaffoldMessenger> messenger = scaffoldMessengerKey.currentState();
+    if (messenger)
+        messenger->setMutedText(message);
     // Completes on the button, or when the dialog goes away with its route.
     Completer<bool> closed;
     QObject::connect(signIn, &QPushButton::clicked, [closed] { closed.complete(true); });
     QObject::connect(dialog, &QObject::destroyed, [closed] { closed.complete(false); });
     auto waiting = closed.future();
     co_await std::move(waiting);
+    if (messenger)
+        messenger->setMutedText(QString());
     if (dialog && Navigator::instance())
         Navigator::instance()->closeDialog(dialog);
 }

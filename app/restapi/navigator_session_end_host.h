@@ -12,7 +12,11 @@
 class NavigatorSessionEndHost : public SessionEndHost
 {
 public:
-    explicit NavigatorSessionEndHost(std::function<QWidget *()> makeSplash);
+    // Builds the dialog for a title and message; it holds a button named "sessionEndSignIn".
+    using DialogFactory = std::function<QWidget *(const QString &title, const QString &message)>;
+
+    // Without a dialog factory the plain dialog of buildDialog is used.
+    explicit NavigatorSessionEndHost(std::function<QWidget *()> makeSplash, DialogFactory makeDialog = {});
 
     bool isScreenShowing() const override;
     QCoro::Task<> showSessionDialog(QString title, QString message) override;
@@ -23,4 +27,5 @@ public:
 
 private:
     std::function<QWidget *()> m_makeSplash;
+    DialogFactory m_makeDialog;
 };

@@ -12,9 +12,9 @@ FakeFilePicker::~FakeFilePicker()
         FilePicker::setInstance(nullptr);
 }
 
-QCoro::Task<std::optional<QString>> FakeFilePicker::pickFile(QString title, QStringList extensions)
+QCoro::Task<std::optional<QString>> FakeFilePicker::pickFile(QString title, QStringList extensions, QString folder)
 {
-    requests.append({ title, extensions });
+    requests.append({ title, extensions, folder });
     // A copy: QCoro's return_value moves from an lvalue, which would empty the member.
     co_return std::optional<QString>(answer);
 }

@@ -13,6 +13,7 @@ public:
     struct Request {
         QString title;
         QStringList extensions;
+        QString folder;
     };
 
     explicit FakeFilePicker(std::optional<QString> answer = std::nullopt);
@@ -21,7 +22,7 @@ public:
     std::optional<QString> answer;
     QList<Request> requests;
 
-    QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList extensions) override;
+    QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList extensions, QString folder) override;
 };
 
 class FakeDatePicker : public DatePicker

@@ -45,9 +45,9 @@ QString FilePicker::nameFilter(const QStringList &extensions)
     return QStringLiteral("Files (%1)").arg(patterns.join(QLatin1Char(' ')));
 }
 
-QCoro::Task<std::optional<QString>> QtFilePicker::pickFile(QString title, QStringList extensions)
+QCoro::Task<std::optional<QString>> QtFilePicker::pickFile(QString title, QStringList extensions, QString folder)
 {
-    auto *dialog = new QFileDialog(dialogParent(), title);
+    auto *dialog = new QFileDialog(dialogParent(), title, folder);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);

@@ -14,8 +14,8 @@ public:
     virtual ~FilePicker() = default;
 
     // The picked file's path, or nothing when the student cancels. extensions without dots
-    // ("jpg", "png"); an empty list allows every file.
-    virtual QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList extensions) = 0;
+    // ("jpg", "png"); an empty list allows every file. The dialog opens in folder when it is given.
+    virtual QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList extensions, QString folder) = 0;
 
     // The picker in use: the one set last, else the Qt file dialog.
     static FilePicker *instance();
@@ -30,5 +30,5 @@ public:
 class QtFilePicker : public FilePicker
 {
 public:
-    QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList extensions) override;
+    QCoro::Task<std::optional<QString>> pickFile(QString title, QStringList extensions, QString folder) override;
 };

@@ -3,10 +3,10 @@
 #include "platform/async/clock.h"
 
 #include <QEvent>
-#include <QVBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QVBoxLayout>
 
 ScaffoldMessenger::ScaffoldMessenger(QWidget *host)
     : QWidget(host)
@@ -40,6 +40,8 @@ ScaffoldMessenger::~ScaffoldMessenger()
 
 void ScaffoldMessenger::showSnackBar(const SnackBarSpec &details)
 {
+    if (!m_mutedText.isEmpty() && details.text.trimmed() == m_mutedText)
+        return;
     m_spec = details;
     ++m_generation;
     ++m_shownCount;
@@ -73,6 +75,13 @@ void ScaffoldMessenger::hideCurrentSnackBar()
     hide();
     m_title->clear();
     m_label->clear();
+}
+
+void ScaffoldMessenger::setMutedText(const QString &text)
+{
+    m_mutedText = text.trimmed();
+    if (!m_mutedText.isEmpty() && currentText().trimmed() == m_mutedText)
+        hideCurrentSnackBar();
 }
 
 bool ScaffoldMessenger::isShowing() const

@@ -36,6 +36,9 @@ public:
 
     void showSnackBar(const SnackBarSpec &details);
     void hideCurrentSnackBar();
+    // While a dialog on screen already says text, a notice saying the same is not shown (one on
+    // screen goes). Empty text ends it.
+    void setMutedText(const QString &text);
 
     bool isShowing() const;
     // What the notice on screen says and how it looks (for tests and accessibility checks).
@@ -58,6 +61,7 @@ private:
     SnackBarSpec m_spec;
     quint64 m_generation = 0;
     int m_shownCount = 0;
+    QString m_mutedText;
 };
 
 // The process-wide handle of the root messenger: notices reach it without a screen.

@@ -21,6 +21,12 @@ namespace {
 
 constexpr int kSchemaVersion = 1;
 
+// SQLite's primary result codes that decide what happens to a file that does not open.
+constexpr int kSqliteBusy = 5;
+constexpr int kSqliteLocked = 6;
+constexpr int kSqliteCorrupt = 11;
+constexpr int kSqliteNotADatabase = 26;
+
 // How a value is kept: one row per key with its type, so a read of another type answers absent.
 enum class ValueType : int { Bool = 1, Int = 2, Double = 3, String = 4, StringList = 5 };
 
@@ -37,7 +43,9 @@ QString nextConnectionName()
 struct Preferences::Private {
     QString path;
     QString connectionName;
-    bool ok = false;
+    int busyWaitMs = 0;
+    // False once the file cannot be written: values then live in the cache for this run.
+    bool persistent = true;
 
     struct Entry {
         ValueType type;
@@ -73,6 +81,7 @@ struct Preferences::Private {
     std::unique_ptr<QSqlQuery> readQuery;
     std::unique_ptr<QSqlQuery> writeQuery;
     std::unique_ptr<QSqlQuery> removeQuery;
+    QSqlError lastError;
 
     QSqlDatabase db() const { return database; }
 
@@ -81,9 +90,15 @@ struct Preferences::Private {
         readQuery = std::make_unique<QSqlQuery>(database);
         writeQuery = std::make_unique<QSqlQuery>(database);
         removeQuery = std::make_unique<QSqlQuery>(database);
-        return readQuery->prepare(QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"))
-            && writeQuery->prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"))
-            && removeQuery->prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+        const auto prepare = [this](QSqlQuery &query, const QString &sql) {
+            if (query.prepare(sql))
+                return true;
+            lastError = query.lastError();
+            return false;
+        };
+        return prepare(*readQuery, QStringLiteral("SELECT type, value FROM prefs WHERE key = ?"))
+            && prepare(*writeQuery, QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"))
+            && prepare(*removeQuery, QStringLiteral("DELETE FROM prefs WHERE key = ?"));
     }
 
     bool exec(QSqlQuery &query, const char *what) const
@@ -94,53 +109,75 @@ struct Preferences::Private {
         return false;
     }
 
-    bool execText(const QString &sql) const
+    // Opens the file and checks it. Only a file SQLite reports as damaged, or whose contents are not
+    // ours, counts as damaged; a file another program holds locked is fine, just not ours for now.
+    enum class OpenResult { Ok, Damaged, NewerVersion, Busy, Unavailable };
+
+    OpenResult failure(const QSqlError &error)
     {
-        QSqlQuery query(db());
-        if (query.exec(sql))
-            return true;
-        qDebug().noquote() << "[Preferences] statement failed:" << query.lastError().text();
-        return false;
+        lastError = error;
+        switch (error.nativeErrorCode().toInt() & 0xff) {
+        case kSqliteBusy:
+        case kSqliteLocked:
+            return OpenResult::Busy;
+        case kSqliteCorrupt:
+        case kSqliteNotADatabase:
+            return OpenResult::Damaged;
+        default:
+            return OpenResult::Unavailable;
+        }
     }
 
-    // Opens the file and checks it; false when it cannot be used as it is.
-    enum class OpenResult { Ok, Unusable, NewerVersion };
     OpenResult openAndCheck()
     {
         database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         database.setDatabaseName(path);
+        database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyWaitMs));
         if (!database.open())
-            return OpenResult::Unusable;
+            return failure(database.lastError());
         QSqlQuery query(db());
+        const auto run = [&query](const QString &sql) { return query.exec(sql); };
         // The first statement that reads the file tells a broken or foreign file apart.
-        if (!query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) || !query.next()
-            || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            return OpenResult::Unusable;
-        if (!execText(QStringLiteral("PRAGMA synchronous=FULL")))
-            return OpenResult::Unusable;
-        if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()
-            || query.value(0).toString() != QLatin1String("ok"))
-            return OpenResult::Unusable;
-        if (!execText(QStringLiteral("CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"))
-            || !execText(QStringLiteral(
-                "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)")))
-            return OpenResult::Unusable;
-        if (!query.exec(QStringLiteral("SELECT value FROM meta WHERE name = 'schema_version'")))
-            return OpenResult::Unusable;
+        if (!run(QStringLiteral("PRAGMA journal_mode=WAL")))
+            return failure(query.lastError());
+        if (!query.next() || query.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) {
+            lastError = QSqlError(QStringLiteral("no write-ahead journal here"), {}, QSqlError::ConnectionError);
+            return OpenResult::Unavailable;
+        }
+        if (!run(QStringLiteral("PRAGMA synchronous=FULL")))
+            return failure(query.lastError());
+        if (!run(QStringLiteral("PRAGMA quick_check")))
+            return failure(query.lastError());
+        if (!query.next() || query.value(0).toString() != QLatin1String("ok"))
+            return OpenResult::Damaged;
+        if (!run(QStringLiteral("CREATE TABLE IF NOT EXISTS meta (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"))
+            || !run(
+                QStringLiteral("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY, type INTEGER NOT NULL, value)"))
+            || !run(QStringLiteral("SELECT value FROM meta WHERE name = 'schema_version'")))
+            return failure(query.lastError());
         if (query.next()) {
             bool isInt = false;
             const int version = query.value(0).toInt(&isInt);
             if (!isInt)
-                return OpenResult::Unusable;
+                return OpenResult::Damaged;
             if (version > kSchemaVersion)
                 return OpenResult::NewerVersion;
-        } else if (!execText(QStringLiteral("INSERT INTO meta (name, value) VALUES ('schema_version', %1)")
-                                 .arg(kSchemaVersion))) {
-            return OpenResult::Unusable;
+        } else if (!run(QStringLiteral("INSERT INTO meta (name, value) VALUES ('schema_version', %1)")
+                            .arg(kSchemaVersion))) {
+            return failure(query.lastError());
         }
         if (!prepareStatements())
-            return OpenResult::Unusable;
+            return failure(lastError);
         return OpenResult::Ok;
+    }
+
+    // From here on values live in memory for this run only; said once.
+    void keepInMemory(const QString &reason)
+    {
+        if (!persistent)
+            return;
+        persistent = false;
+        qDebug().noquote() << "[Preferences]" << reason << "- settings are kept for this run only";
     }
 
     void closeConnection()
@@ -191,39 +228,62 @@ struct Preferences::Private {
         return entry;
     }
 
+    // Runs one change in its own transaction: on disk when the commit returns. A file that stays
+    // locked past the busy wait turns the store to memory rather than stall every later change.
+    template <typename Change> bool change(const char *what, Change &&run)
+    {
+        if (!persistent)
+            return true;
+        if (database.transaction()) {
+            const bool done = run() && database.commit();
+            if (done)
+                return true;
+            lastError = database.lastError().isValid() ? database.lastError() : lastError;
+            database.rollback();
+        } else {
+            lastError = database.lastError();
+        }
+        if (failure(lastError) == OpenResult::Busy) {
+            keepInMemory(QStringLiteral("store is locked by another program"));
+            return true;
+        }
+        qDebug().noquote() << "[Preferences]" << what << "failed:" << lastError.text();
+        return false;
+    }
+
+    bool runPrepared(QSqlQuery &query)
+    {
+        const bool done = query.exec();
+        if (!done)
+            lastError = query.lastError();
+        query.finish();
+        return done;
+    }
+
     bool write(const QString &key, ValueType type, const QVariant &value)
     {
-        if (!ok)
-            return false;
-        // One transaction per write: it is on disk when the commit returns.
-        if (!database.transaction()) {
-            qDebug().noquote() << "[Preferences] begin failed:" << database.lastError().text();
-            return false;
-        }
-        QSqlQuery &query = *writeQuery;
-        query.bindValue(0, key);
-        query.bindValue(1, static_cast<int>(type));
-        query.bindValue(2, value);
-        const bool written = exec(query, "write");
-        query.finish();
-        if (!written || !database.commit()) {
-            database.rollback();
-            return false;
-        }
-        cache.insert(key, Entry { type, value, true });
-        return true;
+        const bool kept = change("write", [&] {
+            writeQuery->bindValue(0, key);
+            writeQuery->bindValue(1, static_cast<int>(type));
+            writeQuery->bindValue(2, value);
+            return runPrepared(*writeQuery);
+        });
+        if (kept)
+            cache.insert(key, Entry { type, value, true });
+        return kept;
     }
 };
 
-Preferences::Preferences(const QString &databasePath)
+Preferences::Preferences(const QString &databasePath, std::chrono::milliseconds busyWait)
     : d(std::make_unique<Private>())
 {
     d->path = databasePath;
     d->connectionName = nextConnectionName();
+    d->busyWaitMs = static_cast<int>(busyWait.count());
     QDir().mkpath(QFileInfo(databasePath).absolutePath());
 
     auto result = d->openAndCheck();
-    if (result != Private::OpenResult::Ok) {
+    if (result == Private::OpenResult::Damaged || result == Private::OpenResult::NewerVersion) {
         d->closeConnection();
         const QString movedTo = d->moveAside();
         qDebug().noquote() << "[Preferences]"
@@ -232,11 +292,15 @@ Preferences::Preferences(const QString &databasePath)
                            << "moved aside to" << QFileInfo(movedTo).fileName() << "and started fresh";
         result = d->openAndCheck();
     }
-    d->ok = result == Private::OpenResult::Ok;
-    if (d->ok)
+    if (result == Private::OpenResult::Ok) {
         d->preload();
-    if (!d->ok)
-        qDebug().noquote() << "[Preferences] store cannot be opened; values are not kept";
+        return;
+    }
+    d->closeConnection();
+    // A locked or unavailable file is left as it is: the values in it come back on a later start.
+    d->keepInMemory(result == Private::OpenResult::Busy
+            ? QStringLiteral("store is locked by another program")
+            : QStringLiteral("store cannot be opened (%1)").arg(d->lastError.text()));
 }
 
 Preferences::~Preferences()
@@ -327,21 +391,13 @@ bool Preferences::contains(const QString &key) const
 
 bool Preferences::remove(const QString &key)
 {
-    if (!d->ok)
-        return false;
-    QSqlDatabase database = d->db();
-    if (!database.transaction())
-        return false;
-    QSqlQuery &query = *d->removeQuery;
-    query.bindValue(0, key);
-    const bool removed = d->exec(query, "remove");
-    query.finish();
-    if (!removed || !database.commit()) {
-        database.rollback();
-        return false;
-    }
-    d->cache.remove(key);
-    return true;
+    const bool removed = d->change("remove", [&] {
+        d->removeQuery->bindValue(0, key);
+        return d->runPrepared(*d->removeQuery);
+    });
+    if (removed)
+        d->cache.remove(key);
+    return removed;
 }
 
 QStringList Preferences::keys(const QString &prefix) const
@@ -356,20 +412,14 @@ QStringList Preferences::keys(const QString &prefix) const
 
 bool Preferences::clear()
 {
-    if (!d->ok)
-        return false;
-    QSqlDatabase database = d->db();
-    if (!database.transaction())
-        return false;
-    QSqlQuery query(database);
-    query.prepare(QStringLiteral("DELETE FROM prefs"));
-    const bool done = d->exec(query, "clear") && database.commit();
-    if (!done) {
-        database.rollback();
-        return false;
-    }
-    d->cache.clear();
-    return true;
+    const bool cleared = d->change("clear", [&] {
+        QSqlQuery query(d->db());
+        query.prepare(QStringLiteral("DELETE FROM prefs"));
+        return d->runPrepared(query);
+    });
+    if (cleared)
+        d->cache.clear();
+    return cleared;
 }
 
 Preferences &Preferences::instance()

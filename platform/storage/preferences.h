@@ -3,18 +3,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 // The app's typed key-value store, kept in SQLite in the app-config folder. Every set is durable
 // when it returns (a killed process loses no acknowledged write). A value of another type than
 // asked for reads as absent. Setters answer false when the store could not write (logged).
+// While another program keeps the file locked past the busy wait, the store keeps its values in
+// memory for the rest of the run (logged once) and setters answer true.
 class Preferences
 {
 public:
-    // Opens (or creates) the store at the given file. A database that cannot be read, or one from a
-    // newer version, is moved aside and started fresh with one diagnostic line.
-    explicit Preferences(const QString &databasePath);
+    static constexpr std::chrono::milliseconds defaultBusyWait { 5000 };
+
+    // Opens (or creates) the store at the given file. A damaged database, or one from a newer
+    // version, is moved aside and started fresh with one diagnostic line; a locked or unreachable
+    // one is left untouched.
+    explicit Preferences(const QString &databasePath, std::chrono::milliseconds busyWait = defaultBusyWait);
     ~Preferences();
     Preferences(const Preferences &) = delete;
     Preferences &operator=(const Preferences &) = delete;

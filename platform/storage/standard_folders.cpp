@@ -46,6 +46,14 @@ QString StandardFolders::temporary()
     return ensure(QStandardPaths::writableLocation(QStandardPaths::TempLocation));
 }
 
+QString StandardFolders::pictures()
+{
+    if (!g_root.isEmpty())
+        return underRoot("pictures");
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    return !path.isEmpty() && QDir(path).exists() ? path : QDir::homePath();
+}
+
 QString StandardFolders::cache()
 {
     if (!g_root.isEmpty())

@@ -6,10 +6,11 @@
 class StandardFolders
 {
 public:
-    static QString documents();   // the user's documents folder
-    static QString appSupport();  // the app's own data folder (preferences, caches, updates)
-    static QString temporary();   // the system's temporary folder
-    static QString cache();       // the app's cache folder (network images, ...)
+    static QString documents(); // the user's documents folder
+    static QString appSupport(); // the app's own data folder (preferences, caches, updates)
+    static QString temporary(); // the system's temporary folder
+    static QString pictures(); // the user's pictures folder (home when there is none); not created
+    static QString cache(); // the app's cache folder (network images, ...)
 
     // Makes every folder above a subfolder of root ("documents", "support", "tmp", "cache");
     // an empty root goes back to the system's folders.

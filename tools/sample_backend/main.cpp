@@ -1,10 +1,12 @@
-// kestovar_sample_backend [--port N | N] [--data DIR]
+// kestovar_sample_backend [--port N | N] [--data DIR] [--tokens FILE]
 // Serves the sample academy on 127.0.0.1 (port 8787 by default) and prints its API base address.
 
 #include "sample_academy.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QGuiApplication>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -23,8 +25,14 @@ int main(int argc, char **argv)
         QStringLiteral("port"), QStringLiteral("8787"));
     QCommandLineOption dataOption(QStringLiteral("data"), QStringLiteral("Folder of the fixtures."),
         QStringLiteral("dir"), SampleAcademy::defaultDataDir());
+    // Tokens survive a restart, so a client that signed in stays signed in.
+    QCommandLineOption tokensOption(QStringLiteral("tokens"),
+        QStringLiteral("File of the issued tokens' digests (empty: this run only)."), QStringLiteral("file"),
+        QDir(QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation))
+            .filePath(QStringLiteral("issued_tokens")));
     parser.addOption(portOption);
     parser.addOption(dataOption);
+    parser.addOption(tokensOption);
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port, as an alternative to --port."));
     parser.process(app);
 
@@ -38,7 +46,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    SampleAcademy academy(parser.value(dataOption));
+    SampleAcademy academy(parser.value(dataOption), parser.value(tokensOption));
     QString error;
     if (!academy.start(static_cast<quint16>(port), &error)) {
         std::fprintf(stderr, "kestovar_sample_backend: %s\n", qPrintable(error));

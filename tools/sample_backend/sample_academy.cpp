@@ -13,6 +13,7 @@
 #include <QPdfWriter>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <algorithm>
 
@@ -225,8 +226,9 @@ QStringList SampleAcademy::fixtureFiles(const QString &dataDir)
     return QDir(dataDir).entryList({ QStringLiteral("*.json") }, QDir::Files, QDir::Name);
 }
 
-SampleAcademy::SampleAcademy(const QString &dataDir)
+SampleAcademy::SampleAcademy(const QString &dataDir, const QString &tokenFile)
     : m_dataDir(dataDir)
+    , m_tokenFile(tokenFile)
 { }
 
 SampleAcademy::~SampleAcademy() = default;
@@ -245,6 +247,7 @@ bool SampleAcademy::start(quint16 port, QString *error)
 {
     if (!loadFixtures(error))
         return false;
+    loadTokens();
     m_server = std::make_unique<RouteServer>();
     m_port = m_server->listenOnLoopback(port);
     if (m_port == 0) {
@@ -310,13 +313,19 @@ void SampleAcademy::drawMedia()
     }
 }
 
+QString SampleAcademy::tokenDigest(const QByteArray &token)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(token, QCryptographicHash::Sha256).toHex());
+}
+
 QString SampleAcademy::issueToken()
 {
     QByteArray random(32, Qt::Uninitialized);
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(random.data()), random.size() / 4);
-    const QString token = QString::fromLatin1(random.toHex());
-    m_tokens.insert(token);
-    return token;
+    const QByteArray token = random.toHex();
+    m_tokens.insert(tokenDigest(token));
+    saveTokens();
+    return QString::fromLatin1(token);
 }
 
 bool SampleAcademy::hasValidToken(const RouteRequest &request) const
@@ -324,7 +333,33 @@ bool SampleAcademy::hasValidToken(const RouteRequest &request) const
     const QByteArray value = request.header("authorization").trimmed();
     if (!value.toLower().startsWith("bearer "))
         return false;
-    return m_tokens.contains(QString::fromLatin1(value.mid(7).trimmed()));
+    return m_tokens.contains(tokenDigest(value.mid(7).trimmed()));
+}
+
+void SampleAcademy::loadTokens()
+{
+    QFile file(m_tokenFile);
+    if (m_tokenFile.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return;
+    static const QRegularExpression digest(QStringLiteral("^[0-9a-f]{64}$"));
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QString text = QString::fromLatin1(line.trimmed());
+        if (digest.match(text).hasMatch())
+            m_tokens.insert(text);
+    }
+}
+
+void SampleAcademy::saveTokens() const
+{
+    if (m_tokenFile.isEmpty())
+        return;
+    QDir().mkpath(QFileInfo(m_tokenFile).absolutePath());
+    QSaveFile file(m_tokenFile);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    for (const QString &digest : m_tokens)
+        file.write(digest.toLatin1() + '\n');
+    file.commit();
 }
 
 void SampleAcademy::api(const QByteArray &method, const QString &path, bool tokenRequired, RouteServer::Handler handler)

@@ -21,7 +21,9 @@ public:
     // The fixture files of the data folder, by name.
     static QStringList fixtureFiles(const QString &dataDir);
 
-    explicit SampleAcademy(const QString &dataDir = defaultDataDir());
+    // tokenFile keeps the tokens it issues across restarts (only their SHA-256 digests are written);
+    // empty keeps them for this run only.
+    explicit SampleAcademy(const QString &dataDir = defaultDataDir(), const QString &tokenFile = QString());
     ~SampleAcademy();
 
     // Reads the fixtures, draws the media and listens on 127.0.0.1 (port 0 picks a free one).
@@ -57,7 +59,12 @@ private:
     QHash<QString, Json> m_fixtures; // file name without ".json"
     QHash<QString, QByteArray> m_media; // "/storage/<file>" -> bytes
     int m_uploads = 0; // profile photos received, for unique names
-    QSet<QString> m_tokens;
+    void loadTokens();
+    void saveTokens() const;
+    static QString tokenDigest(const QByteArray &token);
+
+    QString m_tokenFile;
+    QSet<QString> m_tokens; // SHA-256 digests of the tokens issued
     QString m_password;
     QSet<QString> m_otpPending; // mobile numbers an OTP was sent to
     SampleLessons m_lessons;

@@ -48,7 +48,8 @@ DesktopInput *codeField()
 {
     DesktopInput::Options options;
     options.digitsOnly = true;
-    auto *input = new DesktopInput(QStringLiteral("OTP"), QStringLiteral("Enter OTP"), shellIcon(ShellGlyph::password), options);
+    auto *input = new DesktopInput(
+        QStringLiteral("OTP"), QStringLiteral("Enter OTP"), shellIcon(ShellGlyph::password), options);
     input->setObjectName(QStringLiteral("otpCode"));
     input->field()->setInputMethodHints(Qt::ImhDigitsOnly);
     return input;
@@ -103,8 +104,9 @@ DesktopAuthDialogShell::DesktopAuthDialogShell(QWidget *parent)
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    m_title = new DesktopLabel(QString(), DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")),
-                                             { QStringLiteral("Noto Sans Tamil") }, 700, QColor::fromRgba(DesktopColors::ink), 22, 1.25 });
+    m_title = new DesktopLabel(QString(),
+        DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")),
+            { QStringLiteral("Noto Sans Tamil") }, 700, QColor::fromRgba(DesktopColors::ink), 22, 1.25 });
     m_title->setObjectName(QStringLiteral("authDialogTitle"));
     head->addWidget(m_title, 1);
     m_close = new QToolButton;
@@ -198,6 +200,12 @@ void DesktopAuthDialogShell::setPrimary(const QString &label, std::function<void
     m_primary->setEnabled(!m_busy && m_action);
 }
 
+void DesktopAuthDialogShell::submitOnEnter(DesktopInput *input)
+{
+    // As the primary button would: nothing while it is disabled (busy or no action).
+    connect(input->field(), &QLineEdit::returnPressed, this, [this] { m_primary->click(); });
+}
+
 void DesktopAuthDialogShell::setBusy(bool busy)
 {
     m_busy = busy;
@@ -229,6 +237,7 @@ DesktopOtpLoginDialog::DesktopOtpLoginDialog(UserController *user, QWidget *pare
     , m_code(codeField())
 {
     setObjectName(QStringLiteral("otpLoginDialog"));
+    submitOnEnter(m_code);
     _rebuild();
 }
 
@@ -339,6 +348,7 @@ DesktopForgotPasswordDialog::DesktopForgotPasswordDialog(QWidget *parent)
           ShellGlyph::lockReset, QStringLiteral("confirmPassword")))
 {
     setObjectName(QStringLiteral("forgotPasswordDialog"));
+    submitOnEnter(m_code);
     _rebuild();
 }
 

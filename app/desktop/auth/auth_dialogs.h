@@ -37,6 +37,8 @@ public:
     // An empty action disables the main button.
     void setPrimary(const QString &label, std::function<void()> action);
     void setBusy(bool busy);
+    // Enter in the field runs the primary action.
+    void submitOnEnter(DesktopInput *input);
     bool isBusy() const { return m_busy; }
 
     QPushButton *primaryButton() const { return m_primary; }

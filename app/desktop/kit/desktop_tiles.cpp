@@ -190,6 +190,7 @@ DesktopStatTile::DesktopStatTile(const QString &label, const QString &value, std
     column->addSpacing(3);
     auto *labelText = new DesktopLabel(label, DesktopText::small().withSize(12.5), this);
     labelText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    labelText->setToolTip(label); // the line may be cut; the whole label shows on hover
     column->addWidget(labelText);
     column->addStretch(1);
     row->addLayout(column, 1);

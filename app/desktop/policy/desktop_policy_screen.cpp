@@ -134,18 +134,19 @@ void DesktopPolicyScreen::_rebuildBody()
         if (hasReadableText(m_description)) {
             auto *browser = new PolicyTextBrowser;
             browser->setObjectName(QStringLiteral("policyText"));
-            browser->document()->setDefaultStyleSheet(QStringLiteral(
-                "body { font-size: 15px; line-height: 165%; color: #3A4057; }"
-                "h1 { font-size: 22px; color: #1B1F2E; } h2 { font-size: 18px; color: #1B1F2E; }"
-                "h3 { font-size: 16px; color: #1B1F2E; }"));
+            browser->document()->setDefaultStyleSheet(
+                QStringLiteral("body { font-size: 15px; line-height: 165%; color: #3A4057; }"
+                               "h1 { font-size: 22px; color: #1B1F2E; } h2 { font-size: 18px; color: #1B1F2E; }"
+                               "h3 { font-size: 16px; color: #1B1F2E; }"));
             browser->setHtml(m_description);
             browser->setAccessibleName(title);
             cardColumn->addWidget(browser);
         } else {
             auto *heading = new DesktopLabel(QStringLiteral("This page is being updated"), DesktopText::sectionTitle());
             cardColumn->addWidget(heading);
-            auto *line = new DesktopLabel(QStringLiteral("Please check back soon. For questions, contact Kestovar support."),
-                DesktopText::body());
+            auto *line
+                = new DesktopLabel(QStringLiteral("Please check back soon. For questions, contact Kestovar support."),
+                    DesktopText::body());
             line->setMaxLines(3);
             QSizePolicy wrap(QSizePolicy::Ignored, QSizePolicy::Preferred);
             wrap.setHeightForWidth(true);
@@ -177,6 +178,7 @@ void DesktopPolicyScreen::_rebuildBody()
         column->addWidget(card, 0, Qt::AlignTop);
         column->addStretch();
         auto *scroll = new QScrollArea;
+        scroll->setObjectName(QStringLiteral("policyScroll"));
         scroll->setWidget(inner);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);

@@ -4,13 +4,13 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/desktop/desktop_dialog.h"
 #include "app/desktop/desktop_theme.h"
-#include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/policy/desktop_policy_screen.h"
+#include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/shell/purchase_routing.h"
 #include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_page_components.h"
@@ -23,6 +23,7 @@
 #include "platform/pickers/file_picker.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
+#include "platform/storage/standard_folders.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -509,7 +510,7 @@ DesktopProfilePage::DesktopProfilePage(std::function<void()> signOut, QWidget *p
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShellPage::floatScrollBar(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(true);
     QPalette ground = m_scroll->viewport()->palette();
     ground.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
@@ -518,7 +519,7 @@ DesktopProfilePage::DesktopProfilePage(std::function<void()> signOut, QWidget *p
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("profileContent"));
     auto *outer = new QVBoxLayout(content);
-    outer->setContentsMargins(24, 24, 24, 24);
+    outer->setContentsMargins(ShellPage::pageInset, 24, ShellPage::pageInset, 24);
     auto *columns = new QHBoxLayout;
     columns->setSpacing(cardGap);
     auto *leftColumn = new QWidget;
@@ -983,7 +984,7 @@ QCoro::Task<> DesktopProfilePage::_changePhoto()
     std::optional<QString> path;
     try {
         auto picking = FilePicker::instance()->pickFile(QStringLiteral("Choose a profile photo"),
-            { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png") });
+            { QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png") }, StandardFolders::pictures());
         path = co_await std::move(picking);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopProfile] file dialog failed:" << error.what();

@@ -10,6 +10,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -17,8 +19,64 @@
 
 namespace ShellPage {
 
-SectionCard::SectionCard(const QString &title, const QString &subtitle, QWidget *content, bool expand,
-    QWidget *trailing, QWidget *parent)
+namespace {
+
+// Mirrors the area's own (hidden) vertical bar and sits over the area's right edge.
+class FloatingScrollBar : public QScrollBar
+{
+public:
+    explicit FloatingScrollBar(QScrollArea *area)
+        : QScrollBar(Qt::Vertical, area)
+        , m_area(area)
+    {
+        setObjectName(QStringLiteral("pageScrollBar"));
+        hide();
+        QScrollBar *inner = area->verticalScrollBar();
+        connect(inner, &QScrollBar::rangeChanged, this, [this, inner](int min, int max) {
+            setRange(min, max);
+            setPageStep(inner->pageStep());
+            setSingleStep(inner->singleStep());
+            setVisible(max > min);
+            raise();
+        });
+        connect(inner, &QScrollBar::valueChanged, this, &QScrollBar::setValue);
+        connect(this, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
+        area->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // After the area has laid itself out, so the page step is the new one.
+        if (watched == m_area && event->type() == QEvent::Resize)
+            QMetaObject::invokeMethod(
+                this, [this] { _place(); }, Qt::QueuedConnection);
+        return QScrollBar::eventFilter(watched, event);
+    }
+
+private:
+    void _place()
+    {
+        const int thickness = sizeHint().width();
+        setGeometry(m_area->width() - thickness, 0, thickness, m_area->height());
+        setPageStep(m_area->verticalScrollBar()->pageStep());
+        raise();
+    }
+
+    QScrollArea *m_area;
+};
+
+} // namespace
+
+void floatScrollBar(QScrollArea *scroll)
+{
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    new FloatingScrollBar(scroll);
+}
+
+SectionCard::SectionCard(
+    const QString &title, const QString &subtitle, QWidget *content, bool expand, QWidget *trailing, QWidget *parent)
     : DesktopDecoratedBox(desktopCard(), parent)
 {
     auto *column = new QVBoxLayout(this);
@@ -67,7 +125,8 @@ EmptyState::EmptyState(const QString &title, const QString &message, const QStri
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(28, 36, 28, 36);
     column->setSpacing(0);
-    column->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::inbox), DesktopTone::brand, 56, this), 0, Qt::AlignHCenter);
+    column->addWidget(
+        new DesktopIconBox(shellIcon(ShellGlyph::inbox), DesktopTone::brand, 56, this), 0, Qt::AlignHCenter);
     column->addSpacing(14);
     auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withSize(16).withWeight(600), this);
     heading->setAlignment(Qt::AlignCenter);
@@ -218,7 +277,7 @@ PackageCard::PackageCard(const PackageCardSpec &details, QWidget *parent)
 
     m_caption = details.free ? QStringLiteral("Free for everyone")
         : details.locked     ? QStringLiteral("Buy in the mobile app")
-                          : QStringLiteral("On your account");
+                             : QStringLiteral("On your account");
     auto *footer = new QWidget;
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
@@ -230,8 +289,8 @@ PackageCard::PackageCard(const PackageCardSpec &details, QWidget *parent)
     button->setAccessibleName(m_button);
     row->addWidget(button);
 
-    auto *card = new DesktopCoverCard(details.imageUrl, details.title, badge, details.tag, QString(), meta, footer,
-        details.fallbackIcon, this);
+    auto *card = new DesktopCoverCard(
+        details.imageUrl, details.title, badge, details.tag, QString(), meta, footer, details.fallbackIcon, this);
     const auto onTap = details.onTap;
     auto run = [onTap] {
         if (onTap)

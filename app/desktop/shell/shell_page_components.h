@@ -11,6 +11,7 @@
 #include <optional>
 
 class DesktopLabel;
+class QScrollArea;
 
 // Display components the pages of the desktop shell share. They hold no state and load nothing.
 namespace ShellPage {
@@ -49,8 +50,8 @@ public:
     static constexpr int gap = 16;
     static constexpr int maxColumns = 6;
 
-    CardGrid(const QList<QWidget *> &children, std::optional<int> rowLimit, qreal minTileWidth,
-        QWidget *parent = nullptr);
+    CardGrid(
+        const QList<QWidget *> &children, std::optional<int> rowLimit, qreal minTileWidth, QWidget *parent = nullptr);
 
     static int columnsFor(qreal width, qreal minTileWidth);
     // Width and height of one tile at a grid width and column count.
@@ -107,6 +108,13 @@ private:
     QString m_caption;
     QString m_button;
 };
+
+// The side margin of the shell's pages whose layout does not fix one of its own.
+inline constexpr int pageInset = 28;
+
+// Gives a page's scroll area the shell's one page scroll bar: it floats over the right margin instead
+// of narrowing the content, so a page's right edge stays where it is, scrolled or not.
+void floatScrollBar(QScrollArea *scroll);
 
 // The size policy of a label that wraps onto several lines (its height follows its width).
 QSizePolicy wrappingPolicy();

@@ -15,7 +15,40 @@
 
 namespace {
 constexpr QRgb kLavender = 0xFFB9BCE8;
-}
+
+// Draws its hint on the baseline typed text takes. QLineEdit places the hint by the font's metrics
+// and lifts typed text by its layout's taller ascent, a few pixels apart for the kit's fonts.
+class BaselineHintField : public QLineEdit
+{
+public:
+    BaselineHintField()
+    {
+        QPalette palette = this->palette();
+        m_hintColor = palette.color(QPalette::PlaceholderText);
+        palette.setColor(QPalette::Text, QColor::fromRgba(DesktopColors::ink));
+        palette.setColor(QPalette::PlaceholderText, Qt::transparent); // the hint is ours to draw
+        setPalette(palette);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QLineEdit::paintEvent(event);
+        if (!text().isEmpty() || placeholderText().isEmpty())
+            return;
+        // Typed text's line starts at the cursor's top and its baseline lies the font's ascent below.
+        const QRect cursor = cursorRect();
+        const qreal left = cursor.center().x();
+        const QString shown = fontMetrics().elidedText(placeholderText(), Qt::ElideRight, int(width() - left));
+        QPainter painter(this);
+        painter.setPen(m_hintColor);
+        painter.drawText(QPointF(left, cursor.top() + fontMetrics().ascent()), shown);
+    }
+
+private:
+    QColor m_hintColor;
+};
+} // namespace
 
 ShellLogoTile::ShellLogoTile(int size, QWidget *parent)
     : QWidget(parent)
@@ -37,11 +70,14 @@ void ShellLogoTile::paintEvent(QPaintEvent *)
     if (!m_logo.isNull()) {
         const int inset = qRound(m_size * 0.12);
         const QRect box = rect().adjusted(inset, inset, -inset, -inset);
-        const QPixmap scaled = m_logo.scaled(box.size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QPixmap scaled
+            = m_logo.scaled(box.size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QPixmap shown = scaled;
         shown.setDevicePixelRatio(devicePixelRatioF());
         const QSizeF logical = QSizeF(shown.size()) / devicePixelRatioF();
-        painter.drawPixmap(QPointF(box.center().x() - logical.width() / 2 + 0.5, box.center().y() - logical.height() / 2 + 0.5), shown);
+        painter.drawPixmap(
+            QPointF(box.center().x() - logical.width() / 2 + 0.5, box.center().y() - logical.height() / 2 + 0.5),
+            shown);
     }
 }
 
@@ -199,12 +235,15 @@ ShellSearchBox::ShellSearchBox(QWidget *parent)
     row->addWidget(glyph);
     glyph->installEventFilter(this);
     glyph->setObjectName(QStringLiteral("searchGlyph"));
-    m_field = new QLineEdit;
+    m_field = new BaselineHintField;
     m_field->setPlaceholderText(QStringLiteral("Search courses and tests"));
     m_field->setAccessibleName(QStringLiteral("Search courses and tests"));
     m_field->setFrame(false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; color: #1B1F2E; }"));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; }"));
     m_field->setFont(DesktopText::body().font());
+    // The layout's tall ascent lifts the line; this brings the words to the box's middle.
+    m_field->setTextMargins(0, 4, 0, 0);
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
     m_clear = new QToolButton;
@@ -229,7 +268,8 @@ bool ShellSearchBox::eventFilter(QObject *watched, QEvent *event)
     if (watched->objectName() == QLatin1String("searchGlyph") && event->type() == QEvent::Paint) {
         auto *glyph = static_cast<QWidget *>(watched);
         QPainter painter(glyph);
-        shellIcon(ShellGlyph::search).paint(painter, QRectF(glyph->rect()), 18, QColor::fromRgba(DesktopColors::mutedText));
+        shellIcon(ShellGlyph::search)
+            .paint(painter, QRectF(glyph->rect()), 18, QColor::fromRgba(DesktopColors::mutedText));
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -245,7 +285,8 @@ void ShellSearchBox::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
 }
 
-ShellSupportHintRow::ShellSupportHintRow(const DesktopIcon &icon, const QString &title, const QString &text, QWidget *parent)
+ShellSupportHintRow::ShellSupportHintRow(
+    const DesktopIcon &icon, const QString &title, const QString &text, QWidget *parent)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);

@@ -107,7 +107,7 @@ private slots:
             FakeFilePicker fake(QStringLiteral("/tmp/a.png"));
             QCOMPARE(FilePicker::instance(), &fake);
             for (int i = 0; i < 2; ++i) {
-                auto picked = runTask(fake.pickFile(QStringLiteral("Pick"), { "png" }));
+                auto picked = runTask(fake.pickFile(QStringLiteral("Pick"), { "png" }, QString()));
                 QCOMPARE(picked.value_or(std::nullopt), std::optional<QString>(QStringLiteral("/tmp/a.png")));
             }
         }

@@ -136,6 +136,51 @@ private slots:
         QVERIFY2(!aside.isEmpty(), qPrintable(QDir(m_dir->path()).entryList().join(',')));
     }
 
+    // Another program holding the file locked is no damage: the file and its values stay where they
+    // are, and this run keeps its settings in memory, said once in the log.
+    void lockedStoreIsLeftAlone()
+    {
+        {
+            Preferences prefs(m_path);
+            QVERIFY(prefs.setString("signed_in", "yes"));
+        }
+        const QString name = QStringLiteral("holder");
+        {
+            QSqlDatabase holder = QSqlDatabase::addDatabase("QSQLITE", name);
+            holder.setDatabaseName(m_path);
+            QVERIFY(holder.open());
+            QSqlQuery lock(holder);
+            QVERIFY(lock.exec("PRAGMA locking_mode=EXCLUSIVE"));
+            QVERIFY(lock.exec("BEGIN EXCLUSIVE"));
+            QVERIFY(lock.exec("INSERT OR REPLACE INTO prefs (key, type, value) VALUES ('held', 4, 'x')"));
+
+            static QStringList lines;
+            lines.clear();
+            const QtMessageHandler previous = qInstallMessageHandler(
+                [](QtMsgType, const QMessageLogContext &, const QString &text) { lines << text; });
+            {
+                Preferences busy(m_path, std::chrono::milliseconds(200));
+                QVERIFY(busy.setBool("dark", true));
+                QCOMPARE(busy.getBool("dark"), std::optional<bool>(true));
+                QVERIFY(busy.setInt("n", 2));
+                QVERIFY(busy.remove("dark"));
+                QVERIFY(!busy.contains("dark"));
+                QCOMPARE(busy.keys(), QStringList { "n" });
+            }
+            qInstallMessageHandler(previous);
+            QCOMPARE(lines,
+                QStringList {
+                    "[Preferences] store is locked by another program - settings are kept for this run only" });
+            QVERIFY(lock.exec("ROLLBACK"));
+            holder.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        QCOMPARE(QDir(m_dir->path()).entryList({ "prefs.sqlite.unusable-*" }), QStringList());
+        Preferences prefs(m_path);
+        QCOMPARE(prefs.getString("signed_in"), std::optional<QString>("yes"));
+        QVERIFY(!prefs.contains("n"));
+    }
+
     // A process killed right after its writes returned loses none of them.
     void writesSurviveKilledProcess()
     {

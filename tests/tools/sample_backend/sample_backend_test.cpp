@@ -437,6 +437,34 @@ private slots:
                 QStringLiteral("Test Batch"), QStringLiteral("Ebook") }));
     }
 
+    // A token issued before a restart still opens the profile afterwards; the file keeps no token
+    // in clear.
+    void tokensSurviveARestart()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("issued_tokens"));
+        const Json credentials = readFixture(QStringLiteral("student")).at("credentials");
+        std::string token;
+        {
+            SampleAcademy first(SampleAcademy::defaultDataDir(), file);
+            QString error;
+            QVERIFY2(first.start(0, &error), qPrintable(error));
+            Reply signedIn = exchange(m_network, "POST", first.apiBase() + QStringLiteral("login"),
+                Json { { "mobile", credentials.at("mobile") }, { "password", credentials.at("password") } });
+            token = signedIn.body.at("data").value("token", "");
+            QVERIFY(!token.empty());
+        }
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QVERIFY(!saved.readAll().contains(QByteArray::fromStdString(token)));
+        SampleAcademy second(SampleAcademy::defaultDataDir(), file);
+        QString error;
+        QVERIFY2(second.start(0, &error), qPrintable(error));
+        Reply profile = exchange(
+            m_network, "POST", second.apiBase() + QStringLiteral("profile-get"), {}, QByteArray::fromStdString(token));
+        QCOMPARE(profile.status, 200);
+    }
+
     // Every file of a purchased e-book is a PDF the server draws.
     void purchasedEbookFilesArePdfs()
     {

@@ -33,14 +33,14 @@ CatalogBody::CatalogBody(Fields fields, QWidget *parent)
 {
     setObjectName(QStringLiteral("catalogBody"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 20, 28, 32);
+    column->setContentsMargins(ShellPage::pageInset, 20, ShellPage::pageInset, 32);
     column->setSpacing(0);
 
     auto *controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(16);
-    auto *segmented = new DesktopSegmented({ QStringLiteral("Paid"), QStringLiteral("Free") },
-        fields.mode == DesktopCatalogMode::paid ? 0 : 1, this);
+    auto *segmented = new DesktopSegmented(
+        { QStringLiteral("Paid"), QStringLiteral("Free") }, fields.mode == DesktopCatalogMode::paid ? 0 : 1, this);
     segmented->setObjectName(QStringLiteral("catalogMode"));
     const auto onModeChanged = fields.onModeChanged;
     connect(segmented, &DesktopSegmented::changed, this, [onModeChanged](int index) {
@@ -111,7 +111,7 @@ DesktopCatalogPage::DesktopCatalogPage(QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("catalogScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShellPage::floatScrollBar(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
 }
@@ -225,7 +225,8 @@ void DesktopCatalogPage::_rebuild()
     fields.packagesLoading = m_packagesLoading;
     fields.error = m_error;
     fields.onRetry = [this] { _loadCategories(); };
-    fields.emptyTitle = QStringLiteral("No ") + modeWord(m_mode) + QLatin1Char(' ') + _listNoun() + QStringLiteral(" here yet");
+    fields.emptyTitle
+        = QStringLiteral("No ") + modeWord(m_mode) + QLatin1Char(' ') + _listNoun() + QStringLiteral(" here yet");
     // Cards are made only when they are what the body shows.
     if (!m_categoriesLoading && !m_packagesLoading && !m_error && !m_categories.isEmpty())
         fields.cards = _cards();
@@ -302,8 +303,7 @@ DesktopTestCatalogPage::DesktopTestCatalogPage(OpenTestPackage open, QString act
     , m_open(std::move(open))
     , m_action(std::move(action))
     , m_listNoun(std::move(listNoun))
-{
-}
+{ }
 
 QString DesktopTestCatalogPage::_categoryKind(DesktopCatalogMode mode) const
 {

@@ -334,12 +334,12 @@ DesktopCoursesPage::DesktopCoursesPage(OpenPurchase open, QWidget *parent)
     m_scroll->setObjectName(QStringLiteral("coursesScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShellPage::floatScrollBar(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
-    m_column->setContentsMargins(24, 20, 24, 24);
+    m_column->setContentsMargins(ShellPage::pageInset, 20, ShellPage::pageInset, 24);
     m_column->setSpacing(0);
     m_scroll->setWidget(content);
     outer->addWidget(m_scroll);

@@ -2,6 +2,7 @@
 
 #include "dashboard_values.h"
 
+#include "app/desktop/desktop_style.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_label.h"
@@ -74,7 +75,7 @@ SmallTextButton::SmallTextButton(const QString &label, std::function<void()> onP
     setIcon(shellQIcon(ShellGlyph::chevronRight, QColor::fromRgba(DesktopColors::brand), 18));
     setIconSize(QSize(18, 18));
     // The chevron follows the label.
-    setLayoutDirection(Qt::RightToLeft);
+    setProperty(DesktopStyle::iconAfterTextProperty, true);
     setAccessibleName(label);
     connect(this, &QPushButton::clicked, this, [onPressed] {
         if (onPressed)
@@ -179,7 +180,8 @@ WelcomeHero::WelcomeHero(const Details &details, QWidget *parent)
     const QString line = details.hasProgress
         ? QStringLiteral("You're %1% through your courses. Keep going today.").arg(details.percent)
         : QStringLiteral("Your courses, tests and study material in one place.");
-    column->addWidget(wrappingLabel(line, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText)), 3, this));
+    column->addWidget(
+        wrappingLabel(line, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText)), 3, this));
     column->addSpacing(20);
     QWidget *actions = details.resume ? _resumeBox(details) : _shortcuts(details);
     actions->setParent(this);
@@ -195,8 +197,8 @@ QWidget *WelcomeHero::_shortcuts(const Details &details)
     wrap->setContentsMargins(0, 0, 0, 0);
     wrap->addWidget(iconButton(QStringLiteral("Zudevu tests"), DesktopButtons::accent(), ShellGlyph::tests,
         QColor::fromRgba(DesktopColors::onAccent), details.showOnlineTests));
-    wrap->addWidget(iconButton(
-        QStringLiteral("Video courses"), DesktopButtons::glass(), ShellGlyph::play, Qt::white, details.showVideoCourses));
+    wrap->addWidget(iconButton(QStringLiteral("Video courses"), DesktopButtons::glass(), ShellGlyph::play, Qt::white,
+        details.showVideoCourses));
     return holder;
 }
 
@@ -224,8 +226,10 @@ QWidget *WelcomeHero::_resumeBox(const Details &details)
     const QColor soft = QColor::fromRgba(DesktopColors::heroText);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(lineLabel(QStringLiteral("Continue your course"), DesktopText::small().withSize(12.5).withColor(soft), box));
-    lines->addWidget(lineLabel(courseTitle(purchase), DesktopText::bodyStrong().withSize(15).withColor(Qt::white), box));
+    lines->addWidget(
+        lineLabel(QStringLiteral("Continue your course"), DesktopText::small().withSize(12.5).withColor(soft), box));
+    lines->addWidget(
+        lineLabel(courseTitle(purchase), DesktopText::bodyStrong().withSize(15).withColor(Qt::white), box));
     lines->addWidget(lineLabel(progressText(purchase), DesktopText::small().withSize(12.5).withColor(soft), box));
     lines->addSpacing(8);
     auto *bar = new DesktopProgressBar(ShellPage::normalizeProgress(purchase.progress), 6,
@@ -302,7 +306,8 @@ NoticeCard::NoticeCard(const QString &text, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(12);
-    row->addWidget(new GlyphBox(DesktopIconName::campaign, 22, QColor::fromRgba(DesktopColors::brand), this), 0, Qt::AlignTop);
+    row->addWidget(
+        new GlyphBox(DesktopIconName::campaign, 22, QColor::fromRgba(DesktopColors::brand), this), 0, Qt::AlignTop);
     row->addWidget(wrappingLabel(text, DesktopText::bodyStrong().withSize(13.5), 8, this), 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(text);
@@ -321,9 +326,10 @@ AppPurchaseCard::AppPurchaseCard(QWidget *parent)
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     column->addWidget(wrappingLabel(QStringLiteral("Buying a course?"), DesktopText::cardTitle(), 2, this));
-    column->addWidget(wrappingLabel(QStringLiteral("Purchases are made in the Kestovar mobile app. Sign in here with the "
-                                                   "same account and they appear automatically."),
-        DesktopText::small(), 6, this));
+    column->addWidget(
+        wrappingLabel(QStringLiteral("Purchases are made in the Kestovar mobile app. Sign in here with the "
+                                     "same account and they appear automatically."),
+            DesktopText::small(), 6, this));
     row->addLayout(column, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -414,8 +420,8 @@ ContinueRow::ContinueRow(const PurchasesModel &purchase, std::function<void()> o
     lines->addWidget(lineLabel(purchaseDetailsLine(purchase), DesktopText::small().withSize(12.5), this));
     lines->addSpacing(6);
     const qreal progress = ShellPage::normalizeProgress(purchase.progress);
-    auto *bar = new DesktopProgressBar(progress, 6, QColor::fromRgba(DesktopColors::brand),
-        QColor::fromRgba(DesktopColors::brandTint), this);
+    auto *bar = new DesktopProgressBar(
+        progress, 6, QColor::fromRgba(DesktopColors::brand), QColor::fromRgba(DesktopColors::brandTint), this);
     bar->setAccessibleName(rowPercentText(purchase));
     lines->addWidget(bar);
     row->addLayout(lines, 1);
@@ -488,8 +494,8 @@ void ContinueRow::leaveEvent(QEvent *event)
 ContinueLearningCard::ContinueLearningCard(const QList<PurchasesModel> &courses, std::function<void()> showMyCourses,
     std::function<void(const PurchasesModel &)> openPurchase, QWidget *parent)
     : ShellPage::SectionCard(QStringLiteral("Continue learning"), QString(), _content(courses, openPurchase), false,
-          courses.isEmpty() ? nullptr : new SmallTextButton(QStringLiteral("My courses"), std::move(showMyCourses)),
-          parent)
+        courses.isEmpty() ? nullptr : new SmallTextButton(QStringLiteral("My courses"), std::move(showMyCourses)),
+        parent)
 {
     setObjectName(QStringLiteral("continueLearningCard"));
 }
@@ -520,7 +526,8 @@ QWidget *ContinueLearningCard::_content(
 
 // --- PackageRail ---
 
-PackageRail::PackageRail(const QString &title, const QList<QWidget *> &cards, std::function<void()> seeAll, QWidget *parent)
+PackageRail::PackageRail(
+    const QString &title, const QList<QWidget *> &cards, std::function<void()> seeAll, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("packageRail"));

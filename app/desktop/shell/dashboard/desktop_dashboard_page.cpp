@@ -12,6 +12,7 @@
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/package_cards.h"
 #include "app/desktop/shell/shell_glyphs.h"
+#include "app/desktop/shell/shell_page_components.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHBoxLayout>
@@ -59,28 +60,11 @@ DesktopDashboardPage::DesktopDashboardPage(const Callbacks &callbacks, QWidget *
     m_scroll->setObjectName(QStringLiteral("dashboardScroll"));
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The scroll bar floats over the right margin instead of narrowing the content, so the
-    // content's width is the page's width less its margins, scrolled or not.
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShellPage::floatScrollBar(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_scroll);
-
-    m_overlayBar = new QScrollBar(Qt::Vertical, this);
-    m_overlayBar->setObjectName(QStringLiteral("dashboardScrollBar"));
-    m_overlayBar->hide();
-    QScrollBar *inner = m_scroll->verticalScrollBar();
-    connect(inner, &QScrollBar::rangeChanged, this, [this](int min, int max) {
-        m_overlayBar->setRange(min, max);
-        m_overlayBar->setPageStep(m_scroll->verticalScrollBar()->pageStep());
-        m_overlayBar->setSingleStep(m_scroll->verticalScrollBar()->singleStep());
-        m_overlayBar->setVisible(max > min);
-        m_overlayBar->raise();
-    });
-    connect(inner, &QScrollBar::valueChanged, m_overlayBar, &QScrollBar::setValue);
-    connect(m_overlayBar, &QScrollBar::valueChanged, inner, &QScrollBar::setValue);
 
     if (m_home)
         connect(m_home, &Controller::changed, this, &DesktopDashboardPage::rebuild);
@@ -92,9 +76,6 @@ DesktopDashboardPage::DesktopDashboardPage(const Callbacks &callbacks, QWidget *
 void DesktopDashboardPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const int thickness = m_overlayBar->sizeHint().width();
-    m_overlayBar->setGeometry(width() - thickness, 0, thickness, height());
-    m_overlayBar->setPageStep(m_scroll->verticalScrollBar()->pageStep());
     if (isWide(width()) != m_wide)
         rebuild();
 }
@@ -128,12 +109,13 @@ QWidget *DesktopDashboardPage::_buildContent()
     std::optional<QString> name;
     if (m_user && m_user->userProfile.value())
         name = m_user->userProfile.value()->name;
-    const QString notice = m_home && m_home->announcement ? m_home->announcement->name.value_or(QString()).trimmed() : QString();
+    const QString notice
+        = m_home && m_home->announcement ? m_home->announcement->name.value_or(QString()).trimmed() : QString();
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardContent"));
     auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(28, 24, 28, 32);
+    column->setContentsMargins(ShellPage::pageInset, 24, ShellPage::pageInset, 32);
     column->setSpacing(0);
 
     WelcomeHero::Details hero;

@@ -60,7 +60,6 @@ private:
     QPointer<PurchaseVideoController> m_purchases;
     QPointer<UserController> m_user;
     QScrollArea *m_scroll = nullptr;
-    QScrollBar *m_overlayBar = nullptr;
     QPointer<DesktopDashboard::HeroBannerPanel> m_bannerPanel;
     bool m_wide = false;
     int m_rebuilds = 0;

@@ -7,6 +7,7 @@
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_wrap_layout.h"
 #include "app/desktop/shell/shell_glyphs.h"
+#include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -27,7 +28,7 @@ constexpr QRgb kUnlockedGreen = 0xFF12775A;
 constexpr int kListWidth = 390;
 constexpr int kPanelGap = 18;
 // 20 rather than 24, so two file cards fit side by side next to the list at 1280 px.
-constexpr int kPageInset = 20;
+constexpr int kPageInset = ShellPage::pageInset;
 
 QScrollArea *pageScroll(QWidget *content)
 {
@@ -64,8 +65,8 @@ const EbookPurchasesModel *purchaseOf(const EbookModel &ebook, const QList<Ebook
 {
     if (!ebook.id)
         return nullptr;
-    const auto it = std::find_if(purchased.cbegin(), purchased.cend(),
-        [&](const EbookPurchasesModel &record) { return record.id == ebook.id; });
+    const auto it = std::find_if(
+        purchased.cbegin(), purchased.cend(), [&](const EbookPurchasesModel &record) { return record.id == ebook.id; });
     return it == purchased.cend() ? nullptr : &*it;
 }
 
@@ -114,7 +115,8 @@ DesktopEbooksPage::LibraryRow::LibraryRow(const QString &title, const QString &s
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(status);
     row->addLayout(texts, 1);
-    for (QWidget *label : { static_cast<QWidget *>(heading), static_cast<QWidget *>(line), static_cast<QWidget *>(status) })
+    for (QWidget *label :
+        { static_cast<QWidget *>(heading), static_cast<QWidget *>(line), static_cast<QWidget *>(status) })
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
@@ -131,7 +133,8 @@ void DesktopEbooksPage::LibraryRow::paintEvent(QPaintEvent *)
     const QColor fill = m_selected ? QColor::fromRgba(DesktopColors::brandTint)
         : underMouse()             ? QColor::fromRgba(DesktopColors::backButtonFill)
                                    : QColor(Qt::white);
-    const QColor border = m_selected ? QColor::fromRgba(DesktopColors::brand) : QColor::fromRgba(DesktopColors::hairline);
+    const QColor border
+        = m_selected ? QColor::fromRgba(DesktopColors::brand) : QColor::fromRgba(DesktopColors::hairline);
     painter.setPen(QPen(border, m_selected ? 1.5 : 1.0));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 14, 14);
@@ -177,7 +180,8 @@ void DesktopEbooksPage::PdfFileCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(m_hover ? QColor::fromRgba(DesktopColors::controlBorder) : QColor::fromRgba(DesktopColors::hairline), 1));
+    painter.setPen(
+        QPen(m_hover ? QColor::fromRgba(DesktopColors::controlBorder) : QColor::fromRgba(DesktopColors::hairline), 1));
     painter.setBrush(m_hover ? QColor::fromRgba(DesktopColors::backButtonFill) : QColor(Qt::white));
     painter.drawRoundedRect(box, 14, 14);
 }
@@ -199,9 +203,10 @@ void DesktopEbooksPage::PdfFileCard::leaveEvent(QEvent *event)
 DesktopEbooksPage::LockedPurchasePanel::LockedPurchasePanel(
     const QString &itemTitle, const QString &kindLabel, QWidget *parent)
     : ShellPage::EmptyState(kindLabel + QStringLiteral(" locked"),
-          itemTitle
-              + QStringLiteral(" is visible here. To unlock and access it on Windows, purchase it from the mobile app first."),
-          QString(), {}, parent)
+        itemTitle
+            + QStringLiteral(
+                " is visible here. To unlock and access it on Windows, purchase it from the mobile app first."),
+        QString(), {}, parent)
 { }
 
 // ---- The page ----
@@ -298,8 +303,8 @@ void DesktopEbooksPage::_build()
         if (shown && shown->id)
             m_selectedId = shown->id;
     } else {
-        const auto it = std::find_if(ebooks.cbegin(), ebooks.cend(),
-            [&](const EbookModel &ebook) { return ebook.id == m_selectedId; });
+        const auto it = std::find_if(
+            ebooks.cbegin(), ebooks.cend(), [&](const EbookModel &ebook) { return ebook.id == m_selectedId; });
         if (it != ebooks.cend())
             shown = *it;
         else if (!ebooks.isEmpty())
@@ -361,7 +366,8 @@ QWidget *DesktopEbooksPage::_buildList(const QList<EbookModel> &ebooks, const QL
     return m_listScroll;
 }
 
-ShellPage::SectionCard *DesktopEbooksPage::_buildDetail(const std::optional<EbookModel> &shown, const QList<EbookPurchasesModel> &purchased)
+ShellPage::SectionCard *DesktopEbooksPage::_buildDetail(
+    const std::optional<EbookModel> &shown, const QList<EbookPurchasesModel> &purchased)
 {
     const EbookPurchasesModel *record = shown ? purchaseOf(*shown, purchased) : nullptr;
     const bool unlocked = shown && isUnlocked(*shown, purchased);
@@ -403,7 +409,7 @@ void DesktopEbooksPage::_openFile(const FileList &file, const QString &ebookTitl
     if (!navigator)
         return;
     const QString title = hasText(file.title) ? file.title->trimmed() : ebookTitle;
-    navigator->push(new DesktopPdfViewerScreen(title, file.file->trimmed(), ebookTitle, std::nullopt,
-                        QStringLiteral("General"), std::nullopt),
+    navigator->push(new DesktopPdfViewerScreen(
+                        title, file.file->trimmed(), ebookTitle, std::nullopt, QStringLiteral("General"), std::nullopt),
         QStringLiteral("/DesktopPdfViewerScreen"));
 }

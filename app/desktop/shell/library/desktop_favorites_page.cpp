@@ -28,7 +28,7 @@
 namespace {
 
 // The same inset as the Ebooks page next to it in the sidebar.
-constexpr int kPageInset = 20;
+constexpr int kPageInset = ShellPage::pageInset;
 
 const QString &emptyMessage()
 {
@@ -115,7 +115,8 @@ DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *tag = new DesktopLabel(label, DesktopText::label().withWeight(700).withColor(QColor::fromRgba(DesktopColors::brand)), this);
+    auto *tag = new DesktopLabel(
+        label, DesktopText::label().withWeight(700).withColor(QColor::fromRgba(DesktopColors::brand)), this);
     tag->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(tag);
     auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withWeight(700), this);
@@ -125,8 +126,12 @@ DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const 
     column->addStretch(1);
     auto *line = new DesktopLabel(subtitle, DesktopText::small(), this);
     line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    // One-line texts may be cut in narrow tiles; the whole text shows on hover.
+    for (DesktopLabel *cut : { tag, heading, line })
+        cut->setToolTip(cut->text());
     column->addWidget(line);
-    auto *open = DesktopButtons::make(QStringLiteral("Open"), DesktopButtonStyle::themed(DesktopButtonKind::text), this);
+    auto *open
+        = DesktopButtons::make(QStringLiteral("Open"), DesktopButtonStyle::themed(DesktopButtonKind::text), this);
     open->setIcon(shellQIcon(ShellGlyph::openInNew, QColor::fromRgba(DesktopColors::brand), 18));
     open->setIconSize(QSize(18, 18));
     open->setAccessibleName(QStringLiteral("Open"));
@@ -226,7 +231,8 @@ void DesktopFavoritesPage::_build()
 template <class T>
 QWidget *DesktopFavoritesPage::_favoriteGrid(const QString &emptyText, const QList<T> &items,
     std::function<QString(const T &)> image, std::function<QString(const T &)> label,
-    std::function<QString(const T &)> title, std::function<QString(const T &)> subtitle, std::function<void(const T &)> open)
+    std::function<QString(const T &)> title, std::function<QString(const T &)> subtitle,
+    std::function<void(const T &)> open)
 {
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
@@ -237,7 +243,8 @@ QWidget *DesktopFavoritesPage::_favoriteGrid(const QString &emptyText, const QLi
     } else {
         QList<QWidget *> tiles;
         for (const T &item : items)
-            tiles << new FavoriteTile(image(item), label(item), title(item), subtitle(item), [open, item] { open(item); });
+            tiles << new FavoriteTile(
+                image(item), label(item), title(item), subtitle(item), [open, item] { open(item); });
         column->addWidget(new FavoriteGrid(tiles));
     }
     column->addStretch(1);
@@ -245,7 +252,7 @@ QWidget *DesktopFavoritesPage::_favoriteGrid(const QString &emptyText, const QLi
     scroll->setWidget(holder);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShellPage::floatScrollBar(scroll);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
     holder->setAutoFillBackground(false);
@@ -264,7 +271,8 @@ QWidget *DesktopFavoritesPage::_buildContent()
     head->setContentsMargins(kPageInset, 0, kPageInset, 0);
     auto *heading = new DesktopLabel(QStringLiteral("Saved for later"), DesktopText::sectionTitle());
     head->addWidget(heading, 1);
-    auto *refresh = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
+    auto *refresh
+        = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
     refresh->setObjectName(QStringLiteral("favoritesRefresh"));
     refresh->setIcon(shellQIcon(ShellGlyph::refresh, QColor::fromRgba(DesktopColors::brand), 18));
     refresh->setIconSize(QSize(18, 18));
@@ -275,8 +283,9 @@ QWidget *DesktopFavoritesPage::_buildContent()
     column->addLayout(head);
     column->addSpacing(14);
 
-    m_tabs = new DesktopTabs({ { QStringLiteral("Video Courses"), std::nullopt }, { QStringLiteral("Test Series"), std::nullopt },
-                                 { QStringLiteral("Ebooks"), std::nullopt } },
+    m_tabs = new DesktopTabs(
+        { { QStringLiteral("Video Courses"), std::nullopt }, { QStringLiteral("Test Series"), std::nullopt },
+            { QStringLiteral("Ebooks"), std::nullopt } },
         0);
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(kPageInset, 0, kPageInset, 0);

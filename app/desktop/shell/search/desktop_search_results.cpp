@@ -179,7 +179,7 @@ DesktopSearchResults::DesktopSearchResults(const QString &query, OpenVideoPackag
     m_scroll = new QScrollArea(this);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ShellPage::floatScrollBar(m_scroll);
     m_scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(m_scroll);
 

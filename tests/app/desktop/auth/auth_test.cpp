@@ -61,22 +61,32 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<int>("requests");
         const QByteArray none;
-        QTest::newRow("both empty") << "" << "" << none << "Please enter email or mobile number" << 0;
-        QTest::newRow("blank password") << "asha@mail.com" << "   " << none << "Please enter password" << 0;
-        QTest::newRow("bad e-mail") << "asha+1@mail.com" << "secret" << none << "Please enter a valid email address" << 0;
-        QTest::newRow("space in number") << "98765 43210" << "secret" << none << "Please enter a valid 10-digit mobile number" << 0;
-        QTest::newRow("country prefix") << "+919876543210" << "secret" << none << "Please enter a valid 10-digit mobile number" << 0;
-        QTest::newRow("refused") << "9876543210" << "secret"
-                                 << QByteArray("{\"status\":false,\"status_code\":401,\"message\":\"Invalid credentials\"}")
+        QTest::newRow("both empty") << ""
+                                    << "" << none << "Please enter email or mobile number" << 0;
+        QTest::newRow("blank password") << "asha@mail.com"
+                                        << "   " << none << "Please enter password" << 0;
+        QTest::newRow("bad e-mail") << "asha+1@mail.com"
+                                    << "secret" << none << "Please enter a valid email address" << 0;
+        QTest::newRow("space in number") << "98765 43210"
+                                         << "secret" << none << "Please enter a valid 10-digit mobile number" << 0;
+        QTest::newRow("country prefix") << "+919876543210"
+                                        << "secret" << none << "Please enter a valid 10-digit mobile number" << 0;
+        QTest::newRow("refused") << "9876543210"
+                                 << "secret"
+                                 << QByteArray(
+                                        "{\"status\":false,\"status_code\":401,\"message\":\"Invalid credentials\"}")
                                  << "Invalid credentials" << 1;
-        QTest::newRow("200 without token") << "9876543210" << "secret"
-                                           << QByteArray("{\"status\":true,\"status_code\":200,\"data\":{}}")
-                                           << "Sign-in failed. Please try again." << 1;
-        QTest::newRow("200 with empty token") << "9876543210" << "secret"
-                                              << QByteArray("{\"status\":true,\"status_code\":200,\"message\":\"Nope\",\"data\":{\"token\":\"\"}}")
-                                              << "Nope" << 1;
-        QTest::newRow("token not text") << "9876543210" << "secret"
-                                        << QByteArray("{\"status_code\":200,\"data\":{\"token\":123}}")
+        QTest::newRow("200 without token")
+            << "9876543210"
+            << "secret" << QByteArray("{\"status\":true,\"status_code\":200,\"data\":{}}")
+            << "Sign-in failed. Please try again." << 1;
+        QTest::newRow("200 with empty token")
+            << "9876543210"
+            << "secret"
+            << QByteArray("{\"status\":true,\"status_code\":200,\"message\":\"Nope\",\"data\":{\"token\":\"\"}}")
+            << "Nope" << 1;
+        QTest::newRow("token not text") << "9876543210"
+                                        << "secret" << QByteArray("{\"status_code\":200,\"data\":{\"token\":123}}")
                                         << "An error occurred: The server's token is not text." << 1;
     }
     void signInFailures()
@@ -104,7 +114,8 @@ private slots:
     {
         ShellFixture f;
         f.routePriming();
-        f.backend.onJson("POST", "/api/login", envelope(200, Json { { "token", "tok-1" } }, QStringLiteral("Welcome back!")));
+        f.backend.onJson(
+            "POST", "/api/login", envelope(200, Json { { "token", "tok-1" } }, QStringLiteral("Welcome back!")));
         auto *screen = openLogin(f);
         screen->identifierInput()->field()->setText(QStringLiteral("  9876543210 "));
         screen->passwordInput()->field()->setText(QStringLiteral(" secret "));
@@ -158,13 +169,14 @@ private slots:
         dialog->primaryButton()->click();
         QTRY_VERIFY(dialog->codeSent());
         QVERIFY(f.waitForNotice(QStringLiteral("OTP sent to your mobile")));
-        QVERIFY(f.backend.requestsTo(QStringLiteral("/api/otp-resend"))[0].json() == (Json { { "mobile", "9876543210" } }));
+        QVERIFY(
+            f.backend.requestsTo(QStringLiteral("/api/otp-resend"))[0].json() == (Json { { "mobile", "9876543210" } }));
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("Verify and Login"));
         dialog->primaryButton()->click();
         QVERIFY(f.waitForNotice(QStringLiteral("Please enter OTP")));
         QCOMPARE(f.token(), std::nullopt);
         dialog->codeInput()->field()->setText(QStringLiteral("4321"));
-        dialog->primaryButton()->click();
+        QTest::keyClick(dialog->codeInput()->field(), Qt::Key_Return); // Enter submits like the button
         QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopShell"));
         QVERIFY(f.backend.requestsTo(QStringLiteral("/api/otp-verify"))[0].json()
             == (Json { { "mobile", "9876543210" }, { "otp", "4321" } }));

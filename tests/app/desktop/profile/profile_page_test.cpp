@@ -10,6 +10,7 @@
 #include "platform/launcher/external_opener.h"
 #include "platform/pickers/fake_pickers.h"
 #include "platform/state/controller_registry.h"
+#include "platform/storage/standard_folders.h"
 
 #include <QImage>
 #include <QLineEdit>
@@ -356,6 +357,7 @@ private slots:
 
         clickWidget(findByText(page, QStringLiteral("Change photo")));
         QTRY_COMPARE(f.backend.heldCount(), 1);
+        QCOMPARE(picker.requests.last().folder, StandardFolders::pictures());
         QVERIFY(page->isUploading());
         auto *busy = qobject_cast<QPushButton *>(findByText(page, QStringLiteral("Uploading...")));
         QVERIFY(busy && !busy->isEnabled());

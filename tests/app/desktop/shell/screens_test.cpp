@@ -2,17 +2,24 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/desktop/desktop_session_dialog.h"
+#include "app/desktop/desktop_theme.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/desktop/policy/desktop_policy_screen.h"
+#include "app/restapi/navigator_session_end_host.h"
+#include "app/widget/notices.h"
 #include "platform/launcher/external_opener.h"
 
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QToolButton>
 #include <QUrlQuery>
+#include <QtMath>
 
 namespace {
 
@@ -31,11 +38,14 @@ FakeResponse notificationPage(const RecordedRequest &request)
     const int page = QUrlQuery(request.query).queryItemValue(QStringLiteral("page")).toInt();
     Json data = Json::object();
     if (page == 1) {
-        data["data"] = Json::array({ notification("Class moved", Json { { "date_time", "2 hours ago" }, { "action_url", "https://kestovar.example/live" } }),
-            notification("", Json { { "url", "https://kestovar.example/offer" } }) });
+        data["data"] = Json::array(
+            { notification("Class moved",
+                  Json { { "date_time", "2 hours ago" }, { "action_url", "https://kestovar.example/live" } }),
+                notification("", Json { { "url", "https://kestovar.example/offer" } }) });
         data["next_page_url"] = "page-2";
     } else {
-        data["data"] = Json::array({ notification("Last one", Json { { "action_url", "javascript:alert(1)" } }), Json("skipped") });
+        data["data"] = Json::array(
+            { notification("Last one", Json { { "action_url", "javascript:alert(1)" } }), Json("skipped") });
         data["next_page_url"] = nullptr;
     }
     return FakeResponse::json(envelope(200, data));
@@ -76,7 +86,8 @@ private slots:
         QTest::mouseClick(findByText(screen, QStringLiteral("Class moved")), Qt::LeftButton);
         QTest::mouseClick(findByText(screen, QStringLiteral("Notification")), Qt::LeftButton);
         QTest::mouseClick(findByText(screen, QStringLiteral("Last one")), Qt::LeftButton);
-        QCOMPARE(opened, (QList<QUrl> { QUrl("https://kestovar.example/live"), QUrl("https://kestovar.example/offer") }));
+        QCOMPARE(
+            opened, (QList<QUrl> { QUrl("https://kestovar.example/live"), QUrl("https://kestovar.example/offer") }));
         ExternalOpener::setLauncher({});
 
         screen->findChild<QToolButton *>(QStringLiteral("notificationsRefresh"))->click();
@@ -89,7 +100,8 @@ private slots:
     void emptyOrFailedFirstPageSaysNoNotifications_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::newRow("empty page") << QByteArray("{\"status_code\":200,\"data\":{\"data\":[],\"next_page_url\":null}}");
+        QTest::newRow("empty page") << QByteArray(
+            "{\"status_code\":200,\"data\":{\"data\":[],\"next_page_url\":null}}");
         QTest::newRow("refused") << QByteArray("{\"status_code\":500,\"message\":\"Server error\"}");
         QTest::newRow("not JSON") << QByteArray("oops");
         QTest::newRow("inner data not a list") << QByteArray("{\"status_code\":200,\"data\":{\"data\":5}}");
@@ -111,8 +123,13 @@ private slots:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("readable");
-        QTest::newRow("text status") << QByteArray("{\"status_code\":\"200\",\"data\":{\"title\":\"Privacy\",\"description\":\"<h2>Privacy</h2><p>We keep your data safe.</p>\"}}") << true;
-        QTest::newRow("only tags") << QByteArray("{\"status_code\":200,\"data\":{\"description\":\"<p><br></p>&nbsp; <br/>\"}}") << false;
+        QTest::newRow("text status") << QByteArray(
+            "{\"status_code\":\"200\",\"data\":{\"title\":\"Privacy\",\"description\":\"<h2>Privacy</h2><p>We keep "
+            "your data safe.</p>\"}}")
+                                     << true;
+        QTest::newRow("only tags") << QByteArray(
+            "{\"status_code\":200,\"data\":{\"description\":\"<p><br></p>&nbsp; <br/>\"}}")
+                                   << false;
         QTest::newRow("no data map") << QByteArray("{\"status_code\":200,\"data\":[]}") << false;
         QTest::newRow("refused") << QByteArray("{\"status_code\":404,\"message\":\"Missing\"}") << false;
         QTest::newRow("not JSON") << QByteArray("<html>") << false;
@@ -130,11 +147,90 @@ private slots:
         QCOMPARE(bool(screen->findChild<QTextBrowser *>(QStringLiteral("policyText"))), readable);
         QTRY_COMPARE(bool(findByText(screen, QStringLiteral("This page is being updated"))), !readable);
         if (!readable) {
-            QTRY_VERIFY(findByText(screen, QStringLiteral("Please check back soon. For questions, contact Kestovar support.")));
+            QTRY_VERIFY(
+                findByText(screen, QStringLiteral("Please check back soon. For questions, contact Kestovar support.")));
             // No settings loaded: no contact lines.
             QVERIFY(screen->findChildren<QLabel *>(QStringLiteral("policyContact")).isEmpty());
         }
         QVERIFY(!f.messenger->isShowing());
+    }
+
+    // A policy shows all of its text in the page, which scrolls as one when the text is long; the
+    // text never hides lines in a box of its own.
+    void policyTextTakesItsHeight_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<bool>("scrolls");
+        QTest::newRow("short, wrapping") << QStringLiteral("<h2>Privacy Policy</h2><p>We keep your name, mobile number and e-mail "
+                                                           "address to run your account, and your test results to rank them. "
+                                                           "We never sell your data.</p><p>Full text: <a href=\"https://www.kestovar.example/privacy\">"
+                                                           "www.kestovar.example/privacy</a>.</p>")
+                                         << false;
+        QString html = QStringLiteral("<h2>Privacy</h2>");
+        for (int i = 1; i <= 30; ++i)
+            html += QStringLiteral("<p>Paragraph %1: we keep your study records and contact details safe.</p>").arg(i);
+        QTest::newRow("long") << html << true;
+    }
+    void policyTextTakesItsHeight()
+    {
+        QFETCH(QString, html);
+        QFETCH(bool, scrolls);
+        ShellFixture f;
+        f.backend.onJson("GET", "/api/privacy-policy",
+            Json { { "status_code", 200 }, { "data", { { "description", html.toStdString() } } } });
+        auto *screen = new DesktopPolicyScreen(QStringLiteral("Privacy policy"), QStringLiteral("privacy-policy"));
+        f.show(screen, QStringLiteral("/DesktopPolicyScreen"));
+        QTRY_VERIFY(!screen->isLoading());
+        auto *text = screen->findChild<QTextBrowser *>(QStringLiteral("policyText"));
+        auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("policyScroll"));
+        QVERIFY(text && scroll);
+        QTest::qWait(100);
+        QCOMPARE(text->verticalScrollBar()->maximum(), 0);
+        QVERIFY2(text->height() >= qCeil(text->document()->size().height()),
+            qPrintable(QStringLiteral("%1 < %2").arg(text->height()).arg(text->document()->size().height())));
+        QCOMPARE(scroll->verticalScrollBar()->maximum() > 0, scrolls);
+        // Scrolled to the end, the whole text box is inside the window.
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(50);
+        const QRect shown(text->mapTo(f.root.get(), QPoint(0, 0)), text->size());
+        QVERIFY2(shown.bottom() <= f.root->height(), qPrintable(QString::number(shown.bottom())));
+        if (const QString folder = grabFolder(); !folder.isEmpty())
+            f.root->grab().save(folder + QStringLiteral("/policy_%1_1280x720.png").arg(scrolls ? "long" : "short"));
+    }
+
+    // The session-end dialog in the desktop look, saying its message once: a notice of the same
+    // text is not shown under it.
+    void sessionDialogSaysItOnce()
+    {
+        ShellFixture f;
+        f.show(new QLabel(QStringLiteral("Courses page")), QStringLiteral("/courses"));
+        NavigatorSessionEndHost host([] { return new QLabel(QStringLiteral("Splash")); }, &desktopSessionDialog);
+        const QString message = QStringLiteral("Your session has expired. Please sign in again.");
+        errorToast(message);
+        QVERIFY(f.waitForNotice(message));
+        auto showing = host.showSessionDialog(QStringLiteral("Session expired"), message);
+        auto *dialog = f.root->findChild<QWidget *>(QStringLiteral("sessionEndDialog"));
+        QVERIFY(dialog);
+        QTRY_VERIFY(dialog->isVisible());
+        QVERIFY(!f.messenger->isShowing());
+        Notices::resetErrorMemory();
+        errorToast(message);
+        QTest::qWait(100);
+        QVERIFY(!f.messenger->isShowing());
+        QVERIFY(dialog->width() >= 400);
+        auto *title = dialog->findChild<QWidget *>(QStringLiteral("sessionEndTitle"));
+        QVERIFY(title);
+        QCOMPARE(title->font().family(), DesktopTheme::dialogTitle().font().family());
+        if (const QString folder = grabFolder(); !folder.isEmpty())
+            f.root->grab().save(folder + QStringLiteral("/session_expired_1280x720.png"));
+        auto *signIn = dialog->findChild<QPushButton *>(QStringLiteral("sessionEndSignIn"));
+        QVERIFY(signIn);
+        signIn->click();
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+        // Once the dialog is closed, the same text shows again.
+        Notices::resetErrorMemory();
+        errorToast(message);
+        QVERIFY(f.waitForNotice(message));
     }
 
     void desktopBackPrefersTheNearestNavigator()

@@ -139,6 +139,37 @@ private slots:
         QTRY_VERIFY(!results);
     }
 
+    // The search hint and the same words typed sit on one baseline.
+    void searchHintSharesTheTypedBaseline()
+    {
+        ShellFixture f;
+        f.routePriming();
+        DesktopShell *shell = f.openShell();
+        QWidget *box = shell->searchField()->parentWidget();
+        const auto inkRows = [box, shell] {
+            const QImage image = box->grab().toImage();
+            const QRect field = shell->searchField()->geometry();
+            const int ground = qGray(image.pixel(field.right() - 2, field.center().y()));
+            QList<int> rows;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = field.left(); x < field.right(); ++x) {
+                    if (qGray(image.pixel(x, y)) < ground - 60) {
+                        rows << y;
+                        break;
+                    }
+                }
+            }
+            return rows.isEmpty() ? QPair<int, int>(-1, -1) : qMakePair(rows.first(), rows.last());
+        };
+        const auto hint = inkRows();
+        shell->searchField()->setText(shell->searchField()->placeholderText()); // no descenders: the last row is the baseline
+        const auto typed = inkRows();
+        QVERIFY(hint.first >= 0);
+        QCOMPARE(hint.second, typed.second);
+        QVERIFY2(qAbs(hint.first - typed.first) <= 1,
+            qPrintable(QStringLiteral("%1 vs %2").arg(hint.first).arg(typed.first)));
+    }
+
     void compactBelow1100AndBadge()
     {
         ShellFixture f;
@@ -207,7 +238,8 @@ private slots:
         QCOMPARE(ShellPage::normalizeProgress(1.5), 0.015);
         QCOMPARE(ShellPage::normalizeProgress(250), 1.0);
         QCOMPARE(ShellPage::normalizeProgress(-3), 0.0);
-        QCOMPARE(ShellPage::PackageCard::shownRating(QStringLiteral("4.26")), std::optional<QString>(QStringLiteral("4.3")));
+        QCOMPARE(
+            ShellPage::PackageCard::shownRating(QStringLiteral("4.26")), std::optional<QString>(QStringLiteral("4.3")));
         QCOMPARE(ShellPage::PackageCard::shownRating(QStringLiteral("0")), std::nullopt);
         QCOMPARE(ShellPage::PackageCard::shownRating(QStringLiteral("n/a")), std::nullopt);
         ShellPage::PackageCardSpec details;
