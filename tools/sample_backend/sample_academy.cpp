@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QCryptographicHash>
 #include <QDate>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -252,6 +253,8 @@ bool SampleAcademy::start(quint16 port, QString *error)
         return false;
     }
     drawMedia();
+    if (QString why; !m_lessons.prepare(&why))
+        qWarning().noquote() << "[SampleBackend] video lessons unavailable:" << why;
     const QString mediaBase = baseUrl() + QStringLiteral("storage/");
     for (auto &fixture : m_fixtures)
         replaceMediaMarks(fixture, mediaBase);
@@ -342,6 +345,14 @@ void SampleAcademy::api(const QByteArray &method, const QString &path, bool toke
 void SampleAcademy::addRoutes()
 {
     const auto fixture = [this](const QString &name) { return m_fixtures.value(name); };
+
+    // Video lessons and the backend's copy of lesson progress.
+    api("POST", QStringLiteral("video-progress/update"), true,
+        [this](const RouteRequest &r) { return m_lessons.saveProgress(r); });
+    api("POST", QStringLiteral("video-progress/resume"), true,
+        [this](const RouteRequest &r) { return m_lessons.resumePosition(r); });
+    api("POST", QStringLiteral("video-progress/package"), true,
+        [this](const RouteRequest &r) { return m_lessons.packagePositions(r); });
 
     // Sign-in, OTP and passwords: public, except setting a password.
     api("POST", QStringLiteral("login"), false, [this](const RouteRequest &r) { return login(r); });
@@ -486,6 +497,9 @@ void SampleAcademy::addRoutes()
             return RouteResponse::bytes("Not found", "text/plain", 404);
         return RouteResponse::bytes(*found, mediaType(r.path));
     });
+    // Video lessons, from the cache folder (the later prefix route is asked first).
+    m_server->routePrefix(
+        "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
 }
 
 RouteResponse SampleAcademy::login(const RouteRequest &request)

@@ -5,6 +5,7 @@
 // issued since start-up. Media the fixtures name as "${MEDIA}/<file>" are drawn at start-up.
 
 #include "route_server.h"
+#include "sample_lessons.h"
 
 #include <QHash>
 #include <QSet>
@@ -59,4 +60,5 @@ private:
     QSet<QString> m_tokens;
     QString m_password;
     QSet<QString> m_otpPending; // mobile numbers an OTP was sent to
+    SampleLessons m_lessons;
 };

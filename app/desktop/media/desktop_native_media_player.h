@@ -1,0 +1,177 @@
+#pragma once
+
+#include "app/desktop/media/desktop_media_strategy.h"
+#include "app/models/paidcourses/videocoursesmodel.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QPointer>
+#include <QVideoFrame>
+#include <QWidget>
+
+class ClockTimer;
+class DesktopLabel;
+class MovingWatermark;
+class QAudioOutput;
+class QLabel;
+class QMediaPlayer;
+class QPushButton;
+class QSlider;
+class QToolButton;
+class QVideoSink;
+
+// Paints the frames of its video sink fitted inside, with black bars. Our own widget rather than the
+// engine's video view, so the panels and the watermark draw above the picture.
+class DesktopVideoSurface : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit DesktopVideoSurface(QWidget *parent = nullptr);
+
+    QVideoSink *videoSink() const { return m_sink; }
+    bool hasFrame() const { return m_frame.isValid(); }
+    // Frames painted since the widget was made (tests and the benchmark).
+    qint64 paintedFrames() const { return m_painted; }
+    // Forgets the shown frame; the next valid one is a first frame again.
+    void reset();
+
+signals:
+    void firstFrame();
+    void firstFramePainted();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVideoSink *m_sink;
+    QVideoFrame m_frame;
+    QImage m_image;
+    bool m_imageStale = false;
+    bool m_announced = false;
+    bool m_paintAnnounced = false;
+    qint64 m_painted = 0;
+};
+
+// Plays a lesson's media file, stream playlist or saved file in the app, resuming where the student
+// stopped, saving progress while it plays and once more when it closes, with the moving watermark
+// above everything. Only the player router opens it.
+class DesktopNativeMediaPlayerScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int progressSaveIntervalMs = 10'000;
+    static constexpr int watermarkIntervalMs = 5'000;
+    static constexpr int firstFrameLimitMs = 4'000;
+
+    DesktopNativeMediaPlayerScreen(videocoursesmodel::Data lesson, qint64 packageId, qint64 subtopicId,
+        int durationSeconds, DesktopLessonMediaManifest manifest, DesktopPlaybackPlan plan, QWidget *parent = nullptr);
+    ~DesktopNativeMediaPlayerScreen() override;
+
+    const videocoursesmodel::Data lesson;
+    const qint64 packageId;
+    const qint64 subtopicId;
+    const int durationSeconds;
+    const DesktopLessonMediaManifest manifest;
+    const DesktopPlaybackPlan plan;
+
+    bool isOpening() const { return m_opening; }
+    bool isBuffering() const { return m_buffering; }
+    bool isFailed() const { return m_failed; }
+    QString errorMessage() const { return m_errorMessage; }
+    qint64 resumePosition() const { return m_resumePosition; }
+    // Where the last opening asked the engine to start, in seconds.
+    qint64 startPosition() const { return m_startPosition; }
+    qreal rate() const { return m_rate; }
+    bool completionHandled() const { return m_completionHandled; }
+    int watermarkSlot() const { return m_watermarkSlot; }
+    QDateTime watermarkTime() const { return m_watermarkTime; }
+    QString progressText() const;
+    QMediaPlayer *player() const { return m_player; }
+    DesktopVideoSurface *surface() const { return m_surface; }
+    MovingWatermark *watermark() const { return m_watermark; }
+
+    static QString _formatStatic(qint64 seconds);
+    // "1x", "2x", "0.75x", "1.50x".
+    static QString _rateLabel(qreal rate);
+
+    qint64 _currentWatched() const;
+    qint64 _effectiveTotal() const;
+    qint64 _contentId() const;
+    bool _canTrackProgress() const;
+
+    // The engine's reports (the screen subscribes to them; tests may report directly).
+    void _onPosition(qint64 positionMs);
+    void _onDuration(qint64 durationMs);
+    void _onBuffering(bool buffering);
+    void _onCompleted(bool completed);
+    void _onError(const QString &message);
+
+    QCoro::Task<> _saveProgress(bool force = false);
+    QCoro::Task<> _markComplete();
+    void _changeRate(qreal rate);
+    QCoro::Task<> _closePlayer();
+    void _retry();
+    void _moveWatermark();
+
+signals:
+    // The screen state changed (opening, buffering, failure, progress line).
+    void changed();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    QCoro::Task<> _prepareAndOpen();
+    QCoro::Task<> _loadResume();
+    void _openMedia();
+    QUrl _buildMedia() const;
+    void _openingEnded();
+    void _fail(const QString &message);
+    void _maybeUpdateUi();
+    void _showNotice();
+    void _refresh();
+    void _refreshTransport();
+    void _toggleFullScreen();
+    void _installBackGuard();
+    void _buildUi();
+
+    QMediaPlayer *m_player = nullptr;
+    QAudioOutput *m_audio = nullptr;
+    DesktopVideoSurface *m_surface = nullptr;
+    MovingWatermark *m_watermark = nullptr;
+    QWidget *m_topBar = nullptr;
+    DesktopLabel *m_progressLabel = nullptr;
+    QToolButton *m_speedButton = nullptr;
+    QWidget *m_scrim = nullptr;
+    QWidget *m_messagePanel = nullptr;
+    DesktopLabel *m_messageText = nullptr;
+    QToolButton *m_playButton = nullptr;
+    QSlider *m_seek = nullptr;
+    QLabel *m_timeLabel = nullptr;
+    QToolButton *m_fullScreenButton = nullptr;
+    ClockTimer *m_saveTimer = nullptr;
+    ClockTimer *m_watermarkTimer = nullptr;
+    ClockTimer *m_firstFrameTimer = nullptr;
+
+    bool m_opening = true;
+    bool m_buffering = true;
+    bool m_failed = false;
+    QString m_errorMessage;
+    bool m_completionHandled = false;
+    bool m_firstFrameSeen = false;
+    qint64 m_positionMs = 0;
+    qint64 m_engineDurationMs = 0;
+    qint64 m_resumePosition = 0;
+    qint64 m_startPosition = 0;
+    qint64 m_pendingSeekMs = 0;
+    qreal m_rate = 1.0;
+    int m_watermarkSlot = 0;
+    QDateTime m_watermarkTime;
+    qint64 m_lastSavedSeconds = -1;
+    qint64 m_lastSaveMs = 0;
+    qint64 m_lastTickMs = 0;
+    bool m_leaving = false;
+    bool m_backGuardInstalled = false;
+    bool m_seeking = false;
+};

@@ -1,0 +1,128 @@
+#include "media_fixture_support.h"
+
+#include "app/desktop/media/desktop_native_media_player.h"
+#include "test_helpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+bool ffmpeg(const QStringList &arguments, QString *why)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(QStringLiteral("ffmpeg"),
+        QStringList { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y") } + arguments);
+    if (!process.waitForStarted() || !process.waitForFinished(120000) || process.exitCode() != 0) {
+        *why = QStringLiteral("ffmpeg could not make the fixtures: ") + QString::fromLocal8Bit(process.readAll());
+        return false;
+    }
+    return true;
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+const MediaFixtures &MediaFixtures::instance()
+{
+    static const MediaFixtures fixtures = [] {
+        MediaFixtures made;
+        QTemporaryDir dir;
+        const QString mp4 = dir.filePath(QStringLiteral("lesson.mp4"));
+        if (!ffmpeg({ "-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3", "-f", "lavfi", "-i",
+                        "sine=frequency=440:duration=3", "-c:v", "libx264", "-preset", "ultrafast", "-g", "25",
+                        "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", mp4 },
+                &made.why))
+            return made;
+        QDir().mkpath(dir.filePath(QStringLiteral("hls")));
+        if (!ffmpeg({ "-i", mp4, "-c", "copy", "-f", "hls", "-hls_time", "1", "-hls_playlist_type", "vod",
+                        "-hls_segment_filename", dir.filePath(QStringLiteral("hls/seg%d.ts")),
+                        dir.filePath(QStringLiteral("hls/index.m3u8")) },
+                &made.why))
+            return made;
+        made.mp4 = read(mp4);
+        for (const QString &name : QDir(dir.filePath(QStringLiteral("hls"))).entryList(QDir::Files))
+            made.hls.insert(name, read(dir.filePath(QStringLiteral("hls/") + name)));
+        made.available = !made.mp4.isEmpty() && made.hls.contains(QStringLiteral("index.m3u8"));
+        return made;
+    }();
+    return fixtures;
+}
+
+void MediaFixtures::serve(FakeBackend &backend) const
+{
+    backend.on("GET", QStringLiteral("/media/lesson.mp4"), FakeResponse::text(mp4, 200, "video/mp4"));
+    for (auto it = hls.constBegin(); it != hls.constEnd(); ++it) {
+        const QByteArray type
+            = it.key().endsWith(QLatin1String(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t";
+        backend.on("GET", QStringLiteral("/media/hls/") + it.key(), FakeResponse::text(it.value(), 200, type));
+    }
+}
+
+PlayerFixture::PlayerFixture()
+{
+    api.signIn();
+    api.backend.onJson(
+        "POST", QStringLiteral("/api/video-progress/update"), Json { { "status", true }, { "status_code", 200 } });
+    api.backend.onJson("POST", QStringLiteral("/api/video-progress/resume"),
+        Json { { "status", true }, { "data", { { "watched_seconds", 0 } } } });
+    MediaFixtures::instance().serve(api.backend);
+    root = std::make_unique<QWidget>();
+    root->resize(1280, 720);
+    nav = std::make_unique<Navigator>(root.get());
+    messenger = std::make_unique<ScaffoldMessenger>(root.get());
+    scaffoldMessengerKey.attach(messenger.get());
+    nav->push(new QWidget, QStringLiteral("lessons"));
+    root->show();
+}
+
+PlayerFixture::~PlayerFixture()
+{
+    nav.reset();
+    messenger.reset();
+    root.reset();
+    QTest::qWait(20);
+}
+
+DesktopVideoPlayerScreen *PlayerFixture::open(
+    const videocoursesmodel::Data &lesson, qint64 packageId, qint64 subtopicId, int durationSeconds)
+{
+    auto *router = new DesktopVideoPlayerScreen(lesson, packageId, subtopicId, durationSeconds);
+    nav->push(router, QStringLiteral("DesktopVideoPlayerScreen"));
+    return router;
+}
+
+DesktopNativeMediaPlayerScreen *PlayerFixture::nativeOf(DesktopVideoPlayerScreen *router)
+{
+    return router ? qobject_cast<DesktopNativeMediaPlayerScreen *>(router->content()) : nullptr;
+}
+
+bool PlayerFixture::waitForPicture(DesktopNativeMediaPlayerScreen *player, int timeoutMs)
+{
+    return QTest::qWaitFor(
+        [player] { return player && !player->isOpening() && player->surface()->paintedFrames() > 0; }, timeoutMs);
+}
+
+int PlayerFixture::progressReports() const
+{
+    return int(api.backend.requestsTo(QStringLiteral("/api/video-progress/update")).size());
+}
+
+videocoursesmodel::Data lessonWithLink(qint64 id, const QString &link, const QString &title)
+{
+    videocoursesmodel::Data lesson;
+    lesson.id = id;
+    lesson.title = title;
+    lesson.video_link = link;
+    lesson.first_p_video = link;
+    lesson.thumbnail = QStringLiteral("thumb.png");
+    return lesson;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "api_test_support.h"
+#include "app/desktop/desktop_video_player.h"
+#include "platform/state/navigator.h"
+#include "platform/state/scaffold_messenger.h"
+
+#include <QHash>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <memory>
+
+class DesktopNativeMediaPlayerScreen;
+
+// A 3 s test picture with sound as MP4 and as an HLS copy, made with ffmpeg once per test run.
+struct MediaFixtures {
+    bool available = false;
+    QString why;
+    QByteArray mp4;
+    QHash<QString, QByteArray> hls; // file name in the playlist folder -> bytes
+
+    static const MediaFixtures &instance();
+    // GET /media/lesson.mp4 and /media/hls/<file> on the fake.
+    void serve(FakeBackend &backend) const;
+};
+
+// The app as the players see it: the API fixture (fake clock, preferences, signed in), a 1280 × 720
+// root view with a navigator and the notice host, the fake serving the media.
+struct PlayerFixture {
+    ApiFixture api;
+    std::unique_ptr<QWidget> root;
+    std::unique_ptr<Navigator> nav;
+    std::unique_ptr<ScaffoldMessenger> messenger;
+
+    PlayerFixture();
+    ~PlayerFixture();
+
+    // Pushes the router for a lesson over a plain page and shows it.
+    DesktopVideoPlayerScreen *open(
+        const videocoursesmodel::Data &lesson, qint64 packageId = 3, qint64 subtopicId = 4, int durationSeconds = 0);
+    // The native player the router chose, or null.
+    static DesktopNativeMediaPlayerScreen *nativeOf(DesktopVideoPlayerScreen *router);
+    // Waits until the player shows a painted picture (opening over and a frame on the surface).
+    static bool waitForPicture(DesktopNativeMediaPlayerScreen *player, int timeoutMs = 30000);
+    int progressReports() const;
+};
+
+videocoursesmodel::Data lessonWithLink(qint64 id, const QString &link, const QString &title = QStringLiteral("Intro"));

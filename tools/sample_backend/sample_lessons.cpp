@@ -1,0 +1,155 @@
+#include "sample_lessons.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+
+constexpr int ffmpegLimitMs = 180'000;
+
+bool runFfmpeg(const QStringList &arguments, QString *error)
+{
+    QProcess ffmpeg;
+    ffmpeg.setProcessChannelMode(QProcess::MergedChannels);
+    ffmpeg.start(QStringLiteral("ffmpeg"),
+        QStringList { QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y") } + arguments);
+    if (!ffmpeg.waitForStarted()) {
+        *error = QStringLiteral("ffmpeg is not installed");
+        return false;
+    }
+    if (!ffmpeg.waitForFinished(ffmpegLimitMs) || ffmpeg.exitStatus() != QProcess::NormalExit
+        || ffmpeg.exitCode() != 0) {
+        *error = QStringLiteral("ffmpeg failed: ") + QString::fromLocal8Bit(ffmpeg.readAll()).trimmed();
+        ffmpeg.kill();
+        return false;
+    }
+    return true;
+}
+
+QByteArray mediaType(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".mp4")))
+        return "video/mp4";
+    if (path.endsWith(QLatin1String(".m3u8")))
+        return "application/vnd.apple.mpegurl";
+    if (path.endsWith(QLatin1String(".ts")))
+        return "video/mp2t";
+    return "application/octet-stream";
+}
+
+qint64 number(const Json &body, const char *key)
+{
+    const auto found = body.find(key);
+    if (found == body.end() || !found->is_number())
+        return 0;
+    return found->get<qint64>();
+}
+
+RouteResponse envelope(const Json &data)
+{
+    return RouteResponse::json(
+        Json { { "status", true }, { "status_code", 200 }, { "message", "OK" }, { "data", data } });
+}
+
+} // namespace
+
+QString SampleLessons::cacheDir()
+{
+    const QString configured = qEnvironmentVariable("KESTOVAR_SAMPLE_MEDIA_DIR");
+    if (!configured.isEmpty())
+        return configured;
+    return QDir::homePath() + QStringLiteral("/.cache/kestovar/sample_media");
+}
+
+bool SampleLessons::prepare(QString *error)
+{
+    const QDir cache(cacheDir());
+    const QString mp4 = cache.filePath(mp4Name());
+    const QString playlist = cache.filePath(hlsName());
+    if (!QFileInfo::exists(mp4) || !QFileInfo::exists(playlist)) {
+        if (!QDir().mkpath(QFileInfo(playlist).absolutePath())) {
+            *error = QStringLiteral("cannot make ") + cache.path();
+            return false;
+        }
+        // A test picture with a moving counter and a tone; a key frame each second so seeks land quickly.
+        const QString partial = mp4 + QStringLiteral(".part.mp4");
+        const QStringList make { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(lengthSeconds), QStringLiteral("-f"),
+            QStringLiteral("lavfi"), QStringLiteral("-i"),
+            QStringLiteral("sine=frequency=440:duration=%1").arg(lengthSeconds), QStringLiteral("-c:v"),
+            QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"),
+            QStringLiteral("25"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
+            QStringLiteral("aac"), QStringLiteral("-movflags"), QStringLiteral("+faststart"), partial };
+        if (!runFfmpeg(make, error))
+            return false;
+        const QString segments = QFileInfo(playlist).absolutePath() + QStringLiteral("/part%03d.ts");
+        const QStringList stream { QStringLiteral("-i"), partial, QStringLiteral("-c"), QStringLiteral("copy"),
+            QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
+            QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"), QStringLiteral("-hls_segment_filename"),
+            segments, playlist };
+        if (!runFfmpeg(stream, error))
+            return false;
+        QFile::remove(mp4);
+        if (!QFile::rename(partial, mp4)) {
+            *error = QStringLiteral("cannot place ") + mp4;
+            return false;
+        }
+    }
+    QDirIterator files(cache.filePath(QStringLiteral("lessons")), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString path = files.next();
+        if (path.endsWith(QLatin1String(".part.mp4")))
+            continue;
+        m_files.insert(QStringLiteral("/storage/") + cache.relativeFilePath(path), path);
+    }
+    return true;
+}
+
+RouteResponse SampleLessons::media(const RouteRequest &request) const
+{
+    const auto found = m_files.constFind(request.path);
+    if (found == m_files.constEnd())
+        return RouteResponse::bytes("Not found", "text/plain", 404);
+    QFile file(*found);
+    if (!file.open(QIODevice::ReadOnly))
+        return RouteResponse::bytes("Not found", "text/plain", 404);
+    return RouteResponse::bytes(file.readAll(), mediaType(*found));
+}
+
+RouteResponse SampleLessons::saveProgress(const RouteRequest &request)
+{
+    const Json body = request.jsonObject();
+    const qint64 contentId = number(body, "content_id");
+    const qint64 packageId = number(body, "package_id");
+    const qint64 watched = number(body, "watched_seconds");
+    if (contentId <= 0 || packageId <= 0 || watched < 0)
+        return RouteResponse::json(Json { { "status", false }, { "status_code", 422 },
+                                       { "message", "The content id, package id and watched seconds are required." },
+                                       { "data", Json::object() } },
+            422);
+    qint64 &stored = m_watched[packageId][contentId];
+    stored = std::max(stored, watched);
+    qDebug().noquote() << "[SampleBackend] progress package=" << packageId << "content=" << contentId
+                       << "watched=" << stored;
+    return envelope(Json { { "content_id", contentId }, { "watched_seconds", stored } });
+}
+
+RouteResponse SampleLessons::resumePosition(const RouteRequest &request) const
+{
+    const Json body = request.jsonObject();
+    const qint64 watched = m_watched.value(number(body, "package_id")).value(number(body, "content_id"));
+    return envelope(Json { { "watched_seconds", watched } });
+}
+
+RouteResponse SampleLessons::packagePositions(const RouteRequest &request) const
+{
+    const QMap<qint64, qint64> positions = m_watched.value(number(request.jsonObject(), "package_id"));
+    Json contents = Json::array();
+    for (auto it = positions.constBegin(); it != positions.constEnd(); ++it)
+        contents.push_back(Json { { "content_id", it.key() }, { "watched_seconds", it.value() } });
+    return envelope(Json { { "contents", contents } });
+}
