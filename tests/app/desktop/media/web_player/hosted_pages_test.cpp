@@ -11,6 +11,7 @@
 #include <QUrlQuery>
 #include <QWidget>
 
+#include <algorithm>
 #include <memory>
 
 using Pages = DesktopWebPlayerPages;
@@ -89,9 +90,12 @@ private slots:
     {
         PageHarness page(Pages::_buildVimeoHtml(QStringLiteral("https://vimeo.com/987")));
         QVERIFY(page.view);
-        QTRY_VERIFY_WITH_TIMEOUT(events(*m_server).contains(QStringLiteral("play")), 15000);
-        QVERIFY(events(*m_server).contains(QStringLiteral("created-desktop-player")));
-        QVERIFY(events(*m_server).contains(QStringLiteral("muted-false")));
+        // Probes travel on separate connections: their order is not fixed.
+        const QStringList expected { QStringLiteral("created-desktop-player"), QStringLiteral("muted-false"),
+            QStringLiteral("play") };
+        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(expected.begin(), expected.end(),
+                                     [this](const QString &name) { return events(*m_server).contains(name); }),
+            15000);
         QVERIFY(!m_server->requestsTo(QStringLiteral("/video/987")).isEmpty());
 
         page.view->runJavaScript(QStringLiteral("fakeVimeo.emit('timeupdate', { seconds: 12.9, duration: 100.2 });"
@@ -103,8 +107,9 @@ private slots:
                 { "DesktopProgress", "120,120" }, { "DesktopEnded", "ended" } }));
 
         page.view->runJavaScript(QStringLiteral("window.desktopSeek(42); window.desktopSeek('x');"));
-        QTRY_VERIFY_WITH_TIMEOUT(events(*m_server).contains(QStringLiteral("seek-0")), 15000);
-        QVERIFY(events(*m_server).contains(QStringLiteral("seek-42")));
+        QTRY_VERIFY_WITH_TIMEOUT(events(*m_server).contains(QStringLiteral("seek-0"))
+                && events(*m_server).contains(QStringLiteral("seek-42")),
+            15000);
     }
 
     void vimeoPageReportsBlockedAutoplay()
