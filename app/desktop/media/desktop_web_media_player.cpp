@@ -603,9 +603,9 @@ void DesktopWebMediaPlayerScreen::_buildUi()
     m_playButton->setCursor(Qt::PointingHandCursor);
     m_playButton->setStyleSheet(QStringLiteral(
         "QPushButton { background: rgba(15,23,42,0.92); color: white; border: 1px solid rgba(255,255,255,0.28);"
-        " border-radius: 22px; padding: 10px 22px; font-weight: 600; }"
+        " border-radius: 20px; padding: 0 22px; font-weight: 600; }"
         "QPushButton:hover { background: rgba(30,41,59,0.96); }"));
-    m_playButton->adjustSize();
+    m_playButton->setFixedHeight(40);
     connect(m_playButton, &QPushButton::clicked, this, &DesktopWebMediaPlayerScreen::_manualPlay);
 
     m_watermark = new MovingWatermark(m_area);

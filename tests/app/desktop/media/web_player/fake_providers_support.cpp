@@ -30,6 +30,13 @@ QByteArray vimeoPlayerScript(bool blockAutoplay)
     return script;
 }
 
+QByteArray vimeoFrame()
+{
+    return "<html><body style=\"margin:0;height:100vh;background:linear-gradient(135deg,#1e3a5f,#0b1320);"
+           "color:#cbd5e1;font:600 28px sans-serif;display:flex;align-items:center;justify-content:center\">"
+           "Hosted lesson video</body></html>";
+}
+
 QByteArray bunnyFrame()
 {
     return R"HTML(<!DOCTYPE html><html><body><script>

@@ -12,6 +12,9 @@ namespace FakeProviders {
 // when blocked; getDuration() answers 120.7.
 QByteArray vimeoPlayerScript(bool blockAutoplay);
 
+// The Vimeo player frame: a dark picture with a caption, like a paused video.
+QByteArray vimeoFrame();
+
 // A Bunny Stream frame that echoes every message it is sent to /got, then (after a foreign frame
 // posted an "ended" of its own) posts two time updates: 119 of 120 and 120.5 of 120.
 QByteArray bunnyFrame();

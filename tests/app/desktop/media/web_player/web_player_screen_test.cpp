@@ -4,9 +4,11 @@
 #include "test_registry.h"
 #include "web_test_support.h"
 
+#include "app/controller/homecontroller/usercontroller.h"
 #include "app/desktop/media/desktop_web_media_player.h"
 #include "app/services/video_progress_service.h"
 #include "platform/async/fake_clock.h"
+#include "platform/state/controller_registry.h"
 #include "platform/web/web_view.h"
 
 #include <QPushButton>
@@ -260,6 +262,44 @@ private slots:
         QCOMPARE(player.saves().size(), 3);
         for (const Json &save : player.saves())
             QCOMPARE(save["watched_seconds"].get<int>(), 10);
+    }
+
+    // Pictures for a look by eye (KESTOVAR_GRAB_DIR) at 1280 x 720: playing with the watermark, the
+    // play button, "Video unavailable".
+    void grabs()
+    {
+        const QString folder = grabFolder();
+        if (folder.isEmpty())
+            QSKIP("KESTOVAR_GRAB_DIR is not set");
+        FakeProviders::install(*m_providers, true);
+        PlayerFixture player;
+        Profile student;
+        student.id = 4021;
+        student.name = QStringLiteral("Asha Raman");
+        student.mobile = QStringLiteral("9876543210");
+        ControllerRegistry::instance().find<UserController>()->userProfile.update(
+            [&student](std::optional<Profile> &profile) { profile = student; });
+        DesktopWebMediaPlayerScreen *screen = player.open(vimeoSource(), 600);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->showsPlayButton() && !screen->isLoading(), 15000);
+        screen->_handleProgressMessage(QStringLiteral("150,600"));
+        QTest::qWait(1500);
+        player.shell.root->grab().save(folder + QStringLiteral("/web_player_play_button.png"));
+        screen->_manualPlay();
+        player.clock.advance(5000);
+        QTest::qWait(1500);
+        player.shell.root->grab().save(folder + QStringLiteral("/web_player_playing.png"));
+    }
+
+    void grabUnavailable()
+    {
+        const QString folder = grabFolder();
+        if (folder.isEmpty())
+            QSKIP("KESTOVAR_GRAB_DIR is not set");
+        PlayerFixture player;
+        player.open(DesktopMediaSource {});
+        player.clock.advance(8000);
+        QTest::qWait(200);
+        player.shell.root->grab().save(folder + QStringLiteral("/web_player_unavailable.png"));
     }
 };
 
