@@ -6,6 +6,7 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
+#include "app/desktop/media/desktop_player_parts.h"
 #include "app/desktop/media/desktop_video_watermark.h"
 #include "app/desktop/media/desktop_web_media_player_pages.h"
 #include "app/desktop/policy/desktop_back.h"
@@ -37,8 +38,6 @@
 namespace {
 
 const QString kLog = QStringLiteral("[DesktopWebMediaPlayer] ");
-const QString kCompletedTitle = QStringLiteral("Marked completed");
-const QString kCompletedBody = QStringLiteral("This lesson is now counted in your course progress.");
 
 // A decimal number as the page writes it; "NaN" and "Infinity" parse (to values that are not finite).
 std::optional<double> parseDecimal(const QString &text)
@@ -275,7 +274,13 @@ QCoro::Task<> DesktopWebMediaPlayerScreen::_loadResume()
     if (packageId == 0 || !lesson.id.has_value() || *lesson.id == 0)
         co_return;
     QPointer<DesktopWebMediaPlayerScreen> self(this);
-    const qint64 resume = co_await VideoProgressService::getResumePosition(packageId, *lesson.id);
+    qint64 resume = 0;
+    try {
+        resume = co_await VideoProgressService::getResumePosition(packageId, *lesson.id);
+    } catch (const std::exception &e) {
+        // A stored record that cannot be read: start from the beginning.
+        qDebug().noquote() << kLog + QStringLiteral("resume lookup failed: ") + QString::fromUtf8(e.what());
+    }
     if (!self)
         co_return;
     m_resumeSeconds = resume;
@@ -411,8 +416,12 @@ QCoro::Task<> DesktopWebMediaPlayerScreen::_saveProgress(bool force)
         m_lastSaveMs = now;
         m_lastSavedWatched = watched;
     }
-    co_await VideoProgressService::save(
-        _contentId(), packageId, subtopicId, lesson.title, _effectiveTotal(), watched, lesson.thumbnail);
+    try {
+        co_await VideoProgressService::save(
+            _contentId(), packageId, subtopicId, lesson.title, _effectiveTotal(), watched, lesson.thumbnail);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << kLog + QStringLiteral("save failed: ") + QString::fromUtf8(e.what());
+    }
 }
 
 QCoro::Task<> DesktopWebMediaPlayerScreen::_markComplete()
@@ -424,26 +433,20 @@ QCoro::Task<> DesktopWebMediaPlayerScreen::_markComplete()
     m_totalSeconds = total;
     _refresh();
     QPointer<DesktopWebMediaPlayerScreen> self(this);
-    co_await VideoProgressService::markComplete(
-        packageId, _contentId(), subtopicId, lesson.title, total, lesson.thumbnail);
+    try {
+        co_await VideoProgressService::markComplete(
+            packageId, _contentId(), subtopicId, lesson.title, total, lesson.thumbnail);
+    } catch (const std::exception &e) {
+        qDebug().noquote() << kLog + QStringLiteral("mark complete failed: ") + QString::fromUtf8(e.what());
+        co_return;
+    }
     if (self)
         self->_showNotice();
 }
 
 void DesktopWebMediaPlayerScreen::_showNotice()
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger) {
-        qDebug().noquote() << kLog + kCompletedTitle + QStringLiteral(": ") + kCompletedBody;
-        return;
-    }
-    messenger->hideCurrentSnackBar();
-    SnackBarSpec notice;
-    notice.text = kCompletedTitle + QLatin1Char('\n') + kCompletedBody;
-    notice.font = DesktopText::body().font();
-    notice.maxWidth = 480;
-    notice.margin = 16;
-    messenger->showSnackBar(notice);
+    showMarkedCompletedNotice(kLog);
 }
 
 void DesktopWebMediaPlayerScreen::_applyResume()
@@ -506,22 +509,13 @@ void DesktopWebMediaPlayerScreen::_installBackGuard()
     if (m_backGuardInstalled)
         return;
     // The route refuses a direct pop: leaving goes through the close routine, which saves first.
-    for (QWidget *widget = this; widget; widget = widget->parentWidget()) {
-        for (QWidget *host = widget->parentWidget(); host; host = host->parentWidget()) {
-            Navigator *navigator = navigatorHostedBy(host);
-            if (navigator && navigator->contains(widget)) {
-                QPointer<DesktopWebMediaPlayerScreen> self(this);
-                navigator->setBackGuard(widget, [self] {
-                    if (!self || self->m_leaving)
-                        return true;
-                    self->_closePlayer();
-                    return false;
-                });
-                m_backGuardInstalled = true;
-                return;
-            }
-        }
-    }
+    QPointer<DesktopWebMediaPlayerScreen> self(this);
+    m_backGuardInstalled = installDesktopPlayerBackGuard(this, [self] {
+        if (!self || self->m_leaving)
+            return true;
+        self->_closePlayer();
+        return false;
+    });
 }
 
 void DesktopWebMediaPlayerScreen::_buildUi()
@@ -536,33 +530,10 @@ void DesktopWebMediaPlayerScreen::_buildUi()
     column->setSpacing(0);
 
     // Top bar: back, title and progress label, "Open externally", "Mark Complete".
-    auto *bar = new QWidget;
-    bar->setObjectName(QStringLiteral("webPlayerTopBar"));
-    bar->setFixedHeight(72);
-    bar->setAutoFillBackground(true);
-    QPalette barPalette = bar->palette();
-    barPalette.setColor(QPalette::Window, Qt::white);
-    bar->setPalette(barPalette);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(16, 0, 16, 0);
-    row->setSpacing(12);
-    auto *back = new DesktopBackButton;
-    back->setObjectName(QStringLiteral("webPlayerBack"));
-    back->setToolTip(QStringLiteral("Back to lessons"));
-    back->setAccessibleName(QStringLiteral("Back to lessons"));
-    connect(back, &QAbstractButton::clicked, this, [this] { _closePlayer(); });
-    row->addWidget(back);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    const QString titleText = lesson.title && !lesson.title->isEmpty() ? *lesson.title : QStringLiteral("Lesson");
-    auto *title = new DesktopLabel(titleText, DesktopText::cardTitle());
-    title->setObjectName(QStringLiteral("webPlayerTitle"));
-    title->setMaxLines(1);
-    titles->addWidget(title);
-    m_progressLabel = new DesktopLabel(QString(), DesktopText::small());
-    m_progressLabel->setObjectName(QStringLiteral("webPlayerProgress"));
-    titles->addWidget(m_progressLabel);
-    row->addLayout(titles, 1);
+    const DesktopPlayerTopBar top = makeDesktopPlayerTopBar(
+        lesson.title.value_or(QString()), QStringLiteral("webPlayer"), 72, [this] { _closePlayer(); });
+    m_progressLabel = top.progress;
+    QHBoxLayout *row = top.row;
     auto *external
         = DesktopButtons::make(QStringLiteral("Open externally"), DesktopButtonStyle::themed(DesktopButtonKind::text));
     external->setObjectName(QStringLiteral("webPlayerOpenExternally"));
@@ -575,7 +546,7 @@ void DesktopWebMediaPlayerScreen::_buildUi()
     complete->setAccessibleName(QStringLiteral("Mark Complete"));
     connect(complete, &QPushButton::clicked, this, [this] { _markComplete(); });
     row->addWidget(complete);
-    column->addWidget(new DesktopThemeScope(bar));
+    column->addWidget(top.scope);
 
     m_area = new QWidget(this);
     m_area->setObjectName(QStringLiteral("webPlayerArea"));
