@@ -3,6 +3,7 @@
 #include "fake_backend.h"
 
 #include "platform/web/web_module.h"
+#include "platform/web/web_view.h"
 
 FakeBackend *WebTestEnvironment::setUp(const QString &modulePath, QString *why)
 {
@@ -24,4 +25,19 @@ FakeBackend *WebTestEnvironment::setUp(const QString &modulePath, QString *why)
     if (why)
         *why = reason;
     return server;
+}
+
+RecordingWebView::RecordingWebView(const QStringList &handlers, const QSize &size)
+{
+    host->resize(size);
+    view = WebModule::createView(host.get());
+    if (!view)
+        return;
+    for (const QString &name : handlers)
+        view->addScriptMessageHandler(name, [this, name](const QString &argument) {
+            messages.append({ name, argument });
+        });
+    view->onLoadStop = [this](const QUrl &url) { loads.append(url); };
+    view->widget()->resize(size);
+    host->show();
 }

@@ -5,7 +5,6 @@
 #include "platform/web/web_module.h"
 #include "platform/web/web_view.h"
 
-#include <QPointer>
 #include <QTest>
 #include <QWidget>
 
@@ -15,29 +14,8 @@ namespace {
 
 const QUrl kBase(QStringLiteral("https://app.kestovar.test/"));
 
-struct Received {
-    QList<QPair<QString, QString>> messages;
-    QList<QUrl> loads;
-};
-
-// A view with handlers "A", "B" and "Result" that record what pages send.
-std::unique_ptr<QWidget> makeView(WebView **view, Received *received)
-{
-    auto host = std::make_unique<QWidget>();
-    host->resize(480, 320);
-    *view = WebModule::createView(host.get());
-    if (!*view)
-        return host;
-    for (const QString &name : { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Result") }) {
-        (*view)->addScriptMessageHandler(name, [received, name](const QString &argument) {
-            received->messages.append({ name, argument });
-        });
-    }
-    (*view)->onLoadStop = [received](const QUrl &url) { received->loads.append(url); };
-    (*view)->widget()->resize(480, 320);
-    host->show();
-    return host;
-}
+// Handlers "A", "B" and "Result".
+const QStringList kHandlers { QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("Result") };
 
 } // namespace
 
@@ -66,9 +44,8 @@ private slots:
     // dropped; scripts the app runs reach the page.
     void bridgeDeliversEarlyCallsInOrder()
     {
-        WebView *view = nullptr;
-        Received received;
-        auto host = makeView(&view, &received);
+        RecordingWebView received(kHandlers);
+        WebView *view = received.view;
         QVERIFY(view);
         view->loadHtml(QStringLiteral("<html><body><script>"
                                       "window.desktopBridge.callHandler('A', 'first');"
@@ -98,9 +75,8 @@ private slots:
                                " + '&parent=' + parentBridge;"
                                "</script></body></html>",
                 200, "text/html"));
-        WebView *view = nullptr;
-        Received received;
-        auto host = makeView(&view, &received);
+        RecordingWebView received(kHandlers);
+        WebView *view = received.view;
         QVERIFY(view);
         view->loadHtml(QStringLiteral("<html><body><script>"
                                       "window.desktopBridge.callHandler('Result', typeof qt);"
@@ -123,9 +99,8 @@ private slots:
                                "setTimeout(function () { new Image().src = '/ran'; }, 300);"
                                "</script></body></html>",
                 200, "text/html"));
-        WebView *view = nullptr;
-        Received received;
-        auto host = makeView(&view, &received);
+        RecordingWebView received(kHandlers);
+        WebView *view = received.view;
         QVERIFY(view);
         view->loadHtml(
             QStringLiteral("<html><body><script>"
@@ -142,9 +117,8 @@ private slots:
     // Pages are refused every feature permission (here: notifications).
     void permissionRequestsAreDenied()
     {
-        WebView *view = nullptr;
-        Received received;
-        auto host = makeView(&view, &received);
+        RecordingWebView received(kHandlers);
+        WebView *view = received.view;
         QVERIFY(view);
         view->loadHtml(QStringLiteral("<html><body><script>"
                                       "Notification.requestPermission().then(function (answer) {"

@@ -20,26 +20,13 @@ using Message = QPair<QString, QString>;
 namespace {
 
 // A bare web view showing one generated page, recording what the page sends to the three handlers.
-struct PageHarness {
-    std::unique_ptr<QWidget> host = std::make_unique<QWidget>();
-    WebView *view = nullptr;
-    QList<Message> messages;
-
+struct PageHarness : RecordingWebView {
     explicit PageHarness(const QString &html)
+        : RecordingWebView(
+            { QStringLiteral("DesktopProgress"), QStringLiteral("DesktopEnded"), QStringLiteral("DesktopDebug") })
     {
-        host->resize(640, 360);
-        view = WebModule::createView(host.get());
-        if (!view)
-            return;
-        for (const QString &name :
-            { QStringLiteral("DesktopProgress"), QStringLiteral("DesktopEnded"), QStringLiteral("DesktopDebug") }) {
-            view->addScriptMessageHandler(name, [this, name](const QString &argument) {
-                messages.append({ name, argument });
-            });
-        }
-        view->widget()->resize(640, 360);
-        host->show();
-        view->loadHtml(html, QUrl(QStringLiteral("https://api.kestovar.example/")));
+        if (view)
+            view->loadHtml(html, QUrl(QStringLiteral("https://api.kestovar.example/")));
     }
     QList<Message> without(const QString &name) const
     {
