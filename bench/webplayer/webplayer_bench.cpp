@@ -22,18 +22,19 @@
 
 namespace {
 
-const char kPlayerScript[] = "window.Vimeo = { Player: function () {"
-                             " var handlers = {}; var self = this;"
-                             " this.ready = function () { return Promise.resolve(); };"
-                             " this.setMuted = function () { return Promise.resolve(); };"
-                             " this.setVolume = function () { return Promise.resolve(); };"
-                             " this.play = function () {"
-                             "  setTimeout(function () { if (handlers.timeupdate) handlers.timeupdate({ seconds: 1, duration: 600 }); }, 0);"
-                             "  return Promise.resolve(); };"
-                             " this.setCurrentTime = function () { return Promise.resolve(); };"
-                             " this.getDuration = function () { return Promise.resolve(600); };"
-                             " this.on = function (name, handler) { handlers[name] = handler; };"
-                             "} };";
+const char kPlayerScript[]
+    = "window.Vimeo = { Player: function () {"
+      " var handlers = {}; var self = this;"
+      " this.ready = function () { return Promise.resolve(); };"
+      " this.setMuted = function () { return Promise.resolve(); };"
+      " this.setVolume = function () { return Promise.resolve(); };"
+      " this.play = function () {"
+      "  setTimeout(function () { if (handlers.timeupdate) handlers.timeupdate({ seconds: 1, duration: 600 }); }, 0);"
+      "  return Promise.resolve(); };"
+      " this.setCurrentTime = function () { return Promise.resolve(); };"
+      " this.getDuration = function () { return Promise.resolve(600); };"
+      " this.on = function (name, handler) { handlers[name] = handler; };"
+      "} };";
 
 struct ProcessInfo {
     qint64 pid = 0;
@@ -94,11 +95,13 @@ double familyRssMb()
     return kb / 1024.0;
 }
 
-int renderers()
+// The web engine's helper processes. Pages run in processes the zygote forks, which keep its command
+// line, so a page's process shows as one more helper while the page lives.
+int helpers()
 {
     int count = 0;
     for (const ProcessInfo &info : family())
-        count += info.commandLine.contains("--type=renderer") ? 1 : 0;
+        count += info.commandLine.contains("QtWebEngineProcess") ? 1 : 0;
     return count;
 }
 
@@ -133,8 +136,10 @@ int main(int argc, char **argv)
         std::printf("webplayer: cannot run: %s\n", qPrintable(why));
         return 1;
     }
-    providers->on("GET", QStringLiteral("/api/player.js"), FakeResponse::text(kPlayerScript, 200, "application/javascript"));
-    providers->on("GET", QStringLiteral("/video/987"), FakeResponse::text("<html><body></body></html>", 200, "text/html"));
+    providers->on(
+        "GET", QStringLiteral("/api/player.js"), FakeResponse::text(kPlayerScript, 200, "application/javascript"));
+    providers->on(
+        "GET", QStringLiteral("/video/987"), FakeResponse::text("<html><body></body></html>", 200, "text/html"));
 
     ShellFixture app;
     app.routePriming();
@@ -162,22 +167,23 @@ int main(int argc, char **argv)
     const qint64 firstProgressMs = clickToProgress.elapsed();
     QTest::qWait(3000);
     const double open = familyRssMb();
-    const int renderersOpen = renderers();
+    const int helpersOpen = helpers();
 
     player->_closePlayer();
-    const bool rendererExited = waitFor([] { return renderers() == 0; }, 15000);
+    const bool rendererExited = waitFor([helpersOpen] { return helpers() < helpersOpen; }, 15000);
+    const int helpersClosed = helpers();
     QTest::qWait(2000);
     const double closed = familyRssMb();
 
     std::printf("webplayer: web module loaded on the idle shell: %s\n", loadedAtIdle ? "yes" : "no");
     std::printf("webplayer: (a) idle shell            %8.1f MB\n", idle);
-    std::printf("webplayer: (b) hosted lesson open    %8.1f MB  (renderer processes: %d)\n", open, renderersOpen);
-    std::printf("webplayer: (c) after closing it      %8.1f MB  (renderer exited: %s)\n", closed,
-        rendererExited ? "yes" : "no");
-    std::printf("webplayer: (b) - (a) = %.1f MB (target <= 300 MB: %s)\n", open - idle,
-        open - idle <= 300 ? "met" : "missed");
-    std::printf("webplayer: (c) < (b): %s; (c) - (a) = %.1f MB (the engine's fixed cost)\n", closed < open ? "yes" : "no",
-        closed - idle);
+    std::printf("webplayer: (b) hosted lesson open    %8.1f MB  (web engine processes: %d)\n", open, helpersOpen);
+    std::printf("webplayer: (c) after closing it      %8.1f MB  (web engine processes: %d, page process exited: %s)\n",
+        closed, helpersClosed, rendererExited ? "yes" : "no");
+    std::printf(
+        "webplayer: (b) - (a) = %.1f MB (target <= 300 MB: %s)\n", open - idle, open - idle <= 300 ? "met" : "missed");
+    std::printf("webplayer: (c) < (b): %s; (c) - (a) = %.1f MB (the engine's fixed cost)\n",
+        closed < open ? "yes" : "no", closed - idle);
     std::printf("webplayer: open to first progress report: %lld ms\n", static_cast<long long>(firstProgressMs));
     return 0;
 }

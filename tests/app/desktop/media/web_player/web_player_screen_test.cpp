@@ -228,11 +228,20 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(events(*m_providers).count(QStringLiteral("play")), 2, 15000);
     }
 
-    // Without an address there is no web view: the overlay stays 8 s, then "Video unavailable".
+    void emptySourceShowsUnavailableAfterTheLimit_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("no address") << QString();
+        QTest::newRow("not https") << QStringLiteral("http://player.vimeo.com/video/987");
+    }
+
+    // Without an https address there is no web view: the overlay stays 8 s, then "Video unavailable".
     void emptySourceShowsUnavailableAfterTheLimit()
     {
+        QFETCH(QString, address);
         PlayerFixture player;
-        DesktopWebMediaPlayerScreen *screen = player.open(DesktopMediaSource {});
+        DesktopWebMediaPlayerScreen *screen = player.open(
+            { DesktopPlaybackKind::iframeEmbed, DesktopMediaProvider::vimeo, QUrl(address) });
         QVERIFY(!screen->webView());
         player.clock.advance(7999);
         QVERIFY(screen->isLoading());
