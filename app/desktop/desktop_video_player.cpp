@@ -19,6 +19,7 @@
 namespace {
 
 constexpr int lessonCardWidth = 460;
+constexpr int lessonCardInset = 32;
 
 QString lessonTitle(const videocoursesmodel::Data &lesson)
 {
@@ -63,7 +64,7 @@ QWidget *lessonMessagePage(QWidget *owner, const QString &title, const QString &
     card->setObjectName(QStringLiteral("lessonMessageCard"));
     card->setFixedWidth(lessonCardWidth);
     auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(32, 32, 32, 28);
+    cardColumn->setContentsMargins(lessonCardInset, lessonCardInset, lessonCardInset, 28);
     cardColumn->setSpacing(12);
     cardColumn->addWidget(new PlayOffIcon, 0, Qt::AlignHCenter);
     auto *headingLabel = new DesktopLabel(heading, DesktopText::sectionTitle());
@@ -76,6 +77,9 @@ QWidget *lessonMessagePage(QWidget *owner, const QString &title, const QString &
     messageLabel->setMaxLines(4);
     messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     cardColumn->addWidget(messageLabel);
+    // Wrapped texts take the height they need at the card's inner width.
+    for (DesktopLabel *label : { headingLabel, messageLabel })
+        label->setMinimumHeight(label->heightForWidth(lessonCardWidth - 2 * lessonCardInset));
     if (openInBrowser) {
         auto *open = DesktopButtons::make(
             QStringLiteral("Open in browser"), DesktopButtonStyle::themed(DesktopButtonKind::filled));

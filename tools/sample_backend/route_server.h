@@ -45,6 +45,7 @@ struct RouteResponse {
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers; // further headers
 
     static RouteResponse json(const Json &body, int status = 200);
     static RouteResponse bytes(const QByteArray &body, const QByteArray &contentType, int status = 200);

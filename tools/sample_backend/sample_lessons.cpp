@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 namespace {
 
@@ -117,7 +118,28 @@ RouteResponse SampleLessons::media(const RouteRequest &request) const
     QFile file(*found);
     if (!file.open(QIODevice::ReadOnly))
         return RouteResponse::bytes("Not found", "text/plain", 404);
-    return RouteResponse::bytes(file.readAll(), mediaType(*found));
+    const qint64 size = file.size();
+    // Players seek (and change speed) with byte ranges, as a CDN answers them.
+    static const QRegularExpression rangePattern(QStringLiteral("^bytes=(\\d+)-(\\d*)$"));
+    const QRegularExpressionMatch range = rangePattern.match(QString::fromLatin1(request.header("range")).trimmed());
+    if (!range.hasMatch()) {
+        RouteResponse whole = RouteResponse::bytes(file.readAll(), mediaType(*found));
+        whole.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+        return whole;
+    }
+    const qint64 first = range.captured(1).toLongLong();
+    const qint64 last = range.captured(2).isEmpty() ? size - 1 : std::min(range.captured(2).toLongLong(), size - 1);
+    if (first >= size || last < first) {
+        RouteResponse refused = RouteResponse::bytes({}, mediaType(*found), 416);
+        refused.headers.append(qMakePair(QByteArray("Content-Range"), "bytes */" + QByteArray::number(size)));
+        return refused;
+    }
+    file.seek(first);
+    RouteResponse part = RouteResponse::bytes(file.read(last - first + 1), mediaType(*found), 206);
+    part.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+    part.headers.append(qMakePair(QByteArray("Content-Range"),
+        "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(size)));
+    return part;
 }
 
 RouteResponse SampleLessons::saveProgress(const RouteRequest &request)

@@ -4,6 +4,7 @@
 #include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
@@ -43,6 +44,7 @@ const QString logPrefix = QStringLiteral("[DesktopNativeVideoPlayer] ");
 constexpr int topBarHeight = 64;
 constexpr int transportHeight = 52;
 constexpr int messageCardWidth = 480;
+constexpr int messageCardInset = 28;
 
 struct RateChoice {
     qreal rate;
@@ -56,6 +58,14 @@ QString withoutQuery(const QString &resource)
 {
     const qsizetype mark = resource.indexOf(QLatin1Char('?'));
     return mark < 0 ? resource : resource.left(mark);
+}
+
+// QtMultimedia's GStreamer backend plays MP4 and HLS here with its length known; the FFmpeg backend
+// of this Qt version is a preview that reports no length for HLS. Set before the first player.
+void chooseMediaBackend()
+{
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
 }
 
 void logCaptureProtectionOnce()
@@ -124,19 +134,25 @@ private:
     QColor m_color;
 };
 
-class MessageCard : public QWidget
+// The dark card of the message panel.
+DesktopDecoration messageCardLook()
+{
+    DesktopDecoration look;
+    look.fill = QColor::fromRgba(DesktopColors::ink);
+    look.radius = 16;
+    look.borderColor = QColor(255, 255, 255, 28);
+    look.borderWidth = 1;
+    return look;
+}
+
+// The desktop look for a panel that paints its own rounded background: no page fill behind it.
+class PanelScope : public DesktopThemeScope
 {
 public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
+    explicit PanelScope(QWidget *child)
+        : DesktopThemeScope(child)
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(255, 255, 255, 28), 1));
-        painter.setBrush(QColor::fromRgba(DesktopColors::ink));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
+        setFillsPage(false);
     }
 };
 
@@ -228,6 +244,7 @@ DesktopNativeMediaPlayerScreen::DesktopNativeMediaPlayerScreen(videocoursesmodel
     setObjectName(QStringLiteral("desktopNativeMediaPlayer"));
     setFocusPolicy(Qt::StrongFocus);
     logCaptureProtectionOnce();
+    chooseMediaBackend();
 
     // 1. The engine, its output and the five reports.
     m_player = new QMediaPlayer(this);
@@ -268,6 +285,7 @@ DesktopNativeMediaPlayerScreen::DesktopNativeMediaPlayerScreen(videocoursesmodel
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] { _refreshTransport(); });
     connect(m_surface, &DesktopVideoSurface::firstFrame, this, [this] {
         m_firstFrameSeen = true;
+        m_loadLimitTimer->stop();
         _openingEnded();
     });
 
@@ -287,6 +305,11 @@ DesktopNativeMediaPlayerScreen::DesktopNativeMediaPlayerScreen(videocoursesmodel
     m_watermarkTimer->start(std::chrono::milliseconds(watermarkIntervalMs), true);
     m_firstFrameTimer = Clock::instance().createTimer(this);
     connect(m_firstFrameTimer, &ClockTimer::timeout, this, &DesktopNativeMediaPlayerScreen::_openingEnded);
+    m_loadLimitTimer = Clock::instance().createTimer(this);
+    connect(m_loadLimitTimer, &ClockTimer::timeout, this, [this] {
+        if (!m_firstFrameSeen && !m_failed)
+            _fail(QString());
+    });
 
     _refresh();
     _prepareAndOpen();
@@ -297,6 +320,7 @@ DesktopNativeMediaPlayerScreen::~DesktopNativeMediaPlayerScreen()
     m_saveTimer->stop();
     m_watermarkTimer->stop();
     m_firstFrameTimer->stop();
+    m_loadLimitTimer->stop();
     disconnect(m_player, nullptr, this, nullptr);
     disconnect(m_surface, nullptr, this, nullptr);
     // One last save without waiting: the service writes the record before it first yields.
@@ -420,10 +444,10 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     m_messagePanel = new PlayerScrim(QColor(0, 0, 0, qRound(255 * 0.88)), body);
     m_messagePanel->setObjectName(QStringLiteral("playerMessage"));
     auto *panelLayout = new QVBoxLayout(m_messagePanel);
-    auto *card = new MessageCard;
+    auto *card = new DesktopDecoratedBox(messageCardLook());
     card->setFixedWidth(messageCardWidth);
     auto *cardColumn = new QVBoxLayout(card);
-    cardColumn->setContentsMargins(28, 28, 28, 24);
+    cardColumn->setContentsMargins(messageCardInset, messageCardInset, messageCardInset, 24);
     cardColumn->setSpacing(12);
     cardColumn->addWidget(new GlyphBox(PlayerGlyph::playOff, QColor(255, 255, 255, 200), 48), 0, Qt::AlignHCenter);
     auto *heading
@@ -443,7 +467,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     connect(retry, &QPushButton::clicked, this, &DesktopNativeMediaPlayerScreen::_retry);
     cardColumn->addSpacing(4);
     cardColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    panelLayout->addWidget(new DesktopThemeScope(card), 0, Qt::AlignCenter);
+    panelLayout->addWidget(new PanelScope(card), 0, Qt::AlignCenter);
 
     body->layers = { picture, m_scrim, m_messagePanel };
     m_watermark = new MovingWatermark(body);
@@ -571,6 +595,7 @@ void DesktopNativeMediaPlayerScreen::_openMedia()
         if (m_pendingSeekMs > 0)
             m_player->setPosition(m_pendingSeekMs);
         m_firstFrameTimer->start(std::chrono::milliseconds(firstFrameLimitMs), false);
+        m_loadLimitTimer->start(std::chrono::milliseconds(loadLimitMs), false);
     } catch (const std::exception &e) {
         _fail(QString::fromUtf8(e.what()));
     }
@@ -589,6 +614,7 @@ void DesktopNativeMediaPlayerScreen::_openingEnded()
 void DesktopNativeMediaPlayerScreen::_fail(const QString &message)
 {
     m_firstFrameTimer->stop();
+    m_loadLimitTimer->stop();
     m_opening = false;
     m_buffering = false;
     m_failed = true;
@@ -603,7 +629,6 @@ void DesktopNativeMediaPlayerScreen::_retry()
     m_failed = false;
     m_opening = true;
     m_buffering = true;
-    m_completionHandled = false;
     m_positionMs = 0;
     m_engineDurationMs = 0;
     _refresh();
@@ -767,6 +792,7 @@ void DesktopNativeMediaPlayerScreen::_refresh()
     m_messagePanel->setVisible(m_failed);
     m_messageText->setText(
         m_errorMessage.isEmpty() ? QStringLiteral("Please check the source URL or try again.") : m_errorMessage);
+    m_messageText->setMinimumHeight(m_messageText->heightForWidth(messageCardWidth - 2 * messageCardInset));
     m_watermark->raise();
     _refreshTransport();
     emit changed();
@@ -774,7 +800,7 @@ void DesktopNativeMediaPlayerScreen::_refresh()
 
 void DesktopNativeMediaPlayerScreen::_refreshTransport()
 {
-    const bool playing = m_player->playbackState() == QMediaPlayer::PlayingState;
+    const bool playing = !m_failed && m_player->playbackState() == QMediaPlayer::PlayingState;
     const QString name = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
     if (m_playButton->accessibleName() != name) {
         m_playButton->setIcon(playerGlyphIcon(playing ? PlayerGlyph::pause : PlayerGlyph::play, Qt::white));

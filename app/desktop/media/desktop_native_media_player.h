@@ -62,6 +62,9 @@ public:
     static constexpr int progressSaveIntervalMs = 10'000;
     static constexpr int watermarkIntervalMs = 5'000;
     static constexpr int firstFrameLimitMs = 4'000;
+    // A source that never delivers a picture (a stalled server, a playlist that never loads) ends in
+    // the message panel instead of a black screen.
+    static constexpr int loadLimitMs = 30'000;
 
     DesktopNativeMediaPlayerScreen(videocoursesmodel::Data lesson, qint64 packageId, qint64 subtopicId,
         int durationSeconds, DesktopLessonMediaManifest manifest, DesktopPlaybackPlan plan, QWidget *parent = nullptr);
@@ -153,6 +156,7 @@ private:
     ClockTimer *m_saveTimer = nullptr;
     ClockTimer *m_watermarkTimer = nullptr;
     ClockTimer *m_firstFrameTimer = nullptr;
+    ClockTimer *m_loadLimitTimer = nullptr;
 
     bool m_opening = true;
     bool m_buffering = true;

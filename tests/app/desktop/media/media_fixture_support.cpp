@@ -29,6 +29,27 @@ QByteArray read(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The bytes, or the part a Range header asks for: players seek and change speed with ranges.
+FakeResponse ranged(const RecordedRequest &request, const QByteArray &bytes, const QByteArray &type)
+{
+    const QByteArray range = request.header("range");
+    FakeResponse response = FakeResponse::text(bytes, 200, type);
+    response.headers.append(qMakePair(QByteArray("Accept-Ranges"), QByteArray("bytes")));
+    if (!range.startsWith("bytes="))
+        return response;
+    const QList<QByteArray> ends = range.mid(6).split('-');
+    const qint64 size = bytes.size();
+    const qint64 first = ends.value(0).toLongLong();
+    const qint64 last = ends.value(1).isEmpty() ? size - 1 : std::min(ends.value(1).toLongLong(), size - 1);
+    if (first >= size || last < first)
+        return FakeResponse::text({}, 416, type);
+    response.status = 206;
+    response.body = bytes.mid(first, last - first + 1);
+    response.headers.append(qMakePair(QByteArray("Content-Range"),
+        "bytes " + QByteArray::number(first) + '-' + QByteArray::number(last) + '/' + QByteArray::number(size)));
+    return response;
+}
+
 } // namespace
 
 const MediaFixtures &MediaFixtures::instance()
@@ -59,7 +80,9 @@ const MediaFixtures &MediaFixtures::instance()
 
 void MediaFixtures::serve(FakeBackend &backend) const
 {
-    backend.on("GET", QStringLiteral("/media/lesson.mp4"), FakeResponse::text(mp4, 200, "video/mp4"));
+    const QByteArray file = mp4;
+    backend.onHandler("GET", QStringLiteral("/media/lesson.mp4"),
+        [file](const RecordedRequest &request) { return ranged(request, file, "video/mp4"); });
     for (auto it = hls.constBegin(); it != hls.constEnd(); ++it) {
         const QByteArray type
             = it.key().endsWith(QLatin1String(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t";

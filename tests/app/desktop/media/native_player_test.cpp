@@ -43,13 +43,13 @@ class NativePlayerTest : public QObject
     std::unique_ptr<PlayerFixture> f;
 
 private slots:
-    void initTestCase()
+    void init()
     {
+        // Skipped per test: a skip in initTestCase would leave the later classes unrun.
         if (!MediaFixtures::instance().available)
             QSKIP(qPrintable(MediaFixtures::instance().why));
+        f = std::make_unique<PlayerFixture>();
     }
-
-    void init() { f = std::make_unique<PlayerFixture>(); }
     void cleanup() { f.reset(); }
 
     void playsFirstFrameWithWatermark_data()
@@ -162,6 +162,20 @@ private slots:
         QVERIFY(!player->isFailed());
         QTRY_VERIFY_WITH_TIMEOUT(requests() > first, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(player->isFailed(), 30000);
+    }
+
+    void stalledSourceEndsInThePanel()
+    {
+        RawHttpResponder stall;
+        stall.setMode(RawHttpResponder::Mode::Stall);
+        auto *player = PlayerFixture::nativeOf(f->open(lessonWithLink(7, stall.url(QStringLiteral("/index.m3u8")))));
+        QVERIFY(player->isOpening());
+        QTRY_VERIFY(!player->player()->source().isEmpty()); // opened once the resume lookup answered
+        f->api.clock.advance(DesktopNativeMediaPlayerScreen::firstFrameLimitMs);
+        QVERIFY(!player->isOpening() && !player->isBuffering() && !player->isFailed());
+        f->api.clock.advance(DesktopNativeMediaPlayerScreen::loadLimitMs);
+        QVERIFY(player->isFailed());
+        QVERIFY(visibleTexts(player).contains(QStringLiteral("Please check the source URL or try again.")));
     }
 
     void speedAndProgressLine()

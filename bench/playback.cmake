@@ -1,0 +1,4 @@
+# Native player: time to the first painted frame of a local 1080p file beside a bare QMediaPlayer +
+# QVideoWidget, and CPU seconds per 10 s of playback with the watermark moving or hidden.
+add_executable(bench_playback playback/playback_bench.cpp)
+target_link_libraries(bench_playback PRIVATE kestovar_app Qt6::Multimedia Qt6::MultimediaWidgets)
