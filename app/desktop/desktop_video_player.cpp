@@ -7,6 +7,7 @@
 #include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/media/desktop_native_media_player.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
+#include "app/desktop/media/desktop_web_media_player.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "platform/launcher/external_opener.h"
 
@@ -123,7 +124,7 @@ DesktopVideoPlayerScreen::DesktopVideoPlayerScreen(videocoursesmodel::Data lesso
             = new DesktopNativeMediaPlayerScreen(lesson, packageId, subtopicId, durationSeconds, manifest, m_plan);
         break;
     case DesktopPlaybackKind::iframeEmbed:
-        m_content = new HostedVideoStandInScreen(lessonTitle(lesson), m_plan.source);
+        m_content = new DesktopWebMediaPlayerScreen(lesson, packageId, subtopicId, durationSeconds, m_plan.source);
         break;
     case DesktopPlaybackKind::externalBrowser:
     case DesktopPlaybackKind::unknown:
@@ -165,30 +166,4 @@ void UnplayableLessonScreen::_open() const
         return;
     // Only web addresses leave the app; the outcome is not reported.
     ExternalOpener::openUrl(address);
-}
-
-QString HostedVideoStandInScreen::providerName(DesktopMediaProvider provider)
-{
-    switch (provider) {
-    case DesktopMediaProvider::youtube:
-        return QStringLiteral("YouTube");
-    case DesktopMediaProvider::vimeo:
-        return QStringLiteral("Vimeo");
-    case DesktopMediaProvider::bunny:
-        return QStringLiteral("Bunny Stream");
-    default:
-        break;
-    }
-    return QStringLiteral("its video host");
-}
-
-HostedVideoStandInScreen::HostedVideoStandInScreen(
-    const QString &title, const DesktopMediaSource &source, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("hostedVideoStandIn"));
-    const QUrl address = source.uri;
-    fill(this,
-        lessonMessagePage(this, title, QStringLiteral("This lesson plays on ") + providerName(source.provider),
-            QStringLiteral("Open it in your browser to watch it."), [address] { ExternalOpener::openUrl(address); }));
 }

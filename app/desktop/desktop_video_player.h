@@ -9,7 +9,7 @@
 #include <optional>
 
 // The one way a lesson is played: builds the lesson's manifest, asks the playback strategy for a plan
-// and shows the native player, the hosted-video player or the unplayable-lesson screen.
+// and shows the native player, the web-view player or the unplayable-lesson screen.
 class DesktopVideoPlayerScreen : public QWidget
 {
     Q_OBJECT
@@ -45,14 +45,4 @@ public:
     const std::optional<QString> url;
 
     void _open() const;
-};
-
-// Until the in-app player for hosted videos lands: names the service and opens the lesson in the browser.
-class HostedVideoStandInScreen : public QWidget
-{
-    Q_OBJECT
-public:
-    HostedVideoStandInScreen(const QString &title, const DesktopMediaSource &source, QWidget *parent = nullptr);
-
-    static QString providerName(DesktopMediaProvider provider);
 };

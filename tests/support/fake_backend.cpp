@@ -6,6 +6,7 @@
 
 #include <QAbstractHttpServer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QPointer>
@@ -77,6 +78,39 @@ FakeResponse FakeResponse::text(const QByteArray &body, int status, const QByteA
 
 // ---- FakeBackend -----------------------------------------------------------------------------
 
+namespace {
+
+// A self-signed certificate for 127.0.0.1 made with the openssl program, valid for a day.
+bool makeThrowAwayCertificate(const QTemporaryDir &dir, QByteArray *certificate, QByteArray *key, QString *why)
+{
+    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
+    if (openssl.isEmpty()) {
+        *why = QStringLiteral("the openssl program is not installed");
+        return false;
+    }
+    const QString certFile = dir.filePath(QStringLiteral("cert.pem"));
+    const QString keyFile = dir.filePath(QStringLiteral("key.pem"));
+    QProcess process;
+    process.start(openssl,
+        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+            QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile,
+            QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1") });
+    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
+        *why = QStringLiteral("openssl could not make a certificate");
+        return false;
+    }
+    QFile certIn(certFile);
+    QFile keyIn(keyFile);
+    if (!certIn.open(QIODevice::ReadOnly) || !keyIn.open(QIODevice::ReadOnly)) {
+        *why = QStringLiteral("the certificate files could not be read");
+        return false;
+    }
+    *certificate = certIn.readAll();
+    *key = keyIn.readAll();
+    return true;
+}
+
+} // namespace
 
 // Every request comes here with its socket, so a held answer can see that the client went away.
 class FakeBackend::Server : public QAbstractHttpServer
@@ -124,7 +158,30 @@ FakeBackend::~FakeBackend()
 
 QString FakeBackend::baseUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+    return QStringLiteral("%1://127.0.0.1:%2/")
+        .arg(m_tls ? QStringLiteral("https") : QStringLiteral("http"))
+        .arg(m_port);
+}
+
+bool FakeBackend::serveOverTls(QString *why)
+{
+    QString reason;
+    if (!QSslSocket::supportsSsl())
+        reason = QStringLiteral("TLS is not supported by this Qt build");
+    QByteArray certificate;
+    QByteArray key;
+    if (reason.isEmpty() && (m_certificateDir = std::make_unique<QTemporaryDir>())
+        && makeThrowAwayCertificate(*m_certificateDir, &certificate, &key, &reason)) {
+        m_server->sslSetup(QSslCertificate(certificate), QSslKey(key, QSsl::Rsa));
+        // The TLS setting applies to listeners made after it: answer on a new port from now on.
+        for (QTcpServer *plain : m_server->servers())
+            plain->close();
+        m_port = m_server->listen(QHostAddress::LocalHost, 0);
+        m_tls = m_port != 0;
+    }
+    if (why)
+        *why = reason;
+    return m_tls;
 }
 
 QString FakeBackend::apiBase() const
@@ -327,30 +384,8 @@ TlsTestServer::TlsTestServer(QObject *parent)
         m_unavailable = QStringLiteral("TLS is not supported by this Qt build");
         return;
     }
-    const QString openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
-    if (openssl.isEmpty()) {
-        m_unavailable = QStringLiteral("the openssl program is not installed");
+    if (!makeThrowAwayCertificate(m_dir, &m_certificate, &m_key, &m_unavailable))
         return;
-    }
-    const QString certFile = m_dir.filePath(QStringLiteral("cert.pem"));
-    const QString keyFile = m_dir.filePath(QStringLiteral("key.pem"));
-    QProcess process;
-    process.start(openssl,
-        { QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
-            QStringLiteral("-nodes"), QStringLiteral("-keyout"), keyFile, QStringLiteral("-out"), certFile,
-            QStringLiteral("-days"), QStringLiteral("1"), QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1") });
-    if (!process.waitForFinished(30000) || process.exitCode() != 0) {
-        m_unavailable = QStringLiteral("openssl could not make a certificate");
-        return;
-    }
-    QFile cert(certFile);
-    QFile key(keyFile);
-    if (!cert.open(QIODevice::ReadOnly) || !key.open(QIODevice::ReadOnly)) {
-        m_unavailable = QStringLiteral("the certificate files could not be read");
-        return;
-    }
-    m_certificate = cert.readAll();
-    m_key = key.readAll();
 
     auto listener = std::make_unique<TlsListener>();
     listener->onConnection = [this](qintptr descriptor) {

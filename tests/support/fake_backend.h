@@ -80,8 +80,11 @@ public:
 
     bool isListening() const { return m_port != 0; }
     quint16 port() const { return m_port; }
-    // "http://127.0.0.1:<port>/"
+    // "http://127.0.0.1:<port>/" ("https://" after serveOverTls()).
     QString baseUrl() const;
+    // Answers over TLS from now on, with a throw-away self-signed certificate that only a client told
+    // to ignore certificate errors accepts (a test web engine). False with the reason when impossible.
+    bool serveOverTls(QString *why = nullptr);
     // baseUrl() + "api/": what ApiUrl::base() answers while useAsApiBase() is in force.
     QString apiBase() const;
     // baseUrl() + path without its leading "/".
@@ -127,6 +130,8 @@ private:
     QList<Held> m_held;
     std::optional<QByteArray> m_previousApiBase;
     bool m_setApiBase = false;
+    bool m_tls = false;
+    std::unique_ptr<QTemporaryDir> m_certificateDir;
 };
 
 // A bare TCP server for replies QHttpServer cannot make. Each connection: the request (headers and a

@@ -8,6 +8,7 @@
 #include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
+#include "app/desktop/media/desktop_player_parts.h"
 #include "app/desktop/media/desktop_video_watermark.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/services/video_progress_service.h"
@@ -39,8 +40,6 @@
 namespace {
 
 const QString logPrefix = QStringLiteral("[DesktopNativeVideoPlayer] ");
-const QString markedTitle = QStringLiteral("Marked completed");
-const QString markedBody = QStringLiteral("This lesson is now counted in your course progress.");
 
 constexpr int topBarHeight = 64;
 constexpr int transportHeight = 52;
@@ -339,33 +338,11 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     column->setSpacing(0);
 
     // Top bar: back, title and progress line, speed menu, "Mark complete".
-    m_topBar = new QWidget;
-    m_topBar->setObjectName(QStringLiteral("playerTopBar"));
-    m_topBar->setFixedHeight(topBarHeight);
-    m_topBar->setAutoFillBackground(true);
-    QPalette barPalette = m_topBar->palette();
-    barPalette.setColor(QPalette::Window, Qt::white);
-    m_topBar->setPalette(barPalette);
-    auto *bar = new QHBoxLayout(m_topBar);
-    bar->setContentsMargins(16, 0, 16, 0);
-    bar->setSpacing(12);
-    auto *back = new DesktopBackButton;
-    back->setObjectName(QStringLiteral("playerBack"));
-    back->setToolTip(QStringLiteral("Back to lessons"));
-    back->setAccessibleName(QStringLiteral("Back to lessons"));
-    connect(back, &QAbstractButton::clicked, this, [this] { _closePlayer(); });
-    bar->addWidget(back);
-    auto *titles = new QVBoxLayout;
-    titles->setSpacing(2);
-    const QString title = lesson.title && !lesson.title->isEmpty() ? *lesson.title : QStringLiteral("Lesson");
-    auto *titleLabel = new DesktopLabel(title, DesktopText::cardTitle());
-    titleLabel->setObjectName(QStringLiteral("playerTitle"));
-    titleLabel->setMaxLines(1);
-    titles->addWidget(titleLabel);
-    m_progressLabel = new DesktopLabel(QString(), DesktopText::small());
-    m_progressLabel->setObjectName(QStringLiteral("playerProgress"));
-    titles->addWidget(m_progressLabel);
-    bar->addLayout(titles, 1);
+    const DesktopPlayerTopBar top = makeDesktopPlayerTopBar(
+        lesson.title.value_or(QString()), QStringLiteral("player"), topBarHeight, [this] { _closePlayer(); });
+    m_topBar = top.bar;
+    m_progressLabel = top.progress;
+    QHBoxLayout *bar = top.row;
 
     m_speedButton = new QToolButton;
     m_speedButton->setObjectName(QStringLiteral("playerSpeed"));
@@ -397,7 +374,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     complete->setAccessibleName(QStringLiteral("Mark complete"));
     connect(complete, &QPushButton::clicked, this, [this] { _markComplete(); });
     bar->addWidget(complete);
-    column->addWidget(new DesktopThemeScope(m_topBar));
+    column->addWidget(top.scope);
 
     // Body: picture with its transport, spinner scrim, message panel, watermark on top.
     auto *body = new PlayerBody;
@@ -772,18 +749,7 @@ QCoro::Task<> DesktopNativeMediaPlayerScreen::_markComplete()
 
 void DesktopNativeMediaPlayerScreen::_showNotice()
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger) {
-        qDebug().noquote() << logPrefix + markedTitle + QStringLiteral(": ") + markedBody;
-        return;
-    }
-    messenger->hideCurrentSnackBar();
-    SnackBarSpec notice;
-    notice.text = markedTitle + QLatin1Char('\n') + markedBody;
-    notice.font = DesktopText::body().font();
-    notice.maxWidth = 480;
-    notice.margin = 16;
-    messenger->showSnackBar(notice);
+    showMarkedCompletedNotice(logPrefix);
 }
 
 void DesktopNativeMediaPlayerScreen::_changeRate(qreal rate)
@@ -909,26 +875,11 @@ void DesktopNativeMediaPlayerScreen::_installBackGuard()
 {
     if (m_backGuardInstalled)
         return;
-    QList<Navigator *> navigators;
-    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        if (Navigator *navigator = navigatorHostedBy(widget))
-            navigators.append(navigator);
-    }
-    if (Navigator *global = Navigator::instance())
-        navigators.append(global);
-    for (Navigator *navigator : std::as_const(navigators)) {
-        for (QWidget *widget = this; widget; widget = widget->parentWidget()) {
-            if (!navigator->contains(widget))
-                continue;
-            QPointer<DesktopNativeMediaPlayerScreen> self(this);
-            navigator->setBackGuard(widget, [self] {
-                if (!self || self->m_leaving)
-                    return true;
-                self->_closePlayer();
-                return false;
-            });
-            m_backGuardInstalled = true;
-            return;
-        }
-    }
+    QPointer<DesktopNativeMediaPlayerScreen> self(this);
+    m_backGuardInstalled = installDesktopPlayerBackGuard(this, [self] {
+        if (!self || self->m_leaving)
+            return true;
+        self->_closePlayer();
+        return false;
+    });
 }

@@ -1,5 +1,6 @@
 #include "app/desktop/desktop_video_player.h"
 #include "app/desktop/media/desktop_video_watermark.h"
+#include "app/desktop/media/desktop_web_media_player.h"
 #include "media_fixture_support.h"
 #include "platform/launcher/external_opener.h"
 #include "test_helpers.h"
@@ -121,19 +122,17 @@ private slots:
         ExternalOpener::setLauncher({});
     }
 
-    void hostedVideoStandIn()
+    // Hosted videos open in the web-view player with the plan's source and the router's arguments.
+    void hostedVideoOpensTheWebPlayer()
     {
-        QList<QUrl> opened;
-        ExternalOpener::setLauncher([&opened](const QUrl &url) {
-            opened << url;
-            return true;
-        });
-        DesktopVideoPlayerScreen router(lessonWithLink(7, QStringLiteral("https://youtu.be/abc")), 3, 4, 0);
-        router.show();
-        QVERIFY(visibleTexts(&router).contains(QStringLiteral("This lesson plays on YouTube")));
-        qobject_cast<QAbstractButton *>(findByText(&router, QStringLiteral("Open in browser")))->click();
-        QCOMPARE(opened, QList<QUrl> { QUrl(QStringLiteral("https://youtu.be/abc")) });
-        ExternalOpener::setLauncher({});
+        DesktopVideoPlayerScreen router(lessonWithLink(7, QStringLiteral("https://youtu.be/abc")), 3, 4, 95);
+        auto *player = qobject_cast<DesktopWebMediaPlayerScreen *>(router.content());
+        QVERIFY(player);
+        QCOMPARE(player->source.provider, DesktopMediaProvider::youtube);
+        QCOMPARE(player->source.uri, QUrl(QStringLiteral("https://youtu.be/abc")));
+        QCOMPARE(player->packageId, 3);
+        QCOMPARE(player->subtopicId, 4);
+        QCOMPARE(player->durationSeconds, 95);
     }
 };
 

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class WebView;
+
+// Loads the web module (data/web.so beside the program) the first time a web view is needed, so
+// start-up and screens without web content never pay for the web engine.
+class WebModule
+{
+public:
+    // Loads the module once; later calls answer the first outcome. False with the reason on failure.
+    static bool load(QString *error = nullptr);
+    static bool isLoaded();
+
+    // A new view owned by parent (loads the module first); null when the module cannot be loaded.
+    static WebView *createView(QWidget *parent);
+
+    // Where the module is looked for; tests point it at their build's data folder before first use.
+    static QString modulePath();
+    static void setModulePath(const QString &path);
+};
