@@ -224,6 +224,23 @@ private slots:
         QCOMPARE(DownloadsLedger::statusWord(DownloadTaskState(state)), written);
     }
 
+    // Merges nobody waits for (progress reports) still all land, in order.
+    void unawaitedMergesAllLand()
+    {
+        std::vector<QCoro::Task<>> merges;
+        for (int i = 0; i < 200; ++i) {
+            Json fields = Json::object();
+            fields["progress"] = i;
+            merges.push_back(ledger.upsertDownloadMetadata(QStringLiteral("local_%1").arg(i % 7), std::move(fields)));
+        }
+        run(ledger.removeTask(QStringLiteral("none")));
+        const Json stored = *runTask(ledger.readDownloadMetadata());
+        QCOMPARE(stored.size(), size_t(7));
+        QCOMPARE(stored["local_0"]["progress"].dump(), "196");
+        QCOMPARE(stored["local_6"]["progress"].dump(), "195");
+        QVERIFY(backups().isEmpty());
+    }
+
     // A slow read-modify-write holds the ledger; saves and merges asked for meanwhile wait for it,
     // run in the order asked, and none of their changes is lost.
     void concurrentChangesAreSerialised()

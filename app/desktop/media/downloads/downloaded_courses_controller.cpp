@@ -277,7 +277,7 @@ QCoro::Task<QString> DownloadedCoursesController::startVideoDownload(QString fil
     co_return taskId;
 }
 
-void DownloadedCoursesController::_onProgress(const QString &taskId, const Start &start, int percent, int &lastWritten)
+bool DownloadedCoursesController::_onProgress(const QString &taskId, const Start &start, int percent, int &lastWritten)
 {
     QList<DownloadTaskView> rows = downloadTasks.value();
     for (DownloadTaskView &row : rows) {
@@ -291,7 +291,9 @@ void DownloadedCoursesController::_onProgress(const QString &taskId, const Start
     if (percent >= lastWritten + 5 || percent == 99) {
         lastWritten = percent;
         _mergeWithoutWaiting(taskId, statusFields("downloading", percent));
+        return true;
     }
+    return false;
 }
 
 QCoro::Task<> DownloadedCoursesController::_runLocalVideoDownload(
@@ -318,6 +320,9 @@ QCoro::Task<> DownloadedCoursesController::_runLocalVideoDownload(
     }
     if (!self)
         co_return;
+    // A transfer cancelled while it was failing (its folder wiped by a purge) ends as cancelled.
+    if (token->isCancelled() && result.outcome == DownloadTransferResult::Outcome::failed)
+        result.outcome = DownloadTransferResult::Outcome::cancelled;
 
     bool completed = false;
     QString stepFailure;

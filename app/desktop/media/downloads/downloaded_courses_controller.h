@@ -122,7 +122,9 @@ private:
         QString fileName, filePath, packageTitle, quality, savedDir, subTopic, topic, url, videoTitle;
     };
     QCoro::Task<> _runLocalVideoDownload(std::shared_ptr<DownloadCancelToken> token, QString taskId, Start start);
-    void _onProgress(const QString &taskId, const Start &start, int percent, int &lastWritten);
+    // Replaces the task's row and merges the percent into the ledger without waiting when it is 5
+    // or more above the last written one, or 99; answers whether it wrote.
+    bool _onProgress(const QString &taskId, const Start &start, int percent, int &lastWritten);
     QCoro::Task<> _handleDownloadEvent(DownloadProgressEvent event);
     void _mergeWithoutWaiting(const QString &taskId, Json fields);
     static void _snack(const QString &title, const QString &message, bool success);
