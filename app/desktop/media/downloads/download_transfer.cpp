@@ -26,8 +26,8 @@ std::atomic<qint64> g_inactivityLimitMs { 0 };
 
 // Bytes Qt may hold for a reply before it stops reading the socket: memory stays flat however
 // slow the disk is.
-constexpr qint64 kReadBufferBytes = 4 * 1024 * 1024;
-constexpr qint64 kChunkBytes = 1024 * 1024;
+constexpr qint64 kReadBufferBytes = 1024 * 1024;
+constexpr qint64 kChunkBytes = 256 * 1024;
 // Progress reaches the window at most this often, besides every change of the whole percent.
 constexpr qint64 kProgressIntervalMs = 250;
 

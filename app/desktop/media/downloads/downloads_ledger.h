@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -71,6 +72,8 @@ public:
     // Writes the ".tmp" file, flushes it to disk and renames it over the ledger in one step, so the
     // ledger is always either the old or the new content. Throws DownloadsLedgerError.
     void writeDownloadMetadataUnlocked(const Json &ledger);
+    // Reads, changes and writes the ledger on a pool thread, awaited; callers hold the lock.
+    QCoro::Task<> changeOffThread(std::function<void(Json &)> change);
 
     // Runs an asynchronous action (a callable returning QCoro::Task<T>) in its turn of the ledger
     // lock; its result or failure reaches this caller only, and a failure does not block the next turn.

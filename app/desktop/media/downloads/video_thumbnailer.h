@@ -8,8 +8,10 @@
 
 #include <chrono>
 
-// The first frame of a local video as a JPEG. One video at a time: decoding runs in the media
-// framework's threads and scaling and encoding in the thread pool, so the window never waits.
+class QThread;
+
+// The first frame of a local video as a JPEG, made one video at a time on a thread of its own, so
+// the window never waits for a media back end, a decoder or the encoder.
 class VideoThumbnailer
 {
 public:
@@ -22,5 +24,7 @@ public:
 
 private:
     VideoThumbnailer() = default;
+    ~VideoThumbnailer();
     DownloadsLedgerLock m_lock;
+    QThread *m_thread = nullptr;
 };
