@@ -287,6 +287,8 @@ private slots:
         QCOMPARE(start("/v.mp4"), first);
         QVERIFY(QFile::exists(videoPath() + ".part"));
         QCOMPARE(ledger().size(), size_t(1));
+        // Released only once the server holds the request.
+        QTRY_COMPARE(m_server->requestCount("/v.mp4"), 1);
         m_server->release();
         waitIdle();
         QCOMPARE(text(ledger()[first.toStdString()], "status"), QString("complete"));
