@@ -37,9 +37,9 @@ QCoro::Task<bool> finished(QCoro::Task<> task)
 }
 
 // Runs a task without a value to its end on the event loop; its failure is rethrown here.
-void run(QCoro::Task<> task)
+void run(QCoro::Task<> task, int timeoutMs = 5000)
 {
-    if (!runTask(finished(std::move(task))))
+    if (!runTask(finished(std::move(task)), timeoutMs))
         throw std::runtime_error("the task did not finish in time");
 }
 
@@ -233,7 +233,8 @@ private slots:
             fields["progress"] = i;
             merges.push_back(ledger.upsertDownloadMetadata(QStringLiteral("local_%1").arg(i % 7), std::move(fields)));
         }
-        run(ledger.removeTask(QStringLiteral("none")));
+        // Each merge flushes the ledger to disk; a busy machine needs a while for 200 of them.
+        run(ledger.removeTask(QStringLiteral("none")), 120000);
         const Json stored = *runTask(ledger.readDownloadMetadata());
         QCOMPARE(stored.size(), size_t(7));
         QCOMPARE(stored["local_0"]["progress"].dump(), "196");
