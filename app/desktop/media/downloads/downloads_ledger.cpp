@@ -4,10 +4,15 @@
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
 
+#include <QCoreApplication>
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 #include <system_error>
@@ -35,6 +40,13 @@ std::filesystem::path fsPath(const QString &path)
     return std::filesystem::path(path.toStdU16String());
 }
 
+qulonglong parseErrorByte(const Json::exception &error)
+{
+    if (const auto *parse = dynamic_cast<const Json::parse_error *>(&error))
+        return parse->byte;
+    return 0;
+}
+
 } // namespace
 
 DownloadsLedger &DownloadsLedger::instance()
@@ -46,6 +58,32 @@ DownloadsLedger &DownloadsLedger::instance()
 QString DownloadsLedger::metadataFile()
 {
     return StandardFolders::documents() + QStringLiteral("/downloads_metadata.json");
+}
+
+QString DownloadsLedger::temporaryFile()
+{
+    // One name per process: two windows writing at once never write into each other's file.
+    static const QString suffix = QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    return metadataFile() + suffix;
+}
+
+QCoro::Task<std::unique_ptr<ExclusiveFileLock>> DownloadsLedger::lockAcrossProcesses()
+{
+    auto lock = std::make_unique<ExclusiveFileLock>(metadataFile());
+    const QDeadlineTimer deadline(kCrossProcessWait);
+    // A try is one small file operation; the wait between tries runs on a timer, so the window
+    // keeps drawing while another window holds the ledger.
+    while (true) {
+        // Creating the lock file is a file-system operation: off the window's thread too.
+        ExclusiveFileLock *raw = lock.get();
+        QFuture<bool> attempt = QtConcurrent::run([raw] { return raw->tryLock(0); });
+        if (co_await attempt)
+            break;
+        if (deadline.hasExpired())
+            throw DownloadsLedgerError("The downloads ledger is busy in another window of the app.");
+        co_await QCoro::sleepFor(kCrossProcessRetry);
+    }
+    co_return lock;
 }
 
 QString DownloadsLedger::pdfTaskId(const QString &filePath)
@@ -130,8 +168,9 @@ Json DownloadsLedger::readDownloadMetadataUnlocked()
                 // The next successful write replaces the ledger anyway.
             }
         }
+        // Only where and why the parser stopped: the ledger's text holds titles, paths and addresses.
         qDebug().noquote() << "[Downloads] Corrupt metadata reset. Backup: " + backup
-                + ". Error: " + QString::fromUtf8(error.what());
+                + QStringLiteral(". Error: parse error %1 at byte %2").arg(error.id).arg(parseErrorByte(error));
         return Json::object();
     }
     if (!decoded.is_object())
@@ -142,7 +181,7 @@ Json DownloadsLedger::readDownloadMetadataUnlocked()
 void DownloadsLedger::writeDownloadMetadataUnlocked(const Json &ledger)
 {
     const QString path = metadataFile();
-    const QString temporary = path + QStringLiteral(".tmp");
+    const QString temporary = temporaryFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     const std::string text = dumpJson(ledger);
@@ -165,6 +204,25 @@ void DownloadsLedger::writeDownloadMetadataUnlocked(const Json &ledger)
         throw DownloadsLedgerError("Could not replace the downloads ledger: " + code.message());
 }
 
+QCoro::Task<> DownloadsLedger::changeOffThread(std::function<void(Json &)> change)
+{
+    // Reading, changing and flushing the ledger can wait behind a large download's write-back:
+    // it runs on a pool thread while this turn of the lock stays held.
+    QFuture<QString> work = QtConcurrent::run([this, change = std::move(change)]() -> QString {
+        try {
+            Json ledger = readDownloadMetadataUnlocked();
+            change(ledger);
+            writeDownloadMetadataUnlocked(ledger);
+        } catch (const std::exception &error) {
+            return QString::fromUtf8(error.what());
+        }
+        return QString();
+    });
+    const QString error = co_await work;
+    if (!error.isEmpty())
+        throw DownloadsLedgerError(error.toStdString());
+}
+
 QCoro::Task<Json> DownloadsLedger::readDownloadMetadata()
 {
     return withMetadataLock([this]() -> QCoro::Task<Json> { co_return readDownloadMetadataUnlocked(); });
@@ -180,9 +238,9 @@ QCoro::Task<> DownloadsLedger::writeDownloadMetadata(Json ledger)
 
 QCoro::Task<> DownloadsLedger::upsertDownloadMetadata(QString taskId, Json fields)
 {
-    return withMetadataLock([this, taskId = std::move(taskId), fields = std::move(fields)]() -> QCoro::Task<> {
-        Json ledger = readDownloadMetadataUnlocked();
-        const std::string id = taskId.toStdString();
+    const std::string id = taskId.toStdString();
+    const std::string now = timestamp().toStdString();
+    auto change = [id, now, fields = std::move(fields)](Json &ledger) {
         Json entry = Json::object();
         if (ledger.contains(id) && ledger[id].is_object())
             entry = ledger[id];
@@ -191,17 +249,15 @@ QCoro::Task<> DownloadsLedger::upsertDownloadMetadata(QString taskId, Json field
                 entry[it.key()] = it.value();
         }
         entry["taskId"] = id;
-        entry["updatedAt"] = timestamp().toStdString();
+        entry["updatedAt"] = now;
         ledger[id] = std::move(entry);
-        writeDownloadMetadataUnlocked(ledger);
-        co_return;
-    });
+    };
+    return withMetadataLock([this, change]() { return changeOffThread(change); });
 }
 
 QCoro::Task<> DownloadsLedger::removeMetadataByFilePath(QString filePath)
 {
-    return withMetadataLock([this, filePath = std::move(filePath)]() -> QCoro::Task<> {
-        const Json ledger = readDownloadMetadataUnlocked();
+    auto change = [filePath = std::move(filePath)](Json &ledger) {
         Json kept = Json::object();
         for (auto it = ledger.begin(); it != ledger.end(); ++it) {
             const Json &entry = it.value();
@@ -210,19 +266,15 @@ QCoro::Task<> DownloadsLedger::removeMetadataByFilePath(QString filePath)
                 continue;
             kept[it.key()] = entry;
         }
-        writeDownloadMetadataUnlocked(kept);
-        co_return;
-    });
+        ledger = std::move(kept);
+    };
+    return withMetadataLock([this, change]() { return changeOffThread(change); });
 }
 
 QCoro::Task<> DownloadsLedger::removeTask(QString taskId)
 {
-    return withMetadataLock([this, taskId = std::move(taskId)]() -> QCoro::Task<> {
-        Json ledger = readDownloadMetadataUnlocked();
-        ledger.erase(taskId.toStdString());
-        writeDownloadMetadataUnlocked(ledger);
-        co_return;
-    });
+    auto change = [id = taskId.toStdString()](Json &ledger) { ledger.erase(id); };
+    return withMetadataLock([this, change]() { return changeOffThread(change); });
 }
 
 QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes,
@@ -247,12 +299,8 @@ QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString fi
     entry["savedDir"] = nullptr;
     entry["downloadedAt"] = now;
     entry["updatedAt"] = now;
-    return withMetadataLock([this, id, entry = std::move(entry)]() -> QCoro::Task<> {
-        Json ledger = readDownloadMetadataUnlocked();
-        ledger[id] = entry;
-        writeDownloadMetadataUnlocked(ledger);
-        co_return;
-    });
+    auto change = [id, entry = std::move(entry)](Json &ledger) { ledger[id] = entry; };
+    return withMetadataLock([this, change]() { return changeOffThread(change); });
 }
 
 QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,

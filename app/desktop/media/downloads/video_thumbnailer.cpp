@@ -1,0 +1,118 @@
+#include "video_thumbnailer.h"
+
+#include "platform/async/completer.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QMediaPlayer>
+#include <QThread>
+#include <QTimer>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <memory>
+
+namespace {
+
+// Lives on the thumbnail thread: opens one video, waits for its first frame and encodes it.
+class FrameGrabber : public QObject
+{
+    Q_OBJECT
+public:
+    FrameGrabber(QString path, int maxWidth, int quality)
+        : m_path(std::move(path))
+        , m_maxWidth(maxWidth)
+        , m_quality(quality)
+    { }
+
+    void start()
+    {
+        m_player = new QMediaPlayer(this);
+        m_sink = new QVideoSink(this);
+        m_player->setVideoSink(m_sink);
+        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
+            if (frame.isValid())
+                finish(encode(frame));
+        });
+        connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { finish(QByteArray()); });
+        QTimer::singleShot(VideoThumbnailer::kFrameLimit, this, [this] { finish(QByteArray()); });
+        m_player->setSource(QUrl::fromLocalFile(m_path));
+        m_player->play();
+    }
+
+signals:
+    void done(const QByteArray &jpeg);
+
+private:
+    QByteArray encode(const QVideoFrame &frame) const
+    {
+        QImage image = frame.toImage();
+        if (image.isNull())
+            return QByteArray();
+        if (image.width() > m_maxWidth)
+            image = image.scaledToWidth(m_maxWidth, Qt::SmoothTransformation);
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", m_quality);
+        return bytes;
+    }
+
+    void finish(const QByteArray &jpeg)
+    {
+        if (m_finished)
+            return;
+        m_finished = true;
+        m_player->stop();
+        emit done(jpeg);
+        deleteLater();
+    }
+
+    QString m_path;
+    int m_maxWidth;
+    int m_quality;
+    QMediaPlayer *m_player = nullptr;
+    QVideoSink *m_sink = nullptr;
+    bool m_finished = false;
+};
+
+} // namespace
+
+VideoThumbnailer &VideoThumbnailer::instance()
+{
+    static VideoThumbnailer thumbnailer;
+    return thumbnailer;
+}
+
+VideoThumbnailer::~VideoThumbnailer()
+{
+    if (m_thread) {
+        m_thread->quit();
+        m_thread->wait();
+        delete m_thread;
+    }
+}
+
+QCoro::Task<QByteArray> VideoThumbnailer::firstFrameJpeg(QString videoPath, int maxWidth, int quality)
+{
+    co_await m_lock.acquire();
+    DownloadsLedgerLockHold hold(m_lock);
+    if (!m_thread) {
+        // Opening a media back end can take a second: never on the window's thread.
+        m_thread = new QThread;
+        m_thread->setObjectName(QStringLiteral("thumbnails"));
+        m_thread->start();
+    }
+    auto *grabber = new FrameGrabber(std::move(videoPath), maxWidth, quality);
+    grabber->moveToThread(m_thread);
+    auto receiver = std::make_unique<QObject>();
+    Completer<QByteArray> result;
+    QObject::connect(
+        grabber, &FrameGrabber::done, receiver.get(), [result](const QByteArray &jpeg) { result.complete(jpeg); });
+    QMetaObject::invokeMethod(grabber, &FrameGrabber::start, Qt::QueuedConnection);
+    QByteArray jpeg = co_await result.future();
+    co_return jpeg;
+}
+
+#include "video_thumbnailer.moc"
