@@ -1,5 +1,7 @@
 #include "app_entry.h"
 
+#include "app/app/app_hooks.h"
+
 #include "app_engine.h"
 #include "app_startup.h"
 
@@ -8,6 +10,7 @@
 void runApp(engine::Engine *engine)
 {
     setAppEngine(engine);
+    installAppHooks();
     // The splash's dark background from the first frame on, before the root app is built.
     if (QWidget *root = engine->rootView()) {
         root->setAutoFillBackground(true);

@@ -24,9 +24,12 @@ std::vector<Entry> &entries()
 
 } // namespace
 
+// The app's start-up hooks (token, notices, usage reports), installed as the program installs them.
+void installAppHooks();
+
 bool TestRegistry::add(const char *name, std::function<QObject *()> factory)
 {
-    entries().push_back({name, std::move(factory)});
+    entries().push_back({ name, std::move(factory) });
     return true;
 }
 
@@ -66,5 +69,6 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestovar_tests"));
+    installAppHooks();
     return TestRegistry::runAll(argc, argv);
 }

@@ -48,7 +48,8 @@ DesktopInput *codeField()
 {
     DesktopInput::Options options;
     options.digitsOnly = true;
-    auto *input = new DesktopInput(QStringLiteral("OTP"), QStringLiteral("Enter OTP"), shellIcon(ShellGlyph::password), options);
+    auto *input = new DesktopInput(
+        QStringLiteral("OTP"), QStringLiteral("Enter OTP"), shellIcon(ShellGlyph::password), options);
     input->setObjectName(QStringLiteral("otpCode"));
     input->field()->setInputMethodHints(Qt::ImhDigitsOnly);
     return input;
@@ -103,8 +104,9 @@ DesktopAuthDialogShell::DesktopAuthDialogShell(QWidget *parent)
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    m_title = new DesktopLabel(QString(), DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")),
-                                             { QStringLiteral("Noto Sans Tamil") }, 700, QColor::fromRgba(DesktopColors::ink), 22, 1.25 });
+    m_title = new DesktopLabel(QString(),
+        DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")),
+            { QStringLiteral("Noto Sans Tamil") }, 700, QColor::fromRgba(DesktopColors::ink), 22, 1.25 });
     m_title->setObjectName(QStringLiteral("authDialogTitle"));
     head->addWidget(m_title, 1);
     m_close = new QToolButton;
@@ -300,6 +302,7 @@ QCoro::Task<> DesktopOtpLoginDialog::_verifyOtp()
     }
     QPointer<DesktopOtpLoginDialog> self(this);
     QPointer<UserController> user = m_user;
+    const bool keepSignedIn = m_keepSignedIn;
     setBusy(true);
     std::optional<QString> failure;
     try {
@@ -307,7 +310,7 @@ QCoro::Task<> DesktopOtpLoginDialog::_verifyOtp()
         const EnvelopeReply reply = co_await std::move(request);
         const AuthReply result = AuthReply::read(reply);
         if (result.ok() && result.token) {
-            auto saving = SecureStorageService::saveToken(*result.token);
+            auto saving = SecureStorageService::saveToken(*result.token, keepSignedIn);
             co_await std::move(saving);
             if (user) {
                 auto refresh = user->fetchProfile(true);

@@ -4,19 +4,20 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/desktop/desktop_dialog.h"
 #include "app/desktop/desktop_theme.h"
-#include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/policy/desktop_policy_screen.h"
+#include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/shell/purchase_routing.h"
 #include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/pickers/date_picker.h"
@@ -55,15 +56,6 @@ const QString couldNotReach = QStringLiteral("Could not reach the server. Check 
 QString trimmedOrEmpty(const std::optional<QString> &value)
 {
     return value ? value->trimmed() : QString();
-}
-
-// A reply counts as done when its status_code, as text, is "200" (the backend sends it either way).
-bool isDone(const Json &reply)
-{
-    if (!reply.is_object())
-        return false;
-    const auto code = reply.find("status_code");
-    return code != reply.end() && jsonTextForm(*code) == QLatin1String("200");
 }
 
 void setButtonText(QPushButton *button, const QString &text)
@@ -950,7 +942,7 @@ QCoro::Task<> DesktopProfilePage::_save()
         const Json reply = co_await std::move(sending);
         if (!self)
             co_return;
-        if (isDone(reply)) {
+        if (ReplyRules::statusCodeTextIs200(reply)) {
             if (user) {
                 auto refreshing = user->fetchProfile(true);
                 co_await std::move(refreshing);
@@ -996,7 +988,7 @@ QCoro::Task<> DesktopProfilePage::_changePhoto()
     try {
         auto sending = ApiServices::updateProfileImg(*path);
         const Json reply = co_await std::move(sending);
-        if (isDone(reply)) {
+        if (ReplyRules::statusCodeTextIs200(reply)) {
             if (user) {
                 auto refreshing = user->fetchProfile(true);
                 co_await std::move(refreshing);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/controller/envelope_decoding.h"
+#include "app/controller/controller_support.h"
 #include "app/services/app_analytics_service.h"
 #include "fake_backend.h"
 #include "platform/async/fake_clock.h"
@@ -37,14 +37,14 @@ struct ControllerFixture {
         clock.install();
         AppAnalyticsService::setInstance(&analytics);
         backend.useAsApiBase();
-        EnvelopeDecoding::setNoticeRecorder([this](const QString &kind, const QString &text) {
+        ControllerSupport::setNoticeRecorder([this](const QString &kind, const QString &text) {
             if (kind == QLatin1String("error"))
                 errors << text;
         });
     }
     ~ControllerFixture()
     {
-        EnvelopeDecoding::setNoticeRecorder(nullptr);
+        ControllerSupport::setNoticeRecorder(nullptr);
         AppAnalyticsService::setInstance(nullptr);
         Clock::setInstance(nullptr);
         SecureStore::setInstance(nullptr);

@@ -6,10 +6,14 @@
 #include "app/desktop/auth/auth_reply.h"
 #include "app/desktop/auth/desktop_input.h"
 #include "app/desktop/auth/desktop_login_screen.h"
+#include "app/restapi/token_source.h"
+#include "app/services/secure_storage_service.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -61,22 +65,32 @@ private slots:
         QTest::addColumn<QString>("notice");
         QTest::addColumn<int>("requests");
         const QByteArray none;
-        QTest::newRow("both empty") << "" << "" << none << "Please enter email or mobile number" << 0;
-        QTest::newRow("blank password") << "asha@mail.com" << "   " << none << "Please enter password" << 0;
-        QTest::newRow("bad e-mail") << "asha+1@mail.com" << "secret" << none << "Please enter a valid email address" << 0;
-        QTest::newRow("space in number") << "98765 43210" << "secret" << none << "Please enter a valid 10-digit mobile number" << 0;
-        QTest::newRow("country prefix") << "+919876543210" << "secret" << none << "Please enter a valid 10-digit mobile number" << 0;
-        QTest::newRow("refused") << "9876543210" << "secret"
-                                 << QByteArray("{\"status\":false,\"status_code\":401,\"message\":\"Invalid credentials\"}")
+        QTest::newRow("both empty") << ""
+                                    << "" << none << "Please enter email or mobile number" << 0;
+        QTest::newRow("blank password") << "asha@mail.com"
+                                        << "   " << none << "Please enter password" << 0;
+        QTest::newRow("bad e-mail") << "asha+1@mail.com"
+                                    << "secret" << none << "Please enter a valid email address" << 0;
+        QTest::newRow("space in number") << "98765 43210"
+                                         << "secret" << none << "Please enter a valid 10-digit mobile number" << 0;
+        QTest::newRow("country prefix") << "+919876543210"
+                                        << "secret" << none << "Please enter a valid 10-digit mobile number" << 0;
+        QTest::newRow("refused") << "9876543210"
+                                 << "secret"
+                                 << QByteArray(
+                                        "{\"status\":false,\"status_code\":401,\"message\":\"Invalid credentials\"}")
                                  << "Invalid credentials" << 1;
-        QTest::newRow("200 without token") << "9876543210" << "secret"
-                                           << QByteArray("{\"status\":true,\"status_code\":200,\"data\":{}}")
-                                           << "Sign-in failed. Please try again." << 1;
-        QTest::newRow("200 with empty token") << "9876543210" << "secret"
-                                              << QByteArray("{\"status\":true,\"status_code\":200,\"message\":\"Nope\",\"data\":{\"token\":\"\"}}")
-                                              << "Nope" << 1;
-        QTest::newRow("token not text") << "9876543210" << "secret"
-                                        << QByteArray("{\"status_code\":200,\"data\":{\"token\":123}}")
+        QTest::newRow("200 without token")
+            << "9876543210"
+            << "secret" << QByteArray("{\"status\":true,\"status_code\":200,\"data\":{}}")
+            << "Sign-in failed. Please try again." << 1;
+        QTest::newRow("200 with empty token")
+            << "9876543210"
+            << "secret"
+            << QByteArray("{\"status\":true,\"status_code\":200,\"message\":\"Nope\",\"data\":{\"token\":\"\"}}")
+            << "Nope" << 1;
+        QTest::newRow("token not text") << "9876543210"
+                                        << "secret" << QByteArray("{\"status_code\":200,\"data\":{\"token\":123}}")
                                         << "An error occurred: The server's token is not text." << 1;
     }
     void signInFailures()
@@ -100,11 +114,43 @@ private slots:
         QCOMPARE(screen->identifierInput()->text(), identifier);
     }
 
+    void untickedKeepMeSignedInHoldsTheTokenForThisRunOnly()
+    {
+        ShellFixture f;
+        f.routePriming();
+        f.backend.onJson(
+            "POST", "/api/login", envelope(200, Json { { "token", "tok-run" } }, QStringLiteral("Welcome back!")));
+        const auto forget = qScopeGuard([] {
+            runTask([]() -> QCoro::Task<bool> {
+                co_await SecureStorageService::clearAll();
+                co_return true;
+            }());
+        });
+        auto *screen = openLogin(f);
+        screen->identifierInput()->field()->setText(QStringLiteral("9876543210"));
+        screen->passwordInput()->field()->setText(QStringLiteral("secret"));
+        auto *keep = f.root->findChild<QCheckBox *>(QStringLiteral("keepSignedIn"));
+        QVERIFY(keep && keep->isChecked());
+        clickWidget(keep);
+        QVERIFY(!keep->isChecked());
+        clickWidget(f.root->findChild<QPushButton *>(QStringLiteral("signInButton")));
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopShell"));
+        // Nothing reaches the keyring, so the next start opens sign-in; this run still uses the token.
+        QCOMPARE(f.token(), std::nullopt);
+        QVERIFY(f.store.entries.isEmpty());
+        QCOMPARE(
+            runTask(TokenSource::read()).value_or(std::nullopt), std::optional<QString>(QStringLiteral("tok-run")));
+        const auto profiles = f.backend.requestsTo(QStringLiteral("/api/profile-get"));
+        QVERIFY(!profiles.isEmpty());
+        QCOMPARE(profiles.last().header("Authorization"), QByteArray("Bearer tok-run"));
+    }
+
     void signInStoresTheTokenAndOpensTheShell()
     {
         ShellFixture f;
         f.routePriming();
-        f.backend.onJson("POST", "/api/login", envelope(200, Json { { "token", "tok-1" } }, QStringLiteral("Welcome back!")));
+        f.backend.onJson(
+            "POST", "/api/login", envelope(200, Json { { "token", "tok-1" } }, QStringLiteral("Welcome back!")));
         auto *screen = openLogin(f);
         screen->identifierInput()->field()->setText(QStringLiteral("  9876543210 "));
         screen->passwordInput()->field()->setText(QStringLiteral(" secret "));
@@ -158,7 +204,8 @@ private slots:
         dialog->primaryButton()->click();
         QTRY_VERIFY(dialog->codeSent());
         QVERIFY(f.waitForNotice(QStringLiteral("OTP sent to your mobile")));
-        QVERIFY(f.backend.requestsTo(QStringLiteral("/api/otp-resend"))[0].json() == (Json { { "mobile", "9876543210" } }));
+        QVERIFY(
+            f.backend.requestsTo(QStringLiteral("/api/otp-resend"))[0].json() == (Json { { "mobile", "9876543210" } }));
         QCOMPARE(dialog->primaryButton()->text(), QStringLiteral("Verify and Login"));
         dialog->primaryButton()->click();
         QVERIFY(f.waitForNotice(QStringLiteral("Please enter OTP")));
