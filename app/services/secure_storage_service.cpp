@@ -23,8 +23,11 @@ public:
 
 QCoro::Task<std::optional<QString>> SecureStorageService::getToken()
 {
-    if (runToken())
-        co_return runToken();
+    if (runToken()) {
+        // A copy: returning the held value itself would move it out of the store.
+        std::optional<QString> held = runToken();
+        co_return held;
+    }
     const QString key = QString::fromLatin1(tokenKey);
     std::optional<QString> token = co_await SecureStore::instance().read(key);
     co_return token;

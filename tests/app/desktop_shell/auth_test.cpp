@@ -138,11 +138,12 @@ private slots:
         // Nothing reaches the keyring, so the next start opens sign-in; this run still uses the token.
         QCOMPARE(f.token(), std::nullopt);
         QVERIFY(f.store.entries.isEmpty());
-        QCOMPARE(
-            runTask(TokenSource::read()).value_or(std::nullopt), std::optional<QString>(QStringLiteral("tok-run")));
         const auto profiles = f.backend.requestsTo(QStringLiteral("/api/profile-get"));
         QVERIFY(!profiles.isEmpty());
         QCOMPARE(profiles.last().header("Authorization"), QByteArray("Bearer tok-run"));
+        const auto held = runTask(TokenSource::read());
+        QVERIFY(held);
+        QCOMPARE(*held, std::optional<QString>(QStringLiteral("tok-run")));
     }
 
     void signInStoresTheTokenAndOpensTheShell()
