@@ -22,8 +22,8 @@ public:
 class NoticeHostSink : public NoticeSink
 {
 public:
-    void errorNotice(const QString &text) override { errorToast(text); }
-    void closeProgressDialog() override { closeProgress(); } // completes by itself
+    void errorNotice(const QString &text) override { ::errorToast(text); }
+    void closeProgressDialog() override { ::closeProgress(); } // completes by itself
 };
 
 } // namespace
