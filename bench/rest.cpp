@@ -1,11 +1,14 @@
 // The REST layer's own cost:
 //  (a) a POST round trip through ApiClient beside the same request sent directly with
-//      QNetworkAccessManager, both to a keep-alive server on loopback (target ratio <= 1.15);
+//      QNetworkAccessManager, both to a keep-alive server on loopback (target ratio <= 1.10), and the
+//      same through an ApiServices operation read by its caller as an envelope;
 //  (b) a cache hit for a 200 KB envelope beside a plain nlohmann parse of the same bytes (<= 1.5);
 //  (c) decoding 10,000 lesson-like records with the value readers beside a plain parse.
 // Build in release mode (-DCMAKE_BUILD_TYPE=Release -DKESTOVAR_BUILD_BENCH=ON): no debug log then.
+#include "app/app/app_hooks.h"
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_client.h"
+#include "app/restapi/api_services.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/secure_store.h"
@@ -97,6 +100,17 @@ void BM_PostThroughApiClient(benchmark::State &state)
     }
 }
 BENCHMARK(BM_PostThroughApiClient)->UseRealTime()->MinTime(2.0);
+
+void BM_PostThroughApiServices(benchmark::State &state)
+{
+    qputenv("KESTOVAR_API_BASE", QStringLiteral("http://127.0.0.1:%1/api/").arg(server().serverPort()).toUtf8());
+    for (auto _ : state) {
+        const EnvelopeReply reply = wait(ApiServices::getSearch(QStringLiteral("group 4")));
+        benchmark::DoNotOptimize(reply.decodeBody());
+    }
+    qunsetenv("KESTOVAR_API_BASE");
+}
+BENCHMARK(BM_PostThroughApiServices)->UseRealTime()->MinTime(2.0);
 
 void BM_PostDirect(benchmark::State &state)
 {
@@ -251,7 +265,9 @@ public:
     {
         ConsoleReporter::Finalize();
         ratio("POST through ApiClient / direct", "BM_PostThroughApiClient/min_time:2.000/real_time",
-            "BM_PostDirect/min_time:2.000/real_time", 1.15);
+            "BM_PostDirect/min_time:2.000/real_time", 1.10);
+        ratio("POST through ApiServices / direct", "BM_PostThroughApiServices/min_time:2.000/real_time",
+            "BM_PostDirect/min_time:2.000/real_time", 0);
         ratio("cache hit / plain parse (200 KB)", "BM_CacheHit200KB", "BM_PlainParse200KB", 1.5);
         ratio("lessons with readers / plain parse", "BM_DecodeLessonsWithReaders", "BM_PlainParseLessons", 0);
     }
@@ -277,7 +293,9 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     MemorySecureStore store;
+    store.entries.insert(QStringLiteral("currentToken"), QStringLiteral("bench-token"));
     SecureStore::setInstance(&store);
+    installAppHooks();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -10,6 +10,9 @@
 #include "app/desktop/media/desktop_screen_protection.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "app/desktop/shell/desktop_shell.h"
+#include "app/restapi/notice_sink.h"
+#include "app/restapi/request_observer.h"
+#include "app/restapi/token_source.h"
 #include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/home/home_stand_in.h"
@@ -18,6 +21,9 @@
 #include "app/screen/review/review_prompt_dialog.h"
 #include "app/screen/store/purchases_stand_in.h"
 #include "app/screen/testseries/test_series_stand_in.h"
+#include "app/services/app_analytics_service.h"
+#include "app/services/secure_storage_service.h"
+#include "app/widget/notices.h"
 
 #include <QHash>
 
@@ -77,6 +83,23 @@ QWidget *buildPage(const QString &name, const QVariantMap &arguments)
     return make ? make(arguments) : nullptr;
 }
 
+class AnalyticsRequestObserver : public RequestObserver
+{
+public:
+    void requestFinished(const FinishedRequest &request) override
+    {
+        AppAnalyticsService::instance().trackApiRequest(
+            request.durationMs, request.errorText, request.method, request.statusCode, request.success, request.url);
+    }
+};
+
+class NoticeHostSink : public NoticeSink
+{
+public:
+    void errorNotice(const QString &text) override { ::errorToast(text); }
+    void closeProgressDialog() override { ::closeProgress(); } // completes by itself
+};
+
 } // namespace
 
 void installAppHooks()
@@ -87,4 +110,9 @@ void installAppHooks()
     DownloadRecords::install(saveDownloadMetadata);
     CmsController::installScreenProtectionSwitch(
         [](bool protect) { return protect ? DesktopScreenProtection::enable() : DesktopScreenProtection::disable(); });
+    static AnalyticsRequestObserver observer;
+    static NoticeHostSink notices;
+    RequestObserver::install(&observer);
+    NoticeSink::install(&notices);
+    TokenSource::install(&SecureStorageService::tokenSource());
 }

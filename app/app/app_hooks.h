@@ -1,6 +1,8 @@
 #pragma once
 
 // Installs what the lower folders reach upward through: the pages opened by route name, the review
-// and e-book download dialogs, the downloads ledger and the screen-protection switch. Runs once at
-// start-up, before the first screen; installing again replaces the same hooks.
+// and e-book download dialogs, the downloads ledger, the screen-protection switch, the transport's
+// usage reports to analytics, the token to the secure storage and notices to the notice host. Runs
+// once at start-up, before the first screen (tests call it from their shared main); installing again
+// replaces the same hooks.
 void installAppHooks();

@@ -1,8 +1,9 @@
 #include "app/controller/chat_controller.h"
 
-#include "app/controller/envelope_decoding.h"
+#include "app/controller/controller_support.h"
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/storage/preferences.h"
 
 #include <QDebug>
@@ -14,7 +15,7 @@ namespace {
 // The envelope's message in its text form, or fallback when it has none.
 QString messageOr(const Json &envelope, const char *fallback)
 {
-    return JsonValueReaders::textOrAbsent(JsonRecord::field(envelope, "message")).value_or(QString::fromUtf8(fallback));
+    return ReplyRules::messageTextOr(envelope, QString::fromUtf8(fallback));
 }
 
 } // namespace
@@ -58,11 +59,11 @@ QCoro::Task<> ChatController::fetchChatList()
         const EnvelopeReply reply = co_await ApiServices::getAllChatList();
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
             Preferences &preferences = Preferences::instance();
             QList<ChatListModel> rows
-                = EnvelopeDecoding::readList<ChatListModel>(EnvelopeDecoding::member(envelope, "data"), "data");
+                = ControllerSupport::readList<ChatListModel>(ControllerSupport::member(envelope, "data"), "data");
             for (ChatListModel &row : rows) {
                 const QString refId = row.ref_id ? QString::number(*row.ref_id) : QString();
                 if (!row.type || row.type->isEmpty())
@@ -79,7 +80,7 @@ QCoro::Task<> ChatController::fetchChatList()
             }
             chatList = rows;
         } else {
-            EnvelopeDecoding::errorToast(messageOr(envelope, "Failed to load chat list"));
+            ControllerSupport::errorNotice(messageOr(envelope, "Failed to load chat list"));
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching chat list: " + QString::fromUtf8(error.what());
@@ -100,12 +101,12 @@ QCoro::Task<> ChatController::fetchChatDetails(QString refId, QString type)
         const EnvelopeReply reply = co_await ApiServices::getSupportTicket(refId, type);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope))
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope))
             chatDetailList
-                = EnvelopeDecoding::readList<ChatDetailModel>(EnvelopeDecoding::member(envelope, "data"), "data");
+                = ControllerSupport::readList<ChatDetailModel>(ControllerSupport::member(envelope, "data"), "data");
         else
-            EnvelopeDecoding::errorToast(messageOr(envelope, "Failed to load chat details"));
+            ControllerSupport::errorNotice(messageOr(envelope, "Failed to load chat details"));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching chat details: " + QString::fromUtf8(error.what());
     }
@@ -127,8 +128,8 @@ QCoro::Task<bool> ChatController::sendMessage(
         const std::optional<Json> body = reply.json();
         if (!body || !body->is_object())
             throw RecordReadError("the reply is not a JSON object");
-        if (!EnvelopeDecoding::isSuccess(*body)) {
-            EnvelopeDecoding::errorToast(messageOr(*body, "Failed to send message"));
+        if (!ReplyRules::statusCodeIs200(*body)) {
+            ControllerSupport::errorNotice(messageOr(*body, "Failed to send message"));
             co_return false;
         }
         co_await fetchChatDetails(refId, type);

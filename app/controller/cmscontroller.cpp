@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json_values.h"
 
 #include <QDebug>
@@ -21,7 +22,7 @@ QCoro::Task<> CmsController::fetchAppSetting(bool forceRefresh)
         if (!self)
             co_return;
         const Json decoded = decodeEnvelope(reply);
-        if (isSuccess(decoded)) {
+        if (ReplyRules::statusCodeIs200(decoded)) {
             const Json &data = member(decoded, "data");
             AppDetailsModel details = AppDetailsModel::fromJson(decoded);
             AppData flat = AppData::fromJson(data);
@@ -84,7 +85,7 @@ QCoro::Task<> CmsController::getNotification(int pageNumber)
         if (!self || generation != m_notificationGeneration)
             co_return;
         const Json decoded = decodeEnvelope(reply);
-        if (isSuccess(decoded)) {
+        if (ReplyRules::statusCodeIs200(decoded)) {
             const Json &data = member(decoded, "data");
             QList<NotifyModel> items = readList<NotifyModel>(member(data, "data"), "data.data");
             if (pageNumber > 1)
@@ -114,7 +115,7 @@ QCoro::Task<> CmsController::cmsPage(QString slug)
         if (!self || generation != m_pageGeneration)
             co_return;
         const Json decoded = decodeEnvelope(reply);
-        if (isSuccess(decoded)) {
+        if (ReplyRules::statusCodeIs200(decoded)) {
             const Json &data = member(decoded, "data");
             JsonRecord::requireObject(data, "information page");
             newTitle = JsonRecord::getString(data, "title").value_or(QString());

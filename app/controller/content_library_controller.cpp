@@ -1,8 +1,9 @@
 #include "app/controller/content_library_controller.h"
 
-#include "app/controller/envelope_decoding.h"
+#include "app/controller/controller_support.h"
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -27,13 +28,13 @@ QCoro::Task<> ContentLibraryController::load(QString slug, std::optional<qint64>
         const EnvelopeReply reply = co_await ApiServices::getContentLibrary(slug, folderId);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
         const Json &data = JsonRecord::field(envelope, "data");
-        if (EnvelopeDecoding::isSuccess(envelope) && data.is_object()) {
+        if (ReplyRules::statusCodeIs200(envelope) && data.is_object()) {
             pageData = ContentLibraryPageData::fromJson(data);
         } else {
-            libraryMessage = JsonValueReaders::textOrAbsent(JsonRecord::field(envelope, "message"))
-                                 .value_or(QStringLiteral("Unable to load this library."));
+            libraryMessage
+                = ReplyRules::messageTextIfPresent(envelope).value_or(QStringLiteral("Unable to load this library."));
         }
     } catch (const std::exception &error) {
         if (!self)

@@ -1,6 +1,6 @@
 #include "app/controller/controller_support.h"
 
-#include "app/widget/notices.h"
+#include "app/restapi/notice_sink.h"
 
 #include <QDebug>
 
@@ -22,9 +22,9 @@ void record(const char *kind, const QString &text)
 
 } // namespace
 
-Json decodeEnvelope(const EnvelopeReply &reply)
+const Json &decodeEnvelope(const EnvelopeReply &reply)
 {
-    Json body = reply.decodeBody();
+    const Json &body = reply.decodeBody();
     if (!body.is_object())
         throw RecordReadError(std::string("The reply holds ") + body.type_name() + " where an object was expected.");
     return body;
@@ -36,16 +36,22 @@ const Json &member(const Json &object, std::string_view key)
     return JsonRecord::field(object, key);
 }
 
+void requireIntegerTotal(const Json &data)
+{
+    if (!jsonIsInteger(member(data, "total")))
+        throw RecordReadError("\"total\" is missing or not an integer");
+}
+
 void errorNotice(const QString &text)
 {
     record("error", text);
-    errorToast(text);
+    NoticeSink::showError(text);
 }
 
 void closeProgressDialog()
 {
     record("closeProgress", QString());
-    closeProgress(); // completes by itself
+    NoticeSink::closeProgress();
 }
 
 void failureNotice(const char *component, const std::exception &error)
@@ -53,6 +59,16 @@ void failureNotice(const char *component, const std::exception &error)
     qDebug().noquote() << QStringLiteral("[%1] reply could not be read: %2")
                               .arg(QString::fromLatin1(component), QString::fromUtf8(error.what()));
     errorNotice(QString::fromLatin1(unreadableDataText));
+}
+
+QString describeFailure(const char *component, const std::exception &error)
+{
+    qDebug().noquote()
+        << QStringLiteral("[%1] failure: %2").arg(QLatin1String(component), QString::fromUtf8(error.what()));
+    if (dynamic_cast<const RecordReadError *>(&error))
+        return QString::fromLatin1(unreadableDataText);
+    const QString text = QString::fromUtf8(error.what()).trimmed();
+    return text.isEmpty() ? QString::fromLatin1(unreadableDataText) : text;
 }
 
 void setNoticeRecorder(std::function<void(const QString &, const QString &)> fn)

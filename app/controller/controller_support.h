@@ -11,26 +11,16 @@
 #include <functional>
 #include <string_view>
 
-// What the shared controllers have in common: reading an envelope reply, reading lists of records,
-// and the notices they show.
+// What the controllers have in common: reading an envelope reply and lists of records, and the notices
+// they show. Whether a reply was accepted, and its message, come from the rules of
+// restapi/replies/reply_rules.h.
 namespace ControllerSupport {
 
 // Shown instead of a reader's own text when a reply holds data of the wrong shape.
 inline constexpr const char *unreadableDataText = "Some data could not be read. Please try again.";
 
-// The reply's body as a JSON object; throws RecordReadError when it is not one.
-Json decodeEnvelope(const EnvelopeReply &reply);
-
-// status_code is the integer 200.
-inline bool isSuccess(const Json &envelope)
-{
-    return ApiEnvelopes::isSuccess(envelope);
-}
-// The envelope's message as text (empty when missing).
-inline QString message(const Json &envelope)
-{
-    return ApiEnvelopes::message(envelope);
-}
+// The reply's envelope; throws RecordReadError when it is not a JSON object.
+const Json &decodeEnvelope(const EnvelopeReply &reply);
 
 // Each element of a JSON list read with T::fromJson; throws RecordReadError when value is not a list.
 template <class T> QList<T> readList(const Json &value, std::string_view what)
@@ -57,12 +47,18 @@ template <class T> QList<T> readOptionalList(const Json &object, std::string_vie
 // The member key of an object; throws RecordReadError when object is not an object.
 const Json &member(const Json &object, std::string_view key);
 
+// data.total must be an integer (the list replies' page total); throws RecordReadError otherwise.
+void requireIntegerTotal(const Json &data);
+
 // A red error notice; an empty text shows nothing.
 void errorNotice(const QString &text);
 // Closes the progress dialog when one is open.
 void closeProgressDialog();
 // Logs the failure's detail under component and shows the readable sentence instead of it.
 void failureNotice(const char *component, const std::exception &error);
+// The sentence a student reads for a thrown failure (a record that could not be read gives
+// unreadableDataText, another failure its own text); the detail goes to the log under component.
+QString describeFailure(const char *component, const std::exception &error);
 
 // Tests watch the notices through this (nullptr: none). The notices are still shown.
 void setNoticeRecorder(std::function<void(const QString &kind, const QString &text)> recorder);

@@ -1,9 +1,10 @@
 #include "app/controller/ebook_controller.h"
 
+#include "app/controller/controller_support.h"
 #include "app/controller/download_records.h"
-#include "app/controller/envelope_decoding.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 
@@ -146,13 +147,13 @@ QCoro::Task<> EbookController::getEbookList(int pageNumber, qint64 categoryId)
         const EnvelopeReply reply = co_await ApiServices::getEbookList(pageNumber, categoryId);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
             // Rows are read before the list is emptied, so a bad page keeps the rows shown.
-            const Json &data = EnvelopeDecoding::member(envelope, "data");
+            const Json &data = ControllerSupport::member(envelope, "data");
             QList<EbookModel> rows
-                = EnvelopeDecoding::readList<EbookModel>(EnvelopeDecoding::member(data, "data"), "data.data");
-            EnvelopeDecoding::requireIntegerTotal(data);
+                = ControllerSupport::readList<EbookModel>(ControllerSupport::member(data, "data"), "data.data");
+            ControllerSupport::requireIntegerTotal(data);
             if (pageNumber == 1)
                 ebookList.clear();
             for (EbookModel &row : rows) {
@@ -171,15 +172,15 @@ QCoro::Task<> EbookController::getEbookList(int pageNumber, qint64 categoryId)
             }
             isLoading = false;
         } else {
-            const QString text = EnvelopeDecoding::message(envelope);
+            const QString text = ReplyRules::messageTextOrThrow(envelope);
             isLoading = false;
-            EnvelopeDecoding::errorToast(text);
+            ControllerSupport::errorNotice(text);
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         isLoading = false;
-        EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("Ebook", error));
+        ControllerSupport::errorNotice(ControllerSupport::describeFailure("Ebook", error));
     }
     if (!self)
         co_return;
@@ -193,12 +194,12 @@ QCoro::Task<> EbookController::fetchPurchaseEbookList()
         const EnvelopeReply reply = co_await ApiServices::getPurchaseEbookList();
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
-            const Json &data = EnvelopeDecoding::member(envelope, "data");
-            const QList<EbookPurchasesModel> rows
-                = EnvelopeDecoding::readList<EbookPurchasesModel>(EnvelopeDecoding::member(data, "data"), "data.data");
-            EnvelopeDecoding::requireIntegerTotal(data);
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
+            const Json &data = ControllerSupport::member(envelope, "data");
+            const QList<EbookPurchasesModel> rows = ControllerSupport::readList<EbookPurchasesModel>(
+                ControllerSupport::member(data, "data"), "data.data");
+            ControllerSupport::requireIntegerTotal(data);
             purchasedEbookList.clear();
             if (rows.isEmpty()) {
                 hasMore = false;

@@ -1,7 +1,8 @@
 #include "app/controller/favourite_controller.h"
 
-#include "app/controller/envelope_decoding.h"
+#include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -17,13 +18,13 @@ QCoro::Task<> loadFavourites(
         const EnvelopeReply reply = co_await ApiServices::favouriteList(kind);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
-            const Json &data = EnvelopeDecoding::member(envelope, "data");
-            const Json &rows = nestedRows ? EnvelopeDecoding::member(data, "data") : data;
-            (self.data()->*target) = EnvelopeDecoding::readList<T>(rows, nestedRows ? "data.data" : "data");
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
+            const Json &data = ControllerSupport::member(envelope, "data");
+            const Json &rows = nestedRows ? ControllerSupport::member(data, "data") : data;
+            (self.data()->*target) = ControllerSupport::readList<T>(rows, nestedRows ? "data.data" : "data");
         } else {
-            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
         }
     } catch (const std::exception &error) {
         // Never shown to the student: the list keeps what it had.

@@ -1,8 +1,9 @@
 #include "app/controller/paymentgatway_controller.h"
 
-#include "app/controller/envelope_decoding.h"
+#include "app/controller/controller_support.h"
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -42,8 +43,8 @@ QCoro::Task<> PaymentGatWayController::paymentGet(
             = co_await ApiServices::paymentGetWay(packageId, purchaseType, couponCode, totalAmount);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
             Json order = JsonRecord::field(envelope, "data");
             if (order.is_null())
                 order = Json::object();
@@ -85,20 +86,19 @@ QCoro::Task<> PaymentGatWayController::fetchCouponApply(
         const EnvelopeReply reply = co_await ApiServices::couponApply(couponCode, totalAmount, packageId, purchaseType);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
             const Json &data = JsonRecord::field(envelope, "data");
             if (!data.is_object())
                 throw RecordReadError("the coupon reply has no data object");
             couponAmount = JsonValueReaders::paymentToInt(JsonRecord::field(data, "amount"));
         } else {
-            couponMessage
-                = textOf(JsonRecord::field(envelope, "message")).value_or(QStringLiteral("Invalid coupon code"));
+            couponMessage = ReplyRules::messageTextOr(envelope, QStringLiteral("Invalid coupon code"));
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        couponMessage = EnvelopeDecoding::describeFailure("PaymentGatWay", error);
+        couponMessage = ControllerSupport::describeFailure("PaymentGatWay", error);
     }
     if (!self)
         co_return;

@@ -1,7 +1,8 @@
 #include "app/controller/purchase_video_controller.h"
 
-#include "app/controller/envelope_decoding.h"
+#include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -18,12 +19,12 @@ QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber
         const EnvelopeReply reply = co_await ApiServices::getPurchaseCourse(pageNumber, forceRefresh);
         if (!self)
             co_return false;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
-            const Json &data = EnvelopeDecoding::member(envelope, "data");
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
+            const Json &data = ControllerSupport::member(envelope, "data");
             const QList<PurchasesModel> rows
-                = EnvelopeDecoding::readList<PurchasesModel>(EnvelopeDecoding::member(data, "data"), "data.data");
-            EnvelopeDecoding::requireIntegerTotal(data);
+                = ControllerSupport::readList<PurchasesModel>(ControllerSupport::member(data, "data"), "data.data");
+            ControllerSupport::requireIntegerTotal(data);
             if (pageNumber == 1)
                 purchaseList.clear();
             if (rows.isEmpty()) {
@@ -35,9 +36,9 @@ QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber
             isLoading = false;
             arrived = true;
         } else {
-            const QString text = EnvelopeDecoding::message(envelope);
+            const QString text = ReplyRules::messageTextOrThrow(envelope);
             isLoading = false;
-            EnvelopeDecoding::errorToast(text);
+            ControllerSupport::errorNotice(text);
         }
     } catch (const std::exception &error) {
         if (!self)

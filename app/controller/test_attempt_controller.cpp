@@ -1,7 +1,8 @@
 #include "app/controller/test_attempt_controller.h"
 
-#include "app/controller/envelope_decoding.h"
+#include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
 
@@ -26,16 +27,16 @@ QCoro::Task<> TestQuestionController::fetchFreeTestDetailList(
         const EnvelopeReply reply = co_await ApiServices::getQuestionListData(testId, name, email, mobile);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
-            questions = EnvelopeDecoding::readList<QuestionData>(EnvelopeDecoding::member(envelope, "data"), "data");
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
+            questions = ControllerSupport::readList<QuestionData>(ControllerSupport::member(envelope, "data"), "data");
         } else {
-            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
         }
     } catch (const std::exception &error) {
         // The reader's failure names a key and a JSON type only, never a question or its answer.
         if (self)
-            EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("TestQuestion", error));
+            ControllerSupport::errorNotice(ControllerSupport::describeFailure("TestQuestion", error));
     }
     if (!self)
         co_return;

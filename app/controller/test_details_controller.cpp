@@ -1,7 +1,8 @@
 #include "app/controller/test_details_controller.h"
 
-#include "app/controller/envelope_decoding.h"
+#include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/async/clock.h"
 
 #include <QDebug>
@@ -36,8 +37,8 @@ QCoro::Task<> TestDetailsController::fetchFreeTestDetailList(qint64 packageId)
         const EnvelopeReply reply = co_await ApiServices::getFreeTestDetailPackage(packageId);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope))
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope))
             testDetails = FreeTestDetailsModel::fromJson(envelope);
     } catch (const std::exception &error) {
         // Nothing is shown here: the screen keeps the package it already has.
@@ -62,7 +63,7 @@ QCoro::Task<> TestDetailsController::fetchTestBatchDetailList(qint64 packageId)
         if (!self)
             co_return;
         const Json decoded = reply.decodeBody();
-        const bool usable = decoded.is_object() && EnvelopeDecoding::isSuccess(decoded)
+        const bool usable = decoded.is_object() && ReplyRules::statusCodeIs200(decoded)
             && JsonRecord::field(decoded, "data").is_object()
             && JsonRecord::field(JsonRecord::field(decoded, "data"), "package_detail").is_object();
         if (usable) {
@@ -166,21 +167,21 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
         const EnvelopeReply reply = co_await ApiServices::getAllFreeTestSeries(categoryId);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
-            allTestList = EnvelopeDecoding::readList<AllTestData>(EnvelopeDecoding::member(envelope, "data"), "data");
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
+            allTestList = ControllerSupport::readList<AllTestData>(ControllerSupport::member(envelope, "data"), "data");
             isLoading = false;
             loaded = true;
             emit changed();
         } else {
             isLoading = false;
-            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         isLoading = false;
-        EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("AllTestFreePackage", error));
+        ControllerSupport::errorNotice(ControllerSupport::describeFailure("AllTestFreePackage", error));
     }
     if (!self)
         co_return;
@@ -205,8 +206,8 @@ QCoro::Task<> AllTestFreePackageController::_fetchReviewForTest(qint64 packageId
         const EnvelopeReply reply = co_await ApiServices::getReviews(packageId, kind);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (!EnvelopeDecoding::isSuccess(envelope))
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (!ReplyRules::statusCodeIs200(envelope))
             co_return;
         Json reviews = JsonRecord::field(envelope, "data");
         if (reviews.is_null())
@@ -218,7 +219,7 @@ QCoro::Task<> AllTestFreePackageController::_fetchReviewForTest(qint64 packageId
         if (!reviews.empty()) {
             double sum = 0.0;
             for (const Json &review : reviews) {
-                const Json &rating = EnvelopeDecoding::member(review, "rating");
+                const Json &rating = ControllerSupport::member(review, "rating");
                 if (rating.is_null())
                     continue;
                 const std::optional<double> value = jsonNumber(rating);
@@ -243,7 +244,7 @@ AllPaidTestPackageController::AllPaidTestPackageController(QObject *parent)
 
 void AllPaidTestPackageController::_applyPayload(const Json &envelope)
 {
-    paidTestList = EnvelopeDecoding::readList<AllPaidTestData>(EnvelopeDecoding::member(envelope, "data"), "data");
+    paidTestList = ControllerSupport::readList<AllPaidTestData>(ControllerSupport::member(envelope, "data"), "data");
 }
 
 QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 categoryId, bool forceRefresh)
@@ -256,7 +257,7 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
     if (!forceRefresh) {
         options.refreshInBackground = true;
         options.onBackgroundRefresh = [self](const Json &fresh) {
-            if (!self || !fresh.is_object() || !EnvelopeDecoding::isSuccess(fresh))
+            if (!self || !fresh.is_object() || !ReplyRules::statusCodeIs200(fresh))
                 return;
             try {
                 self->_applyPayload(fresh);
@@ -270,19 +271,19 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
         const EnvelopeReply reply = co_await ApiServices::getAllPaidTestSeries(categoryId, std::move(options));
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
             _applyPayload(envelope);
             isLoading = false;
         } else {
             isLoading = false;
-            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         isLoading = false;
-        EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("AllPaidTestPackage", error));
+        ControllerSupport::errorNotice(ControllerSupport::describeFailure("AllPaidTestPackage", error));
     }
     if (!self)
         co_return;
@@ -304,18 +305,18 @@ QCoro::Task<> SolutionController::fetchTestSolutionResult(qint64 testId)
         const EnvelopeReply reply = co_await ApiServices::getTestSeriesQuestionSolution(testId);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
             solutionModel = SolutionModel::fromJson(envelope);
             m_testId = testId;
             stored = true;
         } else {
-            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("Solution", error));
+        ControllerSupport::errorNotice(ControllerSupport::describeFailure("Solution", error));
     }
     if (!self)
         co_return;
@@ -348,18 +349,18 @@ QCoro::Task<> TestRankResultController::fetchTestRankResult(qint64 testId)
         const EnvelopeReply reply = co_await ApiServices::getTestSeriesRank(testId);
         if (!self)
             co_return;
-        const Json envelope = EnvelopeDecoding::decode(reply);
-        if (EnvelopeDecoding::isSuccess(envelope)) {
+        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        if (ReplyRules::statusCodeIs200(envelope)) {
             rankModel = TestRankModel::fromJson(envelope);
             m_testId = testId;
             stored = true;
         } else {
-            EnvelopeDecoding::errorToast(EnvelopeDecoding::message(envelope));
+            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
-        EnvelopeDecoding::errorToast(EnvelopeDecoding::describeFailure("TestRankResult", error));
+        ControllerSupport::errorNotice(ControllerSupport::describeFailure("TestRankResult", error));
     }
     if (!self)
         co_return;

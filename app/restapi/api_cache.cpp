@@ -1,6 +1,7 @@
 // The response cache of ApiClient: one preference per request, "api_cache_v3_" + key.
 #include "app/restapi/api_client.h"
 
+#include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/rest_log.h"
 #include "platform/async/clock.h"
 #include "platform/json/json_values.h"
@@ -19,6 +20,36 @@ QString authorizationOf(const std::optional<ApiHeaders> &headers)
             return value;
     }
     return {};
+}
+
+// When a write takes the cache past kMaxCacheEntries, the oldest entries go until kCacheEntriesAfterPrune
+// are left, so pruning (which reads every entry's time) runs once per many writes.
+constexpr qsizetype kCacheEntriesAfterPrune = ApiClient::kMaxCacheEntries * 4 / 5;
+
+// The write time at the start of a stored entry ({"cached_at":<ms>,...}); 0 when it cannot be read.
+qint64 cachedAtOf(const QString &stored)
+{
+    static const QLatin1String head("{\"cached_at\":");
+    if (!stored.startsWith(head))
+        return 0;
+    qsizetype end = head.size();
+    while (end < stored.size() && (stored.at(end).isDigit() || stored.at(end) == QLatin1Char('-')))
+        ++end;
+    return stored.mid(head.size(), end - head.size()).toLongLong();
+}
+
+void pruneCache(Preferences &preferences)
+{
+    const QStringList keys = preferences.keys(kCachePrefix);
+    if (keys.size() <= ApiClient::kMaxCacheEntries)
+        return;
+    QList<QPair<qint64, QString>> byAge;
+    byAge.reserve(keys.size());
+    for (const QString &key : keys)
+        byAge.append({ cachedAtOf(preferences.getString(key).value_or(QString())), key });
+    std::sort(byAge.begin(), byAge.end());
+    for (qsizetype i = 0; i < byAge.size() - kCacheEntriesAfterPrune; ++i)
+        preferences.remove(byAge.at(i).second);
 }
 
 } // namespace
@@ -43,8 +74,7 @@ QString ApiClient::_cacheKey(
 
 bool ApiClient::_isCacheableSuccess(const Json &envelope)
 {
-    return envelope.is_object()
-        && (ApiEnvelopes::isSuccess(envelope) || JsonRecord::field(envelope, "status") == Json(true));
+    return ReplyRules::statusCodeIs200OrStatusTrue(envelope);
 }
 
 std::optional<ApiEnvelope> ApiClient::_readCache(
@@ -86,7 +116,9 @@ void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
         Json entry = Json::object();
         entry["cached_at"] = Clock::instance().nowMs();
         entry["data"] = std::move(data);
-        Preferences::instance().setString(kCachePrefix + key, toQString(dumpJson(entry)));
+        Preferences &preferences = Preferences::instance();
+        preferences.setString(kCachePrefix + key, toQString(dumpJson(entry)));
+        pruneCache(preferences);
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Cache write failed: ") + QString::fromUtf8(error.what()));
     }

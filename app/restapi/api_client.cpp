@@ -1,7 +1,8 @@
 #include "app/restapi/api_client.h"
 
+#include "app/restapi/replies/reply_rules.h"
+#include "app/restapi/request_observer.h"
 #include "app/restapi/rest_log.h"
-#include "app/services/app_analytics_service.h"
 #include "platform/async/clock.h"
 #include "platform/json/json_values.h"
 
@@ -42,6 +43,8 @@ QNetworkAccessManager &ApiClient::httpClient()
         auto *created = new QNetworkAccessManager;
         // Requests are limited by our own clock timer over the whole exchange.
         created->setTransferTimeout(0);
+        // Credentials (a bearer token, a password in a sign-in body) never follow a redirect elsewhere.
+        created->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
         return created;
     }();
     return *manager;
@@ -49,14 +52,12 @@ QNetworkAccessManager &ApiClient::httpClient()
 
 QCoro::Task<ApiEnvelope> ApiClient::getData(QString url, std::optional<ApiHeaders> headers)
 {
-    auto request = _send(QByteArrayLiteral("GET"), std::move(url), std::move(headers), std::nullopt);
-    co_return co_await std::move(request);
+    return _send(QByteArrayLiteral("GET"), std::move(url), std::move(headers), std::nullopt);
 }
 
 QCoro::Task<ApiEnvelope> ApiClient::postData(QString url, ApiHeaders headers, std::optional<QString> body)
 {
-    auto request = _send(QByteArrayLiteral("POST"), std::move(url), std::move(headers), std::move(body));
-    co_return co_await std::move(request);
+    return _send(QByteArrayLiteral("POST"), std::move(url), std::move(headers), std::move(body));
 }
 
 QCoro::Task<ApiEnvelope> ApiClient::_send(
@@ -90,9 +91,8 @@ QCoro::Task<ApiEnvelope> ApiClient::_send(
         // A text body without a declared type goes as UTF-8 text (Qt would call it a form otherwise).
         if (method == "POST" && body && !hasContentType)
             request.setRawHeader("Content-Type", "text/plain; charset=utf-8");
-        // The bearer token must never follow a redirect to another host.
-        if (bearer)
-            request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
+        // Sign-in, OTP and reset bodies carry secrets too: no request follows a redirect to another origin.
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
 
         // GCC 12 mishandles temporaries inside a co_await expression: every argument is built first.
         const QByteArray bytes = body ? body->toUtf8() : QByteArray();
@@ -141,20 +141,20 @@ void ApiClient::_trackRequest(const std::optional<QString> &errorText, const QSt
         return;
     try {
         const qint64 duration = Clock::instance().monotonicMs() - startMs;
-        const bool success = ApiEnvelopes::isSuccess(envelope) || JsonRecord::field(envelope, "status") == Json(true);
+        const bool success = ReplyRules::statusCodeIs200OrStatusTrue(envelope);
         std::optional<int> status = httpStatus;
         if (!status)
             status = integerOf(JsonRecord::firstPresent(envelope, { "status_code", "statusCode" }));
         std::optional<QString> error = errorText;
         if (!error && !success) {
-            const QString message = ApiEnvelopes::message(envelope);
+            const QString message = ReplyRules::messageText(envelope);
             if (!message.trimmed().isEmpty())
                 error = message;
         }
         // Error texts can hold addresses or tokens: they leave the app cleaned like the log.
         if (error)
             error = _sanitizeForLog(*error);
-        AppAnalyticsService::instance().trackApiRequest(duration, error, method, status, success, url);
+        RequestObserver::report({ duration, error, method, status, success, url });
     } catch (const std::exception &) {
         // A lost report harms no one.
     }

@@ -36,6 +36,8 @@ public:
     static constexpr std::chrono::milliseconds kSessionConfirmTimeout { 8000 };
     static constexpr std::chrono::milliseconds kSessionGuardHold { 5000 };
     static constexpr qsizetype kMaxBodyBytes = 32 * 1024 * 1024;
+    // Stored replies kept at most; the oldest go first.
+    static constexpr qsizetype kMaxCacheEntries = 300;
 
     ApiClient() = delete;
 

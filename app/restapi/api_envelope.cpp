@@ -24,35 +24,24 @@ std::optional<qint64> statusCode(const ApiEnvelope &envelope)
     return jsonInteger(JsonRecord::field(envelope, "status_code"));
 }
 
-bool isSuccess(const ApiEnvelope &envelope)
-{
-    return statusCode(envelope) == 200;
-}
-
-QString message(const ApiEnvelope &envelope)
-{
-    const Json &value = JsonRecord::field(envelope, "message");
-    return value.is_null() ? QString() : jsonTextForm(value);
-}
-
 } // namespace ApiEnvelopes
 
-EnvelopeReply EnvelopeReply::fromEnvelope(const ApiEnvelope &envelope)
+EnvelopeReply EnvelopeReply::fromEnvelope(ApiEnvelope envelope)
 {
     EnvelopeReply reply;
     reply.headers = { { QStringLiteral("content-type"), QStringLiteral("application/json; charset=utf-8") } };
-    reply.body = QByteArray::fromStdString(dumpJson(envelope));
+    reply.m_envelope = std::move(envelope);
     return reply;
 }
 
-Json EnvelopeReply::decodeBody() const
+const QByteArray &EnvelopeReply::body() const
 {
-    auto value = parseJson(body);
-    return value ? std::move(*value) : Json(Json::value_t::discarded);
+    if (!m_body)
+        m_body = m_envelope.is_discarded() ? QByteArray() : QByteArray::fromStdString(dumpJson(m_envelope));
+    return *m_body;
 }
 
 ApiEnvelope EnvelopeReply::envelope() const
 {
-    Json value = decodeBody();
-    return value.is_object() ? value : Json::object();
+    return m_envelope.is_object() ? m_envelope : Json::object();
 }

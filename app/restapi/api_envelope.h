@@ -11,7 +11,7 @@
 
 // The result of every backend call: a JSON object with "status", "status_code", "data", "message" and,
 // when the backend names an error, "error_code"; an envelope read from a reply keeps the reply's other
-// members too. Callers test status_code == 200.
+// members too. Callers read it through the rules of replies/reply_rules.h.
 using ApiEnvelope = Json;
 
 // HTTP headers in the caller's order (a name may be given in any case).
@@ -25,23 +25,26 @@ ApiEnvelope make(bool status, int statusCode, Json data, const QString &message)
 ApiEnvelope badRequest();
 // The integer status_code of an envelope, when it holds one.
 std::optional<qint64> statusCode(const ApiEnvelope &envelope);
-// status_code is the integer 200.
-bool isSuccess(const ApiEnvelope &envelope);
-// The message of an envelope as text (empty when missing).
-QString message(const ApiEnvelope &envelope);
-
 } // namespace ApiEnvelopes
 
 // What most catalogue operations answer: shaped like an HTTP reply, status 200 always, JSON in UTF-8,
-// with the envelope as body. The backend's real outcome is the envelope's status_code.
-struct EnvelopeReply {
+// with the envelope as body. The backend's real outcome is the envelope's status_code. The envelope is
+// kept as parsed; the JSON text is made only for a caller that asks for the bytes.
+class EnvelopeReply
+{
+public:
     int statusCode = 200;
     ApiHeaders headers;
-    QByteArray body;
 
-    static EnvelopeReply fromEnvelope(const ApiEnvelope &envelope);
-    // The body decoded as JSON (a discarded value when it is not JSON).
-    Json decodeBody() const;
-    // The body decoded as an envelope object; an empty object when it is not one.
+    static EnvelopeReply fromEnvelope(ApiEnvelope envelope);
+    // The envelope as JSON text in UTF-8, made on first use (empty for a reply made without one).
+    const QByteArray &body() const;
+    // The envelope (a discarded value for a reply made without one).
+    const Json &decodeBody() const { return m_envelope; }
+    // The envelope when it is an object; an empty object otherwise.
     ApiEnvelope envelope() const;
+
+private:
+    Json m_envelope = Json(Json::value_t::discarded);
+    mutable std::optional<QByteArray> m_body;
 };

@@ -36,8 +36,9 @@ struct ApiDoubtOptions {
     std::optional<QString> contextTitle;
 };
 
-// The backend's REST endpoints, one operation each. Operations keep no state. Most answer an envelope
-// reply (status 200, the envelope as JSON text) and never fail; the others say what they answer.
+// The backend's REST endpoints, one operation each, defined in api_services_<domain>.cpp by domain. Operations keep no
+// state. Most answer an envelope reply (status 200, the envelope as JSON text) and never fail; the others say what they
+// answer.
 class ApiServices
 {
 public:

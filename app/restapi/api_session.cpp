@@ -4,7 +4,7 @@
 #include "app/restapi/api_url.h"
 #include "app/restapi/rest_log.h"
 #include "app/restapi/session_end_host.h"
-#include "app/restapi/stored_token.h"
+#include "app/restapi/token_source.h"
 #include "platform/async/clock.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
@@ -76,12 +76,12 @@ QString ApiClient::_sessionMessage(const Json &reply)
 QCoro::Task<ApiEnvelope> ApiClient::_resolveSessionPayload(Json reply, std::optional<QString> requestToken)
 {
     try {
-        const std::optional<QString> stored = co_await StoredToken::read();
+        const std::optional<QString> stored = co_await TokenSource::read();
         if (isCurrentRequestToken(requestToken, stored)) {
             auto confirmation = _confirmedSessionError(*stored);
             std::optional<Json> confirming = co_await std::move(confirmation);
             if (confirming) {
-                const std::optional<QString> storedAgain = co_await StoredToken::read();
+                const std::optional<QString> storedAgain = co_await TokenSource::read();
                 if (storedAgain == stored) {
                     // The reset goes on while the caller gets the confirming reply.
                     _handleTerminalSession(*confirming, *stored);
@@ -134,11 +134,11 @@ QCoro::Task<> ApiClient::_handleTerminalSession(Json reply, QString token)
     g_handlingTerminalSession = true;
     bool tokenMatched = false;
     try {
-        const std::optional<QString> stored = co_await StoredToken::read();
+        const std::optional<QString> stored = co_await TokenSource::read();
         if (stored == token) {
             tokenMatched = true;
             Preferences::instance().clear();
-            co_await StoredToken::clearSecureStore();
+            co_await TokenSource::clearAll();
             if (g_sessionEndHost && g_sessionEndHost->isScreenShowing()) {
                 auto dialog = g_sessionEndHost->showSessionDialog(_sessionTitle(reply), _sessionMessage(reply));
                 co_await std::move(dialog);

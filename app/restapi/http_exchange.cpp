@@ -12,10 +12,32 @@
 
 namespace {
 
+// Qt's own buffer stops reading from the socket at this size, so the body is taken as it arrives and
+// never grows past the caller's cap by more than one such chunk.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 struct ExchangeState {
     bool timedOut = false;
     bool tooLarge = false;
+    QByteArray body;
 };
+
+// Moves what arrived into the state's body; past the cap the reply is aborted and nothing more is kept.
+void takeArrivedBytes(ExchangeState &state, QNetworkReply *reply, qsizetype maxBodyBytes)
+{
+    if (state.tooLarge)
+        return;
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    if (state.body.size() + available > maxBodyBytes) {
+        state.tooLarge = true;
+        state.body.clear();
+        reply->abort();
+        return;
+    }
+    state.body += reply->read(available);
+}
 
 // Qt flags many statuses as errors (404, 418, 500, even 407); those are still complete replies. Only
 // failures of the connection or of the protocol itself mean the reply is not whole.
@@ -84,12 +106,9 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest
             raw->abort();
         }
     });
-    QObject::connect(raw, &QNetworkReply::downloadProgress, raw, [state, raw, maxBodyBytes](qint64 received, qint64) {
-        if (received > maxBodyBytes && !state->tooLarge) {
-            state->tooLarge = true;
-            raw->abort();
-        }
-    });
+    raw->setReadBufferSize(kReadBufferBytes);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw,
+        [state, raw, maxBodyBytes] { takeArrivedBytes(*state, raw, maxBodyBytes); });
 
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);
@@ -111,9 +130,14 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest
     } else if (status.isValid() && isHttpLevelError(reply->error())) {
         result.arrived = true;
         result.status = status.toInt();
-        result.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        result.contentType = reply->rawHeader("Content-Type");
-        result.body = reply->readAll();
+        takeArrivedBytes(*state, reply, maxBodyBytes);
+        if (state->tooLarge) {
+            result.bodyTooLarge = true;
+        } else {
+            result.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+            result.contentType = reply->rawHeader("Content-Type");
+            result.body = std::move(state->body);
+        }
     } else {
         // Headers that arrived before the exchange broke (a close mid-body) do not make a reply.
         result.errorKind = status.isValid() && reply->error() != QNetworkReply::SslHandshakeFailedError

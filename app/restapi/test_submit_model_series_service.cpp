@@ -1,8 +1,9 @@
 #include "app/restapi/test_submit_model_series_service.h"
 
 #include "app/restapi/api_url.h"
+#include "app/restapi/notice_sink.h"
 #include "app/restapi/own_request.h"
-#include "app/restapi/service_support.h"
+#include "app/restapi/token_source.h"
 #include "platform/json/json_values.h"
 
 #include <QDebug>
@@ -21,8 +22,7 @@ const char *const kStorePath = "/student-attend-test-series-store-data";
 } // namespace
 
 TestSubmitModelSeriesService::TestSubmitModelSeriesService(std::function<void(const QString &)> showError)
-    : m_showError(
-        showError ? std::move(showError) : std::function<void(const QString &)>(&ServiceSupport::showErrorNotice))
+    : m_showError(showError ? std::move(showError) : std::function<void(const QString &)>(&NoticeSink::showError))
 { }
 
 QString TestSubmitModelSeriesService::baseUrl()
@@ -38,7 +38,7 @@ QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissi
     // Copied: the caller may let the service go while the request runs.
     const auto showError = m_showError;
     try {
-        auto tokenRead = ServiceSupport::readStoredToken();
+        auto tokenRead = TokenSource::read();
         const std::optional<QString> token = co_await std::move(tokenRead);
         QNetworkRequest request(QUrl(baseUrl() + QLatin1String(kStorePath)));
         request.setRawHeader("Authorization", "Bearer " + token.value_or(QString()).toUtf8());

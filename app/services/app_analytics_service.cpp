@@ -3,7 +3,7 @@
 #include "app/context/app_engine.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/http_exchange.h"
-#include "app/restapi/stored_token.h"
+#include "app/restapi/token_source.h"
 #include "platform/async/clock.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace {
 
@@ -121,6 +123,7 @@ void AppAnalyticsService::trackApiRequest(qint64 durationMs, const std::optional
     if (last != m_failureReportTimes.constEnd() && now - *last < kFailureRepeatWindow.count())
         return;
     m_failureReportTimes.insert(key, now);
+    _forgetOldFailureReports(now);
 
     Json extra = Json::object();
     extra["event_type"] = "api_request";
@@ -135,6 +138,19 @@ void AppAnalyticsService::trackApiRequest(qint64 durationMs, const std::optional
     sendHeartbeat(QStringLiteral("api_request"), m_currentScreen, m_currentScreen, std::move(extra));
 }
 
+void AppAnalyticsService::_forgetOldFailureReports(qint64 now)
+{
+    if (m_failureReportTimes.size() <= kMaxFailureKeys)
+        return;
+    // Reports past the repeat window suppress nothing; beyond that the oldest go.
+    m_failureReportTimes.removeIf(
+        [now](const auto &entry) { return now - entry.value() >= kFailureRepeatWindow.count(); });
+    while (m_failureReportTimes.size() > kMaxFailureKeys) {
+        auto oldest = std::min_element(m_failureReportTimes.cbegin(), m_failureReportTimes.cend());
+        m_failureReportTimes.remove(oldest.key());
+    }
+}
+
 QCoro::Task<> AppAnalyticsService::sendHeartbeat(
     QString eventName, std::optional<QString> screenName, std::optional<QString> screenTitle, Json extra)
 {
@@ -147,7 +163,7 @@ QCoro::Task<> AppAnalyticsService::sendHeartbeat(
     }
     QPointer<AppAnalyticsService> self(this);
     try {
-        const std::optional<QString> token = co_await StoredToken::read();
+        const std::optional<QString> token = co_await TokenSource::read();
         if (self && token && !token->isEmpty()) {
             const QString name = screenName ? _cleanScreenName(*screenName) : m_currentScreen;
             Json event = Json::object();

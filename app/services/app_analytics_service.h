@@ -26,6 +26,8 @@ public:
     static constexpr std::chrono::milliseconds kScreenRepeatWindow { 20000 };
     static constexpr std::chrono::milliseconds kFailureRepeatWindow { 45000 };
     static constexpr std::chrono::milliseconds kSendTimeout { 6000 };
+    // Failure reports remembered for the repeat window at most; the oldest are forgotten first.
+    static constexpr qsizetype kMaxFailureKeys = 256;
 
     explicit AppAnalyticsService(QObject *parent = nullptr);
     ~AppAnalyticsService() override;
@@ -49,11 +51,13 @@ public:
 
     static QString _cleanScreenName(const QString &name);
     static QString _safeEndpoint(const QString &url);
+    qsizetype failureKeyCount() const { return m_failureReportTimes.size(); }
 
 private:
     QString _getSessionId();
     Json _getDevicePayload();
     Json _getAppVersionPayload();
+    void _forgetOldFailureReports(qint64 now);
 
     ClockTimer *m_heartbeatTimer = nullptr;
     QHash<QString, qint64> m_failureReportTimes;

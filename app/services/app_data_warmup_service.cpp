@@ -3,7 +3,7 @@
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
-#include "app/restapi/service_support.h"
+#include "app/restapi/token_source.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 
@@ -57,7 +57,7 @@ void AppDataWarmupService::warmUpAfterDashboard()
 QCoro::Task<> AppDataWarmupService::_runWarmup()
 {
     try {
-        const auto token = co_await ServiceSupport::readStoredToken();
+        const auto token = co_await TokenSource::read();
         if (token && !token->isEmpty()) {
             co_await delay(kStartPause);
             std::vector<Call> first;

@@ -3,7 +3,8 @@
 #include "app/restapi/api_envelope.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/own_request.h"
-#include "app/restapi/service_support.h"
+#include "app/restapi/replies/reply_rules.h"
+#include "app/restapi/token_source.h"
 #include "platform/json/json_values.h"
 
 #include <QNetworkRequest>
@@ -20,7 +21,7 @@ OwnRequest::Limits limits()
 
 QCoro::Task<QNetworkRequest> request(QString url)
 {
-    const std::optional<QString> token = co_await ServiceSupport::storedToken();
+    const std::optional<QString> token = co_await TokenSource::readOrNone();
     QNetworkRequest result { QUrl(url) };
     for (const auto &[name, value] : CommunityService::_headers(token))
         result.setRawHeader(name, value);
@@ -30,8 +31,7 @@ QCoro::Task<QNetworkRequest> request(QString url)
 // The reply's message in text form when it has one, else fallback.
 QString messageOr(const Json &reply, const char *fallback)
 {
-    const Json &value = JsonRecord::field(reply, "message");
-    return value.is_null() ? QString::fromUtf8(fallback) : jsonTextForm(value);
+    return ReplyRules::messageTextOr(reply, QString::fromUtf8(fallback));
 }
 
 [[noreturn]] void fail(const Json &reply, const char *fallback)
@@ -92,7 +92,7 @@ QCoro::Task<QList<CommunityChannel>> CommunityService::channels()
     const QString url = ApiUrl::endpoint(ApiPath::communityChannels);
     const Json reply = co_await _get(url);
     const Json &data = JsonRecord::field(reply, "data");
-    if (!ApiEnvelopes::isSuccess(reply) || !data.is_array())
+    if (!ReplyRules::statusCodeIs200(reply) || !data.is_array())
         fail(reply, "Unable to load community");
     co_return objectsOf<CommunityChannel>(data);
 }
@@ -104,7 +104,7 @@ QCoro::Task<QList<CommunityPost>> CommunityService::posts(std::optional<qint64> 
         url += QStringLiteral("?channel_id=%1").arg(*channelId);
     const Json reply = co_await _get(url);
     const Json &data = JsonRecord::field(reply, "data");
-    if (!ApiEnvelopes::isSuccess(reply) || !data.is_object() || !JsonRecord::field(data, "items").is_array())
+    if (!ReplyRules::statusCodeIs200(reply) || !data.is_object() || !JsonRecord::field(data, "items").is_array())
         fail(reply, "Unable to load posts");
     co_return objectsOf<CommunityPost>(JsonRecord::field(data, "items"));
 }
@@ -114,7 +114,7 @@ QCoro::Task<CommunityPost> CommunityService::postDetail(qint64 postId)
     const QString url = ApiUrl::communityPostDetail(postId);
     const Json reply = co_await _get(url);
     const Json &data = JsonRecord::field(reply, "data");
-    if (!ApiEnvelopes::isSuccess(reply) || !data.is_object())
+    if (!ReplyRules::statusCodeIs200(reply) || !data.is_object())
         fail(reply, "Unable to load post");
     co_return CommunityPost::fromJson(data);
 }
@@ -123,7 +123,7 @@ QCoro::Task<QString> CommunityService::_action(QString path, Json body, QString 
 {
     const QString url = ApiUrl::base() + path;
     const Json reply = co_await _post(url, std::move(body));
-    if (!ApiEnvelopes::isSuccess(reply))
+    if (!ReplyRules::statusCodeIs200(reply))
         fail(reply, failure.toUtf8().constData());
     co_return messageOr(reply, success.toUtf8().constData());
 }

@@ -5,14 +5,22 @@
 
 #include <optional>
 
+class TokenSource;
+
 // The backend's bearer token in the platform's secure store. Errors of the store reach the caller.
 class SecureStorageService
 {
 public:
     static constexpr const char *tokenKey = "currentToken";
 
+    // The token of this run when one is held, else the stored one.
     static QCoro::Task<std::optional<QString>> getToken();
-    static QCoro::Task<> saveToken(QString token);
+    // Stores the token; with keep false it is held for this run only and any stored token is removed,
+    // so the next start asks to sign in.
+    static QCoro::Task<> saveToken(QString token, bool keep = true);
     // Deletes every entry the app keeps in the secure store, not only the token.
     static QCoro::Task<> clearAll();
+
+    // The token source the app installs for the REST layer.
+    static TokenSource &tokenSource();
 };

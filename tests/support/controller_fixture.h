@@ -1,7 +1,6 @@
 #pragma once
 
 #include "app/controller/controller_support.h"
-#include "app/controller/envelope_decoding.h"
 #include "app/services/app_analytics_service.h"
 #include "fake_backend.h"
 #include "platform/async/fake_clock.h"
@@ -47,12 +46,10 @@ struct ControllerFixture {
                 ++closeProgressCount;
         };
         ControllerSupport::setNoticeRecorder(record);
-        EnvelopeDecoding::setNoticeRecorder(record);
     }
     ~ControllerFixture()
     {
         ControllerSupport::setNoticeRecorder(nullptr);
-        EnvelopeDecoding::setNoticeRecorder(nullptr);
         AppAnalyticsService::setInstance(nullptr);
         Clock::setInstance(nullptr);
         SecureStore::setInstance(nullptr);

@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
 
@@ -31,12 +32,12 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (isSuccess(envelope)) {
+        if (ReplyRules::statusCodeIs200(envelope)) {
             _applyPayload(envelope);
             isLoading = false;
         } else {
             isLoading = false;
-            errorNotice(message(envelope));
+            errorNotice(ReplyRules::messageText(envelope));
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
@@ -54,7 +55,7 @@ void CategoryController::_applyPayload(const Json &envelope)
 
 void CategoryController::_onBackgroundRefresh(quint64 generation, const Json &envelope)
 {
-    if (generation != m_generation || !envelope.is_object() || !isSuccess(envelope))
+    if (generation != m_generation || !envelope.is_object() || !ReplyRules::statusCodeIs200(envelope))
         return;
     try {
         _applyPayload(envelope);

@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -41,9 +42,9 @@ QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
         if (!self || generation != counter)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (!isSuccess(envelope)) {
+        if (!ReplyRules::statusCodeIs200(envelope)) {
             isLoading = false;
-            errorNotice(message(envelope));
+            errorNotice(ReplyRules::messageText(envelope));
             emit changed();
             co_return;
         }
@@ -76,7 +77,7 @@ QCoro::Task<> GetVideoCoursesController::fetchReviews(qint64 refId, QString type
         if (!self || generation != m_reviewsGeneration)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (isSuccess(envelope))
+        if (ReplyRules::statusCodeIs200(envelope))
             packageReviews = readList<ReviewModel>(member(envelope, "data"), "data");
         else
             packageReviews = {};

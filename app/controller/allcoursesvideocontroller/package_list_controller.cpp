@@ -1,6 +1,7 @@
 #include "app/controller/allcoursesvideocontroller/package_list_controller.h"
 
 #include "app/controller/controller_support.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -31,12 +32,12 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (isSuccess(envelope)) {
+        if (ReplyRules::statusCodeIs200(envelope)) {
             _applyPayload(envelope);
             isLoading = false;
         } else {
             isLoading = false;
-            errorNotice(message(envelope));
+            errorNotice(ReplyRules::messageText(envelope));
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
@@ -69,7 +70,7 @@ void PackageListController::setSelectedCategory(qint64 categoryId)
 
 void PackageListController::_onBackgroundRefresh(quint64 generation, const Json &envelope)
 {
-    if (generation != m_generation || !envelope.is_object() || !isSuccess(envelope))
+    if (generation != m_generation || !envelope.is_object() || !ReplyRules::statusCodeIs200(envelope))
         return;
     try {
         _applyPayload(envelope);

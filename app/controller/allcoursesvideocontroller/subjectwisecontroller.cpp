@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
 
@@ -40,7 +41,7 @@ QCoro::Task<> SubjectWiseController::_fetchPage(int page, QCoro::Task<EnvelopeRe
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (isSuccess(envelope)) {
+        if (ReplyRules::statusCodeIs200(envelope)) {
             // The whole page is read before anything changes, so a bad reply leaves the list as it was.
             const Json &data = member(envelope, "data");
             const Json &detail = member(data, "package_detail");
@@ -69,7 +70,7 @@ QCoro::Task<> SubjectWiseController::_fetchPage(int page, QCoro::Task<EnvelopeRe
             }
             isLoading = false;
         } else {
-            const QString text = message(envelope);
+            const QString text = ReplyRules::messageText(envelope);
             errorNotice(text.isEmpty() ? QStringLiteral("Error loading videos") : text);
             // A spinner the screen set before asking must not stay forever.
             isLoading = false;
@@ -94,7 +95,7 @@ QCoro::Task<> SubjectWiseController::fetchTestPackageContents(qint64 subTopicId,
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (isSuccess(envelope)) {
+        if (ReplyRules::statusCodeIs200(envelope)) {
             QList<videocoursesmodel::Data> items = readList<videocoursesmodel::Data>(member(envelope, "data"), "data");
             lessons.clear();
             lessons.append(items);
@@ -102,7 +103,7 @@ QCoro::Task<> SubjectWiseController::fetchTestPackageContents(qint64 subTopicId,
             hasMore = false;
             isLoading = false;
         } else {
-            const QString text = message(envelope);
+            const QString text = ReplyRules::messageText(envelope);
             errorNotice(text.isEmpty() ? QStringLiteral("Error loading test contents") : text);
             isLoading = false;
         }

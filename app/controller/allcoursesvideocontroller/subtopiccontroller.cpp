@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -54,12 +55,12 @@ QCoro::Task<> SubtopicController::_fetch(QCoro::Task<EnvelopeReply> request, boo
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (isSuccess(envelope)) {
+        if (ReplyRules::statusCodeIs200(envelope)) {
             _finishFetch(readList<SubTopicModel>(member(envelope, "data"), "data"));
         } else {
             isLoading = false;
             emit changed();
-            errorNotice(message(envelope));
+            errorNotice(ReplyRules::messageText(envelope));
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)

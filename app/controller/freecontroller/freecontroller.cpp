@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
 
@@ -22,14 +23,14 @@ QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (isSuccess(envelope)) {
+        if (ReplyRules::statusCodeIs200(envelope)) {
             const Json &data = member(envelope, "data");
             freePackages
                 = readList<categorymodel::VideoPackage>(member(data, "video_package_free"), "video_package_free");
             isLoading = false;
         } else {
             isLoading = false;
-            errorNotice(message(envelope));
+            errorNotice(ReplyRules::messageText(envelope));
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)

@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json_values.h"
 
 #include <QDebug>
@@ -33,12 +34,12 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
         if (!self || generation != m_generation)
             co_return;
         const Json decoded = decodeEnvelope(reply);
-        if (isSuccess(decoded)) {
+        if (ReplyRules::statusCodeIs200(decoded)) {
             _applyHomePayload(decoded);
             isLoading = false;
         } else {
             isLoading = false;
-            errorNotice(message(decoded));
+            errorNotice(ReplyRules::messageText(decoded));
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
@@ -52,7 +53,7 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
 
 void HomeController::_onBackgroundRefresh(const Json &envelope)
 {
-    if (!envelope.is_object() || !isSuccess(envelope))
+    if (!envelope.is_object() || !ReplyRules::statusCodeIs200(envelope))
         return;
     try {
         _applyHomePayload(envelope);

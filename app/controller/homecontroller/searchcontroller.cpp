@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
 
@@ -22,7 +23,7 @@ QCoro::Task<> FilterController::fetchSearchFilter(QString search)
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (isSuccess(envelope)) {
+        if (ReplyRules::statusCodeIs200(envelope)) {
             // Both lists are read before either is replaced; a reply without video courses has none.
             QList<SearchModel> tests = readList<SearchModel>(member(envelope, "data"), "data");
             QList<VideoCourse> videos = readOptionalList<VideoCourse>(envelope, "video_course");
@@ -31,7 +32,7 @@ QCoro::Task<> FilterController::fetchSearchFilter(QString search)
             isLoading = false;
         } else {
             isLoading = false;
-            errorNotice(message(envelope));
+            errorNotice(ReplyRules::messageText(envelope));
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)

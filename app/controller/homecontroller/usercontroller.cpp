@@ -5,6 +5,7 @@
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
 #include "platform/storage/preferences.h"
@@ -41,7 +42,7 @@ QCoro::Task<> UserController::fetchProfile(bool forceRefresh)
         if (!self)
             co_return;
         const Json decoded = decodeEnvelope(reply);
-        if (isSuccess(decoded)) {
+        if (ReplyRules::statusCodeIs200(decoded)) {
             const Json &data = member(decoded, "data");
             Profile profile = Profile::fromJson(data);
             const QString state = profile.state.value_or(QStringLiteral("inactive"));
@@ -67,7 +68,7 @@ QCoro::Task<> UserController::fetchProfile(bool forceRefresh)
 
 QString UserController::_profileErrorMessage(const Json &reply)
 {
-    const QString text = JsonValueReaders::asString(JsonRecord::field(reply, "message")).trimmed();
+    const QString text = ReplyRules::messageText(reply).trimmed();
     if (!text.isEmpty())
         return text;
     const Json &codeValue = JsonRecord::firstPresent(reply, { "status_code", "statusCode" });
@@ -94,10 +95,10 @@ QCoro::Task<> UserController::fetchSplash()
         if (!self)
             co_return;
         const Json decoded = decodeEnvelope(reply);
-        if (isSuccess(decoded))
+        if (ReplyRules::statusCodeIs200(decoded))
             splashList = readList<SplashModel>(member(decoded, "data"), "data");
         else
-            errorNotice(message(decoded));
+            errorNotice(ReplyRules::messageText(decoded));
     } catch (const std::exception &error) {
         if (!self)
             co_return;

@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
 
@@ -22,12 +23,12 @@ QCoro::Task<> CategoryTestBatchController::fetchCategoryData()
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (isSuccess(envelope)) {
+        if (ReplyRules::statusCodeIs200(envelope)) {
             categories = readList<CategoryData>(member(envelope, "data"), "data");
             isLoading = false;
         } else {
             isLoading = false;
-            errorNotice(message(envelope));
+            errorNotice(ReplyRules::messageText(envelope));
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)

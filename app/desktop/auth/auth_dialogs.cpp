@@ -309,6 +309,7 @@ QCoro::Task<> DesktopOtpLoginDialog::_verifyOtp()
     }
     QPointer<DesktopOtpLoginDialog> self(this);
     QPointer<UserController> user = m_user;
+    const bool keepSignedIn = m_keepSignedIn;
     setBusy(true);
     std::optional<QString> failure;
     try {
@@ -317,6 +318,7 @@ QCoro::Task<> DesktopOtpLoginDialog::_verifyOtp()
         const AuthReply result = AuthReply::read(reply);
         if (result.ok() && result.token) {
             SignInEnd end;
+            end.keepSignedIn = keepSignedIn;
             end.shown = [self] { return self && self->isOpen(); };
             end.leaving = [self] {
                 self->setBusy(false);

@@ -79,6 +79,8 @@ public:
     bool codeSent() const { return m_codeSent; }
     DesktopInput *mobileInput() const { return m_mobile; }
     DesktopInput *codeInput() const { return m_code; }
+    // False: the token of this sign-in is held for this run only.
+    void setKeepSignedIn(bool keep) { m_keepSignedIn = keep; }
 
     QCoro::Task<> _sendOtp();
     QCoro::Task<> _verifyOtp();
@@ -90,6 +92,7 @@ private:
     DesktopInput *m_mobile;
     DesktopInput *m_code;
     bool m_codeSent = false;
+    bool m_keepSignedIn = true;
 };
 
 // A new password after proving the mobile number with a one-time code. The code's token is needed to

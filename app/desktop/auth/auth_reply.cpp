@@ -1,5 +1,8 @@
 #include "auth_reply.h"
 
+#include "app/restapi/replies/reply_rules.h"
+#include "platform/json/json_values.h"
+
 #include <QRegularExpression>
 
 QString AuthReply::messageOr(const QString &fallback) const
@@ -9,28 +12,14 @@ QString AuthReply::messageOr(const QString &fallback) const
 
 AuthReply AuthReply::read(const EnvelopeReply &reply)
 {
-    Json body;
-    try {
-        body = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size());
-    } catch (const std::exception &) {
-        throw AuthReplyError("The server's reply could not be read.");
-    }
+    const Json &body = reply.decodeBody();
     if (!body.is_object())
         throw AuthReplyError("The server's reply could not be read.");
     AuthReply out;
-    const auto it = body.find("status_code");
-    if (it != body.end()) {
-        if (it->is_number_integer())
-            out.statusCode = int(it->get<qint64>());
-        else if (it->is_string())
-            out.statusCode = QString::fromStdString(it->get<std::string>()).trimmed().toInt();
-    }
-    const auto message = body.find("message");
-    if (message != body.end() && !message->is_null()) {
-        if (!message->is_string())
-            throw AuthReplyError("The server's message is not text.");
-        out.message = QString::fromStdString(message->get<std::string>());
-    }
+    out.statusCode = ReplyRules::statusCodeFromIntegerOrText(body);
+    out.message = ReplyRules::messageIfText(body);
+    if (!out.message && !JsonRecord::field(body, "message").is_null())
+        throw AuthReplyError("The server's message is not text.");
     const auto data = body.find("data");
     if (data != body.end() && data->is_object()) {
         const auto token = data->find("token");

@@ -18,30 +18,30 @@
 #include "platform/state/navigator.h"
 
 #include <QApplication>
-#include <QtMath>
 #include <QCheckBox>
-#include <QLabel>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
 DesktopTextStyle regular(qreal size, const QColor &color)
 {
-    return DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_regular")), { QStringLiteral("Noto Sans Tamil") },
-        400, color, size, 1.45 };
+    return DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_regular")),
+        { QStringLiteral("Noto Sans Tamil") }, 400, color, size, 1.45 };
 }
 
 DesktopTextStyle bold(qreal size, const QColor &color, int weight = 700)
 {
-    return DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")), { QStringLiteral("Noto Sans Tamil") },
-        weight, color, size, 1.25 };
+    return DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")),
+        { QStringLiteral("Noto Sans Tamil") }, weight, color, size, 1.25 };
 }
 
 QSizePolicy wrapping()
@@ -196,8 +196,8 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     column->addWidget(lead);
     column->addSpacing(28);
 
-    m_identifier = new DesktopInput(QStringLiteral("Email or mobile number"), QStringLiteral("Email address or 10-digit mobile"),
-        shellIcon(ShellGlyph::person), DesktopInput::Options {});
+    m_identifier = new DesktopInput(QStringLiteral("Email or mobile number"),
+        QStringLiteral("Email address or 10-digit mobile"), shellIcon(ShellGlyph::person), DesktopInput::Options {});
     m_identifier->setObjectName(QStringLiteral("loginIdentifier"));
     column->addWidget(m_identifier);
     column->addSpacing(18);
@@ -225,13 +225,15 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
 
     auto *options = new QHBoxLayout;
     options->setContentsMargins(0, 0, 0, 0);
-    auto *keep = new QCheckBox(QStringLiteral("Keep me signed in"));
-    keep->setChecked(true);
-    keep->setAccessibleName(QStringLiteral("Keep me signed in"));
-    keep->setFont(regular(13, QColor::fromRgba(DesktopColors::bodyText)).font());
-    options->addWidget(keep);
+    m_keepSignedIn = new QCheckBox(QStringLiteral("Keep me signed in"));
+    m_keepSignedIn->setObjectName(QStringLiteral("keepSignedIn"));
+    m_keepSignedIn->setChecked(true);
+    m_keepSignedIn->setAccessibleName(QStringLiteral("Keep me signed in"));
+    m_keepSignedIn->setFont(regular(13, QColor::fromRgba(DesktopColors::bodyText)).font());
+    options->addWidget(m_keepSignedIn);
     options->addStretch();
-    auto *forgot = DesktopButtons::make(QStringLiteral("Forgot password?"), DesktopButtonStyle::themed(DesktopButtonKind::text));
+    auto *forgot
+        = DesktopButtons::make(QStringLiteral("Forgot password?"), DesktopButtonStyle::themed(DesktopButtonKind::text));
     forgot->setObjectName(QStringLiteral("forgotPassword"));
     forgot->setAccessibleName(QStringLiteral("Forgot password?"));
     connect(forgot, &QPushButton::clicked, this, [this] { _showForgotPasswordDialog(); });
@@ -271,10 +273,12 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     noticeRow->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::phone), DesktopTone::highlight, 36), 0, Qt::AlignTop);
     auto *noticeTexts = new QVBoxLayout;
     noticeTexts->setSpacing(2);
-    noticeTexts->addWidget(new DesktopLabel(QStringLiteral("New to Kestovar?"), bold(14, QColor::fromRgba(DesktopColors::ink), 600)));
-    auto *noticeLine = new DesktopLabel(QStringLiteral("Create your account and buy courses in the Kestovar app on your phone "
-                                                       "(Play Store), then sign in here."),
-        regular(12.5, QColor::fromRgba(DesktopColors::bodyText)));
+    noticeTexts->addWidget(
+        new DesktopLabel(QStringLiteral("New to Kestovar?"), bold(14, QColor::fromRgba(DesktopColors::ink), 600)));
+    auto *noticeLine
+        = new DesktopLabel(QStringLiteral("Create your account and buy courses in the Kestovar app on your phone "
+                                          "(Play Store), then sign in here."),
+            regular(12.5, QColor::fromRgba(DesktopColors::bodyText)));
     noticeLine->setMaxLines(4);
     noticeLine->setMinimumHeight(qCeil(noticeLine->heightForWidth(380 - 28 - 36 - 12)));
     noticeTexts->addWidget(noticeLine);
@@ -288,7 +292,8 @@ void DesktopLoginScreen::_togglePassword()
     m_showPassword = !m_showPassword;
     m_password->setObscure(!m_showPassword);
     const QString tip = m_showPassword ? QStringLiteral("Hide password") : QStringLiteral("Show password");
-    m_eye->setIcon(shellQIcon(m_showPassword ? ShellGlyph::eye : ShellGlyph::eyeOff, QColor::fromRgba(DesktopColors::mutedText), 20));
+    m_eye->setIcon(shellQIcon(
+        m_showPassword ? ShellGlyph::eye : ShellGlyph::eyeOff, QColor::fromRgba(DesktopColors::mutedText), 20));
     m_eye->setToolTip(tip);
     m_eye->setAccessibleName(tip);
 }
@@ -311,17 +316,21 @@ QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)
     heading->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
     column->addWidget(heading);
     column->addSpacing(12);
-    auto *lead = new DesktopLabel(QStringLiteral("Your video classes, online tests and results, all in one place on this PC."),
-        regular(15, soft));
+    auto *lead
+        = new DesktopLabel(QStringLiteral("Your video classes, online tests and results, all in one place on this PC."),
+            regular(15, soft));
     lead->setMaxLines(3);
     lead->setMaximumWidth(460);
     lead->setSizePolicy(wrapping());
     column->addWidget(lead);
     column->addSpacing(tall ? 28 : 18);
     const QList<std::tuple<ShellGlyph, QString, QString>> features {
-        { ShellGlyph::video, QStringLiteral("Video classes and PDF notes"), QStringLiteral("Watch online or download for offline study") },
-        { ShellGlyph::timer, QStringLiteral("Exam-style online tests"), QStringLiteral("Real timer, English and Tamil, answers saved as you go") },
-        { ShellGlyph::trophy, QStringLiteral("Results, rank and solutions"), QStringLiteral("See where you stand and what to revise") },
+        { ShellGlyph::video, QStringLiteral("Video classes and PDF notes"),
+            QStringLiteral("Watch online or download for offline study") },
+        { ShellGlyph::timer, QStringLiteral("Exam-style online tests"),
+            QStringLiteral("Real timer, English and Tamil, answers saved as you go") },
+        { ShellGlyph::trophy, QStringLiteral("Results, rank and solutions"),
+            QStringLiteral("See where you stand and what to revise") },
     };
     for (const auto &[glyph, title, line] : features) {
         auto *row = new QHBoxLayout;
@@ -349,7 +358,8 @@ QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)
         courseColumn->addWidget(new DesktopLabel(QStringLiteral("Continue your course"), bold(14, Qt::white, 600)));
         courseColumn->addWidget(new DesktopLabel(QStringLiteral("Pick up where you left off"), regular(12.5, soft)));
         courseColumn->addSpacing(8);
-        courseColumn->addWidget(new DesktopProgressBar(0.42, 6, QColor::fromRgba(DesktopColors::accentYellow), QColor(255, 255, 255, 46)));
+        courseColumn->addWidget(
+            new DesktopProgressBar(0.42, 6, QColor::fromRgba(DesktopColors::accentYellow), QColor(255, 255, 255, 46)));
         cards->addWidget(course, 3);
         auto *timer = new GlassCard;
         auto *timerRow = new QHBoxLayout(timer);
@@ -462,6 +472,7 @@ QCoro::Task<> DesktopLoginScreen::_login()
 
     QPointer<DesktopLoginScreen> self(this);
     QPointer<UserController> user = m_user;
+    const bool keepSignedIn = m_keepSignedIn->isChecked();
     m_busy = true;
     showProgress();
     std::optional<QString> failure;
@@ -471,6 +482,7 @@ QCoro::Task<> DesktopLoginScreen::_login()
         const AuthReply result = AuthReply::read(reply);
         if (result.ok() && result.token) {
             SignInEnd end;
+            end.keepSignedIn = keepSignedIn;
             end.shown = [self] { return !self.isNull(); };
             end.tokenStored = [message = result.message]() -> QCoro::Task<> {
                 auto closing = closeProgress();
@@ -485,7 +497,8 @@ QCoro::Task<> DesktopLoginScreen::_login()
         auto closing = closeProgress();
         co_await std::move(closing);
         // A success without a token cannot sign anyone in.
-        errorToast(result.ok() ? result.messageOr(QStringLiteral("Sign-in failed. Please try again.")) : result.messageOr(QString()));
+        errorToast(result.ok() ? result.messageOr(QStringLiteral("Sign-in failed. Please try again."))
+                               : result.messageOr(QString()));
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
@@ -501,8 +514,11 @@ QCoro::Task<> DesktopLoginScreen::_login()
 
 void DesktopLoginScreen::_showOtpLoginDialog()
 {
-    if (Navigator *navigator = Navigator::instance())
-        navigator->openDialog(new DesktopOtpLoginDialog(m_user), authDialogOptions(), QStringLiteral("otpLogin"));
+    if (Navigator *navigator = Navigator::instance()) {
+        auto *dialog = new DesktopOtpLoginDialog(m_user);
+        dialog->setKeepSignedIn(m_keepSignedIn->isChecked());
+        navigator->openDialog(dialog, authDialogOptions(), QStringLiteral("otpLogin"));
+    }
 }
 
 void DesktopLoginScreen::_showForgotPasswordDialog()

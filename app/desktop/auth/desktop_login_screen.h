@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class DesktopInput;
+class QCheckBox;
 class DesktopThemeScope;
 class QHBoxLayout;
 class QToolButton;
@@ -49,6 +50,7 @@ private:
     QList<QWidget *> m_panels;
     DesktopInput *m_identifier = nullptr;
     DesktopInput *m_password = nullptr;
+    QCheckBox *m_keepSignedIn = nullptr;
     QToolButton *m_eye = nullptr;
     bool m_showPassword = false;
     bool m_busy = false;

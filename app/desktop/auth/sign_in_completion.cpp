@@ -7,7 +7,7 @@
 
 QCoro::Task<bool> completeSignIn(QString token, QPointer<UserController> user, SignInEnd end)
 {
-    auto saving = SecureStorageService::saveToken(token);
+    auto saving = SecureStorageService::saveToken(token, end.keepSignedIn);
     co_await std::move(saving);
     if (end.tokenStored) {
         auto step = end.tokenStored();

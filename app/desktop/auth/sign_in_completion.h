@@ -18,6 +18,8 @@ struct SignInEnd {
     std::function<void()> leaving;
     // False where the flow goes on after the token (the reset dialog asks for the new password).
     bool openShell = true;
+    // False when the student unticked "keep me signed in": the token serves this run only.
+    bool keepSignedIn = true;
 };
 
 // The end of every successful sign-in (password, OTP, reset): stores the token, then refreshes the

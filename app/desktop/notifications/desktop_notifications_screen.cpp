@@ -9,6 +9,7 @@
 #include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_widgets.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "app/widget/loading_state.h"
 #include "platform/launcher/external_opener.h"
 
@@ -105,7 +106,8 @@ protected:
     }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) && m_onClick)
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
+            && m_onClick)
             m_onClick();
         else
             DesktopDecoratedBox::keyPressEvent(event);
@@ -125,8 +127,9 @@ QToolButton *headerButton(ShellGlyph glyph, const QString &name)
     button->setCursor(Qt::PointingHandCursor);
     button->setToolTip(name);
     button->setAccessibleName(name);
-    button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #E3E6EE; border-radius: 12px; background: #F8F9FC; }"
-                                         "QToolButton:hover { background: #EEF0F4; }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid #E3E6EE; border-radius: 12px; background: #F8F9FC; }"
+                       "QToolButton:hover { background: #EEF0F4; }"));
     return button;
 }
 
@@ -205,8 +208,8 @@ QCoro::Task<> DesktopNotificationsScreen::_load(bool reset)
         const EnvelopeReply reply = co_await std::move(request);
         if (!self || generation != m_generation)
             co_return;
-        const Json envelope = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size());
-        if (ApiEnvelopes::isSuccess(envelope)) {
+        const Json &envelope = reply.decodeBody();
+        if (ReplyRules::statusCodeIs200(envelope)) {
             const Json data = envelope.contains("data") ? envelope["data"] : Json();
             QList<NotifyModel> received;
             if (data.is_object() && data.contains("data") && !data["data"].is_null()) {
@@ -260,7 +263,8 @@ void DesktopNotificationsScreen::_rebuildBody()
     } else if (m_items.isEmpty()) {
         fresh = new QWidget;
         auto *column = new QVBoxLayout(fresh);
-        auto *text = new DesktopLabel(QStringLiteral("No notifications yet."), DesktopText::bodyStrong().withWeight(700));
+        auto *text
+            = new DesktopLabel(QStringLiteral("No notifications yet."), DesktopText::bodyStrong().withWeight(700));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text, 0, Qt::AlignCenter);
     } else {
@@ -282,7 +286,8 @@ void DesktopNotificationsScreen::_rebuildBody()
                 row->addWidget(text);
                 row->addStretch();
             } else {
-                auto *button = DesktopButtons::make(QStringLiteral("Load more"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
+                auto *button = DesktopButtons::make(
+                    QStringLiteral("Load more"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
                 button->setObjectName(QStringLiteral("notificationsLoadMore"));
                 button->setAccessibleName(QStringLiteral("Load more"));
                 button->setIcon(shellQIcon(ShellGlyph::expandMore, QColor::fromRgba(DesktopColors::brand), 18));
@@ -327,7 +332,8 @@ QWidget *DesktopNotificationsScreen::_notificationTile(const NotifyModel &notifi
     row->addWidget(new NotificationPicture(notification.image.value_or(QString())), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    const QString title = notification.title.value_or(QString()).isEmpty() ? QStringLiteral("Notification") : *notification.title;
+    const QString title
+        = notification.title.value_or(QString()).isEmpty() ? QStringLiteral("Notification") : *notification.title;
     auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withSize(16).withWeight(700));
     heading->setMaxLines(2);
     QSizePolicy wrap(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -351,7 +357,8 @@ QWidget *DesktopNotificationsScreen::_notificationTile(const NotifyModel &notifi
         open->setAccessibleName(QStringLiteral("Opens in your browser"));
         open->setObjectName(QStringLiteral("notificationOpenIcon"));
         auto *glyph = new QLabel(open);
-        glyph->setPixmap(shellIcon(ShellGlyph::openInNew).pixmap(20, QColor::fromRgba(DesktopColors::mutedText), devicePixelRatioF()));
+        glyph->setPixmap(shellIcon(ShellGlyph::openInNew)
+                             .pixmap(20, QColor::fromRgba(DesktopColors::mutedText), devicePixelRatioF()));
         glyph->setGeometry(0, 0, 22, 22);
         row->addWidget(open, 0, Qt::AlignTop);
     }

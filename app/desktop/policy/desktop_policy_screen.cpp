@@ -7,6 +7,7 @@
 #include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "app/widget/loading_state.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -91,13 +92,10 @@ QCoro::Task<> DesktopPolicyScreen::_load()
     try {
         auto request = ApiServices::getCmsPage(slug);
         const EnvelopeReply reply = co_await std::move(request);
-        const Json body = Json::parse(reply.body.constData(), reply.body.constData() + reply.body.size());
-        if (body.is_object() && body.contains("status_code")) {
-            const Json &code = body["status_code"];
-            const QString codeText = code.is_string() ? QString::fromStdString(code.get<std::string>())
-                                                      : QString::fromStdString(code.dump());
+        const Json &body = reply.decodeBody();
+        if (ReplyRules::statusCodeTextIs200(body)) {
             const auto data = body.find("data");
-            if (codeText == QLatin1String("200") && data != body.end() && data->is_object()) {
+            if (data != body.end() && data->is_object()) {
                 const auto text = data->find("description");
                 if (text != data->end() && !text->is_null())
                     description = text->is_string() ? QString::fromStdString(text->get<std::string>())

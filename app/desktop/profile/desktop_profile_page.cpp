@@ -17,6 +17,7 @@
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/pickers/date_picker.h"
@@ -56,15 +57,6 @@ const QString couldNotReach = QStringLiteral("Could not reach the server. Check 
 QString trimmedOrEmpty(const std::optional<QString> &value)
 {
     return value ? value->trimmed() : QString();
-}
-
-// A reply counts as done when its status_code, as text, is "200" (the backend sends it either way).
-bool isDone(const Json &reply)
-{
-    if (!reply.is_object())
-        return false;
-    const auto code = reply.find("status_code");
-    return code != reply.end() && jsonTextForm(*code) == QLatin1String("200");
 }
 
 void setButtonText(QPushButton *button, const QString &text)
@@ -951,7 +943,7 @@ QCoro::Task<> DesktopProfilePage::_save()
         const Json reply = co_await std::move(sending);
         if (!self)
             co_return;
-        if (isDone(reply)) {
+        if (ReplyRules::statusCodeTextIs200(reply)) {
             if (user) {
                 auto refreshing = user->fetchProfile(true);
                 co_await std::move(refreshing);
@@ -997,7 +989,7 @@ QCoro::Task<> DesktopProfilePage::_changePhoto()
     try {
         auto sending = ApiServices::updateProfileImg(*path);
         const Json reply = co_await std::move(sending);
-        if (isDone(reply)) {
+        if (ReplyRules::statusCodeTextIs200(reply)) {
             if (user) {
                 auto refreshing = user->fetchProfile(true);
                 co_await std::move(refreshing);

@@ -1,5 +1,7 @@
 #include "catalog_values.h"
 
+#include "app/restapi/replies/reply_rules.h"
+
 #include "platform/json/json_values.h"
 
 #include <cmath>
@@ -37,27 +39,12 @@ bool asBool(const Json &value)
 
 bool isApiOk(const Json &reply)
 {
-    if (!reply.is_object())
-        return false;
-    const auto valueOf = [&reply](const char *key) {
-        const auto found = reply.find(key);
-        return found == reply.end() ? Json() : *found;
-    };
-    if (asInt(valueOf("status_code")) == 200 || asInt(valueOf("status")) == 200)
-        return true;
-    const Json success = valueOf("success");
-    return success.is_boolean() && success.get<bool>();
+    return ReplyRules::statusCodeOrStatusReads200OrSuccessTrue(reply);
 }
 
 QString apiMessage(const Json &reply, const QString &fallback)
 {
-    if (!reply.is_object())
-        return fallback;
-    const auto found = reply.find("message");
-    if (found == reply.end() || found->is_null())
-        return fallback;
-    const QString message = jsonTextForm(*found).trimmed();
-    return message.isEmpty() ? fallback : message;
+    return ReplyRules::trimmedMessageOr(reply, fallback);
 }
 
 QString cleanCategoryName(const std::optional<QString> &name, const QString &fallback)

@@ -84,7 +84,7 @@ private slots:
         QTest::newRow("refused without a message")
             << QByteArray(R"({"status_code":400,"message":null})") << qint64(0) << "Invalid coupon code";
         QTest::newRow("success without data")
-            << QByteArray(R"({"status_code":200})") << qint64(0) << EnvelopeDecoding::unreadableDataText;
+            << QByteArray(R"({"status_code":200})") << qint64(0) << ControllerSupport::unreadableDataText;
     }
     void coupon()
     {

@@ -106,6 +106,22 @@ private slots:
         QCOMPARE(f.backend.requests().size(), 4);
     }
 
+    void oldestEntriesGoPastTheCap()
+    {
+        RestFixture f;
+        const Json envelope = ApiEnvelopes::make(true, 200, Json::object(), QStringLiteral("ok"));
+        const qsizetype count = ApiClient::kMaxCacheEntries + 1;
+        for (qsizetype i = 0; i < count; ++i) {
+            ApiClient::_writeCache(QString::number(i), envelope);
+            f.clock.advance(1);
+        }
+        const QStringList keys = Preferences::instance().keys(QStringLiteral("api_cache_v3_"));
+        QVERIFY(keys.size() < ApiClient::kMaxCacheEntries);
+        QVERIFY(!keys.contains(QStringLiteral("api_cache_v3_0")));
+        QVERIFY(keys.contains(QStringLiteral("api_cache_v3_%1").arg(count - 1)));
+        QVERIFY(ApiClient::_readCache(QString::number(count - 1), false, 45s));
+    }
+
     void forceRefreshOverwrites()
     {
         RestFixture f;

@@ -1,5 +1,6 @@
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json_values.h"
 #include "restapi_support.h"
 #include "test_helpers.h"
@@ -115,7 +116,7 @@ private slots:
         raw.setReply(RawHttpResponder::httpReply("HTTP/1.1 418 ", "  <h1> I am a teapot </h1> "));
         const ApiEnvelope envelope = get(raw.url("/brew"));
         QCOMPARE(ApiEnvelopes::statusCode(envelope), 418);
-        QCOMPARE(ApiEnvelopes::message(envelope), QStringLiteral("I am a teapot"));
+        QCOMPARE(ReplyRules::messageText(envelope), QStringLiteral("I am a teapot"));
     }
 
     void noReplyGives503ByKind()
@@ -126,7 +127,7 @@ private slots:
         const quint16 port = closed.serverPort();
         closed.close();
         ApiEnvelope envelope = get(QStringLiteral("http://127.0.0.1:%1/api/x").arg(port));
-        QCOMPARE(ApiEnvelopes::message(envelope),
+        QCOMPARE(ReplyRules::messageText(envelope),
             QStringLiteral("Internet connection is not available. Please check your network."));
         QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
 
@@ -135,7 +136,7 @@ private slots:
             "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 100\r\n\r\n{\"status\":");
         envelope = get(midBody.url("/api/x"));
         QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
-        QCOMPARE(ApiEnvelopes::message(envelope),
+        QCOMPARE(ReplyRules::messageText(envelope),
             QStringLiteral("Unable to connect to server. Please check your internet and try again."));
 
         envelope = get(QStringLiteral("nonsense://x"));
@@ -160,7 +161,7 @@ private slots:
         if (!tls.available(&why))
             QSKIP(qPrintable(QStringLiteral("No TLS test server: ") + why));
         const ApiEnvelope envelope = get(tls.url("/api/x"));
-        QCOMPARE(ApiEnvelopes::message(envelope), QStringLiteral("Secure connection failed. Please try again."));
+        QCOMPARE(ReplyRules::messageText(envelope), QStringLiteral("Secure connection failed. Please try again."));
         QCOMPARE(ApiEnvelopes::statusCode(envelope), 503);
     }
 
@@ -178,8 +179,8 @@ private slots:
         QVERIFY(!result);
         f.clock.advance(1);
         QTRY_VERIFY(result.has_value());
-        QCOMPARE(
-            ApiEnvelopes::message(*result), QStringLiteral("Server is taking too long to respond. Please try again."));
+        QCOMPARE(ReplyRules::messageText(*result),
+            QStringLiteral("Server is taking too long to respond. Please try again."));
         QCOMPARE(ApiEnvelopes::statusCode(*result), 503);
 
         QVERIFY(f.backend.waitForRequests(1));

@@ -1,6 +1,6 @@
 #include "test_registry.h"
 
-#include "app/restapi/api_replies.h"
+#include "app/restapi/replies/api_replies.h"
 
 #include <QTest>
 

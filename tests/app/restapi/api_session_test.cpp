@@ -1,6 +1,7 @@
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/navigator_session_end_host.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/session_end_host.h"
 #include "platform/async/completer.h"
 #include "platform/json/json_values.h"
@@ -295,7 +296,7 @@ private slots:
         ApiClient::setSessionEndHost(&host);
         f.backend.onJson("POST", "/api/profile-get",
             Json::parse(R"({"status":false,"error_code":"ACCOUNT_SUSPENDED","message":"Contact support"})"), 403);
-        QCOMPARE(ApiEnvelopes::message(f.request()), QStringLiteral("Contact support"));
+        QCOMPARE(ReplyRules::messageText(f.request()), QStringLiteral("Contact support"));
         QTRY_VERIFY(findByText(&root, QStringLiteral("Account access restricted")));
         QVERIFY(findByText(&root, QStringLiteral("Contact support")));
         QVERIFY(!navigator.back()); // neither back nor an outside tap closes it

@@ -153,6 +153,26 @@ private slots:
         QCOMPARE(event["screen_name"].get<std::string>(), std::string("App"));
     }
 
+    void failureMemoryIsBounded()
+    {
+        AnalyticsFixture f;
+        f.secureStore.entries.clear();
+        const QString url = QStringLiteral("https://h.example/api/home-page");
+        const int count = int(AppAnalyticsService::kMaxFailureKeys) + 40;
+        for (int i = 0; i < count; ++i) {
+            f.analytics.trackApiRequest(1, QStringLiteral("e%1").arg(i), QStringLiteral("GET"), 500, false, url);
+            f.clock.advance(10);
+        }
+        QVERIFY(f.analytics.failureKeyCount() <= AppAnalyticsService::kMaxFailureKeys);
+        // The newest reports still hold back their repeats; the oldest were forgotten.
+        f.signIn(QStringLiteral("tok-a"));
+        f.analytics.trackApiRequest(1, QStringLiteral("e%1").arg(count - 1), QStringLiteral("GET"), 500, false, url);
+        f.analytics.trackApiRequest(1, QStringLiteral("e0"), QStringLiteral("GET"), 500, false, url);
+        f.settle();
+        QTRY_COMPARE(f.events().size(), 1);
+        QCOMPARE(f.events().first()["error_message"].get<std::string>(), std::string("e0"));
+    }
+
     void nothingWithoutAToken()
     {
         AnalyticsFixture f;

@@ -1,4 +1,5 @@
 #include "app/restapi/api_client.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json_values.h"
 #include "test_registry.h"
 
@@ -110,7 +111,7 @@ private slots:
         const QByteArray body(ApiClient::kMaxBodyBytes + 1, ' ');
         const auto result = ApiClient::envelopeFromReply(200, "OK", "application/json", body);
         QCOMPARE(ApiEnvelopes::statusCode(result.envelope), 500);
-        QCOMPARE(ApiEnvelopes::message(result.envelope),
+        QCOMPARE(ReplyRules::messageText(result.envelope),
             QStringLiteral("Something went wrong while reading the server response."));
     }
 

@@ -1,4 +1,5 @@
 #include "app/restapi/api_client.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "fake_backend.h"
 #include "platform/storage/secure_store.h"
 #include "test_helpers.h"
@@ -25,7 +26,7 @@ private slots:
         SecureStore::setInstance(nullptr);
         QVERIFY(envelope.has_value());
         QCOMPARE(ApiEnvelopes::statusCode(*envelope), 503);
-        QCOMPARE(ApiEnvelopes::message(*envelope),
+        QCOMPARE(ReplyRules::messageText(*envelope),
             QStringLiteral("Server is taking too long to respond. Please try again."));
         QVERIFY2(elapsed >= 35000 && elapsed < 45000, qPrintable(QString::number(elapsed)));
     }

@@ -2,6 +2,7 @@
 
 #include "app/desktop/shell/catalog_values.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json_values.h"
 
 #include <QDebug>
@@ -20,8 +21,11 @@ const QString testPackagesFailed = QStringLiteral("Unable to load test packages"
 constexpr qint64 noSequence = 999999;
 
 // The reply's envelope, or a failure with the backend's message (or the fallback) when it is not ok.
+// A success whose body was no JSON at all (a captive portal's page) fails too: it is not an empty list.
 Json okReply(const EnvelopeReply &reply, const QString &fallback)
 {
+    if (ReplyRules::isStandInForNonJsonBody(reply.decodeBody()))
+        throw DesktopCatalogError(fallback.toStdString());
     const Json body = asMap(reply.decodeBody());
     if (!isApiOk(body))
         throw DesktopCatalogError(apiMessage(body, fallback).toStdString());
@@ -40,8 +44,7 @@ Json member(const Json &object, const char *key)
 }
 
 // Reads every row with read; a row the model refuses fails the whole list, nothing is returned partly.
-template<typename Record, typename Read>
-QList<Record> readRows(const Json &rows, const QString &fallback, Read read)
+template <typename Record, typename Read> QList<Record> readRows(const Json &rows, const QString &fallback, Read read)
 {
     QList<Record> out;
     out.reserve(qsizetype(rows.size()));
@@ -55,8 +58,7 @@ QList<Record> readRows(const Json &rows, const QString &fallback, Read read)
     return out;
 }
 
-template<typename Package>
-QList<Package> shownPackages(QList<Package> packages)
+template <typename Package> QList<Package> shownPackages(QList<Package> packages)
 {
     packages.removeIf([](const Package &package) { return package.id.value_or(0) <= 0; });
     std::stable_sort(packages.begin(), packages.end(), [](const Package &a, const Package &b) {
@@ -74,11 +76,12 @@ QCoro::Task<QList<DesktopCatalogCategory>> fetchDesktopCategories(QString kind)
     auto request = ApiServices::getCategoryList(kind, options);
     const EnvelopeReply reply = co_await std::move(request);
     const Json body = okReply(reply, categoriesFailed);
-    auto categories = readRows<DesktopCatalogCategory>(listOrEmpty(member(body, "data")), categoriesFailed,
-        [](const Json &row) {
-            const CategoryData data = CategoryData::fromJson(row);
-            return DesktopCatalogCategory(data.id.value_or(0), cleanCategoryName(data.title, QStringLiteral("Category")));
-        });
+    auto categories
+        = readRows<DesktopCatalogCategory>(listOrEmpty(member(body, "data")), categoriesFailed, [](const Json &row) {
+              const CategoryData data = CategoryData::fromJson(row);
+              return DesktopCatalogCategory(
+                  data.id.value_or(0), cleanCategoryName(data.title, QStringLiteral("Category")));
+          });
     categories.removeIf([](const DesktopCatalogCategory &category) { return category.id() <= 0; });
     // Plain code-unit order: upper case before lower case, the same on every machine.
     std::stable_sort(categories.begin(), categories.end(),

@@ -6,10 +6,14 @@
 #include "app/desktop/auth/auth_reply.h"
 #include "app/desktop/auth/desktop_input.h"
 #include "app/desktop/auth/desktop_login_screen.h"
+#include "app/restapi/token_source.h"
+#include "app/services/secure_storage_service.h"
 
+#include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTest>
 #include <QToolButton>
 
@@ -108,6 +112,38 @@ private slots:
         QCOMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopLoginScreen"));
         // The form keeps what was typed.
         QCOMPARE(screen->identifierInput()->text(), identifier);
+    }
+
+    void untickedKeepMeSignedInHoldsTheTokenForThisRunOnly()
+    {
+        ShellFixture f;
+        f.routePriming();
+        f.backend.onJson(
+            "POST", "/api/login", envelope(200, Json { { "token", "tok-run" } }, QStringLiteral("Welcome back!")));
+        const auto forget = qScopeGuard([] {
+            runTask([]() -> QCoro::Task<bool> {
+                co_await SecureStorageService::clearAll();
+                co_return true;
+            }());
+        });
+        auto *screen = openLogin(f);
+        screen->identifierInput()->field()->setText(QStringLiteral("9876543210"));
+        screen->passwordInput()->field()->setText(QStringLiteral("secret"));
+        auto *keep = f.root->findChild<QCheckBox *>(QStringLiteral("keepSignedIn"));
+        QVERIFY(keep && keep->isChecked());
+        clickWidget(keep);
+        QVERIFY(!keep->isChecked());
+        clickWidget(f.root->findChild<QPushButton *>(QStringLiteral("signInButton")));
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopShell"));
+        // Nothing reaches the keyring, so the next start opens sign-in; this run still uses the token.
+        QCOMPARE(f.token(), std::nullopt);
+        QVERIFY(f.store.entries.isEmpty());
+        const auto profiles = f.backend.requestsTo(QStringLiteral("/api/profile-get"));
+        QVERIFY(!profiles.isEmpty());
+        QCOMPARE(profiles.last().header("Authorization"), QByteArray("Bearer tok-run"));
+        const auto held = runTask(TokenSource::read());
+        QVERIFY(held);
+        QCOMPARE(*held, std::optional<QString>(QStringLiteral("tok-run")));
     }
 
     void signInStoresTheTokenAndOpensTheShell()

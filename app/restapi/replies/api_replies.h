@@ -12,14 +12,11 @@
 // Each answers its empty result for any shape it does not expect; none throws.
 namespace ApiReplies {
 
-// True when the envelope is an object whose status_code is the integer 200.
-bool isSuccess(const Json &envelope);
-
-// After a 200 envelope with data present: an object data as a copy, a list as {"messages": list};
-// otherwise nothing.
+// After an envelope whose status_code is the integer 200 with data present: an object data as a copy, a list as
+// {"messages": list}; otherwise nothing.
 std::optional<Json> dataMap(const Json &envelope);
 
-// After a 200 envelope: its data when that is an object; otherwise nothing.
+// After an envelope whose status_code is the integer 200: its data when that is an object; otherwise nothing.
 std::optional<Json> dataObject(const Json &envelope);
 
 // The ticker texts of a 200 envelope whose data is a list: texts as they are, objects by their

@@ -1,4 +1,6 @@
-#include "app/restapi/api_replies.h"
+#include "app/restapi/replies/api_replies.h"
+
+#include "app/restapi/replies/reply_rules.h"
 
 #include "platform/json/json_values.h"
 
@@ -6,15 +8,6 @@
 #include <stdexcept>
 
 namespace {
-
-const Json &member(const Json &object, const char *key)
-{
-    static const Json absent;
-    if (!object.is_object())
-        return absent;
-    const auto it = object.find(key);
-    return it == object.end() ? absent : *it;
-}
 
 // A number truncated to a whole number; throws for anything else.
 qint64 wholeNumber(const Json &value)
@@ -35,17 +28,11 @@ QString textOf(const Json &value)
 
 namespace ApiReplies {
 
-bool isSuccess(const Json &envelope)
-{
-    const auto code = jsonInteger(member(envelope, "status_code"));
-    return code && *code == 200;
-}
-
 std::optional<Json> dataMap(const Json &envelope)
 {
-    if (!isSuccess(envelope))
+    if (!ReplyRules::statusCodeIs200(envelope))
         return std::nullopt;
-    const Json &data = member(envelope, "data");
+    const Json &data = JsonRecord::field(envelope, "data");
     if (data.is_object())
         return data;
     if (data.is_array())
@@ -55,9 +42,9 @@ std::optional<Json> dataMap(const Json &envelope)
 
 std::optional<Json> dataObject(const Json &envelope)
 {
-    if (!isSuccess(envelope))
+    if (!ReplyRules::statusCodeIs200(envelope))
         return std::nullopt;
-    const Json &data = member(envelope, "data");
+    const Json &data = JsonRecord::field(envelope, "data");
     if (data.is_object())
         return data;
     return std::nullopt;
@@ -66,15 +53,15 @@ std::optional<Json> dataObject(const Json &envelope)
 QStringList marqueeTexts(const Json &envelope)
 {
     QStringList texts;
-    const Json &data = member(envelope, "data");
-    if (!isSuccess(envelope) || !data.is_array())
+    const Json &data = JsonRecord::field(envelope, "data");
+    if (!ReplyRules::statusCodeIs200(envelope) || !data.is_array())
         return texts;
     for (const Json &element : data) {
         QString text;
         if (element.is_string())
             text = toQString(element.get<std::string>());
         else if (element.is_object())
-            text = textOf(member(element, "message"));
+            text = textOf(JsonRecord::field(element, "message"));
         text = text.trimmed();
         if (!text.isEmpty())
             texts.append(text);
@@ -86,9 +73,9 @@ QMap<qint64, qint64> videoPositions(const Json &envelope)
 {
     if (!envelope.is_object())
         return {};
-    const Json &data = member(envelope, "data");
+    const Json &data = JsonRecord::field(envelope, "data");
     const Json &source = data.is_object() ? data : envelope;
-    const Json &contents = member(source, "contents");
+    const Json &contents = JsonRecord::field(source, "contents");
     if (!contents.is_array())
         return {};
     QMap<qint64, qint64> positions;
@@ -96,8 +83,8 @@ QMap<qint64, qint64> videoPositions(const Json &envelope)
         for (const Json &element : contents) {
             if (!element.is_object())
                 continue;
-            const Json &id = member(element, "content_id");
-            const Json &watched = member(element, "watched_seconds");
+            const Json &id = JsonRecord::field(element, "content_id");
+            const Json &watched = JsonRecord::field(element, "watched_seconds");
             const qint64 seconds = watched.is_null() ? 0 : wholeNumber(watched);
             if (id.is_null())
                 continue;
@@ -114,14 +101,14 @@ QMap<qint64, qint64> videoPositions(const Json &envelope)
 qint64 resumePosition(const Json &envelope)
 {
     try {
-        const Json &data = member(envelope, "data");
+        const Json &data = JsonRecord::field(envelope, "data");
         if (!data.is_null()) {
             if (!data.is_object())
                 return 0;
-            const Json &watched = member(data, "watched_seconds");
+            const Json &watched = JsonRecord::field(data, "watched_seconds");
             return watched.is_null() ? 0 : wholeNumber(watched);
         }
-        const Json &watched = member(envelope, "watched_seconds");
+        const Json &watched = JsonRecord::field(envelope, "watched_seconds");
         return watched.is_null() ? 0 : wholeNumber(watched);
     } catch (const std::exception &) {
         return 0;
@@ -137,29 +124,30 @@ std::optional<Json> normalisePostOfficePincodePayload(const Json &payload, const
         record = &payload;
     if (!record)
         return std::nullopt;
-    if (textOf(member(*record, "Status")).toLower() != QLatin1String("success"))
+    if (textOf(JsonRecord::field(*record, "Status")).toLower() != QLatin1String("success"))
         return std::nullopt;
-    const Json &offices = member(*record, "PostOffice");
+    const Json &offices = JsonRecord::field(*record, "PostOffice");
     if (!offices.is_array() || offices.empty())
         return std::nullopt;
 
     QList<const Json *> kept;
     for (const Json &office : offices) {
-        if (office.is_object() && !textOf(member(office, "District")).trimmed().isEmpty()
-            && !textOf(member(office, "State")).trimmed().isEmpty())
+        if (office.is_object() && !textOf(JsonRecord::field(office, "District")).trimmed().isEmpty()
+            && !textOf(JsonRecord::field(office, "State")).trimmed().isEmpty())
             kept.append(&office);
     }
     if (kept.isEmpty())
         return std::nullopt;
     const Json *chosen = kept.front();
     for (const Json *office : kept) {
-        if (textOf(member(*office, "DeliveryStatus")).toLower() == QLatin1String("delivery")) {
+        if (textOf(JsonRecord::field(*office, "DeliveryStatus")).toLower() == QLatin1String("delivery")) {
             chosen = office;
             break;
         }
     }
 
-    const auto text = [](const Json &office, const char *key) { return textOf(member(office, key)).toStdString(); };
+    const auto text
+        = [](const Json &office, const char *key) { return textOf(JsonRecord::field(office, key)).toStdString(); };
     Json postOffices = Json::array();
     for (const Json *office : kept) {
         postOffices.push_back(Json { { "name", text(*office, "Name") }, { "city", text(*office, "District") },

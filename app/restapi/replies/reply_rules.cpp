@@ -1,0 +1,118 @@
+#include "app/restapi/replies/reply_rules.h"
+
+#include "platform/json/json_values.h"
+
+#include <cmath>
+
+namespace {
+
+// An integer as it is, another finite number truncated, text holding an integer parsed; else none.
+std::optional<qint64> readsAsInteger(const Json &value)
+{
+    if (const auto integer = jsonInteger(value))
+        return integer;
+    if (const auto real = jsonNumber(value)) {
+        if (!std::isfinite(*real) || std::fabs(*real) >= 9.2e18)
+            return std::nullopt;
+        return qint64(std::trunc(*real));
+    }
+    const QString text = value.is_null() ? QString() : jsonTextForm(value);
+    return parseIntegerText(QStringView(text));
+}
+
+} // namespace
+
+namespace ReplyRules {
+
+bool statusCodeIs200(const Json &envelope)
+{
+    return jsonInteger(JsonRecord::field(envelope, "status_code")) == 200;
+}
+
+bool statusCodeIs200OrStatusTrue(const Json &envelope)
+{
+    return envelope.is_object() && (statusCodeIs200(envelope) || JsonRecord::field(envelope, "status") == Json(true));
+}
+
+bool statusCodeTextIs200(const Json &envelope)
+{
+    const Json &code = JsonRecord::field(envelope, "status_code");
+    return !code.is_null() && jsonTextForm(code) == QLatin1String("200");
+}
+
+int statusCodeFromIntegerOrText(const Json &envelope)
+{
+    const Json &code = JsonRecord::field(envelope, "status_code");
+    if (code.is_number_integer())
+        return int(code.get<qint64>());
+    if (code.is_string())
+        return QString::fromStdString(code.get<std::string>()).trimmed().toInt();
+    return 0;
+}
+
+bool statusCodeOrStatusReads200OrSuccessTrue(const Json &envelope)
+{
+    if (!envelope.is_object())
+        return false;
+    if (readsAsInteger(JsonRecord::field(envelope, "status_code")) == 200
+        || readsAsInteger(JsonRecord::field(envelope, "status")) == 200)
+        return true;
+    const Json &success = JsonRecord::field(envelope, "success");
+    return success.is_boolean() && success.get<bool>();
+}
+
+bool isStandInForNonJsonBody(const Json &envelope)
+{
+    return envelope.is_object() && envelope.size() == 4 && JsonRecord::field(envelope, "status") == Json(true)
+        && envelope.contains("data") && JsonRecord::field(envelope, "data").is_null()
+        && JsonRecord::field(envelope, "message") == Json("Success")
+        && jsonInteger(JsonRecord::field(envelope, "status_code"));
+}
+
+QString messageText(const Json &envelope)
+{
+    const Json &value = JsonRecord::field(envelope, "message");
+    return value.is_null() ? QString() : jsonTextForm(value);
+}
+
+std::optional<QString> messageTextIfPresent(const Json &envelope)
+{
+    const Json &value = JsonRecord::field(envelope, "message");
+    if (value.is_null())
+        return std::nullopt;
+    return jsonTextForm(value);
+}
+
+QString messageTextOr(const Json &envelope, const QString &fallback)
+{
+    return messageTextIfPresent(envelope).value_or(fallback);
+}
+
+QString messageTextOrThrow(const Json &envelope)
+{
+    const Json &value = JsonRecord::field(envelope, "message");
+    if (value.is_null())
+        return {};
+    if (!value.is_string())
+        throw RecordReadError(std::string("\"message\" holds ") + value.type_name() + " where text was expected");
+    return QString::fromStdString(value.get<std::string>());
+}
+
+std::optional<QString> messageIfText(const Json &envelope)
+{
+    const Json &value = JsonRecord::field(envelope, "message");
+    if (!value.is_string())
+        return std::nullopt;
+    return QString::fromStdString(value.get<std::string>());
+}
+
+QString trimmedMessageOr(const Json &envelope, const QString &fallback)
+{
+    const Json &value = JsonRecord::field(envelope, "message");
+    if (value.is_null())
+        return fallback;
+    const QString message = jsonTextForm(value).trimmed();
+    return message.isEmpty() ? fallback : message;
+}
+
+} // namespace ReplyRules

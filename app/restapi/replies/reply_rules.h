@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/json/json.h"
+
+#include <QString>
+
+#include <optional>
+
+// Every way the app reads "did the backend accept this?" and "what did it say?" from an envelope, once
+// each, named by what it accepts. Callers pick the rule their screen was specified with; none parses
+// bytes. Unless a rule says so, anything that is not an object answers false / empty.
+namespace ReplyRules {
+
+// ---- Status ----
+
+// status_code is the integer 200 (200.0 and "200" are refused).
+bool statusCodeIs200(const Json &envelope);
+// status_code is the integer 200, or status is the boolean true.
+bool statusCodeIs200OrStatusTrue(const Json &envelope);
+// status_code written as text is "200": the integer 200 or the text "200" (" 200" and 200.0 are refused).
+bool statusCodeTextIs200(const Json &envelope);
+// status_code as a whole number: an integer as it is, text trimmed and read as an integer; 0 otherwise.
+int statusCodeFromIntegerOrText(const Json &envelope);
+// status_code or status reads as the integer 200 (an integer, a truncated number, or text holding an
+// integer), or success is the boolean true. A status of true alone is refused.
+bool statusCodeOrStatusReads200OrSuccessTrue(const Json &envelope);
+
+// The envelope the transport makes for a 2xx reply whose body held no JSON value of the backend's (a
+// captive portal's page, an empty body): status true, data null, message "Success", nothing else.
+bool isStandInForNonJsonBody(const Json &envelope);
+
+// ---- Message ----
+
+// The message in its text form (numbers and booleans as written, lists and objects as JSON); empty when
+// missing or null.
+QString messageText(const Json &envelope);
+// The same, but none when missing or null.
+std::optional<QString> messageTextIfPresent(const Json &envelope);
+// The same, but fallback when missing or null (an empty message stays empty).
+QString messageTextOr(const Json &envelope, const QString &fallback);
+// The message when it is text; empty when missing or null; any other type throws RecordReadError.
+QString messageTextOrThrow(const Json &envelope);
+// The message when it is text, else none.
+std::optional<QString> messageIfText(const Json &envelope);
+// The message's text form, trimmed, unless missing, null or empty: then fallback.
+QString trimmedMessageOr(const Json &envelope, const QString &fallback);
+
+} // namespace ReplyRules

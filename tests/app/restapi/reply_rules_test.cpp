@@ -1,0 +1,136 @@
+#include "app/restapi/api_client.h"
+#include "app/restapi/replies/reply_rules.h"
+#include "platform/json/json_values.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+namespace {
+
+QByteArray text(const Json &json)
+{
+    return QByteArray::fromStdString(json.dump());
+}
+
+} // namespace
+
+// Each envelope rule against the same replies: what one rule accepts another may refuse.
+class ReplyRulesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void statusRules_data()
+    {
+        QTest::addColumn<QByteArray>("envelope");
+        // statusCodeIs200, statusCodeIs200OrStatusTrue, statusCodeTextIs200, statusCodeFromIntegerOrText,
+        // statusCodeOrStatusReads200OrSuccessTrue
+        QTest::addColumn<bool>("integer");
+        QTest::addColumn<bool>("integerOrStatusTrue");
+        QTest::addColumn<bool>("textForm");
+        QTest::addColumn<int>("integerOrText");
+        QTest::addColumn<bool>("lenient");
+        QTest::newRow("integer 200") << text({ { "status_code", 200 } }) << true << true << true << 200 << true;
+        QTest::newRow("text 200") << text({ { "status_code", "200" } }) << false << false << true << 200 << true;
+        QTest::newRow("text with spaces")
+            << text({ { "status_code", " 200 " } }) << false << false << false << 200 << true;
+        QTest::newRow("real 200.0") << text({ { "status_code", 200.0 } }) << false << false << false << 0 << true;
+        QTest::newRow("status true only") << text({ { "status", true } }) << false << true << false << 0 << false;
+        QTest::newRow("status 200") << text({ { "status", 200 } }) << false << false << false << 0 << true;
+        QTest::newRow("success true") << text({ { "success", true } }) << false << false << false << 0 << true;
+        QTest::newRow("success as text") << text({ { "success", "true" } }) << false << false << false << 0 << false;
+        QTest::newRow("integer 500, status true")
+            << text({ { "status", true }, { "status_code", 500 } }) << false << true << false << 500 << false;
+        QTest::newRow("not an object") << text(Json::array({ 200 })) << false << false << false << 0 << false;
+    }
+    void statusRules()
+    {
+        QFETCH(QByteArray, envelope);
+        QFETCH(bool, integer);
+        QFETCH(bool, integerOrStatusTrue);
+        QFETCH(bool, textForm);
+        QFETCH(int, integerOrText);
+        QFETCH(bool, lenient);
+        const Json value = Json::parse(envelope.toStdString());
+        QCOMPARE(ReplyRules::statusCodeIs200(value), integer);
+        QCOMPARE(ReplyRules::statusCodeIs200OrStatusTrue(value), integerOrStatusTrue);
+        QCOMPARE(ReplyRules::statusCodeTextIs200(value), textForm);
+        QCOMPARE(ReplyRules::statusCodeFromIntegerOrText(value), integerOrText);
+        QCOMPARE(ReplyRules::statusCodeOrStatusReads200OrSuccessTrue(value), lenient);
+    }
+
+    void messageRules_data()
+    {
+        QTest::addColumn<QByteArray>("envelope");
+        QTest::addColumn<QString>("text"); // messageText
+        QTest::addColumn<QString>("strict"); // messageTextOrThrow; "throws" when it does
+        QTest::addColumn<QString>("ifText"); // messageIfText; "none" when none
+        QTest::addColumn<QString>("orFallback"); // trimmedMessageOr with fallback "F"
+        QTest::addColumn<QString>("textOr"); // messageTextOr with fallback "F" (messageTextIfPresent alike)
+        // clang-format off
+        QTest::newRow("text") << text({ { "message", " Saved " } }) << " Saved " << " Saved " << " Saved " << "Saved" << " Saved ";
+        QTest::newRow("number") << text({ { "message", 42 } }) << "42" << "throws" << "none" << "42" << "42";
+        QTest::newRow("list") << text({ { "message", Json::array({ "a" }) } }) << "[\"a\"]" << "throws" << "none" << "[\"a\"]" << "[\"a\"]";
+        QTest::newRow("null") << text({ { "message", nullptr } }) << "" << "" << "none" << "F" << "F";
+        QTest::newRow("missing") << text(Json::object()) << "" << "" << "none" << "F" << "F";
+        QTest::newRow("blank") << text({ { "message", "  " } }) << "  " << "  " << "  " << "F" << "  ";
+        // clang-format on
+    }
+    void messageRules()
+    {
+        QFETCH(QByteArray, envelope);
+        QFETCH(QString, text);
+        QFETCH(QString, strict);
+        QFETCH(QString, ifText);
+        QFETCH(QString, orFallback);
+        QFETCH(QString, textOr);
+        const Json value = Json::parse(envelope.toStdString());
+        QCOMPARE(ReplyRules::messageText(value), text);
+        QString strictSeen;
+        try {
+            strictSeen = ReplyRules::messageTextOrThrow(value);
+        } catch (const RecordReadError &) {
+            strictSeen = QStringLiteral("throws");
+        }
+        QCOMPARE(strictSeen, strict);
+        QCOMPARE(ReplyRules::messageIfText(value).value_or(QStringLiteral("none")), ifText);
+        QCOMPARE(ReplyRules::trimmedMessageOr(value, QStringLiteral("F")), orFallback);
+        QCOMPARE(ReplyRules::messageTextOr(value, QStringLiteral("F")), textOr);
+        QCOMPARE(ReplyRules::messageTextIfPresent(value).value_or(QStringLiteral("F")), textOr);
+    }
+
+    // Only the transport's envelope for a body without JSON counts, not a backend reply that looks alike.
+    void standInForABodyWithoutJson_data()
+    {
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("standIn");
+        QTest::newRow("html page") << QByteArray("text/html") << QByteArray("<html>Sign in to Wi-Fi</html>") << true;
+        QTest::newRow("empty body") << QByteArray("application/json") << QByteArray() << true;
+        QTest::newRow("empty list") << QByteArray("application/json") << QByteArray("[]") << false;
+        QTest::newRow("backend object") << QByteArray("application/json")
+                                        << QByteArray("{\"status\":true,\"status_code\":200,\"data\":[]}") << false;
+    }
+    void standInForABodyWithoutJson()
+    {
+        QFETCH(QByteArray, contentType);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, standIn);
+        const ApiEnvelope envelope = ApiClient::envelopeFromReply(200, "OK", contentType, body).envelope;
+        QCOMPARE(ReplyRules::isStandInForNonJsonBody(envelope), standIn);
+        QVERIFY(ReplyRules::statusCodeIs200(envelope));
+    }
+
+    void envelopeReplyKeepsTheEnvelopeAndMakesBytesOnDemand()
+    {
+        const ApiEnvelope envelope = ApiEnvelopes::make(true, 200, Json { { "n", 3 } }, QStringLiteral("ok"));
+        const EnvelopeReply reply = EnvelopeReply::fromEnvelope(envelope);
+        QCOMPARE(reply.statusCode, 200);
+        QVERIFY(reply.decodeBody() == envelope);
+        QCOMPARE(reply.body(), QByteArray(R"({"status":true,"status_code":200,"data":{"n":3},"message":"ok"})"));
+        QVERIFY(EnvelopeReply().body().isEmpty());
+        QVERIFY(EnvelopeReply().envelope() == Json::object());
+    }
+};
+
+KESTOVAR_TEST(ReplyRulesTest)
+#include "reply_rules_test.moc"

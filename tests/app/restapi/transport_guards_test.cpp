@@ -1,0 +1,150 @@
+#include "app/restapi/api_client.h"
+#include "app/restapi/replies/reply_rules.h"
+#include "restapi_support.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTest>
+
+namespace {
+
+// Accepts connections on a second loopback address and keeps whatever they send.
+class OtherHost : public QObject
+{
+public:
+    OtherHost()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                socket->setParent(this);
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { received += socket->readAll(); });
+                ++connections;
+            }
+        });
+    }
+    bool listen() { return m_server.listen(QHostAddress(QStringLiteral("127.0.0.2")), 0); }
+    QString url(const QString &path) const
+    {
+        return QStringLiteral("http://127.0.0.2:%1%2").arg(m_server.serverPort()).arg(path);
+    }
+    int connections = 0;
+    QByteArray received;
+
+private:
+    QTcpServer m_server;
+};
+
+// Answers every request with a chunked 200 that never ends before `total` bytes, written only as
+// fast as the client takes them; counts what it handed to the socket.
+class ChunkedFirehose : public QObject
+{
+public:
+    explicit ChunkedFirehose(qint64 total)
+        : m_total(total)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            QTcpSocket *socket = m_server.nextPendingConnection();
+            socket->setParent(this);
+            connect(socket, &QTcpSocket::readyRead, socket, [this, socket] {
+                socket->readAll();
+                if (m_started)
+                    return;
+                m_started = true;
+                socket->write(
+                    "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nTransfer-Encoding: chunked\r\n\r\n");
+                feed(socket);
+            });
+            connect(socket, &QTcpSocket::bytesWritten, socket, [this, socket](qint64 bytes) {
+                written += bytes;
+                feed(socket);
+            });
+            connect(socket, &QTcpSocket::disconnected, socket, [this] { closed = true; });
+        });
+    }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/api/big").arg(m_server.serverPort()); }
+    qint64 written = 0;
+    bool closed = false;
+
+private:
+    void feed(QTcpSocket *socket)
+    {
+        static const QByteArray chunk = QByteArray::number(kChunk, 16) + "\r\n" + QByteArray(kChunk, ' ') + "\r\n";
+        while (socket->state() == QAbstractSocket::ConnectedState && socket->bytesToWrite() < kChunk) {
+            if (m_queued >= m_total) {
+                if (!m_ended)
+                    socket->write("0\r\n\r\n");
+                m_ended = true;
+                return;
+            }
+            socket->write(chunk);
+            m_queued += kChunk;
+        }
+    }
+    static constexpr int kChunk = 1024 * 1024;
+    QTcpServer m_server;
+    qint64 m_total;
+    qint64 m_queued = 0;
+    bool m_started = false;
+    bool m_ended = false;
+};
+
+} // namespace
+
+// What the transport refuses to do whatever the server answers.
+class TransportGuardsTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void credentialsNeverFollowARedirectToAnotherHost_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("authorization");
+        QTest::newRow("sign-in body, no token") << QByteArray("POST") << QString();
+        QTest::newRow("token on a read") << QByteArray("GET") << QStringLiteral("Bearer tok-9");
+    }
+    void credentialsNeverFollowARedirectToAnotherHost()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, authorization);
+        RestFixture f;
+        OtherHost other;
+        if (!other.listen())
+            QSKIP("no second loopback address here");
+        RawHttpResponder first;
+        first.setReply("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + other.url("/api/login").toUtf8()
+            + "\r\nContent-Length: 0\r\n\r\n");
+        ApiHeaders headers;
+        if (!authorization.isEmpty())
+            headers.append({ QStringLiteral("Authorization"), authorization });
+        const QString body = QString::fromStdString(Json { { "email", "a@b.cd" }, { "password", "pw-secret" } }.dump());
+        auto request = method == "POST" ? ApiClient::postData(first.url("/api/login"), headers, body)
+                                        : ApiClient::getData(first.url("/api/login"), headers);
+        const std::optional<ApiEnvelope> envelope = runTask(std::move(request), 10000);
+        QVERIFY(envelope);
+        QVERIFY(!ReplyRules::statusCodeIs200(*envelope));
+        QCOMPARE(first.requests().size(), 1);
+        QTest::qWait(50);
+        QCOMPARE(other.connections, 0);
+        QVERIFY(!other.received.contains("pw-secret"));
+    }
+
+    void anEndlessReplyIsCutSoonAfterTheCap()
+    {
+        RestFixture f;
+        ChunkedFirehose server(200LL * 1024 * 1024);
+        const std::optional<ApiEnvelope> envelope = runTask(ApiClient::getData(server.url()), 60000);
+        QVERIFY(envelope);
+        QCOMPARE(ApiEnvelopes::statusCode(*envelope), 500);
+        QCOMPARE(ReplyRules::messageText(*envelope),
+            QStringLiteral("Something went wrong while reading the server response."));
+        // What the server could hand over is the cap plus what the sockets buffer, not the whole stream.
+        QVERIFY2(server.written < ApiClient::kMaxBodyBytes + 16LL * 1024 * 1024,
+            qPrintable(QString::number(server.written)));
+    }
+};
+
+KESTOVAR_TEST(TransportGuardsTest)
+#include "transport_guards_test.moc"
