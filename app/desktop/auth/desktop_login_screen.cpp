@@ -4,45 +4,45 @@
 #include "app/desktop/auth/auth_dialogs.h"
 #include "app/desktop/auth/auth_reply.h"
 #include "app/desktop/auth/desktop_input.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/desktop_shell.h"
-#include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_widgets.h"
 #include "app/restapi/api_services.h"
 #include "app/services/secure_storage_service.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 #include "app/widget/notices.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
 #include <QApplication>
-#include <QtMath>
 #include <QCheckBox>
-#include <QLabel>
 #include <QDebug>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtMath>
 
 namespace {
 
 DesktopTextStyle regular(qreal size, const QColor &color)
 {
-    return DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_regular")), { QStringLiteral("Noto Sans Tamil") },
-        400, color, size, 1.45 };
+    return DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_regular")),
+        { QStringLiteral("Noto Sans Tamil") }, 400, color, size, 1.45 };
 }
 
 DesktopTextStyle bold(qreal size, const QColor &color, int weight = 700)
 {
-    return DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")), { QStringLiteral("Noto Sans Tamil") },
-        weight, color, size, 1.25 };
+    return DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")),
+        { QStringLiteral("Noto Sans Tamil") }, weight, color, size, 1.25 };
 }
 
 QSizePolicy wrapping()
@@ -197,8 +197,8 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     column->addWidget(lead);
     column->addSpacing(28);
 
-    m_identifier = new DesktopInput(QStringLiteral("Email or mobile number"), QStringLiteral("Email address or 10-digit mobile"),
-        shellIcon(ShellGlyph::person), DesktopInput::Options {});
+    m_identifier = new DesktopInput(QStringLiteral("Email or mobile number"),
+        QStringLiteral("Email address or 10-digit mobile"), KitIcon(IconName::person), DesktopInput::Options {});
     m_identifier->setObjectName(QStringLiteral("loginIdentifier"));
     column->addWidget(m_identifier);
     column->addSpacing(18);
@@ -216,8 +216,8 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     passwordOptions.obscure = true;
     passwordOptions.trailing = m_eye;
     passwordOptions.onSubmit = [this] { _login(); };
-    m_password = new DesktopInput(QStringLiteral("Password"), QStringLiteral("Enter your password"),
-        shellIcon(ShellGlyph::lock), passwordOptions);
+    m_password = new DesktopInput(
+        QStringLiteral("Password"), QStringLiteral("Enter your password"), KitIcon(IconName::lock), passwordOptions);
     m_password->setObjectName(QStringLiteral("loginPassword"));
     column->addWidget(m_password);
     m_showPassword = true;
@@ -232,7 +232,8 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     keep->setFont(regular(13, QColor::fromRgba(DesktopColors::bodyText)).font());
     options->addWidget(keep);
     options->addStretch();
-    auto *forgot = DesktopButtons::make(QStringLiteral("Forgot password?"), DesktopButtonStyle::themed(DesktopButtonKind::text));
+    auto *forgot
+        = DesktopButtons::make(QStringLiteral("Forgot password?"), DesktopButtonStyle::themed(DesktopButtonKind::text));
     forgot->setObjectName(QStringLiteral("forgotPassword"));
     forgot->setAccessibleName(QStringLiteral("Forgot password?"));
     connect(forgot, &QPushButton::clicked, this, [this] { _showForgotPasswordDialog(); });
@@ -245,7 +246,7 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     auto *signIn = DesktopButtons::make(QStringLiteral("Sign in"), primary);
     signIn->setObjectName(QStringLiteral("signInButton"));
     signIn->setAccessibleName(QStringLiteral("Sign in"));
-    signIn->setIcon(shellQIcon(ShellGlyph::arrowForward, Qt::white, 18));
+    signIn->setIcon(KitIcon(IconName::arrowForward).toQIcon(Qt::white, 18));
     signIn->setLayoutDirection(Qt::RightToLeft);
     signIn->setFixedHeight(48);
     connect(signIn, &QPushButton::clicked, this, [this] { _login(); });
@@ -259,7 +260,7 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     auto *otp = DesktopButtons::make(QStringLiteral("Sign in with OTP"), outlined);
     otp->setObjectName(QStringLiteral("otpButton"));
     otp->setAccessibleName(QStringLiteral("Sign in with OTP"));
-    otp->setIcon(shellQIcon(ShellGlyph::message, QColor::fromRgba(DesktopColors::brand), 18));
+    otp->setIcon(KitIcon(IconName::message).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
     otp->setFixedHeight(48);
     connect(otp, &QPushButton::clicked, this, [this] { _showOtpLoginDialog(); });
     column->addWidget(otp);
@@ -269,13 +270,16 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(14, 12, 14, 12);
     noticeRow->setSpacing(12);
-    noticeRow->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::phone), DesktopTone::highlight, 36), 0, Qt::AlignTop);
+    noticeRow->addWidget(
+        new DesktopIconBox(KitIcon(IconName::smartphone), DesktopTone::highlight, 36), 0, Qt::AlignTop);
     auto *noticeTexts = new QVBoxLayout;
     noticeTexts->setSpacing(2);
-    noticeTexts->addWidget(new DesktopLabel(QStringLiteral("New to Kestovar?"), bold(14, QColor::fromRgba(DesktopColors::ink), 600)));
-    auto *noticeLine = new DesktopLabel(QStringLiteral("Create your account and buy courses in the Kestovar app on your phone "
-                                                       "(Play Store), then sign in here."),
-        regular(12.5, QColor::fromRgba(DesktopColors::bodyText)));
+    noticeTexts->addWidget(
+        new DesktopLabel(QStringLiteral("New to Kestovar?"), bold(14, QColor::fromRgba(DesktopColors::ink), 600)));
+    auto *noticeLine
+        = new DesktopLabel(QStringLiteral("Create your account and buy courses in the Kestovar app on your phone "
+                                          "(Play Store), then sign in here."),
+            regular(12.5, QColor::fromRgba(DesktopColors::bodyText)));
     noticeLine->setMaxLines(4);
     noticeLine->setMinimumHeight(qCeil(noticeLine->heightForWidth(380 - 28 - 36 - 12)));
     noticeTexts->addWidget(noticeLine);
@@ -289,7 +293,8 @@ void DesktopLoginScreen::_togglePassword()
     m_showPassword = !m_showPassword;
     m_password->setObscure(!m_showPassword);
     const QString tip = m_showPassword ? QStringLiteral("Hide password") : QStringLiteral("Show password");
-    m_eye->setIcon(shellQIcon(m_showPassword ? ShellGlyph::eye : ShellGlyph::eyeOff, QColor::fromRgba(DesktopColors::mutedText), 20));
+    m_eye->setIcon(KitIcon(m_showPassword ? IconName::visibility : IconName::visibilityOff)
+                       .toQIcon(QColor::fromRgba(DesktopColors::mutedText), 20));
     m_eye->setToolTip(tip);
     m_eye->setAccessibleName(tip);
 }
@@ -312,22 +317,26 @@ QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)
     heading->setStyleSheet(QStringLiteral("color: #FFFFFF; background: transparent;"));
     column->addWidget(heading);
     column->addSpacing(12);
-    auto *lead = new DesktopLabel(QStringLiteral("Your video classes, online tests and results, all in one place on this PC."),
-        regular(15, soft));
+    auto *lead
+        = new DesktopLabel(QStringLiteral("Your video classes, online tests and results, all in one place on this PC."),
+            regular(15, soft));
     lead->setMaxLines(3);
     lead->setMaximumWidth(460);
     lead->setSizePolicy(wrapping());
     column->addWidget(lead);
     column->addSpacing(tall ? 28 : 18);
-    const QList<std::tuple<ShellGlyph, QString, QString>> features {
-        { ShellGlyph::video, QStringLiteral("Video classes and PDF notes"), QStringLiteral("Watch online or download for offline study") },
-        { ShellGlyph::timer, QStringLiteral("Exam-style online tests"), QStringLiteral("Real timer, English and Tamil, answers saved as you go") },
-        { ShellGlyph::trophy, QStringLiteral("Results, rank and solutions"), QStringLiteral("See where you stand and what to revise") },
+    const QList<std::tuple<IconName, QString, QString>> features {
+        { IconName::videocam, QStringLiteral("Video classes and PDF notes"),
+            QStringLiteral("Watch online or download for offline study") },
+        { IconName::timer, QStringLiteral("Exam-style online tests"),
+            QStringLiteral("Real timer, English and Tamil, answers saved as you go") },
+        { IconName::emojiEvents, QStringLiteral("Results, rank and solutions"),
+            QStringLiteral("See where you stand and what to revise") },
     };
     for (const auto &[glyph, title, line] : features) {
         auto *row = new QHBoxLayout;
         row->setSpacing(14);
-        auto *tile = new DesktopIconBox(shellIcon(glyph), DesktopTone::highlight, 42);
+        auto *tile = new DesktopIconBox(KitIcon(glyph), DesktopTone::highlight, 42);
         row->addWidget(tile, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -350,13 +359,14 @@ QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)
         courseColumn->addWidget(new DesktopLabel(QStringLiteral("Continue your course"), bold(14, Qt::white, 600)));
         courseColumn->addWidget(new DesktopLabel(QStringLiteral("Pick up where you left off"), regular(12.5, soft)));
         courseColumn->addSpacing(8);
-        courseColumn->addWidget(new DesktopProgressBar(0.42, 6, QColor::fromRgba(DesktopColors::accentYellow), QColor(255, 255, 255, 46)));
+        courseColumn->addWidget(
+            new DesktopProgressBar(0.42, 6, QColor::fromRgba(DesktopColors::accentYellow), QColor(255, 255, 255, 46)));
         cards->addWidget(course, 3);
         auto *timer = new GlassCard;
         auto *timerRow = new QHBoxLayout(timer);
         timerRow->setContentsMargins(16, 14, 16, 14);
         timerRow->setSpacing(12);
-        timerRow->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::timer), DesktopTone::highlight, 40));
+        timerRow->addWidget(new DesktopIconBox(KitIcon(IconName::timer), DesktopTone::highlight, 40));
         auto *timerTexts = new QVBoxLayout;
         timerTexts->setSpacing(0);
         timerTexts->addWidget(new DesktopLabel(QStringLiteral("Exam timer"), regular(12.5, soft)));
@@ -490,7 +500,8 @@ QCoro::Task<> DesktopLoginScreen::_login()
         auto closing = closeProgress();
         co_await std::move(closing);
         // A success without a token cannot sign anyone in.
-        errorToast(result.ok() ? result.messageOr(QStringLiteral("Sign-in failed. Please try again.")) : result.messageOr(QString()));
+        errorToast(result.ok() ? result.messageOr(QStringLiteral("Sign-in failed. Please try again."))
+                               : result.messageOr(QString()));
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }

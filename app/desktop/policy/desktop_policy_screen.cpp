@@ -1,13 +1,13 @@
 #include "desktop_policy_screen.h"
 
 #include "app/controller/cmscontroller.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_card.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/restapi/api_services.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 
@@ -121,7 +121,7 @@ void DesktopPolicyScreen::_rebuildBody()
         fresh = new QWidget;
         auto *column = new QVBoxLayout(fresh);
         column->addStretch();
-        column->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
+        column->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
         column->addStretch();
     } else {
         auto *inner = new QWidget;
@@ -134,18 +134,19 @@ void DesktopPolicyScreen::_rebuildBody()
         if (hasReadableText(m_description)) {
             auto *browser = new PolicyTextBrowser;
             browser->setObjectName(QStringLiteral("policyText"));
-            browser->document()->setDefaultStyleSheet(QStringLiteral(
-                "body { font-size: 15px; line-height: 165%; color: #3A4057; }"
-                "h1 { font-size: 22px; color: #1B1F2E; } h2 { font-size: 18px; color: #1B1F2E; }"
-                "h3 { font-size: 16px; color: #1B1F2E; }"));
+            browser->document()->setDefaultStyleSheet(
+                QStringLiteral("body { font-size: 15px; line-height: 165%; color: #3A4057; }"
+                               "h1 { font-size: 22px; color: #1B1F2E; } h2 { font-size: 18px; color: #1B1F2E; }"
+                               "h3 { font-size: 16px; color: #1B1F2E; }"));
             browser->setHtml(m_description);
             browser->setAccessibleName(title);
             cardColumn->addWidget(browser);
         } else {
             auto *heading = new DesktopLabel(QStringLiteral("This page is being updated"), DesktopText::sectionTitle());
             cardColumn->addWidget(heading);
-            auto *line = new DesktopLabel(QStringLiteral("Please check back soon. For questions, contact Kestovar support."),
-                DesktopText::body());
+            auto *line
+                = new DesktopLabel(QStringLiteral("Please check back soon. For questions, contact Kestovar support."),
+                    DesktopText::body());
             line->setMaxLines(3);
             QSizePolicy wrap(QSizePolicy::Ignored, QSizePolicy::Preferred);
             wrap.setHeightForWidth(true);

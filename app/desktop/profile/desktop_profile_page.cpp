@@ -2,21 +2,22 @@
 
 #include "app/controller/cmscontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/desktop/desktop_dialog.h"
-#include "app/desktop/desktop_theme.h"
-#include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
+#include "app/desktop/kit/desktop_dialog.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/policy/desktop_policy_screen.h"
+#include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/shell/purchase_routing.h"
-#include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/pickers/date_picker.h"
@@ -81,21 +82,6 @@ QWidget *hairline()
     palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::hairline));
     line->setPalette(palette);
     return line;
-}
-
-// A small arc that turns while a button's work runs.
-QIcon spinnerIcon(int phase, const QColor &color)
-{
-    const int side = 16;
-    QPixmap pixmap(side * 2, side * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(2, 2, side - 4, side - 4), -phase * 30 * 16, 270 * 16);
-    painter.end();
-    return QIcon(pixmap);
 }
 
 // The brand banner over the top of the header card, with the avatar in its white ring across the
@@ -165,7 +151,7 @@ private:
 class HelpLink : public QAbstractButton
 {
 public:
-    HelpLink(ShellGlyph glyph, DesktopTone tone, const QString &text, bool external, QWidget *parent = nullptr)
+    HelpLink(IconName glyph, DesktopTone tone, const QString &text, bool external, QWidget *parent = nullptr)
         : QAbstractButton(parent)
     {
         setObjectName(QStringLiteral("helpLink"));
@@ -176,13 +162,13 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(12);
-        row->addWidget(new DesktopIconBox(shellIcon(glyph), tone, 36));
+        row->addWidget(new DesktopIconBox(KitIcon(glyph), tone, 36));
         auto *label = new DesktopLabel(text, DesktopText::bodyStrong());
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label, 1);
         auto *trailing = new QLabel;
-        const ShellGlyph mark = external ? ShellGlyph::openInNew : ShellGlyph::chevronRight;
-        trailing->setPixmap(shellQIcon(mark, QColor::fromRgba(DesktopColors::mutedText), 18).pixmap(18, 18));
+        const IconName mark = external ? IconName::openInNew : IconName::chevronRight;
+        trailing->setPixmap(KitIcon(mark).toQIcon(QColor::fromRgba(DesktopColors::mutedText), 18).pixmap(18, 18));
         trailing->setAccessibleName(external ? QStringLiteral("Opens in your browser") : QString());
         row->addWidget(trailing);
         for (QWidget *child : findChildren<QWidget *>())
@@ -303,20 +289,20 @@ HelpCard::HelpCard(QWidget *parent)
         new DesktopLabel(QStringLiteral("Help and policies"), DesktopText::cardTitle().withSize(16).withWeight(600)));
     column->addSpacing(8);
 
-    auto *privacy = new HelpLink(ShellGlyph::privacy, DesktopTone::brand, QStringLiteral("Privacy policy"), false);
+    auto *privacy = new HelpLink(IconName::privacyTip, DesktopTone::brand, QStringLiteral("Privacy policy"), false);
     connect(privacy, &QAbstractButton::clicked, this, [] {
         if (Navigator *navigator = Navigator::instance())
             navigator->push(new DesktopPolicyScreen(QStringLiteral("Privacy policy"), QStringLiteral("privacy-policy")),
                 QStringLiteral("/DesktopPolicyScreen"));
     });
-    auto *terms = new HelpLink(ShellGlyph::gavel, DesktopTone::review, QStringLiteral("Terms and conditions"), false);
+    auto *terms = new HelpLink(IconName::gavel, DesktopTone::review, QStringLiteral("Terms and conditions"), false);
     connect(terms, &QAbstractButton::clicked, this, [] {
         if (Navigator *navigator = Navigator::instance())
             navigator->push(
                 new DesktopPolicyScreen(QStringLiteral("Terms and conditions"), QStringLiteral("terms-and-condition")),
                 QStringLiteral("/DesktopPolicyScreen"));
     });
-    auto *refund = new HelpLink(ShellGlyph::receipt, DesktopTone::warning, QStringLiteral("Refund policy"), true);
+    auto *refund = new HelpLink(IconName::receiptLong, DesktopTone::warning, QStringLiteral("Refund policy"), true);
     connect(refund, &QAbstractButton::clicked, this, [] {
         if (!ExternalOpener::openUrl(refundPolicyUrl()))
             qDebug().noquote() << "[DesktopProfile] refund policy could not be opened";
@@ -334,7 +320,7 @@ HelpCard::HelpCard(QWidget *parent)
     auto *supportRow = new QHBoxLayout;
     supportRow->setContentsMargins(8, 0, 8, 0);
     supportRow->setSpacing(12);
-    supportRow->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::supportAgent), DesktopTone::success, 36));
+    supportRow->addWidget(new DesktopIconBox(KitIcon(IconName::supportAgent), DesktopTone::success, 36));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
     lines->addWidget(new DesktopLabel(QStringLiteral("Need help? Contact support"), DesktopText::bodyStrong()));
@@ -360,13 +346,16 @@ HelpCard::HelpCard(QWidget *parent)
 // Rows and fields.
 
 // One label and value line of the view mode: the label in a 160 px column, "Not added" in grey for
-// a blank value, a thin line below unless it is the last row.
+// a blank value, a thin line below unless it is the last row. A one-line row (an address or number)
+// is never broken: its label column is narrower, and a value still too long is cut in the middle and
+// shows in full as the tooltip.
 class DesktopProfilePage::DetailRow : public QWidget
 {
 public:
     static constexpr int labelWidth = 160;
+    static constexpr int oneLineLabelWidth = 120;
 
-    DetailRow(const QString &label, bool last)
+    DetailRow(const QString &label, bool last, bool oneLine = false)
         : m_last(last)
     {
         auto *row = new QHBoxLayout(this);
@@ -374,11 +363,16 @@ public:
         row->setSpacing(12);
         auto *caption
             = new DesktopLabel(label, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)));
-        caption->setFixedWidth(labelWidth);
+        caption->setFixedWidth(oneLine ? oneLineLabelWidth : labelWidth);
         row->addWidget(caption, 0, Qt::AlignTop);
         m_value = new DesktopLabel(notAdded, DesktopText::bodyStrong());
-        m_value->setMaxLines(3);
-        m_value->setSizePolicy(ShellPage::wrappingPolicy());
+        if (oneLine) {
+            m_value->setElideMode(Qt::ElideMiddle);
+            m_value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        } else {
+            m_value->setMaxLines(3);
+            m_value->setSizePolicy(ShellPage::wrappingPolicy());
+        }
         row->addWidget(m_value, 1);
         setValue(std::nullopt);
     }
@@ -386,6 +380,7 @@ public:
     void setValue(const std::optional<QString> &value)
     {
         const QString text = value ? value->trimmed() : QString();
+        m_value->setToolTip(text);
         if (text.isEmpty()) {
             m_value->setText(notAdded);
             m_value->setTextStyle(DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)));
@@ -423,6 +418,8 @@ public:
         column->setSpacing(6);
         column->addWidget(new DesktopLabel(label, DesktopText::label()));
         edit = new QLineEdit;
+        // The text in the kit's face, as the label above it.
+        edit->setFont(DesktopText::body().font());
         edit->setAccessibleName(label);
         edit->setPlaceholderText(hint);
         column->addWidget(edit);
@@ -434,7 +431,7 @@ public:
     }
 
     // Read-only, opened by a click, Enter or Space, with a trailing icon that does the same.
-    void makeTapTarget(const DesktopIcon &icon, std::function<void()> onTap)
+    void makeTapTarget(const KitIcon &icon, std::function<void()> onTap)
     {
         m_onTap = std::move(onTap);
         edit->setReadOnly(true);
@@ -639,7 +636,7 @@ QWidget *DesktopProfilePage::_header()
     row->addLayout(identity, 1);
     m_photoButton = DesktopButtons::make(QStringLiteral("Change photo"), DesktopButtons::small(false));
     m_photoButton->setObjectName(QStringLiteral("changePhotoButton"));
-    m_photoButton->setIcon(shellQIcon(ShellGlyph::camera, QColor::fromRgba(DesktopColors::ink), 16));
+    m_photoButton->setIcon(KitIcon(IconName::photoCamera).toQIcon(QColor::fromRgba(DesktopColors::ink), 16));
     m_photoButton->setIconSize(QSize(16, 16));
     connect(m_photoButton, &QPushButton::clicked, this, [this] { _changePhoto(); });
     row->addWidget(m_photoButton, 0, Qt::AlignTop);
@@ -675,7 +672,7 @@ QWidget *DesktopProfilePage::_details()
 
     m_editButton = DesktopButtons::make(QStringLiteral("Edit"), DesktopButtons::small(false));
     m_editButton->setObjectName(QStringLiteral("editProfileButton"));
-    m_editButton->setIcon(shellQIcon(ShellGlyph::edit, QColor::fromRgba(DesktopColors::ink), 16));
+    m_editButton->setIcon(KitIcon(IconName::edit).toQIcon(QColor::fromRgba(DesktopColors::ink), 16));
     m_editButton->setIconSize(QSize(16, 16));
     connect(m_editButton, &QPushButton::clicked, this, [this] { _setEditing(true); });
     auto *card = new ShellPage::SectionCard(QStringLiteral("Personal details"), QString(), body, false, m_editButton);
@@ -698,7 +695,7 @@ QWidget *DesktopProfilePage::_editForm()
         new FormField(QStringLiteral("Date of birth"), QStringLiteral("Choose a date")),
         new FormField(QStringLiteral("Address")), new FormField(QStringLiteral("City")),
         new FormField(QStringLiteral("State")), new FormField(QStringLiteral("PIN code")) };
-    m_fields[int(Field::dob)]->makeTapTarget(shellIcon(ShellGlyph::calendar), [this] { _pickDob(); });
+    m_fields[int(Field::dob)]->makeTapTarget(KitIcon(IconName::calendarToday), [this] { _pickDob(); });
 
     auto *gender = new QWidget;
     auto *genderColumn = new QVBoxLayout(gender);
@@ -745,8 +742,8 @@ QWidget *DesktopProfilePage::_contactCard()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_contactRows
-        = { new DetailRow(QStringLiteral("Mobile number"), false), new DetailRow(QStringLiteral("Email"), true) };
+    m_contactRows = { new DetailRow(QStringLiteral("Mobile number"), false, true),
+        new DetailRow(QStringLiteral("Email"), true, true) };
     for (DetailRow *row : std::as_const(m_contactRows))
         column->addWidget(row);
     column->addSpacing(10);
@@ -762,7 +759,7 @@ QWidget *DesktopProfilePage::_contactCard()
     danger.borderColor = DesktopColors::withOpacity(DesktopColors::danger, 0.55);
     auto *signOut = DesktopButtons::make(QStringLiteral("Sign out"), danger);
     signOut->setObjectName(QStringLiteral("signOutButton"));
-    signOut->setIcon(shellQIcon(ShellGlyph::logout, QColor::fromRgba(DesktopColors::danger), 16));
+    signOut->setIcon(KitIcon(IconName::logout).toQIcon(QColor::fromRgba(DesktopColors::danger), 16));
     signOut->setIconSize(QSize(16, 16));
     connect(signOut, &QPushButton::clicked, this, [this] {
         if (m_signOut)
@@ -824,7 +821,7 @@ void DesktopProfilePage::_refresh()
         m_location = nullptr;
         m_locationText = location;
         if (!location.isEmpty()) {
-            m_location = new DesktopMeta(shellIcon(ShellGlyph::location), location);
+            m_location = new DesktopMeta(KitIcon(IconName::locationOn), location);
             m_location->setObjectName(QStringLiteral("profileLocation"));
             m_locationSlot->addWidget(m_location);
         }
@@ -838,7 +835,7 @@ void DesktopProfilePage::_refresh()
         }
     } else {
         m_spinnerTimer->stop();
-        m_photoButton->setIcon(shellQIcon(ShellGlyph::camera, QColor::fromRgba(DesktopColors::ink), 16));
+        m_photoButton->setIcon(KitIcon(IconName::photoCamera).toQIcon(QColor::fromRgba(DesktopColors::ink), 16));
     }
 
     // Personal details.
@@ -891,7 +888,7 @@ void DesktopProfilePage::_refreshHelpCard()
 void DesktopProfilePage::_tickUploadSpinner()
 {
     m_spinnerPhase = (m_spinnerPhase + 1) % 12;
-    m_photoButton->setIcon(spinnerIcon(m_spinnerPhase, QColor::fromRgba(DesktopColors::mutedText)));
+    m_photoButton->setIcon(Spinner::frameIcon(m_spinnerPhase / 12.0, QColor::fromRgba(DesktopColors::mutedText)));
 }
 
 void DesktopProfilePage::_setEditing(bool editing)
@@ -1028,12 +1025,11 @@ QCoro::Task<> DesktopProfilePage::_pickDob()
         for (QPushButton *button : actions)
             buttons << button;
         // The month arrows in the desktop glyphs instead of the toolkit's coloured ones.
-        const QList<QPair<QString, ShellGlyph>> arrows { { QStringLiteral("qt_calendar_prevmonth"),
-                                                             ShellGlyph::arrowBack },
-            { QStringLiteral("qt_calendar_nextmonth"), ShellGlyph::arrowForward } };
+        const QList<QPair<QString, IconName>> arrows { { QStringLiteral("qt_calendar_prevmonth"), IconName::arrowBack },
+            { QStringLiteral("qt_calendar_nextmonth"), IconName::arrowForward } };
         for (const auto &[name, glyph] : arrows) {
             if (auto *arrow = calendar->findChild<QToolButton *>(name))
-                arrow->setIcon(shellQIcon(glyph, Qt::white, 18));
+                arrow->setIcon(KitIcon(glyph).toQIcon(Qt::white, 18));
         }
         return new DesktopDialogPanel(title, calendar, buttons);
     };

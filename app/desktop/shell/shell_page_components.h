@@ -49,8 +49,8 @@ public:
     static constexpr int gap = 16;
     static constexpr int maxColumns = 6;
 
-    CardGrid(const QList<QWidget *> &children, std::optional<int> rowLimit, qreal minTileWidth,
-        QWidget *parent = nullptr);
+    CardGrid(
+        const QList<QWidget *> &children, std::optional<int> rowLimit, qreal minTileWidth, QWidget *parent = nullptr);
 
     static int columnsFor(qreal width, qreal minTileWidth);
     // Width and height of one tile at a grid width and column count.
@@ -79,8 +79,8 @@ private:
 struct PackageCardSpec {
     QString title;
     QString imageUrl;
-    DesktopIcon fallbackIcon;
-    QList<QPair<DesktopIcon, QString>> meta;
+    KitIcon fallbackIcon;
+    QList<QPair<KitIcon, QString>> meta;
     QString tag;
     bool locked = false;
     bool free = false;

@@ -1,9 +1,9 @@
 #include "shell_widgets.h"
 
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/theme/app_fonts.h"
+#include "app/widget/kit/label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -37,11 +37,14 @@ void ShellLogoTile::paintEvent(QPaintEvent *)
     if (!m_logo.isNull()) {
         const int inset = qRound(m_size * 0.12);
         const QRect box = rect().adjusted(inset, inset, -inset, -inset);
-        const QPixmap scaled = m_logo.scaled(box.size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QPixmap scaled
+            = m_logo.scaled(box.size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
         QPixmap shown = scaled;
         shown.setDevicePixelRatio(devicePixelRatioF());
         const QSizeF logical = QSizeF(shown.size()) / devicePixelRatioF();
-        painter.drawPixmap(QPointF(box.center().x() - logical.width() / 2 + 0.5, box.center().y() - logical.height() / 2 + 0.5), shown);
+        painter.drawPixmap(
+            QPointF(box.center().x() - logical.width() / 2 + 0.5, box.center().y() - logical.height() / 2 + 0.5),
+            shown);
     }
 }
 
@@ -57,7 +60,7 @@ void ShellSidebarDivider::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(10, 4, width() - 20, 1), QColor(255, 255, 255, 36));
 }
 
-ShellNavTile::ShellNavTile(ShellGlyph icon, const QString &title, bool active, bool compact, int badge, QWidget *parent)
+ShellNavTile::ShellNavTile(IconName icon, const QString &title, bool active, bool compact, int badge, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_title(title)
@@ -109,7 +112,7 @@ void ShellNavTile::paintEvent(QPaintEvent *)
         painter.fillPath(bar, yellow);
     }
     const QColor idle = QColor::fromRgba(kLavender);
-    const DesktopIcon icon = shellIcon(m_icon, m_active);
+    const KitIcon icon = KitIcon(m_icon, m_active);
     const qreal iconSize = 20;
     if (m_compact) {
         icon.paint(painter, box, iconSize, m_active ? yellow : idle);
@@ -203,13 +206,14 @@ ShellSearchBox::ShellSearchBox(QWidget *parent)
     m_field->setPlaceholderText(QStringLiteral("Search courses and tests"));
     m_field->setAccessibleName(QStringLiteral("Search courses and tests"));
     m_field->setFrame(false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; color: #1B1F2E; }"));
+    m_field->setStyleSheet(
+        QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; color: #1B1F2E; }"));
     m_field->setFont(DesktopText::body().font());
     m_field->installEventFilter(this);
     row->addWidget(m_field, 1);
     m_clear = new QToolButton;
     m_clear->setObjectName(QStringLiteral("clearSearch"));
-    m_clear->setIcon(shellQIcon(ShellGlyph::close, QColor::fromRgba(DesktopColors::mutedText), 16));
+    m_clear->setIcon(KitIcon(IconName::close).toQIcon(QColor::fromRgba(DesktopColors::mutedText), 16));
     m_clear->setIconSize(QSize(16, 16));
     m_clear->setFixedSize(28, 28);
     m_clear->setAutoRaise(true);
@@ -229,7 +233,7 @@ bool ShellSearchBox::eventFilter(QObject *watched, QEvent *event)
     if (watched->objectName() == QLatin1String("searchGlyph") && event->type() == QEvent::Paint) {
         auto *glyph = static_cast<QWidget *>(watched);
         QPainter painter(glyph);
-        shellIcon(ShellGlyph::search).paint(painter, QRectF(glyph->rect()), 18, QColor::fromRgba(DesktopColors::mutedText));
+        KitIcon(IconName::search).paint(painter, QRectF(glyph->rect()), 18, QColor::fromRgba(DesktopColors::mutedText));
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -245,7 +249,8 @@ void ShellSearchBox::paintEvent(QPaintEvent *)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), 12, 12);
 }
 
-ShellSupportHintRow::ShellSupportHintRow(const DesktopIcon &icon, const QString &title, const QString &text, QWidget *parent)
+ShellSupportHintRow::ShellSupportHintRow(
+    const KitIcon &icon, const QString &title, const QString &text, QWidget *parent)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);

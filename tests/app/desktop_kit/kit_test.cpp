@@ -1,11 +1,11 @@
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_choosers.h"
-#include "app/desktop/kit/desktop_image_loader.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_tiles.h"
+#include "app/widget/kit/image_loader.h"
+#include "app/widget/kit/label.h"
 #include "kit_support.h"
 #include "platform/storage/standard_folders.h"
 #include "test_registry.h"
@@ -62,10 +62,12 @@ private slots:
 
     void labelLineFeedsStartLinesAndWidthIsCapped()
     {
-        DesktopLabel label(QStringLiteral("Not on your account yet.\n\nPurchases are made in the app."), DesktopText::body());
+        DesktopLabel label(
+            QStringLiteral("Not on your account yet.\n\nPurchases are made in the app."), DesktopText::body());
         label.setMaxLines(6);
         QCOMPARE(label.shownLines(2000),
-            QStringList({ QStringLiteral("Not on your account yet."), QString(), QStringLiteral("Purchases are made in the app.") }));
+            QStringList({ QStringLiteral("Not on your account yet."), QString(),
+                QStringLiteral("Purchases are made in the app.") }));
         // Measured at the width it may take, not the wider one a layout offers.
         label.setMaximumWidth(120);
         QCOMPARE(label.heightForWidth(2000), label.heightForWidth(120));
@@ -169,7 +171,7 @@ private slots:
 
     void badgeOnDarkIgnoresTone()
     {
-        DesktopBadge badge(QStringLiteral("Expired"), DesktopTone::danger, DesktopIcon(), true);
+        DesktopBadge badge(QStringLiteral("Expired"), DesktopTone::danger, KitIcon(), true);
         QCOMPARE(badge.foreground(), QColor(Qt::white));
         QCOMPARE(badge.background().rgba(), qRgba(255, 255, 255, qRound(0.14 * 255)));
         QCOMPARE(badge.sizeHint().height(), 24);
@@ -189,7 +191,7 @@ private slots:
     void blankAddressesMakeNoRequest()
     {
         QFETCH(QString, address);
-        DesktopNetImage image(address, DesktopIconName::school);
+        DesktopNetImage image(address, IconName::school);
         image.resize(160, 90);
         DesktopAvatar avatar(QStringLiteral("Meena K"), address, 40);
         image.show();
@@ -206,7 +208,7 @@ private slots:
 
     void failingAddressFallsBack()
     {
-        DesktopNetImage image(QStringLiteral("https://broken.test/a.png"), DesktopIconName::school);
+        DesktopNetImage image(QStringLiteral("https://broken.test/a.png"), IconName::school);
         image.resize(160, 90);
         DesktopAvatar avatar(QStringLiteral("Meena"), QStringLiteral("https://broken.test/b.png"), 40);
         image.show();

@@ -4,11 +4,11 @@
 #include "test_registry.h"
 
 #include "app/desktop/kit/desktop_choosers.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/shell/catalog/catalog_readers.h"
 #include "app/desktop/shell/catalog/desktop_catalog_pages.h"
 #include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/shell/shell_page_components.h"
+#include "app/widget/kit/label.h"
 #include "platform/json/json_values.h"
 
 #include <QPushButton>
@@ -21,8 +21,7 @@ using DesktopCatalog::DesktopCatalogMode;
 namespace {
 
 // Runs a reader and answers its error text, or nothing when it succeeded.
-template<typename T>
-std::optional<QString> failureOf(QCoro::Task<T> task, std::optional<T> *value = nullptr)
+template <typename T> std::optional<QString> failureOf(QCoro::Task<T> task, std::optional<T> *value = nullptr)
 {
     try {
         auto result = runTask(std::move(task));
@@ -109,8 +108,8 @@ private slots:
         QTest::newRow("failure without message")
             << text(Json { { "status", false }, { "status_code", 422 }, { "message", "  " } })
             << "Unable to load categories";
-        QTest::newRow("data not a list")
-            << text(Json { { "status_code", 200 }, { "data", Json { { "id", 1 } } } }) << QString();
+        QTest::newRow("data not a list") << text(Json { { "status_code", 200 }, { "data", Json { { "id", 1 } } } })
+                                         << QString();
         QTest::newRow("row refused by its reader")
             << text(Json { { "status_code", 200 }, { "data", Json::array({ Json { { "id", "seven" } } }) } })
             << "Unable to load categories";
@@ -122,7 +121,8 @@ private slots:
         ShellFixture f;
         f.backend.on("POST", categoriesPath, FakeResponse::text(reply, 200, "application/json"));
         std::optional<QList<DesktopCatalogCategory>> value;
-        const auto failed = failureOf(DesktopCatalog::fetchDesktopCategories(QStringLiteral("paid_test_series")), &value);
+        const auto failed
+            = failureOf(DesktopCatalog::fetchDesktopCategories(QStringLiteral("paid_test_series")), &value);
         QCOMPARE(failed.value_or(QString()), failure);
         if (!failed) {
             QVERIFY(value);
@@ -133,9 +133,9 @@ private slots:
     void categoriesAreFilteredAndSorted()
     {
         ShellFixture f;
-        Json rows = Json::array({ category(4, "b"), category(0, "zero"), category(-3, "negative"),
-            Json { { "title", "no id" } }, category(9, "A"), category(2, "a"), Json("not a row"),
-            Json { { "id", 12 }, { "title", " null " } } });
+        Json rows = Json::array(
+            { category(4, "b"), category(0, "zero"), category(-3, "negative"), Json { { "title", "no id" } },
+                category(9, "A"), category(2, "a"), Json("not a row"), Json { { "id", 12 }, { "title", " null " } } });
         f.backend.onJson("POST", categoriesPath, ok(rows));
         std::optional<QList<DesktopCatalogCategory>> value;
         QVERIFY(!failureOf(DesktopCatalog::fetchDesktopCategories(QStringLiteral("paid_video_course")), &value));
@@ -215,11 +215,12 @@ private slots:
         bought["purchase_or_not"] = true;
         bought["total_assign_pdf"] = 2;
         f.backend.onJson("POST", paidTestPath,
-            ok(Json::array({ testRow(40, QStringLiteral("No flag")), bought, Json(17), testRow(43, QStringLiteral("First"), 1) })));
+            ok(Json::array({ testRow(40, QStringLiteral("No flag")), bought, Json(17),
+                testRow(43, QStringLiteral("First"), 1) })));
         std::optional<QList<TestPackageList>> value;
         QVERIFY(!failureOf(DesktopCatalog::fetchDesktopTestPackages(
                                DesktopCatalogMode::paid, DesktopCatalogCategory(6, QStringLiteral("Railways"))),
-                     &value));
+            &value));
         QCOMPARE(idsOf(*value), QStringList({ "43", "41", "40" }));
         QCOMPARE(value->at(1).purchaseOrNot, std::optional<bool>(true));
         QCOMPARE(value->at(1).totalPdf, qint64(2));
@@ -241,20 +242,22 @@ private slots:
         sequenceAsText["sequence"] = "2";
         const int paid = int(DesktopCatalogMode::paid);
         const int free = int(DesktopCatalogMode::free);
-        QTest::newRow("video flag as text") << true << paid << text(paidVideos(Json::array({ flagAsText })))
-                                            << "Unable to load video packages";
+        QTest::newRow("video flag as text")
+            << true << paid << text(paidVideos(Json::array({ flagAsText }))) << "Unable to load video packages";
         QTest::newRow("free test sequence as text")
             << false << free << text(ok(Json::array({ sequenceAsText }))) << "Unable to load test packages";
         QTest::newRow("paid test sequence as text")
             << false << paid << text(ok(Json::array({ sequenceAsText }))) << "Unable to load test packages";
-        QTest::newRow("video data is a list") << true << paid << text(ok(Json::array({ videoRow(1, "x") }))) << QString();
+        QTest::newRow("video data is a list")
+            << true << paid << text(ok(Json::array({ videoRow(1, "x") }))) << QString();
         QTest::newRow("free video under the paid key")
             << true << free << text(paidVideos(Json::array({ videoRow(1, "x") }))) << QString();
         QTest::newRow("test data is an object")
             << false << paid << text(ok(Json { { "rows", Json::array({ testRow(1, "x") }) } })) << QString();
-        QTest::newRow("backend message")
-            << false << free << text(Json { { "status", false }, { "status_code", 404 }, { "message", "No package found" } })
-            << "No package found";
+        QTest::newRow("backend message") << false << free
+                                         << text(Json { { "status", false }, { "status_code", 404 },
+                                                { "message", "No package found" } })
+                                         << "No package found";
     }
     void packageRows()
     {
@@ -363,7 +366,8 @@ private slots:
         f.backend.onHandler("POST", paidVideoPath, [](const RecordedRequest &request) {
             const qint64 id = jsonInteger(request.json().value("category_id", Json())).value_or(0);
             if (id == 1)
-                return FakeResponse::json(paidVideos(Json::array({ videoRow(11, "Bank course B", 2), videoRow(10, "Bank course A", 1) })));
+                return FakeResponse::json(
+                    paidVideos(Json::array({ videoRow(11, "Bank course B", 2), videoRow(10, "Bank course A", 1) })));
             return FakeResponse::json(paidVideos(Json::array({ videoRow(20, "SSC course", 1) })));
         });
         Opened opened;
@@ -371,7 +375,8 @@ private slots:
         f.show(page, QStringLiteral("/videos"));
         QTRY_COMPARE(cardTitles(page), QStringList({ "Bank course A", "Bank course B" }));
         QCOMPARE(chipTexts(page), QStringList({ "*Bank", "SSC" }));
-        QVERIFY(f.backend.requestsTo(categoriesPath)[0].json() == Json({ { "select_course_test_free_paid", "paid_video_course" } }));
+        QVERIFY(f.backend.requestsTo(categoriesPath)[0].json()
+            == Json({ { "select_course_test_free_paid", "paid_video_course" } }));
         // The card's tag is the chosen category.
         QVERIFY(visibleTexts(page).count(QStringLiteral("Bank")) >= 2);
 
@@ -423,8 +428,10 @@ private slots:
         QTest::addColumn<bool>("free");
         QTest::addColumn<bool>("withCategory");
         QTest::addColumn<QString>("title");
-        QTest::newRow("tests, free, no categories") << PageKind::tests << true << false << "No free test series here yet";
-        QTest::newRow("videos, paid, empty category") << PageKind::videos << false << true << "No paid video courses here yet";
+        QTest::newRow("tests, free, no categories")
+            << PageKind::tests << true << false << "No free test series here yet";
+        QTest::newRow("videos, paid, empty category")
+            << PageKind::videos << false << true << "No paid video courses here yet";
         QTest::newRow("results, paid, empty category")
             << PageKind::results << false << true << "No paid test series with results here yet";
     }
@@ -526,9 +533,12 @@ private slots:
         QTest::addColumn<PageKind>("kind");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("openedAs");
-        QTest::newRow("videos") << PageKind::videos << "Open course" << "11:paid";
-        QTest::newRow("tests") << PageKind::tests << "Open tests" << "11";
-        QTest::newRow("results") << PageKind::results << "View results" << "11";
+        QTest::newRow("videos") << PageKind::videos << "Open course"
+                                << "11:paid";
+        QTest::newRow("tests") << PageKind::tests << "Open tests"
+                               << "11";
+        QTest::newRow("results") << PageKind::results << "View results"
+                                 << "11";
     }
     void paidCardTaps()
     {
@@ -569,8 +579,10 @@ private slots:
         QTest::addColumn<PageKind>("kind");
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("openedAs");
-        QTest::newRow("videos") << PageKind::videos << "Start free" << "60:free";
-        QTest::newRow("results") << PageKind::results << "View results" << "60";
+        QTest::newRow("videos") << PageKind::videos << "Start free"
+                                << "60:free";
+        QTest::newRow("results") << PageKind::results << "View results"
+                                 << "60";
     }
     void freeCardsOpen()
     {

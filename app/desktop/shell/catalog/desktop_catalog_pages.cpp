@@ -1,12 +1,12 @@
 #include "desktop_catalog_pages.h"
 
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_wrap_layout.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/package_cards.h"
 #include "app/desktop/shell/shell_page_components.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/spinner.h"
+#include "app/widget/kit/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -39,8 +39,8 @@ CatalogBody::CatalogBody(Fields fields, QWidget *parent)
     auto *controls = new QHBoxLayout;
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(16);
-    auto *segmented = new DesktopSegmented({ QStringLiteral("Paid"), QStringLiteral("Free") },
-        fields.mode == DesktopCatalogMode::paid ? 0 : 1, this);
+    auto *segmented = new DesktopSegmented(
+        { QStringLiteral("Paid"), QStringLiteral("Free") }, fields.mode == DesktopCatalogMode::paid ? 0 : 1, this);
     segmented->setObjectName(QStringLiteral("catalogMode"));
     const auto onModeChanged = fields.onModeChanged;
     connect(segmented, &DesktopSegmented::changed, this, [onModeChanged](int index) {
@@ -83,7 +83,7 @@ CatalogBody::CatalogBody(Fields fields, QWidget *parent)
         state->setAccessibleName(QStringLiteral("Loading"));
         auto *around = new QVBoxLayout(state);
         around->setContentsMargins(48, 48, 48, 48);
-        around->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36, state), 0, Qt::AlignCenter);
+        around->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36, state), 0, Qt::AlignCenter);
     } else if (fields.error) {
         state = new ShellPage::EmptyState(QStringLiteral("Could not load this list"), *fields.error,
             QStringLiteral("Try again"), fields.onRetry, this);
@@ -225,7 +225,8 @@ void DesktopCatalogPage::_rebuild()
     fields.packagesLoading = m_packagesLoading;
     fields.error = m_error;
     fields.onRetry = [this] { _loadCategories(); };
-    fields.emptyTitle = QStringLiteral("No ") + modeWord(m_mode) + QLatin1Char(' ') + _listNoun() + QStringLiteral(" here yet");
+    fields.emptyTitle
+        = QStringLiteral("No ") + modeWord(m_mode) + QLatin1Char(' ') + _listNoun() + QStringLiteral(" here yet");
     // Cards are made only when they are what the body shows.
     if (!m_categoriesLoading && !m_packagesLoading && !m_error && !m_categories.isEmpty())
         fields.cards = _cards();
@@ -302,8 +303,7 @@ DesktopTestCatalogPage::DesktopTestCatalogPage(OpenTestPackage open, QString act
     , m_open(std::move(open))
     , m_action(std::move(action))
     , m_listNoun(std::move(listNoun))
-{
-}
+{ }
 
 QString DesktopTestCatalogPage::_categoryKind(DesktopCatalogMode mode) const
 {

@@ -4,10 +4,10 @@
 
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
-#include "app/desktop/kit/desktop_wrap_layout.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/wrap_layout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -39,11 +39,11 @@ DesktopLabel *lineLabel(const QString &text, const DesktopTextStyle &style, QWid
     return label;
 }
 
-QPushButton *iconButton(const QString &text, const DesktopButtonStyle &style, ShellGlyph glyph, const QColor &iconColor,
+QPushButton *iconButton(const QString &text, const DesktopButtonStyle &style, IconName glyph, const QColor &iconColor,
     std::function<void()> onPressed)
 {
     auto *button = DesktopButtons::make(text, style);
-    button->setIcon(shellQIcon(glyph, iconColor, 18));
+    button->setIcon(KitIcon(glyph).toQIcon(iconColor, 18));
     button->setIconSize(QSize(18, 18));
     QObject::connect(button, &QPushButton::clicked, button, [onPressed] {
         if (onPressed)
@@ -71,7 +71,7 @@ SmallTextButton::SmallTextButton(const QString &label, std::function<void()> onP
     style.foreground = QColor::fromRgba(DesktopColors::brand);
     style.textStyle = DesktopText::bodyStrong().withSize(13.5).withWeight(600);
     style.applyTo(this);
-    setIcon(shellQIcon(ShellGlyph::chevronRight, QColor::fromRgba(DesktopColors::brand), 18));
+    setIcon(KitIcon(IconName::chevronRight).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
     setIconSize(QSize(18, 18));
     // The chevron follows the label.
     setLayoutDirection(Qt::RightToLeft);
@@ -179,7 +179,8 @@ WelcomeHero::WelcomeHero(const Details &details, QWidget *parent)
     const QString line = details.hasProgress
         ? QStringLiteral("You're %1% through your courses. Keep going today.").arg(details.percent)
         : QStringLiteral("Your courses, tests and study material in one place.");
-    column->addWidget(wrappingLabel(line, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText)), 3, this));
+    column->addWidget(
+        wrappingLabel(line, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText)), 3, this));
     column->addSpacing(20);
     QWidget *actions = details.resume ? _resumeBox(details) : _shortcuts(details);
     actions->setParent(this);
@@ -193,10 +194,10 @@ QWidget *WelcomeHero::_shortcuts(const Details &details)
     holder->setSizePolicy(ShellPage::wrappingPolicy());
     auto *wrap = new DesktopWrapLayout(10, 10, holder);
     wrap->setContentsMargins(0, 0, 0, 0);
-    wrap->addWidget(iconButton(QStringLiteral("Zudevu tests"), DesktopButtons::accent(), ShellGlyph::tests,
+    wrap->addWidget(iconButton(QStringLiteral("Zudevu tests"), DesktopButtons::accent(), IconName::factCheck,
         QColor::fromRgba(DesktopColors::onAccent), details.showOnlineTests));
-    wrap->addWidget(iconButton(
-        QStringLiteral("Video courses"), DesktopButtons::glass(), ShellGlyph::play, Qt::white, details.showVideoCourses));
+    wrap->addWidget(iconButton(QStringLiteral("Video courses"), DesktopButtons::glass(), IconName::playArrow, Qt::white,
+        details.showVideoCourses));
     return holder;
 }
 
@@ -216,7 +217,7 @@ QWidget *WelcomeHero::_resumeBox(const Details &details)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 14, 12);
     row->setSpacing(14);
-    auto *picture = new DesktopNetImage(purchase.image.value_or(QString()), shellIcon(ShellGlyph::school), box);
+    auto *picture = new DesktopNetImage(purchase.image.value_or(QString()), KitIcon(IconName::school), box);
     picture->setFixedSize(104, 64);
     picture->setCornerRadius(10);
     row->addWidget(picture, 0, Qt::AlignVCenter);
@@ -224,8 +225,10 @@ QWidget *WelcomeHero::_resumeBox(const Details &details)
     const QColor soft = QColor::fromRgba(DesktopColors::heroText);
     auto *lines = new QVBoxLayout;
     lines->setSpacing(0);
-    lines->addWidget(lineLabel(QStringLiteral("Continue your course"), DesktopText::small().withSize(12.5).withColor(soft), box));
-    lines->addWidget(lineLabel(courseTitle(purchase), DesktopText::bodyStrong().withSize(15).withColor(Qt::white), box));
+    lines->addWidget(
+        lineLabel(QStringLiteral("Continue your course"), DesktopText::small().withSize(12.5).withColor(soft), box));
+    lines->addWidget(
+        lineLabel(courseTitle(purchase), DesktopText::bodyStrong().withSize(15).withColor(Qt::white), box));
     lines->addWidget(lineLabel(progressText(purchase), DesktopText::small().withSize(12.5).withColor(soft), box));
     lines->addSpacing(8);
     auto *bar = new DesktopProgressBar(ShellPage::normalizeProgress(purchase.progress), 6,
@@ -241,7 +244,7 @@ QWidget *WelcomeHero::_resumeBox(const Details &details)
     lines->addLayout(barLine);
     row->addLayout(lines, 1);
 
-    auto *resume = iconButton(QStringLiteral("Resume"), DesktopButtons::accent(), ShellGlyph::play,
+    auto *resume = iconButton(QStringLiteral("Resume"), DesktopButtons::accent(), IconName::playArrow,
         QColor::fromRgba(DesktopColors::onAccent), details.onResume);
     resume->setParent(box);
     row->addWidget(resume, 0, Qt::AlignVCenter);
@@ -272,7 +275,7 @@ DesktopDecoration tinted(QRgb fill, QRgb border)
 class GlyphBox : public QWidget
 {
 public:
-    GlyphBox(const DesktopIcon &icon, int size, const QColor &color, QWidget *parent = nullptr)
+    GlyphBox(const KitIcon &icon, int size, const QColor &color, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_icon(icon)
         , m_color(color)
@@ -289,7 +292,7 @@ protected:
     }
 
 private:
-    DesktopIcon m_icon;
+    KitIcon m_icon;
     QColor m_color;
 };
 
@@ -302,7 +305,7 @@ NoticeCard::NoticeCard(const QString &text, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(12);
-    row->addWidget(new GlyphBox(DesktopIconName::campaign, 22, QColor::fromRgba(DesktopColors::brand), this), 0, Qt::AlignTop);
+    row->addWidget(new GlyphBox(IconName::campaign, 22, QColor::fromRgba(DesktopColors::brand), this), 0, Qt::AlignTop);
     row->addWidget(wrappingLabel(text, DesktopText::bodyStrong().withSize(13.5), 8, this), 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(text);
@@ -317,13 +320,15 @@ AppPurchaseCard::AppPurchaseCard(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 18, 18, 18);
     row->setSpacing(14);
-    row->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::phone), DesktopTone::highlight, 44, this), 0, Qt::AlignTop);
+    row->addWidget(
+        new DesktopIconBox(KitIcon(IconName::smartphone), DesktopTone::highlight, 44, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     column->addWidget(wrappingLabel(QStringLiteral("Buying a course?"), DesktopText::cardTitle(), 2, this));
-    column->addWidget(wrappingLabel(QStringLiteral("Purchases are made in the Kestovar mobile app. Sign in here with the "
-                                                   "same account and they appear automatically."),
-        DesktopText::small(), 6, this));
+    column->addWidget(
+        wrappingLabel(QStringLiteral("Purchases are made in the Kestovar mobile app. Sign in here with the "
+                                     "same account and they appear automatically."),
+            DesktopText::small(), 6, this));
     row->addLayout(column, 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
@@ -349,7 +354,7 @@ void StarRow::paintEvent(QPaintEvent *)
     const QColor color = QColor::fromRgba(DesktopColors::ratingStar);
     for (int i = 0; i < 5; ++i) {
         const QRectF box(i * (starSize + starGap), 0, starSize, starSize);
-        shellIcon(ShellGlyph::star, i < m_filled).paint(painter, box, starSize, color);
+        KitIcon(IconName::star, i < m_filled).paint(painter, box, starSize, color);
     }
 }
 
@@ -402,7 +407,7 @@ ContinueRow::ContinueRow(const PurchasesModel &purchase, std::function<void()> o
     row->setContentsMargins(8, 12, 8, 12);
     row->setSpacing(14);
 
-    auto *picture = new DesktopNetImage(purchase.image.value_or(QString()), shellIcon(ShellGlyph::school), this);
+    auto *picture = new DesktopNetImage(purchase.image.value_or(QString()), KitIcon(IconName::school), this);
     picture->setFixedSize(88, 56);
     picture->setCornerRadius(10);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -414,8 +419,8 @@ ContinueRow::ContinueRow(const PurchasesModel &purchase, std::function<void()> o
     lines->addWidget(lineLabel(purchaseDetailsLine(purchase), DesktopText::small().withSize(12.5), this));
     lines->addSpacing(6);
     const qreal progress = ShellPage::normalizeProgress(purchase.progress);
-    auto *bar = new DesktopProgressBar(progress, 6, QColor::fromRgba(DesktopColors::brand),
-        QColor::fromRgba(DesktopColors::brandTint), this);
+    auto *bar = new DesktopProgressBar(
+        progress, 6, QColor::fromRgba(DesktopColors::brand), QColor::fromRgba(DesktopColors::brandTint), this);
     bar->setAccessibleName(rowPercentText(purchase));
     lines->addWidget(bar);
     row->addLayout(lines, 1);
@@ -488,8 +493,8 @@ void ContinueRow::leaveEvent(QEvent *event)
 ContinueLearningCard::ContinueLearningCard(const QList<PurchasesModel> &courses, std::function<void()> showMyCourses,
     std::function<void(const PurchasesModel &)> openPurchase, QWidget *parent)
     : ShellPage::SectionCard(QStringLiteral("Continue learning"), QString(), _content(courses, openPurchase), false,
-          courses.isEmpty() ? nullptr : new SmallTextButton(QStringLiteral("My courses"), std::move(showMyCourses)),
-          parent)
+        courses.isEmpty() ? nullptr : new SmallTextButton(QStringLiteral("My courses"), std::move(showMyCourses)),
+        parent)
 {
     setObjectName(QStringLiteral("continueLearningCard"));
 }
@@ -520,7 +525,8 @@ QWidget *ContinueLearningCard::_content(
 
 // --- PackageRail ---
 
-PackageRail::PackageRail(const QString &title, const QList<QWidget *> &cards, std::function<void()> seeAll, QWidget *parent)
+PackageRail::PackageRail(
+    const QString &title, const QList<QWidget *> &cards, std::function<void()> seeAll, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("packageRail"));

@@ -8,10 +8,10 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/package_cards.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHBoxLayout>
@@ -128,7 +128,8 @@ QWidget *DesktopDashboardPage::_buildContent()
     std::optional<QString> name;
     if (m_user && m_user->userProfile.value())
         name = m_user->userProfile.value()->name;
-    const QString notice = m_home && m_home->announcement ? m_home->announcement->name.value_or(QString()).trimmed() : QString();
+    const QString notice
+        = m_home && m_home->announcement ? m_home->announcement->name.value_or(QString()).trimmed() : QString();
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("dashboardContent"));
@@ -242,14 +243,14 @@ QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
     ring->setAccessibleName(percentText);
     const QList<QWidget *> tiles {
         new DesktopStatTile(QStringLiteral("Courses and test series"), QString::number(summary.courses.size()),
-            shellIcon(ShellGlyph::school), DesktopTone::brand),
+            KitIcon(IconName::school), DesktopTone::brand),
         new DesktopStatTile(QStringLiteral("Lessons and tests done"), QString::number(summary.done),
-            shellIcon(ShellGlyph::taskDone), DesktopTone::success,
+            KitIcon(IconName::taskAlt), DesktopTone::success,
             summary.total >= 1 ? QStringLiteral("/ ") + QString::number(summary.total) : QString()),
         new DesktopStatTile(QStringLiteral("Across all your courses"), QStringLiteral("Progress"), std::nullopt,
             DesktopTone::brand, QString(), ring),
         new DesktopStatTile(summary.ebookCount == 1 ? QStringLiteral("Ebook") : QStringLiteral("Ebooks"),
-            QString::number(summary.ebookCount), shellIcon(ShellGlyph::book), DesktopTone::warning),
+            QString::number(summary.ebookCount), KitIcon(IconName::book), DesktopTone::warning),
     };
     auto *row = new ResponsiveRow(tiles, 230);
     row->setObjectName(QStringLiteral("dashboardStats"));

@@ -1,13 +1,13 @@
 #include "desktop_ebooks_page.h"
 
 #include "app/controller/ebook_controller.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
-#include "app/desktop/kit/desktop_wrap_layout.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/wrap_layout.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
@@ -64,8 +64,8 @@ const EbookPurchasesModel *purchaseOf(const EbookModel &ebook, const QList<Ebook
 {
     if (!ebook.id)
         return nullptr;
-    const auto it = std::find_if(purchased.cbegin(), purchased.cend(),
-        [&](const EbookPurchasesModel &record) { return record.id == ebook.id; });
+    const auto it = std::find_if(
+        purchased.cbegin(), purchased.cend(), [&](const EbookPurchasesModel &record) { return record.id == ebook.id; });
     return it == purchased.cend() ? nullptr : &*it;
 }
 
@@ -93,7 +93,7 @@ DesktopEbooksPage::LibraryRow::LibraryRow(const QString &title, const QString &s
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    auto *thumb = new DesktopNetImage(imageUrl, shellIcon(ShellGlyph::book), this);
+    auto *thumb = new DesktopNetImage(imageUrl, KitIcon(IconName::book), this);
     thumb->setFixedSize(54, 54);
     thumb->setCornerRadius(10);
     thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -114,7 +114,8 @@ DesktopEbooksPage::LibraryRow::LibraryRow(const QString &title, const QString &s
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(status);
     row->addLayout(texts, 1);
-    for (QWidget *label : { static_cast<QWidget *>(heading), static_cast<QWidget *>(line), static_cast<QWidget *>(status) })
+    for (QWidget *label :
+        { static_cast<QWidget *>(heading), static_cast<QWidget *>(line), static_cast<QWidget *>(status) })
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     connect(this, &QAbstractButton::clicked, this, [onTap = std::move(onTap)] {
@@ -131,7 +132,8 @@ void DesktopEbooksPage::LibraryRow::paintEvent(QPaintEvent *)
     const QColor fill = m_selected ? QColor::fromRgba(DesktopColors::brandTint)
         : underMouse()             ? QColor::fromRgba(DesktopColors::backButtonFill)
                                    : QColor(Qt::white);
-    const QColor border = m_selected ? QColor::fromRgba(DesktopColors::brand) : QColor::fromRgba(DesktopColors::hairline);
+    const QColor border
+        = m_selected ? QColor::fromRgba(DesktopColors::brand) : QColor::fromRgba(DesktopColors::hairline);
     painter.setPen(QPen(border, m_selected ? 1.5 : 1.0));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, 14, 14);
@@ -149,7 +151,7 @@ DesktopEbooksPage::PdfFileCard::PdfFileCard(const QString &title, std::function<
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    auto *icon = new DesktopIconBox(shellIcon(ShellGlyph::pdf), DesktopTone::danger, 44, this);
+    auto *icon = new DesktopIconBox(KitIcon(IconName::pictureAsPdf), DesktopTone::danger, 44, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
@@ -177,7 +179,8 @@ void DesktopEbooksPage::PdfFileCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setPen(QPen(m_hover ? QColor::fromRgba(DesktopColors::controlBorder) : QColor::fromRgba(DesktopColors::hairline), 1));
+    painter.setPen(
+        QPen(m_hover ? QColor::fromRgba(DesktopColors::controlBorder) : QColor::fromRgba(DesktopColors::hairline), 1));
     painter.setBrush(m_hover ? QColor::fromRgba(DesktopColors::backButtonFill) : QColor(Qt::white));
     painter.drawRoundedRect(box, 14, 14);
 }
@@ -199,9 +202,10 @@ void DesktopEbooksPage::PdfFileCard::leaveEvent(QEvent *event)
 DesktopEbooksPage::LockedPurchasePanel::LockedPurchasePanel(
     const QString &itemTitle, const QString &kindLabel, QWidget *parent)
     : ShellPage::EmptyState(kindLabel + QStringLiteral(" locked"),
-          itemTitle
-              + QStringLiteral(" is visible here. To unlock and access it on Windows, purchase it from the mobile app first."),
-          QString(), {}, parent)
+        itemTitle
+            + QStringLiteral(
+                " is visible here. To unlock and access it on Windows, purchase it from the mobile app first."),
+        QString(), {}, parent)
 { }
 
 // ---- The page ----
@@ -224,7 +228,7 @@ DesktopEbooksPage::DesktopEbooksPage(QWidget *parent)
     m_listSlot->setContentsMargins(0, 0, 0, 0);
     auto *refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("ebooksRefresh"));
-    refresh->setIcon(shellQIcon(ShellGlyph::refresh, QColor::fromRgba(DesktopColors::brand), 20));
+    refresh->setIcon(KitIcon(IconName::refresh).toQIcon(QColor::fromRgba(DesktopColors::brand), 20));
     refresh->setIconSize(QSize(20, 20));
     refresh->setFixedSize(36, 36);
     refresh->setAutoRaise(true);
@@ -298,8 +302,8 @@ void DesktopEbooksPage::_build()
         if (shown && shown->id)
             m_selectedId = shown->id;
     } else {
-        const auto it = std::find_if(ebooks.cbegin(), ebooks.cend(),
-            [&](const EbookModel &ebook) { return ebook.id == m_selectedId; });
+        const auto it = std::find_if(
+            ebooks.cbegin(), ebooks.cend(), [&](const EbookModel &ebook) { return ebook.id == m_selectedId; });
         if (it != ebooks.cend())
             shown = *it;
         else if (!ebooks.isEmpty())
@@ -361,7 +365,8 @@ QWidget *DesktopEbooksPage::_buildList(const QList<EbookModel> &ebooks, const QL
     return m_listScroll;
 }
 
-ShellPage::SectionCard *DesktopEbooksPage::_buildDetail(const std::optional<EbookModel> &shown, const QList<EbookPurchasesModel> &purchased)
+ShellPage::SectionCard *DesktopEbooksPage::_buildDetail(
+    const std::optional<EbookModel> &shown, const QList<EbookPurchasesModel> &purchased)
 {
     const EbookPurchasesModel *record = shown ? purchaseOf(*shown, purchased) : nullptr;
     const bool unlocked = shown && isUnlocked(*shown, purchased);
@@ -403,7 +408,7 @@ void DesktopEbooksPage::_openFile(const FileList &file, const QString &ebookTitl
     if (!navigator)
         return;
     const QString title = hasText(file.title) ? file.title->trimmed() : ebookTitle;
-    navigator->push(new DesktopPdfViewerScreen(title, file.file->trimmed(), ebookTitle, std::nullopt,
-                        QStringLiteral("General"), std::nullopt),
+    navigator->push(new DesktopPdfViewerScreen(
+                        title, file.file->trimmed(), ebookTitle, std::nullopt, QStringLiteral("General"), std::nullopt),
         QStringLiteral("/DesktopPdfViewerScreen"));
 }

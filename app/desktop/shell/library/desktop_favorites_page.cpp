@@ -1,16 +1,16 @@
 #include "desktop_favorites_page.h"
 
 #include "app/controller/favourite_controller.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/purchase_routing.h"
-#include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
@@ -107,7 +107,7 @@ DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 10, 10);
     row->setSpacing(14);
-    auto *picture = new DesktopNetImage(imageUrl, shellIcon(ShellGlyph::heart), this);
+    auto *picture = new DesktopNetImage(imageUrl, KitIcon(IconName::favorite), this);
     picture->setFixedSize(92, 118);
     picture->setCornerRadius(10);
     row->addWidget(picture, 0, Qt::AlignTop);
@@ -115,7 +115,8 @@ DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *tag = new DesktopLabel(label, DesktopText::label().withWeight(700).withColor(QColor::fromRgba(DesktopColors::brand)), this);
+    auto *tag = new DesktopLabel(
+        label, DesktopText::label().withWeight(700).withColor(QColor::fromRgba(DesktopColors::brand)), this);
     tag->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(tag);
     auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withWeight(700), this);
@@ -126,8 +127,9 @@ DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const 
     auto *line = new DesktopLabel(subtitle, DesktopText::small(), this);
     line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(line);
-    auto *open = DesktopButtons::make(QStringLiteral("Open"), DesktopButtonStyle::themed(DesktopButtonKind::text), this);
-    open->setIcon(shellQIcon(ShellGlyph::openInNew, QColor::fromRgba(DesktopColors::brand), 18));
+    auto *open
+        = DesktopButtons::make(QStringLiteral("Open"), DesktopButtonStyle::themed(DesktopButtonKind::text), this);
+    open->setIcon(KitIcon(IconName::openInNew).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
     open->setIconSize(QSize(18, 18));
     open->setAccessibleName(QStringLiteral("Open"));
     open->setCursor(Qt::PointingHandCursor);
@@ -211,7 +213,7 @@ void DesktopFavoritesPage::_build()
         m_view = new QWidget;
         m_view->setObjectName(QStringLiteral("favoritesLoading"));
         auto *column = new QVBoxLayout(m_view);
-        auto *spinner = new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36);
+        auto *spinner = new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36);
         spinner->setAccessibleName(QStringLiteral("Loading"));
         column->addWidget(spinner, 0, Qt::AlignCenter);
     } else {
@@ -226,7 +228,8 @@ void DesktopFavoritesPage::_build()
 template <class T>
 QWidget *DesktopFavoritesPage::_favoriteGrid(const QString &emptyText, const QList<T> &items,
     std::function<QString(const T &)> image, std::function<QString(const T &)> label,
-    std::function<QString(const T &)> title, std::function<QString(const T &)> subtitle, std::function<void(const T &)> open)
+    std::function<QString(const T &)> title, std::function<QString(const T &)> subtitle,
+    std::function<void(const T &)> open)
 {
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
@@ -237,7 +240,8 @@ QWidget *DesktopFavoritesPage::_favoriteGrid(const QString &emptyText, const QLi
     } else {
         QList<QWidget *> tiles;
         for (const T &item : items)
-            tiles << new FavoriteTile(image(item), label(item), title(item), subtitle(item), [open, item] { open(item); });
+            tiles << new FavoriteTile(
+                image(item), label(item), title(item), subtitle(item), [open, item] { open(item); });
         column->addWidget(new FavoriteGrid(tiles));
     }
     column->addStretch(1);
@@ -264,9 +268,10 @@ QWidget *DesktopFavoritesPage::_buildContent()
     head->setContentsMargins(kPageInset, 0, kPageInset, 0);
     auto *heading = new DesktopLabel(QStringLiteral("Saved for later"), DesktopText::sectionTitle());
     head->addWidget(heading, 1);
-    auto *refresh = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
+    auto *refresh
+        = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
     refresh->setObjectName(QStringLiteral("favoritesRefresh"));
-    refresh->setIcon(shellQIcon(ShellGlyph::refresh, QColor::fromRgba(DesktopColors::brand), 18));
+    refresh->setIcon(KitIcon(IconName::refresh).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
     refresh->setIconSize(QSize(18, 18));
     refresh->setAccessibleName(QStringLiteral("Refresh"));
     refresh->setCursor(Qt::PointingHandCursor);
@@ -275,8 +280,9 @@ QWidget *DesktopFavoritesPage::_buildContent()
     column->addLayout(head);
     column->addSpacing(14);
 
-    m_tabs = new DesktopTabs({ { QStringLiteral("Video Courses"), std::nullopt }, { QStringLiteral("Test Series"), std::nullopt },
-                                 { QStringLiteral("Ebooks"), std::nullopt } },
+    m_tabs = new DesktopTabs(
+        { { QStringLiteral("Video Courses"), std::nullopt }, { QStringLiteral("Test Series"), std::nullopt },
+            { QStringLiteral("Ebooks"), std::nullopt } },
         0);
     auto *tabRow = new QHBoxLayout;
     tabRow->setContentsMargins(kPageInset, 0, kPageInset, 0);
