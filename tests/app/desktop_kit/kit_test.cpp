@@ -5,6 +5,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/widget/kit/image_loader.h"
+#include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "kit_support.h"
 #include "platform/storage/standard_folders.h"
@@ -43,6 +44,36 @@ private:
     RecordingImageNetwork *m_network = nullptr;
 
 private slots:
+    void everyIconDrawsInBothFormsAndIsCached()
+    {
+        // Every named icon has both forms in the assets and draws in the colour asked for.
+        int count = 0;
+        for (int i = 1; !KitIcon::fileName(IconName(i)).isEmpty(); ++i, ++count) {
+            for (const bool filled : { false, true }) {
+                const KitIcon icon(IconName(i), filled);
+                const QImage image = icon.pixmap(24, Qt::red).toImage();
+                int inked = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor pixel = image.pixelColor(x, y);
+                        if (pixel.alpha() > 0) {
+                            ++inked;
+                            QCOMPARE(pixel.red(), 255);
+                            QCOMPARE(pixel.green(), 0);
+                        }
+                    }
+                QVERIFY2(inked > 10, qPrintable(KitIcon::filePath(IconName(i), filled)));
+            }
+        }
+        QVERIFY(count > 50);
+        // A second request for the same size and colour reuses the picture.
+        const int rendered = KitIcon::renderCount();
+        KitIcon(IconName::dashboard).pixmap(24, Qt::red);
+        QCOMPARE(KitIcon::renderCount(), rendered);
+        KitIcon(IconName::dashboard).pixmap(24, Qt::blue);
+        QCOMPARE(KitIcon::renderCount(), rendered + 1);
+    }
+
     void initTestCase()
     {
         loadKitFonts();
