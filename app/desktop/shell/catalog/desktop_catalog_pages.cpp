@@ -5,6 +5,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/package_cards.h"
 #include "app/desktop/shell/shell_page_components.h"
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
 
@@ -231,13 +232,7 @@ void DesktopCatalogPage::_rebuild()
     if (!m_categoriesLoading && !m_packagesLoading && !m_error && !m_categories.isEmpty())
         fields.cards = _cards();
 
-    // The old body may be the sender of the click that got here, so it goes once that returns.
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    auto *body = new CatalogBody(std::move(fields));
-    m_scroll->setWidget(body);
+    swapScrollBody(m_scroll, new CatalogBody(std::move(fields)));
 }
 
 } // namespace DesktopCatalog

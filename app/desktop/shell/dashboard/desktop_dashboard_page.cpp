@@ -10,6 +10,7 @@
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/package_cards.h"
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
@@ -106,13 +107,8 @@ void DesktopDashboardPage::rebuild()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     // The banner panel moves into the new content before the old content goes.
     QWidget *fresh = _buildContent();
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(fresh);
+    swapScrollBody(m_scroll, fresh);
     fresh->setAutoFillBackground(false);
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
     m_scroll->verticalScrollBar()->setValue(scrolled);
     // The new content's height settles after its layout runs.
     QPointer<QScrollArea> scroll(m_scroll);

@@ -7,6 +7,7 @@
 #include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/shell/package_cards.h"
 #include "app/desktop/shell/shell_page_components.h"
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
@@ -386,11 +387,7 @@ void DesktopSearchResults::_rebuild(bool keepScroll)
     column->addStretch(1);
 
     const int scrolled = keepScroll ? m_scroll->verticalScrollBar()->value() : 0;
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_scroll->setWidget(content);
+    swapScrollBody(m_scroll, content);
     if (keepScroll)
         m_scroll->verticalScrollBar()->setValue(scrolled);
 }
