@@ -1,8 +1,8 @@
 #include "desktop_session_dialog.h"
 
-#include "app/desktop/desktop_dialog.h"
+#include "app/desktop/kit/desktop_dialog.h"
 #include "app/desktop/kit/desktop_buttons.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/widget/kit/label.h"
 
 #include <QPushButton>
 

@@ -1,9 +1,9 @@
 #include "app/desktop/desktop_video_player.h"
 
-#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/widget/kit/label.h"
 #include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/media/desktop_native_media_player.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"

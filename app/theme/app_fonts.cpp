@@ -10,7 +10,8 @@
 
 namespace {
 
-// The data folder: beside the engine's assets, else data/ beside the program (tests).
+// The data folder: beside the engine's assets, else data/ beside the program or up to three folders above it
+// (tests sit in nested build folders).
 QString dataFolder()
 {
     if (engine::Engine *engine = appEngine()) {
@@ -20,8 +21,8 @@ QString dataFolder()
         return QFileInfo(assets).absolutePath();
     }
     const QDir programDir(QCoreApplication::applicationDirPath());
-    for (const QString &candidate :
-        { QStringLiteral("data"), QStringLiteral("../data"), QStringLiteral("../../data") }) {
+    for (const QString &candidate : { QStringLiteral("data"), QStringLiteral("../data"), QStringLiteral("../../data"),
+             QStringLiteral("../../../data") }) {
         if (QDir(programDir.filePath(candidate)).exists())
             return QDir(programDir.filePath(candidate)).absolutePath();
     }

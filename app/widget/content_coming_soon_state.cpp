@@ -1,8 +1,8 @@
 #include "content_coming_soon_state.h"
 
-#include "app/desktop/kit/desktop_label.h"
-#include "app/desktop/kit/desktop_paint.h"
-#include "loading_state.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "phone_text.h"
 #include "platform/state/screen_scale.h"
 
@@ -34,7 +34,7 @@ protected:
         painter.setBrush(QColor::fromRgba(0xFFFEF3C7));
         const qreal radius = ScreenScale::instance().r(14);
         painter.drawRoundedRect(QRectF(rect()), radius, radius);
-        DesktopIcon(DesktopIconName::schedule)
+        KitIcon(IconName::schedule)
             .paint(painter, QRectF(rect()), ScreenScale::instance().sp(32), QColor::fromRgba(0xFFF59E0B));
     }
 };
@@ -75,7 +75,7 @@ ContentComingSoonState::ContentComingSoonState(
     column->addStretch(1);
     outer->addWidget(m_content);
 
-    m_indicator = new PhoneSpinner(QColor::fromRgba(0xFF2E3B8D), 2.5, 28, this);
+    m_indicator = new Spinner(QColor::fromRgba(0xFF2E3B8D), 2.5, 28, this);
     m_indicator->hide();
 }
 

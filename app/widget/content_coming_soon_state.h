@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class PhoneSpinner;
+class Spinner;
 
 // A "content coming soon" panel that the student can pull down to refresh, even though it fits.
 class ContentComingSoonState : public QWidget
@@ -32,7 +32,7 @@ private:
 
     Refresh m_refresh;
     QWidget *m_content;
-    PhoneSpinner *m_indicator;
+    Spinner *m_indicator;
     bool m_refreshing = false;
     bool m_dragging = false;
     qreal m_pressY = 0;

@@ -2,6 +2,7 @@
 
 #include "app/restapi/api_services.h"
 #include "app/theme/app_color.h"
+#include "app/widget/kit/kit_icon.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/state/screen_scale.h"
@@ -256,16 +257,7 @@ void CourseUpdateMarquee::paintEvent(QPaintEvent *)
     // The megaphone glyph.
     const double iconSize = ssp(17);
     const QRectF icon(sw(12), (height() - iconSize) / 2, iconSize, iconSize);
-    painter.save();
-    painter.translate(icon.topLeft());
-    painter.scale(iconSize / 24.0, iconSize / 24.0);
-    painter.setPen(QPen(QColor::fromRgba(brandBlue), 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPolygon(
-        QPolygonF({ { 3.5, 9.5 }, { 7.5, 9.5 }, { 13, 5.5 }, { 13, 18.5 }, { 7.5, 14.5 }, { 3.5, 14.5 } }));
-    painter.drawLine(QPointF(7.5, 14.5), QPointF(8.8, 19.5));
-    painter.drawArc(QRectF(13, 9, 5, 6), -70 * 16, 140 * 16);
-    painter.drawArc(QRectF(13, 6, 9, 12), -70 * 16, 140 * 16);
-    painter.restore();
+    KitIcon(IconName::campaign).paint(painter, icon, iconSize, QColor::fromRgba(brandBlue));
 
     const QRectF viewport = _viewport();
     painter.setClipRect(viewport);

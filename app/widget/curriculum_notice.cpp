@@ -1,7 +1,7 @@
 #include "curriculum_notice.h"
 
-#include "app/desktop/kit/desktop_label.h"
-#include "app/desktop/kit/desktop_paint.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 #include "phone_text.h"
 #include "platform/state/screen_scale.h"
 
@@ -107,7 +107,7 @@ void CurriculumNotice::paintEvent(QPaintEvent *)
     // Aligned to the top, level with the first line of text.
     const qreal line = ScreenScale::instance().sp(11) * 1.4;
     const qreal size = iconSize();
-    DesktopIcon(DesktopIconName::info)
+    KitIcon(IconName::info)
         .paint(painter, QRectF(padX(), padY() + qMin<qreal>(0, (line - size) / 2), size, size), size,
             QColor::fromRgba(m_colors.foreground));
 }

@@ -1,7 +1,7 @@
 #include "custom_app_bar.h"
 
-#include "app/desktop/kit/desktop_label.h"
-#include "app/desktop/kit/desktop_paint.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 #include "phone_text.h"
 #include "platform/state/navigator.h"
 #include "platform/state/screen_scale.h"
@@ -30,8 +30,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, isDown() ? 64 : 38));
         painter.drawEllipse(QRectF(rect()));
-        DesktopIcon(DesktopIconName::arrowBack)
-            .paint(painter, QRectF(rect()), ScreenScale::instance().sp(18), Qt::white);
+        KitIcon(IconName::arrowBack).paint(painter, QRectF(rect()), ScreenScale::instance().sp(18), Qt::white);
     }
 };
 

@@ -1,18 +1,17 @@
 #include "empty_state.h"
 
-#include "app/desktop/kit/desktop_label.h"
+#include "app/widget/kit/empty_state_base.h"
 #include "app_button.h"
 #include "phone_text.h"
 
 #include <QPainter>
-#include <QVBoxLayout>
 
 namespace {
 
 class IconTile : public QWidget
 {
 public:
-    IconTile(const DesktopIcon &icon, QWidget *parent)
+    IconTile(const KitIcon &icon, QWidget *parent)
         : QWidget(parent)
         , m_icon(icon)
     {
@@ -31,36 +30,26 @@ protected:
     }
 
 private:
-    DesktopIcon m_icon;
+    KitIcon m_icon;
 };
 
 } // namespace
 
-EmptyState::EmptyState(const QString &title, const QString &message, const DesktopIcon &icon,
-    const QString &actionLabel, std::function<void()> action, QWidget *parent)
+EmptyState::EmptyState(const QString &title, const QString &message, const KitIcon &icon, const QString &actionLabel,
+    std::function<void()> action, QWidget *parent)
     : QWidget(parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(24, 24, 24, 24);
-    column->setSpacing(0);
-    column->addWidget(new IconTile(icon, this), 0, Qt::AlignHCenter);
-    column->addSpacing(16);
-    auto *titleLabel = new DesktopLabel(title, PhoneText::titleMedium(this), this);
-    titleLabel->setMaxLines(3);
-    titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    titleLabel->setSizePolicy([] {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        return policy;
-    }());
-    column->addWidget(titleLabel);
-    column->addSpacing(8);
-    auto *messageLabel = new DesktopLabel(message, PhoneText::bodyMedium(this), this);
-    messageLabel->setMaxLines(6);
-    messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    messageLabel->setSizePolicy(titleLabel->sizePolicy());
-    column->addWidget(messageLabel);
-    column->addSpacing(20);
+    EmptyStateLayout layout;
+    layout.margins = QMargins(24, 24, 24, 24);
+    layout.tileGap = 16;
+    layout.titleStyle = PhoneText::titleMedium(this);
+    layout.titleMaxLines = 3;
+    layout.titleGap = 8;
+    layout.messageStyle = PhoneText::bodyMedium(this);
+    layout.textPolicy = QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    layout.textPolicy.setHeightForWidth(true);
+    layout.actionGap = 20;
+    auto *tile = new IconTile(icon, this);
     m_button = new AppButton(actionLabel, std::move(action), AppButtonVariant::primary, 42, this);
-    column->addWidget(m_button, 0, Qt::AlignHCenter);
+    layOutEmptyState(this, layout, tile, title, message, m_button);
 }

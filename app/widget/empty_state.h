@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/kit/desktop_paint.h"
+#include "app/widget/kit/kit_icon.h"
 
 #include <QWidget>
 
@@ -13,7 +13,7 @@ class EmptyState : public QWidget
 {
     Q_OBJECT
 public:
-    EmptyState(const QString &title, const QString &message, const DesktopIcon &icon, const QString &actionLabel,
+    EmptyState(const QString &title, const QString &message, const KitIcon &icon, const QString &actionLabel,
         std::function<void()> action, QWidget *parent = nullptr);
 
     AppButton *button() const { return m_button; }

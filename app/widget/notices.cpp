@@ -2,6 +2,7 @@
 
 #include "app/context/app_engine.h"
 #include "app/theme/lms_theme.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/state/navigator.h"
@@ -39,42 +40,6 @@ void showNotice(const QString &text, quint32 background, std::chrono::millisecon
     messenger->hideCurrentSnackBar();
     messenger->showSnackBar(details);
 }
-
-// A turning arc in the brand indigo.
-class ProgressSpinner : public QWidget
-{
-public:
-    ProgressSpinner()
-    {
-        setObjectName(QStringLiteral("progressDialog"));
-        setAccessibleName(QStringLiteral("Loading"));
-        setFixedSize(72, 72);
-        m_animation.setStartValue(0);
-        m_animation.setEndValue(360);
-        m_animation.setDuration(1000);
-        m_animation.setLoopCount(-1);
-        connect(&m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-            m_angle = v.toInt();
-            update();
-        });
-        m_animation.start();
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPen pen(QColor::fromRgba(Notices::spinnerColor), 4, Qt::SolidLine, Qt::RoundCap);
-        painter.setPen(pen);
-        const QRectF box = QRectF(rect()).adjusted(18, 18, -18, -18);
-        painter.drawArc(box, -m_angle * 16, 270 * 16);
-    }
-
-private:
-    QVariantAnimation m_animation;
-    int m_angle = 0;
-};
 
 QList<QPointer<QWidget>> g_progressDialogs;
 
@@ -116,7 +81,8 @@ void showProgress()
     Navigator *navigator = Navigator::instance();
     if (!navigator)
         return;
-    auto *spinner = new ProgressSpinner;
+    auto *spinner = new Spinner(QColor::fromRgba(Notices::spinnerColor), 4, 72, Spinner::Motion::steady, 18);
+    spinner->setObjectName(QStringLiteral("progressDialog"));
     DialogOptions options;
     options.barrierDismissible = false;
     options.blocksBack = true;

@@ -42,7 +42,7 @@ QColor PhoneText::textSecondary(const QWidget *widget)
 
 DesktopTextStyle PhoneText::font(const QString &family, int weight, qreal size, qreal height, const QColor &color)
 {
-    return DesktopText::_t(family, { fallbackOf(family) }, weight, color, size, height);
+    return DesktopTextStyle { family, { fallbackOf(family) }, weight, color, size, height };
 }
 
 DesktopTextStyle PhoneText::titleMedium(const QWidget *)

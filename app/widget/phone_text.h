@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/desktop_theme.h"
+#include "app/widget/kit/text_style.h"
 
 class QWidget;
 

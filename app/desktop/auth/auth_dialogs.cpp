@@ -5,11 +5,12 @@
 #include "app/desktop/auth/desktop_input.h"
 #include "app/desktop/auth/sign_in_completion.h"
 #include "app/desktop/kit/desktop_buttons.h"
-#include "app/desktop/kit/desktop_label.h"
-#include "app/desktop/shell/shell_glyphs.h"
+
 #include "app/restapi/api_services.h"
 #include "app/services/secure_storage_service.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "app/widget/notices.h"
 #include "platform/storage/secure_store.h"
 
@@ -38,7 +39,7 @@ DesktopInput *mobileField()
     options.digitsOnly = true;
     options.maxLength = 10;
     auto *input = new DesktopInput(QStringLiteral("Mobile Number"), QStringLiteral("Enter 10-digit mobile"),
-        shellIcon(ShellGlyph::phone), options);
+        KitIcon(IconName::smartphone), options);
     input->setObjectName(QStringLiteral("otpMobile"));
     input->field()->setInputMethodHints(Qt::ImhDigitsOnly);
     return input;
@@ -48,18 +49,18 @@ DesktopInput *codeField()
 {
     DesktopInput::Options options;
     options.digitsOnly = true;
-    auto *input = new DesktopInput(
-        QStringLiteral("OTP"), QStringLiteral("Enter OTP"), shellIcon(ShellGlyph::password), options);
+    auto *input
+        = new DesktopInput(QStringLiteral("OTP"), QStringLiteral("Enter OTP"), KitIcon(IconName::password), options);
     input->setObjectName(QStringLiteral("otpCode"));
     input->field()->setInputMethodHints(Qt::ImhDigitsOnly);
     return input;
 }
 
-DesktopInput *passwordField(const QString &label, const QString &hint, ShellGlyph glyph, const QString &name)
+DesktopInput *passwordField(const QString &label, const QString &hint, IconName glyph, const QString &name)
 {
     DesktopInput::Options options;
     options.obscure = true;
-    auto *input = new DesktopInput(label, hint, shellIcon(glyph), options);
+    auto *input = new DesktopInput(label, hint, KitIcon(glyph), options);
     input->setObjectName(name);
     return input;
 }
@@ -111,7 +112,7 @@ DesktopAuthDialogShell::DesktopAuthDialogShell(QWidget *parent)
     head->addWidget(m_title, 1);
     m_close = new QToolButton;
     m_close->setObjectName(QStringLiteral("authDialogClose"));
-    m_close->setIcon(shellQIcon(ShellGlyph::close, QColor::fromRgba(DesktopColors::mutedText), 18));
+    m_close->setIcon(KitIcon(IconName::close).toQIcon(QColor::fromRgba(DesktopColors::mutedText), 18));
     m_close->setIconSize(QSize(18, 18));
     m_close->setFixedSize(34, 34);
     m_close->setAutoRaise(true);
@@ -142,7 +143,7 @@ DesktopAuthDialogShell::DesktopAuthDialogShell(QWidget *parent)
     m_primary->setFixedHeight(50);
     auto *spinnerRow = new QHBoxLayout(m_primary);
     spinnerRow->setContentsMargins(0, 0, 0, 0);
-    m_spinner = new PhoneSpinner(QColor::fromRgba(DesktopColors::onAccent), 2.5, 18);
+    m_spinner = new Spinner(QColor::fromRgba(DesktopColors::onAccent), 2.5, 18);
     m_spinner->hide();
     spinnerRow->addWidget(m_spinner, 0, Qt::AlignCenter);
     connect(m_primary, &QPushButton::clicked, this, [this] {
@@ -344,10 +345,10 @@ DesktopForgotPasswordDialog::DesktopForgotPasswordDialog(QWidget *parent)
     : DesktopAuthDialogShell(parent)
     , m_mobile(mobileField())
     , m_code(codeField())
-    , m_password(passwordField(QStringLiteral("New Password"), QStringLiteral("Enter new password"), ShellGlyph::lock,
+    , m_password(passwordField(QStringLiteral("New Password"), QStringLiteral("Enter new password"), IconName::lock,
           QStringLiteral("newPassword")))
     , m_confirm(passwordField(QStringLiteral("Confirm Password"), QStringLiteral("Re-enter new password"),
-          ShellGlyph::lockReset, QStringLiteral("confirmPassword")))
+          IconName::lockReset, QStringLiteral("confirmPassword")))
 {
     setObjectName(QStringLiteral("forgotPasswordDialog"));
     submitOnEnter(m_code);

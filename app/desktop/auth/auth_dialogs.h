@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/restapi/api_envelope.h"
 #include "platform/state/navigator.h"
 
@@ -11,7 +11,7 @@
 
 class DesktopInput;
 class DesktopLabel;
-class PhoneSpinner;
+class Spinner;
 class QPushButton;
 class QToolButton;
 class QVBoxLayout;
@@ -62,7 +62,7 @@ private:
     QVBoxLayout *m_bodySlot;
     QWidget *m_body = nullptr;
     QPushButton *m_primary;
-    PhoneSpinner *m_spinner;
+    Spinner *m_spinner;
     QToolButton *m_close;
     QString m_label;
     std::function<void()> m_action;

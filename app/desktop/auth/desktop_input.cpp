@@ -1,7 +1,7 @@
 #include "desktop_input.h"
 
-#include "app/desktop/desktop_theme.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_theme.h"
+#include "app/widget/kit/label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -16,11 +16,10 @@ namespace {
 class InputFrame : public QWidget
 {
 public:
-    InputFrame(QLineEdit *field, const DesktopIcon &icon)
+    InputFrame(QLineEdit *field, const KitIcon &icon)
         : m_field(field)
         , m_icon(icon)
-    {
-    }
+    { }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -38,13 +37,13 @@ protected:
 
 private:
     QLineEdit *m_field;
-    DesktopIcon m_icon;
+    KitIcon m_icon;
 };
 
 } // namespace
 
-DesktopInput::DesktopInput(const QString &label, const QString &hint, const DesktopIcon &icon, const Options &options,
-    QWidget *parent)
+DesktopInput::DesktopInput(
+    const QString &label, const QString &hint, const KitIcon &icon, const Options &options, QWidget *parent)
     : QWidget(parent)
     , m_icon(icon)
 {
@@ -52,8 +51,8 @@ DesktopInput::DesktopInput(const QString &label, const QString &hint, const Desk
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
     auto *caption = new DesktopLabel(label,
-        DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_semibold")), { QStringLiteral("Noto Sans Tamil") },
-            600, QColor::fromRgba(DesktopColors::ink), 13, 1.3 });
+        DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_semibold")),
+            { QStringLiteral("Noto Sans Tamil") }, 600, QColor::fromRgba(DesktopColors::ink), 13, 1.3 });
     column->addWidget(caption);
 
     m_field = new QLineEdit;
@@ -61,7 +60,8 @@ DesktopInput::DesktopInput(const QString &label, const QString &hint, const Desk
     m_field->setAccessibleName(label);
     m_field->setAccessibleDescription(hint);
     m_field->setFrame(false);
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; color: #1B1F2E; lineedit-password-character: 8226; }"));
+    m_field->setStyleSheet(QStringLiteral("QLineEdit { border: none; background: transparent; padding: 0; color: "
+                                          "#1B1F2E; lineedit-password-character: 8226; }"));
     m_field->setFont(DesktopText::body().withSize(14).font());
     if (options.digitsOnly)
         m_field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), m_field));

@@ -23,7 +23,7 @@ public:
         std::function<void()> onSubmit;
     };
 
-    DesktopInput(const QString &label, const QString &hint, const DesktopIcon &icon, const Options &options,
+    DesktopInput(const QString &label, const QString &hint, const KitIcon &icon, const Options &options,
         QWidget *parent = nullptr);
 
     QLineEdit *field() const { return m_field; }
@@ -37,5 +37,5 @@ protected:
 private:
     QWidget *m_frame;
     QLineEdit *m_field;
-    DesktopIcon m_icon;
+    KitIcon m_icon;
 };

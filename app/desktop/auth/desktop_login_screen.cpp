@@ -5,14 +5,14 @@
 #include "app/desktop/auth/auth_reply.h"
 #include "app/desktop/auth/desktop_input.h"
 #include "app/desktop/auth/sign_in_completion.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/shell_widgets.h"
 #include "app/restapi/api_services.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 #include "app/widget/notices.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -197,7 +197,7 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     column->addSpacing(28);
 
     m_identifier = new DesktopInput(QStringLiteral("Email or mobile number"),
-        QStringLiteral("Email address or 10-digit mobile"), shellIcon(ShellGlyph::person), DesktopInput::Options {});
+        QStringLiteral("Email address or 10-digit mobile"), KitIcon(IconName::person), DesktopInput::Options {});
     m_identifier->setObjectName(QStringLiteral("loginIdentifier"));
     column->addWidget(m_identifier);
     column->addSpacing(18);
@@ -215,8 +215,8 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     passwordOptions.obscure = true;
     passwordOptions.trailing = m_eye;
     passwordOptions.onSubmit = [this] { _login(); };
-    m_password = new DesktopInput(QStringLiteral("Password"), QStringLiteral("Enter your password"),
-        shellIcon(ShellGlyph::lock), passwordOptions);
+    m_password = new DesktopInput(
+        QStringLiteral("Password"), QStringLiteral("Enter your password"), KitIcon(IconName::lock), passwordOptions);
     m_password->setObjectName(QStringLiteral("loginPassword"));
     column->addWidget(m_password);
     m_showPassword = true;
@@ -246,7 +246,7 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     auto *signIn = DesktopButtons::make(QStringLiteral("Sign in"), primary);
     signIn->setObjectName(QStringLiteral("signInButton"));
     signIn->setAccessibleName(QStringLiteral("Sign in"));
-    signIn->setIcon(shellQIcon(ShellGlyph::arrowForward, Qt::white, 18));
+    signIn->setIcon(KitIcon(IconName::arrowForward).toQIcon(Qt::white, 18));
     signIn->setLayoutDirection(Qt::RightToLeft);
     signIn->setFixedHeight(48);
     connect(signIn, &QPushButton::clicked, this, [this] { _login(); });
@@ -260,7 +260,7 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     auto *otp = DesktopButtons::make(QStringLiteral("Sign in with OTP"), outlined);
     otp->setObjectName(QStringLiteral("otpButton"));
     otp->setAccessibleName(QStringLiteral("Sign in with OTP"));
-    otp->setIcon(shellQIcon(ShellGlyph::message, QColor::fromRgba(DesktopColors::brand), 18));
+    otp->setIcon(KitIcon(IconName::message).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
     otp->setFixedHeight(48);
     connect(otp, &QPushButton::clicked, this, [this] { _showOtpLoginDialog(); });
     column->addWidget(otp);
@@ -270,7 +270,8 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     auto *noticeRow = new QHBoxLayout(notice);
     noticeRow->setContentsMargins(14, 12, 14, 12);
     noticeRow->setSpacing(12);
-    noticeRow->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::phone), DesktopTone::highlight, 36), 0, Qt::AlignTop);
+    noticeRow->addWidget(
+        new DesktopIconBox(KitIcon(IconName::smartphone), DesktopTone::highlight, 36), 0, Qt::AlignTop);
     auto *noticeTexts = new QVBoxLayout;
     noticeTexts->setSpacing(2);
     noticeTexts->addWidget(
@@ -292,8 +293,8 @@ void DesktopLoginScreen::_togglePassword()
     m_showPassword = !m_showPassword;
     m_password->setObscure(!m_showPassword);
     const QString tip = m_showPassword ? QStringLiteral("Hide password") : QStringLiteral("Show password");
-    m_eye->setIcon(shellQIcon(
-        m_showPassword ? ShellGlyph::eye : ShellGlyph::eyeOff, QColor::fromRgba(DesktopColors::mutedText), 20));
+    m_eye->setIcon(KitIcon(m_showPassword ? IconName::visibility : IconName::visibilityOff)
+                       .toQIcon(QColor::fromRgba(DesktopColors::mutedText), 20));
     m_eye->setToolTip(tip);
     m_eye->setAccessibleName(tip);
 }
@@ -324,18 +325,18 @@ QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)
     lead->setSizePolicy(wrapping());
     column->addWidget(lead);
     column->addSpacing(tall ? 28 : 18);
-    const QList<std::tuple<ShellGlyph, QString, QString>> features {
-        { ShellGlyph::video, QStringLiteral("Video classes and PDF notes"),
+    const QList<std::tuple<IconName, QString, QString>> features {
+        { IconName::videocam, QStringLiteral("Video classes and PDF notes"),
             QStringLiteral("Watch online or download for offline study") },
-        { ShellGlyph::timer, QStringLiteral("Exam-style online tests"),
+        { IconName::timer, QStringLiteral("Exam-style online tests"),
             QStringLiteral("Real timer, English and Tamil, answers saved as you go") },
-        { ShellGlyph::trophy, QStringLiteral("Results, rank and solutions"),
+        { IconName::emojiEvents, QStringLiteral("Results, rank and solutions"),
             QStringLiteral("See where you stand and what to revise") },
     };
     for (const auto &[glyph, title, line] : features) {
         auto *row = new QHBoxLayout;
         row->setSpacing(14);
-        auto *tile = new DesktopIconBox(shellIcon(glyph), DesktopTone::highlight, 42);
+        auto *tile = new DesktopIconBox(KitIcon(glyph), DesktopTone::highlight, 42);
         row->addWidget(tile, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
@@ -365,7 +366,7 @@ QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)
         auto *timerRow = new QHBoxLayout(timer);
         timerRow->setContentsMargins(16, 14, 16, 14);
         timerRow->setSpacing(12);
-        timerRow->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::timer), DesktopTone::highlight, 40));
+        timerRow->addWidget(new DesktopIconBox(KitIcon(IconName::timer), DesktopTone::highlight, 40));
         auto *timerTexts = new QVBoxLayout;
         timerTexts->setSpacing(0);
         timerTexts->addWidget(new DesktopLabel(QStringLiteral("Exam timer"), regular(12.5, soft)));

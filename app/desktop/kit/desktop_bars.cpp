@@ -1,7 +1,7 @@
 #include "desktop_bars.h"
 
-#include "desktop_label.h"
-#include "desktop_shadow_underlay.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/shadow_underlay.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -30,7 +30,7 @@ void DesktopBackButton::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor::fromRgba(DesktopColors::hairline), 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
-    DesktopIcon(DesktopIconName::arrowBack).paint(painter, QRectF(rect()), 20, QColor::fromRgba(DesktopColors::ink));
+    KitIcon(IconName::arrowBack).paint(painter, QRectF(rect()), 20, QColor::fromRgba(DesktopColors::ink));
 }
 
 DesktopPageBar::DesktopPageBar(

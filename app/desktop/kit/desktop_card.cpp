@@ -1,6 +1,6 @@
 #include "desktop_card.h"
 
-#include "desktop_shadow_underlay.h"
+#include "app/widget/kit/shadow_underlay.h"
 
 #include <QEnterEvent>
 #include <QPainter>

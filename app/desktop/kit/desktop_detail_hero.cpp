@@ -1,10 +1,10 @@
 #include "desktop_detail_hero.h"
 
-#include "desktop_image_loader.h"
-#include "desktop_label.h"
+#include "app/widget/kit/image_loader.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/shadow_underlay.h"
+#include "app/widget/kit/wrap_layout.h"
 #include "desktop_net_image.h"
-#include "desktop_shadow_underlay.h"
-#include "desktop_wrap_layout.h"
 
 #include <QCache>
 #include <QHBoxLayout>
@@ -32,7 +32,7 @@ QCache<QString, QImage> &backdropCache()
 
 } // namespace
 
-DesktopHeroFact::DesktopHeroFact(const DesktopIcon &icon, const QString &text, QWidget *parent)
+DesktopHeroFact::DesktopHeroFact(const KitIcon &icon, const QString &text, QWidget *parent)
     : DesktopMeta(icon, text, QColor::fromRgba(DesktopColors::heroText), parent)
 { }
 
@@ -67,7 +67,7 @@ DesktopHeroProgress::DesktopHeroProgress(
 
 DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &title, DesktopBadge *badge,
     const QList<QWidget *> &actions, const QList<QWidget *> &facts, DesktopHeroProgress *progress, qreal coverWidth,
-    const DesktopIcon &icon, QWidget *parent)
+    const KitIcon &icon, QWidget *parent)
     : QWidget(parent)
     , m_url(imageUrl)
     , m_icon(icon)

@@ -17,7 +17,7 @@ class DesktopHeroFact : public DesktopMeta
 {
     Q_OBJECT
 public:
-    DesktopHeroFact(const DesktopIcon &icon, const QString &text, QWidget *parent = nullptr);
+    DesktopHeroFact(const KitIcon &icon, const QString &text, QWidget *parent = nullptr);
 };
 
 // The hero's progress block: label and value, a yellow bar on translucent white, a caption.
@@ -44,7 +44,7 @@ public:
 
     DesktopDetailHero(const QString &imageUrl, const QString &title, DesktopBadge *badge,
         const QList<QWidget *> &actions, const QList<QWidget *> &facts, DesktopHeroProgress *progress, qreal coverWidth,
-        const DesktopIcon &icon, QWidget *parent = nullptr);
+        const KitIcon &icon, QWidget *parent = nullptr);
 
     bool isCompact() const { return m_compact; }
     DesktopNetImage *cover() const { return m_cover; }
@@ -73,7 +73,7 @@ private:
     QImage _backdrop();
 
     QString m_url;
-    DesktopIcon m_icon;
+    KitIcon m_icon;
     bool m_compact = false;
     QPixmap m_picture;
     bool m_pictureFailed = false;

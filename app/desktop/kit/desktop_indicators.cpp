@@ -1,6 +1,6 @@
 #include "desktop_indicators.h"
 
-#include "desktop_shadow_underlay.h"
+#include "app/widget/kit/shadow_underlay.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -53,7 +53,7 @@ DesktopTextStyle tagText()
 } // namespace
 
 DesktopBadge::DesktopBadge(
-    const QString &label, DesktopTone tone, const DesktopIcon &icon, bool onDark, bool raised, QWidget *parent)
+    const QString &label, DesktopTone tone, const KitIcon &icon, bool onDark, bool raised, QWidget *parent)
     : QWidget(parent)
     , m_label(label)
     , m_tone(tone)
@@ -187,7 +187,7 @@ void DesktopPill::paintEvent(QPaintEvent *)
     }
 }
 
-DesktopMeta::DesktopMeta(const DesktopIcon &icon, const QString &text, const QColor &color, QWidget *parent)
+DesktopMeta::DesktopMeta(const KitIcon &icon, const QString &text, const QColor &color, QWidget *parent)
     : QWidget(parent)
     , m_icon(icon)
     , m_text(text)
@@ -249,8 +249,7 @@ QSize DesktopRating::sizeHint() const
 void DesktopRating::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    DesktopIcon(DesktopIconName::star)
-        .paint(painter, QRectF(0, 0, 17, height()), 17, QColor::fromRgba(DesktopColors::ratingStar));
+    KitIcon(IconName::star).paint(painter, QRectF(0, 0, 17, height()), 17, QColor::fromRgba(DesktopColors::ratingStar));
     const DesktopTextStyle ratingStyle = DesktopText::label().withSize(12.5);
     qreal x = 20;
     const qreal ratingWidth = advance(ratingStyle, m_rating);
@@ -420,7 +419,7 @@ void DesktopProgressRing::paintEvent(QPaintEvent *)
     painter.drawPixmap(0, 0, m_picture);
 }
 
-DesktopIconBox::DesktopIconBox(const DesktopIcon &icon, DesktopTone tone, qreal size, QWidget *parent)
+DesktopIconBox::DesktopIconBox(const KitIcon &icon, DesktopTone tone, qreal size, QWidget *parent)
     : QWidget(parent)
     , m_icon(icon)
     , m_tone(tone)

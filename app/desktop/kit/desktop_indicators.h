@@ -16,7 +16,7 @@ class DesktopBadge : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DesktopBadge(const QString &label, DesktopTone tone = DesktopTone::brand, const DesktopIcon &icon = {},
+    explicit DesktopBadge(const QString &label, DesktopTone tone = DesktopTone::brand, const KitIcon &icon = {},
         bool onDark = false, bool raised = false, QWidget *parent = nullptr);
 
     QString label() const { return m_label; }
@@ -34,7 +34,7 @@ protected:
 private:
     QString m_label;
     DesktopTone m_tone;
-    DesktopIcon m_icon;
+    KitIcon m_icon;
     bool m_onDark;
     bool m_raised;
     DesktopShadowUnderlay *m_underlay = nullptr;
@@ -77,7 +77,7 @@ class DesktopMeta : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DesktopMeta(const DesktopIcon &icon, const QString &text,
+    explicit DesktopMeta(const KitIcon &icon, const QString &text,
         const QColor &color = QColor::fromRgba(DesktopColors::mutedText), QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
@@ -88,7 +88,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    DesktopIcon m_icon;
+    KitIcon m_icon;
     QString m_text;
     QColor m_color;
 };
@@ -197,7 +197,7 @@ class DesktopIconBox : public QWidget
     Q_OBJECT
 public:
     explicit DesktopIconBox(
-        const DesktopIcon &icon, DesktopTone tone = DesktopTone::brand, qreal size = 44, QWidget *parent = nullptr);
+        const KitIcon &icon, DesktopTone tone = DesktopTone::brand, qreal size = 44, QWidget *parent = nullptr);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -206,7 +206,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    DesktopIcon m_icon;
+    KitIcon m_icon;
     DesktopTone m_tone;
     qreal m_size;
 };

@@ -1,6 +1,6 @@
 #include "desktop_net_image.h"
 
-#include "desktop_image_loader.h"
+#include "app/widget/kit/image_loader.h"
 
 #include <QPainter>
 #include <QPointer>
@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-DesktopNetImage::DesktopNetImage(const QString &imageUrl, const DesktopIcon &icon, QWidget *parent)
+DesktopNetImage::DesktopNetImage(const QString &imageUrl, const KitIcon &icon, QWidget *parent)
     : QWidget(parent)
     , m_url(imageUrl)
     , m_icon(icon)
@@ -31,7 +31,7 @@ void DesktopNetImage::setImageUrl(const QString &imageUrl)
     update();
 }
 
-void DesktopNetImage::setIcon(const DesktopIcon &icon)
+void DesktopNetImage::setIcon(const KitIcon &icon)
 {
     m_icon = icon;
     update();
@@ -114,7 +114,7 @@ QPainterPath DesktopNetImage::_clip() const
     return path;
 }
 
-void DesktopNetImage::paintPlaceholder(QPainter &painter, const QRectF &box, const DesktopIcon &icon)
+void DesktopNetImage::paintPlaceholder(QPainter &painter, const QRectF &box, const KitIcon &icon)
 {
     painter.fillRect(box, desktopBrandGradient(box));
     icon.paint(painter, box, 34, DesktopColors::withOpacity(DesktopColors::white, 0.55));

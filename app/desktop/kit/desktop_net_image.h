@@ -14,12 +14,12 @@ class DesktopNetImage : public QWidget
 public:
     enum class State { placeholder, loading, loaded, failed };
 
-    explicit DesktopNetImage(const QString &imageUrl = QString(), const DesktopIcon &icon = DesktopIconName::school,
-        QWidget *parent = nullptr);
+    explicit DesktopNetImage(
+        const QString &imageUrl = QString(), const KitIcon &icon = IconName::school, QWidget *parent = nullptr);
 
     QString imageUrl() const { return m_url; }
     void setImageUrl(const QString &imageUrl);
-    void setIcon(const DesktopIcon &icon);
+    void setIcon(const KitIcon &icon);
     // Rounded corners (top-left, top-right, bottom-right, bottom-left).
     void setCornerRadii(qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft);
     void setCornerRadius(qreal radius) { setCornerRadii(radius, radius, radius, radius); }
@@ -28,7 +28,7 @@ public:
     QPixmap pixmap() const { return m_pixmap; }
 
     // The placeholder: brand gradient with the glyph at 34 px in white at 55 %.
-    static void paintPlaceholder(QPainter &painter, const QRectF &box, const DesktopIcon &icon);
+    static void paintPlaceholder(QPainter &painter, const QRectF &box, const KitIcon &icon);
     // Draws a pixmap scaled to cover box, cropped about the centre.
     static void paintCover(QPainter &painter, const QRectF &box, const QPixmap &pixmap);
 
@@ -48,7 +48,7 @@ private:
     QPainterPath _clip() const;
 
     QString m_url;
-    DesktopIcon m_icon;
+    KitIcon m_icon;
     qreal m_radii[4] = { 0, 0, 0, 0 };
     State m_state = State::placeholder;
     QPixmap m_pixmap;

@@ -1,8 +1,8 @@
 #include "desktop_tiles.h"
 
+#include "app/widget/kit/label.h"
 #include "desktop_bars.h"
 #include "desktop_indicators.h"
-#include "desktop_label.h"
 #include "desktop_net_image.h"
 
 #include <QFontMetricsF>
@@ -170,7 +170,7 @@ void DesktopFigureLine::paintEvent(QPaintEvent *)
     painter.drawText(QPointF(x, baseline), suffix);
 }
 
-DesktopStatTile::DesktopStatTile(const QString &label, const QString &value, std::optional<DesktopIcon> icon,
+DesktopStatTile::DesktopStatTile(const QString &label, const QString &value, std::optional<KitIcon> icon,
     DesktopTone tone, const QString &suffix, QWidget *leading, QWidget *parent)
     : DesktopDecoratedBox(desktopCard(), parent)
     , m_leading(leading)
@@ -179,7 +179,7 @@ DesktopStatTile::DesktopStatTile(const QString &label, const QString &value, std
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(0);
     if (!m_leading)
-        m_leading = new DesktopIconBox(icon.value_or(DesktopIcon(DesktopIconName::insights)), tone, 44, this);
+        m_leading = new DesktopIconBox(icon.value_or(KitIcon(IconName::insights)), tone, 44, this);
     m_leading->setParent(this);
     row->addWidget(m_leading, 0, Qt::AlignVCenter);
     row->addSpacing(14);
@@ -198,8 +198,8 @@ DesktopStatTile::DesktopStatTile(const QString &label, const QString &value, std
 }
 
 DesktopCoverCard::DesktopCoverCard(const QString &imageUrl, const QString &title, DesktopBadge *badge,
-    const QString &topTag, const QString &bottomTag, const QList<QWidget *> &meta, QWidget *footer,
-    const DesktopIcon &icon, QWidget *parent)
+    const QString &topTag, const QString &bottomTag, const QList<QWidget *> &meta, QWidget *footer, const KitIcon &icon,
+    QWidget *parent)
     : DesktopHoverLift(nullptr, parent)
     , m_footer(footer)
 {

@@ -34,7 +34,7 @@ class DesktopStatTile : public DesktopDecoratedBox
 {
     Q_OBJECT
 public:
-    DesktopStatTile(const QString &label, const QString &value, std::optional<DesktopIcon> icon = std::nullopt,
+    DesktopStatTile(const QString &label, const QString &value, std::optional<KitIcon> icon = std::nullopt,
         DesktopTone tone = DesktopTone::brand, const QString &suffix = QString(), QWidget *leading = nullptr,
         QWidget *parent = nullptr);
 
@@ -53,7 +53,7 @@ public:
     static constexpr int topTagMaxWidth = 170;
 
     DesktopCoverCard(const QString &imageUrl, const QString &title, DesktopBadge *badge, const QString &topTag,
-        const QString &bottomTag, const QList<QWidget *> &meta, QWidget *footer, const DesktopIcon &icon,
+        const QString &bottomTag, const QList<QWidget *> &meta, QWidget *footer, const KitIcon &icon,
         QWidget *parent = nullptr);
 
     DesktopNetImage *cover() const { return m_cover; }

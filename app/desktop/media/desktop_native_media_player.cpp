@@ -1,18 +1,18 @@
 #include "app/desktop/media/desktop_native_media_player.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/widget/kit/label.h"
 #include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
 #include "app/desktop/media/desktop_player_parts.h"
 #include "app/desktop/media/desktop_video_watermark.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/services/video_progress_service.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -370,7 +370,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     auto *complete
         = DesktopButtons::make(QStringLiteral("Mark complete"), DesktopButtonStyle::themed(DesktopButtonKind::filled));
     complete->setObjectName(QStringLiteral("playerMarkComplete"));
-    complete->setIcon(DesktopIcon(DesktopIconName::check).pixmap(18, Qt::white, devicePixelRatioF()));
+    complete->setIcon(KitIcon(IconName::check).pixmap(18, Qt::white, devicePixelRatioF()));
     complete->setAccessibleName(QStringLiteral("Mark complete"));
     connect(complete, &QPushButton::clicked, this, [this] { _markComplete(); });
     bar->addWidget(complete);
@@ -439,7 +439,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     m_scrim->setObjectName(QStringLiteral("playerBuffering"));
     m_scrim->setAccessibleName(QStringLiteral("Loading video"));
     auto *scrimLayout = new QVBoxLayout(m_scrim);
-    scrimLayout->addWidget(new PhoneSpinner(Qt::white, 4, 44), 0, Qt::AlignCenter);
+    scrimLayout->addWidget(new Spinner(Qt::white, 4, 44), 0, Qt::AlignCenter);
 
     m_messagePanel = new PlayerScrim(QColor(0, 0, 0, qRound(255 * 0.88)), body);
     m_messagePanel->setObjectName(QStringLiteral("playerMessage"));
@@ -462,7 +462,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     auto *retry = DesktopButtons::make(QStringLiteral("Retry"), DesktopButtons::accent());
     retry->setObjectName(QStringLiteral("playerRetry"));
     retry->setAccessibleName(QStringLiteral("Retry"));
-    retry->setIcon(DesktopIcon(DesktopIconName::refresh)
+    retry->setIcon(KitIcon(IconName::refresh)
                        .pixmap(18, QColor::fromRgba(DesktopColors::onAccent), devicePixelRatioF()));
     connect(retry, &QPushButton::clicked, this, &DesktopNativeMediaPlayerScreen::_retry);
     cardColumn->addSpacing(4);

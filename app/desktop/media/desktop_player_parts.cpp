@@ -1,8 +1,8 @@
 #include "app/desktop/media/desktop_player_parts.h"
 
-#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/widget/kit/label.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"

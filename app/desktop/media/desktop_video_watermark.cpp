@@ -1,6 +1,6 @@
 #include "app/desktop/media/desktop_video_watermark.h"
 
-#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_theme.h"
 
 #include <QEasingCurve>
 #include <QEvent>

@@ -1,17 +1,17 @@
 #include "app/desktop/media/desktop_web_media_player.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/widget/kit/label.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
 #include "app/desktop/media/desktop_player_parts.h"
 #include "app/desktop/media/desktop_video_watermark.h"
 #include "app/desktop/media/desktop_web_media_player_pages.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/services/video_progress_service.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -566,7 +566,7 @@ void DesktopWebMediaPlayerScreen::_buildUi()
     m_loadingOverlay->setAutoFillBackground(true);
     m_loadingOverlay->setPalette(palette);
     auto *spinnerBox = new QVBoxLayout(m_loadingOverlay);
-    spinnerBox->addWidget(new PhoneSpinner(Qt::white, 4, 36, m_loadingOverlay), 0, Qt::AlignCenter);
+    spinnerBox->addWidget(new Spinner(Qt::white, 4, 36, m_loadingOverlay), 0, Qt::AlignCenter);
 
     m_playButton = new QPushButton(
         playerGlyphIcon(PlayerGlyph::play, Qt::white, 22), QStringLiteral("Click to start playback"), m_area);

@@ -1,16 +1,16 @@
 #include "desktop_notifications_screen.h"
 
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/policy/desktop_back.h"
-#include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_widgets.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/launcher/external_opener.h"
 
 #include <QDebug>
@@ -56,7 +56,7 @@ public:
     {
         setFixedSize(64, 64);
         if (!image.trimmed().isEmpty()) {
-            m_image = new DesktopNetImage(image, shellIcon(ShellGlyph::bell), this);
+            m_image = new DesktopNetImage(image, KitIcon(IconName::notifications), this);
             m_image->setGeometry(rect());
             m_image->setCornerRadius(12);
             // A failed picture shows the bell on the tint, not the kit's placeholder.
@@ -78,7 +78,8 @@ protected:
         painter.setBrush(QColor(0xF8, 0xD8, 0x2F, int(0.22 * 255)));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
         if (showsBell())
-            shellIcon(ShellGlyph::bell).paint(painter, QRectF(rect()), 28, QColor::fromRgba(DesktopColors::onAccent));
+            KitIcon(IconName::notifications)
+                .paint(painter, QRectF(rect()), 28, QColor::fromRgba(DesktopColors::onAccent));
     }
 
 private:
@@ -117,10 +118,10 @@ private:
     std::function<void()> m_onClick;
 };
 
-QToolButton *headerButton(ShellGlyph glyph, const QString &name)
+QToolButton *headerButton(IconName glyph, const QString &name)
 {
     auto *button = new QToolButton;
-    button->setIcon(shellQIcon(glyph, QColor::fromRgba(DesktopColors::ink), 20));
+    button->setIcon(KitIcon(glyph).toQIcon(QColor::fromRgba(DesktopColors::ink), 20));
     button->setIconSize(QSize(20, 20));
     button->setFixedSize(40, 40);
     button->setAutoRaise(true);
@@ -174,12 +175,12 @@ QWidget *DesktopNotificationsScreen::_header()
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(24, 0, 24, 1);
     row->setSpacing(14);
-    auto *back = headerButton(ShellGlyph::arrowBack, QStringLiteral("Back"));
+    auto *back = headerButton(IconName::arrowBack, QStringLiteral("Back"));
     back->setObjectName(QStringLiteral("notificationsBack"));
     connect(back, &QToolButton::clicked, this, [this] { desktopBack(this); });
     row->addWidget(back);
     row->addWidget(new DesktopLabel(QStringLiteral("Notifications"), DesktopText::pageTitle()), 1);
-    auto *refresh = headerButton(ShellGlyph::refresh, QStringLiteral("Refresh"));
+    auto *refresh = headerButton(IconName::refresh, QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("notificationsRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { _load(true); });
     row->addWidget(refresh);
@@ -257,7 +258,7 @@ void DesktopNotificationsScreen::_rebuildBody()
         fresh = new QWidget;
         auto *column = new QVBoxLayout(fresh);
         column->addStretch();
-        column->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
+        column->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
         column->addStretch();
         fresh->setObjectName(QStringLiteral("notificationsLoading"));
     } else if (m_items.isEmpty()) {
@@ -281,7 +282,7 @@ void DesktopNotificationsScreen::_rebuildBody()
             row->setContentsMargins(0, 0, 0, 0);
             if (m_loadingMore) {
                 row->addStretch();
-                row->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 2, 16));
+                row->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 2, 16));
                 auto *text = new DesktopLabel(QStringLiteral("Loading..."), DesktopText::body());
                 row->addWidget(text);
                 row->addStretch();
@@ -290,7 +291,7 @@ void DesktopNotificationsScreen::_rebuildBody()
                     QStringLiteral("Load more"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
                 button->setObjectName(QStringLiteral("notificationsLoadMore"));
                 button->setAccessibleName(QStringLiteral("Load more"));
-                button->setIcon(shellQIcon(ShellGlyph::expandMore, QColor::fromRgba(DesktopColors::brand), 18));
+                button->setIcon(KitIcon(IconName::expandMore).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
                 connect(button, &QPushButton::clicked, this, [this] { _load(false); });
                 row->addStretch();
                 row->addWidget(button);
@@ -357,8 +358,8 @@ QWidget *DesktopNotificationsScreen::_notificationTile(const NotifyModel &notifi
         open->setAccessibleName(QStringLiteral("Opens in your browser"));
         open->setObjectName(QStringLiteral("notificationOpenIcon"));
         auto *glyph = new QLabel(open);
-        glyph->setPixmap(shellIcon(ShellGlyph::openInNew)
-                             .pixmap(20, QColor::fromRgba(DesktopColors::mutedText), devicePixelRatioF()));
+        glyph->setPixmap(
+            KitIcon(IconName::openInNew).pixmap(20, QColor::fromRgba(DesktopColors::mutedText), devicePixelRatioF()));
         glyph->setGeometry(0, 0, 22, 22);
         row->addWidget(open, 0, Qt::AlignTop);
     }

@@ -1,14 +1,14 @@
 #include "desktop_policy_screen.h"
 
 #include "app/controller/cmscontroller.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_card.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 
@@ -119,7 +119,7 @@ void DesktopPolicyScreen::_rebuildBody()
         fresh = new QWidget;
         auto *column = new QVBoxLayout(fresh);
         column->addStretch();
-        column->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
+        column->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
         column->addStretch();
     } else {
         auto *inner = new QWidget;

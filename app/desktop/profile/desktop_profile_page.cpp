@@ -2,22 +2,24 @@
 
 #include "app/controller/cmscontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/desktop/desktop_dialog.h"
-#include "app/desktop/desktop_theme.h"
+
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
+#include "app/desktop/kit/desktop_dialog.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/policy/desktop_policy_screen.h"
 #include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/shell/purchase_routing.h"
-#include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/pickers/date_picker.h"
@@ -51,7 +53,6 @@
 
 namespace {
 
-const QString notAdded = QStringLiteral("Not added");
 const QString couldNotReach = QStringLiteral("Could not reach the server. Check your internet connection.");
 
 QString trimmedOrEmpty(const std::optional<QString> &value)
@@ -65,423 +66,7 @@ void setButtonText(QPushButton *button, const QString &text)
     button->setAccessibleName(text);
 }
 
-QWidget *hairline()
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::hairline));
-    line->setPalette(palette);
-    return line;
-}
-
-// A small arc that turns while a button's work runs.
-QIcon spinnerIcon(int phase, const QColor &color)
-{
-    const int side = 16;
-    QPixmap pixmap(side * 2, side * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-    painter.drawArc(QRectF(2, 2, side - 4, side - 4), -phase * 30 * 16, 270 * 16);
-    painter.end();
-    return QIcon(pixmap);
-}
-
-// The brand banner over the top of the header card, with the avatar in its white ring across the
-// banner's lower edge.
-class HeaderTop : public QWidget
-{
-public:
-    static constexpr int ring = 4;
-    static constexpr int ringSide = DesktopProfilePage::avatarSize + 2 * ring;
-    static constexpr int avatarLeft = 24;
-    static constexpr int avatarTop = DesktopProfilePage::bannerHeight - ringSide / 2;
-
-    explicit HeaderTop(QWidget *parent = nullptr)
-        : QWidget(parent)
-    {
-        m_ring = new QWidget(this);
-        m_ring->setObjectName(QStringLiteral("profileAvatarRing"));
-        m_ring->setFixedSize(ringSide, ringSide);
-        m_ring->move(avatarLeft, avatarTop);
-        m_ring->installEventFilter(this);
-        auto *layout = new QHBoxLayout(m_ring);
-        layout->setContentsMargins(ring, ring, ring, ring);
-        m_slot = layout;
-    }
-
-    QHBoxLayout *avatarSlot() const { return m_slot; }
-    void raiseRing() { m_ring->raise(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF banner(0, 0, width(), DesktopProfilePage::bannerHeight);
-        // Rounded at the top like the card around it, square where the white part begins.
-        const qreal radius = desktopCard().radius;
-        QPainterPath path;
-        path.moveTo(banner.bottomLeft());
-        path.lineTo(banner.left(), banner.top() + radius);
-        path.arcTo(QRectF(banner.left(), banner.top(), 2 * radius, 2 * radius), 180, -90);
-        path.lineTo(banner.right() - radius, banner.top());
-        path.arcTo(QRectF(banner.right() - 2 * radius, banner.top(), 2 * radius, 2 * radius), 90, -90);
-        path.lineTo(banner.bottomRight());
-        path.closeSubpath();
-        painter.fillPath(path, desktopBrandGradient(banner));
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_ring && event->type() == QEvent::Paint) {
-            QPainter painter(m_ring);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::white);
-            painter.drawEllipse(QRectF(m_ring->rect()));
-            return true;
-        }
-        return QWidget::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_ring;
-    QHBoxLayout *m_slot;
-};
-
-// One link of the help card: icon tile, text, and a chevron (or the open-in-new mark).
-class HelpLink : public QAbstractButton
-{
-public:
-    HelpLink(ShellGlyph glyph, DesktopTone tone, const QString &text, bool external, QWidget *parent = nullptr)
-        : QAbstractButton(parent)
-    {
-        setObjectName(QStringLiteral("helpLink"));
-        setAccessibleName(text);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::StrongFocus);
-        setAttribute(Qt::WA_Hover);
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(8, 8, 8, 8);
-        row->setSpacing(12);
-        row->addWidget(new DesktopIconBox(shellIcon(glyph), tone, 36));
-        auto *label = new DesktopLabel(text, DesktopText::bodyStrong());
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(label, 1);
-        auto *trailing = new QLabel;
-        const ShellGlyph mark = external ? ShellGlyph::openInNew : ShellGlyph::chevronRight;
-        trailing->setPixmap(shellQIcon(mark, QColor::fromRgba(DesktopColors::mutedText), 18).pixmap(18, 18));
-        trailing->setAccessibleName(external ? QStringLiteral("Opens in your browser") : QString());
-        row->addWidget(trailing);
-        for (QWidget *child : findChildren<QWidget *>())
-            child->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
-
-    QSize sizeHint() const override { return layout()->sizeHint(); }
-    QSize minimumSizeHint() const override { return layout()->minimumSize(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (!underMouse() && !hasFocus() && !isDown())
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(isDown() ? DesktopColors::mutedFill : DesktopColors::backButtonFill));
-        painter.drawRoundedRect(QRectF(rect()), 10, 10);
-    }
-};
-
 } // namespace
-
-// ---------------------------------------------------------------------------------------------------
-// Display and validation helpers.
-
-namespace DesktopProfile {
-
-std::optional<QString> prettyDate(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
-        return std::nullopt;
-    QDate date = QDate::fromString(trimmed, Qt::ISODate);
-    if (!date.isValid()) {
-        // Dates with a time part, as the backend writes timestamps ("2004-03-05T00:00:00.000000Z").
-        QString stamp = trimmed;
-        if (stamp.size() > 10 && stamp.at(10) == QLatin1Char(' '))
-            stamp[10] = QLatin1Char('T');
-        const QDateTime moment = QDateTime::fromString(stamp, Qt::ISODateWithMs);
-        if (moment.isValid())
-            date = moment.date();
-    }
-    if (!date.isValid()) {
-        static const QRegularExpression dayMonthYear(
-            QRegularExpression::anchoredPattern(QStringLiteral("([0-9]{1,2})-([0-9]{1,2})-([0-9]{4})")));
-        const QRegularExpressionMatch match = dayMonthYear.match(trimmed);
-        if (match.hasMatch()) {
-            const QString iso = match.captured(3) + QLatin1Char('-')
-                + match.captured(2).rightJustified(2, QLatin1Char('0')) + QLatin1Char('-')
-                + match.captured(1).rightJustified(2, QLatin1Char('0'));
-            date = QDate::fromString(iso, Qt::ISODate);
-        }
-    }
-    if (!date.isValid())
-        return trimmed;
-    static const std::array<const char *, 12> months { "January", "February", "March", "April", "May", "June", "July",
-        "August", "September", "October", "November", "December" };
-    return QStringLiteral("%1 %2 %3")
-        .arg(date.day())
-        .arg(QLatin1String(months.at(size_t(date.month() - 1))))
-        .arg(date.year());
-}
-
-std::optional<QString> requiredError(const QString &label, const QString &text)
-{
-    if (!text.trimmed().isEmpty())
-        return std::nullopt;
-    return QStringLiteral("Please enter your ") + label.toLower();
-}
-
-std::optional<QString> pinCodeError(const QString &text)
-{
-    static const QRegularExpression sixDigits(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{6}")));
-    if (sixDigits.match(text.trimmed()).hasMatch())
-        return std::nullopt;
-    return QStringLiteral("Enter a 6-digit PIN code");
-}
-
-QUrl refundPolicyUrl()
-{
-    QUrl url(ApiUrl::base());
-    url.setPath(QStringLiteral("/refund-policy"));
-    url.setQuery(QString());
-    url.setFragment(QString());
-    return url;
-}
-
-QStringList HelpCard::supportContacts()
-{
-    QString phone;
-    QString email;
-    if (ControllerRegistry::instance().isRegistered<CmsController>()) {
-        CmsController *cms = ControllerRegistry::instance().find<CmsController>();
-        if (cms->appDetails && cms->appDetails->data)
-            phone = cms->appDetails->data->supportMobile.value_or(QString()).trimmed();
-        if (cms->appData)
-            email = cms->appData->supportEmail.trimmed();
-    }
-    QStringList contacts;
-    for (const QString &contact : { phone, email }) {
-        if (!contact.isEmpty())
-            contacts << contact;
-    }
-    return contacts;
-}
-
-HelpCard::HelpCard(QWidget *parent)
-    : DesktopDecoratedBox(desktopCard(), parent)
-{
-    setObjectName(QStringLiteral("profileHelpCard"));
-    setAccessibleName(QStringLiteral("Help and policies"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(20, 18, 20, 16);
-    column->setSpacing(4);
-    column->addWidget(
-        new DesktopLabel(QStringLiteral("Help and policies"), DesktopText::cardTitle().withSize(16).withWeight(600)));
-    column->addSpacing(8);
-
-    auto *privacy = new HelpLink(ShellGlyph::privacy, DesktopTone::brand, QStringLiteral("Privacy policy"), false);
-    connect(privacy, &QAbstractButton::clicked, this, [] {
-        if (Navigator *navigator = Navigator::instance())
-            navigator->push(new DesktopPolicyScreen(QStringLiteral("Privacy policy"), QStringLiteral("privacy-policy")),
-                QStringLiteral("/DesktopPolicyScreen"));
-    });
-    auto *terms = new HelpLink(ShellGlyph::gavel, DesktopTone::review, QStringLiteral("Terms and conditions"), false);
-    connect(terms, &QAbstractButton::clicked, this, [] {
-        if (Navigator *navigator = Navigator::instance())
-            navigator->push(
-                new DesktopPolicyScreen(QStringLiteral("Terms and conditions"), QStringLiteral("terms-and-condition")),
-                QStringLiteral("/DesktopPolicyScreen"));
-    });
-    auto *refund = new HelpLink(ShellGlyph::receipt, DesktopTone::warning, QStringLiteral("Refund policy"), true);
-    connect(refund, &QAbstractButton::clicked, this, [] {
-        if (!ExternalOpener::openUrl(refundPolicyUrl()))
-            qDebug().noquote() << "[DesktopProfile] refund policy could not be opened";
-    });
-    for (QWidget *link :
-        { static_cast<QWidget *>(privacy), static_cast<QWidget *>(terms), static_cast<QWidget *>(refund) })
-        column->addWidget(link);
-
-    m_contacts = supportContacts();
-    if (m_contacts.isEmpty())
-        return;
-    column->addSpacing(8);
-    column->addWidget(hairline());
-    column->addSpacing(12);
-    auto *supportRow = new QHBoxLayout;
-    supportRow->setContentsMargins(8, 0, 8, 0);
-    supportRow->setSpacing(12);
-    supportRow->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::supportAgent), DesktopTone::success, 36));
-    auto *lines = new QVBoxLayout;
-    lines->setSpacing(2);
-    lines->addWidget(new DesktopLabel(QStringLiteral("Need help? Contact support"), DesktopText::bodyStrong()));
-    for (const QString &contact : std::as_const(m_contacts)) {
-        auto *label = new QLabel(contact);
-        label->setObjectName(QStringLiteral("supportContact"));
-        label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        label->setFont(DesktopText::body().font());
-        label->setAccessibleName(contact);
-        QPalette palette = label->palette();
-        palette.setColor(QPalette::WindowText, QColor::fromRgba(DesktopColors::bodyText));
-        label->setPalette(palette);
-        lines->addWidget(label);
-    }
-    supportRow->addLayout(lines, 1);
-    column->addLayout(supportRow);
-    column->addSpacing(4);
-}
-
-} // namespace DesktopProfile
-
-// ---------------------------------------------------------------------------------------------------
-// Rows and fields.
-
-// One label and value line of the view mode: the label in a 160 px column, "Not added" in grey for
-// a blank value, a thin line below unless it is the last row.
-class DesktopProfilePage::DetailRow : public QWidget
-{
-public:
-    static constexpr int labelWidth = 160;
-
-    DetailRow(const QString &label, bool last)
-        : m_last(last)
-    {
-        auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(0, 12, 0, last ? 4 : 13);
-        row->setSpacing(12);
-        auto *caption
-            = new DesktopLabel(label, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)));
-        caption->setFixedWidth(labelWidth);
-        row->addWidget(caption, 0, Qt::AlignTop);
-        m_value = new DesktopLabel(notAdded, DesktopText::bodyStrong());
-        m_value->setMaxLines(3);
-        m_value->setSizePolicy(ShellPage::wrappingPolicy());
-        row->addWidget(m_value, 1);
-        setValue(std::nullopt);
-    }
-
-    void setValue(const std::optional<QString> &value)
-    {
-        const QString text = value ? value->trimmed() : QString();
-        if (text.isEmpty()) {
-            m_value->setText(notAdded);
-            m_value->setTextStyle(DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)));
-        } else {
-            m_value->setText(text);
-            m_value->setTextStyle(DesktopText::bodyStrong());
-        }
-    }
-
-    QString value() const { return m_value->text(); }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        if (m_last)
-            return;
-        QPainter painter(this);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(DesktopColors::hairline));
-    }
-
-private:
-    DesktopLabel *m_value;
-    bool m_last;
-};
-
-// One labelled edit field: the label above a text field and, after a failed save, the message below.
-class DesktopProfilePage::FormField : public QWidget
-{
-public:
-    FormField(const QString &label, const QString &hint = QString())
-        : label(label)
-    {
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        column->addWidget(new DesktopLabel(label, DesktopText::label()));
-        edit = new QLineEdit;
-        edit->setAccessibleName(label);
-        edit->setPlaceholderText(hint);
-        column->addWidget(edit);
-        m_error = new DesktopLabel(QString(), DesktopText::small().withColor(QColor::fromRgba(DesktopColors::danger)));
-        m_error->setMaxLines(2);
-        m_error->setSizePolicy(ShellPage::wrappingPolicy());
-        m_error->hide();
-        column->addWidget(m_error);
-    }
-
-    // Read-only, opened by a click, Enter or Space, with a trailing icon that does the same.
-    void makeTapTarget(const DesktopIcon &icon, std::function<void()> onTap)
-    {
-        m_onTap = std::move(onTap);
-        edit->setReadOnly(true);
-        edit->setCursor(Qt::PointingHandCursor);
-        QAction *action = edit->addAction(
-            QIcon(icon.pixmap(18, QColor::fromRgba(DesktopColors::mutedText), 2)), QLineEdit::TrailingPosition);
-        action->setText(label);
-        QObject::connect(action, &QAction::triggered, edit, [this] { m_onTap(); });
-        m_tapFilter = new TapFilter(this);
-        edit->installEventFilter(m_tapFilter);
-    }
-
-    void setError(const std::optional<QString> &message)
-    {
-        m_error->setText(message.value_or(QString()));
-        m_error->setVisible(message.has_value());
-    }
-    QString error() const { return m_error->isVisibleTo(this) ? m_error->text() : QString(); }
-
-    const QString label;
-    QLineEdit *edit;
-
-private:
-    class TapFilter : public QObject
-    {
-    public:
-        explicit TapFilter(FormField *field)
-            : QObject(field)
-            , m_field(field)
-        { }
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::MouseButtonRelease) {
-                m_field->m_onTap();
-                return true;
-            }
-            if (event->type() == QEvent::KeyPress) {
-                const int key = static_cast<QKeyEvent *>(event)->key();
-                if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
-                    m_field->m_onTap();
-                    return true;
-                }
-            }
-            return false;
-        }
-
-    private:
-        FormField *m_field;
-    };
-
-    DesktopLabel *m_error;
-    std::function<void()> m_onTap;
-    TapFilter *m_tapFilter = nullptr;
-};
 
 // ---------------------------------------------------------------------------------------------------
 // The page.
@@ -608,7 +193,7 @@ QWidget *DesktopProfilePage::_header()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    auto *top = new HeaderTop;
+    auto *top = new DesktopProfile::HeaderTop;
     // Fixed, so the header keeps its height whether or not there is a location line.
     top->setFixedHeight(bannerHeight + 90);
     m_avatarSlot = top->avatarSlot();
@@ -617,7 +202,8 @@ QWidget *DesktopProfilePage::_header()
     topColumn->setSpacing(0);
     topColumn->addSpacing(bannerHeight);
     auto *row = new QHBoxLayout;
-    row->setContentsMargins(HeaderTop::avatarLeft + HeaderTop::ringSide + 16, 14, 20, 18);
+    row->setContentsMargins(
+        DesktopProfile::HeaderTop::avatarLeft + DesktopProfile::HeaderTop::ringSide + 16, 14, 20, 18);
     row->setSpacing(16);
     auto *identity = new QVBoxLayout;
     identity->setSpacing(6);
@@ -632,7 +218,7 @@ QWidget *DesktopProfilePage::_header()
     row->addLayout(identity, 1);
     m_photoButton = DesktopButtons::make(QStringLiteral("Change photo"), DesktopButtons::small(false));
     m_photoButton->setObjectName(QStringLiteral("changePhotoButton"));
-    m_photoButton->setIcon(shellQIcon(ShellGlyph::camera, QColor::fromRgba(DesktopColors::ink), 16));
+    m_photoButton->setIcon(KitIcon(IconName::photoCamera).toQIcon(QColor::fromRgba(DesktopColors::ink), 16));
     m_photoButton->setIconSize(QSize(16, 16));
     connect(m_photoButton, &QPushButton::clicked, this, [this] { _changePhoto(); });
     row->addWidget(m_photoButton, 0, Qt::AlignTop);
@@ -668,7 +254,7 @@ QWidget *DesktopProfilePage::_details()
 
     m_editButton = DesktopButtons::make(QStringLiteral("Edit"), DesktopButtons::small(false));
     m_editButton->setObjectName(QStringLiteral("editProfileButton"));
-    m_editButton->setIcon(shellQIcon(ShellGlyph::edit, QColor::fromRgba(DesktopColors::ink), 16));
+    m_editButton->setIcon(KitIcon(IconName::edit).toQIcon(QColor::fromRgba(DesktopColors::ink), 16));
     m_editButton->setIconSize(QSize(16, 16));
     connect(m_editButton, &QPushButton::clicked, this, [this] { _setEditing(true); });
     auto *card = new ShellPage::SectionCard(QStringLiteral("Personal details"), QString(), body, false, m_editButton);
@@ -691,7 +277,7 @@ QWidget *DesktopProfilePage::_editForm()
         new FormField(QStringLiteral("Date of birth"), QStringLiteral("Choose a date")),
         new FormField(QStringLiteral("Address")), new FormField(QStringLiteral("City")),
         new FormField(QStringLiteral("State")), new FormField(QStringLiteral("PIN code")) };
-    m_fields[int(Field::dob)]->makeTapTarget(shellIcon(ShellGlyph::calendar), [this] { _pickDob(); });
+    m_fields[int(Field::dob)]->makeTapTarget(KitIcon(IconName::calendarToday), [this] { _pickDob(); });
 
     auto *gender = new QWidget;
     auto *genderColumn = new QVBoxLayout(gender);
@@ -738,8 +324,8 @@ QWidget *DesktopProfilePage::_contactCard()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    m_contactRows
-        = { new DetailRow(QStringLiteral("Mobile number"), false), new DetailRow(QStringLiteral("Email"), true) };
+    m_contactRows = { new DetailRow(QStringLiteral("Mobile number"), false, true),
+        new DetailRow(QStringLiteral("Email"), true, true) };
     for (DetailRow *row : std::as_const(m_contactRows))
         column->addWidget(row);
     column->addSpacing(10);
@@ -755,7 +341,7 @@ QWidget *DesktopProfilePage::_contactCard()
     danger.borderColor = DesktopColors::withOpacity(DesktopColors::danger, 0.55);
     auto *signOut = DesktopButtons::make(QStringLiteral("Sign out"), danger);
     signOut->setObjectName(QStringLiteral("signOutButton"));
-    signOut->setIcon(shellQIcon(ShellGlyph::logout, QColor::fromRgba(DesktopColors::danger), 16));
+    signOut->setIcon(KitIcon(IconName::logout).toQIcon(QColor::fromRgba(DesktopColors::danger), 16));
     signOut->setIconSize(QSize(16, 16));
     connect(signOut, &QPushButton::clicked, this, [this] {
         if (m_signOut)
@@ -817,7 +403,7 @@ void DesktopProfilePage::_refresh()
         m_location = nullptr;
         m_locationText = location;
         if (!location.isEmpty()) {
-            m_location = new DesktopMeta(shellIcon(ShellGlyph::location), location);
+            m_location = new DesktopMeta(KitIcon(IconName::locationOn), location);
             m_location->setObjectName(QStringLiteral("profileLocation"));
             m_locationSlot->addWidget(m_location);
         }
@@ -831,7 +417,7 @@ void DesktopProfilePage::_refresh()
         }
     } else {
         m_spinnerTimer->stop();
-        m_photoButton->setIcon(shellQIcon(ShellGlyph::camera, QColor::fromRgba(DesktopColors::ink), 16));
+        m_photoButton->setIcon(KitIcon(IconName::photoCamera).toQIcon(QColor::fromRgba(DesktopColors::ink), 16));
     }
 
     // Personal details.
@@ -884,7 +470,7 @@ void DesktopProfilePage::_refreshHelpCard()
 void DesktopProfilePage::_tickUploadSpinner()
 {
     m_spinnerPhase = (m_spinnerPhase + 1) % 12;
-    m_photoButton->setIcon(spinnerIcon(m_spinnerPhase, QColor::fromRgba(DesktopColors::mutedText)));
+    m_photoButton->setIcon(Spinner::frameIcon(m_spinnerPhase / 12.0, QColor::fromRgba(DesktopColors::mutedText)));
 }
 
 void DesktopProfilePage::_setEditing(bool editing)
@@ -1021,12 +607,11 @@ QCoro::Task<> DesktopProfilePage::_pickDob()
         for (QPushButton *button : actions)
             buttons << button;
         // The month arrows in the desktop glyphs instead of the toolkit's coloured ones.
-        const QList<QPair<QString, ShellGlyph>> arrows { { QStringLiteral("qt_calendar_prevmonth"),
-                                                             ShellGlyph::arrowBack },
-            { QStringLiteral("qt_calendar_nextmonth"), ShellGlyph::arrowForward } };
+        const QList<QPair<QString, IconName>> arrows { { QStringLiteral("qt_calendar_prevmonth"), IconName::arrowBack },
+            { QStringLiteral("qt_calendar_nextmonth"), IconName::arrowForward } };
         for (const auto &[name, glyph] : arrows) {
             if (auto *arrow = calendar->findChild<QToolButton *>(name))
-                arrow->setIcon(shellQIcon(glyph, Qt::white, 18));
+                arrow->setIcon(KitIcon(glyph).toQIcon(Qt::white, 18));
         }
         return new DesktopDialogPanel(title, calendar, buttons);
     };

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "app/desktop/kit/desktop_card.h"
+#include "app/desktop/profile/profile_details_form.h"
+#include "app/desktop/profile/profile_header.h"
+#include "app/desktop/profile/profile_help_card.h"
 #include "app/models/other/profilemodel.h"
 
 #include <QCoroTask>
@@ -26,40 +29,6 @@ class QTimer;
 class QVBoxLayout;
 class UserController;
 
-namespace DesktopProfile {
-
-// The display form of a date text: ISO dates and day-month-year texts (5-3-2004) read
-// "5 March 2004"; a blank text gives nothing; any other text comes back trimmed.
-std::optional<QString> prettyDate(const QString &text);
-
-// The message under a required field when its text is blank ("Please enter your father's name"),
-// else nothing.
-std::optional<QString> requiredError(const QString &label, const QString &text);
-// "Enter a 6-digit PIN code" unless the trimmed text is exactly six digits 0-9.
-std::optional<QString> pinCodeError(const QString &text);
-
-// The refund policy page on the backend's host, opened in the browser.
-QUrl refundPolicyUrl();
-
-// The "Help and policies" card: the privacy and terms pages, the refund policy in the browser and,
-// when the app settings hold any, the support phone and e-mail.
-class HelpCard : public DesktopDecoratedBox
-{
-    Q_OBJECT
-public:
-    explicit HelpCard(QWidget *parent = nullptr);
-
-    // The support phone, then the support e-mail, each when the app settings hold it.
-    static QStringList supportContacts();
-    QStringList contacts() const { return m_contacts; }
-    bool showsSupport() const { return !m_contacts.isEmpty(); }
-
-private:
-    QStringList m_contacts;
-};
-
-} // namespace DesktopProfile
-
 // The Account page of the shell (index 10): the profile, its edit form and photo, sign-in details,
 // the app's version card and help.
 class DesktopProfilePage : public QWidget
@@ -68,8 +37,8 @@ class DesktopProfilePage : public QWidget
 public:
     static constexpr int twoColumnMinWidth = 1000;
     static constexpr int cardGap = 16;
-    static constexpr int bannerHeight = 110;
-    static constexpr int avatarSize = 100;
+    static constexpr int bannerHeight = DesktopProfile::HeaderTop::bannerHeight;
+    static constexpr int avatarSize = DesktopProfile::HeaderTop::avatarSize;
 
     // The edit fields, in the order of the form.
     enum class Field { name, fatherName, dob, address, city, state, pinCode };
@@ -109,8 +78,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    class DetailRow;
-    class FormField;
+    using DetailRow = DesktopProfile::DetailRow;
+    using FormField = DesktopProfile::FormField;
 
     QWidget *_header();
     QWidget *_details();

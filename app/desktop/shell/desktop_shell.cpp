@@ -6,13 +6,12 @@
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/purchase_video_controller.h"
-#include "app/desktop/desktop_dialog.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
+#include "app/desktop/kit/desktop_dialog.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/profile/desktop_profile_page.h"
 #include "app/desktop/shell/catalog/desktop_catalog_pages.h"
@@ -27,7 +26,8 @@
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/services/app_analytics_service.h"
 #include "app/services/secure_storage_service.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 #include "platform/storage/preferences.h"
@@ -102,31 +102,101 @@ QString profileImage(const std::optional<Profile> &profile)
 
 } // namespace
 
+const QList<ShellPageEntry> &DesktopShell::pageTable()
+{
+    using Id = ShellPageId;
+    static const QString learn = QStringLiteral("LEARN");
+    static const QString library = QStringLiteral("LIBRARY");
+    static const QString help = QStringLiteral("HELP");
+    static const QList<ShellPageEntry> pages {
+        { Id::dashboard, QStringLiteral("Dashboard"), IconName::dashboard, learn,
+            [](DesktopShell &shell) -> QWidget * {
+                DesktopDashboardPage::Callbacks callbacks;
+                callbacks.showMyCourses = [&shell] { shell._setIndex(Id::myCourses); };
+                callbacks.showVideoCourses = [&shell] { shell._setIndex(Id::videoCourses); };
+                callbacks.showTests = [&shell] { shell._setIndex(Id::tests); };
+                callbacks.openPurchase = [&shell](const PurchasesModel &purchase) { shell._openPurchase(purchase); };
+                callbacks.openVideoPackage = [&shell](const VideoPackageList &package, const QString &contentType) {
+                    shell._openVideoPackage(package, contentType);
+                };
+                callbacks.openTestPackage
+                    = [&shell](const TestPackageList &package) { shell._openTestPackage(package); };
+                callbacks.openTestBatch
+                    = [&shell](const VideoPackageList &package) { shell._openTestBatchPackage(package); };
+                return new DesktopDashboardPage(callbacks);
+            } },
+        { Id::myCourses, QStringLiteral("My Courses"), IconName::playlistPlay, learn,
+            [](DesktopShell &shell) -> QWidget * {
+                return new DesktopCoursesPage(
+                    [&shell](const PurchasesModel &purchase) { shell._openPurchase(purchase); });
+            } },
+        { Id::videoCourses, QStringLiteral("Video Courses"), IconName::videoLibrary, learn,
+            [](DesktopShell &shell) -> QWidget * {
+                return new DesktopVideoPackagesPage(
+                    [&shell](const VideoPackageList &package, const QString &contentType) {
+                        shell._openVideoPackage(package, contentType);
+                    });
+            } },
+        { Id::tests, QStringLiteral("Zudevu Tests"), IconName::checklist, learn,
+            [](DesktopShell &shell) -> QWidget * {
+                return new DesktopTestsPage(
+                    [&shell](const TestPackageList &package) { shell._openTestPackage(package); });
+            } },
+        { Id::results, QStringLiteral("Results"), IconName::leaderboard, learn,
+            [](DesktopShell &shell) -> QWidget * {
+                return new DesktopResultsPage(
+                    [&shell](const TestPackageList &package) { shell._openTestResult(package); });
+            } },
+        { Id::downloads, QStringLiteral("Downloads"), IconName::download, library,
+            [](DesktopShell &) -> QWidget * { return new DesktopDownloadsPage; } },
+        { Id::ebooks, QStringLiteral("Ebooks"), IconName::menuBook, library,
+            [](DesktopShell &) -> QWidget * { return new DesktopEbooksPage; } },
+        { Id::favourites, QStringLiteral("Favourites"), IconName::favorite, library,
+            [](DesktopShell &shell) -> QWidget * {
+                return new DesktopFavoritesPage([&shell] { shell._setIndex(Id::ebooks); });
+            } },
+        { Id::liveChat, QStringLiteral("Live Chat"), IconName::supportAgent, help,
+            [](DesktopShell &) -> QWidget * { return new DesktopLiveChatPage; } },
+        { Id::community, QStringLiteral("Community"), IconName::forum, help,
+            [](DesktopShell &) -> QWidget * {
+                return new DesktopPageStandIn(
+                    QStringLiteral("Community"), QStringLiteral("The academy's community channels will show here."));
+            } },
+        { Id::profile, QStringLiteral("Profile"), IconName::person, QString(),
+            [](DesktopShell &shell) -> QWidget * {
+                return new DesktopProfilePage([&shell] { shell._confirmLogout(); });
+            } },
+    };
+    return pages;
+}
+
 const QList<DesktopNavItem> &DesktopShell::navItems()
 {
-    static const QList<DesktopNavItem> items {
-        { ShellGlyph::dashboard, QStringLiteral("Dashboard") },
-        { ShellGlyph::playList, QStringLiteral("My Courses") },
-        { ShellGlyph::videoCollection, QStringLiteral("Video Courses") },
-        { ShellGlyph::checkList, QStringLiteral("Zudevu Tests") },
-        { ShellGlyph::leaderboard, QStringLiteral("Results") },
-        { ShellGlyph::download, QStringLiteral("Downloads") },
-        { ShellGlyph::openBook, QStringLiteral("Ebooks") },
-        { ShellGlyph::heart, QStringLiteral("Favourites") },
-        { ShellGlyph::supportAgent, QStringLiteral("Live Chat") },
-        { ShellGlyph::forum, QStringLiteral("Community") },
-        { ShellGlyph::person, QStringLiteral("Profile") },
-    };
+    static const QList<DesktopNavItem> items = [] {
+        QList<DesktopNavItem> out;
+        for (const ShellPageEntry &page : pageTable())
+            out.append({ page.icon, page.title });
+        return out;
+    }();
     return items;
 }
 
 const QList<DesktopNavGroup> &DesktopShell::navGroups()
 {
-    static const QList<DesktopNavGroup> groups {
-        { QStringLiteral("LEARN"), 0, 4 },
-        { QStringLiteral("LIBRARY"), 5, 7 },
-        { QStringLiteral("HELP"), 8, 9 },
-    };
+    // Consecutive pages under one heading make a group.
+    static const QList<DesktopNavGroup> groups = [] {
+        QList<DesktopNavGroup> out;
+        for (const ShellPageEntry &page : pageTable()) {
+            if (page.group.isEmpty())
+                continue;
+            const int index = int(page.id);
+            if (!out.isEmpty() && out.last().heading == page.group && out.last().last == index - 1)
+                out.last().last = index;
+            else
+                out.append({ page.group, index, index });
+        }
+        return out;
+    }();
     return groups;
 }
 
@@ -142,7 +212,7 @@ QString DesktopShell::_greeting(const QTime &now)
 
 QString DesktopShell::_groupFor(int index)
 {
-    if (index == profileIndex)
+    if (index == int(ShellPageId::profile))
         return QStringLiteral("Account");
     for (const DesktopNavGroup &group : navGroups()) {
         if (index >= group.first && index <= group.last)
@@ -170,7 +240,7 @@ DesktopShell::DesktopShell(QWidget *parent)
     m_loadingView->setObjectName(QStringLiteral("desktopShellLoading"));
     auto *loadingColumn = new QVBoxLayout(m_loadingView);
     loadingColumn->addStretch();
-    loadingColumn->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
+    loadingColumn->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
     loadingColumn->addSpacing(16);
     auto *loadingText = new DesktopLabel(QStringLiteral("Loading your courses..."), DesktopText::body());
     loadingText->setAlignment(Qt::AlignCenter);
@@ -331,8 +401,8 @@ QWidget *DesktopShell::_buildSidebar()
         header->addWidget(logo);
         auto *names = new QVBoxLayout;
         names->setSpacing(0);
-        auto *name = new DesktopLabel(QStringLiteral("Kestovar"),
-            DesktopText::cardTitle().withSize(17).withWeight(700).withColor(Qt::white));
+        auto *name = new DesktopLabel(
+            QStringLiteral("Kestovar"), DesktopText::cardTitle().withSize(17).withWeight(700).withColor(Qt::white));
         auto *line = new DesktopLabel(QStringLiteral("Training Academy"),
             DesktopText::small().withSize(12).withColor(QColor::fromRgba(kLavender)));
         names->addWidget(name);
@@ -370,7 +440,8 @@ QWidget *DesktopShell::_buildSidebar()
         for (int index = group.first; index <= group.last; ++index) {
             const DesktopNavItem &item = navItems()[index];
             const bool active = !inSearchMode() && index == m_index;
-            auto *tile = new ShellNavTile(item.icon, item.title, active, m_compact, index == 1 ? badge : 0);
+            auto *tile = new ShellNavTile(
+                item.icon, item.title, active, m_compact, index == int(ShellPageId::myCourses) ? badge : 0);
             tile->setObjectName(QStringLiteral("navTile%1").arg(index));
             connect(tile, &QAbstractButton::clicked, this, [this, index] { _onNavTile(index); });
             tiles->addWidget(tile);
@@ -397,7 +468,7 @@ QWidget *DesktopShell::_buildProfileBlock()
 {
     const std::optional<Profile> profile = m_user ? m_user->userProfile.value() : std::nullopt;
     const QString name = profileName(profile);
-    const bool onProfile = !inSearchMode() && m_index == profileIndex;
+    const bool onProfile = !inSearchMode() && m_index == int(ShellPageId::profile);
     auto *avatar = new DesktopAvatar(name, profileImage(profile), 36, true);
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (m_compact) {
@@ -418,7 +489,8 @@ QWidget *DesktopShell::_buildProfileBlock()
     auto *nameLabel = new DesktopLabel(name, DesktopText::bodyStrong().withWeight(600).withColor(Qt::white));
     nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *line = new DesktopLabel(profileLine(profile), DesktopText::small().withSize(12).withColor(QColor::fromRgba(kLavender)));
+    auto *line = new DesktopLabel(
+        profileLine(profile), DesktopText::small().withSize(12).withColor(QColor::fromRgba(kLavender)));
     line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(nameLabel);
@@ -426,14 +498,15 @@ QWidget *DesktopShell::_buildProfileBlock()
     row->addLayout(texts, 1);
     auto *signOut = new QToolButton;
     signOut->setObjectName(QStringLiteral("sidebarSignOut"));
-    signOut->setIcon(shellQIcon(ShellGlyph::logout, QColor::fromRgba(kLavender), 18));
+    signOut->setIcon(KitIcon(IconName::logout).toQIcon(QColor::fromRgba(kLavender), 18));
     signOut->setIconSize(QSize(18, 18));
     signOut->setAutoRaise(true);
     signOut->setCursor(Qt::PointingHandCursor);
     signOut->setToolTip(QStringLiteral("Sign out"));
     signOut->setAccessibleName(QStringLiteral("Sign out"));
-    signOut->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; background: transparent; }"
-                                          "QToolButton:hover { background: rgba(255,255,255,30); }"));
+    signOut->setStyleSheet(
+        QStringLiteral("QToolButton { border: none; border-radius: 8px; padding: 6px; background: transparent; }"
+                       "QToolButton:hover { background: rgba(255,255,255,30); }"));
     connect(signOut, &QToolButton::clicked, this, [this] { _confirmLogout(); });
     row->addWidget(signOut);
     auto *panel = new ShellClickArea(body, QColor(255, 255, 255, onProfile ? 36 : 18), 14);
@@ -475,15 +548,16 @@ QWidget *DesktopShell::_buildTopBar()
 
     auto *bell = new QToolButton;
     bell->setObjectName(QStringLiteral("topBarNotifications"));
-    bell->setIcon(shellQIcon(ShellGlyph::bell, QColor::fromRgba(DesktopColors::ink), 22));
+    bell->setIcon(KitIcon(IconName::notifications).toQIcon(QColor::fromRgba(DesktopColors::ink), 22));
     bell->setIconSize(QSize(22, 22));
     bell->setFixedSize(40, 40);
     bell->setAutoRaise(true);
     bell->setCursor(Qt::PointingHandCursor);
     bell->setToolTip(QStringLiteral("Notifications"));
     bell->setAccessibleName(QStringLiteral("Notifications"));
-    bell->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #E3E6EE; border-radius: 20px; background: #FFFFFF; }"
-                                       "QToolButton:hover { background: #F4F5F9; }"));
+    bell->setStyleSheet(
+        QStringLiteral("QToolButton { border: 1px solid #E3E6EE; border-radius: 20px; background: #FFFFFF; }"
+                       "QToolButton:hover { background: #F4F5F9; }"));
     connect(bell, &QToolButton::clicked, this, [] {
         if (Navigator *navigator = Navigator::instance())
             navigator->push(new DesktopNotificationsScreen, QStringLiteral("/DesktopNotificationsScreen"));
@@ -505,7 +579,7 @@ void DesktopShell::_refreshTopBar()
         m_caption->setText(QStringLiteral("Results"));
     } else {
         m_title->setText(navItems().value(m_index).title);
-        m_caption->setText(m_index == 0 ? _greeting() : _groupFor(m_index));
+        m_caption->setText(m_index == int(ShellPageId::dashboard) ? _greeting() : _groupFor(m_index));
     }
     m_searchBox->setFixedWidth(m_compact ? 260 : 380);
     m_clear->setVisible(inSearchMode());
@@ -561,7 +635,7 @@ void DesktopShell::_openProfile()
 {
     if (inSearchMode())
         _clearSearch();
-    _setIndex(profileIndex);
+    _setIndex(ShellPageId::profile);
 }
 
 void DesktopShell::_setIndex(int index)
@@ -586,7 +660,9 @@ void DesktopShell::_rebuildPageIfNeeded()
     if (inSearchMode()) {
         fresh = new DesktopSearchResults(
             m_query,
-            [this](const VideoPackageList &package, const QString &contentType) { _openVideoPackage(package, contentType); },
+            [this](const VideoPackageList &package, const QString &contentType) {
+                _openVideoPackage(package, contentType);
+            },
             [this](const TestPackageList &package) { _openTestPackage(package); },
             [this](const PurchasesModel &purchase) { _openPurchase(purchase); });
     } else {
@@ -607,46 +683,11 @@ void DesktopShell::_rebuildPageIfNeeded()
 
 QWidget *DesktopShell::_pageFor(int index)
 {
-    const OpenPurchase openPurchase = [this](const PurchasesModel &purchase) { _openPurchase(purchase); };
-    const OpenTestPackage openTestPackage = [this](const TestPackageList &package) { _openTestPackage(package); };
-    switch (index) {
-    case 0: {
-        DesktopDashboardPage::Callbacks callbacks;
-        callbacks.showMyCourses = [this] { _setIndex(1); };
-        callbacks.showVideoCourses = [this] { _setIndex(2); };
-        callbacks.showTests = [this] { _setIndex(3); };
-        callbacks.openPurchase = openPurchase;
-        callbacks.openVideoPackage = [this](const VideoPackageList &package, const QString &contentType) {
-            _openVideoPackage(package, contentType);
-        };
-        callbacks.openTestPackage = openTestPackage;
-        callbacks.openTestBatch = [this](const VideoPackageList &package) { _openTestBatchPackage(package); };
-        return new DesktopDashboardPage(callbacks);
+    for (const ShellPageEntry &page : pageTable()) {
+        if (int(page.id) == index)
+            return page.factory(*this);
     }
-    case 1:
-        return new DesktopCoursesPage(openPurchase);
-    case 2:
-        return new DesktopVideoPackagesPage(
-            [this](const VideoPackageList &package, const QString &contentType) { _openVideoPackage(package, contentType); });
-    case 3:
-        return new DesktopTestsPage(openTestPackage);
-    case 4:
-        return new DesktopResultsPage([this](const TestPackageList &package) { _openTestResult(package); });
-    case 5:
-        return new DesktopDownloadsPage;
-    case 6:
-        return new DesktopEbooksPage;
-    case 7:
-        return new DesktopFavoritesPage([this] { _setIndex(ebooksIndex); });
-    case 8:
-        return new DesktopLiveChatPage;
-    case 9:
-        return new DesktopPageStandIn(QStringLiteral("Community"), QStringLiteral("The academy's community channels will show here."));
-    case profileIndex:
-        return new DesktopProfilePage([this] { _confirmLogout(); });
-    default:
-        return new DesktopPlaceholderPage;
-    }
+    return new DesktopPlaceholderPage;
 }
 
 void DesktopShell::_openPurchase(const PurchasesModel &purchase)
@@ -671,10 +712,11 @@ void DesktopShell::_openPurchase(const PurchasesModel &purchase)
         // From the search results the student expects to see the Ebooks page, not the results.
         if (inSearchMode())
             _clearSearch();
-        _setIndex(ebooksIndex);
+        _setIndex(ShellPageId::ebooks);
         return;
     case Target::mobileAppSnack:
-        showDesktopSnack(QStringLiteral("Open in the mobile app"), QStringLiteral("This item opens in the Kestovar mobile app."));
+        showDesktopSnack(
+            QStringLiteral("Open in the mobile app"), QStringLiteral("This item opens in the Kestovar mobile app."));
         return;
     }
 }
@@ -688,7 +730,8 @@ void DesktopShell::_openVideoPackage(const VideoPackageList &package, const QStr
     if (Navigator *navigator = Navigator::instance()) {
         const PurchasesModel purchase
             = DesktopPurchaseRouting::purchaseFromPackage(package, DesktopPurchaseRouting::videoPackage);
-        navigator->push(new DesktopCourseDetailScreen(purchase, false, contentType), QStringLiteral("/DesktopCourseDetailScreen"));
+        navigator->push(
+            new DesktopCourseDetailScreen(purchase, false, contentType), QStringLiteral("/DesktopCourseDetailScreen"));
     }
 }
 
@@ -710,14 +753,16 @@ void DesktopShell::_openTestBatchPackage(const VideoPackageList &package)
     if (Navigator *navigator = Navigator::instance()) {
         const PurchasesModel purchase
             = DesktopPurchaseRouting::purchaseFromPackage(package, DesktopPurchaseRouting::testBatch);
-        navigator->push(new DesktopCourseDetailScreen(purchase, true, QStringLiteral("paid")), QStringLiteral("/DesktopCourseDetailScreen"));
+        navigator->push(new DesktopCourseDetailScreen(purchase, true, QStringLiteral("paid")),
+            QStringLiteral("/DesktopCourseDetailScreen"));
     }
 }
 
 void DesktopShell::_openTestResult(const TestPackageList &package)
 {
     if (Navigator *navigator = Navigator::instance())
-        navigator->push(new DesktopTestDetailScreen(package.id.value_or(0), package), QStringLiteral("/DesktopTestDetailScreen"));
+        navigator->push(
+            new DesktopTestDetailScreen(package.id.value_or(0), package), QStringLiteral("/DesktopTestDetailScreen"));
 }
 
 void DesktopShell::_confirmLogout()
@@ -733,7 +778,8 @@ void DesktopShell::_confirmLogout()
     auto *cancel = DesktopButtons::make(QStringLiteral("Cancel"), DesktopButtonStyle::themed(DesktopButtonKind::text));
     cancel->setObjectName(QStringLiteral("signOutCancel"));
     cancel->setAccessibleName(QStringLiteral("Cancel"));
-    auto *confirm = DesktopButtons::make(QStringLiteral("Sign out"), DesktopButtonStyle::themed(DesktopButtonKind::filled));
+    auto *confirm
+        = DesktopButtons::make(QStringLiteral("Sign out"), DesktopButtonStyle::themed(DesktopButtonKind::filled));
     confirm->setObjectName(QStringLiteral("signOutConfirm"));
     confirm->setAccessibleName(QStringLiteral("Sign out"));
     auto *dialog = new DesktopDialogPanel(QStringLiteral("Sign out?"), text, { cancel, confirm });
@@ -783,25 +829,29 @@ DesktopLiveChatPage::DesktopLiveChatPage(QWidget *parent)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::supportAgent), DesktopTone::brand, 48), 0, Qt::AlignLeft);
+    column->addWidget(new DesktopIconBox(KitIcon(IconName::supportAgent), DesktopTone::brand, 48), 0, Qt::AlignLeft);
     column->addSpacing(14);
-    auto *lead = new DesktopLabel(QStringLiteral("Ask doubts, account questions, or course access issues directly here."),
-        DesktopText::body());
+    auto *lead = new DesktopLabel(
+        QStringLiteral("Ask doubts, account questions, or course access issues directly here."), DesktopText::body());
     lead->setMaxLines(4);
     lead->setSizePolicy(ShellPage::wrappingPolicy());
     column->addWidget(lead);
     column->addSpacing(18);
-    const QList<std::tuple<ShellGlyph, QString, QString>> hints {
-        { ShellGlyph::bolt, QStringLiteral("Realtime messages"), QStringLiteral("New admin replies appear automatically.") },
-        { ShellGlyph::image, QStringLiteral("Attach screenshots"), QStringLiteral("Use image upload for payment or app issues.") },
-        { ShellGlyph::shield, QStringLiteral("Private support"), QStringLiteral("This chat is linked to your student account.") },
+    const QList<std::tuple<IconName, QString, QString>> hints {
+        { IconName::bolt, QStringLiteral("Realtime messages"),
+            QStringLiteral("New admin replies appear automatically.") },
+        { IconName::image, QStringLiteral("Attach screenshots"),
+            QStringLiteral("Use image upload for payment or app issues.") },
+        { IconName::shield, QStringLiteral("Private support"),
+            QStringLiteral("This chat is linked to your student account.") },
     };
     for (const auto &[glyph, title, text] : hints) {
-        column->addWidget(new ShellSupportHintRow(shellIcon(glyph), title, text));
+        column->addWidget(new ShellSupportHintRow(KitIcon(glyph), title, text));
         column->addSpacing(12);
     }
     column->addStretch(1);
-    auto *note = new ShellNoteBox(QStringLiteral("Only real messages create a support thread, so opening this page will not add blank chats in admin."));
+    auto *note = new ShellNoteBox(QStringLiteral(
+        "Only real messages create a support thread, so opening this page will not add blank chats in admin."));
     column->addWidget(note);
 
     auto *left = new ShellPage::SectionCard(QStringLiteral("Live Chat"),
@@ -825,11 +875,12 @@ DesktopPlaceholderPage::DesktopPlaceholderPage(QWidget *parent)
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 12, 0, 12);
     column->setSpacing(10);
-    column->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::dashboard), DesktopTone::brand, 56), 0, Qt::AlignHCenter);
+    column->addWidget(new DesktopIconBox(KitIcon(IconName::dashboard), DesktopTone::brand, 56), 0, Qt::AlignHCenter);
     auto *title = new DesktopLabel(QStringLiteral("Kestovar"), DesktopText::sectionTitle());
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *line = new DesktopLabel(QStringLiteral("Select a section from the sidebar to continue."), DesktopText::small());
+    auto *line
+        = new DesktopLabel(QStringLiteral("Select a section from the sidebar to continue."), DesktopText::small());
     line->setAlignment(Qt::AlignCenter);
     column->addWidget(line);
     auto *card = new DesktopCard(body);

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/desktop/shell/purchase_routing.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/widget/kit/kit_icon.h"
+
+#include "app/widget/kit/kit_icon.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -26,9 +28,25 @@ class QToolButton;
 class QVBoxLayout;
 class UserController;
 
-// One entry of the shell's navigation table.
+// The shell's pages, numbered as the selected index counts them.
+enum class ShellPageId : int {
+    dashboard = 0,
+    myCourses = 1,
+    videoCourses = 2,
+    tests = 3,
+    results = 4,
+    downloads = 5,
+    ebooks = 6,
+    favourites = 7,
+    liveChat = 8,
+    community = 9,
+    profile = 10,
+};
+
+// One entry of the shell's navigation table: the tile's icon (outlined when idle, filled when
+// active) and title.
 struct DesktopNavItem {
-    ShellGlyph icon;
+    IconName icon;
     QString title;
 };
 
@@ -39,6 +57,18 @@ struct DesktopNavGroup {
     int last;
 };
 
+class DesktopShell;
+
+// One row of the shell's page table: what the navigation shows and how the page is made.
+struct ShellPageEntry {
+    ShellPageId id;
+    QString title;
+    IconName icon;
+    // The sidebar heading; empty for a page without a sidebar tile.
+    QString group;
+    std::function<QWidget *(DesktopShell &shell)> factory;
+};
+
 // The root screen of the desktop layout once the student is signed in: a dark sidebar of page groups,
 // a top bar with the title, search, notifications and the avatar, and the page area below it.
 class DesktopShell : public QWidget
@@ -46,12 +76,12 @@ class DesktopShell : public QWidget
     Q_OBJECT
 public:
     static constexpr int compactBelow = 1100;
-    static constexpr int profileIndex = 10;
-    static constexpr int ebooksIndex = 6;
 
     explicit DesktopShell(QWidget *parent = nullptr);
     ~DesktopShell() override;
 
+    // Every page in index order; navItems and navGroups are read from it.
+    static const QList<ShellPageEntry> &pageTable();
     static const QList<DesktopNavItem> &navItems();
     static const QList<DesktopNavGroup> &navGroups();
     // The caption of the dashboard: from the hour of the given local time.
@@ -68,7 +98,9 @@ public:
     QWidget *currentPage() const { return m_page; }
     QLineEdit *searchField() const { return m_search; }
 
+    // Any index is taken; one without a page shows the placeholder page.
     void _setIndex(int index);
+    void _setIndex(ShellPageId page) { _setIndex(int(page)); }
     void _clearSearch();
     void _confirmLogout();
     QCoro::Task<> _logout();

@@ -2,27 +2,27 @@
 
 #include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/shell/purchase_routing.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/widget/kit/kit_icon.h"
 
 namespace ShellPage {
 
 namespace {
 
-void addCount(PackageCardSpec &card, ShellGlyph glyph, std::optional<qint64> count, const char *unit)
+void addCount(PackageCardSpec &card, IconName glyph, std::optional<qint64> count, const char *unit)
 {
     if (count.value_or(0) > 0)
-        card.meta.append({ shellIcon(glyph), QString::number(*count) + QLatin1String(unit) });
+        card.meta.append({ KitIcon(glyph), QString::number(*count) + QLatin1String(unit) });
 }
 
 // What video and test cards show alike: cover, tag, lock state and rating.
-template<typename Package>
-PackageCardSpec commonSpec(const Package &package, const QString &fallbackTitle, ShellGlyph icon,
+template <typename Package>
+PackageCardSpec commonSpec(const Package &package, const QString &fallbackTitle, IconName icon,
     std::function<void()> onTap, bool free, const std::optional<QString> &tag)
 {
     PackageCardSpec card;
     card.title = package.title.value_or(fallbackTitle);
     card.imageUrl = package.image.value_or(QString());
-    card.fallbackIcon = shellIcon(icon);
+    card.fallbackIcon = KitIcon(icon);
     card.tag = tag ? *tag : DesktopCatalog::cleanCategoryName(package.categoryName, QString());
     card.locked = !free && package.purchaseOrNot != true;
     card.free = free;
@@ -37,9 +37,10 @@ PackageCardSpec commonSpec(const Package &package, const QString &fallbackTitle,
 PackageCardSpec videoPackageCardSpec(
     const VideoPackageList &package, std::function<void()> onTap, bool free, const std::optional<QString> &tag)
 {
-    PackageCardSpec card = commonSpec(package, QStringLiteral("Video course"), ShellGlyph::video, std::move(onTap), free, tag);
-    addCount(card, ShellGlyph::video, package.totalAssignVideo, " videos");
-    addCount(card, ShellGlyph::pdf, package.totalPdf, " PDFs");
+    PackageCardSpec card
+        = commonSpec(package, QStringLiteral("Video course"), IconName::videocam, std::move(onTap), free, tag);
+    addCount(card, IconName::videocam, package.totalAssignVideo, " videos");
+    addCount(card, IconName::pictureAsPdf, package.totalPdf, " PDFs");
     card.actionLabel = free ? QStringLiteral("Start free") : QStringLiteral("Open course");
     return card;
 }
@@ -47,9 +48,10 @@ PackageCardSpec videoPackageCardSpec(
 PackageCardSpec testPackageCardSpec(const TestPackageList &package, std::function<void()> onTap, const QString &action,
     bool free, const std::optional<QString> &tag)
 {
-    PackageCardSpec card = commonSpec(package, QStringLiteral("Test series"), ShellGlyph::tests, std::move(onTap), free, tag);
-    addCount(card, ShellGlyph::tests, package.totalAssignTest, " tests");
-    addCount(card, ShellGlyph::pdf, package.totalPdf, " PDFs");
+    PackageCardSpec card
+        = commonSpec(package, QStringLiteral("Test series"), IconName::factCheck, std::move(onTap), free, tag);
+    addCount(card, IconName::factCheck, package.totalAssignTest, " tests");
+    addCount(card, IconName::pictureAsPdf, package.totalPdf, " PDFs");
     card.actionLabel = action;
     return card;
 }
@@ -58,7 +60,7 @@ PackageCardSpec testBatchPackageCardSpec(const VideoPackageList &package, std::f
 {
     PackageCardSpec card = videoPackageCardSpec(package, std::move(onTap));
     card.title = package.title.value_or(QStringLiteral("Test batch"));
-    card.fallbackIcon = shellIcon(ShellGlyph::layers);
+    card.fallbackIcon = KitIcon(IconName::layers);
     card.actionLabel = QStringLiteral("Open batch");
     return card;
 }

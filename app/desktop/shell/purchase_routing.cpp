@@ -1,11 +1,11 @@
 #include "purchase_routing.h"
 
-#include "app/desktop/desktop_dialog.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_dialog.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/desktop/kit/desktop_theme.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 
@@ -33,7 +33,8 @@ PurchasesModel purchaseFromPackage(const VideoPackageList &package, const QStrin
 QString mobilePurchaseNoticeBody(const std::optional<QString> &title)
 {
     const QString trimmed = title.value_or(QString()).trimmed();
-    const QString lead = trimmed.isEmpty() ? QStringLiteral("This course") : QLatin1Char('"') + trimmed + QLatin1Char('"');
+    const QString lead
+        = trimmed.isEmpty() ? QStringLiteral("This course") : QLatin1Char('"') + trimmed + QLatin1Char('"');
     return lead
         + QStringLiteral(" is not on your account yet.\n\nPurchases are made in the Kestovar mobile app. After you buy "
                          "it there, sign in here with the same account and it opens automatically.");
@@ -65,7 +66,7 @@ void showMobilePurchaseNotice(const std::optional<QString> &title)
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
-    column->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::phone), DesktopTone::highlight, 52), 0, Qt::AlignLeft);
+    column->addWidget(new DesktopIconBox(KitIcon(IconName::smartphone), DesktopTone::highlight, 52), 0, Qt::AlignLeft);
     auto *text = new DesktopLabel(body, DesktopTheme::dialogContent());
     text->setObjectName(QStringLiteral("mobilePurchaseNoticeBody"));
     text->setMaxLines(12);

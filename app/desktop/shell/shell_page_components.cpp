@@ -2,10 +2,11 @@
 
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_tiles.h"
-#include "app/desktop/kit/desktop_wrap_layout.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/widget/kit/empty_state_base.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -122,29 +123,25 @@ EmptyState::EmptyState(const QString &title, const QString &message, const QStri
     std::function<void()> action, QWidget *parent)
     : DesktopDecoratedBox(emptyDecoration(), parent)
 {
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(28, 36, 28, 36);
-    column->setSpacing(0);
-    column->addWidget(
-        new DesktopIconBox(shellIcon(ShellGlyph::inbox), DesktopTone::brand, 56, this), 0, Qt::AlignHCenter);
-    column->addSpacing(14);
-    auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withSize(16).withWeight(600), this);
-    heading->setAlignment(Qt::AlignCenter);
-    column->addWidget(heading);
-    column->addSpacing(6);
-    auto *text = new DesktopLabel(message, DesktopText::small(), this);
-    text->setMaxLines(6);
-    text->setSizePolicy(wrappingPolicy());
-    text->setAlignment(Qt::AlignCenter);
-    text->setMaximumWidth(520);
-    column->addWidget(text, 0, Qt::AlignHCenter);
+    EmptyStateLayout layout;
+    layout.margins = QMargins(28, 36, 28, 36);
+    layout.tileGap = 14;
+    layout.titleStyle = DesktopText::cardTitle().withSize(16).withWeight(600);
+    layout.titleGap = 6;
+    layout.messageStyle = DesktopText::small();
+    layout.messageMaxWidth = 520;
+    layout.messageCentred = true;
+    layout.textAlignment = Qt::AlignCenter;
+    layout.textPolicy = wrappingPolicy();
+    layout.actionGap = 16;
+    auto *tile = new DesktopIconBox(KitIcon(IconName::inbox), DesktopTone::brand, 56, this);
+    QPushButton *button = nullptr;
     if (!actionLabel.isEmpty() && action) {
-        column->addSpacing(16);
-        auto *button = DesktopButtons::make(actionLabel, DesktopButtonStyle::themed(DesktopButtonKind::outlined), this);
+        button = DesktopButtons::make(actionLabel, DesktopButtonStyle::themed(DesktopButtonKind::outlined), this);
         button->setAccessibleName(actionLabel);
         connect(button, &QPushButton::clicked, this, [action] { action(); });
-        column->addWidget(button, 0, Qt::AlignHCenter);
     }
+    layOutEmptyState(this, layout, tile, title, message, button);
     setAccessibleName(title);
 }
 
@@ -244,13 +241,13 @@ PackageCard::PackageCard(const PackageCardSpec &details, QWidget *parent)
     DesktopBadge *badge = nullptr;
     if (details.free) {
         m_badge = QStringLiteral("Free");
-        badge = new DesktopBadge(m_badge, DesktopTone::info, shellIcon(ShellGlyph::gift), false, true);
+        badge = new DesktopBadge(m_badge, DesktopTone::info, KitIcon(IconName::cardGiftcard), false, true);
     } else if (details.locked) {
         m_badge = QStringLiteral("Buy in app");
-        badge = new DesktopBadge(m_badge, DesktopTone::warning, shellIcon(ShellGlyph::phone), false, true);
+        badge = new DesktopBadge(m_badge, DesktopTone::warning, KitIcon(IconName::smartphone), false, true);
     } else {
         m_badge = QStringLiteral("Unlocked");
-        badge = new DesktopBadge(m_badge, DesktopTone::success, shellIcon(ShellGlyph::lockOpen), false, true);
+        badge = new DesktopBadge(m_badge, DesktopTone::success, KitIcon(IconName::lockOpen), false, true);
     }
     badge->setAccessibleName(m_badge);
 

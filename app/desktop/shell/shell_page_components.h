@@ -80,8 +80,8 @@ private:
 struct PackageCardSpec {
     QString title;
     QString imageUrl;
-    DesktopIcon fallbackIcon;
-    QList<QPair<DesktopIcon, QString>> meta;
+    KitIcon fallbackIcon;
+    QList<QPair<KitIcon, QString>> meta;
     QString tag;
     bool locked = false;
     bool free = false;

@@ -1,9 +1,9 @@
 #include "shell_widgets.h"
 
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/theme/app_fonts.h"
+#include "app/widget/kit/label.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -93,7 +93,7 @@ void ShellSidebarDivider::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(10, 4, width() - 20, 1), QColor(255, 255, 255, 36));
 }
 
-ShellNavTile::ShellNavTile(ShellGlyph icon, const QString &title, bool active, bool compact, int badge, QWidget *parent)
+ShellNavTile::ShellNavTile(IconName icon, const QString &title, bool active, bool compact, int badge, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_title(title)
@@ -145,7 +145,7 @@ void ShellNavTile::paintEvent(QPaintEvent *)
         painter.fillPath(bar, yellow);
     }
     const QColor idle = QColor::fromRgba(kLavender);
-    const DesktopIcon icon = shellIcon(m_icon, m_active);
+    const KitIcon icon = KitIcon(m_icon, m_active);
     const qreal iconSize = 20;
     if (m_compact) {
         icon.paint(painter, box, iconSize, m_active ? yellow : idle);
@@ -248,7 +248,7 @@ ShellSearchBox::ShellSearchBox(QWidget *parent)
     row->addWidget(m_field, 1);
     m_clear = new QToolButton;
     m_clear->setObjectName(QStringLiteral("clearSearch"));
-    m_clear->setIcon(shellQIcon(ShellGlyph::close, QColor::fromRgba(DesktopColors::mutedText), 16));
+    m_clear->setIcon(KitIcon(IconName::close).toQIcon(QColor::fromRgba(DesktopColors::mutedText), 16));
     m_clear->setIconSize(QSize(16, 16));
     m_clear->setFixedSize(28, 28);
     m_clear->setAutoRaise(true);
@@ -268,8 +268,7 @@ bool ShellSearchBox::eventFilter(QObject *watched, QEvent *event)
     if (watched->objectName() == QLatin1String("searchGlyph") && event->type() == QEvent::Paint) {
         auto *glyph = static_cast<QWidget *>(watched);
         QPainter painter(glyph);
-        shellIcon(ShellGlyph::search)
-            .paint(painter, QRectF(glyph->rect()), 18, QColor::fromRgba(DesktopColors::mutedText));
+        KitIcon(IconName::search).paint(painter, QRectF(glyph->rect()), 18, QColor::fromRgba(DesktopColors::mutedText));
         return true;
     }
     return QWidget::eventFilter(watched, event);
@@ -286,7 +285,7 @@ void ShellSearchBox::paintEvent(QPaintEvent *)
 }
 
 ShellSupportHintRow::ShellSupportHintRow(
-    const DesktopIcon &icon, const QString &title, const QString &text, QWidget *parent)
+    const KitIcon &icon, const QString &title, const QString &text, QWidget *parent)
     : QWidget(parent)
 {
     auto *row = new QHBoxLayout(this);

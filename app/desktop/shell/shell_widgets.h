@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/desktop/kit/desktop_paint.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/widget/kit/kit_icon.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -41,7 +41,7 @@ class ShellNavTile : public QAbstractButton
 {
     Q_OBJECT
 public:
-    ShellNavTile(ShellGlyph icon, const QString &title, bool active, bool compact, int badge, QWidget *parent = nullptr);
+    ShellNavTile(IconName icon, const QString &title, bool active, bool compact, int badge, QWidget *parent = nullptr);
     bool isActive() const { return m_active; }
     int badge() const { return m_badge; }
     QSize sizeHint() const override;
@@ -52,7 +52,7 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    ShellGlyph m_icon;
+    IconName m_icon;
     QString m_title;
     bool m_active;
     bool m_compact;
@@ -102,7 +102,7 @@ class ShellSupportHintRow : public QWidget
 {
     Q_OBJECT
 public:
-    ShellSupportHintRow(const DesktopIcon &icon, const QString &title, const QString &text, QWidget *parent = nullptr);
+    ShellSupportHintRow(const KitIcon &icon, const QString &title, const QString &text, QWidget *parent = nullptr);
 };
 
 // A pale note box with one text.

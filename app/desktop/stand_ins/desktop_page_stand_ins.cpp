@@ -1,14 +1,14 @@
 #include "desktop_page_stand_ins.h"
 
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/policy/desktop_back.h"
-#include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/models/home/home_model.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -21,7 +21,7 @@ QWidget *standInCard(const QString &name, const QString &description, QWidget *p
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
-    column->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::dashboard), DesktopTone::brand, 48), 0, Qt::AlignHCenter);
+    column->addWidget(new DesktopIconBox(KitIcon(IconName::dashboard), DesktopTone::brand, 48), 0, Qt::AlignHCenter);
     auto *title = new DesktopLabel(name, DesktopText::sectionTitle());
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
@@ -36,8 +36,7 @@ QWidget *standInCard(const QString &name, const QString &description, QWidget *p
 } // namespace
 
 DesktopPageStandIn::DesktopPageStandIn(const QString &name, const QString &description, QWidget *parent, bool embedded)
-    : QWidget(parent)
-    , m_name(name)
+    : StandInBase(name, description, parent)
 {
     setObjectName(QStringLiteral("desktopPageStandIn"));
     QWidget *card = standInCard(name, description, this);
@@ -58,20 +57,18 @@ DesktopPageStandIn::DesktopPageStandIn(const QString &name, const QString &descr
         column->addLayout(row);
         column->addStretch();
     }
-    setAccessibleName(name);
 }
 
 DesktopDownloadsPage::DesktopDownloadsPage(QWidget *parent)
     : DesktopPageStandIn(QStringLiteral("Downloads"),
         QStringLiteral("Your saved videos and PDFs will be listed here for offline study."), parent)
-{
-}
+{ }
 
 namespace {
 
 // A pushed screen: the page bar with the back action over a stand-in card.
-void buildPushedStandIn(QWidget *screen, const QString &title, const QString &caption, const QString &name,
-    const QString &description)
+void buildPushedStandIn(
+    QWidget *screen, const QString &title, const QString &caption, const QString &name, const QString &description)
 {
     auto *column = new QVBoxLayout(screen);
     column->setContentsMargins(0, 0, 0, 0);
@@ -98,7 +95,6 @@ DesktopTestDetailScreen::DesktopTestDetailScreen(
     buildPushedStandIn(this, title, QStringLiteral("Zudevu Tests"), QStringLiteral("Test series details"),
         QStringLiteral("Test package %1: its tests, attempts and results open here.").arg(testPackageId));
 }
-
 
 DesktopCourseDetailScreen::DesktopCourseDetailScreen(
     const PurchasesModel &purchase, bool isTestBatch, const QString &contentType, QWidget *parent)
@@ -128,8 +124,8 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
     , localPath(localPath)
 {
     setObjectName(QStringLiteral("desktopPdfViewerScreen"));
-    buildPushedStandIn(this, title, courseName, QStringLiteral("PDF viewer"),
-        QStringLiteral("The pages of this PDF open here."));
+    buildPushedStandIn(
+        this, title, courseName, QStringLiteral("PDF viewer"), QStringLiteral("The pages of this PDF open here."));
 }
 
 DesktopUpdateSidebarPanel::DesktopUpdateSidebarPanel(bool compact, QWidget *parent)
@@ -144,5 +140,4 @@ DesktopUpdateSidebarPanel::DesktopUpdateSidebarPanel(bool compact, QWidget *pare
 DesktopAppUpdateCard::DesktopAppUpdateCard(QWidget *parent)
     : DesktopPageStandIn(QStringLiteral("Version and updates"),
         QStringLiteral("The app's version and the updater's state show here."), parent, true)
-{
-}
+{ }

@@ -4,12 +4,9 @@
 #include <QVBoxLayout>
 
 ScreenStandIn::ScreenStandIn(const QString &screenName, const QString &details, QWidget *parent)
-    : QWidget(parent)
-    , m_screenName(screenName)
-    , m_details(details)
+    : StandInBase(screenName, details, parent)
 {
     setObjectName(screenName);
-    setAccessibleName(screenName);
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(screenName, this);
     title->setObjectName(QStringLiteral("standInTitle"));

@@ -1,20 +1,17 @@
 #pragma once
 
+#include "app/widget/kit/stand_in_base.h"
+
 #include <QString>
 #include <QWidget>
 
 // A screen whose real form is built elsewhere: it says which screen it is and what it was opened
 // with, so routing can be followed and checked until the real screen replaces it.
-class ScreenStandIn : public QWidget
+class ScreenStandIn : public StandInBase
 {
     Q_OBJECT
 public:
     ScreenStandIn(const QString &screenName, const QString &details, QWidget *parent = nullptr);
 
-    QString screenName() const { return m_screenName; }
-    QString details() const { return m_details; }
-
-private:
-    QString m_screenName;
-    QString m_details;
+    QString screenName() const { return name(); }
 };

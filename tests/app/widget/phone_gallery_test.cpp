@@ -78,7 +78,7 @@ private slots:
         auto *right = new QVBoxLayout;
         right->setSpacing(0);
         auto *empty = new EmptyState(QStringLiteral("No courses available"),
-            QStringLiteral("Try another category or refresh this course list."), DesktopIconName::school,
+            QStringLiteral("Try another category or refresh this course list."), IconName::school,
             QStringLiteral("Retry"), [] {});
         right->addWidget(empty);
         auto *loading = new LoadingState(QStringLiteral("Loading courses"));

@@ -1,10 +1,10 @@
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_paint.h"
 #include "app/widget/app_button.h"
 #include "app/widget/content_coming_soon_state.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/custom_app_bar.h"
 #include "app/widget/empty_state.h"
+#include "app/widget/kit/label.h"
 #include "app/widget/loading_state.h"
 #include "app/widget/shimmer_box.h"
 #include "platform/state/navigator.h"
@@ -85,7 +85,7 @@ private slots:
     {
         int retries = 0;
         EmptyState state(QStringLiteral("No tests available"),
-            QStringLiteral("Try another category or refresh this test list."), DesktopIconName::assignment,
+            QStringLiteral("Try another category or refresh this test list."), IconName::assignment,
             QStringLiteral("Retry"), [&retries] { ++retries; });
         state.show();
         const QStringList texts = visibleTexts(&state);

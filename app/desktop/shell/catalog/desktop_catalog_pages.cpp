@@ -1,12 +1,13 @@
 #include "desktop_catalog_pages.h"
 
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_wrap_layout.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/package_cards.h"
 #include "app/desktop/shell/shell_page_components.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/body_slot.h"
+#include "app/widget/kit/spinner.h"
+#include "app/widget/kit/wrap_layout.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -83,7 +84,7 @@ CatalogBody::CatalogBody(Fields fields, QWidget *parent)
         state->setAccessibleName(QStringLiteral("Loading"));
         auto *around = new QVBoxLayout(state);
         around->setContentsMargins(48, 48, 48, 48);
-        around->addWidget(new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36, state), 0, Qt::AlignCenter);
+        around->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36, state), 0, Qt::AlignCenter);
     } else if (fields.error) {
         state = new ShellPage::EmptyState(QStringLiteral("Could not load this list"), *fields.error,
             QStringLiteral("Try again"), fields.onRetry, this);
@@ -231,13 +232,7 @@ void DesktopCatalogPage::_rebuild()
     if (!m_categoriesLoading && !m_packagesLoading && !m_error && !m_categories.isEmpty())
         fields.cards = _cards();
 
-    // The old body may be the sender of the click that got here, so it goes once that returns.
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    auto *body = new CatalogBody(std::move(fields));
-    m_scroll->setWidget(body);
+    swapScrollBody(m_scroll, new CatalogBody(std::move(fields)));
 }
 
 } // namespace DesktopCatalog

@@ -4,12 +4,12 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_tiles.h"
-#include "app/desktop/kit/desktop_wrap_layout.h"
-#include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_page_components.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
+#include "app/widget/kit/wrap_layout.h"
 #include "platform/state/controller_registry.h"
 
 #include <QDebug>
@@ -31,25 +31,25 @@ namespace {
 
 struct KindLook {
     QString badge;
-    ShellGlyph glyph;
+    IconName glyph;
     DesktopTone tone;
 };
 
 KindLook lookOf(const QString &kind)
 {
     if (kind == DesktopPurchaseRouting::videoPackage)
-        return { QStringLiteral("Video course"), ShellGlyph::video, DesktopTone::brand };
+        return { QStringLiteral("Video course"), IconName::videocam, DesktopTone::brand };
     if (kind == DesktopPurchaseRouting::testPackage)
-        return { QStringLiteral("Test series"), ShellGlyph::tests, DesktopTone::review };
+        return { QStringLiteral("Test series"), IconName::factCheck, DesktopTone::review };
     if (kind == DesktopPurchaseRouting::testBatch)
-        return { QStringLiteral("Test batch"), ShellGlyph::layers, DesktopTone::info };
+        return { QStringLiteral("Test batch"), IconName::layers, DesktopTone::info };
     if (kind == DesktopPurchaseRouting::ebook)
-        return { QStringLiteral("Ebook"), ShellGlyph::book, DesktopTone::warning };
-    return { QStringLiteral("Course"), ShellGlyph::school, DesktopTone::brand };
+        return { QStringLiteral("Ebook"), IconName::book, DesktopTone::warning };
+    return { QStringLiteral("Course"), IconName::school, DesktopTone::brand };
 }
 
 struct MetaItem {
-    ShellGlyph glyph;
+    IconName glyph;
     QString text;
 };
 
@@ -58,11 +58,12 @@ QList<MetaItem> metaItems(const PurchasesModel &purchase)
 {
     QList<MetaItem> items;
     if (purchase.total_assign_video.value_or(0) > 0)
-        items.append({ ShellGlyph::play, QString::number(*purchase.total_assign_video) + QStringLiteral(" videos") });
+        items.append(
+            { IconName::playArrow, QString::number(*purchase.total_assign_video) + QStringLiteral(" videos") });
     if (purchase.total_assign_pdf.value_or(0) > 0)
-        items.append({ ShellGlyph::pdf, QString::number(*purchase.total_assign_pdf) + QStringLiteral(" PDFs") });
+        items.append({ IconName::pictureAsPdf, QString::number(*purchase.total_assign_pdf) + QStringLiteral(" PDFs") });
     if (purchase.total_assign_test.value_or(0) > 0)
-        items.append({ ShellGlyph::tests, QString::number(*purchase.total_assign_test) + QStringLiteral(" tests") });
+        items.append({ IconName::factCheck, QString::number(*purchase.total_assign_test) + QStringLiteral(" tests") });
     return items;
 }
 
@@ -190,7 +191,7 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
 {
     const QString kind = purchase.purchase_type.value_or(QString());
     const KindLook look = lookOf(kind);
-    auto *badge = new DesktopBadge(m_texts.badge, look.tone, shellIcon(look.glyph), false, true);
+    auto *badge = new DesktopBadge(m_texts.badge, look.tone, KitIcon(look.glyph), false, true);
     badge->setAccessibleName(m_texts.badge);
 
     QList<QWidget *> meta;
@@ -200,7 +201,7 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
         auto *wrap = new DesktopWrapLayout(12, 4, lines);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (const MetaItem &count : counts) {
-            auto *item = new DesktopMeta(shellIcon(count.glyph), count.text);
+            auto *item = new DesktopMeta(KitIcon(count.glyph), count.text);
             item->setAccessibleName(count.text);
             wrap->addWidget(item);
         }
@@ -234,16 +235,17 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(status, 1);
     m_button = DesktopButtons::make(m_texts.button, DesktopButtons::small(m_texts.primaryButton));
-    const ShellGlyph buttonGlyph = !m_texts.primaryButton ? ShellGlyph::book
-        : kind == DesktopPurchaseRouting::testPackage     ? ShellGlyph::tests
-                                                          : ShellGlyph::play;
+    const IconName buttonGlyph = !m_texts.primaryButton ? IconName::book
+        : kind == DesktopPurchaseRouting::testPackage   ? IconName::factCheck
+                                                        : IconName::playArrow;
     m_button->setIcon(
-        shellQIcon(buttonGlyph, m_texts.primaryButton ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::ink), 16));
+        KitIcon(buttonGlyph)
+            .toQIcon(m_texts.primaryButton ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::ink), 16));
     m_button->setIconSize(QSize(16, 16));
     row->addWidget(m_button);
 
     auto *card = new DesktopCoverCard(purchase.image.value_or(QString()), m_texts.title, badge, QString(),
-        m_texts.expiry, meta, footer, shellIcon(look.glyph), this);
+        m_texts.expiry, meta, footer, KitIcon(look.glyph), this);
     auto run = [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
@@ -274,11 +276,11 @@ LoadMoreButton::LoadMoreButton(bool loading, std::function<void()> onPress, QWid
     row->setSpacing(8);
     row->addStretch(1);
     m_icon = new QLabel(this);
-    m_icon->setPixmap(shellQIcon(ShellGlyph::expandMore, Qt::white, 20).pixmap(20, 20));
+    m_icon->setPixmap(KitIcon(IconName::expandMore).toQIcon(Qt::white, 20).pixmap(20, 20));
     m_icon->setFixedSize(20, 20);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_icon, 0, Qt::AlignVCenter);
-    m_spinner = new PhoneSpinner(Qt::white, 2, 16, this);
+    m_spinner = new Spinner(Qt::white, 2, 16, this);
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
     m_label = new DesktopLabel(QString(), DesktopTheme::buttonText().withColor(Qt::white), this);
@@ -419,7 +421,7 @@ QWidget *DesktopCoursesPage::_buildBody()
     auto *refresh
         = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::text));
     refresh->setObjectName(QStringLiteral("coursesRefresh"));
-    refresh->setIcon(shellQIcon(ShellGlyph::refresh, QColor::fromRgba(DesktopColors::brand), 18));
+    refresh->setIcon(KitIcon(IconName::refresh).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
     refresh->setEnabled(!m_fetching);
     connect(refresh, &QPushButton::clicked, this, [this] { _refresh(m_controller); });
     m_refreshButton = refresh;
@@ -436,7 +438,7 @@ QWidget *DesktopCoursesPage::_buildBody()
     const bool loading = (m_controller && m_controller->isLoading) || m_fetching;
     if (items.isEmpty() && loading) {
         column->addStretch(1);
-        auto *spinner = new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36);
+        auto *spinner = new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36);
         spinner->setObjectName(QStringLiteral("coursesSpinner"));
         column->addWidget(spinner, 0, Qt::AlignHCenter);
         column->addStretch(2);

@@ -15,7 +15,7 @@
 #include <optional>
 
 class DesktopLabel;
-class PhoneSpinner;
+class Spinner;
 class PurchaseVideoController;
 class QLabel;
 class QScrollArea;
@@ -93,7 +93,7 @@ private:
     bool m_loading = false;
     std::function<void()> m_onPress;
     QLabel *m_icon = nullptr;
-    PhoneSpinner *m_spinner = nullptr;
+    Spinner *m_spinner = nullptr;
     DesktopLabel *m_label = nullptr;
 };
 

@@ -1,8 +1,8 @@
 #include "dashboard_banner_panel.h"
 
-#include "app/desktop/desktop_theme.h"
-#include "app/desktop/kit/desktop_image_loader.h"
 #include "app/desktop/kit/desktop_paint.h"
+#include "app/desktop/kit/desktop_theme.h"
+#include "app/widget/kit/image_loader.h"
 #include "platform/async/clock.h"
 
 #include <QEasingCurve>
@@ -32,7 +32,7 @@ constexpr int settleMs = 250;
 
 void BannerFallback::paint(QPainter &painter, const QRectF &box)
 {
-    const DesktopIcon icon(DesktopIconName::campaign);
+    const KitIcon icon(IconName::campaign);
     icon.paint(painter, box, iconSize, QColor::fromRgba(DesktopColors::accentYellow));
 }
 
@@ -48,7 +48,8 @@ HeroBannerPanel::HeroBannerPanel(const QList<Banner> &banners, QWidget *parent)
 
     m_slide = new QVariantAnimation(this);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
-    connect(m_slide, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) { _setPosition(value.toReal()); });
+    connect(m_slide, &QVariantAnimation::valueChanged, this,
+        [this](const QVariant &value) { _setPosition(value.toReal()); });
 
     m_indicator = new QVariantAnimation(this);
     m_indicator->setDuration(indicatorDurationMs);

@@ -2,13 +2,13 @@
 
 #include "dashboard_values.h"
 
-#include "app/desktop/desktop_style.h"
+#include "app/desktop/kit/desktop_style.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
-#include "app/desktop/kit/desktop_wrap_layout.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/wrap_layout.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -40,11 +40,11 @@ DesktopLabel *lineLabel(const QString &text, const DesktopTextStyle &style, QWid
     return label;
 }
 
-QPushButton *iconButton(const QString &text, const DesktopButtonStyle &style, ShellGlyph glyph, const QColor &iconColor,
+QPushButton *iconButton(const QString &text, const DesktopButtonStyle &style, IconName glyph, const QColor &iconColor,
     std::function<void()> onPressed)
 {
     auto *button = DesktopButtons::make(text, style);
-    button->setIcon(shellQIcon(glyph, iconColor, 18));
+    button->setIcon(KitIcon(glyph).toQIcon(iconColor, 18));
     button->setIconSize(QSize(18, 18));
     QObject::connect(button, &QPushButton::clicked, button, [onPressed] {
         if (onPressed)
@@ -72,7 +72,7 @@ SmallTextButton::SmallTextButton(const QString &label, std::function<void()> onP
     style.foreground = QColor::fromRgba(DesktopColors::brand);
     style.textStyle = DesktopText::bodyStrong().withSize(13.5).withWeight(600);
     style.applyTo(this);
-    setIcon(shellQIcon(ShellGlyph::chevronRight, QColor::fromRgba(DesktopColors::brand), 18));
+    setIcon(KitIcon(IconName::chevronRight).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
     setIconSize(QSize(18, 18));
     // The chevron follows the label.
     setProperty(DesktopStyle::iconAfterTextProperty, true);
@@ -195,9 +195,9 @@ QWidget *WelcomeHero::_shortcuts(const Details &details)
     holder->setSizePolicy(ShellPage::wrappingPolicy());
     auto *wrap = new DesktopWrapLayout(10, 10, holder);
     wrap->setContentsMargins(0, 0, 0, 0);
-    wrap->addWidget(iconButton(QStringLiteral("Zudevu tests"), DesktopButtons::accent(), ShellGlyph::tests,
+    wrap->addWidget(iconButton(QStringLiteral("Zudevu tests"), DesktopButtons::accent(), IconName::factCheck,
         QColor::fromRgba(DesktopColors::onAccent), details.showOnlineTests));
-    wrap->addWidget(iconButton(QStringLiteral("Video courses"), DesktopButtons::glass(), ShellGlyph::play, Qt::white,
+    wrap->addWidget(iconButton(QStringLiteral("Video courses"), DesktopButtons::glass(), IconName::playArrow, Qt::white,
         details.showVideoCourses));
     return holder;
 }
@@ -218,7 +218,7 @@ QWidget *WelcomeHero::_resumeBox(const Details &details)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(12, 12, 14, 12);
     row->setSpacing(14);
-    auto *picture = new DesktopNetImage(purchase.image.value_or(QString()), shellIcon(ShellGlyph::school), box);
+    auto *picture = new DesktopNetImage(purchase.image.value_or(QString()), KitIcon(IconName::school), box);
     picture->setFixedSize(104, 64);
     picture->setCornerRadius(10);
     row->addWidget(picture, 0, Qt::AlignVCenter);
@@ -245,7 +245,7 @@ QWidget *WelcomeHero::_resumeBox(const Details &details)
     lines->addLayout(barLine);
     row->addLayout(lines, 1);
 
-    auto *resume = iconButton(QStringLiteral("Resume"), DesktopButtons::accent(), ShellGlyph::play,
+    auto *resume = iconButton(QStringLiteral("Resume"), DesktopButtons::accent(), IconName::playArrow,
         QColor::fromRgba(DesktopColors::onAccent), details.onResume);
     resume->setParent(box);
     row->addWidget(resume, 0, Qt::AlignVCenter);
@@ -276,7 +276,7 @@ DesktopDecoration tinted(QRgb fill, QRgb border)
 class GlyphBox : public QWidget
 {
 public:
-    GlyphBox(const DesktopIcon &icon, int size, const QColor &color, QWidget *parent = nullptr)
+    GlyphBox(const KitIcon &icon, int size, const QColor &color, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_icon(icon)
         , m_color(color)
@@ -293,7 +293,7 @@ protected:
     }
 
 private:
-    DesktopIcon m_icon;
+    KitIcon m_icon;
     QColor m_color;
 };
 
@@ -306,8 +306,7 @@ NoticeCard::NoticeCard(const QString &text, QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 16, 18, 16);
     row->setSpacing(12);
-    row->addWidget(
-        new GlyphBox(DesktopIconName::campaign, 22, QColor::fromRgba(DesktopColors::brand), this), 0, Qt::AlignTop);
+    row->addWidget(new GlyphBox(IconName::campaign, 22, QColor::fromRgba(DesktopColors::brand), this), 0, Qt::AlignTop);
     row->addWidget(wrappingLabel(text, DesktopText::bodyStrong().withSize(13.5), 8, this), 1);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     setAccessibleName(text);
@@ -322,7 +321,8 @@ AppPurchaseCard::AppPurchaseCard(QWidget *parent)
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(18, 18, 18, 18);
     row->setSpacing(14);
-    row->addWidget(new DesktopIconBox(shellIcon(ShellGlyph::phone), DesktopTone::highlight, 44, this), 0, Qt::AlignTop);
+    row->addWidget(
+        new DesktopIconBox(KitIcon(IconName::smartphone), DesktopTone::highlight, 44, this), 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(4);
     column->addWidget(wrappingLabel(QStringLiteral("Buying a course?"), DesktopText::cardTitle(), 2, this));
@@ -355,7 +355,7 @@ void StarRow::paintEvent(QPaintEvent *)
     const QColor color = QColor::fromRgba(DesktopColors::ratingStar);
     for (int i = 0; i < 5; ++i) {
         const QRectF box(i * (starSize + starGap), 0, starSize, starSize);
-        shellIcon(ShellGlyph::star, i < m_filled).paint(painter, box, starSize, color);
+        KitIcon(IconName::star, i < m_filled).paint(painter, box, starSize, color);
     }
 }
 
@@ -408,7 +408,7 @@ ContinueRow::ContinueRow(const PurchasesModel &purchase, std::function<void()> o
     row->setContentsMargins(8, 12, 8, 12);
     row->setSpacing(14);
 
-    auto *picture = new DesktopNetImage(purchase.image.value_or(QString()), shellIcon(ShellGlyph::school), this);
+    auto *picture = new DesktopNetImage(purchase.image.value_or(QString()), KitIcon(IconName::school), this);
     picture->setFixedSize(88, 56);
     picture->setCornerRadius(10);
     picture->setAttribute(Qt::WA_TransparentForMouseEvents);

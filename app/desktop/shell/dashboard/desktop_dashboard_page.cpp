@@ -8,11 +8,12 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/package_cards.h"
-#include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_page_components.h"
+#include "app/widget/kit/body_slot.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHBoxLayout>
@@ -87,13 +88,8 @@ void DesktopDashboardPage::rebuild()
     const int scrolled = m_scroll->verticalScrollBar()->value();
     // The banner panel moves into the new content before the old content goes.
     QWidget *fresh = _buildContent();
-    QWidget *old = m_scroll->takeWidget();
-    m_scroll->setWidget(fresh);
+    swapScrollBody(m_scroll, fresh);
     fresh->setAutoFillBackground(false);
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
     m_scroll->verticalScrollBar()->setValue(scrolled);
     // The new content's height settles after its layout runs.
     QPointer<QScrollArea> scroll(m_scroll);
@@ -224,14 +220,14 @@ QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
     ring->setAccessibleName(percentText);
     const QList<QWidget *> tiles {
         new DesktopStatTile(QStringLiteral("Courses and test series"), QString::number(summary.courses.size()),
-            shellIcon(ShellGlyph::school), DesktopTone::brand),
+            KitIcon(IconName::school), DesktopTone::brand),
         new DesktopStatTile(QStringLiteral("Lessons and tests done"), QString::number(summary.done),
-            shellIcon(ShellGlyph::taskDone), DesktopTone::success,
+            KitIcon(IconName::taskAlt), DesktopTone::success,
             summary.total >= 1 ? QStringLiteral("/ ") + QString::number(summary.total) : QString()),
         new DesktopStatTile(QStringLiteral("Across all your courses"), QStringLiteral("Progress"), std::nullopt,
             DesktopTone::brand, QString(), ring),
         new DesktopStatTile(summary.ebookCount == 1 ? QStringLiteral("Ebook") : QStringLiteral("Ebooks"),
-            QString::number(summary.ebookCount), shellIcon(ShellGlyph::book), DesktopTone::warning),
+            QString::number(summary.ebookCount), KitIcon(IconName::book), DesktopTone::warning),
     };
     auto *row = new ResponsiveRow(tiles, 230);
     row->setObjectName(QStringLiteral("dashboardStats"));

@@ -1,14 +1,14 @@
 #include "desktop_ebooks_page.h"
 
 #include "app/controller/ebook_controller.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
-#include "app/desktop/kit/desktop_wrap_layout.h"
-#include "app/desktop/shell/shell_glyphs.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/wrap_layout.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
@@ -94,7 +94,7 @@ DesktopEbooksPage::LibraryRow::LibraryRow(const QString &title, const QString &s
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
-    auto *thumb = new DesktopNetImage(imageUrl, shellIcon(ShellGlyph::book), this);
+    auto *thumb = new DesktopNetImage(imageUrl, KitIcon(IconName::book), this);
     thumb->setFixedSize(54, 54);
     thumb->setCornerRadius(10);
     thumb->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -152,7 +152,7 @@ DesktopEbooksPage::PdfFileCard::PdfFileCard(const QString &title, std::function<
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(12);
-    auto *icon = new DesktopIconBox(shellIcon(ShellGlyph::pdf), DesktopTone::danger, 44, this);
+    auto *icon = new DesktopIconBox(KitIcon(IconName::pictureAsPdf), DesktopTone::danger, 44, this);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
@@ -229,7 +229,7 @@ DesktopEbooksPage::DesktopEbooksPage(QWidget *parent)
     m_listSlot->setContentsMargins(0, 0, 0, 0);
     auto *refresh = new QToolButton;
     refresh->setObjectName(QStringLiteral("ebooksRefresh"));
-    refresh->setIcon(shellQIcon(ShellGlyph::refresh, QColor::fromRgba(DesktopColors::brand), 20));
+    refresh->setIcon(KitIcon(IconName::refresh).toQIcon(QColor::fromRgba(DesktopColors::brand), 20));
     refresh->setIconSize(QSize(20, 20));
     refresh->setFixedSize(36, 36);
     refresh->setAutoRaise(true);

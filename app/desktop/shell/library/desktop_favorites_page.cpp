@@ -1,16 +1,16 @@
 #include "desktop_favorites_page.h"
 
 #include "app/controller/favourite_controller.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/purchase_routing.h"
-#include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
-#include "app/widget/loading_state.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
@@ -107,7 +107,7 @@ DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 14, 10, 10);
     row->setSpacing(14);
-    auto *picture = new DesktopNetImage(imageUrl, shellIcon(ShellGlyph::heart), this);
+    auto *picture = new DesktopNetImage(imageUrl, KitIcon(IconName::favorite), this);
     picture->setFixedSize(92, 118);
     picture->setCornerRadius(10);
     row->addWidget(picture, 0, Qt::AlignTop);
@@ -132,7 +132,7 @@ DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const 
     column->addWidget(line);
     auto *open
         = DesktopButtons::make(QStringLiteral("Open"), DesktopButtonStyle::themed(DesktopButtonKind::text), this);
-    open->setIcon(shellQIcon(ShellGlyph::openInNew, QColor::fromRgba(DesktopColors::brand), 18));
+    open->setIcon(KitIcon(IconName::openInNew).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
     open->setIconSize(QSize(18, 18));
     open->setAccessibleName(QStringLiteral("Open"));
     open->setCursor(Qt::PointingHandCursor);
@@ -216,7 +216,7 @@ void DesktopFavoritesPage::_build()
         m_view = new QWidget;
         m_view->setObjectName(QStringLiteral("favoritesLoading"));
         auto *column = new QVBoxLayout(m_view);
-        auto *spinner = new PhoneSpinner(QColor::fromRgba(DesktopColors::brand), 4, 36);
+        auto *spinner = new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36);
         spinner->setAccessibleName(QStringLiteral("Loading"));
         column->addWidget(spinner, 0, Qt::AlignCenter);
     } else {
@@ -274,7 +274,7 @@ QWidget *DesktopFavoritesPage::_buildContent()
     auto *refresh
         = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
     refresh->setObjectName(QStringLiteral("favoritesRefresh"));
-    refresh->setIcon(shellQIcon(ShellGlyph::refresh, QColor::fromRgba(DesktopColors::brand), 18));
+    refresh->setIcon(KitIcon(IconName::refresh).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
     refresh->setIconSize(QSize(18, 18));
     refresh->setAccessibleName(QStringLiteral("Refresh"));
     refresh->setCursor(Qt::PointingHandCursor);

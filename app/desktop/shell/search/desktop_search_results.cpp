@@ -2,14 +2,15 @@
 
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/purchase_video_controller.h"
-#include "app/desktop/kit/desktop_image_loader.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/shell/package_cards.h"
-#include "app/desktop/shell/shell_glyphs.h"
 #include "app/desktop/shell/shell_page_components.h"
+#include "app/widget/kit/body_slot.h"
+#include "app/widget/kit/image_loader.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHBoxLayout>
@@ -38,7 +39,7 @@ const QString separator = QStringLiteral(" · ");
 class SearchThumbnail : public QWidget
 {
 public:
-    SearchThumbnail(const QString &imageUrl, const DesktopIcon &fallback, QWidget *parent = nullptr)
+    SearchThumbnail(const QString &imageUrl, const KitIcon &fallback, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_url(imageUrl.trimmed())
         , m_fallback(fallback)
@@ -88,7 +89,7 @@ private:
     QSize _pixelSize() const { return QSize(thumbSide, thumbSide) * devicePixelRatioF(); }
 
     QString m_url;
-    DesktopIcon m_fallback;
+    KitIcon m_fallback;
     QPixmap m_pixmap;
     bool m_requested = false;
 };
@@ -97,7 +98,7 @@ private:
 class GlyphMark : public QWidget
 {
 public:
-    GlyphMark(const DesktopIcon &icon, int side, const QColor &color, QWidget *parent = nullptr)
+    GlyphMark(const KitIcon &icon, int side, const QColor &color, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_icon(icon)
         , m_color(color)
@@ -115,7 +116,7 @@ protected:
     }
 
 private:
-    DesktopIcon m_icon;
+    KitIcon m_icon;
     QColor m_color;
 };
 
@@ -386,11 +387,7 @@ void DesktopSearchResults::_rebuild(bool keepScroll)
     column->addStretch(1);
 
     const int scrolled = keepScroll ? m_scroll->verticalScrollBar()->value() : 0;
-    if (QWidget *old = m_scroll->takeWidget()) {
-        old->hide();
-        old->deleteLater();
-    }
-    m_scroll->setWidget(content);
+    swapScrollBody(m_scroll, content);
     if (keepScroll)
         m_scroll->verticalScrollBar()->setValue(scrolled);
 }
@@ -495,7 +492,7 @@ void StatusPill::paintEvent(QPaintEvent *)
     painter.setPen(QPen(border, 1));
     painter.setBrush(fill);
     painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    const DesktopIcon icon = shellIcon(m_unlocked ? ShellGlyph::lockOpen : ShellGlyph::phone);
+    const KitIcon icon = KitIcon(m_unlocked ? IconName::lockOpen : IconName::smartphone);
     const QRectF iconBox(pillPadding, (height() - pillIcon) / 2.0, pillIcon, pillIcon);
     icon.paint(painter, iconBox, pillIcon, style.color);
     painter.setFont(style.font());
@@ -512,7 +509,7 @@ SearchResultTile::SearchResultTile(const QString &imageUrl, const QString &title
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(14);
-    row->addWidget(new SearchThumbnail(imageUrl, DesktopIcon()), 0, Qt::AlignVCenter);
+    row->addWidget(new SearchThumbnail(imageUrl, KitIcon()), 0, Qt::AlignVCenter);
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
     text->addStretch(1);
@@ -535,7 +532,7 @@ PurchaseTile::PurchaseTile(const PurchasesModel &purchase, std::function<void()>
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(14);
     row->addWidget(
-        new SearchThumbnail(purchase.image.value_or(QString()), shellIcon(ShellGlyph::play)), 0, Qt::AlignVCenter);
+        new SearchThumbnail(purchase.image.value_or(QString()), KitIcon(IconName::playArrow)), 0, Qt::AlignVCenter);
     auto *text = new QVBoxLayout;
     text->setSpacing(2);
     text->addStretch(1);
@@ -562,8 +559,8 @@ PurchaseTile::PurchaseTile(const PurchasesModel &purchase, std::function<void()>
     }
     text->addStretch(1);
     row->addLayout(text, 1);
-    row->addWidget(new GlyphMark(shellIcon(ShellGlyph::chevronRight), 20, QColor::fromRgba(DesktopColors::mutedText)),
-        0, Qt::AlignVCenter);
+    row->addWidget(new GlyphMark(KitIcon(IconName::chevronRight), 20, QColor::fromRgba(DesktopColors::mutedText)), 0,
+        Qt::AlignVCenter);
     setAccessibleName(title);
     setAccessibleDescription(description);
 }

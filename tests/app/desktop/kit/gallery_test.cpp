@@ -1,17 +1,17 @@
 // Lays out every kit component in its states, writes one picture per group into <build>/gallery and
 // checks geometry and a few sampled colours.
 
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_detail_hero.h"
-#include "app/desktop/kit/desktop_image_loader.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_tiles.h"
+#include "app/widget/kit/image_loader.h"
+#include "app/widget/kit/label.h"
 #include "kit_support.h"
 #include "platform/storage/standard_folders.h"
 #include "test_registry.h"
@@ -175,16 +175,14 @@ private slots:
         QList<DesktopBadge *> toneBadges;
         const QStringList names { "Brand", "Success", "Warning", "Danger", "Info", "Review", "Muted", "Highlight" };
         for (int i = 0; i < 8; ++i) {
-            toneBadges << new DesktopBadge(
-                names[i], DesktopTone(i), i == 1 ? DesktopIcon(DesktopIconName::check) : DesktopIcon());
+            toneBadges << new DesktopBadge(names[i], DesktopTone(i), i == 1 ? KitIcon(IconName::check) : KitIcon());
             badgeRow->addWidget(toneBadges.last());
         }
         badgeRow->addStretch(1);
         column->addWidget(badges);
         auto *raised = new DesktopBadge(
-            QStringLiteral("Bestseller"), DesktopTone::highlight, DesktopIcon(DesktopIconName::star), false, true);
-        auto *locked
-            = new DesktopBadge(QStringLiteral("Locked"), DesktopTone::muted, DesktopIcon(DesktopIconName::lock));
+            QStringLiteral("Bestseller"), DesktopTone::highlight, KitIcon(IconName::star), false, true);
+        auto *locked = new DesktopBadge(QStringLiteral("Locked"), DesktopTone::muted, KitIcon(IconName::lock));
         column->addWidget(row({ raised, locked }, 8));
 
         column->addWidget(caption(QStringLiteral("PILLS, META AND RATINGS")));
@@ -192,8 +190,8 @@ private slots:
         auto *pillVideo = new DesktopPill(QStringLiteral("Video courses"), false, 0);
         auto *pillTests = new DesktopPill(QStringLiteral("Test series"));
         column->addWidget(row({ pillAll, pillVideo, pillTests }, 8));
-        auto *meta = new DesktopMeta(DesktopIconName::playCircle, QStringLiteral("24 lessons"));
-        auto *meta2 = new DesktopMeta(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027"));
+        auto *meta = new DesktopMeta(IconName::playCircle, QStringLiteral("24 lessons"));
+        auto *meta2 = new DesktopMeta(IconName::schedule, QStringLiteral("Valid till 31 Mar 2027"));
         auto *rating = new DesktopRating(QStringLiteral("4.8"), 1);
         auto *rating2 = new DesktopRating(QStringLiteral("4.5"), 126);
         auto *rating3 = new DesktopRating(QStringLiteral("5.0"), 0);
@@ -215,17 +213,17 @@ private slots:
             QColor::fromRgba(DesktopColors::brandTint), ringLabel("35%"));
         auto *ring1 = new DesktopProgressRing(
             1, 56, 6, QColor::fromRgba(0xFF12775A), QColor::fromRgba(0xFFE6F4EE), ringLabel("100%"));
-        auto *box1 = new DesktopIconBox(DesktopIconName::smartDisplay, DesktopTone::brand, 44);
-        auto *box2 = new DesktopIconBox(DesktopIconName::factCheck, DesktopTone::success, 44);
-        auto *box3 = new DesktopIconBox(DesktopIconName::menuBook, DesktopTone::review, 44);
-        auto *box4 = new DesktopIconBox(DesktopIconName::forum, DesktopTone::info, 44);
-        auto *box5 = new DesktopIconBox(DesktopIconName::download, DesktopTone::warning, 44);
+        auto *box1 = new DesktopIconBox(IconName::smartDisplay, DesktopTone::brand, 44);
+        auto *box2 = new DesktopIconBox(IconName::factCheck, DesktopTone::success, 44);
+        auto *box3 = new DesktopIconBox(IconName::menuBook, DesktopTone::review, 44);
+        auto *box4 = new DesktopIconBox(IconName::forum, DesktopTone::info, 44);
+        auto *box5 = new DesktopIconBox(IconName::download, DesktopTone::warning, 44);
         column->addWidget(row({ ring0, ring35, ring1, box1, box2, box3, box4, box5 }, 16));
 
         auto *dark = new DesktopBrandPanel(nullptr, QMargins(20, 16, 20, 16));
-        auto *onDarkDanger = new DesktopBadge(QStringLiteral("Expired"), DesktopTone::danger, DesktopIcon(), true);
+        auto *onDarkDanger = new DesktopBadge(QStringLiteral("Expired"), DesktopTone::danger, KitIcon(), true);
         auto *onDarkBrand = new DesktopBadge(
-            QStringLiteral("Video course"), DesktopTone::brand, DesktopIcon(DesktopIconName::smartDisplay), true);
+            QStringLiteral("Video course"), DesktopTone::brand, KitIcon(IconName::smartDisplay), true);
         auto *tag = new DesktopImageTag(QStringLiteral("12 lessons"));
         auto *avatar = new DesktopAvatar(QStringLiteral("  priya   raman "), QString(), 40, true);
         auto *avatarPhoto = new DesktopAvatar(QStringLiteral("Arun"), coolPicture, 40, true);
@@ -276,9 +274,9 @@ private slots:
         tileRow->setContentsMargins(0, 0, 0, 0);
         tileRow->setSpacing(16);
         auto *courses = new DesktopStatTile(QStringLiteral("Courses and test series"), QStringLiteral("6"),
-            DesktopIcon(DesktopIconName::school), DesktopTone::brand);
+            KitIcon(IconName::school), DesktopTone::brand);
         auto *done = new DesktopStatTile(QStringLiteral("Lessons and tests done"), QStringLiteral("38"),
-            DesktopIcon(DesktopIconName::check), DesktopTone::success, QStringLiteral("/ 120"));
+            KitIcon(IconName::check), DesktopTone::success, QStringLiteral("/ 120"));
         auto *ring = new DesktopProgressRing(
             0.32, 48, 5, QColor::fromRgba(DesktopColors::brand), QColor::fromRgba(DesktopColors::brandTint));
         auto *progress = new DesktopStatTile(QStringLiteral("Across all your courses"), QStringLiteral("Progress"),
@@ -322,10 +320,10 @@ private slots:
         auto *imageRow = new QHBoxLayout(images);
         imageRow->setContentsMargins(0, 0, 0, 0);
         imageRow->setSpacing(16);
-        auto *placeholder = new DesktopNetImage(QStringLiteral("null"), DesktopIconName::smartDisplay);
-        auto *loaded = new DesktopNetImage(warmPicture, DesktopIconName::smartDisplay);
-        auto *failed = new DesktopNetImage(QStringLiteral("https://broken.test/x.png"), DesktopIconName::menuBook);
-        auto *loading = new DesktopNetImage(QStringLiteral("https://images.test/slow.png"), DesktopIconName::school);
+        auto *placeholder = new DesktopNetImage(QStringLiteral("null"), IconName::smartDisplay);
+        auto *loaded = new DesktopNetImage(warmPicture, IconName::smartDisplay);
+        auto *failed = new DesktopNetImage(QStringLiteral("https://broken.test/x.png"), IconName::menuBook);
+        auto *loading = new DesktopNetImage(QStringLiteral("https://images.test/slow.png"), IconName::school);
         for (DesktopNetImage *image : { placeholder, loaded, failed, loading }) {
             image->setFixedSize(160, 90);
             image->setCornerRadius(12);
@@ -398,10 +396,9 @@ private slots:
         auto *listLayout = new QVBoxLayout(list);
         listLayout->setContentsMargins(18, 12, 18, 12);
         listLayout->setSpacing(10);
-        listLayout->addWidget(
-            new DesktopMeta(DesktopIconName::playCircle, QStringLiteral("Indian polity: the preamble")));
-        listLayout->addWidget(new DesktopMeta(DesktopIconName::menuBook, QStringLiteral("Notes: fundamental rights")));
-        listLayout->addWidget(new DesktopMeta(DesktopIconName::quiz, QStringLiteral("Practice test 3")));
+        listLayout->addWidget(new DesktopMeta(IconName::playCircle, QStringLiteral("Indian polity: the preamble")));
+        listLayout->addWidget(new DesktopMeta(IconName::menuBook, QStringLiteral("Notes: fundamental rights")));
+        listLayout->addWidget(new DesktopMeta(IconName::quiz, QStringLiteral("Practice test 3")));
         listLayout->addStretch(1);
         auto *pane
             = new DesktopPane(QStringLiteral("Recent lessons"), QStringLiteral("Pick up where you left off"), list);
@@ -458,18 +455,18 @@ private slots:
         column->setSpacing(24);
         auto makeHero = [](const QString &url, bool withProgress) {
             auto *badge = new DesktopBadge(
-                QStringLiteral("Video course"), DesktopTone::brand, DesktopIcon(DesktopIconName::smartDisplay), true);
+                QStringLiteral("Video course"), DesktopTone::brand, KitIcon(IconName::smartDisplay), true);
             QList<QWidget *> actions { DesktopButtons::make(QStringLiteral("Reviews"), DesktopButtons::glass()),
                 DesktopButtons::make(QStringLiteral("Ask a doubt"), DesktopButtons::glass()) };
-            QList<QWidget *> facts { new DesktopHeroFact(DesktopIconName::playCircle, QStringLiteral("86 lessons")),
-                new DesktopHeroFact(DesktopIconName::menuBook, QStringLiteral("24 PDFs")),
-                new DesktopHeroFact(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027")) };
+            QList<QWidget *> facts { new DesktopHeroFact(IconName::playCircle, QStringLiteral("86 lessons")),
+                new DesktopHeroFact(IconName::menuBook, QStringLiteral("24 PDFs")),
+                new DesktopHeroFact(IconName::schedule, QStringLiteral("Valid till 31 Mar 2027")) };
             DesktopHeroProgress *progress = nullptr;
             if (withProgress)
                 progress = new DesktopHeroProgress(QStringLiteral("Your progress"), 0.42, QStringLiteral("42%"),
                     QStringLiteral("36 of 86 lessons done"));
             return new DesktopDetailHero(url, QStringLiteral("TNPSC Group 4 complete course 2026 (Tamil medium)"),
-                badge, actions, facts, progress, 170, DesktopIconName::smartDisplay);
+                badge, actions, facts, progress, 170, IconName::smartDisplay);
         };
         auto *wide = makeHero(warmPicture, true);
         column->addWidget(wide);
@@ -482,9 +479,8 @@ private slots:
         compactLayout->addStretch(1);
         column->addWidget(compactHolder);
         auto *bare = new DesktopDetailHero(QString(), QStringLiteral("Weekly current affairs test 12"),
-            new DesktopBadge(
-                QStringLiteral("Test series"), DesktopTone::brand, DesktopIcon(DesktopIconName::factCheck), true),
-            {}, {}, nullptr, 160, DesktopIconName::factCheck);
+            new DesktopBadge(QStringLiteral("Test series"), DesktopTone::brand, KitIcon(IconName::factCheck), true), {},
+            {}, nullptr, 160, IconName::factCheck);
         bare->setFixedWidth(700);
         column->addWidget(bare);
         column->addStretch(1);
@@ -538,22 +534,20 @@ private slots:
         };
         auto *first = new DesktopCoverCard(warmPicture,
             QStringLiteral("TNPSC Group 4 complete course 2026 with weekly tests and notes"),
-            new DesktopBadge(
-                QStringLiteral("Video course"), DesktopTone::brand, DesktopIconName::smartDisplay, false, true),
+            new DesktopBadge(QStringLiteral("Video course"), DesktopTone::brand, IconName::smartDisplay, false, true),
             QStringLiteral("Tamil medium and English medium batch"), QStringLiteral("86 lessons"),
-            { new DesktopMeta(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027")),
-                new DesktopMeta(DesktopIconName::person, QStringLiteral("By Academy faculty")) },
-            footer(QStringLiteral("Open")), DesktopIconName::smartDisplay);
+            { new DesktopMeta(IconName::schedule, QStringLiteral("Valid till 31 Mar 2027")),
+                new DesktopMeta(IconName::person, QStringLiteral("By Academy faculty")) },
+            footer(QStringLiteral("Open")), IconName::smartDisplay);
         auto *second = new DesktopCoverCard(QStringLiteral("null"), QStringLiteral("Police constable test series"),
-            new DesktopBadge(
-                QStringLiteral("Test series"), DesktopTone::success, DesktopIconName::factCheck, false, true),
-            QStringLiteral("   "), QString(), { new DesktopMeta(DesktopIconName::quiz, QStringLiteral("40 tests")) },
-            footer(QStringLiteral("Start")), DesktopIconName::factCheck);
+            new DesktopBadge(QStringLiteral("Test series"), DesktopTone::success, IconName::factCheck, false, true),
+            QStringLiteral("   "), QString(), { new DesktopMeta(IconName::quiz, QStringLiteral("40 tests")) },
+            footer(QStringLiteral("Start")), IconName::factCheck);
         auto *third = new DesktopCoverCard(coolPicture, QStringLiteral("Current affairs e-book, monthly"),
-            new DesktopBadge(QStringLiteral("Locked"), DesktopTone::muted, DesktopIconName::lock, false, true),
+            new DesktopBadge(QStringLiteral("Locked"), DesktopTone::muted, IconName::lock, false, true),
             QStringLiteral("New"), QStringLiteral("PDF"),
-            { new DesktopMeta(DesktopIconName::menuBook, QStringLiteral("120 pages")) }, footer(QStringLiteral("Read")),
-            DesktopIconName::menuBook);
+            { new DesktopMeta(IconName::menuBook, QStringLiteral("120 pages")) }, footer(QStringLiteral("Read")),
+            IconName::menuBook);
         gridLayout->addWidget(first, 0, 0);
         gridLayout->addWidget(second, 0, 1);
         gridLayout->addWidget(third, 0, 2);
@@ -626,13 +620,12 @@ private slots:
         statRow->setContentsMargins(0, 0, 0, 0);
         statRow->setSpacing(16);
         statRow->addWidget(
-            new DesktopStatTile(QStringLiteral("Courses"), QStringLiteral("6"), DesktopIcon(DesktopIconName::school)),
-            1);
+            new DesktopStatTile(QStringLiteral("Courses"), QStringLiteral("6"), KitIcon(IconName::school)), 1);
         statRow->addWidget(new DesktopStatTile(QStringLiteral("Lessons done"), QStringLiteral("38"),
-                               DesktopIcon(DesktopIconName::check), DesktopTone::success, QStringLiteral("/ 120")),
+                               KitIcon(IconName::check), DesktopTone::success, QStringLiteral("/ 120")),
             1);
         statRow->addWidget(new DesktopStatTile(QStringLiteral("Ebooks"), QStringLiteral("3"),
-                               DesktopIcon(DesktopIconName::menuBook), DesktopTone::review),
+                               KitIcon(IconName::menuBook), DesktopTone::review),
             1);
         column->addWidget(stats);
         auto *refresh = new QPushButton(QStringLiteral("Refresh"));
@@ -654,10 +647,10 @@ private slots:
             footerLayout->addWidget(DesktopButtons::make(QStringLiteral("Continue"), DesktopButtons::small()));
             cards << new DesktopCoverCard(url, QStringLiteral("Indian polity and constitution, full course"),
                 new DesktopBadge(
-                    QStringLiteral("Video course"), DesktopTone::brand, DesktopIconName::smartDisplay, false, true),
+                    QStringLiteral("Video course"), DesktopTone::brand, IconName::smartDisplay, false, true),
                 QString(), QStringLiteral("42 lessons"),
-                { new DesktopMeta(DesktopIconName::schedule, QStringLiteral("Valid till 31 Mar 2027")) }, footer,
-                DesktopIconName::smartDisplay);
+                { new DesktopMeta(IconName::schedule, QStringLiteral("Valid till 31 Mar 2027")) }, footer,
+                IconName::smartDisplay);
             cards.last()->setFixedHeight(330);
             gridLayout->addWidget(cards.last(), 1);
         }

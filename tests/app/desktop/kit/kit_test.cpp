@@ -1,11 +1,12 @@
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_choosers.h"
-#include "app/desktop/kit/desktop_image_loader.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_tiles.h"
+#include "app/widget/kit/image_loader.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 #include "kit_support.h"
 #include "platform/storage/standard_folders.h"
 #include "test_registry.h"
@@ -43,6 +44,36 @@ private:
     RecordingImageNetwork *m_network = nullptr;
 
 private slots:
+    void everyIconDrawsInBothFormsAndIsCached()
+    {
+        // Every named icon has both forms in the assets and draws in the colour asked for.
+        int count = 0;
+        for (int i = 1; !KitIcon::fileName(IconName(i)).isEmpty(); ++i, ++count) {
+            for (const bool filled : { false, true }) {
+                const KitIcon icon(IconName(i), filled);
+                const QImage image = icon.pixmap(24, Qt::red).toImage();
+                int inked = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x) {
+                        const QColor pixel = image.pixelColor(x, y);
+                        if (pixel.alpha() > 0) {
+                            ++inked;
+                            QCOMPARE(pixel.red(), 255);
+                            QCOMPARE(pixel.green(), 0);
+                        }
+                    }
+                QVERIFY2(inked > 10, qPrintable(KitIcon::filePath(IconName(i), filled)));
+            }
+        }
+        QVERIFY(count > 50);
+        // A second request for the same size and colour reuses the picture.
+        const int rendered = KitIcon::renderCount();
+        KitIcon(IconName::dashboard).pixmap(24, Qt::red);
+        QCOMPARE(KitIcon::renderCount(), rendered);
+        KitIcon(IconName::dashboard).pixmap(24, Qt::blue);
+        QCOMPARE(KitIcon::renderCount(), rendered + 1);
+    }
+
     void initTestCase()
     {
         loadKitFonts();
@@ -62,10 +93,12 @@ private slots:
 
     void labelLineFeedsStartLinesAndWidthIsCapped()
     {
-        DesktopLabel label(QStringLiteral("Not on your account yet.\n\nPurchases are made in the app."), DesktopText::body());
+        DesktopLabel label(
+            QStringLiteral("Not on your account yet.\n\nPurchases are made in the app."), DesktopText::body());
         label.setMaxLines(6);
         QCOMPARE(label.shownLines(2000),
-            QStringList({ QStringLiteral("Not on your account yet."), QString(), QStringLiteral("Purchases are made in the app.") }));
+            QStringList({ QStringLiteral("Not on your account yet."), QString(),
+                QStringLiteral("Purchases are made in the app.") }));
         // Measured at the width it may take, not the wider one a layout offers.
         label.setMaximumWidth(120);
         QCOMPARE(label.heightForWidth(2000), label.heightForWidth(120));
@@ -169,7 +202,7 @@ private slots:
 
     void badgeOnDarkIgnoresTone()
     {
-        DesktopBadge badge(QStringLiteral("Expired"), DesktopTone::danger, DesktopIcon(), true);
+        DesktopBadge badge(QStringLiteral("Expired"), DesktopTone::danger, KitIcon(), true);
         QCOMPARE(badge.foreground(), QColor(Qt::white));
         QCOMPARE(badge.background().rgba(), qRgba(255, 255, 255, qRound(0.14 * 255)));
         QCOMPARE(badge.sizeHint().height(), 24);
@@ -189,7 +222,7 @@ private slots:
     void blankAddressesMakeNoRequest()
     {
         QFETCH(QString, address);
-        DesktopNetImage image(address, DesktopIconName::school);
+        DesktopNetImage image(address, IconName::school);
         image.resize(160, 90);
         DesktopAvatar avatar(QStringLiteral("Meena K"), address, 40);
         image.show();
@@ -206,7 +239,7 @@ private slots:
 
     void failingAddressFallsBack()
     {
-        DesktopNetImage image(QStringLiteral("https://broken.test/a.png"), DesktopIconName::school);
+        DesktopNetImage image(QStringLiteral("https://broken.test/a.png"), IconName::school);
         image.resize(160, 90);
         DesktopAvatar avatar(QStringLiteral("Meena"), QStringLiteral("https://broken.test/b.png"), 40);
         image.show();

@@ -1,8 +1,8 @@
-#include "app/desktop/desktop_dialog.h"
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_buttons.h"
-#include "app/desktop/kit/desktop_label.h"
+#include "app/desktop/kit/desktop_dialog.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/theme/lms_theme.h"
+#include "app/widget/kit/label.h"
 #include "kit_support.h"
 #include "test_registry.h"
 

@@ -51,7 +51,7 @@ private slots:
                 200, Json { { "support_mobile", "+91 90000 00000" }, { "support_email", "help@kestovar.example" } }));
 
         DesktopShell *shell = f.openShell();
-        shell->_setIndex(DesktopShell::profileIndex);
+        shell->_setIndex(ShellPageId::profile);
         QTest::qWait(300);
         auto *page = shell->findChild<DesktopProfilePage *>();
         QVERIFY(page);

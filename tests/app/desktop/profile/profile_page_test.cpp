@@ -7,6 +7,7 @@
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/policy/desktop_policy_screen.h"
 #include "app/desktop/profile/desktop_profile_page.h"
+#include "app/widget/kit/label.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/pickers/fake_pickers.h"
 #include "platform/state/controller_registry.h"
@@ -188,6 +189,27 @@ private slots:
         QVERIFY(page->signInCard()->isVisibleTo(page));
         QVERIFY(page->signInCard()->y() > page->detailsCard()->y());
         QCOMPARE(page->detailsCard()->width(), page->signInCard()->width());
+    }
+
+    void longAddressStaysOnOneLine()
+    {
+        ShellFixture f;
+        f.root->resize(1000, 720);
+        Json profile = studentProfile();
+        const QString email = QStringLiteral("asha.verma.long.address@kestovar-training-academy.example");
+        profile["email"] = email.toStdString();
+        loadProfile(f, profile);
+        auto *page = showPage(f);
+        DesktopLabel *value = nullptr;
+        QTRY_VERIFY((value = qobject_cast<DesktopLabel *>(findByText(page->signInCard(), email))));
+        QTRY_VERIFY(value->width() > 0);
+        // Cut in the middle, both ends kept, never a second line; the tooltip holds the whole address.
+        const QStringList lines = value->shownLines(value->width());
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(value->isElided());
+        QVERIFY(lines.first().startsWith(QStringLiteral("asha")));
+        QVERIFY(lines.first().endsWith(QStringLiteral(".example")));
+        QCOMPARE(value->toolTip(), email);
     }
 
     void genderAndCancel()

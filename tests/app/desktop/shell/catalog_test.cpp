@@ -4,11 +4,11 @@
 #include "test_registry.h"
 
 #include "app/desktop/kit/desktop_choosers.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/shell/catalog/catalog_readers.h"
 #include "app/desktop/shell/catalog/desktop_catalog_pages.h"
 #include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/shell/shell_page_components.h"
+#include "app/widget/kit/label.h"
 #include "platform/json/json_values.h"
 
 #include <QPushButton>

@@ -5,9 +5,9 @@
 
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/kit/desktop_choosers.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
+#include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
 #include <QLocale>

@@ -3,9 +3,9 @@
 #include "test_registry.h"
 
 #include "app/controller/ebook_controller.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/shell/library/desktop_ebooks_page.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
 #include <QTest>
@@ -208,8 +208,9 @@ private slots:
         ShellFixture f;
         f.routePriming();
         f.backend.onJson("*", "/api/ebook-list",
-            envelope(200, Json { { "data", Json::array({ Json { { "id", 11 }, { "subject", "Art and Culture" } } }) },
-                              { "total", 1 } }));
+            envelope(200,
+                Json { { "data", Json::array({ Json { { "id", 11 }, { "subject", "Art and Culture" } } }) },
+                    { "total", 1 } }));
         auto *page = openPage(f);
         QVERIFY(findByText(page, QStringLiteral("No ebooks loaded")));
         clickWidget(findByText(page, QStringLiteral("Refresh")));

@@ -4,9 +4,9 @@
 
 #include "app/controller/favourite_controller.h"
 #include "app/desktop/kit/desktop_choosers.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
 #include <QTest>
@@ -62,8 +62,8 @@ QString noticeBody(ShellFixture &f)
 Json favourites()
 {
     const Json videos = Json::array({
-        Json { { "id", 31 }, { "title", "Polity Crash Course" }, { "desc", "Full syllabus" }, { "short_desc", "Polity" },
-            { "image", "" }, { "total_assign_video", 42 }, { "purchase_or_not", true } },
+        Json { { "id", 31 }, { "title", "Polity Crash Course" }, { "desc", "Full syllabus" },
+            { "short_desc", "Polity" }, { "image", "" }, { "total_assign_video", 42 }, { "purchase_or_not", true } },
         Json { { "id", 32 }, { "title", "Economy Basics" } },
     });
     const Json tests = Json::array({
@@ -133,7 +133,8 @@ private slots:
             QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
         selectTab(page, 1);
         texts = visibleTexts(page);
-        for (const char *text : { "UPSC", "Test Package", "12 tests • Purchased", "0 tests • Purchase from mobile app" })
+        for (const char *text :
+            { "UPSC", "Test Package", "12 tests • Purchased", "0 tests • Purchase from mobile app" })
             QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
         selectTab(page, 2);
         texts = visibleTexts(page);

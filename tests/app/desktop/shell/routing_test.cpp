@@ -2,10 +2,10 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/purchase_routing.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/widget/kit/label.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -21,7 +21,8 @@ PurchasesModel purchaseOf(const QString &type, qint64 id = 31)
     return purchase;
 }
 
-VideoPackageList videoPackage(std::optional<bool> bought, std::optional<QString> title = QStringLiteral("Army GD Batch"))
+VideoPackageList videoPackage(
+    std::optional<bool> bought, std::optional<QString> title = QStringLiteral("Army GD Batch"))
 {
     VideoPackageList package;
     package.id = 44;
@@ -33,7 +34,8 @@ VideoPackageList videoPackage(std::optional<bool> bought, std::optional<QString>
     return package;
 }
 
-TestPackageList testPackage(std::optional<bool> bought, std::optional<QString> title = QStringLiteral("TNUSRB Mock Tests"))
+TestPackageList testPackage(
+    std::optional<bool> bought, std::optional<QString> title = QStringLiteral("TNUSRB Mock Tests"))
 {
     TestPackageList package;
     package.id = 9;
@@ -67,8 +69,8 @@ private slots:
         QTest::addColumn<QString>("lead");
         QTest::newRow("absent") << std::optional<QString>() << QStringLiteral("This course");
         QTest::newRow("spaces only") << std::optional<QString>(QStringLiteral("   ")) << QStringLiteral("This course");
-        QTest::newRow("trimmed in quotes") << std::optional<QString>(QStringLiteral("  SSC GD  "))
-                                           << QStringLiteral("\"SSC GD\"");
+        QTest::newRow("trimmed in quotes")
+            << std::optional<QString>(QStringLiteral("  SSC GD  ")) << QStringLiteral("\"SSC GD\"");
     }
     void noticeBody()
     {
@@ -77,8 +79,9 @@ private slots:
         const QString body = DesktopPurchaseRouting::mobilePurchaseNoticeBody(title);
         QCOMPARE(body,
             lead
-                + QStringLiteral(" is not on your account yet.\n\nPurchases are made in the Kestovar mobile app. After you "
-                                 "buy it there, sign in here with the same account and it opens automatically."));
+                + QStringLiteral(
+                    " is not on your account yet.\n\nPurchases are made in the Kestovar mobile app. After you "
+                    "buy it there, sign in here with the same account and it opens automatically."));
     }
 
     void purchasesOpenByTheirKind()
@@ -116,7 +119,7 @@ private slots:
         const int depth = f.nav->depth();
         shell->_openPurchase(purchaseOf(QStringLiteral("Ebook")));
         QCOMPARE(f.nav->depth(), depth);
-        QCOMPARE(shell->selectedIndex(), DesktopShell::ebooksIndex);
+        QCOMPARE(shell->selectedIndex(), int(ShellPageId::ebooks));
         QVERIFY(!shell->inSearchMode());
 
         // Kinds are compared whole and case-sensitively: anything else opens in the phone app.

@@ -5,11 +5,11 @@
 #include "app/app/splash.h"
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/desktop/kit/desktop_label.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/shell/shell_widgets.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
+#include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
 #include <QLineEdit>
@@ -104,6 +104,28 @@ private slots:
         QCOMPARE(f.analytics.currentScreen(), QStringLiteral("Profile"));
         for (int index = 0; index < 10; ++index)
             QVERIFY(!tile(shell, index)->isActive());
+    }
+
+    void pageTableAndUnknownIndices()
+    {
+        const QList<ShellPageEntry> &pages = DesktopShell::pageTable();
+        QCOMPARE(pages.size(), 11);
+        for (int row = 0; row < pages.size(); ++row)
+            QCOMPARE(int(pages[row].id), row);
+        QCOMPARE(DesktopShell::navGroups().size(), 3);
+        QCOMPARE(DesktopShell::navGroups()[1].first, int(ShellPageId::downloads));
+        QCOMPARE(DesktopShell::navGroups()[1].last, int(ShellPageId::favourites));
+
+        ShellFixture f;
+        f.routePriming();
+        DesktopShell *shell = f.openShell();
+        for (const int index : { 11, -1, 42 }) {
+            shell->_setIndex(index);
+            QCOMPARE(shell->selectedIndex(), index);
+            QTRY_VERIFY(qobject_cast<DesktopPlaceholderPage *>(shell->currentPage()));
+        }
+        shell->_setIndex(ShellPageId::ebooks);
+        QCOMPARE(titleOf(shell), QStringLiteral("Ebooks"));
     }
 
     void searchModeAndItsEnd()

@@ -1,4 +1,4 @@
-#include "desktop_label.h"
+#include "label.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -53,6 +53,12 @@ void DesktopLabel::setMaximumTextWidth(int width)
     _changed();
 }
 
+void DesktopLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    _changed();
+}
+
 void DesktopLabel::_changed()
 {
     updateGeometry();
@@ -67,7 +73,7 @@ QStringList DesktopLabel::shownLines(qreal width) const
     const QFont font = m_style.font();
     const QFontMetricsF metrics(font);
     if (m_maxLines == 1) {
-        lines << metrics.elidedText(m_text, Qt::ElideRight, width);
+        lines << metrics.elidedText(m_text, m_elideMode, width);
         return lines;
     }
     // Line feeds start a new line (a blank line between paragraphs stays blank).
@@ -98,6 +104,8 @@ QStringList DesktopLabel::shownLines(qreal width) const
 bool DesktopLabel::isElided() const
 {
     const QStringList lines = shownLines(width());
+    if (m_maxLines == 1 && m_elideMode != Qt::ElideRight)
+        return !lines.isEmpty() && lines.first() != m_text;
     return !lines.isEmpty() && lines.last().endsWith(QChar(0x2026)) && !m_text.endsWith(QChar(0x2026));
 }
 

@@ -1,4 +1,4 @@
-#include "desktop_wrap_layout.h"
+#include "wrap_layout.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "desktop_dialog.h"
 
-#include "app/desktop/kit/desktop_label.h"
-#include "app/desktop/kit/desktop_shadow_underlay.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/shadow_underlay.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "app/widget/kit/paint.h"
+#include "app/widget/kit/text_style.h"
+
 #include <QColor>
 #include <QFont>
 #include <QLinearGradient>
@@ -48,28 +51,6 @@ QColor desktopToneBackground(DesktopTone tone);
 // "DesktopTone.brand" and so on.
 QString toString(DesktopTone tone);
 
-// One text style: the six settings a desktop style sets. Sizes are logical pixels, the line height a
-// multiple of the size.
-struct DesktopTextStyle {
-    QString family;
-    QStringList fallbacks;
-    int weight = 400;
-    QColor color;
-    qreal size = 14;
-    qreal height = 1.0;
-
-    DesktopTextStyle withSize(qreal value) const;
-    DesktopTextStyle withColor(const QColor &value) const;
-    DesktopTextStyle withWeight(int value) const;
-    DesktopTextStyle withHeight(qreal value) const;
-
-    // The font with the loaded families (the Latin face first, the Tamil face as fallback).
-    QFont font() const;
-    qreal lineHeight() const { return size * height; }
-
-    bool operator==(const DesktopTextStyle &other) const = default;
-};
-
 // The eight text styles of the desktop layout; each call builds a new style.
 class DesktopText
 {
@@ -91,15 +72,6 @@ public:
     // The loaded font family behind an asset family name ("poppins_bold" -> "Poppins").
     static QString loadedFamily(const QString &assetFamily);
 };
-
-// One layer of a box shadow (spread 0).
-struct DesktopShadowLayer {
-    QColor color;
-    QPointF offset;
-    qreal blur = 0;
-    bool operator==(const DesktopShadowLayer &other) const = default;
-};
-using DesktopShadow = QList<DesktopShadowLayer>;
 
 namespace DesktopShadows {
 DesktopShadow soft();

@@ -1,4 +1,4 @@
-#include "desktop_image_loader.h"
+#include "image_loader.h"
 
 #include "platform/storage/standard_folders.h"
 

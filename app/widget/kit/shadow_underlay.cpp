@@ -1,6 +1,6 @@
-#include "desktop_shadow_underlay.h"
+#include "shadow_underlay.h"
 
-#include "desktop_paint.h"
+#include "app/widget/kit/paint.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>

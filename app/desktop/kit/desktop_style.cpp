@@ -1,14 +1,16 @@
 #include "desktop_style.h"
 
-#include "app/desktop/desktop_theme.h"
 #include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_theme.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
@@ -288,4 +290,16 @@ void DesktopStyle::drawComplexControl(
         return;
     }
     QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+// Defined beside the style, so the theme needs no knowledge of it.
+QStyle *DesktopTheme::style()
+{
+    static QPointer<DesktopStyle> shared;
+    if (!shared) {
+        shared = new DesktopStyle;
+        // Lives as long as the application; widgets never own their style.
+        shared->setParent(qApp);
+    }
+    return shared;
 }

@@ -1,7 +1,5 @@
 #include "desktop_theme.h"
 
-#include "desktop_style.h"
-
 #include <QApplication>
 #include <QChildEvent>
 #include <QDialog>
@@ -41,17 +39,6 @@ const TonePair &pairOf(DesktopTone tone)
     return tonePairs[index];
 }
 
-// Logical pixels to points on the primary screen, so 12.5 px stays 12.5 px whatever the DPI setting.
-qreal pointsForPixels(qreal pixels)
-{
-    qreal dpi = 96.0;
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        dpi = screen->logicalDotsPerInchY();
-    if (dpi <= 0)
-        dpi = 96.0;
-    return pixels * 72.0 / dpi;
-}
-
 } // namespace
 
 QColor desktopToneForeground(DesktopTone tone)
@@ -71,58 +58,9 @@ QString toString(DesktopTone tone)
     return QStringLiteral("DesktopTone.") + QLatin1String(names[qBound(0, int(tone), 7)]);
 }
 
-DesktopTextStyle DesktopTextStyle::withSize(qreal value) const
-{
-    DesktopTextStyle copy = *this;
-    copy.size = value;
-    return copy;
-}
-
-DesktopTextStyle DesktopTextStyle::withColor(const QColor &value) const
-{
-    DesktopTextStyle copy = *this;
-    copy.color = value;
-    return copy;
-}
-
-DesktopTextStyle DesktopTextStyle::withWeight(int value) const
-{
-    DesktopTextStyle copy = *this;
-    copy.weight = value;
-    return copy;
-}
-
-DesktopTextStyle DesktopTextStyle::withHeight(qreal value) const
-{
-    DesktopTextStyle copy = *this;
-    copy.height = value;
-    return copy;
-}
-
-QFont DesktopTextStyle::font() const
-{
-    QFont result;
-    QStringList families { DesktopText::loadedFamily(family) };
-    for (const QString &fallback : fallbacks) {
-        const QString loaded = DesktopText::loadedFamily(fallback);
-        if (!families.contains(loaded))
-            families << loaded;
-    }
-    result.setFamilies(families);
-    result.setWeight(QFont::Weight(weight));
-    result.setPointSizeF(pointsForPixels(size));
-    result.setStyleStrategy(QFont::PreferAntialias);
-    result.setHintingPreference(QFont::PreferVerticalHinting);
-    return result;
-}
-
 QString DesktopText::loadedFamily(const QString &assetFamily)
 {
-    if (assetFamily.startsWith(QLatin1String("poppins")))
-        return QStringLiteral("Poppins");
-    if (assetFamily.startsWith(QLatin1String("noto")) && assetFamily.endsWith(QLatin1String("tamil")))
-        return QStringLiteral("Noto Sans Tamil");
-    return assetFamily;
+    return DesktopTextStyle::loadedFamily(assetFamily);
 }
 
 DesktopTextStyle DesktopText::_t(
@@ -234,17 +172,6 @@ DesktopTextStyle DesktopTheme::chipLabel()
 DesktopTextStyle DesktopTheme::chipSelectedLabel()
 {
     return DesktopText::bodyStrong().withSize(13.5).withColor(Qt::white);
-}
-
-QStyle *DesktopTheme::style()
-{
-    static QPointer<DesktopStyle> shared;
-    if (!shared) {
-        shared = new DesktopStyle;
-        // Lives as long as the application; widgets never own their style.
-        shared->setParent(qApp);
-    }
-    return shared;
 }
 
 DesktopThemeRecord DesktopTheme::of(const QWidget *context)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/desktop_theme.h"
+#include "app/desktop/kit/desktop_theme.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/desktop_theme.h"
+#include "app/widget/kit/text_style.h"
 
 #include <QWidget>
 
@@ -10,8 +10,7 @@ class DesktopLabel : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DesktopLabel(const QString &text = QString(), const DesktopTextStyle &style = DesktopText::body(),
-        QWidget *parent = nullptr);
+    DesktopLabel(const QString &text, const DesktopTextStyle &style, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);
@@ -20,6 +19,8 @@ public:
     int maxLines() const { return m_maxLines; }
     void setMaxLines(int lines);
     void setAlignment(Qt::Alignment alignment);
+    // Where a one-line text is cut (the end by default; the middle keeps both ends of an address).
+    void setElideMode(Qt::TextElideMode mode);
     // Caps the width the label asks for (the tag on a cover stops at 170).
     void setMaximumTextWidth(int width);
 
@@ -43,5 +44,6 @@ private:
     DesktopTextStyle m_style;
     int m_maxLines = 1;
     int m_maxTextWidth = -1;
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };

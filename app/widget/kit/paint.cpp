@@ -1,0 +1,283 @@
+#include "paint.h"
+
+#include <QCache>
+#include <QHash>
+#include <QPainter>
+#include <QPixmap>
+#include <QVariantAnimation>
+#include <QWidget>
+#include <qdrawutil.h>
+
+#include <cmath>
+#include <vector>
+
+void desktopPaintDecoration(QPainter &painter, const QRectF &box, const DesktopDecoration &decoration, bool withShadow)
+{
+    if (withShadow && !decoration.shadow.isEmpty())
+        DesktopShadowPainter::paint(painter, box, decoration.radius, decoration.shadow);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(box, decoration.radius, decoration.radius);
+    painter.fillPath(path, decoration.fill);
+    if (decoration.borderWidth > 0 && decoration.borderColor.isValid()) {
+        const qreal half = decoration.borderWidth / 2;
+        painter.setPen(QPen(decoration.borderColor, decoration.borderWidth));
+        painter.setBrush(Qt::NoBrush);
+        const qreal radius = qMax<qreal>(0, decoration.radius - half);
+        painter.drawRoundedRect(box.adjusted(half, half, -half, -half), radius, radius);
+    }
+    painter.restore();
+}
+
+namespace {
+
+// Box sizes whose three passes approximate a Gaussian of sigma.
+std::vector<int> boxesForGauss(qreal sigma)
+{
+    const int passes = 3;
+    const qreal ideal = std::sqrt(12 * sigma * sigma / passes + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    const int upper = lower + 2;
+    const qreal m
+        = (12 * sigma * sigma - passes * lower * lower - 4 * passes * lower - 3 * passes) / (-4.0 * lower - 4);
+    const int count = int(std::round(m));
+    std::vector<int> sizes;
+    for (int i = 0; i < passes; ++i)
+        sizes.push_back(i < count ? lower : upper);
+    return sizes;
+}
+
+// One box pass along rows (or columns when `vertical`), clamped at the edges.
+void boxPass(const QImage &source, QImage &target, int radius, bool vertical)
+{
+    const int width = source.width();
+    const int height = source.height();
+    const int lines = vertical ? width : height;
+    const int length = vertical ? height : width;
+    const qreal scale = 1.0 / (2 * radius + 1);
+    for (int line = 0; line < lines; ++line) {
+        auto at = [&](const QImage &image, int index) -> QRgb {
+            index = qBound(0, index, length - 1);
+            return vertical ? reinterpret_cast<const QRgb *>(image.constScanLine(index))[line]
+                            : reinterpret_cast<const QRgb *>(image.constScanLine(line))[index];
+        };
+        qint64 sum[4] = { 0, 0, 0, 0 };
+        auto add = [&](QRgb value, int sign) {
+            sum[0] += sign * qAlpha(value);
+            sum[1] += sign * qRed(value);
+            sum[2] += sign * qGreen(value);
+            sum[3] += sign * qBlue(value);
+        };
+        for (int i = -radius; i <= radius; ++i)
+            add(at(source, i), 1);
+        for (int i = 0; i < length; ++i) {
+            const QRgb out = qRgba(int(sum[1] * scale + 0.5), int(sum[2] * scale + 0.5), int(sum[3] * scale + 0.5),
+                int(sum[0] * scale + 0.5));
+            if (vertical)
+                reinterpret_cast<QRgb *>(target.scanLine(i))[line] = out;
+            else
+                reinterpret_cast<QRgb *>(target.scanLine(line))[i] = out;
+            add(at(source, i + radius + 1), 1);
+            add(at(source, i - radius), -1);
+        }
+    }
+}
+
+qreal sigmaForBlur(qreal blur)
+{
+    return blur > 0 ? blur * 0.57735 + 0.5 : 0;
+}
+
+int blurredShadows = 0;
+
+QString shadowKey(const DesktopShadow &shadow, qreal radius, qreal dpr, const QSize &exact)
+{
+    QString key = QStringLiteral("r%1d%2s%3x%4").arg(radius).arg(dpr).arg(exact.width()).arg(exact.height());
+    for (const DesktopShadowLayer &layer : shadow)
+        key += QStringLiteral("|%1,%2,%3,%4")
+                   .arg(layer.color.rgba(), 0, 16)
+                   .arg(layer.offset.x())
+                   .arg(layer.offset.y())
+                   .arg(layer.blur);
+    return key;
+}
+
+QCache<QString, QPixmap> &shadowCache()
+{
+    static QCache<QString, QPixmap> cache(256);
+    return cache;
+}
+
+// Renders the shadow of a box of `inner` size (in logical pixels) with `extent` of room around it.
+QPixmap renderShadow(const DesktopShadow &shadow, qreal radius, const QSizeF &inner, int extent, qreal dpr)
+{
+    const QSize logical(int(std::ceil(inner.width())) + 2 * extent, int(std::ceil(inner.height())) + 2 * extent);
+    QImage result(logical * dpr, QImage::Format_ARGB32_Premultiplied);
+    result.fill(Qt::transparent);
+    for (const DesktopShadowLayer &layer : shadow) {
+        QImage mask(result.size(), QImage::Format_ARGB32_Premultiplied);
+        mask.fill(Qt::transparent);
+        {
+            QPainter painter(&mask);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(dpr, dpr);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(layer.color);
+            painter.drawRoundedRect(
+                QRectF(QPointF(extent + layer.offset.x(), extent + layer.offset.y()), inner), radius, radius);
+        }
+        const qreal sigma = sigmaForBlur(layer.blur) * dpr;
+        if (sigma > 0)
+            mask = desktopBlur(mask, sigma);
+        QPainter painter(&result);
+        painter.drawImage(0, 0, mask);
+    }
+    ++blurredShadows;
+    QPixmap pixmap = QPixmap::fromImage(result);
+    pixmap.setDevicePixelRatio(dpr);
+    return pixmap;
+}
+
+} // namespace
+
+QColor desktopMix(const QColor &from, const QColor &to, qreal t)
+{
+    return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
+        float(from.greenF() + (to.greenF() - from.greenF()) * t), float(from.blueF() + (to.blueF() - from.blueF()) * t),
+        float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
+}
+
+QImage desktopBlur(const QImage &image, qreal sigma)
+{
+    if (image.isNull() || sigma <= 0.1)
+        return image;
+    QImage source = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage scratch(source.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int size : boxesForGauss(sigma)) {
+        const int radius = (size - 1) / 2;
+        if (radius <= 0)
+            continue;
+        boxPass(source, scratch, radius, false);
+        boxPass(scratch, source, radius, true);
+    }
+    return source;
+}
+
+int DesktopShadowPainter::extent(const DesktopShadow &shadow)
+{
+    int result = 0;
+    for (const DesktopShadowLayer &layer : shadow) {
+        const qreal reach = 3 * sigmaForBlur(layer.blur) + qMax(std::abs(layer.offset.x()), std::abs(layer.offset.y()));
+        result = qMax(result, int(std::ceil(reach)));
+    }
+    return result;
+}
+
+int DesktopShadowPainter::blurCount()
+{
+    return blurredShadows;
+}
+
+void DesktopShadowPainter::paint(
+    QPainter &painter, const QRectF &box, qreal radius, const DesktopShadow &shadow, qreal opacity)
+{
+    if (shadow.isEmpty() || opacity <= 0 || box.isEmpty())
+        return;
+    const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int reach = extent(shadow);
+    qreal pad = 0;
+    for (const DesktopShadowLayer &layer : shadow)
+        pad = qMax(pad, 3 * sigmaForBlur(layer.blur));
+    const int border = reach + int(std::ceil(radius + pad));
+    const QRectF target = box.adjusted(-reach, -reach, reach, reach);
+
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    if (target.width() >= 2 * border + 2 && target.height() >= 2 * border + 2) {
+        // Nine slices: corners and edges from a small template, the middle stretched.
+        const QString key = shadowKey(shadow, radius, dpr, QSize());
+        QPixmap *pixmap = shadowCache().object(key);
+        if (!pixmap) {
+            const qreal side = 2 * (radius + std::ceil(pad)) + 2;
+            pixmap = new QPixmap(renderShadow(shadow, radius, QSizeF(side, side), reach, dpr));
+            shadowCache().insert(key, pixmap);
+        }
+        qDrawBorderPixmap(&painter, target.toAlignedRect(), QMargins(border, border, border, border), *pixmap);
+    } else {
+        // Small boxes (badges) get a pixmap of their own size, still cached.
+        const QString key = shadowKey(shadow, radius, dpr, box.size().toSize());
+        QPixmap *pixmap = shadowCache().object(key);
+        if (!pixmap) {
+            pixmap = new QPixmap(renderShadow(shadow, radius, box.size(), reach, dpr));
+            shadowCache().insert(key, pixmap);
+        }
+        painter.drawPixmap(QPointF(box.left() - reach, box.top() - reach), *pixmap);
+    }
+    painter.restore();
+}
+
+DesktopRipple::DesktopRipple(QWidget *owner)
+    : QObject(owner)
+    , m_owner(owner)
+{
+    m_growAnimation = new QVariantAnimation(this);
+    m_growAnimation->setStartValue(0.0);
+    m_growAnimation->setEndValue(1.0);
+    m_growAnimation->setDuration(280);
+    m_growAnimation->setEasingCurve(QEasingCurve::OutCubic);
+    connect(m_growAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_grow = value.toReal();
+        if (m_owner)
+            m_owner->update();
+    });
+    m_fadeAnimation = new QVariantAnimation(this);
+    m_fadeAnimation->setStartValue(1.0);
+    m_fadeAnimation->setEndValue(0.0);
+    m_fadeAnimation->setDuration(220);
+    connect(m_fadeAnimation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_fade = value.toReal();
+        if (m_owner)
+            m_owner->update();
+    });
+    connect(m_fadeAnimation, &QVariantAnimation::finished, this, [this] { m_active = false; });
+}
+
+void DesktopRipple::press(const QPointF &origin)
+{
+    m_origin = origin;
+    m_active = true;
+    m_fade = 1.0;
+    m_fadeAnimation->stop();
+    m_growAnimation->stop();
+    m_growAnimation->start();
+}
+
+void DesktopRipple::release()
+{
+    if (!m_active)
+        return;
+    m_fadeAnimation->stop();
+    m_fadeAnimation->start();
+}
+
+void DesktopRipple::paint(QPainter &painter, const QPainterPath &clip, const QColor &color) const
+{
+    if (!m_active || m_fade <= 0)
+        return;
+    const QRectF bounds = clip.boundingRect();
+    const qreal reach = std::hypot(qMax(m_origin.x() - bounds.left(), bounds.right() - m_origin.x()),
+        qMax(m_origin.y() - bounds.top(), bounds.bottom() - m_origin.y()));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setClipPath(clip);
+    QColor fill = color;
+    fill.setAlphaF(float(color.alphaF() * m_fade));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    const qreal radius = reach * (0.2 + 0.8 * m_grow);
+    painter.drawEllipse(m_origin, radius, radius);
+    painter.restore();
+}
