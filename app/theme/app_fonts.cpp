@@ -10,7 +10,7 @@
 
 namespace {
 
-// The data folder: beside the engine's assets, else data/ beside the program or up to three folders above it
+// The data folder: beside the engine's assets, else data/ beside the program or in a folder above it
 // (tests sit in nested build folders).
 QString dataFolder()
 {
@@ -21,10 +21,12 @@ QString dataFolder()
         return QFileInfo(assets).absolutePath();
     }
     const QDir programDir(QCoreApplication::applicationDirPath());
-    for (const QString &candidate : { QStringLiteral("data"), QStringLiteral("../data"), QStringLiteral("../../data"),
-             QStringLiteral("../../../data") }) {
-        if (QDir(programDir.filePath(candidate)).exists())
-            return QDir(programDir.filePath(candidate)).absolutePath();
+    QDir dir = programDir;
+    for (int level = 0; level < 6; ++level) {
+        if (dir.exists(QStringLiteral("data")))
+            return dir.filePath(QStringLiteral("data"));
+        if (!dir.cdUp())
+            break;
     }
     return programDir.filePath(QStringLiteral("data"));
 }
