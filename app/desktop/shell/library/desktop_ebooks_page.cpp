@@ -7,7 +7,7 @@
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_wrap_layout.h"
 #include "app/desktop/shell/shell_glyphs.h"
-#include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/desktop/desktop_pdf_viewer.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
