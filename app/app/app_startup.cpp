@@ -228,7 +228,7 @@ QCoro::Task<> AppStartup::_initializeMobileServices()
     co_await std::move(cloud);
 
     auto downloads = runGroup("Downloader startup failed: ", []() -> QCoro::Task<bool> {
-        auto tracking = withTimeout(DownloadTrackingService::initialize(), 5s);
+        auto tracking = withTimeout(DownloadTrackingService::instance().initialize(), 5s);
         co_return co_await std::move(tracking);
     });
     co_await std::move(downloads);

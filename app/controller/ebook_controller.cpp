@@ -4,6 +4,7 @@
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
+#include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QCoroSignal>
@@ -59,14 +60,14 @@ struct ReplyDeleter {
     }
 };
 
-// Whether path lies below root, by path components.
-bool isInside(const QString &root, const QString &path)
+// The nine characters / \ : * ? " < > | and the space become "_".
+QString replaceReserved(const QString &name)
 {
-    const QString relative = QDir(QDir::cleanPath(root)).relativeFilePath(QDir::cleanPath(path));
-    if (relative.isEmpty() || QDir::isAbsolutePath(relative))
-        return false;
-    const QStringList parts = relative.split(QLatin1Char('/'));
-    return !parts.contains(QStringLiteral("..")) && !parts.contains(QStringLiteral("."));
+    QString result = name;
+    for (const QChar c : { u'/', u'\\', u':', u'*', u'?', u'"', u'<', u'>', u'|' })
+        result.replace(c, QLatin1Char('_'));
+    result.replace(QLatin1Char(' '), QLatin1Char('_'));
+    return result;
 }
 
 void replaceFile(const QString &from, const QString &to)
@@ -87,19 +88,16 @@ EbookController::EbookController(QObject *parent)
 
 QString EbookController::sanitizeName(const QString &name)
 {
-    QString result = name;
-    for (const QChar c : { u'/', u'\\', u':', u'*', u'?', u'"', u'<', u'>', u'|' })
-        result.replace(c, QLatin1Char('_'));
-    result.replace(QLatin1Char(' '), QLatin1Char('_'));
-    return result;
+    return SafePath::segment(replaceReserved(name));
 }
 
 QString EbookController::sanitizeFolderName(const QString &name)
 {
-    QString result = sanitizeName(name);
+    QString result = replaceReserved(name);
     if (!result.isEmpty() && result.count(QLatin1Char('.')) == result.size())
         result.fill(QLatin1Char('_'));
-    return result;
+    // A book without a title still gets its own folder level.
+    return SafePath::segment(result, QStringLiteral("Untitled"));
 }
 
 QString EbookController::downloadRoot()
@@ -245,10 +243,13 @@ QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, 
     const QString bookFolder = root + QLatin1Char('/') + sanitizeFolderName(bookTitle);
     const QString targetFolder = bookFolder + QStringLiteral("/E-book");
     const QString savedPath = targetFolder + QLatin1Char('/') + fileName;
-    if (!isInside(root, savedPath))
+    if (!SafePath::isInside(root, savedPath))
         throw DownloadFailure(QStringLiteral("This PDF cannot be saved under that name."));
     if (!QDir().mkpath(targetFolder))
         throw DownloadFailure(QStringLiteral("The download folder could not be created."));
+    // Checked again now that the folders exist: a link swapped in meanwhile must not lead outside.
+    if (!SafePath::isInside(root, savedPath + QStringLiteral(".part")))
+        throw DownloadFailure(QStringLiteral("This PDF cannot be saved under that name."));
 
     // The body goes to a ".part" file beside the target and replaces it only once it is a valid PDF.
     const QString partPath = savedPath + QStringLiteral(".part");

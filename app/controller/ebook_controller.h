@@ -50,9 +50,10 @@ public:
     // reports to the student through the presenter.
     QCoro::Task<> startDownload(QString url, QString fileTitle, QString bookTitle);
 
-    // The nine characters / \ : * ? " < > | and the space become "_"; nothing else changes.
+    // The nine characters / \ : * ? " < > | and the space become "_"; then the shared file-name
+    // safety (control characters dropped, at most 200 UTF-8 bytes keeping ".pdf").
     static QString sanitizeName(const QString &name);
-    // sanitizeName, and a name of dots only has each dot replaced too.
+    // The same, a name of dots only has each dot replaced too, and an empty name is "Untitled".
     static QString sanitizeFolderName(const QString &name);
     // <documents>/pdf_courses
     static QString downloadRoot();

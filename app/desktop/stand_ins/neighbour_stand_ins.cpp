@@ -1,10 +1,5 @@
 #include "neighbour_stand_ins.h"
 
-QCoro::Task<> DownloadTrackingService::initialize()
-{
-    co_return;
-}
-
 QCoro::Task<> PushMessaging::initializeApp()
 {
     co_return;

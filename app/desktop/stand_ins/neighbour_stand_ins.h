@@ -5,6 +5,8 @@
 // the callers keep one include.
 
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/desktop/media/downloads/download_tracking_service.h"
+#include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/services/app_analytics_service.h"
 #include "app/services/notification_service.h"
 #include "platform/state/controller.h"
@@ -13,18 +15,6 @@
 #include <QString>
 
 #include <optional>
-
-// Built at once and kept for the process; starts no file or network work.
-class DownloadedCoursesController : public Controller
-{
-    Q_OBJECT
-};
-
-class DownloadTrackingService
-{
-public:
-    static QCoro::Task<> initialize();
-};
 
 // Push messaging is not available on this platform: a layer that never delivers a message.
 class PushMessaging

@@ -62,12 +62,23 @@ private slots:
         QTest::newRow("all nine characters") << "a/b\\c:d*e?f\"g<h>i|j"
                                              << "a_b_c_d_e_f_g_h_i_j"
                                              << "a_b_c_d_e_f_g_h_i_j";
-        QTest::newRow("other white space stays") << "a\tb"
-                                                 << "a\tb"
-                                                 << "a\tb";
+        QTest::newRow("other white space stays")
+            << QString("a") + QChar(0xa0) + "b" << QString("a") + QChar(0xa0) + "b" << QString("a") + QChar(0xa0) + "b";
+        QTest::newRow("control characters dropped") << QString("a") + QChar(0) + "b\tc"
+                                                    << "abc"
+                                                    << "abc";
         QTest::newRow("dots-only folder") << ".."
-                                          << ".."
+                                          << "_"
                                           << "__";
+        QTest::newRow("empty title") << ""
+                                     << "_"
+                                     << "Untitled";
+        QTest::newRow("253 bytes keep .pdf")
+            << QString(249, QLatin1Char('a')) + ".pdf" << QString(196, QLatin1Char('a')) + ".pdf"
+            << QString(196, QLatin1Char('a')) + ".pdf";
+        QTest::newRow("Tamil cut at a character")
+            << QString(QChar(0x0BA4)).repeated(84) + ".pdf" << QString(QChar(0x0BA4)).repeated(65) + ".pdf"
+            << QString(QChar(0x0BA4)).repeated(65) + ".pdf";
         QTest::newRow("dots with a letter stay") << "..a"
                                                  << "..a"
                                                  << "..a";
@@ -165,6 +176,37 @@ private slots:
         QCOMPARE(m_presenter->events,
             QStringList({ "progress", "close", "failure This PDF address cannot be downloaded." }));
         QVERIFY(!QDir(StandardFolders::documents() + "/pdf_courses").exists());
+    }
+
+    void savedNameMatchesTheRecordedName()
+    {
+        ControllerFixture fixture;
+        fixture.backend.on("GET", "/files/book.pdf", FakeResponse::text("%PDF-1.4 ok", 200, "application/pdf"));
+        EbookController controller;
+        const QString title = QString("a") + QChar(0) + "b";
+        QVERIFY(runToEnd(controller.startDownload(fixture.backend.url(QStringLiteral("files/book.pdf")), title, "")));
+        const QString saved = StandardFolders::documents() + "/pdf_courses/Untitled/E-book/ab.pdf";
+        QCOMPARE(m_presenter->events, QStringList({ "progress", "close", "success " + saved }));
+        QVERIFY(QFile::exists(saved));
+        const Json entry = ledger()[DownloadsLedger::pdfTaskId(saved).toStdString()];
+        QVERIFY(entry["fileName"] == Json("ab.pdf"));
+    }
+
+    void linkedBookFolderCannotLeadOutside()
+    {
+        ControllerFixture fixture;
+        fixture.backend.on("GET", "/files/book.pdf", FakeResponse::text("%PDF-1.4 ok", 200, "application/pdf"));
+        const QString outside = StandardFolders::documents() + "/elsewhere";
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(EbookController::downloadRoot()));
+        QVERIFY(QFile::link(outside, EbookController::downloadRoot() + "/My_Book"));
+        EbookController controller;
+        QVERIFY(runToEnd(controller.startDownload(fixture.backend.url(QStringLiteral("files/book.pdf")),
+            QStringLiteral("Unit 1: Notes/Part A"), QStringLiteral("My Book"))));
+        QCOMPARE(m_presenter->events,
+            QStringList({ "progress", "close", "failure This PDF cannot be saved under that name." }));
+        QVERIFY(QDir(outside).isEmpty());
+        QVERIFY(ledger().empty());
     }
 
     void failedLedgerWriteRemovesTheFile()

@@ -7,6 +7,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -146,6 +147,8 @@ private slots:
         QTest::newRow("number") << QByteArray("42") << false;
         QTest::newRow("cut in a string") << QByteArray("{\"local_1\":{\"status\":\"compl") << true;
         QTest::newRow("not UTF-8") << QByteArray("{\"a\":\"caf\xe9\"}") << true;
+        QTest::newRow("signed address cut off")
+            << QByteArray("{\"a\":{\"sourceUrl\":\"https://h/v.mp4?sig=SECRET") << true;
     }
     void unreadableLedger()
     {
@@ -154,7 +157,18 @@ private slots:
         const QString path = DownloadsLedger::metadataFile();
         writeAll(path, content);
 
+        static QStringList logged;
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { logged.append(message); });
         QCOMPARE(runTask(ledger.readDownloadMetadata())->dump(), "{}");
+        qInstallMessageHandler(previous);
+        // The log says where and why the parser stopped, never what the ledger held.
+        QCOMPARE(logged.size(), backedUp ? 1 : 0);
+        for (const QString &line : std::as_const(logged)) {
+            QVERIFY2(line.contains(QRegularExpression("\\. Error: parse error \\d+ at byte \\d+$")), qPrintable(line));
+            QVERIFY2(!line.contains("compl") && !line.contains("caf") && !line.contains("SECRET"), qPrintable(line));
+        }
         const QStringList copies = backups();
         QCOMPARE(copies.size(), backedUp ? 1 : 0);
         if (backedUp) {
@@ -175,12 +189,12 @@ private slots:
         const QByteArray old = R"({"keep":{"status":"complete"}})";
         writeAll(path, old);
         // The temporary file cannot be created: the write fails before the ledger is touched.
-        QVERIFY(QDir().mkpath(path + ".tmp/blocked"));
+        QVERIFY(QDir().mkpath(DownloadsLedger::temporaryFile() + "/blocked"));
         QVERIFY_THROWS_EXCEPTION(
             DownloadsLedgerError, run(saveDownloadMetadata("a.pdf", "/a.pdf", 1, "C", "u", "S", "T", "A")));
         QCOMPARE(readAll(path), old);
         // The failure does not hold the lock: the next action runs.
-        QVERIFY(QDir(path + ".tmp").removeRecursively());
+        QVERIFY(QDir(DownloadsLedger::temporaryFile()).removeRecursively());
         run(saveDownloadMetadata("a.pdf", "/a.pdf", 1, "C", "u", "S", "T", "A"));
         QCOMPARE(runTask(ledger.readDownloadMetadata())->size(), size_t(2));
         QVERIFY(!ledger.lock().isLocked());

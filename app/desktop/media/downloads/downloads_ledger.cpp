@@ -4,6 +4,9 @@
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
 
+#include <QCoreApplication>
+#include <QCoroTimer>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -35,6 +38,13 @@ std::filesystem::path fsPath(const QString &path)
     return std::filesystem::path(path.toStdU16String());
 }
 
+qulonglong parseErrorByte(const Json::exception &error)
+{
+    if (const auto *parse = dynamic_cast<const Json::parse_error *>(&error))
+        return parse->byte;
+    return 0;
+}
+
 } // namespace
 
 DownloadsLedger &DownloadsLedger::instance()
@@ -46,6 +56,27 @@ DownloadsLedger &DownloadsLedger::instance()
 QString DownloadsLedger::metadataFile()
 {
     return StandardFolders::documents() + QStringLiteral("/downloads_metadata.json");
+}
+
+QString DownloadsLedger::temporaryFile()
+{
+    // One name per process: two windows writing at once never write into each other's file.
+    static const QString suffix = QStringLiteral(".%1.tmp").arg(QCoreApplication::applicationPid());
+    return metadataFile() + suffix;
+}
+
+QCoro::Task<std::unique_ptr<ExclusiveFileLock>> DownloadsLedger::lockAcrossProcesses()
+{
+    auto lock = std::make_unique<ExclusiveFileLock>(metadataFile());
+    const QDeadlineTimer deadline(kCrossProcessWait);
+    // A try is one small file operation; the wait between tries runs on a timer, so the window
+    // keeps drawing while another window holds the ledger.
+    while (!lock->tryLock(0)) {
+        if (deadline.hasExpired())
+            throw DownloadsLedgerError("The downloads ledger is busy in another window of the app.");
+        co_await QCoro::sleepFor(kCrossProcessRetry);
+    }
+    co_return lock;
 }
 
 QString DownloadsLedger::pdfTaskId(const QString &filePath)
@@ -130,8 +161,9 @@ Json DownloadsLedger::readDownloadMetadataUnlocked()
                 // The next successful write replaces the ledger anyway.
             }
         }
+        // Only where and why the parser stopped: the ledger's text holds titles, paths and addresses.
         qDebug().noquote() << "[Downloads] Corrupt metadata reset. Backup: " + backup
-                + ". Error: " + QString::fromUtf8(error.what());
+                + QStringLiteral(". Error: parse error %1 at byte %2").arg(error.id).arg(parseErrorByte(error));
         return Json::object();
     }
     if (!decoded.is_object())
@@ -142,7 +174,7 @@ Json DownloadsLedger::readDownloadMetadataUnlocked()
 void DownloadsLedger::writeDownloadMetadataUnlocked(const Json &ledger)
 {
     const QString path = metadataFile();
-    const QString temporary = path + QStringLiteral(".tmp");
+    const QString temporary = temporaryFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
 
     const std::string text = dumpJson(ledger);

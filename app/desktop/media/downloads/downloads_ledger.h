@@ -2,10 +2,13 @@
 
 #include "app/desktop/media/downloads/downloads_ledger_lock.h"
 #include "platform/json/json.h"
+#include "platform/storage/atomic_file.h"
 
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
+#include <memory>
 #include <stdexcept>
 
 // The state of a download task; the positions 0 to 6 are also the background downloader's codes.
@@ -32,6 +35,8 @@ public:
 
     // The ledger path: the documents folder's path followed by "/downloads_metadata.json".
     static QString metadataFile();
+    // The file a write goes to before it replaces the ledger; unique to this process.
+    static QString temporaryFile();
     // "local_pdf_" and the padded base64url form of the path's UTF-8 bytes.
     static QString pdfTaskId(const QString &filePath);
     // Local time in ISO 8601 with milliseconds, no zone (the ledger's time stamps).
@@ -77,6 +82,12 @@ public:
 private:
     DownloadsLedger() = default;
 
+    // The other process's turn is one read and one write; past this wait the action fails.
+    static constexpr std::chrono::milliseconds kCrossProcessWait { 10000 };
+    static constexpr std::chrono::milliseconds kCrossProcessRetry { 5 };
+    // Takes "<ledger>.lock" without blocking the event loop: tries, then tries again on a timer.
+    static QCoro::Task<std::unique_ptr<ExclusiveFileLock>> lockAcrossProcesses();
+
     DownloadsLedgerLock m_lock;
 };
 
@@ -84,6 +95,8 @@ template <typename Action> auto DownloadsLedger::withMetadataLock(Action action)
 {
     co_await m_lock.acquire();
     DownloadsLedgerLockHold hold(m_lock);
+    // Another window of the app may be rewriting the same file: its turn ends before this one reads.
+    const std::unique_ptr<ExclusiveFileLock> fileLock = co_await lockAcrossProcesses();
     co_return co_await action();
 }
 

@@ -1,0 +1,713 @@
+#include "downloaded_courses_controller.h"
+
+#include "app/desktop/media/downloads/video_thumbnailer.h"
+#include "app/widget/notices.h"
+#include "platform/async/clock.h"
+#include "platform/json/json_values.h"
+#include "platform/state/scaffold_messenger.h"
+#include "platform/storage/safe_path.h"
+#include "platform/storage/standard_folders.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QUrl>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace {
+
+DownloadedCoursesController::SnackPresenter &snackPresenter()
+{
+    static DownloadedCoursesController::SnackPresenter presenter;
+    return presenter;
+}
+
+std::string utf8(const QString &text)
+{
+    return text.toStdString();
+}
+
+// A text field of a ledger entry: absent or null give none; other values their text form.
+std::optional<QString> entryText(const Json &entry, const char *key)
+{
+    if (!entry.contains(key) || entry.at(key).is_null())
+        return std::nullopt;
+    return jsonTextForm(entry.at(key));
+}
+
+QString entryTextOr(const Json &entry, const char *key, const QString &fallback)
+{
+    const std::optional<QString> value = entryText(entry, key);
+    return value ? *value : fallback;
+}
+
+// The address as a log line may show it: scheme, host and path only.
+QString loggable(const QString &url)
+{
+    const QUrl address(url);
+    return address.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+}
+
+// The fields a status change merges into an entry (built outside coroutines: GCC 12 mishandles
+// braced JSON with string literals inside them).
+Json statusFields(const char *status, int progress, const QString &error = QString(), const QString &size = QString())
+{
+    Json fields = Json::object();
+    fields["status"] = status;
+    fields["progress"] = progress;
+    if (!size.isEmpty())
+        fields["sizeMB"] = size.toStdString();
+    if (!error.isEmpty())
+        fields["error"] = error.toStdString();
+    return fields;
+}
+
+class RefusalError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+OfflineFileMap rowFrom(const DesktopOfflineMediaRecord &record, bool video)
+{
+    OfflineFileMap row;
+    row.path = record.path;
+    row.size = record.size;
+    row.course = record.course;
+    row.topic = record.topic;
+    row.subTopic = record.subTopic;
+    row.title = record.title;
+    row.modifiedAt = record.modifiedAt;
+    if (video)
+        row.quality = record.quality;
+    row.sourceUrl = record.sidecar.contains("sourceUrl") && !record.sidecar.at("sourceUrl").is_null()
+        ? jsonTextForm(record.sidecar.at("sourceUrl"))
+        : QString();
+    return row;
+}
+
+} // namespace
+
+bool DownloadTaskView::isActive(DownloadTaskState state)
+{
+    return state == DownloadTaskState::queued || state == DownloadTaskState::running
+        || state == DownloadTaskState::paused;
+}
+
+bool DownloadTaskView::isIssue(DownloadTaskState state)
+{
+    return state == DownloadTaskState::failed || state == DownloadTaskState::cancelled
+        || state == DownloadTaskState::undefined;
+}
+
+DownloadedCoursesController::DownloadedCoursesController(QObject *parent)
+    : Controller(parent)
+{ }
+
+DownloadedCoursesController::~DownloadedCoursesController()
+{
+    for (auto &[id, token] : downloadTokens)
+        token->cancel(QStringLiteral("App closed"));
+}
+
+void DownloadedCoursesController::setSnackPresenter(SnackPresenter presenter)
+{
+    snackPresenter() = std::move(presenter);
+}
+
+void DownloadedCoursesController::_snack(const QString &title, const QString &message, bool success)
+{
+    if (snackPresenter()) {
+        snackPresenter()(title, message, success);
+        return;
+    }
+    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
+    if (!messenger)
+        return;
+    SnackBarSpec details;
+    details.title = title;
+    details.text = message;
+    details.background = QColor::fromRgba(success ? Notices::successColor : Notices::errorColor);
+    details.textColor = Qt::white;
+    messenger->hideCurrentSnackBar();
+    messenger->showSnackBar(details);
+}
+
+QString DownloadedCoursesController::_failureText(const std::exception &error)
+{
+    return QStringLiteral("Exception: ") + QString::fromUtf8(error.what());
+}
+
+bool DownloadedCoursesController::_isLibraryPath(const QString &path)
+{
+    return !path.isEmpty() && DesktopOfflineLibrary::isInsideLibrary(path);
+}
+
+void DownloadedCoursesController::_notifyListeners()
+{
+    emit changed();
+}
+
+void DownloadedCoursesController::onInit()
+{
+    m_subscription = connect(&DownloadTrackingService::instance(), &DownloadTrackingService::events, this,
+        [this](const DownloadProgressEvent &event) { _handleDownloadEvent(event); });
+    // Each step runs on its own; a failure of one does not stop the others.
+    const auto detach = [](QCoro::Task<> task, const char *what) {
+        [](QCoro::Task<> task, const char *what) -> QCoro::Task<> {
+            try {
+                co_await std::move(task);
+            } catch (const std::exception &error) {
+                qDebug().noquote() << QStringLiteral("[Downloads] %1 failed: %2")
+                                          .arg(QLatin1String(what), QString::fromUtf8(error.what()));
+            }
+        }(std::move(task), what);
+    };
+    detach(DesktopOfflineLibrary::instance().repair(), "Repair");
+    detach(loadDownloadedFiles(), "Video load");
+    detach(loadCourses(), "Course map load");
+    detach(loadCoursesWithPdfs(), "PDF course map load");
+    detach(loadAllDownloadedPdfs(), "PDF load");
+    detach(calculateStorageUsed(), "Storage total");
+    detach(refreshDownloadTasks(), "Task list");
+}
+
+void DownloadedCoursesController::onClose()
+{
+    for (auto &[id, token] : downloadTokens) {
+        if (!token->isCancelled())
+            token->cancel(QStringLiteral("App closed"));
+    }
+    downloadTokens.clear();
+    disconnect(m_subscription);
+}
+
+QCoro::Task<Json> DownloadedCoursesController::readDownloadMetadata()
+{
+    return DownloadsLedger::instance().readDownloadMetadata();
+}
+
+void DownloadedCoursesController::_mergeWithoutWaiting(const QString &taskId, Json fields)
+{
+    [](DownloadsLedger &ledger, QString taskId, Json fields) -> QCoro::Task<> {
+        try {
+            co_await ledger.upsertDownloadMetadata(std::move(taskId), std::move(fields));
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "[Downloads] Progress not recorded: " + QString::fromUtf8(error.what());
+        }
+    }(DownloadsLedger::instance(), taskId, std::move(fields));
+}
+
+QCoro::Task<QString> DownloadedCoursesController::startVideoDownload(QString fileName, QString filePath,
+    QString packageTitle, QString quality, QString savedDir, QString subTopic, QString topic, QString url,
+    QString videoTitle)
+{
+    // A second start of a running download joins it: its ".part" and entry must stay.
+    if (const auto running = m_runningPaths.constFind(filePath); running != m_runningPaths.cend())
+        co_return running.value();
+    if (!_isLibraryPath(filePath) || (!savedDir.isEmpty() && !_isLibraryPath(savedDir + QStringLiteral("/x"))))
+        throw RefusalError("This file cannot be saved outside the offline library.");
+
+    // Microseconds since the epoch; two starts within one microsecond still get their own id.
+    static qint64 lastId = 0;
+    lastId = std::max(lastId + 1, Clock::instance().now().toMSecsSinceEpoch() * 1000);
+    const QString taskId = QStringLiteral("local_") + QString::number(lastId);
+    auto token = std::make_shared<DownloadCancelToken>();
+    downloadTokens[taskId] = token;
+    m_runningPaths.insert(filePath, taskId);
+    const auto forget = [this, taskId, filePath] {
+        downloadTokens.erase(taskId);
+        if (m_runningPaths.value(filePath) == taskId)
+            m_runningPaths.remove(filePath);
+    };
+
+    QPointer<DownloadedCoursesController> self(this);
+    try {
+        if (!savedDir.isEmpty() && !QDir().mkpath(savedDir))
+            throw std::runtime_error("Could not create the download folder.");
+        if (!QDir().mkpath(QFileInfo(filePath).absolutePath()))
+            throw std::runtime_error("Could not create the download folder.");
+        // Created folders are checked again: a link placed meanwhile must not lead outside.
+        if (!_isLibraryPath(filePath))
+            throw RefusalError("This file cannot be saved outside the offline library.");
+        co_await DownloadsLedger::instance().removeMetadataByFilePath(filePath);
+        if (!self)
+            throw std::runtime_error("The downloads were closed.");
+        const QString partPath = filePath + QStringLiteral(".part");
+        if (QFileInfo::exists(partPath))
+            QFile::remove(partPath);
+
+        Json entry = Json::object();
+        entry["contentType"] = "video";
+        entry["fileName"] = utf8(fileName);
+        entry["filePath"] = utf8(filePath);
+        entry["videoTitle"] = utf8(videoTitle);
+        entry["packageTitle"] = utf8(packageTitle);
+        entry["topic"] = utf8(topic);
+        entry["subTopic"] = utf8(subTopic);
+        entry["sizeMB"] = "0.00 MB";
+        entry["status"] = "downloading";
+        entry["progress"] = 0;
+        // The full address: a retry needs it, and signed links fail without their query.
+        entry["sourceUrl"] = utf8(url);
+        entry["quality"] = utf8(quality);
+        entry["savedDir"] = utf8(savedDir);
+        entry["downloadedAt"] = utf8(DownloadsLedger::timestamp());
+        entry["backend"] = backendMarker;
+        co_await DownloadsLedger::instance().upsertDownloadMetadata(taskId, std::move(entry));
+        if (!self)
+            throw std::runtime_error("The downloads were closed.");
+        co_await refreshDownloadTasks();
+        if (!self)
+            throw std::runtime_error("The downloads were closed.");
+    } catch (...) {
+        if (self)
+            forget();
+        throw;
+    }
+
+    qDebug().noquote() << "[Downloads] started " + fileName + " from " + loggable(url);
+    _runLocalVideoDownload(
+        token, taskId, Start { fileName, filePath, packageTitle, quality, savedDir, subTopic, topic, url, videoTitle });
+    co_return taskId;
+}
+
+void DownloadedCoursesController::_onProgress(const QString &taskId, const Start &start, int percent, int &lastWritten)
+{
+    QList<DownloadTaskView> rows = downloadTasks.value();
+    for (DownloadTaskView &row : rows) {
+        if (row.taskId != taskId)
+            continue;
+        row = DownloadTaskView { taskId, start.fileName, start.filePath, start.packageTitle, start.subTopic,
+            start.quality, DownloadTaskState::running, percent, start.url, start.savedDir, true };
+        downloadTasks.set(rows);
+        break;
+    }
+    if (percent >= lastWritten + 5 || percent == 99) {
+        lastWritten = percent;
+        _mergeWithoutWaiting(taskId, statusFields("downloading", percent));
+    }
+}
+
+QCoro::Task<> DownloadedCoursesController::_runLocalVideoDownload(
+    std::shared_ptr<DownloadCancelToken> token, QString taskId, Start start)
+{
+    QPointer<DownloadedCoursesController> self(this);
+    ++m_running;
+    auto lastWritten = std::make_shared<int>(-1);
+    DownloadTransferResult result;
+    try {
+        const DownloadTransfer::Progress onProgress = [self, taskId, start, lastWritten](
+                                                          qint64 received, qint64 total) {
+            if (!self || total <= 0)
+                return;
+            const int percent = static_cast<int>(
+                std::clamp<double>(static_cast<double>(received) / static_cast<double>(total) * 100.0, 0, 99) + 0.5);
+            self->_onProgress(taskId, start, std::min(percent, 99), *lastWritten);
+        };
+        QCoro::Task<DownloadTransferResult> transfer
+            = DownloadTransfer::run(QUrl(start.url), start.filePath, token, onProgress);
+        result = co_await std::move(transfer);
+    } catch (const std::exception &error) {
+        result = { DownloadTransferResult::Outcome::failed, QString::fromUtf8(error.what()), 0 };
+    }
+    if (!self)
+        co_return;
+
+    bool completed = false;
+    QString stepFailure;
+    try {
+        if (result.outcome == DownloadTransferResult::Outcome::complete) {
+            co_await DesktopOfflineLibrary::instance().recordVideoDownload(start.fileName, start.filePath,
+                start.packageTitle, start.quality, start.url, start.subTopic, start.videoTitle, start.topic);
+            co_await DownloadsLedger::instance().upsertDownloadMetadata(
+                taskId, statusFields("complete", 100, QString(), DownloadsLedger::sizeLabel(result.bytes)));
+            completed = true;
+        } else if (result.outcome == DownloadTransferResult::Outcome::cancelled) {
+            co_await DownloadsLedger::instance().upsertDownloadMetadata(
+                taskId, statusFields("cancelled", 0, QStringLiteral("Download cancelled")));
+        } else {
+            const QString error = result.error.isEmpty() ? QStringLiteral("Network download failed") : result.error;
+            qDebug().noquote() << "[Downloads] " + start.fileName + " failed: " + error;
+            co_await DownloadsLedger::instance().upsertDownloadMetadata(taskId, statusFields("failed", 0, error));
+        }
+    } catch (const std::exception &error) {
+        stepFailure = _failureText(error);
+    }
+    if (!stepFailure.isEmpty() && self) {
+        // A saved file without its details or entry is still listed by the scan; a part file is not.
+        QFile::remove(start.filePath + QStringLiteral(".part"));
+        try {
+            co_await DownloadsLedger::instance().upsertDownloadMetadata(taskId, statusFields("failed", 0, stepFailure));
+        } catch (const std::exception &) {
+            qDebug().noquote() << "[Downloads] Could not record the failure of " + start.fileName;
+        }
+    }
+    if (!self)
+        co_return;
+    downloadTokens.erase(taskId);
+    if (m_runningPaths.value(start.filePath) == taskId)
+        m_runningPaths.remove(start.filePath);
+    --m_running;
+
+    try {
+        co_await refreshDownloadTasks();
+        if (completed && self)
+            co_await loadDownloadedFiles();
+        if (completed && self)
+            co_await loadCourses();
+        if (completed && self)
+            co_await calculateStorageUsed();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[Downloads] Lists not refreshed: " + QString::fromUtf8(error.what());
+    }
+    if (self)
+        emit transferEnded(taskId);
+}
+
+QCoro::Task<> DownloadedCoursesController::whenIdle()
+{
+    QPointer<DownloadedCoursesController> self(this);
+    while (self && m_running > 0)
+        co_await qCoro(this, &DownloadedCoursesController::transferEnded);
+}
+
+QCoro::Task<> DownloadedCoursesController::cancelDownload(DownloadTaskView row)
+{
+    QPointer<DownloadedCoursesController> self(this);
+    try {
+        if (!row.isLocal)
+            throw RefusalError("This download cannot be cancelled on Windows.");
+        if (const auto it = downloadTokens.find(row.taskId); it != downloadTokens.end() && !it->second->isCancelled())
+            it->second->cancel(QStringLiteral("User cancelled"));
+        co_await DownloadsLedger::instance().upsertDownloadMetadata(
+            row.taskId, statusFields("cancelled", row.progress));
+        if (self)
+            co_await refreshDownloadTasks();
+    } catch (const std::exception &error) {
+        _snack(QStringLiteral("Unable to cancel"), _failureText(error), false);
+    }
+}
+
+QCoro::Task<> DownloadedCoursesController::retryDownload(DownloadTaskView row)
+{
+    QPointer<DownloadedCoursesController> self(this);
+    try {
+        if (!row.isLocal)
+            throw RefusalError("This download cannot be retried on Windows.");
+        auto old = std::make_shared<Json>();
+        DownloadsLedger &store = DownloadsLedger::instance();
+        // Named first: GCC 12 destroys a lambda's captures twice when it is built inside co_await.
+        auto takeEntry = [&store, row, old]() -> QCoro::Task<> {
+            Json ledger = store.readDownloadMetadataUnlocked();
+            const std::string id = utf8(row.taskId);
+            if (!ledger.contains(id) || !ledger.at(id).is_object())
+                throw RefusalError("Download metadata not found.");
+            *old = ledger.at(id);
+            ledger.erase(id);
+            store.writeDownloadMetadataUnlocked(ledger);
+            co_return;
+        };
+        co_await store.withMetadataLock(takeEntry);
+        if (!self)
+            co_return;
+        const QString folder = row.savedDir.isEmpty() ? QFileInfo(row.filePath).path() : row.savedDir;
+        co_await startVideoDownload(row.fileName, row.filePath, row.packageTitle, row.quality, folder, row.subTopic,
+            entryTextOr(*old, "topic", QStringLiteral("General")), row.sourceUrl,
+            entryTextOr(*old, "videoTitle", row.fileName));
+        _snack(QStringLiteral("Retry started"), row.fileName, true);
+    } catch (const std::exception &error) {
+        _snack(QStringLiteral("Retry failed"), _failureText(error), false);
+    }
+}
+
+QCoro::Task<> DownloadedCoursesController::removeDownloadTask(DownloadTaskView row)
+{
+    QPointer<DownloadedCoursesController> self(this);
+    try {
+        if (!row.isLocal)
+            throw RefusalError("This download cannot be removed on Windows.");
+        co_await DownloadsLedger::instance().removeTask(row.taskId);
+        if (!self)
+            co_return;
+        // The row's path comes from a user-writable file: only a part file inside the library goes.
+        const QString partPath = row.filePath + QStringLiteral(".part");
+        if (!row.filePath.isEmpty() && !m_runningPaths.contains(row.filePath) && _isLibraryPath(partPath)
+            && QFileInfo::exists(partPath))
+            QFile::remove(partPath);
+        co_await refreshDownloadTasks();
+    } catch (const std::exception &error) {
+        _snack(QStringLiteral("Unable to remove"), _failureText(error), false);
+    }
+}
+
+QCoro::Task<> DownloadedCoursesController::refreshDownloadTasks()
+{
+    QPointer<DownloadedCoursesController> self(this);
+    const Json ledger = co_await DownloadsLedger::instance().readDownloadMetadata();
+    if (!self)
+        co_return;
+    QList<DownloadTaskView> rows;
+    for (auto it = ledger.begin(); it != ledger.end(); ++it) {
+        const Json &entry = it.value();
+        const QString id = QString::fromStdString(it.key());
+        if (!entry.is_object() || entryTextOr(entry, "contentType", QString()) != QLatin1String("video"))
+            continue;
+        if (entryTextOr(entry, "backend", QString()) != QLatin1String(backendMarker)
+            && !id.startsWith(QLatin1String("local_")))
+            continue;
+        DownloadTaskState state = DownloadsLedger::statusFromKey(entryTextOr(entry, "status", QString()));
+        if (state == DownloadTaskState::running && !downloadTokens.count(id))
+            state = DownloadTaskState::failed;
+        if (state == DownloadTaskState::complete)
+            continue;
+        DownloadTaskView row;
+        row.taskId = id;
+        const QString filePath = entryTextOr(entry, "filePath", QString());
+        row.fileName = entryTextOr(entry, "fileName", filePath.section(QLatin1Char('/'), -1));
+        row.filePath = filePath;
+        row.packageTitle = entryTextOr(entry, "packageTitle", QStringLiteral("Video course"));
+        row.subTopic = entryTextOr(entry, "subTopic", QString());
+        row.quality = entryTextOr(entry, "quality", QString());
+        bool ok = false;
+        const int progress = entryTextOr(entry, "progress", QString()).toInt(&ok);
+        row.progress = ok ? progress : 0;
+        row.sourceUrl = entryTextOr(entry, "sourceUrl", QString());
+        row.savedDir = entryTextOr(entry, "savedDir", QString());
+        row.status = state;
+        row.isLocal = true;
+        rows << row;
+    }
+    const auto group = [](const DownloadTaskView &row) {
+        return DownloadTaskView::isActive(row.status) ? 0 : DownloadTaskView::isIssue(row.status) ? 1 : 2;
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const DownloadTaskView &a, const DownloadTaskView &b) {
+        if (group(a) != group(b))
+            return group(a) < group(b);
+        return a.fileName < b.fileName;
+    });
+    downloadTasks.set(rows);
+}
+
+QCoro::Task<> DownloadedCoursesController::loadDownloadedFiles()
+{
+    QPointer<DownloadedCoursesController> self(this);
+    isLoading.set(true);
+    QList<OfflineFileMap> rows;
+    try {
+        const QList<DesktopOfflineMediaRecord> records = co_await DesktopOfflineLibrary::instance().listVideoItems();
+        for (const DesktopOfflineMediaRecord &record : records) {
+            OfflineFileMap row = rowFrom(record, true);
+            row.thumbnail = co_await generateThumbnail(record.path);
+            rows << row;
+        }
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[Downloads] Windows video library load failed: " + QString::fromUtf8(error.what());
+        rows.clear();
+    }
+    if (!self)
+        co_return;
+    downloadedFiles.set(rows);
+    isLoading.set(false);
+}
+
+QCoro::Task<> DownloadedCoursesController::loadAllDownloadedPdfs()
+{
+    QPointer<DownloadedCoursesController> self(this);
+    QList<OfflineFileMap> rows;
+    try {
+        for (const DesktopOfflineMediaRecord &record : co_await DesktopOfflineLibrary::instance().listPdfItems())
+            rows << rowFrom(record, false);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[Downloads] Windows PDF library load failed: " + QString::fromUtf8(error.what());
+        rows.clear();
+    }
+    if (self)
+        allDownloadedPdfs.set(rows);
+}
+
+QCoro::Task<> DownloadedCoursesController::loadCourses()
+{
+    QPointer<DownloadedCoursesController> self(this);
+    CourseGroups groups;
+    try {
+        groups = co_await DesktopOfflineLibrary::instance().groupVideoCourses();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[Downloads] Windows course map load failed: " + QString::fromUtf8(error.what());
+        groups.clear();
+    }
+    if (self)
+        courses.set(groups);
+}
+
+QCoro::Task<> DownloadedCoursesController::loadCoursesWithPdfs()
+{
+    QPointer<DownloadedCoursesController> self(this);
+    CourseGroups groups;
+    try {
+        groups = co_await DesktopOfflineLibrary::instance().groupPdfCourses();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[Downloads] Windows PDF course map load failed: " + QString::fromUtf8(error.what());
+        groups.clear();
+    }
+    if (!self)
+        co_return;
+    coursesWithPdfs.set(groups);
+    co_await loadAllDownloadedPdfs();
+}
+
+QCoro::Task<> DownloadedCoursesController::calculateStorageUsed()
+{
+    QPointer<DownloadedCoursesController> self(this);
+    const qint64 video = co_await DesktopOfflineLibrary::instance().totalVideoBytes();
+    // Both numbers or neither.
+    const qint64 pdf = co_await DesktopOfflineLibrary::instance().totalPdfBytes();
+    if (!self)
+        co_return;
+    videoStorageMB.set(static_cast<double>(video) / 1048576.0);
+    pdfStorageMB.set(static_cast<double>(pdf) / 1048576.0);
+}
+
+QString DownloadedCoursesController::storageLabel(double megabytes)
+{
+    if (megabytes >= 1024)
+        return QString::number(megabytes / 1024.0, 'f', 1) + QStringLiteral(" GB");
+    return QString::number(megabytes, 'f', 0) + QStringLiteral(" MB");
+}
+
+QString DownloadedCoursesController::totalStorageLabel() const
+{
+    return storageLabel(videoStorageMB.value() + pdfStorageMB.value());
+}
+
+QString DownloadedCoursesController::_thumbnailPath(const QString &videoPath)
+{
+    // Named by the whole path: two videos of one name in different folders keep their own picture.
+    const QByteArray hash = QCryptographicHash::hash(videoPath.toUtf8(), QCryptographicHash::Sha1).toHex();
+    return StandardFolders::cache() + QStringLiteral("/thumbnails/") + QString::fromLatin1(hash)
+        + QStringLiteral(".jpg");
+}
+
+QCoro::Task<std::optional<QString>> DownloadedCoursesController::generateThumbnail(QString videoPath)
+{
+    try {
+        const QString path = _thumbnailPath(videoPath);
+        if (QFileInfo::exists(path))
+            co_return path;
+        const QByteArray jpeg = co_await VideoThumbnailer::instance().firstFrameJpeg(videoPath, 300, 85);
+        if (jpeg.isEmpty())
+            co_return std::nullopt;
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            file.write(jpeg);
+        file.close();
+        if (QFileInfo::exists(path))
+            co_return path;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Thumbnail error: " + QString::fromUtf8(error.what());
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<> DownloadedCoursesController::deleteVideo(QString path)
+{
+    QPointer<DownloadedCoursesController> self(this);
+    try {
+        co_await DesktopOfflineLibrary::instance().deleteVideo(path);
+        if (!self)
+            co_return;
+        _notifyListeners();
+        co_await loadDownloadedFiles();
+        if (self)
+            co_await loadCourses();
+        if (self)
+            co_await calculateStorageUsed();
+        _snack(QStringLiteral("Success"), QStringLiteral("Video deleted successfully"), true);
+    } catch (const std::exception &error) {
+        _snack(QStringLiteral("Error"), QStringLiteral("Failed to delete video: ") + _failureText(error), false);
+    }
+}
+
+QCoro::Task<> DownloadedCoursesController::deletePdf(QString path)
+{
+    QPointer<DownloadedCoursesController> self(this);
+    try {
+        co_await DesktopOfflineLibrary::instance().deleteVideo(path);
+        if (!self)
+            co_return;
+        co_await loadAllDownloadedPdfs();
+        if (self)
+            co_await loadCoursesWithPdfs();
+        if (self)
+            co_await calculateStorageUsed();
+        _snack(QStringLiteral("Deleted"), QStringLiteral("PDF removed from offline library"), true);
+    } catch (const std::exception &error) {
+        _snack(QStringLiteral("Error"), QStringLiteral("Failed to delete PDF: ") + _failureText(error), false);
+    }
+}
+
+QCoro::Task<> DownloadedCoursesController::purgeOfflineLibrary()
+{
+    QPointer<DownloadedCoursesController> self(this);
+    for (auto &[id, token] : downloadTokens) {
+        if (!token->isCancelled())
+            token->cancel(QStringLiteral("Offline library refresh requested"));
+    }
+    downloadTokens.clear();
+    // Rows of the phone's background downloader do not occur here: every row is this controller's.
+    co_await DesktopOfflineLibrary::instance().clearAll();
+    if (!self)
+        co_return;
+    courses.set({});
+    coursesWithPdfs.set({});
+    downloadedFiles.set({});
+    allDownloadedPdfs.set({});
+    downloadTasks.set({});
+    co_await calculateStorageUsed();
+    if (self)
+        _notifyListeners();
+}
+
+QCoro::Task<> DownloadedCoursesController::_handleDownloadEvent(DownloadProgressEvent event)
+{
+    QPointer<DownloadedCoursesController> self(this);
+    try {
+        DownloadsLedger &store = DownloadsLedger::instance();
+        auto apply = [&store, event]() -> QCoro::Task<> {
+            Json ledger = store.readDownloadMetadataUnlocked();
+            const std::string id = utf8(event.taskId);
+            if (!ledger.contains(id) || !ledger.at(id).is_object())
+                co_return;
+            Json &entry = ledger[id];
+            if (event.status == DownloadTaskState::complete) {
+                const QString path = entryTextOr(entry, "filePath", QString());
+                if (!path.isEmpty() && QFileInfo(path).isFile())
+                    entry["sizeMB"] = utf8(DownloadsLedger::sizeLabel(QFileInfo(path).size()));
+            }
+            entry["status"] = utf8(DownloadsLedger::statusWord(event.status));
+            entry["progress"] = event.progress;
+            entry["updatedAt"] = utf8(DownloadsLedger::timestamp());
+            store.writeDownloadMetadataUnlocked(ledger);
+            co_return;
+        };
+        co_await store.withMetadataLock(apply);
+        if (!self)
+            co_return;
+        co_await refreshDownloadTasks();
+        const bool complete = event.status == DownloadTaskState::complete;
+        if (complete && self)
+            co_await loadDownloadedFiles();
+        if (complete && self)
+            co_await loadCourses();
+        if (complete && self)
+            co_await calculateStorageUsed();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[Downloads] Event not applied: " + QString::fromUtf8(error.what());
+    }
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "app/desktop/media/downloads/desktop_offline_library.h"
+#include "app/desktop/media/downloads/download_tracking_service.h"
+#include "app/desktop/media/downloads/download_transfer.h"
+#include "app/desktop/media/downloads/downloads_ledger.h"
+#include "platform/state/controller.h"
+#include "platform/state/observable.h"
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+
+// One saved file as a row of the Downloads pages. Video rows carry a thumbnail (or none) and a
+// quality; PDF rows carry neither.
+struct OfflineFileMap {
+    QString path;
+    QString size;
+    std::optional<QString> thumbnail;
+    QString course;
+    QString topic;
+    QString subTopic;
+    QString title;
+    QDateTime modifiedAt;
+    std::optional<QString> quality;
+    QString sourceUrl;
+
+    bool operator==(const OfflineFileMap &) const = default;
+};
+
+// One row of the download activity; a change replaces the row.
+struct DownloadTaskView {
+    QString taskId;
+    QString fileName;
+    QString filePath;
+    QString packageTitle;
+    QString subTopic;
+    QString quality;
+    DownloadTaskState status = DownloadTaskState::undefined;
+    int progress = 0;
+    QString sourceUrl;
+    QString savedDir;
+    bool isLocal = true;
+
+    bool operator==(const DownloadTaskView &) const = default;
+
+    static bool isActive(DownloadTaskState state);
+    static bool isIssue(DownloadTaskState state);
+};
+
+// The one owner of download work and of the lists of saved files: runs each lesson download into
+// a ".part" file, keeps the ledger and the sidecars, and publishes what is saved and what runs.
+class DownloadedCoursesController : public Controller
+{
+    Q_OBJECT
+public:
+    explicit DownloadedCoursesController(QObject *parent = nullptr);
+    ~DownloadedCoursesController() override;
+
+    // Course → sorted sub-topics of the saved videos / PDFs.
+    Observable<CourseGroups> courses;
+    Observable<CourseGroups> coursesWithPdfs;
+    Observable<QList<OfflineFileMap>> downloadedFiles;
+    Observable<QList<OfflineFileMap>> allDownloadedPdfs;
+    Observable<bool> isLoading { false };
+    Observable<QList<DownloadTaskView>> downloadTasks;
+    Observable<double> videoStorageMB { 0 };
+    Observable<double> pdfStorageMB { 0 };
+
+    // The cancel tokens of the transfers running now, by task id.
+    std::map<QString, std::shared_ptr<DownloadCancelToken>> downloadTokens;
+
+    // The word stored in "backend" of the entries this controller's downloader writes.
+    static constexpr const char *backendMarker = "desktop_http";
+
+    void onInit() override;
+    void onClose() override;
+
+    // Returns once the ledger entry exists and the row shows; the transfer then runs on its own.
+    // Starting a path that is already downloading returns the running task's id.
+    QCoro::Task<QString> startVideoDownload(QString fileName, QString filePath, QString packageTitle, QString quality,
+        QString savedDir, QString subTopic, QString topic, QString url, QString videoTitle);
+    QCoro::Task<> retryDownload(DownloadTaskView row);
+    QCoro::Task<> cancelDownload(DownloadTaskView row);
+    QCoro::Task<> removeDownloadTask(DownloadTaskView row);
+    QCoro::Task<> deleteVideo(QString path);
+    QCoro::Task<> deletePdf(QString path);
+    QCoro::Task<> refreshDownloadTasks();
+    QCoro::Task<> loadDownloadedFiles();
+    QCoro::Task<> loadAllDownloadedPdfs();
+    QCoro::Task<> loadCourses();
+    QCoro::Task<> loadCoursesWithPdfs();
+    QCoro::Task<> calculateStorageUsed();
+    QString totalStorageLabel() const;
+    QCoro::Task<std::optional<QString>> generateThumbnail(QString videoPath);
+    QCoro::Task<> purgeOfflineLibrary();
+    QCoro::Task<Json> readDownloadMetadata();
+
+    // The storage label for a number of megabytes.
+    static QString storageLabel(double megabytes);
+
+    // Where snack bars go (title, message, success); tests record them. Empty: the root messenger.
+    using SnackPresenter = std::function<void(const QString &title, const QString &message, bool success)>;
+    static void setSnackPresenter(SnackPresenter presenter);
+
+    // Completes when no transfer of this controller runs any more (tests, shutdown).
+    QCoro::Task<> whenIdle();
+
+signals:
+    // A transfer ended (complete, failed or cancelled) and its follow-up steps ran.
+    void transferEnded(const QString &taskId);
+
+private:
+    struct Start {
+        QString fileName, filePath, packageTitle, quality, savedDir, subTopic, topic, url, videoTitle;
+    };
+    QCoro::Task<> _runLocalVideoDownload(std::shared_ptr<DownloadCancelToken> token, QString taskId, Start start);
+    void _onProgress(const QString &taskId, const Start &start, int percent, int &lastWritten);
+    QCoro::Task<> _handleDownloadEvent(DownloadProgressEvent event);
+    void _mergeWithoutWaiting(const QString &taskId, Json fields);
+    static void _snack(const QString &title, const QString &message, bool success);
+    static QString _failureText(const std::exception &error);
+    // A path from the ledger or a row, usable only inside the library roots.
+    static bool _isLibraryPath(const QString &path);
+    static QString _thumbnailPath(const QString &videoPath);
+    void _notifyListeners();
+
+    QMetaObject::Connection m_subscription;
+    QHash<QString, QString> m_runningPaths; // filePath → task id
+    int m_running = 0;
+
+    friend class DownloadedCoursesControllerTest;
+};
