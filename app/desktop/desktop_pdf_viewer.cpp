@@ -10,6 +10,7 @@
 #include "app/widget/loading_state.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/scaffold_messenger.h"
+#include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QAbstractButton>
@@ -40,10 +41,6 @@ namespace {
 // Space around the pages and between them in the viewer.
 constexpr int kPageMargin = 20;
 constexpr int kPageSpacing = 14;
-// A folder or file name stays this many UTF-8 bytes or fewer, so that "-<ms>.pdf.part" still fits
-// the 255 bytes a file system allows for a name.
-constexpr int kSegmentBytes = 200;
-
 using GlyphPainter = std::function<void(QPainter &)>;
 
 // A square toolbar button with a glyph drawn on a 24 px grid; its label is the tooltip.
@@ -191,34 +188,6 @@ QString fitLines(const QString &text, const QFont &font, qreal width, int maxLin
     return lines.join(QLatin1Char('\n'));
 }
 
-// The shared rules under every name the app writes: control characters dropped, a name of dots
-// only made underscores, at most kSegmentBytes of UTF-8 cut at a character boundary.
-QString safeSegment(const QString &text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (const QChar c : text) {
-        if (c.category() != QChar::Other_Control)
-            result.append(c);
-    }
-    if (!result.isEmpty() && result.count(QLatin1Char('.')) == result.size())
-        result.fill(QLatin1Char('_'));
-    if (result.toUtf8().size() > kSegmentBytes) {
-        int bytes = 0;
-        int end = 0;
-        while (end < result.size()) {
-            const int step = result.at(end).isHighSurrogate() && end + 1 < result.size() ? 2 : 1;
-            const int size = int(result.mid(end, step).toUtf8().size());
-            if (bytes + size > kSegmentBytes)
-                break;
-            bytes += size;
-            end += step;
-        }
-        result = result.left(end).trimmed();
-    }
-    return result;
-}
-
 } // namespace
 
 DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QString &url, const QString &courseName,
@@ -358,7 +327,9 @@ QString DesktopPdfViewerScreen::_safeFileName(const QString &text)
     QString result = text;
     for (const QChar c : { u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>', u'|' })
         result.replace(c, QLatin1Char('_'));
-    return safeSegment(result.trimmed());
+    result = result.trimmed();
+    // Under the rule above: no control characters, no dot-only name, at most 200 bytes.
+    return result.isEmpty() ? result : SafePath::segment(result);
 }
 
 QString DesktopPdfViewerScreen::_safeFolderName(const QString &text)

@@ -1,6 +1,10 @@
 #include "desktop_pdf_viewer_transfer.h"
 
+#include "app/desktop/media/downloads/desktop_offline_library.h"
+#include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/restapi/api_url.h"
+#include "platform/state/controller_registry.h"
+#include "platform/storage/safe_path.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -10,6 +14,7 @@
 #include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -80,6 +85,26 @@ QString copyInto(const QString &from, const QString &to, QByteArray *head)
     return {};
 }
 
+// The library finds a saved PDF by its sidecar.
+QCoro::Task<> recordInLibrary(DesktopPdfRecord record)
+{
+    co_await DesktopOfflineLibrary::instance().recordPdfDownload(
+        record.fileName, record.filePath, record.course, record.sourceUrl, record.subTopic, record.title, record.topic);
+}
+
+QCoro::Task<> refreshDownloads()
+{
+    ControllerRegistry &registry = ControllerRegistry::instance();
+    if (!registry.isRegistered<DownloadedCoursesController>())
+        co_return;
+    QPointer<DownloadedCoursesController> downloads = registry.find<DownloadedCoursesController>();
+    co_await downloads->loadCoursesWithPdfs();
+    if (downloads)
+        co_await downloads->loadAllDownloadedPdfs();
+    if (downloads)
+        co_await downloads->calculateStorageUsed();
+}
+
 } // namespace
 
 QCoro::Task<DesktopPdfFetch> fetchDesktopPdf(QString url, std::shared_ptr<QFile> file)
@@ -128,11 +153,7 @@ QCoro::Task<QString> runDesktopPdfDownload(DesktopPdfDownloadRequest request)
         throw DesktopPdfError(
             QStringLiteral("The folder %1 could not be created.").arg(QDir::toNativeSeparators(plan.folder)));
     // The folders were made from backend text: they must resolve inside the library, links included.
-    const QString root = QFileInfo(plan.root).canonicalFilePath();
-    const QString folder = QFileInfo(plan.folder).canonicalFilePath();
-    const QString relative = QDir(root).relativeFilePath(folder);
-    if (root.isEmpty() || folder.isEmpty() || relative == QLatin1String(".") || QDir::isAbsolutePath(relative)
-        || relative.split(QLatin1Char('/')).contains(QStringLiteral("..")))
+    if (!SafePath::isInside(plan.root, plan.folder))
         throw DesktopPdfError(QStringLiteral("This PDF cannot be saved under that name."));
 
     const QString partPath = plan.savedPath + QStringLiteral(".part");
@@ -179,7 +200,11 @@ QCoro::Task<QString> runDesktopPdfDownload(DesktopPdfDownloadRequest request)
         plan.topicFolder };
     if (hooks.record)
         co_await hooks.record(std::move(record));
+    else
+        co_await recordInLibrary(std::move(record));
     if (hooks.refresh)
         co_await hooks.refresh();
+    else
+        co_await refreshDownloads();
     co_return plan.savedPath;
 }

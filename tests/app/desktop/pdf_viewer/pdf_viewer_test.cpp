@@ -3,7 +3,10 @@
 #include "test_registry.h"
 
 #include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/media/downloads/downloaded_courses_controller.h"
+#include "app/desktop/media/downloads/downloads_ledger.h"
 #include "platform/launcher/external_opener.h"
+#include "platform/state/controller_registry.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QAbstractButton>
@@ -60,32 +63,45 @@ QStringList filesBelow(const QString &folder)
     return files;
 }
 
+// The PDFs below a folder (sidecars left out).
+QStringList pdfsBelow(const QString &folder)
+{
+    return filesBelow(folder).filter(QRegularExpression(QStringLiteral("\\.pdf$")));
+}
+
+Json sidecarOf(const QString &pdf)
+{
+    QFile file(pdf + QStringLiteral(".meta.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return Json();
+    return Json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+// Whether the downloads ledger names the file.
+bool ledgerNames(const QString &path)
+{
+    const std::optional<Json> ledger = runTask(DownloadsLedger::instance().readDownloadMetadata());
+    if (!ledger || !ledger->is_object())
+        return false;
+    for (const auto &[id, entry] : ledger->items()) {
+        if (entry.is_object() && entry.value("filePath", std::string()) == path.toStdString())
+            return true;
+    }
+    return false;
+}
+
 struct ViewerFixture {
     ShellFixture f;
-    QList<DesktopPdfRecord> records;
-    int refreshes = 0;
     QList<QUrl> opened;
 
     ViewerFixture()
     {
-        setDesktopPdfLibraryHooks({ [this](DesktopPdfRecord record) -> QCoro::Task<> {
-                                       records << record;
-                                       co_return;
-                                   },
-            [this]() -> QCoro::Task<> {
-                ++refreshes;
-                co_return;
-            } });
         ExternalOpener::setLauncher([this](const QUrl &url) {
             opened << url;
             return true;
         });
     }
-    ~ViewerFixture()
-    {
-        setDesktopPdfLibraryHooks({});
-        ExternalOpener::setLauncher({});
-    }
+    ~ViewerFixture() { ExternalOpener::setLauncher({}); }
 
     QString documents() const { return StandardFolders::documents(); }
     QString library() const { return documents() + QStringLiteral("/pdf_courses"); }
@@ -298,7 +314,7 @@ private slots:
                                              << "."
                                              << ".."
                                              << ".."
-                                             << "__/_/__/__-1234.pdf";
+                                             << "_/_/_/_-1234.pdf";
         QTest::newRow("control characters dropped") << QString("Po\x01lity") << "-" << QString("Gen\teral")
                                                     << QString("a\nb") << "Polity/General/General/ab-1234.pdf";
         QTest::newRow("separators") << "a/b\\c"
@@ -338,11 +354,11 @@ private slots:
         ViewerFixture v;
         v.servePdf(QStringLiteral("/storage/notes/a.pdf"));
         DesktopPdfViewerScreen *viewer
-            = v.open(QStringLiteral("notes/a.pdf"), std::nullopt, QStringLiteral("Unit 1: Notes?"));
+            = v.open(QStringLiteral("notes/a.pdf?sig=abc"), std::nullopt, QStringLiteral("Unit 1: Notes?"));
         QVERIFY(ViewerFixture::waitOpened(viewer));
         QVERIFY(ViewerFixture::download(viewer));
 
-        const QStringList files = filesBelow(v.library());
+        const QStringList files = pdfsBelow(v.library());
         QCOMPARE(files.size(), 1);
         QVERIFY(QRegularExpression(QStringLiteral("^Polity/General/General/Unit 1_ Notes_-\\d{13}\\.pdf$"))
                     .match(files[0])
@@ -351,17 +367,20 @@ private slots:
         QFile file(saved);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), fixture());
+        QCOMPARE(filesBelow(v.library()), QStringList({ files[0], files[0] + QStringLiteral(".meta.json") }));
 
-        QCOMPARE(v.records.size(), 1);
-        const DesktopPdfRecord &record = v.records[0];
-        QCOMPARE(record.filePath, QDir::toNativeSeparators(saved));
-        QCOMPARE(record.fileName, files[0].section(QLatin1Char('/'), -1));
-        QCOMPARE(record.course, QStringLiteral("Polity"));
-        QCOMPARE(record.topic, QStringLiteral("General"));
-        QCOMPARE(record.subTopic, QStringLiteral("General"));
-        QCOMPARE(record.title, QStringLiteral("Unit 1: Notes?"));
-        QCOMPARE(record.sourceUrl, v.f.backend.url(QStringLiteral("storage/notes/a.pdf")));
-        QCOMPARE(v.refreshes, 1);
+        // The library knows it by its sidecar only, and the Downloads lists were refreshed.
+        const Json sidecar = sidecarOf(saved);
+        QCOMPARE(sidecar.value("contentType", std::string()), std::string("pdf"));
+        QCOMPARE(sidecar.value("title", std::string()), std::string("Unit 1: Notes?"));
+        QCOMPARE(sidecar.value("course", std::string()), std::string("Polity"));
+        QCOMPARE(sidecar.value("topic", std::string()), std::string("General"));
+        QCOMPARE(sidecar.value("subTopic", std::string()), std::string("General"));
+        QCOMPARE(QString::fromStdString(sidecar.value("sourceUrl", std::string())),
+            v.f.backend.url(QStringLiteral("storage/notes/a.pdf")));
+        QVERIFY(!ledgerNames(QDir::toNativeSeparators(saved)));
+        auto *downloads = ControllerRegistry::instance().find<DownloadedCoursesController>();
+        QCOMPARE(downloads->allDownloadedPdfs().size(), 1);
 
         QCOMPARE(v.f.noticeTitle(), QStringLiteral("PDF downloaded"));
         QPushButton *action = v.f.messenger->currentAction();
@@ -386,13 +405,13 @@ private slots:
         DesktopPdfViewerScreen *viewer = v.open(QString(), saved);
         QVERIFY(ViewerFixture::waitOpened(viewer));
         QVERIFY(ViewerFixture::download(viewer));
-        const QStringList files = filesBelow(v.library());
+        const QStringList files = pdfsBelow(v.library());
         QCOMPARE(files.size(), 1);
-        QFile copy(v.library() + QLatin1Char('/') + files[0]);
-        QVERIFY(copy.open(QIODevice::ReadOnly));
-        QCOMPARE(copy.readAll(), fixture());
-        QCOMPARE(v.records.size(), 1);
-        QCOMPARE(v.records[0].sourceUrl, saved);
+        const QString copy = v.library() + QLatin1Char('/') + files[0];
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), fixture());
+        QCOMPARE(QString::fromStdString(sidecarOf(copy).value("sourceUrl", std::string())), saved);
     }
 
     void failedDownloadsLeaveNothingBehind_data()
@@ -421,8 +440,6 @@ private slots:
         // The folders stay, with no file in them; nothing was recorded.
         QVERIFY(QDir(v.library() + QStringLiteral("/Polity/General/General")).exists());
         QCOMPARE(filesBelow(v.library()), QStringList());
-        QVERIFY(v.records.isEmpty());
-        QCOMPARE(v.refreshes, 0);
     }
 
     void aLinkedFolderCannotLeadOutOfTheLibrary()
@@ -438,7 +455,6 @@ private slots:
         QVERIFY(ViewerFixture::download(viewer));
         QCOMPARE(v.f.noticeTitle(), QStringLiteral("Unable to download PDF"));
         QCOMPARE(filesBelow(outside), QStringList());
-        QVERIFY(v.records.isEmpty());
     }
 
     void grabAt1280x720()
