@@ -277,15 +277,14 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scope);
 
+    _viewer();
     _rebuild();
-    // The screen shows at once; the document opens on the next turn of the event loop.
-    QTimer::singleShot(0, this, [this] {
-        _viewer();
-        if (_isLocal())
-            _openDocument();
-        else
-            _fetchRemote();
-    });
+    // A local document opens at once (only its index is read now; pages render off the GUI thread);
+    // a remote one is fetched first.
+    if (_isLocal())
+        _openDocument();
+    else
+        _fetchRemote();
 }
 
 DesktopPdfViewerScreen::~DesktopPdfViewerScreen()
@@ -445,6 +444,11 @@ void DesktopPdfViewerScreen::_onLoaded(QPdfDocument *document)
     m_loading = false;
     m_pageCount = document->pageCount();
     m_failed = false;
+    // Read once before any page renders: a render holds the PDF library's lock, and asking it for a
+    // size while one runs would wait for it on the GUI thread.
+    m_pageSizes.clear();
+    for (int page = 0; page < m_pageCount; ++page)
+        m_pageSizes << document->pagePointSize(page);
     qDebug().noquote() << "[DesktopPdfViewer] opened" << m_pageCount << "pages";
     _applyZoom();
     _rebuild();
@@ -482,10 +486,10 @@ void DesktopPdfViewerScreen::_setZoom(qreal zoom)
 // Zoom 1.0 shows the page at its natural size, or narrower so that it fits the viewer's width.
 void DesktopPdfViewerScreen::_applyZoom()
 {
-    if (!m_view || !m_document || m_document->pageCount() < 1)
+    if (!m_view || m_pageSizes.isEmpty())
         return;
     const int page = m_view->pageMode() == QPdfView::PageMode::SinglePage ? m_currentPage - 1 : 0;
-    const QSizeF points = m_document->pagePointSize(std::clamp(page, 0, m_document->pageCount() - 1));
+    const QSizeF points = m_pageSizes.value(std::clamp(page, 0, int(m_pageSizes.size()) - 1));
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal perPoint = (screen ? screen->logicalDotsPerInch() : 96.0) / 72.0;
     const qreal pageWidth = points.width() * perPoint;

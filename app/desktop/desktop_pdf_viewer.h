@@ -3,7 +3,9 @@
 #include "app/desktop/desktop_pdf_viewer_transfer.h"
 
 #include <QCoroTask>
+#include <QList>
 #include <QPointer>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 
@@ -96,6 +98,7 @@ private:
 
     QPdfDocument *m_document = nullptr;
     QPdfView *m_view = nullptr;
+    QList<QSizeF> m_pageSizes; // in points
     std::shared_ptr<QTemporaryFile> m_remoteCopy;
     QStackedWidget *m_body = nullptr;
     QWidget *m_loadingPanel = nullptr;

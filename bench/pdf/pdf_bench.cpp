@@ -7,7 +7,7 @@
 // Time to the first page: from before the window is built to the first paint of the viewer after page
 // 1 was rendered. Stall: the longest gap of a 1 ms GUI-thread timer from the first page until the
 // last page was reached (continuous modes scroll 240 px every 8 ms; the one-page mode turns a page
-// every 16 ms).
+// every 16 ms, or every BENCH_PDF_PAGE_MS).
 
 #include "app/desktop/desktop_pdf_viewer.h"
 
@@ -140,11 +140,12 @@ private:
         m_last = clock.elapsed();
         const bool onePage = pdfView->pageMode() == QPdfView::PageMode::SinglePage;
         auto *step = new QTimer(this);
-        step->setInterval(onePage ? 16 : 8);
+        const int pageMs = qEnvironmentVariableIntValue("BENCH_PDF_PAGE_MS");
+        step->setInterval(onePage ? (pageMs > 0 ? pageMs : 16) : 8);
         connect(step, &QTimer::timeout, this, [this, pdfView, onePage, step] {
             QScrollBar *bar = pdfView->verticalScrollBar();
-            const bool atEnd = onePage ? pdfView->pageNavigator()->currentPage() == kPages - 1
-                                       : bar->value() >= bar->maximum();
+            const bool atEnd
+                = onePage ? pdfView->pageNavigator()->currentPage() == kPages - 1 : bar->value() >= bar->maximum();
             if (atEnd) {
                 step->stop();
                 // Let the last pages render, then finish.
@@ -201,8 +202,8 @@ int runOnce(const QString &mode, const QString &file)
             server = std::make_unique<FileServer>(source.readAll());
             url = QStringLiteral("http://127.0.0.1:%1/book.pdf").arg(server->serverPort());
         }
-        screen = new DesktopPdfViewerScreen(QStringLiteral("Indian Polity"), url, QStringLiteral("Polity"), std::nullopt,
-            QStringLiteral("General"), local);
+        screen = new DesktopPdfViewerScreen(QStringLiteral("Indian Polity"), url, QStringLiteral("Polity"),
+            std::nullopt, QStringLiteral("General"), local);
         layout->addWidget(screen);
         window.show();
         probe.view = [screen] { return screen ? screen->viewer() : nullptr; };

@@ -189,10 +189,7 @@ private slots:
         file.write(fixture());
         file.close();
 
-        auto *viewer = new DesktopPdfViewerScreen(QStringLiteral("Notes"), QString(), QStringLiteral("Polity"),
-            std::nullopt, QStringLiteral("General"), path);
-        QCOMPARE(viewer->badgeText(), QStringLiteral("PDF"));
-        v.f.show(viewer, QStringLiteral("/DesktopPdfViewerScreen"));
+        DesktopPdfViewerScreen *viewer = v.open(QString(), path);
         QVERIFY(ViewerFixture::waitOpened(viewer));
         QVERIFY(!viewer->failed());
         QCOMPARE(viewer->pageCount(), 3);
@@ -221,7 +218,10 @@ private slots:
         ViewerFixture v;
         v.f.storeToken(QStringLiteral("secret-token"));
         v.servePdf(QStringLiteral("/storage/notes/a.pdf"));
-        DesktopPdfViewerScreen *viewer = v.open(QStringLiteral("notes/a.pdf"));
+        auto *viewer = new DesktopPdfViewerScreen(QStringLiteral("Notes"), QStringLiteral("notes/a.pdf"),
+            QStringLiteral("Polity"), std::nullopt, QStringLiteral("General"));
+        QCOMPARE(viewer->badgeText(), QStringLiteral("PDF"));
+        v.f.show(viewer, QStringLiteral("/DesktopPdfViewerScreen"));
         QVERIFY(ViewerFixture::waitOpened(viewer));
         QVERIFY2(!viewer->failed(), qPrintable(viewer->failureText()));
         QCOMPARE(viewer->pageCount(), 3);
