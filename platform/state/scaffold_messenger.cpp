@@ -3,9 +3,12 @@
 #include "platform/async/clock.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 ScaffoldMessenger::ScaffoldMessenger(QWidget *host)
@@ -14,9 +17,13 @@ ScaffoldMessenger::ScaffoldMessenger(QWidget *host)
 {
     setObjectName(QStringLiteral("scaffoldMessenger"));
     setAttribute(Qt::WA_TranslucentBackground);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(16, 14, 16, 14);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    auto *layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
+    row->addLayout(layout, 1);
     m_title = new QLabel(this);
     m_title->setObjectName(QStringLiteral("snackBarTitle"));
     m_title->setWordWrap(true);
@@ -27,6 +34,28 @@ ScaffoldMessenger::ScaffoldMessenger(QWidget *host)
     m_label->setObjectName(QStringLiteral("snackBarText"));
     m_label->setWordWrap(true);
     layout->addWidget(m_label);
+    m_action = new QPushButton(this);
+    m_action->setObjectName(QStringLiteral("snackBarAction"));
+    m_action->setCursor(Qt::PointingHandCursor);
+    m_action->setFlat(true);
+    m_action->hide();
+    row->addWidget(m_action, 0, Qt::AlignVCenter);
+    connect(m_action, &QPushButton::clicked, this, [this] {
+        const std::function<void()> action = m_spec.onAction;
+        hideCurrentSnackBar();
+        if (action)
+            action();
+    });
+    m_dismiss = new QToolButton(this);
+    m_dismiss->setObjectName(QStringLiteral("snackBarDismiss"));
+    m_dismiss->setText(QStringLiteral("\u2715"));
+    m_dismiss->setToolTip(QStringLiteral("Dismiss"));
+    m_dismiss->setAccessibleName(QStringLiteral("Dismiss"));
+    m_dismiss->setAutoRaise(true);
+    m_dismiss->setCursor(Qt::PointingHandCursor);
+    m_dismiss->hide();
+    row->addWidget(m_dismiss, 0, Qt::AlignVCenter);
+    connect(m_dismiss, &QToolButton::clicked, this, &ScaffoldMessenger::hideCurrentSnackBar);
     hide();
     if (host)
         host->installEventFilter(this);
@@ -56,12 +85,22 @@ void ScaffoldMessenger::showSnackBar(const SnackBarSpec &details)
     m_title->setFont(titleFont);
     m_title->setPalette(palette);
     m_title->setVisible(!details.title.isEmpty());
+    const bool sticky = !details.actionLabel.isEmpty();
+    m_action->setText(details.actionLabel);
+    m_action->setAccessibleName(details.actionLabel);
+    QFont actionFont = titleFont;
+    m_action->setFont(actionFont);
+    m_action->setVisible(sticky);
+    m_dismiss->setPalette(palette);
+    m_dismiss->setVisible(sticky);
     setAccessibleName(details.title.isEmpty() ? details.text : details.title + QStringLiteral(": ") + details.text);
     setAccessibleDescription(QStringLiteral("notice"));
     place();
     show();
     raise();
     update();
+    if (sticky)
+        return;
     const quint64 generation = m_generation;
     callLater(details.duration, this, [this, generation] {
         if (generation == m_generation)
@@ -75,6 +114,9 @@ void ScaffoldMessenger::hideCurrentSnackBar()
     hide();
     m_title->clear();
     m_label->clear();
+    m_action->hide();
+    m_dismiss->hide();
+    m_spec.onAction = nullptr;
 }
 
 void ScaffoldMessenger::setMutedText(const QString &text)
@@ -97,6 +139,11 @@ QString ScaffoldMessenger::currentText() const
 QString ScaffoldMessenger::currentTitle() const
 {
     return isShowing() ? m_title->text() : QString();
+}
+
+QPushButton *ScaffoldMessenger::currentAction() const
+{
+    return isShowing() && !m_action->isHidden() ? m_action : nullptr;
 }
 
 QColor ScaffoldMessenger::currentBackground() const

@@ -6,8 +6,11 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 
 class QLabel;
+class QPushButton;
+class QToolButton;
 
 // One floating notice: a rounded bar at the bottom of the window with its text, under an optional
 // bold title.
@@ -24,6 +27,10 @@ struct SnackBarSpec {
     QColor borderColor;
     // The widest the bar grows (centred); 0 for the window's width less the margins.
     int maxWidth = 0;
+    // An action button at the right end. A notice with an action stays until the action is used or
+    // the notice is dismissed (its close button, or the next notice).
+    QString actionLabel;
+    std::function<void()> onAction;
 };
 
 // Shows floating notices over whatever page is on top, one at a time. Lives in the root view.
@@ -44,6 +51,8 @@ public:
     // What the notice on screen says and how it looks (for tests and accessibility checks).
     QString currentText() const;
     QString currentTitle() const;
+    // The action button of the notice on screen (null when none).
+    QPushButton *currentAction() const;
     QColor currentBackground() const;
     std::chrono::milliseconds currentDuration() const { return m_spec.duration; }
     int shownCount() const { return m_shownCount; }
@@ -58,6 +67,8 @@ private:
     QPointer<QWidget> m_host;
     QLabel *m_title = nullptr;
     QLabel *m_label = nullptr;
+    QPushButton *m_action = nullptr;
+    QToolButton *m_dismiss = nullptr;
     SnackBarSpec m_spec;
     quint64 m_generation = 0;
     int m_shownCount = 0;

@@ -112,22 +112,6 @@ DesktopCourseDetailScreen::DesktopCourseDetailScreen(
         QStringLiteral("Package %1: its topics, lessons and notes open here.").arg(purchase.test_video_id.value_or(0)));
 }
 
-DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QString &url, const QString &courseName,
-    const std::optional<QString> &topicName, const QString &subTopicName, const std::optional<QString> &localPath,
-    QWidget *parent)
-    : QWidget(parent)
-    , title(title)
-    , url(url)
-    , courseName(courseName)
-    , topicName(topicName)
-    , subTopicName(subTopicName)
-    , localPath(localPath)
-{
-    setObjectName(QStringLiteral("desktopPdfViewerScreen"));
-    buildPushedStandIn(
-        this, title, courseName, QStringLiteral("PDF viewer"), QStringLiteral("The pages of this PDF open here."));
-}
-
 DesktopUpdateSidebarPanel::DesktopUpdateSidebarPanel(bool compact, QWidget *parent)
     : QWidget(parent)
     , compact(compact)

@@ -50,22 +50,6 @@ public:
     const QString contentType;
 };
 
-// The desktop PDF viewer, pushed over the shell for an address or a saved file.
-class DesktopPdfViewerScreen : public QWidget
-{
-    Q_OBJECT
-public:
-    DesktopPdfViewerScreen(const QString &title, const QString &url, const QString &courseName,
-        const std::optional<QString> &topicName, const QString &subTopicName,
-        const std::optional<QString> &localPath = std::nullopt, QWidget *parent = nullptr);
-    const QString title;
-    const QString url;
-    const QString courseName;
-    const std::optional<QString> topicName;
-    const QString subTopicName;
-    const std::optional<QString> localPath;
-};
-
 // The updater's state in the sidebar: shows nothing while no update is downloading or ready.
 class DesktopUpdateSidebarPanel : public QWidget
 {

@@ -1,0 +1,581 @@
+#include "desktop_pdf_viewer.h"
+
+#include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/kit/desktop_bars.h"
+#include "app/desktop/kit/desktop_indicators.h"
+#include "app/widget/kit/label.h"
+#include "app/desktop/policy/desktop_back.h"
+#include "app/restapi/api_url.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/spinner.h"
+#include "platform/launcher/external_opener.h"
+#include "platform/state/scaffold_messenger.h"
+#include "platform/storage/safe_path.h"
+#include "platform/storage/standard_folders.h"
+
+#include <QAbstractButton>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfDocument>
+#include <QPdfPageNavigator>
+#include <QPdfView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTemporaryFile>
+#include <QTextLayout>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <cmath>
+
+namespace {
+
+// Space around the pages and between them in the viewer.
+constexpr int kPageMargin = 20;
+constexpr int kPageSpacing = 14;
+
+// A square toolbar button with an icon; its label is the tooltip.
+class PdfToolButton : public QAbstractButton
+{
+public:
+    PdfToolButton(const QString &label, KitIcon icon)
+        : m_icon(std::move(icon))
+    {
+        setFixedSize(40, 40);
+        setToolTip(label);
+        setAccessibleName(label);
+        setCursor(Qt::PointingHandCursor);
+        setAttribute(Qt::WA_Hover);
+        setFocusPolicy(Qt::TabFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QColor fill = Qt::white;
+        if (isDown())
+            fill = QColor::fromRgba(0xFFE9EBF2);
+        else if (underMouse() || hasFocus())
+            fill = QColor::fromRgba(DesktopColors::brandTint);
+        painter.setPen(QPen(QColor::fromRgba(DesktopColors::hairline), 1));
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+        m_icon.paint(painter, QRectF(rect()), 20, QColor::fromRgba(DesktopColors::ink));
+    }
+
+private:
+    KitIcon m_icon;
+};
+
+// The page position in a tinted stadium.
+class PdfPageBadge : public QWidget
+{
+public:
+    PdfPageBadge()
+    {
+        setObjectName(QStringLiteral("pdfPageBadge"));
+        setFont(DesktopText::label().font());
+    }
+    QString text() const { return m_text; }
+    void setText(const QString &text)
+    {
+        m_text = text;
+        setAccessibleName(text);
+        updateGeometry();
+        update();
+    }
+    QSize sizeHint() const override { return QSize(fontMetrics().horizontalAdvance(m_text) + 28, 30); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor::fromRgba(DesktopColors::brandTint));
+        painter.drawRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+        painter.setPen(QColor::fromRgba(DesktopColors::brand));
+        painter.drawText(rect(), Qt::AlignCenter, m_text);
+    }
+
+private:
+    QString m_text;
+};
+
+// The text of a document's load failure.
+QString describe(QPdfDocument::Error error)
+{
+    switch (error) {
+    case QPdfDocument::Error::None:
+        return {};
+    case QPdfDocument::Error::FileNotFound:
+        return QStringLiteral("The PDF file was not found.");
+    case QPdfDocument::Error::InvalidFileFormat:
+        return QStringLiteral("The file is not a valid PDF.");
+    case QPdfDocument::Error::IncorrectPassword:
+    case QPdfDocument::Error::UnsupportedSecurityScheme:
+        return QStringLiteral("This PDF is protected and cannot be opened here.");
+    default:
+        return QStringLiteral("The PDF could not be opened.");
+    }
+}
+
+// The text in at most maxLines lines of width, broken anywhere (paths have no blanks), the last one
+// cut with an ellipsis.
+QString fitLines(const QString &text, const QFont &font, qreal width, int maxLines)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QStringList lines;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        if (lines.size() == maxLines - 1) {
+            const QString rest = text.mid(line.textStart());
+            lines << QFontMetricsF(font).elidedText(rest.simplified(), Qt::ElideRight, width);
+            break;
+        }
+        lines << text.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines.join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QString &url, const QString &courseName,
+    const std::optional<QString> &topicName, const QString &subTopicName, const std::optional<QString> &localPath,
+    QWidget *parent)
+    : QWidget(parent)
+    , title(title)
+    , url(url)
+    , courseName(courseName)
+    , topicName(topicName)
+    , subTopicName(subTopicName)
+    , localPath(localPath)
+{
+    setObjectName(QStringLiteral("desktopPdfViewerScreen"));
+    setAccessibleName(title);
+
+    auto *badge = new PdfPageBadge;
+    m_badge = badge;
+    struct Action {
+        QString label;
+        KitIcon icon;
+        std::function<void()> run;
+    };
+    const QList<Action> actions {
+        { QStringLiteral("Zoom out"), KitIcon(IconName::zoomOut), [this] { _setZoom(m_zoom - kZoomStep); } },
+        { QStringLiteral("Fit page"), KitIcon(IconName::fitScreen), [this] { _setZoom(1.0); } },
+        { QStringLiteral("Zoom in"), KitIcon(IconName::zoomIn), [this] { _setZoom(m_zoom + kZoomStep); } },
+        { QStringLiteral("Download PDF"), KitIcon(IconName::download), [this] { _downloadPdf(); } },
+        { QStringLiteral("Open outside app"), KitIcon(IconName::openInNew), [this] { _openOutsideApp(); } },
+    };
+    QList<QWidget *> barWidgets { badge };
+    for (const Action &action : actions) {
+        auto *button = new PdfToolButton(action.label, action.icon);
+        connect(button, &QAbstractButton::clicked, this, action.run);
+        barWidgets << button;
+    }
+    auto *bar = new DesktopPageBar(title, QString(), barWidgets);
+    bar->setFixedHeight(78);
+    bar->titleLabel()->setToolTip(title);
+    connect(bar, &DesktopPageBar::back, this, &DesktopPdfViewerScreen::_goBack);
+
+    m_body = new QStackedWidget;
+    m_loadingPanel = new QWidget;
+    auto *loadingColumn = new QVBoxLayout(m_loadingPanel);
+    loadingColumn->addStretch();
+    loadingColumn->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
+    loadingColumn->addStretch();
+    m_body->addWidget(m_loadingPanel);
+
+    m_failurePanel = new QWidget;
+    m_failurePanel->setObjectName(QStringLiteral("pdfFailurePanel"));
+    auto *failureColumn = new QVBoxLayout(m_failurePanel);
+    auto *panel = new QWidget;
+    panel->setMaximumWidth(460);
+    auto *panelColumn = new QVBoxLayout(panel);
+    panelColumn->setSpacing(12);
+    panelColumn->addWidget(
+        new DesktopIconBox(KitIcon(IconName::pictureAsPdf), DesktopTone::danger, 56), 0, Qt::AlignHCenter);
+    auto *heading = new DesktopLabel(QStringLiteral("Unable to open this PDF"), DesktopText::sectionTitle());
+    heading->setAlignment(Qt::AlignCenter);
+    panelColumn->addWidget(heading);
+    m_failureLabel = new DesktopLabel(QString(), DesktopText::body());
+    m_failureLabel->setMaxLines(6);
+    m_failureLabel->setAlignment(Qt::AlignCenter);
+    QSizePolicy wrap(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    wrap.setHeightForWidth(true);
+    m_failureLabel->setSizePolicy(wrap);
+    panelColumn->addWidget(m_failureLabel);
+    failureColumn->addStretch();
+    failureColumn->addWidget(panel, 0, Qt::AlignHCenter);
+    failureColumn->addStretch();
+    panel->setMinimumWidth(360);
+    m_body->addWidget(m_failurePanel);
+
+    auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
+    content->setPalette(palette);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(bar);
+    column->addWidget(m_body, 1);
+    auto *scope = new DesktopThemeScope(content, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scope);
+
+    _viewer();
+    _rebuild();
+    // A local document opens at once (only its index is read now; pages render off the GUI thread);
+    // a remote one is fetched first.
+    if (_isLocal())
+        _openDocument();
+    else
+        _fetchRemote();
+}
+
+DesktopPdfViewerScreen::~DesktopPdfViewerScreen()
+{
+    // The viewer's render threads read the document (and the copy it was loaded from) until the
+    // viewer is gone: take them down in that order.
+    delete m_view;
+    delete m_document;
+}
+
+bool DesktopPdfViewerScreen::_isLocal() const
+{
+    return localPath && !localPath->isEmpty();
+}
+
+QString DesktopPdfViewerScreen::_pdfUrl() const
+{
+    return pdfUrlFor(url);
+}
+
+QString DesktopPdfViewerScreen::pdfUrlFor(const QString &url)
+{
+    const QString text = url.trimmed();
+    // Any letter case names the scheme ("HTTP://" is absolute too).
+    if (text.startsWith(QLatin1String("http"), Qt::CaseInsensitive))
+        return text;
+    const QUrl base(ApiUrl::base());
+    const QString origin = base.toString(
+        QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo | QUrl::StripTrailingSlash);
+    // A leading "/" joins the origin without doubling.
+    const QString path = text.startsWith(QLatin1Char('/')) ? text.mid(1) : text;
+    if (text.contains(QLatin1String("storage/")))
+        return origin + QLatin1Char('/') + path;
+    return origin + QStringLiteral("/storage/") + path;
+}
+
+QString DesktopPdfViewerScreen::_safeFileName(const QString &text)
+{
+    QString result = text;
+    for (const QChar c : { u'\\', u'/', u':', u'*', u'?', u'"', u'<', u'>', u'|' })
+        result.replace(c, QLatin1Char('_'));
+    result = result.trimmed();
+    // Under the rule above: no control characters, no dot-only name, at most 200 bytes.
+    return result.isEmpty() ? result : SafePath::segment(result);
+}
+
+QString DesktopPdfViewerScreen::_safeFolderName(const QString &text)
+{
+    const QString result = _safeFileName(text);
+    return result.isEmpty() ? QStringLiteral("PDF Downloads") : result;
+}
+
+DesktopPdfDownloadPlan DesktopPdfViewerScreen::downloadPlan(const QString &documents, const QString &course,
+    const std::optional<QString> &topic, const QString &subTopic, const QString &title, qint64 msSinceEpoch)
+{
+    DesktopPdfDownloadPlan plan;
+    const QString courseText = course.trimmed();
+    plan.courseFolder = _safeFolderName(courseText.isEmpty() ? QStringLiteral("PDF Downloads") : courseText);
+    const QString subTopicText = subTopic.trimmed();
+    plan.subTopicFolder = _safeFolderName(subTopicText.isEmpty() ? QStringLiteral("General") : subTopicText);
+    plan.topicFolder = topic && !topic->trimmed().isEmpty() ? _safeFolderName(topic->trimmed()) : plan.subTopicFolder;
+    plan.root = QDir(documents).filePath(QStringLiteral("pdf_courses"));
+    plan.folder = QDir(plan.root).filePath(
+        plan.courseFolder + QLatin1Char('/') + plan.topicFolder + QLatin1Char('/') + plan.subTopicFolder);
+    plan.title = title.isEmpty() ? QStringLiteral("PDF") : title;
+    plan.fileName
+        = _safeFileName(plan.title) + QLatin1Char('-') + QString::number(msSinceEpoch) + QStringLiteral(".pdf");
+    plan.savedPath = QDir::toNativeSeparators(QDir(plan.folder).filePath(plan.fileName));
+    return plan;
+}
+
+QString DesktopPdfViewerScreen::badgeText() const
+{
+    if (m_pageCount < 1)
+        return QStringLiteral("PDF");
+    return QStringLiteral("Page %1 / %2").arg(m_currentPage).arg(m_pageCount);
+}
+
+void DesktopPdfViewerScreen::_goBack()
+{
+    desktopBack(this);
+}
+
+QWidget *DesktopPdfViewerScreen::_viewer()
+{
+    if (m_view)
+        return m_view;
+    m_document = new QPdfDocument(this);
+    m_view = new QPdfView;
+    m_view->setObjectName(QStringLiteral("pdfView"));
+    m_view->setAccessibleName(title);
+    m_view->setFrameShape(QFrame::NoFrame);
+    m_view->setDocumentMargins(QMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin));
+    m_view->setPageSpacing(kPageSpacing);
+    m_view->setPageMode(_isLocal() ? QPdfView::PageMode::SinglePage : QPdfView::PageMode::MultiPage);
+    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    QPalette palette = m_view->palette();
+    palette.setColor(QPalette::Dark, QColor::fromRgba(0xFFE4E7EF));
+    palette.setColor(QPalette::Window, QColor::fromRgba(0xFFE4E7EF));
+    m_view->setPalette(palette);
+    m_view->setDocument(m_document);
+    m_view->installEventFilter(this);
+    m_view->viewport()->installEventFilter(this);
+    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
+        [this](int page) { _onPageChanged(page + 1); });
+    m_body->addWidget(m_view);
+    return m_view;
+}
+
+QCoro::Task<> DesktopPdfViewerScreen::_fetchRemote()
+{
+    QPointer<DesktopPdfViewerScreen> self(this);
+    const QString address = _pdfUrl();
+    auto copy = std::make_shared<QTemporaryFile>(
+        QDir(StandardFolders::temporary()).filePath(QStringLiteral("kestovar_pdf_XXXXXX.pdf")));
+    if (!copy->open()) {
+        _onFailed(QStringLiteral("The PDF could not be opened: %1").arg(copy->errorString()));
+        co_return;
+    }
+    const DesktopPdfFetch fetch = co_await fetchDesktopPdf(address, copy);
+    if (!self)
+        co_return;
+    if (!fetch.writeError.isEmpty()) {
+        _onFailed(QStringLiteral("The PDF could not be opened: %1").arg(fetch.writeError));
+    } else if (fetch.status == 0) {
+        _onFailed(QString());
+    } else if (const auto rejected = pdfResponseError(fetch.status, fetch.head)) {
+        _onFailed(*rejected);
+    } else if (fetch.brokeOff) {
+        _onFailed(QString());
+    } else {
+        m_remoteCopy = copy;
+        m_remoteCopy->seek(0);
+        _openDocument();
+    }
+}
+
+void DesktopPdfViewerScreen::_openDocument()
+{
+    if (_isLocal()) {
+        const QPdfDocument::Error error = m_document->load(*localPath);
+        if (error != QPdfDocument::Error::None) {
+            _onFailed(describe(error));
+            return;
+        }
+    } else {
+        m_document->load(m_remoteCopy.get());
+    }
+    if (m_document->status() == QPdfDocument::Status::Ready)
+        _onLoaded(m_document);
+    else
+        _onFailed(describe(m_document->error()));
+}
+
+void DesktopPdfViewerScreen::_onLoaded(QPdfDocument *document)
+{
+    m_loading = false;
+    m_pageCount = document->pageCount();
+    m_failed = false;
+    // Read once before any page renders: a render holds the PDF library's lock, and asking it for a
+    // size while one runs would wait for it on the GUI thread.
+    m_pageSizes.clear();
+    for (int page = 0; page < m_pageCount; ++page)
+        m_pageSizes << document->pagePointSize(page);
+    qDebug().noquote() << "[DesktopPdfViewer] opened" << m_pageCount << "pages";
+    _applyZoom();
+    _rebuild();
+}
+
+void DesktopPdfViewerScreen::_onPageChanged(int page)
+{
+    m_currentPage = page;
+    if (m_view && m_view->pageMode() == QPdfView::PageMode::SinglePage)
+        _applyZoom();
+    _rebuild();
+}
+
+void DesktopPdfViewerScreen::_onFailed(const QString &description)
+{
+    m_loading = false;
+    m_failed = true;
+    m_failureText = description;
+    qDebug().noquote() << "[DesktopPdfViewer] not opened:"
+                       << (description.isEmpty() ? QStringLiteral("no connection") : description);
+    _rebuild();
+}
+
+void DesktopPdfViewerScreen::_setZoom(qreal zoom)
+{
+    const qreal limited = std::clamp(zoom, kMinZoom, kMaxZoom);
+    if (m_controllerZoom != limited) {
+        m_controllerZoom = limited;
+        _applyZoom();
+    }
+    m_zoom = limited;
+    _rebuild();
+}
+
+// Zoom 1.0 shows the page at its natural size, or narrower so that it fits the viewer's width.
+void DesktopPdfViewerScreen::_applyZoom()
+{
+    if (!m_view || m_pageSizes.isEmpty())
+        return;
+    const int page = m_view->pageMode() == QPdfView::PageMode::SinglePage ? m_currentPage - 1 : 0;
+    const QSizeF points = m_pageSizes.value(std::clamp(page, 0, int(m_pageSizes.size()) - 1));
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal perPoint = (screen ? screen->logicalDotsPerInch() : 96.0) / 72.0;
+    const qreal pageWidth = points.width() * perPoint;
+    const int available = m_view->width() - 2 * kPageMargin - m_view->verticalScrollBar()->sizeHint().width();
+    const qreal fit = pageWidth > 0 && available > 0 ? std::min(1.0, available / pageWidth) : 1.0;
+    m_view->setZoomFactor(fit * m_controllerZoom);
+}
+
+bool DesktopPdfViewerScreen::_turnPage(int delta)
+{
+    if (!m_view || m_view->pageMode() != QPdfView::PageMode::SinglePage || m_pageCount < 1)
+        return false;
+    const int target = m_view->pageNavigator()->currentPage() + delta;
+    if (target < 0 || target >= m_pageCount)
+        return false;
+    m_view->pageNavigator()->jump(target, QPointF(), m_view->pageNavigator()->currentZoom());
+    m_view->verticalScrollBar()->setValue(0);
+    return true;
+}
+
+bool DesktopPdfViewerScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_view && watched == m_view && event->type() == QEvent::Resize)
+        _applyZoom();
+    // One page at a time: scrolling on past the end of a page turns it.
+    if (m_view && m_view->pageMode() == QPdfView::PageMode::SinglePage) {
+        const QScrollBar *bar = m_view->verticalScrollBar();
+        if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
+            const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
+            if ((dy < 0 && bar->value() >= bar->maximum() && _turnPage(1))
+                || (dy > 0 && bar->value() <= bar->minimum() && _turnPage(-1)))
+                return true;
+        }
+        if (watched == m_view && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            const bool next = key == Qt::Key_PageDown || key == Qt::Key_Right || key == Qt::Key_Down;
+            const bool previous = key == Qt::Key_PageUp || key == Qt::Key_Left || key == Qt::Key_Up;
+            if ((next && bar->value() >= bar->maximum() && _turnPage(1))
+                || (previous && bar->value() <= bar->minimum() && _turnPage(-1)))
+                return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void DesktopPdfViewerScreen::_openOutsideApp()
+{
+    if (_isLocal()) {
+        ExternalOpener::openLocalFile(*localPath);
+        return;
+    }
+    const QUrl address(_pdfUrl(), QUrl::StrictMode);
+    if (address.isValid())
+        ExternalOpener::openUrl(address);
+}
+
+QCoro::Task<> DesktopPdfViewerScreen::_downloadPdf()
+{
+    QPointer<DesktopPdfViewerScreen> self(this);
+    QString savedPath;
+    QString error;
+    try {
+        const QString documents = StandardFolders::documents();
+        if (documents.isEmpty())
+            throw DesktopPdfError(QStringLiteral("The documents folder could not be found."));
+        DesktopPdfDownloadRequest request { downloadPlan(documents, courseName, topicName, subTopicName, title,
+                                                QDateTime::currentMSecsSinceEpoch()),
+            _isLocal() ? localPath : std::nullopt, _pdfUrl() };
+        savedPath = co_await runDesktopPdfDownload(std::move(request));
+    } catch (const std::exception &failure) {
+        error = QString::fromUtf8(failure.what());
+    }
+    if (!self)
+        co_return;
+    if (!error.isEmpty()) {
+        _showNotice(QStringLiteral("Unable to download PDF"), error);
+        co_return;
+    }
+    _showNotice(QStringLiteral("PDF downloaded"), savedPath, QStringLiteral("Open"),
+        [savedPath] { ExternalOpener::openLocalFile(savedPath); });
+}
+
+void DesktopPdfViewerScreen::_showNotice(
+    const QString &title, const QString &message, const QString &actionLabel, std::function<void()> onAction)
+{
+    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
+    if (!messenger) {
+        qDebug().noquote() << "[DesktopPdfViewer] " + title + ": " + message;
+        return;
+    }
+    messenger->hideCurrentSnackBar();
+    SnackBarSpec details;
+    details.title = title;
+    details.font = DesktopText::body().font();
+    details.maxWidth = 560;
+    details.margin = 16;
+    details.background = Qt::white;
+    details.textColor = QColor::fromRgba(DesktopColors::ink);
+    details.borderColor = QColor::fromRgba(DesktopColors::hairline);
+    details.actionLabel = actionLabel;
+    details.onAction = std::move(onAction);
+    // The bar's width less its padding, the action and the close button.
+    const int textWidth = details.maxWidth - 32 - (actionLabel.isEmpty() ? 0 : 110);
+    details.text = fitLines(message, details.font, textWidth, 3);
+    messenger->showSnackBar(details);
+}
+
+void DesktopPdfViewerScreen::_rebuild()
+{
+    static_cast<PdfPageBadge *>(m_badge)->setText(badgeText());
+    QWidget *shown = m_loadingPanel;
+    if (m_failed) {
+        m_failureLabel->setText(m_failureText.isEmpty()
+                ? QStringLiteral("Please check your internet connection and try again.")
+                : m_failureText);
+        shown = m_failurePanel;
+    } else if (!m_loading && m_view) {
+        shown = m_view;
+    }
+    if (m_body->currentWidget() != shown)
+        m_body->setCurrentWidget(shown);
+    emit changed();
+}

@@ -1,0 +1,3 @@
+# Opening a 300-page PDF in the desktop viewer and scrolling it, beside a bare QPdfView program.
+add_executable(bench_pdf pdf/pdf_bench.cpp)
+target_link_libraries(bench_pdf PRIVATE kestovar_app Qt6::PdfWidgets)

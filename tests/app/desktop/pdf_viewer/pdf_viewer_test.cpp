@@ -1,0 +1,486 @@
+#include "shell_fixture.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/media/downloads/downloaded_courses_controller.h"
+#include "app/desktop/media/downloads/downloads_ledger.h"
+#include "platform/launcher/external_opener.h"
+#include "platform/state/controller_registry.h"
+#include "platform/storage/standard_folders.h"
+
+#include <QAbstractButton>
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QPainter>
+#include <QPdfView>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTcpServer>
+#include <QTest>
+
+namespace {
+
+// A small three-page PDF.
+QByteArray threePagePdf()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        for (int page = 1; page <= 3; ++page) {
+            if (page > 1)
+                writer.newPage();
+            painter.setFont(QFont(QStringLiteral("Sans"), 28));
+            painter.drawText(QRect(0, 0, writer.width(), writer.height() / 3), Qt::AlignCenter,
+                QStringLiteral("Chapter notes, page %1").arg(page));
+            painter.drawRect(QRect(200, writer.height() / 2, writer.width() - 400, writer.height() / 4));
+        }
+    }
+    return buffer.data();
+}
+
+const QByteArray &fixture()
+{
+    static const QByteArray bytes = threePagePdf();
+    return bytes;
+}
+
+// Every file below a folder, as paths relative to it.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+// The PDFs below a folder (sidecars left out).
+QStringList pdfsBelow(const QString &folder)
+{
+    return filesBelow(folder).filter(QRegularExpression(QStringLiteral("\\.pdf$")));
+}
+
+Json sidecarOf(const QString &pdf)
+{
+    QFile file(pdf + QStringLiteral(".meta.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return Json();
+    return Json::parse(file.readAll().toStdString(), nullptr, false);
+}
+
+// Whether the downloads ledger names the file.
+bool ledgerNames(const QString &path)
+{
+    const std::optional<Json> ledger = runTask(DownloadsLedger::instance().readDownloadMetadata());
+    if (!ledger || !ledger->is_object())
+        return false;
+    for (const auto &[id, entry] : ledger->items()) {
+        if (entry.is_object() && entry.value("filePath", std::string()) == path.toStdString())
+            return true;
+    }
+    return false;
+}
+
+struct ViewerFixture {
+    ShellFixture f;
+    QList<QUrl> opened;
+
+    ViewerFixture()
+    {
+        ExternalOpener::setLauncher([this](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+    }
+    ~ViewerFixture() { ExternalOpener::setLauncher({}); }
+
+    QString documents() const { return StandardFolders::documents(); }
+    QString library() const { return documents() + QStringLiteral("/pdf_courses"); }
+
+    void servePdf(const QString &path, const QByteArray &body = fixture(), int status = 200,
+        const QByteArray &type = "application/pdf")
+    {
+        f.backend.on("GET", path, FakeResponse::text(body, status, type));
+    }
+
+    DesktopPdfViewerScreen *open(const QString &url, const std::optional<QString> &local = std::nullopt,
+        const QString &title = QStringLiteral("Polity notes"))
+    {
+        auto *viewer = new DesktopPdfViewerScreen(
+            title, url, QStringLiteral("Polity"), std::nullopt, QStringLiteral("General"), local);
+        f.show(viewer, QStringLiteral("/DesktopPdfViewerScreen"));
+        return viewer;
+    }
+
+    static bool waitOpened(DesktopPdfViewerScreen *viewer)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (viewer->isLoading() && timer.elapsed() < 5000)
+            QTest::qWait(5);
+        return !viewer->isLoading();
+    }
+
+    static bool download(DesktopPdfViewerScreen *viewer)
+    {
+        auto run = [](DesktopPdfViewerScreen *viewer) -> QCoro::Task<bool> {
+            co_await viewer->_downloadPdf();
+            co_return true;
+        };
+        return runTask(run(viewer)).value_or(false);
+    }
+
+    static void click(DesktopPdfViewerScreen *viewer, const QString &label, int times = 1)
+    {
+        auto *button = qobject_cast<QAbstractButton *>(findByText(viewer, label));
+        QVERIFY2(button, qPrintable(label));
+        for (int i = 0; i < times; ++i)
+            button->click();
+    }
+};
+
+} // namespace
+
+class PdfViewerTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void addressesOfTheBackend_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("expected"); // "@" stands for the backend origin
+        QTest::newRow("storage path") << "storage/notes/a.pdf"
+                                      << "@/storage/notes/a.pdf";
+        QTest::newRow("bare path") << "notes/a.pdf"
+                                   << "@/storage/notes/a.pdf";
+        QTest::newRow("leading slash, storage") << "/storage/notes/a.pdf"
+                                                << "@/storage/notes/a.pdf";
+        QTest::newRow("leading slash") << "/notes/a.pdf"
+                                       << "@/storage/notes/a.pdf";
+        QTest::newRow("absolute, capitals") << "HTTP://cdn.example/A.pdf"
+                                            << "HTTP://cdn.example/A.pdf";
+        QTest::newRow("absolute, trimmed") << "  https://cdn.example/a.pdf?sig=1 "
+                                           << "https://cdn.example/a.pdf?sig=1";
+    }
+    void addressesOfTheBackend()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, expected);
+        ShellFixture f;
+        const QString origin = f.backend.baseUrl().chopped(1);
+        QCOMPARE(DesktopPdfViewerScreen::pdfUrlFor(url), expected.replace(QLatin1Char('@'), origin));
+    }
+
+    void localFileShowsOnePageAtATimeAndZoomsInSteps()
+    {
+        ViewerFixture v;
+        const QString path = v.f.dir.filePath(QStringLiteral("notes.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fixture());
+        file.close();
+
+        DesktopPdfViewerScreen *viewer = v.open(QString(), path);
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QVERIFY(!viewer->failed());
+        QCOMPARE(viewer->pageCount(), 3);
+        QVERIFY(findByText(viewer, QStringLiteral("Page 1 / 3")));
+        QCOMPARE(viewer->viewer()->pageMode(), QPdfView::PageMode::SinglePage);
+        QVERIFY(viewer->viewer()->isVisible());
+
+        // Paging on past the end of a page turns it.
+        viewer->viewer()->verticalScrollBar()->setValue(viewer->viewer()->verticalScrollBar()->maximum());
+        QTest::keyClick(viewer->viewer(), Qt::Key_PageDown);
+        QTRY_COMPARE(viewer->badgeText(), QStringLiteral("Page 2 / 3"));
+
+        const qreal fitted = viewer->viewer()->zoomFactor();
+        ViewerFixture::click(viewer, QStringLiteral("Zoom in"), 12);
+        QCOMPARE(viewer->zoom(), 3.0);
+        QVERIFY(qAbs(viewer->viewer()->zoomFactor() - 3 * fitted) < 1e-9);
+        ViewerFixture::click(viewer, QStringLiteral("Fit page"));
+        QCOMPARE(viewer->zoom(), 1.0);
+        ViewerFixture::click(viewer, QStringLiteral("Zoom out"), 3);
+        QCOMPARE(viewer->zoom(), 0.75);
+        QVERIFY(qAbs(viewer->viewer()->zoomFactor() - 0.75 * fitted) < 1e-9);
+    }
+
+    void remoteFileScrollsAndIsFetchedWithoutCredentials()
+    {
+        ViewerFixture v;
+        v.f.storeToken(QStringLiteral("secret-token"));
+        v.servePdf(QStringLiteral("/storage/notes/a.pdf"));
+        auto *viewer = new DesktopPdfViewerScreen(QStringLiteral("Notes"), QStringLiteral("notes/a.pdf"),
+            QStringLiteral("Polity"), std::nullopt, QStringLiteral("General"));
+        QCOMPARE(viewer->badgeText(), QStringLiteral("PDF"));
+        v.f.show(viewer, QStringLiteral("/DesktopPdfViewerScreen"));
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QVERIFY2(!viewer->failed(), qPrintable(viewer->failureText()));
+        QCOMPARE(viewer->pageCount(), 3);
+        QCOMPARE(viewer->badgeText(), QStringLiteral("Page 1 / 3"));
+        QCOMPARE(viewer->viewer()->pageMode(), QPdfView::PageMode::MultiPage);
+        const QList<RecordedRequest> requests = v.f.backend.requestsTo(QStringLiteral("/storage/notes/a.pdf"));
+        QCOMPARE(requests.size(), 1);
+        QVERIFY(requests[0].appHeaders().isEmpty());
+
+        // Scrolling to the end reports the last page.
+        viewer->viewer()->verticalScrollBar()->setValue(viewer->viewer()->verticalScrollBar()->maximum());
+        QTRY_COMPARE(viewer->badgeText(), QStringLiteral("Page 3 / 3"));
+    }
+
+    void remoteRepliesThatAreNotAPdfShowTheFailurePanel_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected"); // empty: the document opens
+        const QByteArray html = "<html><body>Sign in again</body></html>";
+        QTest::newRow("403") << 403 << html << "PDF access expired or was denied. Return to the course and try again.";
+        QTest::newRow("404") << 404 << html << "This PDF is no longer available.";
+        QTest::newRow("302 not followed") << 302 << QByteArray() << "The PDF could not be loaded (HTTP 302).";
+        QTest::newRow("HTML with 200") << 200 << html << "The server did not return a valid PDF. Please try again.";
+        QTest::newRow("marker after a BOM") << 200 << QByteArray("\xEF\xBB\xBF") + fixture() << "";
+    }
+    void remoteRepliesThatAreNotAPdfShowTheFailurePanel()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        ViewerFixture v;
+        v.servePdf(QStringLiteral("/storage/a.pdf"), body, status, status == 200 ? "application/pdf" : "text/html");
+        DesktopPdfViewerScreen *viewer = v.open(QStringLiteral("a.pdf"));
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        if (expected.isEmpty()) {
+            QVERIFY2(!viewer->failed(), qPrintable(viewer->failureText()));
+            QCOMPARE(viewer->pageCount(), 3);
+            return;
+        }
+        QVERIFY(viewer->failed());
+        QCOMPARE(viewer->failureText(), expected);
+        QCOMPARE(viewer->badgeText(), QStringLiteral("PDF"));
+        QVERIFY(findByText(viewer, QStringLiteral("Unable to open this PDF")));
+        QVERIFY(findByText(viewer, expected));
+        QVERIFY(!viewer->viewer()->isVisible());
+    }
+
+    void noConnectionAsksToCheckTheConnection()
+    {
+        ViewerFixture v;
+        QTcpServer closed;
+        QVERIFY(closed.listen(QHostAddress::LocalHost));
+        const QString address = QStringLiteral("http://127.0.0.1:%1/a.pdf").arg(closed.serverPort());
+        closed.close();
+        DesktopPdfViewerScreen *viewer = v.open(address);
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QVERIFY(viewer->failed());
+        QVERIFY(findByText(viewer, QStringLiteral("Please check your internet connection and try again.")));
+    }
+
+    void downloadPlansName_data()
+    {
+        QTest::addColumn<QString>("course");
+        QTest::addColumn<QString>("topic"); // "-" for none
+        QTest::addColumn<QString>("subTopic");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("expected"); // below pdf_courses
+        QTest::newRow("title with colon and question mark") << "Polity"
+                                                            << "-"
+                                                            << "General"
+                                                            << "Unit 1: Notes?"
+                                                            << "Polity/General/General/Unit 1_ Notes_-1234.pdf";
+        QTest::newRow("e-book: no topic") << "Economy"
+                                          << "-"
+                                          << "General"
+                                          << "Budget"
+                                          << "Economy/General/General/Budget-1234.pdf";
+        QTest::newRow("blank course, topic given") << "   "
+                                                   << " Constitution "
+                                                   << "Articles"
+                                                   << "A"
+                                                   << "PDF Downloads/Constitution/Articles/A-1234.pdf";
+        QTest::newRow("forbidden characters only") << "???"
+                                                   << " "
+                                                   << ""
+                                                   << ""
+                                                   << "___/General/General/PDF-1234.pdf";
+        QTest::newRow("dots cannot step up") << ".."
+                                             << "."
+                                             << ".."
+                                             << ".."
+                                             << "_/_/_/_-1234.pdf";
+        QTest::newRow("control characters dropped") << QString("Po\x01lity") << "-" << QString("Gen\teral")
+                                                    << QString("a\nb") << "Polity/General/General/ab-1234.pdf";
+        QTest::newRow("separators") << "a/b\\c"
+                                    << "-"
+                                    << "x"
+                                    << "y|z"
+                                    << "a_b_c/x/x/y_z-1234.pdf";
+    }
+    void downloadPlansName()
+    {
+        QFETCH(QString, course);
+        QFETCH(QString, topic);
+        QFETCH(QString, subTopic);
+        QFETCH(QString, title);
+        QFETCH(QString, expected);
+        const std::optional<QString> topicName = topic == QLatin1String("-") ? std::nullopt : std::optional(topic);
+        const DesktopPdfDownloadPlan plan
+            = DesktopPdfViewerScreen::downloadPlan(QStringLiteral("/docs"), course, topicName, subTopic, title, 1234);
+        QCOMPARE(QDir(QStringLiteral("/docs/pdf_courses")).relativeFilePath(QDir::fromNativeSeparators(plan.savedPath)),
+            expected);
+        QCOMPARE(plan.fileName, expected.section(QLatin1Char('/'), -1));
+    }
+
+    void longNamesStayUnderTheFileSystemLimit()
+    {
+        const QString tamil(300, QChar(0x0BA4));
+        const DesktopPdfDownloadPlan plan = DesktopPdfViewerScreen::downloadPlan(
+            QStringLiteral("/docs"), tamil, std::nullopt, tamil, tamil, 1734000000000);
+        QVERIFY(plan.courseFolder.toUtf8().size() <= 200);
+        QVERIFY(plan.courseFolder.startsWith(tamil.left(60)));
+        QVERIFY((plan.fileName + QStringLiteral(".part")).toUtf8().size() <= 255);
+        QVERIFY(plan.fileName.endsWith(QStringLiteral("-1734000000000.pdf")));
+    }
+
+    void downloadSavesTheSameBytesAndRecordsIt()
+    {
+        ViewerFixture v;
+        v.servePdf(QStringLiteral("/storage/notes/a.pdf"));
+        DesktopPdfViewerScreen *viewer
+            = v.open(QStringLiteral("notes/a.pdf?sig=abc"), std::nullopt, QStringLiteral("Unit 1: Notes?"));
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QVERIFY(ViewerFixture::download(viewer));
+
+        const QStringList files = pdfsBelow(v.library());
+        QCOMPARE(files.size(), 1);
+        QVERIFY(QRegularExpression(QStringLiteral("^Polity/General/General/Unit 1_ Notes_-\\d{13}\\.pdf$"))
+                    .match(files[0])
+                    .hasMatch());
+        const QString saved = v.library() + QLatin1Char('/') + files[0];
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), fixture());
+        QCOMPARE(filesBelow(v.library()), QStringList({ files[0], files[0] + QStringLiteral(".meta.json") }));
+
+        // The library knows it by its sidecar only, and the Downloads lists were refreshed.
+        const Json sidecar = sidecarOf(saved);
+        QCOMPARE(sidecar.value("contentType", std::string()), std::string("pdf"));
+        QCOMPARE(sidecar.value("title", std::string()), std::string("Unit 1: Notes?"));
+        QCOMPARE(sidecar.value("course", std::string()), std::string("Polity"));
+        QCOMPARE(sidecar.value("topic", std::string()), std::string("General"));
+        QCOMPARE(sidecar.value("subTopic", std::string()), std::string("General"));
+        QCOMPARE(QString::fromStdString(sidecar.value("sourceUrl", std::string())),
+            v.f.backend.url(QStringLiteral("storage/notes/a.pdf")));
+        QVERIFY(!ledgerNames(QDir::toNativeSeparators(saved)));
+        auto *downloads = ControllerRegistry::instance().find<DownloadedCoursesController>();
+        QCOMPARE(downloads->allDownloadedPdfs().size(), 1);
+
+        QCOMPARE(v.f.noticeTitle(), QStringLiteral("PDF downloaded"));
+        QPushButton *action = v.f.messenger->currentAction();
+        QVERIFY(action);
+        QCOMPARE(action->text(), QStringLiteral("Open"));
+        // The notice waits for its action.
+        QTest::qWait(4500);
+        QVERIFY(v.f.messenger->currentAction());
+        action->click();
+        QCOMPARE(v.opened, QList<QUrl> { QUrl::fromLocalFile(saved) });
+        QVERIFY(!v.f.messenger->isShowing());
+    }
+
+    void localFileIsCopiedAsANewSavedPdf()
+    {
+        ViewerFixture v;
+        const QString saved = v.f.dir.filePath(QStringLiteral("saved.pdf"));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fixture());
+        file.close();
+        DesktopPdfViewerScreen *viewer = v.open(QString(), saved);
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QVERIFY(ViewerFixture::download(viewer));
+        const QStringList files = pdfsBelow(v.library());
+        QCOMPARE(files.size(), 1);
+        const QString copy = v.library() + QLatin1Char('/') + files[0];
+        QFile copied(copy);
+        QVERIFY(copied.open(QIODevice::ReadOnly));
+        QCOMPARE(copied.readAll(), fixture());
+        QCOMPARE(QString::fromStdString(sidecarOf(copy).value("sourceUrl", std::string())), saved);
+    }
+
+    void failedDownloadsLeaveNothingBehind_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("404") << 404 << QByteArray("missing") << "Exception: Download failed (404)";
+        QTest::newRow("HTML with 200") << 200 << QByteArray(4000, 'x')
+                                       << "The server did not return a valid PDF. Please try again.";
+        QTest::newRow("302 not followed") << 302 << QByteArray() << "The PDF could not be loaded (HTTP 302).";
+    }
+    void failedDownloadsLeaveNothingBehind()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, expected);
+        ViewerFixture v;
+        v.servePdf(QStringLiteral("/storage/a.pdf"), body, status, "text/html");
+        DesktopPdfViewerScreen *viewer = v.open(QStringLiteral("a.pdf"));
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QVERIFY(ViewerFixture::download(viewer));
+        QCOMPARE(v.f.noticeTitle(), QStringLiteral("Unable to download PDF"));
+        QCOMPARE(v.f.notice(), expected);
+        QVERIFY(!v.f.messenger->currentAction());
+        // The folders stay, with no file in them; nothing was recorded.
+        QVERIFY(QDir(v.library() + QStringLiteral("/Polity/General/General")).exists());
+        QCOMPARE(filesBelow(v.library()), QStringList());
+    }
+
+    void aLinkedFolderCannotLeadOutOfTheLibrary()
+    {
+        ViewerFixture v;
+        v.servePdf(QStringLiteral("/storage/a.pdf"));
+        const QString outside = v.f.dir.filePath(QStringLiteral("outside"));
+        QVERIFY(QDir().mkpath(outside));
+        QVERIFY(QDir().mkpath(v.library()));
+        QVERIFY(QFile::link(outside, v.library() + QStringLiteral("/Polity")));
+        DesktopPdfViewerScreen *viewer = v.open(QStringLiteral("a.pdf"));
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QVERIFY(ViewerFixture::download(viewer));
+        QCOMPARE(v.f.noticeTitle(), QStringLiteral("Unable to download PDF"));
+        QCOMPARE(filesBelow(outside), QStringList());
+    }
+
+    void grabAt1280x720()
+    {
+        const QString folder = grabFolder();
+        if (folder.isEmpty())
+            QSKIP("KESTOVAR_GRAB_DIR not set");
+        ViewerFixture v;
+        v.servePdf(QStringLiteral("/storage/notes/a.pdf"));
+        v.servePdf(QStringLiteral("/storage/gone.pdf"), "gone", 404, "text/html");
+        DesktopPdfViewerScreen *viewer = v.open(
+            QStringLiteral("notes/a.pdf"), std::nullopt, QStringLiteral("Indian Polity - Part 1: The Constitution"));
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QVERIFY(ViewerFixture::download(viewer));
+        QTest::qWait(300);
+        QVERIFY(v.f.root->grab().save(folder + QStringLiteral("/pdf_viewer_remote.png")));
+        v.f.messenger->hideCurrentSnackBar();
+        ViewerFixture::click(viewer, QStringLiteral("Zoom in"), 2);
+        QTest::qWait(300);
+        QVERIFY(v.f.root->grab().save(folder + QStringLiteral("/pdf_viewer_zoomed.png")));
+        DesktopPdfViewerScreen *failed = v.open(QStringLiteral("gone.pdf"), std::nullopt, QStringLiteral("Old notes"));
+        QVERIFY(ViewerFixture::waitOpened(failed));
+        QVERIFY(v.f.root->grab().save(folder + QStringLiteral("/pdf_viewer_failed.png")));
+    }
+};
+
+KESTOVAR_TEST(PdfViewerTest)
+
+#include "pdf_viewer_test.moc"
