@@ -6,7 +6,7 @@
 
 class QPainter;
 
-// Glyphs of the lesson players, drawn as vectors on a 24 px grid.
+// The icons of the lesson players, by what they stand for.
 enum class PlayerGlyph { play, pause, playOff, fullscreen, fullscreenExit, speed };
 
 void paintPlayerGlyph(QPainter &painter, const QRectF &rect, PlayerGlyph glyph, const QColor &color);
