@@ -1,12 +1,12 @@
 #include "desktop_pdf_viewer.h"
 
-#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/widget/kit/label.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/restapi/api_url.h"
 #include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/scaffold_messenger.h"
@@ -229,13 +229,7 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
     m_body->addWidget(m_failurePanel);
 
     auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
-    content->setPalette(palette);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = desktopPageColumn(content);
     column->addWidget(bar);
     column->addWidget(m_body, 1);
     auto *scope = new DesktopThemeScope(content, this);

@@ -1,14 +1,14 @@
 #include "app/desktop/desktop_video_player.h"
 
-#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
-#include "app/widget/kit/label.h"
 #include "app/desktop/kit/desktop_paint.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/media/desktop_native_media_player.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
 #include "app/desktop/media/desktop_web_media_player.h"
 #include "app/desktop/policy/desktop_back.h"
+#include "app/widget/kit/label.h"
 #include "platform/launcher/external_opener.h"
 
 #include <QDebug>
@@ -48,13 +48,7 @@ QWidget *lessonMessagePage(QWidget *owner, const QString &title, const QString &
     const std::function<void()> &openInBrowser)
 {
     auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
-    content->setPalette(palette);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = desktopPageColumn(content);
     auto *bar = new DesktopPageBar(title);
     QObject::connect(bar, &DesktopPageBar::back, owner, [owner] { desktopBack(owner); });
     column->addWidget(bar);

@@ -147,6 +147,18 @@ QLinearGradient desktopBrandGradient(const QRectF &rect)
     return gradient;
 }
 
+QVBoxLayout *desktopPageColumn(QWidget *content)
+{
+    content->setAutoFillBackground(true);
+    QPalette palette = content->palette();
+    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
+    content->setPalette(palette);
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    return column;
+}
+
 DesktopTextStyle DesktopTheme::buttonText()
 {
     // Family, weight and size only: each button kind brings its own colour.

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QWidget>
 
+class QVBoxLayout;
+
 class QStyle;
 
 // Colour tokens of the desktop layout, listed once by role.
@@ -82,6 +84,9 @@ DesktopShadow cover();
 
 // Top-left to bottom-right through deep brand, brand and bright brand.
 QLinearGradient desktopBrandGradient(const QRectF &rect);
+
+// Lays a pushed page's content out as one column without margins or spacing, on the page background.
+QVBoxLayout *desktopPageColumn(QWidget *content);
 
 // What a scope applies to its subtree: palette, font and the desktop style.
 struct DesktopThemeRecord {

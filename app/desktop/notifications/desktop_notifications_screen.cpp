@@ -141,13 +141,7 @@ DesktopNotificationsScreen::DesktopNotificationsScreen(QWidget *parent)
 {
     setObjectName(QStringLiteral("desktopNotificationsScreen"));
     auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
-    content->setPalette(palette);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = desktopPageColumn(content);
     column->addWidget(_header());
     m_bodySlot = new QVBoxLayout;
     m_bodySlot->setContentsMargins(0, 0, 0, 0);

@@ -55,13 +55,7 @@ DesktopPolicyScreen::DesktopPolicyScreen(const QString &title, const QString &sl
 {
     setObjectName(QStringLiteral("desktopPolicyScreen"));
     auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    QPalette palette = content->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
-    content->setPalette(palette);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+    auto *column = desktopPageColumn(content);
     auto *bar = new DesktopPageBar(title);
     connect(bar, &DesktopPageBar::back, this, [this] { desktopBack(this); });
     column->addWidget(bar);
