@@ -1,7 +1,10 @@
 # Memory of the program and its web-engine processes around one hosted lesson, and the time from
 # opening it to the first progress report of a local stand-in page. `bench_webplayer` prints them.
-add_executable(bench_webplayer webplayer/webplayer_bench.cpp)
-target_link_libraries(bench_webplayer PRIVATE kestovar_test_support)
-target_include_directories(bench_webplayer PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
-target_compile_definitions(bench_webplayer PRIVATE KESTOVAR_BENCH_WEB_MODULE="${KESTOVAR_DATA_DIR}/web.so")
-add_dependencies(bench_webplayer kestovar_web)
+# Needs the tests' fake backend: built when the tests are.
+if(TARGET kestovar_test_support)
+  add_executable(bench_webplayer webplayer/webplayer_bench.cpp)
+  target_link_libraries(bench_webplayer PRIVATE kestovar_test_support)
+  target_include_directories(bench_webplayer PRIVATE "${CMAKE_SOURCE_DIR}/tests/support")
+  target_compile_definitions(bench_webplayer PRIVATE KESTOVAR_BENCH_WEB_MODULE="${KESTOVAR_DATA_DIR}/web.so")
+  add_dependencies(bench_webplayer kestovar_web)
+endif()
