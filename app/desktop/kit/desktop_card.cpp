@@ -1,5 +1,6 @@
 #include "desktop_card.h"
 
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/shadow_underlay.h"
 
 #include <QEnterEvent>
@@ -46,15 +47,7 @@ DesktopCard::DesktopCard(QWidget *child, QWidget *parent)
 
 void DesktopCard::setChild(QWidget *child)
 {
-    if (m_child == child)
-        return;
-    if (m_child) {
-        layout()->removeWidget(m_child);
-        m_child->deleteLater();
-    }
-    m_child = child;
-    if (m_child)
-        layout()->addWidget(m_child);
+    m_child = swapLayoutChild(this, m_child, child);
 }
 
 DesktopHoverLift::DesktopHoverLift(QWidget *child, QWidget *parent)

@@ -1,5 +1,7 @@
 #include "desktop_theme.h"
 
+#include "app/widget/kit/body_slot.h"
+
 #include <QApplication>
 #include <QChildEvent>
 #include <QDialog>
@@ -280,15 +282,7 @@ DesktopThemeScope::DesktopThemeScope(QWidget *child, QWidget *parent)
 
 void DesktopThemeScope::setChild(QWidget *child)
 {
-    if (m_child == child)
-        return;
-    if (m_child) {
-        layout()->removeWidget(m_child);
-        m_child->deleteLater();
-    }
-    m_child = child;
-    if (m_child)
-        layout()->addWidget(m_child);
+    m_child = swapLayoutChild(this, m_child, child);
 }
 
 void DesktopThemeScope::_reapply()

@@ -6,3 +6,7 @@ class QWidget;
 // Puts a page's fresh body into its scroll area. The old body is hidden at once and deleted later:
 // the swap may run from a click on a widget inside it.
 void swapScrollBody(QScrollArea *scroll, QWidget *fresh);
+
+// Replaces the one child of a widget whose layout holds just that child; the old one is deleted later.
+// Answers the new child, for the caller to keep.
+QWidget *swapLayoutChild(QWidget *owner, QWidget *current, QWidget *fresh);
