@@ -96,14 +96,9 @@ QCoro::Task<Json> ApiServices::updateProfile(QString name, QString dob, QString 
     form.addText(QStringLiteral("pin_code"), pinCode);
     form.addText(QStringLiteral("address"), address);
     form.addText(QStringLiteral("father_name"), fatherName);
-    std::optional<Json> decoded;
-    try {
-        auto sending = postMultipart(ApiUrl::endpoint(ApiPath::profileUpdate), form, false);
-        auto result = co_await std::move(sending);
-        decoded = result.json();
-    } catch (const std::exception &e) {
-        logFailure("updateProfile failed:", e);
-    }
+    auto sending
+        = postMultipartJson(ApiUrl::endpoint(ApiPath::profileUpdate), std::move(form), "updateProfile failed:");
+    const std::optional<Json> decoded = co_await std::move(sending);
     co_return decoded ? *decoded : failureMap(500, "Something went Wrong!");
 }
 
@@ -152,14 +147,9 @@ QCoro::Task<Json> ApiServices::updateProfileImg(QString imagePath)
     MultipartForm form;
     if (!imagePath.isEmpty())
         form.addFile(QStringLiteral("profile"), imagePath);
-    std::optional<Json> decoded;
-    try {
-        auto sending = postMultipart(ApiUrl::endpoint(ApiPath::profileImageUpdate), form, false);
-        auto result = co_await std::move(sending);
-        decoded = result.json();
-    } catch (const std::exception &e) {
-        logFailure("updateProfileImg failed:", e);
-    }
+    auto sending
+        = postMultipartJson(ApiUrl::endpoint(ApiPath::profileImageUpdate), std::move(form), "updateProfileImg failed:");
+    const std::optional<Json> decoded = co_await std::move(sending);
     if (decoded)
         co_return *decoded;
     Json failed = Json::object();

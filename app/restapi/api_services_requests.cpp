@@ -194,6 +194,19 @@ Json failureMap(int statusCode, const char *message)
 }
 
 // Network error texts can carry the address; the log shows it redacted.
+QCoro::Task<std::optional<Json>> postMultipartJson(QString url, MultipartForm form, const char *what)
+{
+    std::optional<Json> decoded;
+    try {
+        auto sending = postMultipart(std::move(url), std::move(form), false);
+        const HttpReply reply = co_await std::move(sending);
+        decoded = reply.json();
+    } catch (const std::exception &e) {
+        logFailure(what, e);
+    }
+    co_return decoded;
+}
+
 void logFailure(const char *what, const std::exception &error)
 {
     qDebug().noquote() << QStringLiteral("[ApiServices] %1 %2")

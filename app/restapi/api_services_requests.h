@@ -76,6 +76,8 @@ QCoro::Task<EnvelopeReply> getCachedWithToken(QString url, CachePlan plan);
 // A multipart POST with the bearer token (and Accept when asked); the content type with its boundary
 // comes from the body.
 QCoro::Task<HttpReply> postMultipart(QString url, MultipartForm form, bool withAccept);
+// The same without Accept, read as JSON: nothing when the upload fails or the reply is not JSON (logged).
+QCoro::Task<std::optional<Json>> postMultipartJson(QString url, MultipartForm form, const char *what);
 // Data-map operations: nothing without a token (no request), nothing on any failure.
 QCoro::Task<std::optional<Json>> dataMapRequest(QString url, Json body);
 

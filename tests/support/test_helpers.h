@@ -2,18 +2,18 @@
 
 #include <QColor>
 #include <QCoroTask>
-#include <QImage>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QTest>
 #include <QWidget>
 
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 // Runs a task to completion on the event loop. Answers nothing when it takes longer than the limit;
 // the task then goes on in the background and may finish later without harm.
-template<typename T>
-std::optional<T> runTask(QCoro::Task<T> task, int timeoutMs = 5000)
+template <typename T> std::optional<T> runTask(QCoro::Task<T> task, int timeoutMs = 5000)
 {
     struct State {
         std::optional<T> value;
@@ -37,6 +37,25 @@ std::optional<T> runTask(QCoro::Task<T> task, int timeoutMs = 5000)
     if (state->error)
         std::rethrow_exception(state->error);
     return state->value;
+}
+
+// Runs a task to its end and answers its value; throws when it takes longer than the limit.
+template <typename T> T runOrThrow(QCoro::Task<T> task, int timeoutMs = 20000)
+{
+    std::optional<T> result = runTask(std::move(task), timeoutMs);
+    if (!result)
+        throw std::runtime_error("the task did not finish");
+    return std::move(*result);
+}
+
+// The same for a task without a value.
+inline void finishOrThrow(QCoro::Task<> task, int timeoutMs = 20000)
+{
+    auto wrapped = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
+        co_await std::move(inner);
+        co_return true;
+    };
+    runOrThrow(wrapped(std::move(task)), timeoutMs);
 }
 
 // The picture as PNG bytes.

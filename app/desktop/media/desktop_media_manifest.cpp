@@ -1,9 +1,9 @@
 #include "app/desktop/media/desktop_media_manifest.h"
 
-#include "platform/storage/standard_folders.h"
+#include "app/desktop/media/downloads/desktop_offline_library.h"
+#include "platform/storage/safe_path.h"
 
 #include <QDir>
-#include <QFileInfo>
 
 #include <array>
 
@@ -65,18 +65,6 @@ std::optional<QUrl> webAddress(const QString &text)
     if ((scheme != QLatin1String("http") && scheme != QLatin1String("https")) || url.host().isEmpty())
         return std::nullopt;
     return url;
-}
-
-QString canonicalPath(const QString &path)
-{
-    const QFileInfo info(path);
-    QString canonical = info.canonicalFilePath();
-    if (!canonical.isEmpty())
-        return canonical;
-    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (!parent.isEmpty())
-        return parent + QLatin1Char('/') + info.fileName();
-    return QDir::cleanPath(info.absoluteFilePath());
 }
 
 } // namespace
@@ -250,7 +238,7 @@ std::optional<DesktopMediaSource> DesktopMediaCompatibility::_resolveVideoSource
         if (!desktopIsOfflineLibraryPath(path))
             return std::nullopt;
         return DesktopMediaSource { DesktopPlaybackKind::offlineFile, DesktopMediaProvider::localFile,
-            QUrl::fromLocalFile(canonicalPath(path)) };
+            QUrl::fromLocalFile(SafePath::resolved(path)) };
     }
     const std::optional<QUrl> url = webAddress(value);
     if (!url)
@@ -368,25 +356,5 @@ int DesktopMediaCompatibility::durationFromText(const QString &text)
 
 bool desktopIsOfflineLibraryPath(const QString &path)
 {
-    if (path.isEmpty() || !QDir::isAbsolutePath(path))
-        return false;
-#ifdef Q_OS_WIN
-    const Qt::CaseSensitivity sensitivity = Qt::CaseInsensitive;
-#else
-    const Qt::CaseSensitivity sensitivity = Qt::CaseSensitive;
-#endif
-    const QStringList target = canonicalPath(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    const QString documents = StandardFolders::documents();
-    for (const char *folder : { "video_courses", "pdf_courses" }) {
-        const QStringList root = canonicalPath(QDir(documents).filePath(QLatin1String(folder)))
-                                     .split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        if (target.size() <= root.size())
-            continue;
-        bool inside = true;
-        for (qsizetype i = 0; i < root.size() && inside; ++i)
-            inside = target[i].compare(root[i], sensitivity) == 0;
-        if (inside)
-            return true;
-    }
-    return false;
+    return !path.isEmpty() && QDir::isAbsolutePath(path) && DesktopOfflineLibrary::isInsideLibrary(path);
 }

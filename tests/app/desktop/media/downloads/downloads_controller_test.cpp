@@ -46,23 +46,6 @@ ScriptedFileServer::Route routeOf(const QByteArray &data)
     return route;
 }
 
-template <typename T> T run(QCoro::Task<T> task, int timeoutMs = 20000)
-{
-    std::optional<T> result = runTask(std::move(task), timeoutMs);
-    if (!result)
-        throw std::runtime_error("the task did not finish");
-    return *result;
-}
-
-void runVoid(QCoro::Task<> task, int timeoutMs = 20000)
-{
-    auto wrapped = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    };
-    run(wrapped(std::move(task)), timeoutMs);
-}
-
 Json ledger()
 {
     const std::optional<Json> parsed = parseJson(readFile(DownloadsLedger::metadataFile()));
@@ -93,11 +76,11 @@ class DownloadedCoursesControllerTest : public QObject
     QString start(const QString &route, const QString &name = "lesson_720p.mp4")
     {
         const QString path = videoPath(name);
-        return run(m_controller->startVideoDownload(name, path, "Maths", "720p", QFileInfo(path).path(), "Algebra",
-            "Sets", m_server->url(route) + "?sig=SECRET", "Lesson"));
+        return runOrThrow(m_controller->startVideoDownload(name, path, "Maths", "720p", QFileInfo(path).path(),
+            "Algebra", "Sets", m_server->url(route) + "?sig=SECRET", "Lesson"));
     }
 
-    void waitIdle() { runVoid(m_controller->whenIdle()); }
+    void waitIdle() { finishOrThrow(m_controller->whenIdle()); }
 
     DownloadTaskView rowOf(const QString &taskId) const
     {
@@ -178,7 +161,7 @@ private slots:
         QCOMPARE(writes(-1, { 0, 3, 4, 8, 9, 14 }), QList<int>({ 4, 9, 14 }));
         QCOMPARE(writes(95, { 97, 98, 99, 99 }), QList<int>({ 99, 99 }));
         QCOMPARE(writes(92, { 97, 98 }), QList<int>({ 97 }));
-        runVoid(DownloadsLedger::instance().removeTask("none")); // queued after the merges
+        finishOrThrow(DownloadsLedger::instance().removeTask("none")); // queued after the merges
         QCOMPARE(text(ledger()["local_1"], "progress"), QString("97"));
     }
 
@@ -266,7 +249,7 @@ private slots:
         route.hold = true;
         m_server->setRoute("/v.mp4", route);
         const QString id = start("/v.mp4");
-        runVoid(m_controller->cancelDownload(rowOf(id)));
+        finishOrThrow(m_controller->cancelDownload(rowOf(id)));
         waitIdle();
         const Json entry = ledger()[id.toStdString()];
         QCOMPARE(text(entry, "status"), QString("cancelled"));
@@ -312,11 +295,11 @@ private slots:
         entry["backend"] = DownloadedCoursesController::backendMarker;
         writeFile(DownloadsLedger::metadataFile(), QByteArray::fromStdString(dumpJson(Json { { "local_1", entry } })));
 
-        runVoid(m_controller->refreshDownloadTasks());
+        finishOrThrow(m_controller->refreshDownloadTasks());
         const DownloadTaskView row = rowOf("local_1");
         QCOMPARE(row.status, DownloadTaskState::failed);
         QCOMPARE(row.progress, 40);
-        runVoid(m_controller->retryDownload(row));
+        finishOrThrow(m_controller->retryDownload(row));
         QCOMPARE(m_snacks, QStringList({ "ok Retry started / lesson_720p.mp4" }));
         waitIdle();
         QCOMPARE(readFile(videoPath()), data);
@@ -326,7 +309,7 @@ private slots:
         QCOMPARE(text(after.begin().value(), "videoTitle"), QString("Lesson"));
 
         // The entry is gone now: a second retry of the old row fails with the Part's words.
-        runVoid(m_controller->retryDownload(row));
+        finishOrThrow(m_controller->retryDownload(row));
         QCOMPARE(m_snacks.last(), QString("error Retry failed / Exception: Download metadata not found."));
     }
 
@@ -340,15 +323,15 @@ private slots:
         entry["status"] = "failed";
         entry["sourceUrl"] = m_server->url("/v.mp4").toStdString();
         writeFile(DownloadsLedger::metadataFile(), QByteArray::fromStdString(dumpJson(Json { { "local_1", entry } })));
-        runVoid(m_controller->refreshDownloadTasks());
+        finishOrThrow(m_controller->refreshDownloadTasks());
         const DownloadTaskView row = rowOf("local_1");
         QCOMPARE(row.filePath, outside);
-        runVoid(m_controller->retryDownload(row));
+        finishOrThrow(m_controller->retryDownload(row));
         QCOMPARE(m_snacks.last(),
             QString("error Retry failed / Exception: This file cannot be saved outside the "
                     "offline library."));
         writeFile(DownloadsLedger::metadataFile(), QByteArray::fromStdString(dumpJson(Json { { "local_1", entry } })));
-        runVoid(m_controller->removeDownloadTask(row));
+        finishOrThrow(m_controller->removeDownloadTask(row));
         QCOMPARE(readFile(StandardFolders::documents() + "/victim.mp4.part"), QByteArray("keep"));
         QVERIFY(!ledger().contains("local_1"));
         QCOMPARE(m_server->requestCount("/v.mp4"), 0);
@@ -361,12 +344,12 @@ private slots:
         m_server->setRoute("/a.mp4", route);
         m_server->setRoute("/b.mp4", route);
         writeFile(StandardFolders::documents() + "/pdf_courses/C/x.pdf", "pdf");
-        runVoid(m_controller->calculateStorageUsed());
+        finishOrThrow(m_controller->calculateStorageUsed());
         QVERIFY(m_controller->pdfStorageMB.value() > 0);
         const QString a = start("/a.mp4", "a.mp4");
         const QString b = start("/b.mp4", "b.mp4");
         QCOMPARE(m_controller->downloadTasks.value().size(), 2);
-        runVoid(m_controller->purgeOfflineLibrary());
+        finishOrThrow(m_controller->purgeOfflineLibrary());
         // The cancelled transfers may already show as issues; none runs any more.
         for (const DownloadTaskView &row : m_controller->downloadTasks.value())
             QVERIFY(!DownloadTaskView::isActive(row.status));

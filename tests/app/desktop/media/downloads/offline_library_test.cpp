@@ -40,23 +40,6 @@ QByteArray readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
-template <typename T> T run(QCoro::Task<T> task)
-{
-    std::optional<T> result = runTask(std::move(task));
-    if (!result)
-        throw std::runtime_error("the task did not finish");
-    return *result;
-}
-
-void runVoid(QCoro::Task<> task)
-{
-    auto wrapped = [](QCoro::Task<> inner) -> QCoro::Task<bool> {
-        co_await std::move(inner);
-        co_return true;
-    };
-    run(wrapped(std::move(task)));
-}
-
 } // namespace
 
 class OfflineLibraryTest : public QObject
@@ -116,7 +99,8 @@ private slots:
         writeFile(documents() + "/video_courses/Maths/x.mp4.part", "p");
         writeFile(documents() + "/video_courses/Maths/notes.txt", "t");
         const bool video = relative.startsWith("video_courses");
-        const QList<DesktopOfflineMediaRecord> items = run(video ? library.listVideoItems() : library.listPdfItems());
+        const QList<DesktopOfflineMediaRecord> items
+            = runOrThrow(video ? library.listVideoItems() : library.listPdfItems());
         QCOMPARE(items.size(), 1);
         const DesktopOfflineMediaRecord &item = items.first();
         QCOMPARE(item.path, path);
@@ -126,14 +110,14 @@ private slots:
         QCOMPARE(item.topic, QString("General"));
         QCOMPARE(item.quality, QString());
         QCOMPARE(item.size, QString("1.50 MB"));
-        QCOMPARE(run(video ? library.totalVideoBytes() : library.totalPdfBytes()), qint64(1572864));
+        QCOMPARE(runOrThrow(video ? library.totalVideoBytes() : library.totalPdfBytes()), qint64(1572864));
     }
 
     void sidecarIsOneLineInKeyOrderAndWins()
     {
         const QString path = documents() + "/video_courses/Maths/Algebra/lesson_720p.mp4";
         writeFile(path, "");
-        runVoid(library.recordVideoDownload("lesson_720p.mp4", path, " Maths Pro ", "720p",
+        finishOrThrow(library.recordVideoDownload("lesson_720p.mp4", path, " Maths Pro ", "720p",
             "https://cdn.example/v.mp4?sig=SECRET&exp=1#t", "Sets", "  Sets lesson  ", "Algebra"));
         const QByteArray expected = "{\"contentType\":\"video\",\"filePath\":\"" + path.toUtf8()
             + "\",\"fileName\":\"lesson_720p.mp4\",\"title\":\"  Sets lesson  \",\"packageTitle\":\" Maths Pro "
@@ -141,7 +125,7 @@ private slots:
               "\"sourceUrl\":\"https://cdn.example/v.mp4\",\"downloadedAt\":\"2026-03-09T14:05:07.250\"}";
         QCOMPARE(readFile(path + ".meta.json"), expected);
 
-        const DesktopOfflineMediaRecord item = run(library.listVideoItems()).first();
+        const DesktopOfflineMediaRecord item = runOrThrow(library.listVideoItems()).first();
         QCOMPARE(item.title, QString("Sets lesson"));
         QCOMPARE(item.course, QString("Maths Pro"));
         QCOMPARE(item.topic, QString("Algebra"));
@@ -152,8 +136,8 @@ private slots:
         // A PDF sidecar has no quality; a second record replaces the first whole.
         const QString pdf = documents() + "/pdf_courses/C/T/S/doc-1.pdf";
         writeFile(pdf, "%PDF");
-        runVoid(library.recordPdfDownload("doc-1.pdf", pdf, "C", "u", "S", "first", "T"));
-        runVoid(library.recordPdfDownload("doc-1.pdf", pdf, "C", "u", "S", "second", "T"));
+        finishOrThrow(library.recordPdfDownload("doc-1.pdf", pdf, "C", "u", "S", "first", "T"));
+        finishOrThrow(library.recordPdfDownload("doc-1.pdf", pdf, "C", "u", "S", "second", "T"));
         const QByteArray pdfSidecar = readFile(pdf + ".meta.json");
         QVERIFY(pdfSidecar.startsWith("{\"contentType\":\"pdf\""));
         QVERIFY(!pdfSidecar.contains("quality") && !pdfSidecar.contains("first") && pdfSidecar.contains("second"));
@@ -176,7 +160,7 @@ private slots:
         const QString path = documents() + "/video_courses/Maths/Algebra/a_b.mp4";
         writeFile(path, "v");
         writeFile(path + ".meta.json", sidecar);
-        const DesktopOfflineMediaRecord item = run(library.listVideoItems()).first();
+        const DesktopOfflineMediaRecord item = runOrThrow(library.listVideoItems()).first();
         QCOMPARE(item.course, QString("Maths"));
         QCOMPARE(item.subTopic, QString("Algebra"));
         QVERIFY(item.title == "a b" || item.title == "[]");
@@ -188,7 +172,7 @@ private slots:
         writeFile(documents() + "/video_courses/New/b/c.mp4", "v", 100);
         writeFile(documents() + "/video_courses/New/B/d.mp4", "v", 200);
         writeFile(documents() + "/video_courses/New/B/e.mp4", "v", 250);
-        const CourseGroups groups = run(library.groupVideoCourses());
+        const CourseGroups groups = runOrThrow(library.groupVideoCourses());
         QCOMPARE(groups.size(), size_t(2));
         QCOMPARE(groups[0].first, QString("New"));
         QCOMPARE(groups[0].second, QStringList({ "B", "b" }));
@@ -204,7 +188,7 @@ private slots:
         writeFile(gone + ".meta.json", "{}");
         writeFile(gone + ".part", "p");
         writeFile(documents() + "/pdf_courses/B/x.pdf.meta.json", "{}");
-        runVoid(library.repair());
+        finishOrThrow(library.repair());
         QVERIFY(QFile::exists(kept + ".meta.json"));
         QVERIFY(!QFile::exists(gone + ".meta.json"));
         QVERIFY(QFile::exists(gone + ".part"));
@@ -216,17 +200,17 @@ private slots:
         const QString path = documents() + "/video_courses/Maths/Algebra/a.mp4";
         writeFile(path, "v");
         writeFile(path + ".meta.json", "{}");
-        runVoid(library.deleteVideo(path));
+        finishOrThrow(library.deleteVideo(path));
         QVERIFY(!QFile::exists(path) && !QFile::exists(path + ".meta.json"));
         QVERIFY(!QFileInfo::exists(documents() + "/video_courses"));
         QVERIFY(QFileInfo(documents()).isDir());
-        QVERIFY(run(library.listVideoItems()).isEmpty());
+        QVERIFY(runOrThrow(library.listVideoItems()).isEmpty());
         QVERIFY(QFileInfo(documents() + "/video_courses").isDir());
 
         // A folder that still holds something stays.
         writeFile(documents() + "/pdf_courses/B/E-book/one.pdf", "1");
         writeFile(documents() + "/pdf_courses/B/two.pdf", "2");
-        runVoid(library.deleteVideo(documents() + "/pdf_courses/B/E-book/one.pdf"));
+        finishOrThrow(library.deleteVideo(documents() + "/pdf_courses/B/E-book/one.pdf"));
         QVERIFY(!QFileInfo::exists(documents() + "/pdf_courses/B/E-book"));
         QVERIFY(QFile::exists(documents() + "/pdf_courses/B/two.pdf"));
     }
@@ -245,27 +229,28 @@ private slots:
         writeFile(documents() + "/elsewhere/a.mp4", "v");
         QDir().mkpath(documents() + "/video_courses");
         QVERIFY(QFile::link(documents() + "/elsewhere", documents() + "/video_courses/link"));
-        QVERIFY_THROWS_EXCEPTION(std::exception, runVoid(library.deleteVideo(documents() + "/" + relative)));
+        QVERIFY_THROWS_EXCEPTION(std::exception, finishOrThrow(library.deleteVideo(documents() + "/" + relative)));
         QVERIFY_THROWS_EXCEPTION(std::exception,
-            runVoid(library.recordVideoDownload("a.mp4", documents() + "/" + relative, "C", "q", "u", "S", "T", "T")));
+            finishOrThrow(
+                library.recordVideoDownload("a.mp4", documents() + "/" + relative, "C", "q", "u", "S", "T", "T")));
         QVERIFY(QFile::exists(documents() + "/downloads_metadata.json"));
         QVERIFY(QFile::exists(documents() + "/elsewhere/a.mp4"));
         QVERIFY(!QFile::exists(documents() + "/elsewhere/a.mp4.meta.json"));
         // The linked folder adds nothing to the scan.
-        QVERIFY(run(library.listVideoItems()).isEmpty());
+        QVERIFY(runOrThrow(library.listVideoItems()).isEmpty());
     }
 
     void clearAllKeepsWhatIsOutsideTheRoots()
     {
-        runVoid(library.clearAll()); // neither root present
+        finishOrThrow(library.clearAll()); // neither root present
         writeFile(documents() + "/video_courses/C/a.mp4", "v");
         writeFile(documents() + "/pdf_courses/C/a.pdf", "p");
         writeFile(documents() + "/downloads_metadata.json", "{}");
-        runVoid(library.clearAll());
+        finishOrThrow(library.clearAll());
         QVERIFY(!QFileInfo::exists(documents() + "/video_courses"));
         QVERIFY(!QFileInfo::exists(documents() + "/pdf_courses"));
         QVERIFY(QFile::exists(documents() + "/downloads_metadata.json"));
-        QCOMPARE(run(library.totalVideoBytes()), qint64(0));
+        QCOMPARE(runOrThrow(library.totalVideoBytes()), qint64(0));
     }
 };
 
