@@ -1,6 +1,7 @@
 // The response cache of ApiClient: one preference per request, "api_cache_v3_" + key.
 #include "app/restapi/api_client.h"
 
+#include "app/restapi/notice_sink.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/rest_log.h"
 #include "platform/async/clock.h"
@@ -10,6 +11,7 @@
 namespace {
 
 const QString kCachePrefix = QStringLiteral("api_cache_v3_");
+const QString kRefreshFailed = QStringLiteral("Unable to refresh. Please try again.");
 
 QString authorizationOf(const std::optional<ApiHeaders> &headers)
 {
@@ -124,6 +126,18 @@ void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
     }
 }
 
+ApiEnvelope ApiClient::_storedCopyOr(
+    const QString &key, std::chrono::seconds timeToLive, ApiEnvelope failure, bool forceRefresh)
+{
+    std::optional<ApiEnvelope> stored = _readCache(key, true, timeToLive);
+    if (!stored)
+        return failure;
+    // An ended sign-in is reported by the session handling itself.
+    if (forceRefresh && ApiEnvelopes::statusCode(failure) != 401)
+        NoticeSink::showError(ReplyRules::messageTextOr(failure, kRefreshFailed));
+    return std::move(*stored);
+}
+
 QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seconds timeToLive, ApiCacheOptions options)
 {
     const QString key = _cacheKey(QStringLiteral("GET"), url, QString(), options.headers);
@@ -140,9 +154,7 @@ QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seco
         _writeCache(key, envelope);
         co_return envelope;
     }
-    if (auto old = _readCache(key, true, timeToLive))
-        co_return std::move(*old);
-    co_return envelope;
+    co_return _storedCopyOr(key, timeToLive, std::move(envelope), options.forceRefresh);
 }
 
 QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QString> body, ApiHeaders headers,
@@ -162,9 +174,7 @@ QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QS
         _writeCache(key, envelope);
         co_return envelope;
     }
-    if (auto old = _readCache(key, true, timeToLive))
-        co_return std::move(*old);
-    co_return envelope;
+    co_return _storedCopyOr(key, timeToLive, std::move(envelope), options.forceRefresh);
 }
 
 QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString url, std::optional<ApiHeaders> headers,

@@ -104,6 +104,11 @@ public:
         const QString &key, bool expiredAllowed, std::chrono::seconds timeToLive);
     static void _writeCache(const QString &key, const ApiEnvelope &envelope);
     static bool _isCacheableSuccess(const Json &envelope);
+    // What a cached call answers when its request gave no cacheable success: the stored copy of any age
+    // when there is one, else the failure. A forced refresh that ends on the stored copy still shows the
+    // failure, so a student who asked for fresh data is not left looking at old data as if it were new.
+    static ApiEnvelope _storedCopyOr(
+        const QString &key, std::chrono::seconds timeToLive, ApiEnvelope failure, bool forceRefresh);
 
     static QCoro::Task<ApiEnvelope> _resolveSessionPayload(Json reply, std::optional<QString> requestToken);
     static QCoro::Task<std::optional<Json>> _confirmedSessionError(QString storedToken);

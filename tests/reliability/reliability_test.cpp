@@ -78,7 +78,10 @@ private slots:
             QProcess writer;
             writer.start(KESTOVAR_LEDGER_WRITER, { dir.path(), QStringLiteral("t%1").arg(trial) });
             QVERIFY(writer.waitForStarted());
-            QTest::qWait(40 + QRandomGenerator::global()->bounded(200));
+            // Kill at a random moment once writing has begun: on a busy machine start-up alone can take
+            // longer than the random wait.
+            writer.waitForReadyRead(10000);
+            QTest::qWait(QRandomGenerator::global()->bounded(200));
             writer.kill(); // SIGKILL
             QVERIFY(writer.waitForFinished());
             all << acknowledged(writer);

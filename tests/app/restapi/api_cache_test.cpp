@@ -1,4 +1,5 @@
 #include "app/restapi/api_client.h"
+#include "app/restapi/notice_sink.h"
 #include "platform/json/json_values.h"
 #include "restapi_support.h"
 #include "test_helpers.h"
@@ -24,6 +25,15 @@ ApiCacheOptions withHeaders(ApiHeaders headers)
     options.headers = std::move(headers);
     return options;
 }
+
+// The notices the REST layer shows, for the lifetime of one test.
+struct RecordedNotices : NoticeSink {
+    QStringList errors;
+    RecordedNotices() { NoticeSink::install(this); }
+    ~RecordedNotices() override { NoticeSink::install(nullptr); }
+    void errorNotice(const QString &text) override { errors.append(text); }
+    void closeProgressDialog() override { }
+};
 
 QString cacheKeyOf(const QString &url, const std::optional<ApiHeaders> &headers = std::nullopt)
 {
@@ -104,6 +114,33 @@ private slots:
         force.forceRefresh = true;
         QCOMPARE(cachedGet(url, 45s, force).dump(), kOk.dump());
         QCOMPARE(f.backend.requests().size(), 4);
+    }
+
+    void failedForcedRefreshStillShowsTheFailure()
+    {
+        RestFixture f;
+        RecordedNotices notices;
+        const QString url = f.backend.url("/api/home-page");
+        f.backend.onJson("GET", "/api/home-page", kOk);
+        cachedGet(url, 45s);
+        ApiCacheOptions force;
+        force.forceRefresh = true;
+
+        // The old copy answers, and the student hears that the refresh did not happen.
+        f.backend.onJson("GET", "/api/home-page", Json { { "message", "Server busy" } }, 503);
+        QCOMPARE(cachedGet(url, 45s, force).dump(), kOk.dump());
+        QCOMPARE(notices.errors, QStringList { QStringLiteral("Server busy") });
+
+        // An expired entry answering an ordinary call says nothing, as before.
+        f.clock.advance(std::chrono::hours(1));
+        QCOMPARE(cachedGet(url, 45s).dump(), kOk.dump());
+        QCOMPARE(notices.errors.size(), 1);
+
+        // Without a message the failure still shows; an ended sign-in is left to the session handling.
+        f.backend.onJson("GET", "/api/home-page", Json::object(), 500);
+        cachedGet(url, 45s, force);
+        QCOMPARE(notices.errors.size(), 2);
+        QVERIFY(!notices.errors.last().isEmpty());
     }
 
     void oldestEntriesGoPastTheCap()

@@ -394,6 +394,25 @@ private slots:
         QCOMPARE(PurchaseHistory::requestedPages(f.backend), QList<int>({ 1, 2, 1 }));
     }
 
+    void failedRefreshSaysSoAndKeepsTheCards()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseHistory history;
+        history.pages[1] = { purchase(1, "Video Package", "First") };
+        history.attach(f.backend);
+        loadFirstPage();
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(page, QStringLiteral("/courses"));
+
+        // Page 1 has a stored copy now; the refresh must not pass it off as fresh.
+        history.failing << 1;
+        clickWidget(findByText(page, QStringLiteral("Refresh")));
+        QTRY_VERIFY(!page->isFetching());
+        QVERIFY(f.waitForNotice(QStringLiteral("Server busy, try again")));
+        QCOMPARE(cardTitles(page), QStringList({ "First" }));
+    }
+
     void cardAndButtonOpenThePurchase()
     {
         ShellFixture f;

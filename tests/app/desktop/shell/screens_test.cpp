@@ -83,6 +83,7 @@ private slots:
         QCOMPARE(pages[1].query, QStringLiteral("page=2"));
 
         // Clicking opens web addresses only; the url key stands in for a missing action_url.
+        QTRY_VERIFY(findByText(screen, QStringLiteral("Last one")));
         QTest::mouseClick(findByText(screen, QStringLiteral("Class moved")), Qt::LeftButton);
         QTest::mouseClick(findByText(screen, QStringLiteral("Notification")), Qt::LeftButton);
         QTest::mouseClick(findByText(screen, QStringLiteral("Last one")), Qt::LeftButton);
