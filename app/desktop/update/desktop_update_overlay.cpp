@@ -130,6 +130,7 @@ _UpdateReadyCard::_UpdateReadyCard(const DesktopUpdateState &state, QWidget *par
 
     m_body = new DesktopLabel(QString(), DesktopText::body());
     m_body->setMaxLines(4);
+    m_body->setMaximumTextWidth(cardWidth - 36);
     column->addWidget(m_body);
 
     auto *buttons = new QHBoxLayout;
@@ -160,6 +161,8 @@ _UpdateReadyCard::_UpdateReadyCard(const DesktopUpdateState &state, QWidget *par
                                                  "Later and it installs the next time you open the app."),
         DesktopText::small());
     note->setMaxLines(3);
+    // Its wrapped height is what the card asks for (the card's width is fixed).
+    note->setMaximumTextWidth(cardWidth - 36 - 16 - 8);
     footer->addWidget(note, 1);
     column->addLayout(footer);
     _refresh();
@@ -255,6 +258,7 @@ void _RequiredUpdate::_rebuild()
     auto *messageLabel = new DesktopLabel(message, DesktopText::body());
     messageLabel->setAlignment(Qt::AlignHCenter);
     messageLabel->setMaxLines(6);
+    messageLabel->setMaximumTextWidth(cardWidth - 56);
     column->addWidget(messageLabel);
     column->addSpacing(6);
     if (failed) {
@@ -262,6 +266,7 @@ void _RequiredUpdate::_rebuild()
         error->setObjectName(QStringLiteral("requiredUpdateError"));
         error->setAlignment(Qt::AlignHCenter);
         error->setMaxLines(3);
+        error->setMaximumTextWidth(cardWidth - 56);
         column->addWidget(error);
         QPushButton *retry = button(QStringLiteral("Try again"), true, IconName::refresh);
         retry->setObjectName(QStringLiteral("requiredUpdateRetry"));

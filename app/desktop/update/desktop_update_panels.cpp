@@ -300,6 +300,7 @@ void DesktopUpdateSidebarPanel::_rebuild()
             auto *when = new DesktopLabel(
                 QStringLiteral("Installs next time you open the app"), DesktopText::small().withColor(soft));
             when->setMaxLines(2);
+            when->setMaximumTextWidth(180); // about the wide sidebar's inner width
             column->addWidget(when);
             auto *restart = new QPushButton(QStringLiteral("Restart now"));
             restart->setObjectName(QStringLiteral("updatePanelRestart"));
