@@ -3,6 +3,7 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_paint.h"
+#include "app/desktop/update/desktop_update_parts.h"
 #include "app/desktop/update/desktop_updating_app.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
@@ -23,33 +24,9 @@ constexpr QRgb kPaleAmber = 0xFFFEF3C7;
 constexpr QRgb kRed = 0xFFBE2530;
 constexpr QRgb kPaleRed = 0xFFFDE8E8;
 
-QLabel *glyph(IconName name, const QColor &color, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(KitIcon(name).toQIcon(color, size).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
-
-QPushButton *button(const QString &text, bool primary, IconName icon = IconName::none)
-{
-    QPushButton *made = DesktopButtons::make(text, DesktopButtons::small(primary));
-    if (icon != IconName::none)
-        made->setIcon(KitIcon(icon).toQIcon(primary ? Qt::white : QColor::fromRgba(DesktopColors::ink), 18));
-    made->setCursor(Qt::PointingHandCursor);
-    return made;
-}
-
-QWidget *hairline()
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::hairline));
-    line->setPalette(palette);
-    return line;
-}
+using DesktopUpdateParts::button;
+using DesktopUpdateParts::glyph;
+using DesktopUpdateParts::hairline;
 
 // A circle in a pale colour with a glyph in the strong one.
 class RoundBadge : public QWidget

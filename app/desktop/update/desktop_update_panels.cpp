@@ -3,6 +3,7 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_paint.h"
+#include "app/desktop/update/desktop_update_parts.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -17,24 +18,8 @@
 
 namespace {
 
-QPushButton *iconButton(const QString &text, bool primary, IconName icon)
-{
-    QPushButton *made = DesktopButtons::make(text, DesktopButtons::small(primary));
-    made->setIcon(KitIcon(icon).toQIcon(primary ? Qt::white : QColor::fromRgba(DesktopColors::ink), 18));
-    made->setCursor(Qt::PointingHandCursor);
-    return made;
-}
-
-QWidget *hairline()
-{
-    auto *line = new QWidget;
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::hairline));
-    line->setPalette(palette);
-    return line;
-}
+using DesktopUpdateParts::glyph;
+using DesktopUpdateParts::hairline;
 
 QWidget *infoRow(QWidget *tile, const QString &title, const QString &subtitle, QWidget *trailing)
 {
@@ -96,14 +81,6 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 };
-
-QLabel *glyph(IconName name, const QColor &color, int size)
-{
-    auto *label = new QLabel;
-    label->setPixmap(KitIcon(name).toQIcon(color, size).pixmap(size, size));
-    label->setFixedSize(size, size);
-    return label;
-}
 
 } // namespace
 
@@ -202,10 +179,10 @@ void DesktopAppUpdateCard::_rebuild()
 
     const bool ready = state.stage == DesktopUpdateStage::ready;
     if (ready) {
-        m_button = iconButton(QStringLiteral("Restart to update"), true, IconName::restartAlt);
+        m_button = DesktopUpdateParts::button(QStringLiteral("Restart to update"), true, IconName::restartAlt);
         connect(m_button, &QPushButton::clicked, this, [] { DesktopUpdater::instance().openPrompt(); });
     } else {
-        m_button = iconButton(QStringLiteral("Check for updates"), false, IconName::refresh);
+        m_button = DesktopUpdateParts::button(QStringLiteral("Check for updates"), false, IconName::refresh);
         const bool busy = state.stage == DesktopUpdateStage::checking || state.stage == DesktopUpdateStage::downloading
             || state.stage == DesktopUpdateStage::installing;
         m_button->setEnabled(!busy);

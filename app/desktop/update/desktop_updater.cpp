@@ -67,17 +67,6 @@ std::optional<qint64> integerOf(const Json &object, const char *key)
     return parseIntegerText(text);
 }
 
-QString describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 DesktopUpdateState DesktopUpdateState::copyWith(std::optional<qint64> received, std::optional<bool> showPrompt) const
@@ -228,23 +217,22 @@ QCoro::Task<> DesktopUpdater::check(bool manual)
     DesktopUpdateState checking;
     checking.stage = DesktopUpdateStage::checking;
     _publish(checking);
-    std::exception_ptr failure;
     try {
         auto running = _runCheck(manual);
         co_await std::move(running);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (!failure)
-        co_return;
-    try {
-        std::rethrow_exception(failure);
     } catch (const _UpdateError &error) {
         _fail(error.message);
+    } catch (const std::exception &error) {
+        _failUnexpected(QString::fromUtf8(error.what()));
     } catch (...) {
-        qDebug().noquote() << "Update check failed: " + describe(std::current_exception());
-        _fail(state().stage == DesktopUpdateStage::downloading ? kDownloadStopped : kNoConnection);
+        _failUnexpected(QStringLiteral("unknown error"));
     }
+}
+
+void DesktopUpdater::_failUnexpected(const QString &what)
+{
+    qDebug().noquote() << "Update check failed: " + what;
+    _fail(state().stage == DesktopUpdateStage::downloading ? kDownloadStopped : kNoConnection);
 }
 
 QCoro::Task<> DesktopUpdater::_runCheck(bool manual)

@@ -153,6 +153,7 @@ private:
     DesktopUpdateState _stateFor(
         const DesktopPendingUpdate &update, DesktopUpdateStage stage, bool showPrompt = false) const;
     void _fail(const QString &sentence);
+    void _failUnexpected(const QString &what);
     void _publish(const DesktopUpdateState &next);
     QNetworkAccessManager &_network();
     void _endProcess();
