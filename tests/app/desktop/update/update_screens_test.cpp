@@ -5,7 +5,10 @@
 #include "app/desktop/update/desktop_update_overlay.h"
 #include "app/desktop/update/desktop_update_panels.h"
 #include "app/desktop/update/desktop_updating_app.h"
+#include "shell_fixture.h"
 #include "test_registry.h"
+
+#include "app/desktop/shell/desktop_shell.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -289,6 +292,28 @@ private slots:
         failedOptional.error = failed.error;
         f.updater.state.set(failedOptional);
         save(&scope, "profile_card_failed");
+    }
+
+    // The sidebar of the real shell with a ready update, wide and narrow.
+    void grabShellSidebar()
+    {
+        const QString folder = grabFolder();
+        if (folder.isEmpty())
+            QSKIP("KESTOVAR_GRAB_DIR not set");
+        ShellFixture f;
+        f.routePriming();
+        DesktopShell *shell = f.openShell();
+        QVERIFY(shell);
+        DesktopUpdateState ready = stateOf(DesktopUpdateStage::ready);
+        DesktopUpdater::instance().state.set(ready);
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + "/update_shell_ready.png"));
+        f.root->resize(900, 720);
+        QTest::qWait(300);
+        DesktopUpdater::instance().state.set(stateOf(DesktopUpdateStage::downloading));
+        QTest::qWait(100);
+        QVERIFY(f.root->grab().save(folder + "/update_shell_narrow_downloading.png"));
+        DesktopUpdater::instance().resetForTest();
     }
 };
 
