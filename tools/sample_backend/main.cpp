@@ -1,7 +1,8 @@
-// kestovar_sample_backend [--port N | N] [--data DIR] [--tokens FILE]
+// kestovar_sample_backend [--port N | N] [--data DIR] [--tokens FILE] [--offer-update | --require-update]
 // Serves the sample academy on 127.0.0.1 (port 8787 by default) and prints its API base address.
 
 #include "sample_academy.h"
+#include "sample_update.h"
 
 #include <QCommandLineParser>
 #include <QDir>
@@ -33,6 +34,11 @@ int main(int argc, char **argv)
     parser.addOption(portOption);
     parser.addOption(dataOption);
     parser.addOption(tokensOption);
+    QCommandLineOption offerUpdate(
+        QStringLiteral("offer-update"), QStringLiteral("Offer a newer build (stand-in installer)."));
+    QCommandLineOption requireUpdate(QStringLiteral("require-update"), QStringLiteral("Require a newer build."));
+    parser.addOption(offerUpdate);
+    parser.addOption(requireUpdate);
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port, as an alternative to --port."));
     parser.process(app);
 
@@ -52,6 +58,10 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kestovar_sample_backend: %s\n", qPrintable(error));
         return 1;
     }
+    SampleUpdate::install(academy.server(), academy.baseUrl(),
+        parser.isSet(requireUpdate)     ? SampleUpdate::Offer::required
+            : parser.isSet(offerUpdate) ? SampleUpdate::Offer::reminder
+                                        : SampleUpdate::Offer::none);
     std::printf(
         "Sample backend listening on %s (API base %s)\n", qPrintable(academy.baseUrl()), qPrintable(academy.apiBase()));
     std::fflush(stdout);

@@ -33,6 +33,7 @@ public:
     quint16 port() const { return m_port; }
     QString baseUrl() const; // "http://127.0.0.1:<port>/"
     QString apiBase() const; // baseUrl() + "api/"
+    RouteServer &server() { return *m_server; } // after start()
 
 private:
     bool loadFixtures(QString *error);

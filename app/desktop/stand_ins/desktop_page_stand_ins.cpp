@@ -111,17 +111,3 @@ DesktopCourseDetailScreen::DesktopCourseDetailScreen(
         QStringLiteral("Course details"),
         QStringLiteral("Package %1: its topics, lessons and notes open here.").arg(purchase.test_video_id.value_or(0)));
 }
-
-DesktopUpdateSidebarPanel::DesktopUpdateSidebarPanel(bool compact, QWidget *parent)
-    : QWidget(parent)
-    , compact(compact)
-{
-    // Nothing to show until the updater reports a download or a ready update.
-    setObjectName(QStringLiteral("desktopUpdateSidebarPanel"));
-    setFixedHeight(0);
-}
-
-DesktopAppUpdateCard::DesktopAppUpdateCard(QWidget *parent)
-    : DesktopPageStandIn(QStringLiteral("Version and updates"),
-        QStringLiteral("The app's version and the updater's state show here."), parent, true)
-{ }

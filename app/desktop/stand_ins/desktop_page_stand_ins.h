@@ -49,20 +49,3 @@ public:
     const bool isTestBatch;
     const QString contentType;
 };
-
-// The updater's state in the sidebar: shows nothing while no update is downloading or ready.
-class DesktopUpdateSidebarPanel : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DesktopUpdateSidebarPanel(bool compact, QWidget *parent = nullptr);
-    const bool compact;
-};
-
-// The "Version and updates" card of the profile page.
-class DesktopAppUpdateCard : public DesktopPageStandIn
-{
-    Q_OBJECT
-public:
-    explicit DesktopAppUpdateCard(QWidget *parent = nullptr);
-};

@@ -35,6 +35,8 @@ struct AppFixture {
         root->show();
         AppStartup::setRootView(root.get());
         DesktopUpdater::instance().resetForTest();
+        // The update check after the first frame meets a closed loopback port, not the network.
+        qputenv("KESTOVAR_API_BASE", "http://127.0.0.1:1/api/");
         Notices::resetErrorMemory();
     }
 
@@ -44,6 +46,7 @@ struct AppFixture {
         AppStartup::setRootView(nullptr);
         root.reset();
         DesktopUpdater::instance().resetForTest();
+        qunsetenv("KESTOVAR_API_BASE");
         SecureStore::setInstance(nullptr);
         Preferences::setInstance(nullptr);
         StandardFolders::setRoot({});

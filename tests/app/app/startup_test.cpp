@@ -96,7 +96,7 @@ private slots:
         int launches = 0;
         bool exited = false;
         auto &updater = DesktopUpdater::instance();
-        updater.pendingProvider = [] { return DesktopPendingUpdate { "1.6.0", "/tmp/setup.exe" }; };
+        updater.pendingProvider = [] { return DesktopPendingUpdate { .version = "1.6.0", .path = "/tmp/setup.exe" }; };
         updater.launcher = [&](const DesktopPendingUpdate &) {
             ++launches;
             return false;
@@ -117,7 +117,7 @@ private slots:
         AppFixture f;
         bool exited = false;
         auto &updater = DesktopUpdater::instance();
-        updater.pendingProvider = [] { return DesktopPendingUpdate { "1.6.0", "/tmp/setup.exe" }; };
+        updater.pendingProvider = [] { return DesktopPendingUpdate { .version = "1.6.0", .path = "/tmp/setup.exe" }; };
         updater.launcher = [](const DesktopPendingUpdate &) { return true; };
         updater.exitProcess = [&] { exited = true; };
         AppStartup::main();
