@@ -82,6 +82,11 @@ private slots:
             // longer than the random wait.
             writer.waitForReadyRead(10000);
             QTest::qWait(QRandomGenerator::global()->bounded(200));
+            // A writer that stopped by itself has failed a write: that is a finding, not a kill trial.
+            if (writer.state() != QProcess::Running)
+                QFAIL(qPrintable(QStringLiteral("writer %1 stopped by itself: %2")
+                                     .arg(trial)
+                                     .arg(QString::fromUtf8(writer.readAllStandardError()))));
             writer.kill(); // SIGKILL
             QVERIFY(writer.waitForFinished());
             all << acknowledged(writer);
