@@ -55,46 +55,17 @@ protected:
     }
 };
 
-// The rounded light panel of one column.
-class ColumnPanel : public QWidget
+// Tiles one under another, 10 apart, scrolling on their own.
+QWidget *tileList(const QList<QWidget *> &tiles)
 {
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor::fromRgba(DesktopColors::hairline), 1));
-        painter.setBrush(QColor::fromRgba(kColumnFill));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
-    }
-};
-
-QScrollArea *listScroll(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
-}
-
-// Empties a column's slot, deleting what it held.
-void clearSlot(QVBoxLayout *slot)
-{
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
+    auto *list = new QWidget;
+    auto *rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 2, 0);
+    rows->setSpacing(10);
+    for (QWidget *tile : tiles)
+        rows->addWidget(tile);
+    rows->addStretch(1);
+    return ShellPage::plainScroll(list);
 }
 
 QWidget *centredEmptyState(const QString &title, const QString &message)
@@ -121,13 +92,16 @@ CourseDownloadBrowser::SelectorTile::SelectorTile(const KitIcon &icon, const QSt
     setObjectName(QStringLiteral("downloadSelectorTile"));
     setAccessibleName(title);
     setToolTip(title);
-    addPart(new DesktopIconBox(icon, DesktopTone::brand, 38));
+    // Tighter than the page's tiles: three columns share the sheet.
+    row()->setContentsMargins(10, 10, 10, 10);
+    row()->setSpacing(10);
+    addPart(new DesktopIconBox(icon, DesktopTone::brand, 34));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(oneLine(title, QColor::fromRgba(DesktopColors::ink), 14, 600));
     texts->addWidget(oneLine(subtitle, QColor::fromRgba(DesktopColors::mutedText), 12, 400));
     addTexts(texts);
-    m_check = new DesktopIconBox(KitIcon(IconName::checkCircle, true), DesktopTone::brand, 26);
+    m_check = new DesktopIconBox(KitIcon(IconName::checkCircle, true), DesktopTone::brand, 22);
     addPart(m_check);
     setSelected(selected);
 }
@@ -146,14 +120,16 @@ CourseDownloadBrowser::FileTile::FileTile(const DesktopDownloadItem &item, std::
     setObjectName(QStringLiteral("downloadFileTile"));
     setAccessibleName(item.title);
     setToolTip(item.title);
+    row()->setContentsMargins(10, 10, 10, 10);
+    row()->setSpacing(10);
     addPart(new DesktopIconBox(KitIcon(item.isVideo ? IconName::playCircle : IconName::pictureAsPdf),
-        item.isVideo ? DesktopTone::info : DesktopTone::danger, 38));
+        item.isVideo ? DesktopTone::info : DesktopTone::danger, 34));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
     texts->addWidget(oneLine(m_titleText, QColor::fromRgba(DesktopColors::ink), 14, 600));
     texts->addWidget(oneLine(m_detailText, QColor::fromRgba(DesktopColors::mutedText), 12, 400));
     addTexts(texts);
-    addPart(new DesktopIconBox(KitIcon(IconName::chevronRight), DesktopTone::muted, 26));
+    addPart(new DesktopIconBox(KitIcon(IconName::chevronRight), DesktopTone::muted, 22));
 }
 
 QString CourseDownloadBrowser::FileTile::detailOf(const DesktopDownloadItem &item)
@@ -224,14 +200,14 @@ CourseDownloadBrowser::CourseDownloadBrowser(DesktopDownloadCourse courseValue, 
     }
 
     auto *body = new QHBoxLayout;
-    body->setSpacing(14);
+    body->setSpacing(12);
     const QString titlesOf[]
         = { QStringLiteral("Topics"), QStringLiteral("Subtopics"), QStringLiteral("Videos & PDFs") };
     const int stretches[] = { 4, 4, 5 };
     for (int i = 0; i < 3; ++i) {
-        auto *panel = new ColumnPanel;
+        auto *panel = new Panel(QColor::fromRgba(kColumnFill), QColor::fromRgba(DesktopColors::hairline), 16);
         auto *panelColumn = new QVBoxLayout(panel);
-        panelColumn->setContentsMargins(14, 14, 14, 14);
+        panelColumn->setContentsMargins(12, 14, 12, 12);
         panelColumn->setSpacing(0);
         panelColumn->addWidget(new DesktopLabel(titlesOf[i], DesktopText::cardTitle()));
         Column &slot = m_columns[i];
@@ -350,21 +326,17 @@ void CourseDownloadBrowser::_fillTopics()
     Column &slot = m_columns[0];
     const QList<DesktopDownloadTopic> topics = course.topics();
     slot.subtitle->setText(QString::number(topics.size()) + QStringLiteral(" available"));
-    auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 2, 0);
-    rows->setSpacing(10);
+    QList<QWidget *> tiles;
     for (const DesktopDownloadTopic &topic : topics) {
         const QString subtitle = QString::number(topic.subTopics().size()) + QStringLiteral(" subtopics - ")
             + DesktopDownloads::videoPdfCounts(topic.videoCount(), topic.pdfCount());
         const QString title = topic.title;
         auto *tile = new SelectorTile(
             KitIcon(IconName::topic), title, subtitle, false, [this, title] { _selectTopic(title); });
-        rows->addWidget(tile);
+        tiles << tile;
         m_topicTiles << tile;
     }
-    rows->addStretch(1);
-    slot.slot->addWidget(listScroll(list));
+    slot.slot->addWidget(tileList(tiles));
 }
 
 void CourseDownloadBrowser::_redraw()
@@ -379,7 +351,7 @@ void CourseDownloadBrowser::_redraw()
 void CourseDownloadBrowser::_fillSubTopics()
 {
     Column &slot = m_columns[1];
-    clearSlot(slot.slot);
+    ShellPage::clearLayout(slot.slot);
     m_subTopicTiles.clear();
     const std::optional<DesktopDownloadTopic> topic = _shownTopic();
     const QList<DesktopDownloadSubTopic> subTopics = topic ? topic->subTopics() : QList<DesktopDownloadSubTopic>();
@@ -390,26 +362,22 @@ void CourseDownloadBrowser::_fillSubTopics()
             QStringLiteral("No subtopics"), QStringLiteral("Choose another topic to view saved lessons.")));
         return;
     }
-    auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 2, 0);
-    rows->setSpacing(10);
+    QList<QWidget *> tiles;
     for (const DesktopDownloadSubTopic &subTopic : subTopics) {
         const QString title = subTopic.title;
         auto *tile = new SelectorTile(KitIcon(IconName::subject), title,
             DesktopDownloads::videoPdfCounts(subTopic.videoCount(), subTopic.pdfCount()),
             shown && shown->title == title, [this, title] { _selectSubTopic(title); });
-        rows->addWidget(tile);
+        tiles << tile;
         m_subTopicTiles << tile;
     }
-    rows->addStretch(1);
-    slot.slot->addWidget(listScroll(list));
+    slot.slot->addWidget(tileList(tiles));
 }
 
 void CourseDownloadBrowser::_fillFiles()
 {
     Column &slot = m_columns[2];
-    clearSlot(slot.slot);
+    ShellPage::clearLayout(slot.slot);
     m_fileTiles.clear();
     const std::optional<DesktopDownloadSubTopic> shown = _shownSubTopic();
     slot.subtitle->setText(shown ? QString::number(shown->items.size()) + QStringLiteral(" saved files")
@@ -419,10 +387,7 @@ void CourseDownloadBrowser::_fillFiles()
             centredEmptyState(QStringLiteral("No files"), QStringLiteral("Downloaded lessons will appear here.")));
         return;
     }
-    auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 2, 0);
-    rows->setSpacing(10);
+    QList<QWidget *> tiles;
     for (const DesktopDownloadItem &item : shown->items) {
         auto *tile = new FileTile(item, [this, item] {
             // Closed first: the file opens over the page, not under the dialog.
@@ -431,11 +396,10 @@ void CourseDownloadBrowser::_fillFiles()
             if (open)
                 open(item);
         });
-        rows->addWidget(tile);
+        tiles << tile;
         m_fileTiles << tile;
     }
-    rows->addStretch(1);
-    slot.slot->addWidget(listScroll(list));
+    slot.slot->addWidget(tileList(tiles));
 }
 
 QSize CourseDownloadBrowser::sizeHint() const

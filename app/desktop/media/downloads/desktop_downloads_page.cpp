@@ -85,10 +85,12 @@ private:
 };
 
 // A metric box of the band: the value above its label.
-class MetricBox : public QWidget
+class MetricBox : public Panel
 {
 public:
     MetricBox(const QString &label, DesktopLabel *&value)
+        : Panel(DesktopColors::withOpacity(DesktopColors::white, 0.1),
+            DesktopColors::withOpacity(DesktopColors::white, 0.18), 12)
     {
         setFixedWidth(118);
         auto *column = new QVBoxLayout(this);
@@ -101,33 +103,6 @@ public:
             = new DesktopLabel(label, DesktopText::small().withColor(QColor::fromRgba(DesktopColors::heroText)), this);
         column->addWidget(caption);
         setAccessibleName(label);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(DesktopColors::withOpacity(DesktopColors::white, 0.18), 1));
-        painter.setBrush(DesktopColors::withOpacity(DesktopColors::white, 0.1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
-
-// The light yellow panel of the running downloads.
-class ActivityPanel : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor::fromRgba(kActivityBorder), 1));
-        painter.setBrush(QColor::fromRgba(kActivityFill));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 16, 16);
     }
 };
 
@@ -151,7 +126,7 @@ QWidget *replaceIconBox(QHBoxLayout *row, QWidget *old, const KitIcon &icon, Des
 // ---- Storage summary ----
 
 DesktopDownloadsPage::StorageSummary::StorageSummary(QWidget *parent)
-    : QWidget(parent)
+    : Panel(QColor::fromRgba(DesktopColors::brand), QColor(), 18, parent)
 {
     setObjectName(QStringLiteral("downloadStorageSummary"));
     auto *row = new QHBoxLayout(this);
@@ -195,15 +170,6 @@ QString DesktopDownloadsPage::StorageSummary::metric(const QString &label) const
             return value->text();
     }
     return QString();
-}
-
-void DesktopDownloadsPage::StorageSummary::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(DesktopColors::brand));
-    painter.drawRoundedRect(QRectF(rect()), 18, 18);
 }
 
 // ---- Task bar and tile ----
@@ -289,7 +255,7 @@ void DesktopDownloadsPage::TaskBar::paintEvent(QPaintEvent *)
 DesktopDownloadsPage::TaskTile::TaskTile(const DownloadTaskView &task,
     std::function<void(const DownloadTaskView &)> onRetry, std::function<void(const DownloadTaskView &)> onDismiss,
     QWidget *parent)
-    : QWidget(parent)
+    : Panel(Qt::white, QColor::fromRgba(DesktopColors::hairline), 14, parent)
     , m_task(task)
 {
     setObjectName(QStringLiteral("downloadTaskTile"));
@@ -371,15 +337,6 @@ QString DesktopDownloadsPage::TaskTile::titleText() const
 QString DesktopDownloadsPage::TaskTile::statusText() const
 {
     return m_status->text();
-}
-
-void DesktopDownloadsPage::TaskTile::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor::fromRgba(DesktopColors::hairline), 1));
-    painter.setBrush(Qt::white);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
 }
 
 // ---- Course and file cards ----
@@ -513,7 +470,8 @@ DesktopDownloadsPage::DesktopDownloadsPage(QWidget *parent)
     m_summary = new StorageSummary;
     column->addWidget(m_summary);
 
-    m_activity = new ActivityPanel;
+    // The light yellow panel of the running downloads.
+    m_activity = new Panel(QColor::fromRgba(kActivityFill), QColor::fromRgba(kActivityBorder), 16);
     m_activity->setObjectName(QStringLiteral("downloadActivityPanel"));
     auto *activityColumn = new QVBoxLayout(m_activity);
     activityColumn->setContentsMargins(16, 14, 16, 16);

@@ -31,7 +31,7 @@ public:
     explicit DesktopDownloadsPage(QWidget *parent = nullptr);
 
     // The indigo band: heading, status line and three metric boxes.
-    class StorageSummary : public QWidget
+    class StorageSummary : public DownloadsWidgets::Panel
     {
     public:
         explicit StorageSummary(QWidget *parent = nullptr);
@@ -39,9 +39,6 @@ public:
         QString statusText() const;
         // The value shown above a metric's label ("Videos", "PDFs", "Storage").
         QString metric(const QString &label) const;
-
-    protected:
-        void paintEvent(QPaintEvent *event) override;
 
     private:
         DesktopLabel *m_status;
@@ -76,7 +73,7 @@ public:
     };
 
     // One download in the activity panel or the Issues view.
-    class TaskTile : public QWidget
+    class TaskTile : public DownloadsWidgets::Panel
     {
     public:
         TaskTile(const DownloadTaskView &task, std::function<void(const DownloadTaskView &)> onRetry,
@@ -90,9 +87,6 @@ public:
         QAbstractButton *dismissButton() const { return m_dismiss; }
         // Whether the dismiss button is drawn as a close icon (active rows) or a delete icon.
         bool dismissIsClose() const { return m_dismissIsClose; }
-
-    protected:
-        void paintEvent(QPaintEvent *event) override;
 
     private:
         void _applyTone();

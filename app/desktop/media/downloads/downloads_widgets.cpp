@@ -34,6 +34,22 @@ DesktopLabel *oneLine(const QString &text, const QColor &color, qreal size, int 
     return label;
 }
 
+Panel::Panel(const QColor &fill, const QColor &border, qreal radius, QWidget *parent)
+    : QWidget(parent)
+    , m_fill(fill)
+    , m_border(border)
+    , m_radius(radius)
+{ }
+
+void Panel::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(m_border.isValid() ? QPen(m_border, 1) : QPen(Qt::NoPen));
+    painter.setBrush(m_fill);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), m_radius, m_radius);
+}
+
 TileButton::TileButton(std::function<void()> onTap, QWidget *parent)
     : QAbstractButton(parent)
 {

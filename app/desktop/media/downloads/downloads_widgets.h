@@ -22,6 +22,21 @@ QToolButton *iconButton(const KitIcon &icon, const QString &tooltip, const QColo
 // A one-line label whose width follows its container (cut with an ellipsis).
 DesktopLabel *oneLine(const QString &text, const QColor &color, qreal size, int weight, QWidget *parent = nullptr);
 
+// A rounded box in a fill with an optional border (an invalid colour draws none).
+class Panel : public QWidget
+{
+public:
+    Panel(const QColor &fill, const QColor &border, qreal radius, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_fill;
+    QColor m_border;
+    qreal m_radius;
+};
+
 // A rounded white tile that is one click target: hairline border, a light fill on hover, and when
 // selected the brand tint with a brand border. The row inside holds the tile's parts.
 class TileButton : public QAbstractButton
