@@ -34,7 +34,8 @@ namespace {
 
 constexpr QRgb kActivityFill = 0xFFFFF8E1;
 constexpr QRgb kActivityBorder = 0xFFF3E0A6;
-constexpr int kGridGap = 16;
+// 12 rather than 16: three file cards then fit a row at 1280 px.
+constexpr int kGridGap = 12;
 
 QColor toneColor(DesktopTone tone)
 {
