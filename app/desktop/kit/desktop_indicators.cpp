@@ -123,6 +123,15 @@ void DesktopPill::setSelected(bool selected)
     update();
 }
 
+void DesktopPill::setCount(std::optional<int> count)
+{
+    if (m_count == count)
+        return;
+    m_count = count;
+    updateGeometry();
+    update();
+}
+
 QString DesktopPill::countText() const
 {
     return m_count ? QString::number(*m_count) : QString();

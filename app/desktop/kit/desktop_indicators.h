@@ -51,6 +51,7 @@ public:
     bool selected() const { return m_selected; }
     void setSelected(bool selected);
     std::optional<int> count() const { return m_count; }
+    void setCount(std::optional<int> count);
     // "0" for a count of 0; empty without a count.
     QString countText() const;
 

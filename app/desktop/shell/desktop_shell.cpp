@@ -12,6 +12,7 @@
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/media/downloads/desktop_downloads_page.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/profile/desktop_profile_page.h"
 #include "app/desktop/shell/catalog/desktop_catalog_pages.h"

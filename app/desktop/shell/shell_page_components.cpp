@@ -76,6 +76,30 @@ void floatScrollBar(QScrollArea *scroll)
     new FloatingScrollBar(scroll);
 }
 
+QScrollArea *plainScroll(QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    scroll->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
+    return scroll;
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
 SectionCard::SectionCard(
     const QString &title, const QString &subtitle, QWidget *content, bool expand, QWidget *trailing, QWidget *parent)
     : DesktopDecoratedBox(desktopCard(), parent)

@@ -116,6 +116,13 @@ inline constexpr int pageInset = 28;
 // of narrowing the content, so a page's right edge stays where it is, scrolled or not.
 void floatScrollBar(QScrollArea *scroll);
 
+// A frameless, transparent scroll area around content that scrolls vertically only.
+QScrollArea *plainScroll(QWidget *content);
+
+// Empties a layout, hiding its widgets and deleting them later (a click inside one may be what
+// empties it).
+void clearLayout(QLayout *layout);
+
 // The size policy of a label that wraps onto several lines (its height follows its width).
 QSizePolicy wrappingPolicy();
 

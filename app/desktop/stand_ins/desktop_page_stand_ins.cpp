@@ -59,11 +59,6 @@ DesktopPageStandIn::DesktopPageStandIn(const QString &name, const QString &descr
     }
 }
 
-DesktopDownloadsPage::DesktopDownloadsPage(QWidget *parent)
-    : DesktopPageStandIn(QStringLiteral("Downloads"),
-        QStringLiteral("Your saved videos and PDFs will be listed here for offline study."), parent)
-{ }
-
 namespace {
 
 // A pushed screen: the page bar with the back action over a stand-in card.

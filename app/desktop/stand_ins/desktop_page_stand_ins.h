@@ -19,14 +19,6 @@ public:
         const QString &name, const QString &description, QWidget *parent = nullptr, bool embedded = false);
 };
 
-// The Downloads page of the shell (index 5).
-class DesktopDownloadsPage : public DesktopPageStandIn
-{
-    Q_OBJECT
-public:
-    explicit DesktopDownloadsPage(QWidget *parent = nullptr);
-};
-
 // The desktop detail screen of a test series, pushed over the shell.
 class DesktopTestDetailScreen : public QWidget
 {

@@ -109,6 +109,8 @@ public:
     // Where snack bars go (title, message, success); tests record them. Empty: the root messenger.
     using SnackPresenter = std::function<void(const QString &title, const QString &message, bool success)>;
     static void setSnackPresenter(SnackPresenter presenter);
+    // Shows a snack bar there: red with white text, or green for a success.
+    static void _snack(const QString &title, const QString &message, bool success);
 
     // Completes when no transfer of this controller runs any more (tests, shutdown).
     QCoro::Task<> whenIdle();
@@ -127,7 +129,6 @@ private:
     bool _onProgress(const QString &taskId, const Start &start, int percent, int &lastWritten);
     QCoro::Task<> _handleDownloadEvent(DownloadProgressEvent event);
     void _mergeWithoutWaiting(const QString &taskId, Json fields);
-    static void _snack(const QString &title, const QString &message, bool success);
     static QString _failureText(const std::exception &error);
     // A path from the ledger or a row, usable only inside the library roots.
     static bool _isLibraryPath(const QString &path);

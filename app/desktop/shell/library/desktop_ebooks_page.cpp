@@ -30,31 +30,6 @@ constexpr int kPanelGap = 18;
 // 20 rather than 24, so two file cards fit side by side next to the list at 1280 px.
 constexpr int kPageInset = ShellPage::pageInset;
 
-QScrollArea *pageScroll(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
-}
-
-// Empties a slot, deleting what it held.
-void clearSlot(QVBoxLayout *slot)
-{
-    while (QLayoutItem *item = slot->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete item;
-    }
-}
-
 bool hasText(const std::optional<QString> &text)
 {
     return text && !text->trimmed().isEmpty();
@@ -256,7 +231,7 @@ DesktopEbooksPage::DesktopEbooksPage(QWidget *parent)
     auto *detailHolder = new QWidget;
     m_detailSlot = new QVBoxLayout(detailHolder);
     m_detailSlot->setContentsMargins(kPanelGap, kPageInset, kPageInset, kPageInset);
-    m_detailScroll = pageScroll(detailHolder);
+    m_detailScroll = ShellPage::plainScroll(detailHolder);
     row->addWidget(m_detailScroll, 1);
 
     if (m_controller)
@@ -315,8 +290,8 @@ void DesktopEbooksPage::_build()
 
     const int listScroll = m_listScroll ? m_listScroll->verticalScrollBar()->value() : 0;
     const int detailScroll = m_detailScroll->verticalScrollBar()->value();
-    clearSlot(m_listSlot);
-    clearSlot(m_detailSlot);
+    ShellPage::clearLayout(m_listSlot);
+    ShellPage::clearLayout(m_detailSlot);
     m_listScroll = nullptr;
     m_rows.clear();
     m_fileCards.clear();
@@ -361,7 +336,7 @@ QWidget *DesktopEbooksPage::_buildList(const QList<EbookModel> &ebooks, const QL
         m_rows << row;
     }
     layout->addStretch(1);
-    m_listScroll = pageScroll(column);
+    m_listScroll = ShellPage::plainScroll(column);
     m_listScroll->setObjectName(QStringLiteral("ebooksList"));
     return m_listScroll;
 }
