@@ -35,6 +35,7 @@ public:
     QString apiBase() const; // baseUrl() + "api/"
 
 private:
+    friend class SampleCourses;
     bool loadFixtures(QString *error);
     void drawMedia();
     void addRoutes();
