@@ -114,9 +114,8 @@ Json SampleCourses::lessonsOf(const Json &courses, qint64 packageId, qint64 subT
             lesson["five_p_video_download"] = media(courses, "mp4");
             lesson["time"] = std::to_string(30 + i * 60);
             break;
-        case 1: // a stream playlist, saved in one quality
+        case 1: // a stream playlist without a file to save
             lesson["video_link"] = media(courses, "hls");
-            lesson["five_p_video_download"] = media(courses, "mp4");
             lesson["time"] = "12:30";
             break;
         case 2: // a hosted video
