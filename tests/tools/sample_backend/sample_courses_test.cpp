@@ -1,10 +1,19 @@
 #include "sample_academy.h"
+#include "shell_fixture.h"
+#include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/desktop/course_detail/course_detail_parts.h"
 #include "app/desktop/course_detail/course_detail_rules.h"
+#include "app/desktop/desktop_course_detail.h"
+#include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/desktop_video_player.h"
 #include "app/desktop/media/desktop_media_manifest.h"
+#include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/models/paidcourses/videocoursesmodel.h"
 #include "app/restapi/http_exchange.h"
+#include "app/services/video_progress_service.h"
+#include "platform/state/controller_registry.h"
 
 #include <QDir>
 #include <QFile>
@@ -114,6 +123,64 @@ private slots:
         QCOMPARE(reviews.status, 200);
         QVERIFY(reviews.body.at("data").size() >= 2);
         QCOMPARE(reviews.body.at("data").at(0).value("ref_id", 0), 118);
+    }
+
+    // The course screen against the academy: a lesson plays and later offers to resume, a PDF lesson
+    // opens in the viewer, and a lesson video downloads into the offline library.
+    void theCourseScreenPlaysOpensAndSaves()
+    {
+        ShellFixture f;
+        qputenv("KESTOVAR_API_BASE", m_academy.apiBase().toUtf8());
+        f.storeToken(QString::fromLatin1(m_token));
+        f.root->resize(1600, 900);
+        PurchasesModel purchase;
+        purchase.test_video_id = 118;
+        purchase.title = QStringLiteral("CTET Paper 1 Complete Course");
+        auto *screen = new DesktopCourseDetailScreen(purchase, false, QStringLiteral("paid"));
+        f.show(screen, QStringLiteral("/DesktopCourseDetailScreen"));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->loadFinished(), 10000);
+        QVERIFY(screen->selectedLesson());
+        QCOMPARE(screen->contentsArea()->lessons()->subtitle(), QStringLiteral("12+ lessons"));
+        const QList<DesktopCourseDetail::LessonRow *> rows = screen->contentsArea()->lessons()->rows();
+
+        // Plays natively, and after some watching the preview offers to resume.
+        screen->_openSelectedVideo();
+        auto *player = qobject_cast<DesktopVideoPlayerScreen *>(f.nav->currentPage());
+        QVERIFY(player);
+        QCOMPARE(player->plan().kind, DesktopPlaybackKind::nativeMp4);
+        f.nav->back();
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopCourseDetailScreen"));
+        const qint64 lessonId = screen->selectedLesson()->id.value_or(0);
+        finishOrThrow(VideoProgressService::save(lessonId, 118, 0, QStringLiteral("Lesson"), 30, 12, std::nullopt));
+        rows[1]->click();
+        rows[0]->click();
+        QTRY_COMPARE(screen->contentsArea()->preview()->playText(), QStringLiteral("Resume video"));
+
+        // Notes open in the viewer.
+        rows[3]->click();
+        QCOMPARE(screen->contentsArea()->lessons()->rows()[3]->kindText(), QStringLiteral("PDF notes"));
+        screen->_openSelectedPdf();
+        auto *viewer = qobject_cast<DesktopPdfViewerScreen *>(f.nav->currentPage());
+        QVERIFY(viewer);
+        QTRY_VERIFY_WITH_TIMEOUT(viewer->pageCount() > 0 || viewer->failed(), 10000);
+        QVERIFY2(!viewer->failed(), qPrintable(viewer->failureText()));
+        QVERIFY(f.nav->back());
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopCourseDetailScreen"));
+
+        // The first lesson saves in the quality picked, and the library lists it.
+        rows[0]->click();
+        auto download = screen->_startVideoDownloadOption(
+            *screen->selectedLesson(), DesktopCourseDetailScreen::_downloadOptions(*screen->selectedLesson()).last());
+        finishOrThrow(std::move(download));
+        QCOMPARE(f.noticeTitle(), QStringLiteral("Video download in progress"));
+        auto *downloads = ControllerRegistry::instance().find<DownloadedCoursesController>();
+        finishOrThrow(downloads->whenIdle());
+        finishOrThrow(downloads->loadDownloadedFiles());
+        const QList<OfflineFileMap> files = downloads->downloadedFiles.value();
+        QCOMPARE(files.size(), 1);
+        QCOMPARE(files.first().course, QStringLiteral("CTET Paper 1 Complete Course"));
+        QCOMPARE(files.first().quality, std::optional<QString>(QStringLiteral("720p")));
+        QVERIFY(QFileInfo(files.first().path).size() > 1000);
     }
 
 private:
