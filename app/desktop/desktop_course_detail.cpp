@@ -273,8 +273,10 @@ QCoro::Task<> DesktopCourseDetailScreen::_loadTopics()
 {
     QPointer<DesktopCourseDetailScreen> self(this);
     const qint64 packageId = _packageId();
+    m_loadBegun = true;
     if (packageId == 0 || !m_videoCourses || !m_subtopics || !m_lessons) {
         m_loaded = true;
+        _refreshContents();
         co_return;
     }
     // The controllers are shared: what another course left in them must not show here.
@@ -400,7 +402,9 @@ void DesktopCourseDetailScreen::_refreshContents()
         return;
     const QList<CategoryWiseData> topics = _topics();
     ContentsArea::Mode mode = ContentsArea::Mode::row;
-    if (m_videoCourses && m_videoCourses->isLoading && !m_topicsReady)
+    // Before the first request goes out the course is loading, not empty.
+    const bool notAskedYet = _packageId() != 0 && !m_loadBegun;
+    if ((notAskedYet || (m_videoCourses && m_videoCourses->isLoading)) && !m_topicsReady)
         mode = ContentsArea::Mode::spinner;
     else if (topics.isEmpty())
         mode = ContentsArea::Mode::empty;

@@ -122,6 +122,7 @@ private:
     quint64 m_subtopicGeneration = 0;
     quint64 m_previewGeneration = 0;
     bool m_started = false;
+    bool m_loadBegun = false;
     bool m_loaded = false;
 
     QScrollArea *m_scroll = nullptr;

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "app/desktop/desktop_course_detail.h"
 #include "app/models/home/home_model.h"
 #include "app/models/purchase/purchasesmodel.h"
 #include "app/widget/kit/stand_in_base.h"

@@ -544,6 +544,40 @@ private slots:
         QVERIFY(listed);
     }
 
+    // With several qualities the student picks one; closing the picker starts nothing.
+    void qualityPickerChoosesTheVariant()
+    {
+        CourseFixture f;
+        Json two = lesson(f.backend, 1, "mp4", "Number basics");
+        two["third_p_video_download"] = f.backend.url(QStringLiteral("/media/low.mp4")).toStdString();
+        f.setLessons(Json::array({ two }));
+        f.backend.on("HEAD", "/media/lesson1.mp4", FakeResponse::text(QByteArray(), 404, "text/plain"));
+        DesktopCourseDetailScreen *screen = f.open(course());
+        QCOMPARE(DesktopCourseDetailScreen::_downloadOptions(*screen->selectedLesson()).size(), 2);
+
+        clickWidget(screen->findChild<QWidget *>(QStringLiteral("courseDownloadVideo")));
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        QStringList labels;
+        QList<QWidget *> options;
+        for (QWidget *option : f.root->findChildren<QWidget *>(QStringLiteral("videoQualityOption"))) {
+            labels << option->accessibleName();
+            options << option;
+        }
+        QCOMPARE(labels, (QStringList { QStringLiteral("360p quality"), QStringLiteral("720p quality") }));
+        QVERIFY(visibleTexts(f.root.get()).contains(QStringLiteral("Choose video quality")));
+        clickWidget(f.root->findChild<QWidget *>(QStringLiteral("videoQualityClose")));
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+        QTest::qWait(50);
+        QVERIFY(f.backend.requestsTo(QStringLiteral("/media/lesson1.mp4")).isEmpty());
+
+        clickWidget(screen->findChild<QWidget *>(QStringLiteral("courseDownloadVideo")));
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        clickWidget(f.root->findChildren<QWidget *>(QStringLiteral("videoQualityOption")).last());
+        QVERIFY(f.waitForNotice(QStringLiteral("Exception: Download link returned HTTP 404.")));
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/media/lesson1.mp4")).size(), 1);
+        QVERIFY(f.backend.requestsTo(QStringLiteral("/media/low.mp4")).isEmpty());
+    }
+
     void refusedDownloadShowsTheReason()
     {
         CourseFixture f;
