@@ -185,13 +185,18 @@ int TapSurface::heightForWidth(int width) const
 
 void TapSurface::paintEvent(QPaintEvent *)
 {
-    if (!m_selected && !m_hovered)
+    if (!m_selected && !m_hovered && !m_outlined)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(m_selected ? QColor::fromRgba(DesktopColors::brandTint) : QColor(0xF6, 0xF7, 0xFB));
-    painter.drawRoundedRect(QRectF(rect()), 10, 10);
+    painter.setPen(m_outlined ? QPen(QColor::fromRgba(DesktopColors::hairline), 1) : QPen(Qt::NoPen));
+    if (m_selected)
+        painter.setBrush(QColor::fromRgba(DesktopColors::brandTint));
+    else if (m_hovered)
+        painter.setBrush(QColor(0xF6, 0xF7, 0xFB));
+    else
+        painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
 
 void TapSurface::enterEvent(QEnterEvent *event)
@@ -827,6 +832,7 @@ QualityPicker::QualityPicker(const QStringList &labels, QWidget *parent)
     for (int i = 0; i < labels.size(); ++i) {
         auto *option = new TapSurface;
         option->setObjectName(QStringLiteral("videoQualityOption"));
+        option->setOutlined(true);
         const QString text = labels.at(i) + QStringLiteral(" quality");
         option->setAccessibleName(text);
         auto *row = new QHBoxLayout(option);

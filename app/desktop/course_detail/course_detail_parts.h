@@ -40,6 +40,8 @@ public:
     explicit TapSurface(QWidget *parent = nullptr);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
+    // A hairline border at rest (choices in a dialog).
+    void setOutlined(bool outlined) { m_outlined = outlined; }
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override;
@@ -53,6 +55,7 @@ protected:
 private:
     bool m_selected = false;
     bool m_hovered = false;
+    bool m_outlined = false;
 };
 
 // The course's topics; the selected one opens onto its sub-topics.

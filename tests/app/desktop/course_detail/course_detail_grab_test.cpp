@@ -53,6 +53,7 @@ private slots:
                 { "thumbnail", thumb } };
             if (i % 5 != 2) {
                 item["video_link"] = video;
+                item["third_p_video_download"] = video;
                 item["five_p_video_download"] = video;
                 item["time"] = std::to_string(420 + i * 310);
             }
@@ -97,6 +98,16 @@ private slots:
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         QTest::qWait(200);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/course_detail_1920x1080_contents.png")));
+
+        // The quality picker over the page.
+        QWidget *download = screen->findChild<QWidget *>(QStringLiteral("courseDownloadVideo"));
+        QVERIFY(download);
+        clickWidget(download);
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/course_detail_quality_picker.png")));
+        clickWidget(f.root->findChild<QWidget *>(QStringLiteral("videoQualityClose")));
+        QTRY_VERIFY(!f.nav->isDialogOpen());
 
         f.root->resize(940, 720);
         QTest::qWait(400);
