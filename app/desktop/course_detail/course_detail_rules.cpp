@@ -174,7 +174,12 @@ QCoro::Task<> validateVideoDownloadUrl(QString address)
     const HttpResult result = co_await sendHttp(OwnRequest::network(), request, QByteArrayLiteral("HEAD"), {},
         g_headLimit, std::numeric_limits<qsizetype>::max());
     if (!result.arrived) {
-        qDebug().noquote() << QStringLiteral("[DesktopDownload] HEAD preflight skipped: ") + result.errorText;
+        // Media addresses reach the log without their query (signed links carry their key there).
+        QString error = result.errorText;
+        for (const QUrl::FormattingOptions form :
+            { QUrl::FormattingOptions(QUrl::PrettyDecoded), QUrl::FormattingOptions(QUrl::FullyEncoded) })
+            error.replace(url.toString(form), url.toString(form | QUrl::RemoveQuery));
+        qDebug().noquote() << QStringLiteral("[DesktopDownload] HEAD preflight skipped: ") + error;
         co_return;
     }
     if (result.status == 403 || result.status == 405) {
