@@ -9,6 +9,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/kit/text_lines.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextLayout>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -75,28 +75,6 @@ QWidget *centred(QWidget *child)
     column->addWidget(child, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return box;
-}
-
-// Lays text out at a width and keeps at most maxLines, the last one cut with an ellipsis.
-QStringList wrapped(const QString &text, const QFont &font, qreal width, int maxLines)
-{
-    QStringList lines;
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    while (true) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart());
-            lines << QFontMetricsF(font).elidedText(rest.simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines;
 }
 
 QString lessonKind(bool video, bool pdf)
@@ -490,7 +468,7 @@ void LessonRow::paintEvent(QPaintEvent *)
     if (m_selected)
         titleStyle = titleStyle.withColor(brand()).withWeight(600);
     const QFont titleFont = titleStyle.font();
-    const QStringList lines = wrapped(m_title, titleFont, textWidth, 2);
+    const QStringList lines = fitTextLines(m_title, titleFont, textWidth, 2);
     const qreal lineHeight = QFontMetricsF(titleFont).height();
     const QFont kindFont = DesktopText::small().withSize(11.5).font();
     const qreal kindHeight = QFontMetricsF(kindFont).height();
