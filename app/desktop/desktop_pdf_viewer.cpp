@@ -8,6 +8,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/kit/text_lines.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/scaffold_messenger.h"
 #include "platform/storage/safe_path.h"
@@ -135,23 +136,7 @@ QString describe(QPdfDocument::Error error)
 // cut with an ellipsis.
 QString fitLines(const QString &text, const QFont &font, qreal width, int maxLines)
 {
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QStringList lines;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        line.setLineWidth(width);
-        if (lines.size() == maxLines - 1) {
-            const QString rest = text.mid(line.textStart());
-            lines << QFontMetricsF(font).elidedText(rest.simplified(), Qt::ElideRight, width);
-            break;
-        }
-        lines << text.mid(line.textStart(), line.textLength()).trimmed();
-    }
-    layout.endLayout();
-    return lines.join(QLatin1Char('\n'));
+    return fitTextLines(text, font, width, maxLines, QTextOption::WrapAtWordBoundaryOrAnywhere).join(QLatin1Char('\n'));
 }
 
 } // namespace

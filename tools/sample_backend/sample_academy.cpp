@@ -1,5 +1,7 @@
 #include "sample_academy.h"
 
+#include "sample_courses.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QCryptographicHash>
@@ -535,6 +537,7 @@ void SampleAcademy::addRoutes()
     // Video lessons, from the cache folder (the later prefix route is asked first).
     m_server->routePrefix(
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
+    SampleCourses::addRoutes(*this);
 }
 
 RouteResponse SampleAcademy::login(const RouteRequest &request)

@@ -36,6 +36,7 @@ public:
     RouteServer &server() { return *m_server; } // after start()
 
 private:
+    friend class SampleCourses;
     bool loadFixtures(QString *error);
     void drawMedia();
     void addRoutes();

@@ -6,6 +6,7 @@
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/desktop/desktop_course_detail.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_dialog.h"

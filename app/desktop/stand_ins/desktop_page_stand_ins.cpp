@@ -91,18 +91,25 @@ DesktopTestDetailScreen::DesktopTestDetailScreen(
         QStringLiteral("Test package %1: its tests, attempts and results open here.").arg(testPackageId));
 }
 
-DesktopCourseDetailScreen::DesktopCourseDetailScreen(
-    const PurchasesModel &purchase, bool isTestBatch, const QString &contentType, QWidget *parent)
-    : QWidget(parent)
-    , purchase(purchase)
-    , isTestBatch(isTestBatch)
-    , contentType(contentType)
+DesktopReviewsScreen::DesktopReviewsScreen(
+    qint64 referenceId, const QString &type, const QString &title, QWidget *parent)
+    : DesktopPageStandIn(
+        QStringLiteral("Reviews"), QStringLiteral("%1 %2: %3").arg(type).arg(referenceId).arg(title), parent)
 {
-    setObjectName(QStringLiteral("desktopCourseDetailScreen"));
-    QString title = purchase.title.value_or(QString()).trimmed();
-    if (title.isEmpty())
-        title = isTestBatch ? QStringLiteral("Test batch") : QStringLiteral("Course");
-    buildPushedStandIn(this, title, isTestBatch ? QStringLiteral("Test batch") : QStringLiteral("Video course"),
-        QStringLiteral("Course details"),
-        QStringLiteral("Package %1: its topics, lessons and notes open here.").arg(purchase.test_video_id.value_or(0)));
+    setObjectName(QStringLiteral("desktopReviewsScreen"));
+}
+
+DesktopDoubtThreadScreen::DesktopDoubtThreadScreen(
+    qint64 referenceId, const QString &doubtType, const QString &contextTitle, QWidget *parent)
+    : DesktopPageStandIn(
+        QStringLiteral("Doubts"), QStringLiteral("%1 %2: %3").arg(doubtType).arg(referenceId).arg(contextTitle), parent)
+{
+    setObjectName(QStringLiteral("desktopDoubtThreadScreen"));
+}
+
+DesktopLiveClassesPanel::DesktopLiveClassesPanel(const QMargins &, const QString &, qint64, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("desktopLiveClassesPanel"));
+    setFixedHeight(0);
 }

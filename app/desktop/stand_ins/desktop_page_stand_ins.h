@@ -4,6 +4,7 @@
 #include "app/models/purchase/purchasesmodel.h"
 #include "app/widget/kit/stand_in_base.h"
 
+#include <QMargins>
 #include <QWidget>
 
 #include <optional>
@@ -30,14 +31,28 @@ public:
     const bool hasPackageRow;
 };
 
-// The course detail screen of a video course or test batch on the account, pushed over the shell.
-class DesktopCourseDetailScreen : public QWidget
+// The reviews of a course or test series, pushed over the shell.
+class DesktopReviewsScreen : public DesktopPageStandIn
 {
     Q_OBJECT
 public:
-    DesktopCourseDetailScreen(
-        const PurchasesModel &purchase, bool isTestBatch, const QString &contentType, QWidget *parent = nullptr);
-    const PurchasesModel purchase;
-    const bool isTestBatch;
-    const QString contentType;
+    DesktopReviewsScreen(qint64 referenceId, const QString &type, const QString &title, QWidget *parent = nullptr);
+};
+
+// The doubt thread of a course, pushed over the shell.
+class DesktopDoubtThreadScreen : public DesktopPageStandIn
+{
+    Q_OBJECT
+public:
+    DesktopDoubtThreadScreen(
+        qint64 referenceId, const QString &doubtType, const QString &contextTitle, QWidget *parent = nullptr);
+};
+
+// The live classes of a package, embedded in its course screen; takes no space until it lands.
+class DesktopLiveClassesPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopLiveClassesPanel(
+        const QMargins &insets, const QString &packageType, qint64 packageId, QWidget *parent = nullptr);
 };

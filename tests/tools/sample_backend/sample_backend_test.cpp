@@ -109,6 +109,8 @@ const QList<FixtureRow> &fixtureRows()
         { "categories", "/free_test_series", eachAs<CategoryData>() },
         { "categories", "/paid_test_batch", eachAs<CategoryData>() },
         { "categories", "/ebook", eachAs<CategoryData>() },
+        { "courses", "/topics",
+            [](const Json &list) { return list.is_array() && !list.empty() ? 1 : throw std::runtime_error("empty"); } },
         { "cms_pages", "",
             [](const Json &pages) {
                 for (const char *slug : { "about-us", "privacy-policy", "terms-and-condition", "refund-policy" }) {

@@ -3,6 +3,7 @@
 #include "test_registry.h"
 
 #include "app/controller/favourite_controller.h"
+#include "app/desktop/desktop_course_detail.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"

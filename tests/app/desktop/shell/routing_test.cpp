@@ -2,6 +2,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/desktop/desktop_course_detail.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/purchase_routing.h"
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"

@@ -1,0 +1,199 @@
+#include "sample_courses.h"
+
+#include "sample_academy.h"
+
+#include <QString>
+
+namespace {
+
+qint64 number(const Json &body, const char *key)
+{
+    const auto found = body.find(key);
+    if (found == body.end() || !found->is_number())
+        return 0;
+    return found->get<qint64>();
+}
+
+RouteResponse ok(const Json &data, const char *message)
+{
+    return RouteResponse::json(
+        Json { { "status", true }, { "status_code", 200 }, { "message", message }, { "data", data } });
+}
+
+std::string media(const Json &courses, const char *name)
+{
+    return courses.value("media", Json::object()).value(name, "");
+}
+
+// The topic template of a topic id, or null.
+const Json *topicTemplate(const Json &courses, qint64 topicId)
+{
+    const Json &topics = courses.at("topics");
+    const qint64 index = topicId % 100 - 1;
+    if (topicId < 100 || index < 0 || index >= static_cast<qint64>(topics.size()))
+        return nullptr;
+    return &topics.at(static_cast<size_t>(index));
+}
+
+int lessonCount(const Json &courses, qint64 subTopicId)
+{
+    const Json *topic = topicTemplate(courses, subTopicId / 100);
+    if (!topic)
+        return 0;
+    const Json &subTopics = topic->at("sub_topics");
+    const qint64 index = subTopicId % 100 - 1;
+    if (index < 0 || index >= static_cast<qint64>(subTopics.size()))
+        return 0;
+    return subTopics.at(static_cast<size_t>(index)).value("lessons", 0);
+}
+
+// Counts by kind over a run of lessons: every sixth kind is a video with notes.
+void countKinds(int lessons, int &videos, int &pdfs)
+{
+    videos = 0;
+    pdfs = 0;
+    for (int i = 0; i < lessons; ++i) {
+        const int kind = i % 6;
+        videos += kind == 0 || kind == 1 || kind == 2 || kind == 5;
+        pdfs += kind == 3 || kind == 5;
+    }
+}
+
+} // namespace
+
+Json SampleCourses::topicsOf(const Json &courses, qint64 packageId)
+{
+    Json list = Json::array();
+    const Json &topics = courses.at("topics");
+    for (size_t i = 0; i < topics.size(); ++i) {
+        const qint64 id = packageId * 100 + static_cast<qint64>(i) + 1;
+        int videos = 0, pdfs = 0, allVideos = 0, allPdfs = 0;
+        for (const Json &sub : topics.at(i).at("sub_topics")) {
+            countKinds(sub.value("lessons", 0), videos, pdfs);
+            allVideos += videos;
+            allPdfs += pdfs;
+        }
+        list.push_back(Json { { "id", id }, { "title", topics.at(i).value("title", "") }, { "status", "1" },
+            { "total_video", allVideos }, { "total_pdf", allPdfs } });
+    }
+    return list;
+}
+
+Json SampleCourses::subTopicsOf(const Json &courses, qint64 topicId)
+{
+    Json list = Json::array();
+    const Json *topic = topicTemplate(courses, topicId);
+    if (!topic)
+        return list;
+    const Json &subTopics = topic->at("sub_topics");
+    for (size_t i = 0; i < subTopics.size(); ++i) {
+        int videos = 0, pdfs = 0;
+        countKinds(subTopics.at(i).value("lessons", 0), videos, pdfs);
+        list.push_back(Json { { "id", topicId * 100 + static_cast<qint64>(i) + 1 }, { "topic_id", topicId },
+            { "title", subTopics.at(i).value("title", "") }, { "total_video", videos }, { "total_pdf", pdfs } });
+    }
+    return list;
+}
+
+Json SampleCourses::lessonsOf(const Json &courses, qint64 packageId, qint64 subTopicId)
+{
+    Json list = Json::array();
+    if (subTopicId / 10000 != packageId)
+        return list;
+    const int count = lessonCount(courses, subTopicId);
+    const Json &titles = courses.at("lesson_titles");
+    for (int i = 0; i < count; ++i) {
+        const std::string title = "Lesson " + std::to_string(i + 1) + ": "
+            + titles.at(static_cast<size_t>(i) % titles.size()).get<std::string>();
+        Json lesson { { "id", subTopicId * 1000 + i + 1 }, { "sub_topic_id", subTopicId }, { "title", title },
+            { "thumbnail", media(courses, "thumbnail") } };
+        switch (i % 6) {
+        case 0: // a direct MP4 in two download qualities
+            lesson["video_link"] = media(courses, "mp4");
+            lesson["third_p_video_download"] = media(courses, "mp4");
+            lesson["five_p_video_download"] = media(courses, "mp4");
+            lesson["time"] = std::to_string(30 + i * 60);
+            break;
+        case 1: // a stream playlist without a file to save
+            lesson["video_link"] = media(courses, "hls");
+            lesson["time"] = "12:30";
+            break;
+        case 2: // a hosted video
+            lesson["video_link"] = courses.value("hosted", "");
+            lesson["video_platform"] = "youtube";
+            lesson["time"] = "3600";
+            break;
+        case 3: // notes only
+            lesson["pdf_file"] = media(courses, "notes");
+            lesson["thumbnail"] = "";
+            break;
+        case 4: // a page outside the academy
+            lesson["url"] = courses.value("link", "");
+            lesson["button_name"] = "Open link";
+            lesson["thumbnail"] = "";
+            break;
+        default: // a video with notes
+            lesson["video_link"] = media(courses, "mp4");
+            lesson["pdf_file"] = media(courses, "notes");
+            lesson["five_p_video_download"] = media(courses, "mp4");
+            lesson["time"] = "1:02:03";
+            break;
+        }
+        list.push_back(std::move(lesson));
+    }
+    return list;
+}
+
+void SampleCourses::addRoutes(SampleAcademy &academy)
+{
+    const auto courses = [&academy]() -> const Json & { return academy.m_fixtures[QStringLiteral("courses")]; };
+    const auto topics = [courses](const RouteRequest &r) {
+        return ok(topicsOf(courses(), number(r.jsonObject(), "package_id")), "Topics");
+    };
+    const auto subTopics = [courses](const RouteRequest &r) {
+        return ok(subTopicsOf(courses(), number(r.jsonObject(), "topic_id")), "Sub-topics");
+    };
+    const auto lessons = [courses](const RouteRequest &r) {
+        const Json body = r.jsonObject();
+        const qint64 packageId = number(body, "id");
+        const Json all = lessonsOf(courses(), packageId, number(body, "sub_topic_id"));
+        const int size = courses().value("page_size", 12);
+        const int page = std::max(1, r.queryItem(QStringLiteral("page")).toInt());
+        Json pageItems = Json::array();
+        for (size_t i = static_cast<size_t>((page - 1) * size); i < all.size() && pageItems.size() < size_t(size); ++i)
+            pageItems.push_back(all.at(i));
+        const Json detail { { "id", packageId }, { "title", "Course" } };
+        return ok(Json { { "package_detail", detail },
+                      { "playlist",
+                          Json { { "current_page", page }, { "data", pageItems }, { "total", all.size() },
+                              { "per_page", size } } } },
+            "Lessons");
+    };
+    academy.api("POST", QStringLiteral("topic-get"), true, topics);
+    academy.api("POST", QStringLiteral("test-batch-topic-get"), true, topics);
+    academy.api("POST", QStringLiteral("sub-topic-get"), true, subTopics);
+    academy.api("POST", QStringLiteral("test-batch-sub-topic-get"), true, subTopics);
+    academy.api("POST", QStringLiteral("video-package-detail-get"), true, lessons);
+    academy.api("POST", QStringLiteral("test-batch-video-package-detail-get"), true, lessons);
+    academy.api("POST", QStringLiteral("review-get"), true, [courses](const RouteRequest &r) {
+        const qint64 refId = number(r.jsonObject(), "ref_id");
+        Json list = Json::array();
+        qint64 id = refId * 10;
+        for (const Json &review : courses().value("reviews", Json::array())) {
+            ++id;
+            list.push_back(Json { { "id", id }, { "user_id", id }, { "ref_id", refId },
+                { "type", r.jsonObject().value("type", "") }, { "rating", review.value("rating", 0) },
+                { "review", review.value("review", "") }, { "status", "approved" },
+                { "created_at", "2026-11-20 10:00:00" }, { "updated_at", "2026-11-20 10:00:00" },
+                { "user", Json { { "id", id }, { "name", review.value("user", "") } } } });
+        }
+        return ok(list, "Reviews");
+    });
+    // Download pre-flights of the lesson files: the type and size without the bytes.
+    academy.m_server->routePrefix("HEAD", QStringLiteral("/storage/lessons/"), [&academy](const RouteRequest &r) {
+        RouteResponse whole = academy.m_lessons.media(r);
+        RouteResponse head = RouteResponse::bytes({}, whole.contentType, whole.status);
+        head.headers = whole.headers;
+        return head;
+    });
+}
