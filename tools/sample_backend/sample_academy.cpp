@@ -1,5 +1,7 @@
 #include "sample_academy.h"
 
+#include "sample_community.h"
+
 #include <QBuffer>
 #include <QColor>
 #include <QCryptographicHash>
@@ -509,6 +511,8 @@ void SampleAcademy::addRoutes()
 
     // Favourites saved in the mobile app: video courses and test series as a list, e-books paged.
     api("POST", QStringLiteral("favourite-list"), true, [this](const RouteRequest &r) { return favourites(r); });
+
+    SampleCommunity::install(*this, fixture(QStringLiteral("community")));
 
     // Usage analytics: accepted and dropped.
     m_server->routePrefix("POST", QStringLiteral("/api/app-analytics/"),

@@ -35,6 +35,7 @@ public:
     QString apiBase() const; // baseUrl() + "api/"
 
 private:
+    friend class SampleCommunity;
     bool loadFixtures(QString *error);
     void drawMedia();
     void addRoutes();

@@ -11,6 +11,8 @@
 #include "platform/storage/secure_store.h"
 
 #include "app/models/allfreetestmodel/alltestmodel.h"
+#include "app/models/community/community_models.h"
+#include "app/models/review/reviewmodel.h"
 #include "app/models/ebook/ebookmodel.h"
 #include "app/models/ebook/ebookpurchasesmodel.h"
 #include "app/models/favourite/favouritemodels.h"
@@ -109,6 +111,9 @@ const QList<FixtureRow> &fixtureRows()
         { "categories", "/free_test_series", eachAs<CategoryData>() },
         { "categories", "/paid_test_batch", eachAs<CategoryData>() },
         { "categories", "/ebook", eachAs<CategoryData>() },
+        { "community", "/reviews", eachAs<ReviewModel>() },
+        { "community", "/channels", eachAs<CommunityChannel>() },
+        { "community", "/posts", eachAs<CommunityPost>() },
         { "cms_pages", "",
             [](const Json &pages) {
                 for (const char *slug : { "about-us", "privacy-policy", "terms-and-condition", "refund-policy" }) {
