@@ -58,7 +58,8 @@ public:
         const int width = inner + 2 * padX + 2 * shadowRoom;
         return QSize(width, heightForWidth(width));
     }
-    QSize minimumSizeHint() const override { return QSize(80, heightForWidth(80)); }
+    // The column sizes rows by height for width; a narrow minimum must not make the list tall.
+    QSize minimumSizeHint() const override { return QSize(80, 40); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
@@ -452,10 +453,8 @@ void DesktopDoubtThreadScreen::_rebuildMessages()
     }
     m_messagesBody = swapLayoutChild(m_messagesHost, m_messagesBody, fresh);
     // The new list starts where the old one was, so the scroll to the end does not jump.
-    if (m_list) {
-        m_list->widget()->adjustSize();
+    if (m_list)
         m_list->verticalScrollBar()->setValue(scrolled);
-    }
 }
 
 QWidget *DesktopDoubtThreadScreen::_messageBubble(const Json &message)

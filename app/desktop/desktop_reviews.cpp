@@ -460,8 +460,7 @@ _WriteReviewDialog::_WriteReviewDialog(
     connect(m_submit, &QPushButton::clicked, this, [this] { _submit(); });
     column->addWidget(m_submit);
     setChild(content);
-    setMaximumWidth(cardWidth);
-    setMinimumWidth(std::min(cardWidth, 360));
+    setFixedWidth(cardWidth);
 }
 
 void _WriteReviewDialog::paintEvent(QPaintEvent *)

@@ -166,11 +166,13 @@ void DesktopGrowingTextEdit::_fit()
     int lines = 0;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next())
         lines += std::max(1, block.layout() ? block.layout()->lineCount() : 1);
+    // Only a text taller than the most lines scrolls.
+    setVerticalScrollBarPolicy(lines > m_maxLines ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     lines = std::clamp(lines, m_minLines, m_maxLines);
     const int lineHeight = fontMetrics().lineSpacing();
     const QMargins margins = contentsMargins();
     const int height
-        = lines * lineHeight + int(2 * document()->documentMargin()) + margins.top() + margins.bottom() + 4;
+        = lines * lineHeight + int(2 * document()->documentMargin()) + margins.top() + margins.bottom() + 6;
     if (height != this->height())
         setFixedHeight(height);
 }
