@@ -84,7 +84,8 @@ void DesktopBusyButton::setBusy(bool busy)
     }
 }
 
-void desktopSnack(const QString &title, const QString &message, DesktopSnackPlace place)
+void desktopSnack(
+    const QString &title, const QString &message, DesktopSnackPlace place, std::chrono::milliseconds duration)
 {
     ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
     if (!messenger) {
@@ -100,7 +101,7 @@ void desktopSnack(const QString &title, const QString &message, DesktopSnackPlac
     details.font = DesktopText::body().font();
     details.maxWidth = 480;
     details.margin = 16;
-    details.duration = std::chrono::seconds(3);
+    details.duration = duration;
     details.atTop = place == DesktopSnackPlace::top;
     messenger->showSnackBar(details);
 }

@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <chrono>
+
 class QHBoxLayout;
 class QScrollArea;
 class QToolButton;
@@ -55,9 +57,10 @@ private:
 
 enum class DesktopSnackPlace { top, bottom };
 
-// A titled notice on white for 3 s, at the top or the bottom of the window; the debug log gets it when
-// there is no window.
-void desktopSnack(const QString &title, const QString &message, DesktopSnackPlace place = DesktopSnackPlace::bottom);
+// A titled notice on white (3 s unless told), at the top or the bottom of the window; the debug log gets
+// it when there is no window.
+void desktopSnack(const QString &title, const QString &message, DesktopSnackPlace place = DesktopSnackPlace::bottom,
+    std::chrono::milliseconds duration = std::chrono::seconds(3));
 
 // A centred spinner in the brand colour filling its box.
 QWidget *desktopCentredSpinner(int size = 36);
