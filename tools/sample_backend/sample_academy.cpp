@@ -1,6 +1,7 @@
 #include "sample_academy.h"
 
 #include "sample_courses.h"
+#include "sample_community.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -511,6 +512,8 @@ void SampleAcademy::addRoutes()
 
     // Favourites saved in the mobile app: video courses and test series as a list, e-books paged.
     api("POST", QStringLiteral("favourite-list"), true, [this](const RouteRequest &r) { return favourites(r); });
+
+    SampleCommunity::install(*this, fixture(QStringLiteral("community")));
 
     // Usage analytics: accepted and dropped.
     m_server->routePrefix("POST", QStringLiteral("/api/app-analytics/"),

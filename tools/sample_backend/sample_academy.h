@@ -37,6 +37,7 @@ public:
 
 private:
     friend class SampleCourses;
+    friend class SampleCommunity;
     bool loadFixtures(QString *error);
     void drawMedia();
     void addRoutes();

@@ -1,5 +1,6 @@
 #include "desktop_notifications_screen.h"
 
+#include "app/desktop/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_net_image.h"
@@ -32,21 +33,6 @@ QString actionAddress(const NotifyModel &notification)
 {
     return notification.actionUrl.value_or(QString()).trimmed();
 }
-
-// The white header bar with a hairline at its foot.
-class HeaderSurface : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.fillRect(rect(), Qt::white);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(DesktopColors::hairline));
-    }
-};
 
 // The tile's picture box: the image over a light yellow tint, or a bell.
 class NotificationPicture : public QWidget
@@ -118,22 +104,6 @@ private:
     std::function<void()> m_onClick;
 };
 
-QToolButton *headerButton(IconName glyph, const QString &name)
-{
-    auto *button = new QToolButton;
-    button->setIcon(KitIcon(glyph).toQIcon(QColor::fromRgba(DesktopColors::ink), 20));
-    button->setIconSize(QSize(20, 20));
-    button->setFixedSize(40, 40);
-    button->setAutoRaise(true);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(name);
-    button->setAccessibleName(name);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { border: 1px solid #E3E6EE; border-radius: 12px; background: #F8F9FC; }"
-                       "QToolButton:hover { background: #EEF0F4; }"));
-    return button;
-}
-
 } // namespace
 
 DesktopNotificationsScreen::DesktopNotificationsScreen(QWidget *parent)
@@ -164,17 +134,14 @@ void DesktopNotificationsScreen::showEvent(QShowEvent *event)
 
 QWidget *DesktopNotificationsScreen::_header()
 {
-    auto *bar = new HeaderSurface;
-    bar->setFixedHeight(82);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(24, 0, 24, 1);
-    row->setSpacing(14);
-    auto *back = headerButton(IconName::arrowBack, QStringLiteral("Back"));
+    auto *bar = new DesktopScreenHeader;
+    auto *row = bar->row();
+    auto *back = desktopHeaderButton(IconName::arrowBack, QStringLiteral("Back"));
     back->setObjectName(QStringLiteral("notificationsBack"));
     connect(back, &QToolButton::clicked, this, [this] { desktopBack(this); });
     row->addWidget(back);
     row->addWidget(new DesktopLabel(QStringLiteral("Notifications"), DesktopText::pageTitle()), 1);
-    auto *refresh = headerButton(IconName::refresh, QStringLiteral("Refresh"));
+    auto *refresh = desktopHeaderButton(IconName::refresh, QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("notificationsRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { _load(true); });
     row->addWidget(refresh);

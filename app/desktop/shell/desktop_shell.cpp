@@ -7,6 +7,7 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/desktop_course_detail.h"
+#include "app/desktop/desktop_community.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_dialog.h"
@@ -161,10 +162,7 @@ const QList<ShellPageEntry> &DesktopShell::pageTable()
         { Id::liveChat, QStringLiteral("Live Chat"), IconName::supportAgent, help,
             [](DesktopShell &) -> QWidget * { return new DesktopLiveChatPage; } },
         { Id::community, QStringLiteral("Community"), IconName::forum, help,
-            [](DesktopShell &) -> QWidget * {
-                return new DesktopPageStandIn(
-                    QStringLiteral("Community"), QStringLiteral("The academy's community channels will show here."));
-            } },
+            [](DesktopShell &) -> QWidget * { return new DesktopCommunityPage; } },
         { Id::profile, QStringLiteral("Profile"), IconName::person, QString(),
             [](DesktopShell &shell) -> QWidget * {
                 return new DesktopProfilePage([&shell] { shell._confirmLogout(); });

@@ -1,5 +1,6 @@
 #include "purchase_routing.h"
 
+#include "app/desktop/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_dialog.h"
 #include "app/desktop/kit/desktop_indicators.h"
@@ -87,19 +88,5 @@ void showMobilePurchaseNotice(const std::optional<QString> &title)
 
 void showDesktopSnack(const QString &title, const QString &message)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger) {
-        qDebug().noquote() << "[DesktopNotice]" << title << "-" << message;
-        return;
-    }
-    SnackBarSpec details;
-    details.title = title;
-    details.text = message;
-    details.background = Qt::white;
-    details.textColor = QColor::fromRgba(DesktopColors::ink);
-    details.borderColor = QColor::fromRgba(DesktopColors::hairline);
-    details.font = DesktopText::body().font();
-    details.maxWidth = 480;
-    details.margin = 16;
-    messenger->showSnackBar(details);
+    desktopSnack(title, message, DesktopSnackPlace::bottom, std::chrono::milliseconds(4000));
 }

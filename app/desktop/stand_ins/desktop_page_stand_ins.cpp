@@ -90,26 +90,3 @@ DesktopTestDetailScreen::DesktopTestDetailScreen(
     buildPushedStandIn(this, title, QStringLiteral("Zudevu Tests"), QStringLiteral("Test series details"),
         QStringLiteral("Test package %1: its tests, attempts and results open here.").arg(testPackageId));
 }
-
-DesktopReviewsScreen::DesktopReviewsScreen(
-    qint64 referenceId, const QString &type, const QString &title, QWidget *parent)
-    : DesktopPageStandIn(
-        QStringLiteral("Reviews"), QStringLiteral("%1 %2: %3").arg(type).arg(referenceId).arg(title), parent)
-{
-    setObjectName(QStringLiteral("desktopReviewsScreen"));
-}
-
-DesktopDoubtThreadScreen::DesktopDoubtThreadScreen(
-    qint64 referenceId, const QString &doubtType, const QString &contextTitle, QWidget *parent)
-    : DesktopPageStandIn(
-        QStringLiteral("Doubts"), QStringLiteral("%1 %2: %3").arg(doubtType).arg(referenceId).arg(contextTitle), parent)
-{
-    setObjectName(QStringLiteral("desktopDoubtThreadScreen"));
-}
-
-DesktopLiveClassesPanel::DesktopLiveClassesPanel(const QMargins &, const QString &, qint64, QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("desktopLiveClassesPanel"));
-    setFixedHeight(0);
-}

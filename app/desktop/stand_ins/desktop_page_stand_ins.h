@@ -30,29 +30,3 @@ public:
     const qint64 testPackageId;
     const bool hasPackageRow;
 };
-
-// The reviews of a course or test series, pushed over the shell.
-class DesktopReviewsScreen : public DesktopPageStandIn
-{
-    Q_OBJECT
-public:
-    DesktopReviewsScreen(qint64 referenceId, const QString &type, const QString &title, QWidget *parent = nullptr);
-};
-
-// The doubt thread of a course, pushed over the shell.
-class DesktopDoubtThreadScreen : public DesktopPageStandIn
-{
-    Q_OBJECT
-public:
-    DesktopDoubtThreadScreen(
-        qint64 referenceId, const QString &doubtType, const QString &contextTitle, QWidget *parent = nullptr);
-};
-
-// The live classes of a package, embedded in its course screen; takes no space until it lands.
-class DesktopLiveClassesPanel : public QWidget
-{
-    Q_OBJECT
-public:
-    DesktopLiveClassesPanel(
-        const QMargins &insets, const QString &packageType, qint64 packageId, QWidget *parent = nullptr);
-};

@@ -11,6 +11,8 @@
 #include "platform/storage/secure_store.h"
 
 #include "app/models/allfreetestmodel/alltestmodel.h"
+#include "app/models/community/community_models.h"
+#include "app/models/review/reviewmodel.h"
 #include "app/models/ebook/ebookmodel.h"
 #include "app/models/ebook/ebookpurchasesmodel.h"
 #include "app/models/favourite/favouritemodels.h"
@@ -111,6 +113,9 @@ const QList<FixtureRow> &fixtureRows()
         { "categories", "/ebook", eachAs<CategoryData>() },
         { "courses", "/topics",
             [](const Json &list) { return list.is_array() && !list.empty() ? 1 : throw std::runtime_error("empty"); } },
+        { "community", "/reviews", eachAs<ReviewModel>() },
+        { "community", "/channels", eachAs<CommunityChannel>() },
+        { "community", "/posts", eachAs<CommunityPost>() },
         { "cms_pages", "",
             [](const Json &pages) {
                 for (const char *slug : { "about-us", "privacy-policy", "terms-and-condition", "refund-policy" }) {

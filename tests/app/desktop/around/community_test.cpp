@@ -1,0 +1,212 @@
+#include "shell_fixture.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/desktop/desktop_community.h"
+#include "app/desktop/shell/desktop_shell.h"
+#include "platform/launcher/external_opener.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTextBrowser>
+#include <QToolButton>
+
+namespace {
+
+Json channel(qint64 id, const char *name, bool joined)
+{
+    return Json { { "id", id }, { "name", name }, { "description", joined ? "Academy news" : "" },
+        { "is_joined", joined }, { "members_count", 340 }, { "posts_count", 12 } };
+}
+
+Json post(const char *title, const char *channelName, bool pinned, const char *attachment)
+{
+    return Json { { "id", 1 }, { "title", title }, { "channel_name", channelName },
+        { "body", "<p>Read <b>this</b> first.</p>" }, { "published_at", "12 Dec 2026" }, { "attachment", attachment },
+        { "is_pinned", pinned } };
+}
+
+Json posts(const Json &items)
+{
+    return envelope(200, Json { { "items", items } });
+}
+
+void routeChannels(ShellFixture &f)
+{
+    f.backend.onJson("GET", "/api/community/channels",
+        envelope(200, Json::array({ channel(4, "Announcements", true), channel(9, "Study Circle", false) })));
+}
+
+QToolButton *joinButton(QWidget *page, int row)
+{
+    QList<QToolButton *> buttons = page->findChildren<QToolButton *>(QStringLiteral("communityJoin"));
+    return buttons.value(row);
+}
+
+} // namespace
+
+class CommunityTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void loadsChannelsThenThePostsOfTheFirst()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("t"));
+        routeChannels(f);
+        f.backend.onJson("GET", "/api/community/posts",
+            posts(Json::array({ post("Admit cards", "Announcements", true, "https://files.test/guide.pdf"),
+                post("Holidays", "Announcements", false, "") })));
+        auto *page = new DesktopCommunityPage;
+        f.show(page, QStringLiteral("community"));
+        QTRY_VERIFY(!page->isLoading());
+        const QList<RecordedRequest> requests = f.backend.requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests[0].path, QStringLiteral("/api/community/channels"));
+        QCOMPARE(requests[1].path, QStringLiteral("/api/community/posts"));
+        QCOMPARE(requests[1].query, QStringLiteral("channel_id=4"));
+        QCOMPARE(requests[0].header("authorization"), QByteArray("Bearer t"));
+        QCOMPARE(page->selectedChannelId(), std::optional<qint64>(4));
+
+        QTRY_VERIFY(findByText(page, QStringLiteral("Admit cards")));
+        const QStringList texts = visibleTexts(page);
+        for (const char *text : { "Community", "Join channels and follow academy updates.", "Announcements",
+                 "Academy news", "12 posts • 340 members", "Posts", "Admit cards", "Announcements • 12 Dec 2026",
+                 "Read this first.", "Holidays" })
+            QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+        QCOMPARE(page->findChildren<QWidget *>(QStringLiteral("communityPinned")).size(), 1);
+        QCOMPARE(page->findChildren<QPushButton *>(QStringLiteral("communityAttachment")).size(), 1);
+        QCOMPARE(joinButton(page, 0)->toolTip(), QStringLiteral("Joined"));
+        QCOMPARE(joinButton(page, 1)->toolTip(), QStringLiteral("Join"));
+
+        // Post bodies render as rich text without fetching anything they name.
+        auto *body = page->findChild<QTextBrowser *>(QStringLiteral("communityPostBody"));
+        QVERIFY(body);
+        QVERIFY(!body->openLinks());
+        QVERIFY(
+            body->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).isNull());
+
+        // Attachments open only as web addresses.
+        QList<QUrl> opened;
+        ExternalOpener::setLauncher([&](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        clickWidget(page->findChild<QPushButton *>(QStringLiteral("communityAttachment")));
+        DesktopCommunityPage::_openAttachment(QStringLiteral("file:///etc/passwd"));
+        DesktopCommunityPage::_openAttachment(QStringLiteral("http://[broken"));
+        QCOMPARE(opened, (QList<QUrl> { QUrl(QStringLiteral("https://files.test/guide.pdf")) }));
+        ExternalOpener::setLauncher({});
+
+        // Pressing a channel, the selected one too, loads its posts again.
+        f.backend.clearRequests();
+        clickWidget(findByText(page, QStringLiteral("Study Circle")));
+        QTRY_COMPARE(f.backend.requests().size(), 1);
+        QCOMPARE(f.backend.requests()[0].query, QStringLiteral("channel_id=9"));
+        QCOMPARE(page->selectedChannelId(), std::optional<qint64>(9));
+        QTRY_VERIFY(!page->isLoadingPosts());
+        clickWidget(findByText(page, QStringLiteral("Study Circle")));
+        QTRY_COMPARE(f.backend.requests().size(), 2);
+    }
+
+    void channelsFailure()
+    {
+        ShellFixture f;
+        f.routePriming();
+        f.storeToken(QStringLiteral("t"));
+        f.backend.onJson("GET", "/api/community/channels", envelope(503, nullptr, QStringLiteral("Under maintenance")));
+        // The shell's Community page.
+        DesktopShell *shell = f.openShell();
+        shell->_setIndex(ShellPageId::community);
+        DesktopCommunityPage *page = nullptr;
+        QTRY_VERIFY((page = shell->findChild<DesktopCommunityPage *>()));
+        QTRY_VERIFY(!page->isLoading());
+        QCOMPARE(f.noticeTitle(), QStringLiteral("Community unavailable"));
+        QCOMPARE(f.notice(), QStringLiteral("Exception: Under maintenance"));
+        QVERIFY(f.backend.requestsTo(QStringLiteral("/api/community/posts")).isEmpty());
+        QVERIFY(findByText(page, QStringLiteral("No channels found")));
+        QVERIFY(findByText(page, QStringLiteral("No posts found")));
+    }
+
+    void joinAndLeave_data()
+    {
+        QTest::addColumn<int>("row"); // 0 is joined, 1 is not
+        QTest::addColumn<int>("statusCode");
+        QTest::addColumn<QString>("message"); // "-": none
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("tooltip");
+        QTest::newRow("join") << 1 << 200 << "Welcome!"
+                              << "Welcome!"
+                              << "Joined";
+        QTest::newRow("join, no message") << 1 << 200 << "-"
+                                          << "Joined community channel"
+                                          << "Joined";
+        QTest::newRow("leave, no message") << 0 << 200 << "-"
+                                           << "Community channel muted"
+                                           << "Join";
+        QTest::newRow("leave refused") << 0 << 422 << "-"
+                                       << "Exception: Unable to leave channel"
+                                       << "Joined";
+        QTest::newRow("join refused") << 1 << 403 << "Members only"
+                                      << "Exception: Members only"
+                                      << "Join";
+    }
+    void joinAndLeave()
+    {
+        QFETCH(int, row);
+        QFETCH(int, statusCode);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QFETCH(QString, tooltip);
+        ShellFixture f;
+        f.storeToken(QStringLiteral("t"));
+        routeChannels(f);
+        f.backend.onJson("GET", "/api/community/posts", posts(Json::array()));
+        const std::optional<QString> said = message == QLatin1String("-") ? std::nullopt : std::optional(message);
+        const QString path
+            = row == 0 ? QStringLiteral("/api/community/channel/leave") : QStringLiteral("/api/community/channel/join");
+        f.backend.onJson("POST", path, envelope(statusCode, Json::object(), said));
+        auto *page = new DesktopCommunityPage;
+        f.show(page, QStringLiteral("community"));
+        QTRY_VERIFY(!page->isLoading());
+        clickWidget(joinButton(page, row));
+        QTRY_COMPARE(f.notice(), shown);
+        QCOMPARE(f.noticeTitle(), QStringLiteral("Community"));
+        const QList<RecordedRequest> sent = f.backend.requestsTo(path);
+        QCOMPARE(sent.size(), 1);
+        QVERIFY(sent[0].json() == (Json { { "channel_id", row == 0 ? 4 : 9 } }));
+        QCOMPARE(joinButton(page, row)->toolTip(), tooltip);
+        QVERIFY(findByText(page, QStringLiteral("12 posts • 340 members")));
+    }
+
+    void staleChannelReplyIsDropped()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("t"));
+        routeChannels(f);
+        f.backend.onHandler("GET", QStringLiteral("/api/community/posts"), [](const RecordedRequest &request) {
+            const bool first = request.query == QLatin1String("channel_id=4");
+            FakeResponse reply = FakeResponse::json(
+                posts(Json::array({ post(first ? "First channel post" : "Second channel post", "X", false, "") })));
+            if (first)
+                reply.delay = std::chrono::milliseconds(400);
+            return reply;
+        });
+        auto *page = new DesktopCommunityPage;
+        f.show(page, QStringLiteral("community"));
+        QTRY_COMPARE(f.backend.requests().size(), 2);
+        // The first channel's posts are still on their way when the second channel is chosen.
+        QVERIFY(page->isLoading());
+        page->_select(9);
+        QTRY_VERIFY(!page->isLoading());
+        QTest::qWait(100);
+        QCOMPARE(page->selectedChannelId(), std::optional<qint64>(9));
+        QCOMPARE(page->posts().size(), 1);
+        QCOMPARE(page->posts().first().title, QStringLiteral("Second channel post"));
+        QVERIFY(findByText(page, QStringLiteral("Second channel post")));
+    }
+};
+
+KESTOVAR_TEST(CommunityTest)
+
+#include "community_test.moc"

@@ -1,0 +1,124 @@
+#include "test_registry.h"
+
+#include "sample_academy.h"
+#include "test_helpers.h"
+
+#include "app/desktop/desktop_live_classes.h"
+#include "app/restapi/api_services.h"
+#include "app/services/app_analytics_service.h"
+#include "app/services/community_service.h"
+#include "platform/storage/preferences.h"
+#include "platform/storage/secure_store.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+// The sample academy's reviews, doubt threads, live classes and community, read through the client's
+// own operations as the screens read them.
+class SampleCommunityTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qputenv("KESTOVAR_SAMPLE_ANSWER_MS", "300");
+        QString error;
+        QVERIFY2(m_academy.start(0, &error), qPrintable(error));
+        m_previousBase = qgetenv("KESTOVAR_API_BASE");
+        qputenv("KESTOVAR_API_BASE", m_academy.apiBase().toUtf8());
+        m_preferences = std::make_unique<Preferences>(m_dir.filePath(QStringLiteral("preferences.sqlite")));
+        Preferences::setInstance(m_preferences.get());
+        SecureStore::setInstance(&m_store);
+        AppAnalyticsService::setInstance(&m_analytics);
+        auto signIn = ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026"));
+        const auto reply = runTask(std::move(signIn));
+        QVERIFY(reply);
+        m_store.entries.insert(
+            QStringLiteral("currentToken"), toQString(reply->envelope().at("data").value("token", "")));
+    }
+    void cleanupTestCase()
+    {
+        AppAnalyticsService::setInstance(nullptr);
+        SecureStore::setInstance(nullptr);
+        Preferences::setInstance(nullptr);
+        qputenv("KESTOVAR_API_BASE", m_previousBase);
+        qunsetenv("KESTOVAR_SAMPLE_ANSWER_MS");
+    }
+
+    void reviewsWriteOnce()
+    {
+        const QString kind = QStringLiteral("Video Package");
+        const auto before = runOrThrow(ApiServices::getMyReviewStatus(118, kind));
+        QVERIFY(before && before->at("status").is_null());
+        const qsizetype listed = qsizetype(runOrThrow(ApiServices::getReviews(118, kind)).envelope().at("data").size());
+        QVERIFY(listed >= 3);
+        const Json written = runOrThrow(ApiServices::submitReview(118, kind, 5, QStringLiteral("Helpful"))).envelope();
+        QCOMPARE(written.value("status_code", 0), 200);
+        const auto after = runOrThrow(ApiServices::getMyReviewStatus(118, kind));
+        QVERIFY(after);
+        QVERIFY(after->value("status", "") == "Pending");
+        QCOMPARE(qsizetype(runOrThrow(ApiServices::getReviews(118, kind)).envelope().at("data").size()), listed + 1);
+        const Json again = runOrThrow(ApiServices::submitReview(118, kind, 4, QStringLiteral("Again"))).envelope();
+        QCOMPARE(again.value("status_code", 0), 422);
+    }
+
+    void theAcademyAnswersADoubt()
+    {
+        const QString kind = QStringLiteral("Course Doubt");
+        QVERIFY(runOrThrow(ApiServices::sendDoubt(118, kind, QStringLiteral("Is question 7 option (c)?"))));
+        const auto sent = runOrThrow(ApiServices::getDoubtThread(118, kind));
+        QVERIFY(sent);
+        QVERIFY(sent->at("messages").back().value("message", "") == "Is question 7 option (c)?");
+        QVERIFY(sent->at("messages").back().value("sender_id", 0) != 1);
+        QTest::qWait(400);
+        const auto answered = runOrThrow(ApiServices::getDoubtThread(118, kind));
+        QVERIFY(answered);
+        QCOMPARE(answered->at("messages").back().value("sender_id", 0), 1);
+        QCOMPARE(answered->at("messages").size(), sent->at("messages").size() + 1);
+    }
+
+    void liveClassesOneLiveNow()
+    {
+        const Json data
+            = runOrThrow(ApiServices::getLiveClasses(118, QStringLiteral("video_course"))).envelope().at("data");
+        QList<_LiveClass> classes;
+        for (const Json &item : data)
+            classes.append(_LiveClass::fromJson(item));
+        classes = DesktopLiveClassesPanel::sorted(classes);
+        QVERIFY(classes.size() > 2);
+        QVERIFY(classes.first().liveNow);
+        QCOMPARE(std::count_if(classes.begin(), classes.end(), [](const _LiveClass &c) { return c.liveNow; }), 1);
+        QVERIFY(!classes.last().startsAt);
+        const Json joined = runOrThrow(ApiServices::joinLiveClass(classes.first().id)).envelope();
+        QCOMPARE(joined.value("status_code", 0), 200);
+        QVERIFY(QString::fromStdString(joined.at("data").value("join_url", "")).startsWith(QStringLiteral("https://")));
+        QCOMPARE(runOrThrow(ApiServices::joinLiveClass(classes[1].id)).envelope().value("status_code", 0), 403);
+    }
+
+    void communityChannelsPostsAndJoining()
+    {
+        const QList<CommunityChannel> channels = runOrThrow(CommunityService::channels());
+        QVERIFY(channels.size() > 2);
+        const QList<CommunityPost> all = runOrThrow(CommunityService::posts());
+        const QList<CommunityPost> first = runOrThrow(CommunityService::posts(channels.first().id));
+        QVERIFY(!first.isEmpty() && first.size() < all.size());
+        const CommunityChannel &open = channels.last();
+        QVERIFY(!open.is_joined);
+        QVERIFY(!runOrThrow(CommunityService::join(open.id)).isEmpty());
+        QVERIFY(runOrThrow(CommunityService::channels()).last().is_joined);
+        QVERIFY_THROWS_EXCEPTION(CommunityServiceError, runOrThrow(CommunityService::join(open.id)));
+        QVERIFY(!runOrThrow(CommunityService::leave(open.id)).isEmpty());
+    }
+
+private:
+    SampleAcademy m_academy { SampleAcademy::defaultDataDir(), QString() };
+    QByteArray m_previousBase;
+    QTemporaryDir m_dir;
+    std::unique_ptr<Preferences> m_preferences;
+    MemorySecureStore m_store;
+    AppAnalyticsService m_analytics;
+};
+
+KESTOVAR_TEST(SampleCommunityTest)
+
+#include "sample_community_test.moc"
