@@ -535,6 +535,11 @@ void SampleAcademy::addRoutes()
     // Video lessons, from the cache folder (the later prefix route is asked first).
     m_server->routePrefix(
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
+
+    m_results = std::make_unique<SampleResults>(m_fixtures.value(QStringLiteral("results")), number(profile(), "id"), text(profile(), "name"));
+    m_results->addRoutes([this](const QByteArray &method, const QString &path, RouteServer::Handler handler) {
+        api(method, path, true, std::move(handler));
+    });
 }
 
 RouteResponse SampleAcademy::login(const RouteRequest &request)
