@@ -27,6 +27,7 @@
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -104,7 +105,7 @@ QWidget *heroCard(const QString &label, const QString &value, const QString &cap
 {
     auto *card = new DesktopDecoratedBox(DesktopDecoration { DesktopColors::withOpacity(DesktopColors::white, 0.10), 14,
         DesktopColors::withOpacity(DesktopColors::white, 0.18), 1, {} });
-    card->setFixedWidth(170);
+    card->setFixedWidth(150);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(4);
@@ -197,8 +198,12 @@ QWidget *sectionCard(const QList<DesktopTestResultScreen::_Section> &sections)
         row->setContentsMargins(14, 12, 14, 12);
         row->setSpacing(10);
         row->addWidget(new ResultIconDisc(KitIcon(IconName::lightbulb), QColor(0x995500), 28, false), 0, Qt::AlignTop);
-        auto *text = new DesktopLabel(tip, DesktopText::body());
-        text->setMaxLines(4);
+        // A wrapping label: the tip takes as many lines as the card's width needs.
+        auto *text = new QLabel(tip);
+        text->setWordWrap(true);
+        text->setFont(DesktopText::body().font());
+        text->setStyleSheet(QStringLiteral("color: #3A4057;"));
+        text->setAccessibleName(tip);
         row->addWidget(text, 1);
         column->addWidget(box);
     }
@@ -574,7 +579,7 @@ QWidget *DesktopTestResultScreen::_hero(const Values &v)
     auto *inner = new QWidget;
     auto *row = new QHBoxLayout(inner);
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(28);
+    row->setSpacing(20);
 
     auto *centre = new QWidget;
     auto *centreColumn = new QVBoxLayout(centre);
@@ -627,7 +632,16 @@ QWidget *DesktopTestResultScreen::_hero(const Values &v)
     m_pdfButton->setToolTip(QStringLiteral("Analysis PDF"));
     m_pdfButton->setAccessibleName(QStringLiteral("Analysis PDF"));
     m_pdfButton->setIcon(
-        m_report ? Spinner::frameIcon(0.2, Qt::white, 16) : KitIcon(IconName::pictureAsPdf).toQIcon(Qt::white, 18));
+        m_report ? Spinner::frameIcon(0, Qt::white, 16) : KitIcon(IconName::pictureAsPdf).toQIcon(Qt::white, 18));
+    if (m_report) {
+        // The button's icon turns while the report is being made.
+        auto *turn = new QTimer(m_pdfButton);
+        connect(turn, &QTimer::timeout, m_pdfButton, [button = m_pdfButton, phase = 0.0]() mutable {
+            phase = std::fmod(phase + 0.04, 1.0);
+            button->setIcon(Spinner::frameIcon(phase, Qt::white, 16));
+        });
+        turn->start(40);
+    }
     m_pdfButton->setEnabled(!m_report);
     auto *menu = new QMenu(m_pdfButton);
     menu->addAction(
@@ -645,7 +659,7 @@ QWidget *DesktopTestResultScreen::_hero(const Values &v)
 
     row->addWidget(heroCard(QStringLiteral("Your rank"), v.rankValue, v.rankCaption), 0, Qt::AlignVCenter);
     row->addWidget(heroCard(QStringLiteral("Accuracy"), v.accuracyValue, v.accuracyCaption), 0, Qt::AlignVCenter);
-    auto *panel = new DesktopBrandPanel(inner, QMargins(28, 26, 28, 26));
+    auto *panel = new DesktopBrandPanel(inner, QMargins(24, 24, 24, 24));
     panel->setObjectName(QStringLiteral("resultHero"));
     return panel;
 }

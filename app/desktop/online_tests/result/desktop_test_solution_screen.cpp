@@ -133,9 +133,9 @@ QAbstractButton *filterChip(const QString &label, bool selected)
     chip->setCheckable(false);
     chip->setStyleSheet(selected
             ? QStringLiteral("QToolButton { background: #FDF6CC; border: 1.4px solid #31328F; border-radius: 16px; "
-                             "color: #31328F; font-weight: 700; padding: 6px 12px; }")
+                             "color: #31328F; font-weight: 700; padding: 6px 9px; }")
             : QStringLiteral("QToolButton { background: white; border: 1px solid #E3E6EE; border-radius: 16px; "
-                             "color: #3A4057; padding: 6px 12px; }"));
+                             "color: #3A4057; padding: 6px 9px; }"));
     return chip;
 }
 
@@ -521,7 +521,7 @@ QWidget *DesktopTestSolutionScreen::_leftPanel(
     column->addWidget(subject);
 
     auto *chips = new QHBoxLayout;
-    chips->setSpacing(6);
+    chips->setSpacing(4);
     for (const QString &label :
         { QStringLiteral("All"), QStringLiteral("Correct"), QStringLiteral("Wrong"), QStringLiteral("Skipped") }) {
         auto *chip = filterChip(label, label == m_statusFilter);

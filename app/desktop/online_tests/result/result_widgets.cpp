@@ -130,6 +130,8 @@ ResultLowerArea::ResultLowerArea(QWidget *sections, QWidget *board, QWidget *par
 {
     m_layout->setContentsMargins(0, 0, 0, 0);
     m_layout->setSpacing(16);
+    // The page's width decides the arrangement, so the side-by-side minimum must not hold it wide.
+    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
     m_layout->addWidget(sections, 1);
     m_layout->addWidget(board);
     _arrange(true);
