@@ -83,6 +83,8 @@ public:
 
     QCoro::Task<> fetchTestSolutionResult(qint64 testId);
     void changeLanguage(const QString &language);
+    // The test solutionModel was fetched for (screens of another test treat the record as none).
+    std::optional<qint64> solutionTestId() const { return m_testId; }
 
 private:
     // The test whose solution solutionModel holds.

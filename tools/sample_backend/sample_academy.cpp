@@ -541,6 +541,11 @@ void SampleAcademy::addRoutes()
     m_server->routePrefix(
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
     SampleCourses::addRoutes(*this);
+
+    m_results = std::make_unique<SampleResults>(m_fixtures.value(QStringLiteral("results")), number(profile(), "id"), text(profile(), "name"));
+    m_results->addRoutes([this](const QByteArray &method, const QString &path, RouteServer::Handler handler) {
+        api(method, path, true, std::move(handler));
+    });
 }
 
 RouteResponse SampleAcademy::login(const RouteRequest &request)

@@ -1,10 +1,13 @@
 #include "test_registry.h"
 
 #include "sample_academy.h"
+#include "sample_results.h"
 #include "test_helpers.h"
 
 #include "app/controller/favourite_controller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/models/testmodel/solutionmodel.h"
+#include "app/models/testmodel/testrankmodel.h"
 #include "app/restapi/api_services.h"
 #include "app/services/app_analytics_service.h"
 #include "platform/storage/preferences.h"
@@ -104,6 +107,13 @@ const QList<FixtureRow> &fixtureRows()
 {
     static const QList<FixtureRow> rows = {
         { "app_settings", "", oneAs<AppDetailsModel>() },
+        { "results", "",
+            [](const Json &results) {
+                const SampleResults served(results, 7, QStringLiteral("Asha"));
+                const auto rank = TestRankModel::fromJson(Json { { "data", served.rank(3) } });
+                const auto solution = SolutionModel::fromJson(Json { { "data", served.solution(3) } });
+                return int(rank.data->leaderboard->size()) * int(solution.data->all_question_list->size());
+            } },
         { "app_settings", "/data", oneAs<AppData>() },
         { "categories", "/paid_video_course", eachAs<CategoryData>() },
         { "categories", "/free_video_course", eachAs<CategoryData>() },

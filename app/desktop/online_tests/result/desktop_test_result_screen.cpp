@@ -1,0 +1,680 @@
+#include "desktop_test_result_screen.h"
+
+#include "app/controller/homecontroller/usercontroller.h"
+#include "app/controller/test_details_controller.h"
+#include "app/desktop/kit/desktop_bars.h"
+#include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_card.h"
+#include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/online_tests/report/test_analysis_pdf_service.h"
+#include "app/desktop/online_tests/result/desktop_test_solution_screen.h"
+#include "app/desktop/online_tests/result/result_widgets.h"
+#include "app/desktop/online_tests/result/solution_record.h"
+#include "app/desktop/policy/desktop_back.h"
+#include "app/restapi/api_services.h"
+#include "app/widget/kit/body_slot.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
+#include "platform/json/json_values.h"
+#include "platform/launcher/external_opener.h"
+#include "platform/state/controller_registry.h"
+#include "platform/state/navigator.h"
+#include "platform/state/scaffold_messenger.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const Json &member(const Json &map, const char *key)
+{
+    static const Json none;
+    if (!map.is_object())
+        return none;
+    const auto found = map.find(key);
+    return found == map.end() ? none : *found;
+}
+
+bool present(const Json &value)
+{
+    return !value.is_null() && !value.is_discarded();
+}
+
+QString textOf(const Json &value)
+{
+    return jsonTextForm(value);
+}
+
+std::optional<QString> profileName()
+{
+    try {
+        if (!ControllerRegistry::instance().isRegistered<UserController>())
+            return std::nullopt;
+        const auto &profile = find<UserController>()->userProfile.value();
+        if (profile && profile->name)
+            return *profile->name;
+    } catch (const std::exception &) { }
+    return std::nullopt;
+}
+
+std::optional<QString> profileId()
+{
+    try {
+        if (!ControllerRegistry::instance().isRegistered<UserController>())
+            return std::nullopt;
+        const auto &profile = find<UserController>()->userProfile.value();
+        if (profile && profile->id)
+            return QString::number(*profile->id);
+    } catch (const std::exception &) { }
+    return std::nullopt;
+}
+
+void showBottomNotice(const QString &title, const QString &message)
+{
+    if (ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState()) {
+        SnackBarSpec spec;
+        spec.title = title;
+        spec.text = message;
+        messenger->showSnackBar(spec);
+    }
+}
+
+DesktopTextStyle white(const DesktopTextStyle &style, qreal opacity = 1)
+{
+    return style.withColor(DesktopColors::withOpacity(DesktopColors::white, opacity));
+}
+
+// A label, value and caption on translucent white inside the hero.
+QWidget *heroCard(const QString &label, const QString &value, const QString &caption)
+{
+    auto *card = new DesktopDecoratedBox(DesktopDecoration { DesktopColors::withOpacity(DesktopColors::white, 0.10), 14,
+        DesktopColors::withOpacity(DesktopColors::white, 0.18), 1, {} });
+    card->setFixedWidth(150);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(16, 14, 16, 14);
+    column->setSpacing(4);
+    column->addWidget(new DesktopLabel(label, white(DesktopText::small(), 0.75)));
+    auto *valueLabel = new DesktopLabel(value, white(DesktopText::metric().withSize(26)));
+    column->addWidget(valueLabel);
+    if (!caption.isEmpty())
+        column->addWidget(new DesktopLabel(caption, white(DesktopText::small(), 0.75)));
+    column->addStretch();
+    return card;
+}
+
+struct TileSpec {
+    IconName icon;
+    QRgb color;
+    const char *label;
+};
+
+const TileSpec kTiles[] = {
+    { IconName::checkCircle, 0xFF12775A, "Correct" },
+    { IconName::cancel, 0xFFBE2530, "Wrong" },
+    { IconName::radioButtonUnchecked, 0xFF5F667C, "Skipped" },
+    { IconName::removeCircle, 0xFF995500, "Negative marks" },
+    { IconName::schedule, 0xFF31328F, "Time taken" },
+    { IconName::speed, 0xFF0B6BA8, "Per question" },
+};
+
+QWidget *tile(const TileSpec &spec, const QString &value)
+{
+    auto *card = new DesktopDecoratedBox(desktopCard());
+    auto *row = new QHBoxLayout(card);
+    row->setContentsMargins(16, 14, 16, 14);
+    row->setSpacing(12);
+    row->addWidget(new ResultIconDisc(KitIcon(spec.icon), QColor::fromRgba(spec.color), 40), 0, Qt::AlignVCenter);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(2);
+    auto *valueLabel = new DesktopLabel(value, DesktopText::metric().withSize(20));
+    valueLabel->setMaxLines(1);
+    column->addWidget(valueLabel);
+    column->addWidget(new DesktopLabel(QString::fromLatin1(spec.label), DesktopText::small()));
+    row->addLayout(column, 1);
+    return card;
+}
+
+QWidget *sectionCard(const QList<DesktopTestResultScreen::_Section> &sections)
+{
+    auto *card = new DesktopDecoratedBox(desktopCard());
+    card->setObjectName(QStringLiteral("resultSectionCard"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 18, 20, 20);
+    column->setSpacing(14);
+    column->addWidget(new DesktopLabel(QStringLiteral("Section-wise performance"), DesktopText::cardTitle()));
+    if (sections.isEmpty()) {
+        auto *empty
+            = new DesktopLabel(QStringLiteral("Section details appear with the solutions."), DesktopText::body());
+        empty->setMaxLines(3);
+        column->addWidget(empty);
+        column->addStretch();
+        return card;
+    }
+    for (const auto &section : sections) {
+        const int total = section.total();
+        const qreal ratio = total == 0 ? 0 : qreal(section.correct) / total;
+        QRgb color = DesktopColors::brand;
+        if (total > 0 && ratio >= 0.8)
+            color = 0xFF12775A;
+        else if (total > 0 && ratio < 0.5)
+            color = 0xFF995500;
+        auto *row = new QWidget;
+        auto *rowLayout = new QVBoxLayout(row);
+        rowLayout->setContentsMargins(0, 0, 0, 0);
+        rowLayout->setSpacing(6);
+        auto *head = new QHBoxLayout;
+        auto *name = new DesktopLabel(section.subject, DesktopText::bodyStrong());
+        name->setMaxLines(1);
+        head->addWidget(name, 1);
+        auto *count = new ResultRichLabel(QStringLiteral("<b>%1</b> / %2 right").arg(section.correct).arg(total),
+            QStringLiteral("%1 / %2 right").arg(section.correct).arg(total), DesktopText::small());
+        head->addWidget(count);
+        rowLayout->addLayout(head);
+        rowLayout->addWidget(
+            new DesktopProgressBar(ratio, 10, QColor::fromRgba(color), QColor::fromRgba(DesktopColors::brandTint)));
+        column->addWidget(row);
+    }
+    const QString tip = DesktopTestResultScreen::tipText(sections);
+    if (!tip.isEmpty()) {
+        auto *box = new DesktopDecoratedBox(DesktopDecoration { QColor(0xFFF8D4), 12, QColor(0xF3E3A0), 1, {} });
+        box->setObjectName(QStringLiteral("resultTip"));
+        auto *row = new QHBoxLayout(box);
+        row->setContentsMargins(14, 12, 14, 12);
+        row->setSpacing(10);
+        row->addWidget(new ResultIconDisc(KitIcon(IconName::lightbulb), QColor(0x995500), 28, false), 0, Qt::AlignTop);
+        // A wrapping label: the tip takes as many lines as the card's width needs.
+        auto *text = new QLabel(tip);
+        text->setWordWrap(true);
+        text->setFont(DesktopText::body().font());
+        text->setStyleSheet(QStringLiteral("color: #3A4057;"));
+        text->setAccessibleName(tip);
+        row->addWidget(text, 1);
+        column->addWidget(box);
+    }
+    column->addStretch();
+    return card;
+}
+
+QWidget *leaderboard(const QList<DesktopTestResultScreen::LeaderRow> &rows)
+{
+    auto *card = new DesktopDecoratedBox(desktopCard());
+    card->setObjectName(QStringLiteral("resultLeaderboard"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 18, 20, 16);
+    column->setSpacing(6);
+    column->addWidget(new DesktopLabel(QStringLiteral("Top rankers"), DesktopText::cardTitle()));
+    if (rows.isEmpty()) {
+        auto *empty
+            = new DesktopLabel(QStringLiteral("Rankings appear once students submit this test."), DesktopText::body());
+        empty->setMaxLines(3);
+        column->addWidget(empty);
+    }
+    for (const auto &entry : rows) {
+        auto *row = new DesktopDecoratedBox(
+            DesktopDecoration { entry.own ? QColor(0xFFF8D4) : QColor(Qt::transparent), 10, {}, 0, {} });
+        row->setObjectName(QStringLiteral("leaderRow"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(8, 6, 10, 6);
+        line->setSpacing(10);
+        line->addWidget(new ResultRankBadge(entry.rank));
+        line->addWidget(new DesktopAvatar(entry.name, entry.image, 32, false));
+        auto *name = new DesktopLabel(entry.name, DesktopText::bodyStrong());
+        name->setMaxLines(1);
+        line->addWidget(name, 1);
+        line->addWidget(new DesktopLabel(entry.score, DesktopText::bodyStrong().withWeight(700)));
+        column->addWidget(row);
+    }
+    column->addStretch();
+    return card;
+}
+
+} // namespace
+
+DesktopTestResultScreen::DesktopTestResultScreen(qint64 testId, const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , testId(testId)
+    , title(title.isEmpty() ? QStringLiteral("Test Result") : title)
+{
+    setObjectName(QStringLiteral("desktopTestResultScreen"));
+    setAccessibleName(this->title);
+    m_solutionCtrl = sharedSolutionController();
+    auto *content = new QWidget;
+    auto *column = desktopPageColumn(content);
+    auto *refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("resultRefresh"));
+    refresh->setIcon(KitIcon(IconName::refresh).toQIcon(QColor::fromRgba(DesktopColors::ink), 20));
+    refresh->setIconSize(QSize(20, 20));
+    refresh->setFixedSize(40, 40);
+    refresh->setAutoRaise(true);
+    refresh->setCursor(Qt::PointingHandCursor);
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    refresh->setAccessibleName(QStringLiteral("Refresh"));
+    connect(refresh, &QToolButton::clicked, this, [this] { _load(); });
+    auto *bar = new DesktopPageBar(this->title, QStringLiteral("Result"), { refresh });
+    connect(bar, &DesktopPageBar::back, this, [this] { desktopBack(this); });
+    column->addWidget(bar);
+    m_scroll = new QScrollArea;
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->addWidget(m_scroll, 1);
+    auto *scope = new DesktopThemeScope(content, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scope);
+    if (m_solutionCtrl)
+        connect(m_solutionCtrl, &Controller::changed, this, [this] {
+            if (!m_loading)
+                _rebuild();
+        });
+    _rebuild();
+    _load();
+}
+
+Json DesktopTestResultScreen::_map(const Json &value)
+{
+    return value.is_object() ? value : Json::object();
+}
+
+std::optional<double> DesktopTestResultScreen::_num(const Json &value)
+{
+    if (value.is_discarded() || value.is_null())
+        return std::nullopt;
+    const std::optional<double> parsed = parseRealText(textOf(value));
+    if (!parsed || !std::isfinite(*parsed))
+        return std::nullopt;
+    return parsed;
+}
+
+QString DesktopTestResultScreen::_fmt(double value)
+{
+    if (value == std::floor(value) && std::abs(value) < 1e15)
+        return QString::number(qint64(value));
+    QString text = QString::number(value, 'f', 2);
+    if (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    return text;
+}
+
+DesktopTestResultScreen::Values DesktopTestResultScreen::values(const Json &rankReply, const QString &name)
+{
+    const Json data = _map(member(rankReply, "data"));
+    const Json my = _map(member(data, "my_detail"));
+    const Json test = _map(member(data, "test_detail"));
+    Values v;
+    v.score = _num(member(my, "marks")).value_or(0) - _num(member(my, "negative_mark")).value_or(0);
+    v.total = _num(member(test, "marks"));
+    v.fraction = v.total && *v.total > 0 ? std::clamp(v.score / *v.total, 0.0, 1.0) : 0;
+    v.scoreText = _fmt(v.score);
+    if (v.total)
+        v.outOfText = QStringLiteral("out of ") + _fmt(*v.total);
+
+    const std::optional<double> rank = _num(member(my, "my_rank"));
+    const std::optional<double> students = _num(member(my, "total_students"));
+    if (rank && students) {
+        const qint64 r = qint64(std::trunc(*rank));
+        const qint64 n = qint64(std::trunc(*students));
+        if (n >= 2 && r <= n)
+            v.percentile = int(std::floor(double(n - r) / n * 100));
+    }
+    QString phrase = QStringLiteral("Keep practising");
+    if (v.fraction >= 0.8)
+        phrase = QStringLiteral("Excellent work");
+    else if (v.fraction >= 0.6)
+        phrase = QStringLiteral("Great work");
+    else if (v.fraction >= 0.4)
+        phrase = QStringLiteral("Good effort");
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString first = name.trimmed().split(blanks, Qt::SkipEmptyParts).value(0);
+    v.headline
+        = first.isEmpty() ? phrase + QStringLiteral("!") : phrase + QStringLiteral(", ") + first + QStringLiteral("!");
+
+    QStringList info;
+    if (present(member(test, "title")))
+        info << textOf(member(test, "title"));
+    const std::optional<double> questions = _num(member(test, "no_of_question"));
+    if (questions)
+        info << QString::number(qint64(std::trunc(*questions))) + QStringLiteral(" questions");
+    if (const auto minutes = _num(member(my, "time")))
+        info << _fmt(*minutes) + QStringLiteral(" min taken");
+    v.infoLine = info.join(QStringLiteral(" · "));
+
+    v.rankValue = rank ? QStringLiteral("#") + QString::number(qint64(std::trunc(*rank))) : QStringLiteral("-");
+    if (students)
+        v.rankCaption = QStringLiteral("of ") + QString::number(qint64(std::trunc(*students)));
+    const qint64 correct = qint64(std::trunc(_num(member(my, "correct")).value_or(0)));
+    const qint64 wrong = qint64(std::trunc(_num(member(my, "in_correct")).value_or(0)));
+    const qint64 attempted = correct + wrong;
+    if (attempted >= 1) {
+        v.accuracyValue = QString::number(qint64(std::round(double(correct) / attempted * 100))) + QStringLiteral("%");
+        v.accuracyCaption = QStringLiteral("%1 of %2 right").arg(correct).arg(attempted);
+    } else {
+        v.accuracyValue = QStringLiteral("-");
+    }
+
+    auto raw = [&](const char *key, const QString &fallback) {
+        const Json &value = member(my, key);
+        return present(value) ? textOf(value) : fallback;
+    };
+    v.tiles << raw("correct", QStringLiteral("0")) << raw("in_correct", QStringLiteral("0"))
+            << raw("total_not_answer_question", QStringLiteral("0"));
+    const double negative = _num(member(my, "negative_mark")).value_or(0);
+    v.tiles << (negative == 0 ? QStringLiteral("0") : QStringLiteral("-") + _fmt(std::abs(negative)));
+    v.tiles << raw("time", QStringLiteral("0")) + QStringLiteral(" min");
+    const std::optional<double> seconds = _num(member(my, "attend_time"));
+    v.tiles << (seconds && questions && *questions > 0
+            ? QString::number(qint64(std::round(*seconds / *questions))) + QStringLiteral(" s")
+            : QStringLiteral("-"));
+    return v;
+}
+
+QList<DesktopTestResultScreen::_Section> DesktopTestResultScreen::_sectionStats(const QList<AllQuestionList> &questions)
+{
+    QList<_Section> sections;
+    for (const AllQuestionList &q : questions) {
+        QString subject = q.subject_name.value_or(QString()).trimmed();
+        if (subject.isEmpty())
+            subject = QStringLiteral("General");
+        auto it
+            = std::find_if(sections.begin(), sections.end(), [&](const _Section &s) { return s.subject == subject; });
+        if (it == sections.end()) {
+            sections.append(_Section { subject });
+            it = sections.end() - 1;
+        }
+        const QString selected = q.user_selected_ans.value_or(QString()).trimmed().toLower();
+        if (q.attend != true || selected.isEmpty())
+            ++it->skipped;
+        else if (selected == q.hindi_ans.value_or(QString()).trimmed().toLower())
+            ++it->correct;
+        else
+            ++it->wrong;
+    }
+    return sections;
+}
+
+QString DesktopTestResultScreen::tipText(const QList<_Section> &sections)
+{
+    if (sections.size() < 2)
+        return {};
+    const _Section *focus = nullptr;
+    qreal lowest = 0;
+    for (const _Section &section : sections) {
+        if (section.total() == 0)
+            continue;
+        const qreal ratio = qreal(section.correct) / section.total();
+        if (!focus || ratio < lowest) {
+            focus = &section;
+            lowest = ratio;
+        }
+    }
+    if (!focus || focus->wrong + focus->skipped == 0)
+        return {};
+    return QStringLiteral("%1 needs the most work in this test: review its %2 wrong and %3 skipped questions in the "
+                          "solutions.")
+        .arg(focus->subject)
+        .arg(focus->wrong)
+        .arg(focus->skipped);
+}
+
+QList<DesktopTestResultScreen::LeaderRow> DesktopTestResultScreen::leaderRows(
+    const Json &rankReply, const std::optional<QString> &ownId)
+{
+    QList<LeaderRow> rows;
+    const Json data = _map(member(rankReply, "data"));
+    const Json &list = member(data, "leaderboard");
+    if (!list.is_array())
+        return rows;
+    int position = 0;
+    for (const Json &entry : list) {
+        if (rows.size() >= 10)
+            break;
+        if (!entry.is_object())
+            continue;
+        LeaderRow row;
+        const Json &rank = member(entry, "rank");
+        row.rank = present(rank) ? int(parseIntegerText(textOf(rank)).value_or(position + 1)) : position + 1;
+        const Json *name = &member(entry, "user_name");
+        if (!present(*name))
+            name = &member(entry, "name");
+        row.name = present(*name) ? textOf(*name) : QStringLiteral("Student");
+        for (const char *key : { "profile_image", "profile", "image" }) {
+            if (present(member(entry, key))) {
+                row.image = textOf(member(entry, key));
+                break;
+            }
+        }
+        const Json *score = &member(entry, "marks");
+        if (!present(*score))
+            score = &member(entry, "total_score");
+        row.score = present(*score) ? textOf(*score) : QStringLiteral("0");
+        const Json &user = member(entry, "user_id");
+        if (ownId && present(user) && textOf(user) == *ownId) {
+            row.own = true;
+            row.name = QStringLiteral("You");
+        }
+        rows.append(row);
+        ++position;
+    }
+    return rows;
+}
+
+QCoro::Task<> DesktopTestResultScreen::_load()
+{
+    QPointer<DesktopTestResultScreen> self(this);
+    m_loading = true;
+    _rebuild();
+    std::optional<Json> rank;
+    try {
+        const EnvelopeReply reply = co_await ApiServices::getTestSeriesRank(testId);
+        const Json &body = reply.decodeBody();
+        if (body.is_object())
+            rank = body;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopTestResult] rank not read:" << error.what();
+    }
+    if (!self)
+        co_return;
+    m_rank = rank;
+    QPointer<SolutionController> controller = m_solutionCtrl;
+    if (controller)
+        co_await controller->fetchTestSolutionResult(testId);
+    if (!self)
+        co_return;
+    m_loading = false;
+    _rebuild();
+}
+
+QCoro::Task<> DesktopTestResultScreen::_generateAnalysisPdf(QString language)
+{
+    if (m_report)
+        co_return;
+    const SolutionModel *record = solutionRecordFor(m_solutionCtrl, testId);
+    if (!record) {
+        showBottomNotice(QStringLiteral("Analysis unavailable"), QStringLiteral("Please refresh and try again."));
+        co_return;
+    }
+    QPointer<DesktopTestResultScreen> self(this);
+    m_report = true;
+    _rebuild();
+    try {
+        const Json data = _map(member(m_rank.value_or(Json::object()), "data"));
+        const Json test = _map(member(data, "test_detail"));
+        const Json my = _map(member(data, "my_detail"));
+        const QString reportTitle = present(member(test, "title")) ? textOf(member(test, "title")) : title;
+        std::optional<QString> totalMarks;
+        if (present(member(test, "marks")))
+            totalMarks = textOf(member(test, "marks"));
+        // The score and rank come from this reply: marks less negative marks, rank of all students.
+        std::optional<MyDetail> myDetail;
+        std::optional<qint64> participants;
+        if (!my.empty()) {
+            MyDetail detail;
+            detail.marks = textOf(member(my, "marks"));
+            detail.negative_mark = textOf(member(my, "negative_mark"));
+            if (const auto rank = _num(member(my, "my_rank")))
+                detail.my_rank = qint64(std::trunc(*rank));
+            if (const auto students = _num(member(my, "total_students")))
+                participants = qint64(std::trunc(*students));
+            myDetail = detail;
+        }
+        const QString path = co_await TestAnalysisPdfService::generate(language, *record,
+            profileName().value_or(QString()), testId, reportTitle, totalMarks, myDetail, participants);
+        if (!ExternalOpener::openLocalFile(path))
+            throw std::runtime_error("The report could not be opened.");
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[DesktopTestResult] report failed:" << error.what();
+        showBottomNotice(QStringLiteral("Unable to create report"), QStringLiteral("Please try again."));
+    }
+    if (!self)
+        co_return;
+    m_report = false;
+    _rebuild();
+}
+
+void DesktopTestResultScreen::_rebuild()
+{
+    QWidget *fresh = new QWidget;
+    auto *column = new QVBoxLayout(fresh);
+    if (m_loading) {
+        column->addStretch();
+        column->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
+        column->addStretch();
+        m_pdfButton = nullptr;
+        swapScrollBody(m_scroll, fresh);
+        return;
+    }
+    column->setContentsMargins(28, 24, 28, 28);
+    column->setSpacing(20);
+    const Values v = values(m_rank.value_or(Json::object()), profileName().value_or(QString()));
+    column->addWidget(_hero(v));
+    column->addWidget(_metrics(v));
+    column->addWidget(_lower());
+    column->addStretch();
+    const int scrolled = m_scroll->verticalScrollBar() ? m_scroll->verticalScrollBar()->value() : 0;
+    swapScrollBody(m_scroll, fresh);
+    QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), scrolled] {
+        if (scroll)
+            scroll->verticalScrollBar()->setValue(scrolled);
+    });
+}
+
+QWidget *DesktopTestResultScreen::_hero(const Values &v)
+{
+    auto *inner = new QWidget;
+    auto *row = new QHBoxLayout(inner);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+
+    auto *centre = new QWidget;
+    auto *centreColumn = new QVBoxLayout(centre);
+    centreColumn->setContentsMargins(0, 0, 0, 0);
+    centreColumn->setSpacing(0);
+    centreColumn->addStretch();
+    auto *scoreLabel = new DesktopLabel(v.scoreText, white(DesktopText::metric().withSize(34)));
+    scoreLabel->setObjectName(QStringLiteral("resultScore"));
+    scoreLabel->setAlignment(Qt::AlignCenter);
+    centreColumn->addWidget(scoreLabel, 0, Qt::AlignHCenter);
+    if (!v.outOfText.isEmpty()) {
+        auto *outOf = new DesktopLabel(v.outOfText, white(DesktopText::small(), 0.8));
+        outOf->setAlignment(Qt::AlignCenter);
+        centreColumn->addWidget(outOf, 0, Qt::AlignHCenter);
+    }
+    centreColumn->addStretch();
+    auto *ring = new DesktopProgressRing(v.fraction, 150, 14, QColor::fromRgba(DesktopColors::accentYellow),
+        DesktopColors::withOpacity(DesktopColors::white, 0.15), centre);
+    ring->setObjectName(QStringLiteral("resultRing"));
+    row->addWidget(ring, 0, Qt::AlignVCenter);
+
+    auto *middle = new QVBoxLayout;
+    middle->setSpacing(10);
+    middle->addStretch();
+    if (v.percentile && *v.percentile > 0) {
+        auto *pill = new DesktopBadge(QStringLiteral("Better than %1% of students").arg(*v.percentile),
+            DesktopTone::brand, KitIcon(IconName::emojiEvents), true);
+        middle->addWidget(pill, 0, Qt::AlignLeft);
+    }
+    auto *headline = new DesktopLabel(v.headline, white(DesktopText::pageTitle().withSize(28)));
+    headline->setObjectName(QStringLiteral("resultHeadline"));
+    headline->setMaxLines(2);
+    middle->addWidget(headline);
+    if (!v.infoLine.isEmpty()) {
+        auto *info = new DesktopLabel(v.infoLine, white(DesktopText::body(), 0.8));
+        info->setMaxLines(2);
+        middle->addWidget(info);
+    }
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(12);
+    auto *review = DesktopButtons::make(QStringLiteral("Review solutions"), DesktopButtons::accent());
+    review->setIcon(KitIcon(IconName::checklist).toQIcon(QColor::fromRgba(DesktopColors::onAccent), 18));
+    connect(review, &QPushButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::instance())
+            navigator->push(new DesktopTestSolutionScreen(testId, title), QStringLiteral("/DesktopTestSolutionScreen"));
+    });
+    buttons->addWidget(review);
+    m_pdfButton = DesktopButtons::make(QStringLiteral("Analysis PDF"), DesktopButtons::glass());
+    m_pdfButton->setObjectName(QStringLiteral("resultPdfMenu"));
+    m_pdfButton->setToolTip(QStringLiteral("Analysis PDF"));
+    m_pdfButton->setAccessibleName(QStringLiteral("Analysis PDF"));
+    m_pdfButton->setIcon(
+        m_report ? Spinner::frameIcon(0, Qt::white, 16) : KitIcon(IconName::pictureAsPdf).toQIcon(Qt::white, 18));
+    if (m_report) {
+        // The button's icon turns while the report is being made.
+        auto *turn = new QTimer(m_pdfButton);
+        connect(turn, &QTimer::timeout, m_pdfButton, [button = m_pdfButton, phase = 0.0]() mutable {
+            phase = std::fmod(phase + 0.04, 1.0);
+            button->setIcon(Spinner::frameIcon(phase, Qt::white, 16));
+        });
+        turn->start(40);
+    }
+    m_pdfButton->setEnabled(!m_report);
+    auto *menu = new QMenu(m_pdfButton);
+    menu->addAction(
+        QStringLiteral("Analysis PDF in English"), this, [this] { _generateAnalysisPdf(QStringLiteral("english")); });
+    menu->addAction(
+        QStringLiteral("Analysis PDF in Tamil"), this, [this] { _generateAnalysisPdf(QStringLiteral("tamil")); });
+    // A popup, not exec(): the report starts from the choice without a nested loop.
+    connect(m_pdfButton, &QPushButton::clicked, this,
+        [button = m_pdfButton, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4))); });
+    buttons->addWidget(m_pdfButton);
+    buttons->addStretch();
+    middle->addLayout(buttons);
+    middle->addStretch();
+    row->addLayout(middle, 1);
+
+    row->addWidget(heroCard(QStringLiteral("Your rank"), v.rankValue, v.rankCaption), 0, Qt::AlignVCenter);
+    row->addWidget(heroCard(QStringLiteral("Accuracy"), v.accuracyValue, v.accuracyCaption), 0, Qt::AlignVCenter);
+    auto *panel = new DesktopBrandPanel(inner, QMargins(24, 24, 24, 24));
+    panel->setObjectName(QStringLiteral("resultHero"));
+    return panel;
+}
+
+QWidget *DesktopTestResultScreen::_metrics(const Values &v)
+{
+    QList<QWidget *> tiles;
+    for (int i = 0; i < 6; ++i)
+        tiles.append(tile(kTiles[i], v.tiles.value(i)));
+    return new ResultTileGrid(tiles);
+}
+
+QWidget *DesktopTestResultScreen::_lower()
+{
+    const QList<AllQuestionList> questions = solutionQuestionsFor(m_solutionCtrl, testId);
+    return new ResultLowerArea(
+        sectionCard(_sectionStats(questions)), leaderboard(leaderRows(m_rank.value_or(Json::object()), profileId())));
+}
