@@ -224,7 +224,9 @@ void DesktopLiveClassesPanel::showEvent(QShowEvent *event)
     if (m_started)
         return;
     m_started = true;
-    _load();
+    // Without a package there is nothing to ask about: the panel stays empty and takes no space.
+    if (m_packageId > 0)
+        _load();
 }
 
 void DesktopLiveClassesPanel::setShowAll(bool showAll)

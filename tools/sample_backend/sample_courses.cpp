@@ -175,20 +175,6 @@ void SampleCourses::addRoutes(SampleAcademy &academy)
     academy.api("POST", QStringLiteral("test-batch-sub-topic-get"), true, subTopics);
     academy.api("POST", QStringLiteral("video-package-detail-get"), true, lessons);
     academy.api("POST", QStringLiteral("test-batch-video-package-detail-get"), true, lessons);
-    academy.api("POST", QStringLiteral("review-get"), true, [courses](const RouteRequest &r) {
-        const qint64 refId = number(r.jsonObject(), "ref_id");
-        Json list = Json::array();
-        qint64 id = refId * 10;
-        for (const Json &review : courses().value("reviews", Json::array())) {
-            ++id;
-            list.push_back(Json { { "id", id }, { "user_id", id }, { "ref_id", refId },
-                { "type", r.jsonObject().value("type", "") }, { "rating", review.value("rating", 0) },
-                { "review", review.value("review", "") }, { "status", "approved" },
-                { "created_at", "2026-11-20 10:00:00" }, { "updated_at", "2026-11-20 10:00:00" },
-                { "user", Json { { "id", id }, { "name", review.value("user", "") } } } });
-        }
-        return ok(list, "Reviews");
-    });
     // Download pre-flights of the lesson files: the type and size without the bytes.
     academy.m_server->routePrefix("HEAD", QStringLiteral("/storage/lessons/"), [&academy](const RouteRequest &r) {
         RouteResponse whole = academy.m_lessons.media(r);

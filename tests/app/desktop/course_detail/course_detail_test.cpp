@@ -8,7 +8,8 @@
 #include "app/desktop/desktop_video_player.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
-#include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/desktop/desktop_live_classes.h"
+#include "app/desktop/desktop_reviews.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/safe_path.h"
@@ -156,10 +157,13 @@ private slots:
         DesktopCourseDetailScreen *screen = f.open(course(packageId), testBatch, contentType);
         QStringList seen;
         for (const RecordedRequest &request : f.backend.requests()) {
-            if (request.path.startsWith(QLatin1String("/api/")) && !request.path.contains(QLatin1String("analytics")))
+            // The live-classes panel loads on its own when it is first shown.
+            if (request.path.startsWith(QLatin1String("/api/")) && !request.path.contains(QLatin1String("analytics"))
+                && request.path != QLatin1String("/api/live-classes"))
                 seen << request.path.mid(5) + (request.query.isEmpty() ? QString() : QLatin1Char('?') + request.query);
         }
         QCOMPARE(seen, paths);
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/live-classes")).size(), !testBatch && packageId > 0 ? 1 : 0);
         if (paths.isEmpty())
             return;
         const Json topicBody = f.backend.requests().at(0).json();
