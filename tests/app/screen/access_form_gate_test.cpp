@@ -18,7 +18,10 @@ Json form(qint64 id, const char *title, bool canContinue)
 {
     return Json { { "form_id", id }, { "title", title }, { "can_continue", canContinue },
         { "fields",
-            Json::array({ Json { { "label", "Photo" }, { "field_key", "photo" }, { "type", "file_image" } } }) } };
+            Json::array({ Json { { "label", "Photo" }, { "field_key", "photo" }, { "type", "file_image" } },
+                Json { { "label", "School" }, { "field_key", "school" }, { "type", "text" } },
+                Json { { "label", "Board" }, { "field_key", "board" }, { "type", "dropdown" },
+                    { "options", Json::array({ "State", 12, nullptr }) } } }) } };
 }
 
 // A started gate call and what it did.
@@ -140,6 +143,11 @@ private slots:
         QTRY_VERIFY(h.screen());
         QCOMPARE(h.screen()->form().title, QStringLiteral("Blocking form"));
         QCOMPARE(h.screen()->form().form_id, qint64(2));
+        QCOMPARE(h.screen()->form().fields[2].options, QStringList({ "State", "12", "null" }));
+        const QStringList texts = visibleTexts(h.screen());
+        QVERIFY(texts.contains(QStringLiteral("Required details")));
+        QVERIFY(texts.contains(QStringLiteral("YOUR DETAILS")));
+        QVERIFY(texts.contains(QStringLiteral("DOCUMENTS")));
         QVERIFY(!run.done);
         QVERIFY(h.nav->back());
         QTRY_VERIFY(run.done);
