@@ -4,6 +4,7 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/access_forms/access_form_gate_screen.h"
+#include "app/screen/access_forms/access_form_readers.h"
 #include "app/widget/notices.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
@@ -14,21 +15,12 @@
 
 Json AccessFormGate::_decodedMap(const QByteArray &text)
 {
-    std::optional<Json> decoded = parseJson(text);
-    if (decoded && decoded->is_object())
-        return std::move(*decoded);
-    return Json::object();
+    return AccessFormReaders::decodedMap(text);
 }
 
 qint64 AccessFormGate::_intValue(const Json &value, qint64 fallback)
 {
-    if (value.is_null())
-        return fallback;
-    if (auto integer = jsonInteger(value))
-        return *integer;
-    if (auto number = jsonNumber(value))
-        return static_cast<qint64>(*number);
-    return parseIntegerText(jsonTextForm(value)).value_or(fallback);
+    return AccessFormReaders::intValue(value, fallback);
 }
 
 QCoro::Task<> AccessFormGate::openIfAllowed(
