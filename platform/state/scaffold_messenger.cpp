@@ -160,7 +160,7 @@ void ScaffoldMessenger::place()
     if (m_spec.maxWidth > 0)
         width = std::min(width, m_spec.maxWidth);
     const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    setGeometry((m_host->width() - width) / 2, m_host->height() - margin - height, width, height);
+    setGeometry((m_host->width() - width) / 2, m_spec.atTop ? margin : m_host->height() - margin - height, width, height);
 }
 
 bool ScaffoldMessenger::eventFilter(QObject *watched, QEvent *event)

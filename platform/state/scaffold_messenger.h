@@ -27,6 +27,8 @@ struct SnackBarSpec {
     QColor borderColor;
     // The widest the bar grows (centred); 0 for the window's width less the margins.
     int maxWidth = 0;
+    // At the top of the window instead of the bottom.
+    bool atTop = false;
     // An action button at the right end. A notice with an action stays until the action is used or
     // the notice is dismissed (its close button, or the next notice).
     QString actionLabel;

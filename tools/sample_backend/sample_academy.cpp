@@ -535,6 +535,11 @@ void SampleAcademy::addRoutes()
     // Video lessons, from the cache folder (the later prefix route is asked first).
     m_server->routePrefix(
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
+
+    m_tests = std::make_unique<SampleTests>(m_fixtures, baseUrl() + QStringLiteral("storage/"), number(profile(), "id"));
+    m_tests->addRoutes([this](const QByteArray &method, const QString &path,
+                           RouteServer::Handler handler) { api(method, path, true, std::move(handler)); },
+        *m_server);
 }
 
 RouteResponse SampleAcademy::login(const RouteRequest &request)

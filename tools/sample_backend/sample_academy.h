@@ -6,6 +6,7 @@
 
 #include "route_server.h"
 #include "sample_lessons.h"
+#include "sample_tests.h"
 
 #include <QHash>
 #include <QSet>
@@ -68,4 +69,5 @@ private:
     QString m_password;
     QSet<QString> m_otpPending; // mobile numbers an OTP was sent to
     SampleLessons m_lessons;
+    std::unique_ptr<SampleTests> m_tests;
 };

@@ -82,20 +82,6 @@ void buildPushedStandIn(
 
 } // namespace
 
-DesktopTestDetailScreen::DesktopTestDetailScreen(
-    qint64 testPackageId, const std::optional<TestPackageList> &package, QWidget *parent)
-    : QWidget(parent)
-    , testPackageId(testPackageId)
-    , hasPackageRow(package.has_value())
-{
-    setObjectName(QStringLiteral("desktopTestDetailScreen"));
-    QString title = QStringLiteral("Test series");
-    if (package && package->title && !package->title->trimmed().isEmpty())
-        title = package->title->trimmed();
-    buildPushedStandIn(this, title, QStringLiteral("Zudevu Tests"), QStringLiteral("Test series details"),
-        QStringLiteral("Test package %1: its tests, attempts and results open here.").arg(testPackageId));
-}
-
 DesktopCourseDetailScreen::DesktopCourseDetailScreen(
     const PurchasesModel &purchase, bool isTestBatch, const QString &contentType, QWidget *parent)
     : QWidget(parent)
@@ -110,6 +96,42 @@ DesktopCourseDetailScreen::DesktopCourseDetailScreen(
     buildPushedStandIn(this, title, isTestBatch ? QStringLiteral("Test batch") : QStringLiteral("Video course"),
         QStringLiteral("Course details"),
         QStringLiteral("Package %1: its topics, lessons and notes open here.").arg(purchase.test_video_id.value_or(0)));
+}
+
+DesktopReviewsScreen::DesktopReviewsScreen(qint64 referenceId, const QString &type, const QString &title, QWidget *parent)
+    : DesktopPageStandIn(QStringLiteral("Reviews"),
+        QStringLiteral("Reviews of %1 (%2 %3) open here.").arg(title, type).arg(referenceId), parent)
+{
+    setObjectName(QStringLiteral("desktopReviewsScreen"));
+}
+
+DesktopDoubtThreadScreen::DesktopDoubtThreadScreen(
+    qint64 referenceId, const QString &doubtType, const QString &contextTitle, QWidget *parent)
+    : DesktopPageStandIn(QStringLiteral("Doubts"),
+        QStringLiteral("Doubts about %1 (%2 %3) open here.").arg(contextTitle, doubtType).arg(referenceId), parent)
+{
+    setObjectName(QStringLiteral("desktopDoubtThreadScreen"));
+}
+
+DesktopLiveClassesPanel::DesktopLiveClassesPanel(
+    const QMargins &insets, const QString &packageType, qint64 packageId, QWidget *parent)
+    : QWidget(parent)
+{
+    Q_UNUSED(insets);
+    Q_UNUSED(packageType);
+    Q_UNUSED(packageId);
+    setObjectName(QStringLiteral("desktopLiveClassesPanel"));
+    setFixedHeight(0);
+}
+
+DesktopTestResultScreen::DesktopTestResultScreen(qint64 testId, const QString &title, QWidget *parent)
+    : QWidget(parent)
+    , testId(testId)
+    , title(title)
+{
+    setObjectName(QStringLiteral("desktopTestResultScreen"));
+    buildPushedStandIn(this, title, QStringLiteral("Test result"), title,
+        QStringLiteral("The result of this test, with your rank and score, opens here."));
 }
 
 DesktopUpdateSidebarPanel::DesktopUpdateSidebarPanel(bool compact, QWidget *parent)

@@ -27,17 +27,6 @@ public:
     explicit DesktopDownloadsPage(QWidget *parent = nullptr);
 };
 
-// The desktop detail screen of a test series, pushed over the shell.
-class DesktopTestDetailScreen : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit DesktopTestDetailScreen(
-        qint64 testPackageId, const std::optional<TestPackageList> &package = std::nullopt, QWidget *parent = nullptr);
-    const qint64 testPackageId;
-    const bool hasPackageRow;
-};
-
 // The course detail screen of a video course or test batch on the account, pushed over the shell.
 class DesktopCourseDetailScreen : public QWidget
 {
@@ -48,6 +37,41 @@ public:
     const PurchasesModel purchase;
     const bool isTestBatch;
     const QString contentType;
+};
+
+// The reviews of a course or test series, with their average and the student's own review.
+class DesktopReviewsScreen : public DesktopPageStandIn
+{
+    Q_OBJECT
+public:
+    DesktopReviewsScreen(qint64 referenceId, const QString &type, const QString &title, QWidget *parent = nullptr);
+};
+
+// The doubt thread of a course or test series.
+class DesktopDoubtThreadScreen : public DesktopPageStandIn
+{
+    Q_OBJECT
+public:
+    DesktopDoubtThreadScreen(
+        qint64 referenceId, const QString &doubtType, const QString &contextTitle, QWidget *parent = nullptr);
+};
+
+// The live classes of a package; draws nothing while it has none.
+class DesktopLiveClassesPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopLiveClassesPanel(const QMargins &insets, const QString &packageType, qint64 packageId, QWidget *parent = nullptr);
+};
+
+// The result of a submitted test, pushed by the attempt and the test detail screens.
+class DesktopTestResultScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    DesktopTestResultScreen(qint64 testId, const QString &title, QWidget *parent = nullptr);
+    const qint64 testId;
+    const QString title;
 };
 
 // The updater's state in the sidebar: shows nothing while no update is downloading or ready.
