@@ -17,6 +17,7 @@
 #include "app/desktop/stand_ins/desktop_page_stand_ins.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/screen/access_forms/access_form_gate.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
@@ -57,13 +58,6 @@ QString minutes(const TestSeries &test, const QString &none)
 {
     const qint64 time = test.time.value_or(0);
     return time < 1 ? none : QString::number(time) + QStringLiteral(" min");
-}
-
-// The access-form check before an attempt: the form gate of the sign-in area lands separately.
-QCoro::Task<> accessFormGate(std::function<void()> onAllowed, qint64, QString, QString)
-{
-    onAllowed();
-    co_return;
 }
 
 // A row of the test list: its whole area selects the test.
@@ -346,7 +340,7 @@ QCoro::Task<> DesktopTestDetailScreen::_openSelectedTest(bool practice)
     };
     const QString title = test.title.value_or(QStringLiteral("Test"));
     const bool isProtected = test.password_required;
-    co_await accessFormGate(
+    co_await AccessFormGate::openIfAllowed(
         [openAttempt, isProtected, testId, title] {
             DesktopTestPasswordGate::openIfAllowed(openAttempt, isProtected, testId, title);
         },

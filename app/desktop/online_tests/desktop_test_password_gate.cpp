@@ -7,6 +7,7 @@
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/screen/access_forms/access_form_gate.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -22,23 +23,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-
-namespace {
-
-// The lenient integer of the access-form replies: integers as they are, other numbers truncated,
-// text parsed; the fallback otherwise.
-qint64 intValue(const Json &value, qint64 fallback)
-{
-    if (value.is_null())
-        return fallback;
-    if (const std::optional<qint64> whole = jsonInteger(value))
-        return *whole;
-    if (const std::optional<double> real = jsonNumber(value))
-        return qint64(*real);
-    return parseIntegerText(jsonTextForm(value)).value_or(fallback);
-}
-
-} // namespace
 
 QCoro::Task<> DesktopTestPasswordGate::openIfAllowed(
     std::function<void()> onOpen, bool isProtected, qint64 testId, QString title)
@@ -196,8 +180,8 @@ QCoro::Task<> _DesktopTestPasswordDialog::_verifyPassword()
         // Bytes that were not JSON carry nothing of the backend's.
         if (!body.is_object() || ReplyRules::isStandInForNonJsonBody(body))
             body = Json::object();
-        const qint64 status
-            = intValue(body.contains("status_code") ? body.at("status_code") : Json(), reply.statusCode);
+        const qint64 status = AccessFormGate::_intValue(
+            body.contains("status_code") ? body.at("status_code") : Json(), reply.statusCode);
         const Json data = body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object();
         const bool verified
             = status == 200 && JsonValueReaders::boolValue(data.contains("verified") ? data.at("verified") : Json());
