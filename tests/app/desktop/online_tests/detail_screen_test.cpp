@@ -230,7 +230,12 @@ private slots:
         screen->_select(screen->_tests().at(1));
         screen->_openSelectedTest();
         _DesktopTestPasswordDialog *dialog = nullptr;
-        QTRY_VERIFY((dialog = f.root->findChild<_DesktopTestPasswordDialog *>()));
+        // The access-form check closes its progress dialog on the (fake) clock.
+        for (int i = 0; i < 100 && !(dialog = f.root->findChild<_DesktopTestPasswordDialog *>()); ++i) {
+            f.clock.advance(200);
+            QTest::qWait(20);
+        }
+        QVERIFY(dialog);
         QTest::keyClicks(dialog->field()->field(), QStringLiteral("  secret "));
         QTest::keyClick(dialog->field()->field(), Qt::Key_Return);
         DesktopTestAttemptScreen *attempt = nullptr;
