@@ -6,6 +6,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPointer>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <cmath>
 
@@ -62,12 +63,18 @@ QVariant DesktopHtmlView::loadResource(int type, const QUrl &name)
     DesktopImageLoader::instance().load(name.toString(), kLargestPicture, this, [self, name](QPixmap pixmap) {
         if (!self || pixmap.isNull())
             return;
-        const int room = self->viewport()->width();
-        if (room > 0 && pixmap.width() > room)
-            pixmap = pixmap.scaledToWidth(room, Qt::SmoothTransformation);
-        self->document()->addResource(QTextDocument::ImageResource, name, pixmap.toImage());
-        self->document()->markContentsDirty(0, self->document()->characterCount());
-        self->_fitHeight();
+        // A cached picture arrives at once, inside the layout pass that asked for it: changing the
+        // document there would pull the layout from under itself, so the picture goes in afterwards.
+        QTimer::singleShot(0, self, [self, name, pixmap]() mutable {
+            if (!self || self->document()->resource(QTextDocument::ImageResource, name).isValid())
+                return;
+            const int room = self->viewport()->width();
+            if (room > 0 && pixmap.width() > room)
+                pixmap = pixmap.scaledToWidth(room, Qt::SmoothTransformation);
+            self->document()->addResource(QTextDocument::ImageResource, name, pixmap.toImage());
+            self->document()->markContentsDirty(0, self->document()->characterCount());
+            self->_fitHeight();
+        });
     });
     return {};
 }

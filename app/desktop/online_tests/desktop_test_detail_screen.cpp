@@ -340,11 +340,14 @@ QCoro::Task<> DesktopTestDetailScreen::_openSelectedTest(bool practice)
     };
     const QString title = test.title.value_or(QStringLiteral("Test"));
     const bool isProtected = test.password_required;
-    co_await AccessFormGate::openIfAllowed(
-        [openAttempt, isProtected, testId, title] {
-            DesktopTestPasswordGate::openIfAllowed(openAttempt, isProtected, testId, title);
-        },
-        packageId, QStringLiteral("test_series"), QStringLiteral("test"));
+    // The action and the task are named before the await: GCC 12 destroys the captures of a lambda
+    // temporary inside a co_await expression twice.
+    std::function<void()> onAllowed = [openAttempt, isProtected, testId, title] {
+        DesktopTestPasswordGate::openIfAllowed(openAttempt, isProtected, testId, title);
+    };
+    auto gating = AccessFormGate::openIfAllowed(
+        std::move(onAllowed), packageId, QStringLiteral("test_series"), QStringLiteral("test"));
+    co_await std::move(gating);
 }
 
 QCoro::Task<> DesktopTestDetailScreen::_launch(const QString &address)

@@ -131,11 +131,14 @@ private slots:
         QCOMPARE(screen->findChild<DesktopBadge *>(QStringLiteral("previewMarks"))->label(),
             QStringLiteral("+0.50 / -0.25"));
 
-        bool linkShown = false;
-        for (const DesktopHtmlView *view : screen->findChildren<DesktopHtmlView *>())
-            linkShown
-                = linkShown || (view->isVisible() && view->toPlainText().trimmed() == QLatin1String("Read the rules"));
-        QVERIFY(linkShown);
+        const auto linkShown = [screen] {
+            for (const DesktopHtmlView *view : screen->findChildren<DesktopHtmlView *>()) {
+                if (view->isVisible() && view->toPlainText().trimmed() == QLatin1String("Read the rules"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(linkShown());
         QVERIFY(findByText(screen, QStringLiteral("Start test")));
     }
 
@@ -204,8 +207,6 @@ private slots:
 
     void openingOrder()
     {
-        if (qEnvironmentVariableIsEmpty("KESTOVAR_OPENING_ORDER"))
-            QSKIP("the fixture's teardown after this path corrupts the heap; set KESTOVAR_OPENING_ORDER=1 to run it");
         OnlineTestsFixture f;
         Json tests
             = Json::array({ testJson(81, "Open Mock"), testJson(82, "Locked Mock"), testJson(83, "Later Mock") });
