@@ -546,6 +546,11 @@ void SampleAcademy::addRoutes()
     m_results->addRoutes([this](const QByteArray &method, const QString &path, RouteServer::Handler handler) {
         api(method, path, true, std::move(handler));
     });
+
+    m_tests = std::make_unique<SampleTests>(m_fixtures, baseUrl() + QStringLiteral("storage/"), number(profile(), "id"));
+    m_tests->addRoutes([this](const QByteArray &method, const QString &path,
+                           RouteServer::Handler handler) { api(method, path, true, std::move(handler)); },
+        *m_server);
 }
 
 RouteResponse SampleAcademy::login(const RouteRequest &request)

@@ -7,6 +7,7 @@
 #include "route_server.h"
 #include "sample_lessons.h"
 #include "sample_results.h"
+#include "sample_tests.h"
 
 #include <QHash>
 #include <QSet>
@@ -73,4 +74,5 @@ private:
     QSet<QString> m_otpPending; // mobile numbers an OTP was sent to
     SampleLessons m_lessons;
     std::unique_ptr<SampleResults> m_results;
+    std::unique_ptr<SampleTests> m_tests;
 };

@@ -13,7 +13,6 @@
 #include "app/desktop/shell/catalog_values.h"
 #include "app/desktop/shell/purchase_routing.h"
 #include "app/desktop/shell/shell_page_components.h"
-#include "app/desktop/stand_ins/desktop_page_stand_ins.h"
 #include "app/desktop/update/desktop_update_panels.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"

@@ -25,7 +25,7 @@
 #include "app/desktop/shell/search/desktop_search_results.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/shell/shell_widgets.h"
-#include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/desktop/update/desktop_update_panels.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/services/app_analytics_service.h"

@@ -8,7 +8,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/purchase_routing.h"
 #include "app/desktop/shell/shell_page_components.h"
-#include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"

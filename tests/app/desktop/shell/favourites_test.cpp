@@ -6,7 +6,7 @@
 #include "app/desktop/desktop_course_detail.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
-#include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
@@ -178,8 +178,8 @@ private slots:
         clickWidget(openButton(page, QStringLiteral("Prelims Mock Series")));
         auto *test = qobject_cast<DesktopTestDetailScreen *>(f.nav->currentPage());
         QVERIFY(test);
-        QCOMPARE(test->testPackageId, 0);
-        QCOMPARE(test->hasPackageRow, false);
+        QCOMPARE(test->packageId, 0);
+        QCOMPARE(test->packageRow.has_value(), false);
         f.nav->back();
         QTest::qWait(20);
 

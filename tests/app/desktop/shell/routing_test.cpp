@@ -5,7 +5,7 @@
 #include "app/desktop/desktop_course_detail.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/purchase_routing.h"
-#include "app/desktop/stand_ins/desktop_page_stand_ins.h"
+#include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/widget/kit/label.h"
 
 #include <QLineEdit>
@@ -109,8 +109,8 @@ private slots:
         shell->_openPurchase(purchaseOf(QStringLiteral("Test Package")));
         auto *test = qobject_cast<DesktopTestDetailScreen *>(f.nav->currentPage());
         QVERIFY(test);
-        QCOMPARE(test->testPackageId, 31);
-        QVERIFY(!test->hasPackageRow);
+        QCOMPARE(test->packageId, 31);
+        QVERIFY(!test->packageRow.has_value());
         QVERIFY(f.nav->back());
         QTest::qWait(10);
 
@@ -170,8 +170,8 @@ private slots:
         shell->_openTestPackage(testPackage(true));
         auto *test = qobject_cast<DesktopTestDetailScreen *>(f.nav->currentPage());
         QVERIFY(test);
-        QCOMPARE(test->testPackageId, 9);
-        QVERIFY(test->hasPackageRow);
+        QCOMPARE(test->packageId, 9);
+        QVERIFY(test->packageRow.has_value());
         QVERIFY(f.nav->back());
         QTest::qWait(10);
 

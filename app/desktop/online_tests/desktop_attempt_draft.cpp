@@ -1,0 +1,301 @@
+#include "desktop_attempt_draft.h"
+
+#include "platform/async/clock.h"
+#include "platform/json/json_values.h"
+#include "platform/storage/standard_folders.h"
+
+#include <QCoroFuture>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QThreadPool>
+#include <QtConcurrent/QtConcurrentRun>
+
+#include <filesystem>
+#include <system_error>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char *const kFolder = "desktop_attempt_drafts";
+
+// One worker for every draft file operation: a later save waits for the one before it, and a
+// removal or load sees the file as the saves before it left it.
+QThreadPool &draftFiles()
+{
+    static QThreadPool *pool = [] {
+        auto *created = new QThreadPool;
+        created->setMaxThreadCount(1);
+        created->setExpiryTimeout(-1);
+        return created;
+    }();
+    return *pool;
+}
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+bool syncFile(QFile &file)
+{
+    if (!file.flush())
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(file.handle()) == 0;
+#else
+    return ::fsync(file.handle()) == 0;
+#endif
+}
+
+void syncFolder(const QString &folder)
+{
+#ifndef Q_OS_WIN
+    // The rename itself reaches the disk only with its folder.
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(folder);
+#endif
+}
+
+// Temporary file, flushed to the disk, then renamed over the draft: a crash at any moment leaves the
+// previous draft or the new one, never none and never half of one.
+QString writeDraftFile(const QString &path, const QByteArray &bytes)
+{
+    const QString temporary = path + QStringLiteral(".tmp");
+    QFile file(temporary);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot write %1: %2").arg(temporary, file.errorString());
+    if (file.write(bytes) != bytes.size() || !syncFile(file)) {
+        const QString reason = file.errorString();
+        file.close();
+        QFile::remove(temporary);
+        return QStringLiteral("cannot write %1: %2").arg(temporary, reason);
+    }
+    file.close();
+    std::error_code code;
+    std::filesystem::rename(fsPath(temporary), fsPath(path), code);
+    if (code) {
+        QFile::remove(temporary);
+        return QStringLiteral("cannot replace %1: %2").arg(path, QString::fromStdString(code.message()));
+    }
+    syncFolder(QFileInfo(path).absolutePath());
+    return QString();
+}
+
+QString textOf(const Json &json, const char *key)
+{
+    const auto found = json.find(key);
+    return found == json.end() ? QStringLiteral("null") : jsonTextForm(*found);
+}
+
+std::optional<qint64> intFromText(const Json &value)
+{
+    return parseIntegerText(jsonTextForm(value));
+}
+
+template <typename V, typename Read> AttemptIdMap<V> intKeys(const Json &json, const char *key, Read read)
+{
+    AttemptIdMap<V> map;
+    const auto found = json.find(key);
+    if (found == json.end() || !found->is_object())
+        return map;
+    for (auto entry = found->begin(); entry != found->end(); ++entry) {
+        if (const std::optional<qint64> id = parseIntegerText(toQString(entry.key())))
+            map.insert(*id, read(entry.value()));
+    }
+    return map;
+}
+
+AttemptIdSet ints(const Json &json, const char *key)
+{
+    AttemptIdSet set;
+    const auto found = json.find(key);
+    if (found == json.end() || !found->is_array())
+        return set;
+    for (const Json &element : *found) {
+        if (const std::optional<qint64> id = intFromText(element))
+            set.insert(*id);
+    }
+    return set;
+}
+
+QString isoUtc(const QDateTime &moment)
+{
+    return moment.toUTC().toString(Qt::ISODateWithMs);
+}
+
+} // namespace
+
+std::optional<QDateTime> DesktopAttemptDraft::deadline() const
+{
+    if (!durationSeconds)
+        return std::nullopt;
+    return startedAt.addSecs(*durationSeconds);
+}
+
+bool DesktopAttemptDraft::isExpired(const QDateTime &now) const
+{
+    const std::optional<QDateTime> end = deadline();
+    return end && !(now < *end);
+}
+
+Json DesktopAttemptDraft::toJson(const std::optional<QDateTime> &savedAt) const
+{
+    Json json = Json::object();
+    json["version"] = 1;
+    json["userKey"] = userKey.toStdString();
+    json["testId"] = testId;
+    json["isPractice"] = isPractice;
+    json["startedAt"] = isoUtc(startedAt).toStdString();
+    json["durationSeconds"] = durationSeconds ? Json(*durationSeconds) : Json(nullptr);
+    Json answerMap = Json::object();
+    for (const auto &[id, letter] : answers.entries())
+        answerMap[std::to_string(id)] = letter.toStdString();
+    json["answers"] = std::move(answerMap);
+    Json markedList = Json::array();
+    for (const qint64 id : marked.ids())
+        markedList.push_back(id);
+    json["marked"] = std::move(markedList);
+    Json visitedList = Json::array();
+    for (const qint64 id : visited.ids())
+        visitedList.push_back(id);
+    json["visited"] = std::move(visitedList);
+    Json seconds = Json::object();
+    for (const auto &[id, value] : questionSeconds.entries())
+        seconds[std::to_string(id)] = value;
+    json["questionSeconds"] = std::move(seconds);
+    json["index"] = index;
+    json["language"] = language.toStdString();
+    json["savedAt"] = isoUtc(savedAt.value_or(Clock::instance().now())).toStdString();
+    return json;
+}
+
+std::optional<DesktopAttemptDraft> DesktopAttemptDraft::fromJson(const Json &json)
+{
+    if (!json.is_object())
+        return std::nullopt;
+    DesktopAttemptDraft draft;
+    draft.userKey = textOf(json, "userKey");
+    const auto testIdValue = json.find("testId");
+    const std::optional<qint64> testId = testIdValue == json.end() ? std::nullopt : intFromText(*testIdValue);
+    if (!testId)
+        return std::nullopt;
+    draft.testId = *testId;
+    const auto practice = json.find("isPractice");
+    draft.isPractice = practice != json.end() && practice->is_boolean() && practice->get<bool>();
+    const auto started = json.find("startedAt");
+    if (started == json.end())
+        return std::nullopt;
+    const QString startText = jsonTextForm(*started);
+    QDateTime start = QDateTime::fromString(startText, Qt::ISODateWithMs);
+    if (!start.isValid())
+        start = QDateTime::fromString(startText, Qt::ISODate);
+    if (!start.isValid())
+        return std::nullopt;
+    draft.startedAt = start.toLocalTime();
+    const auto duration = json.find("durationSeconds");
+    if (duration != json.end() && !duration->is_null())
+        draft.durationSeconds = intFromText(*duration);
+    draft.answers = intKeys<QString>(json, "answers", [](const Json &value) { return jsonTextForm(value); });
+    draft.marked = ints(json, "marked");
+    draft.visited = ints(json, "visited");
+    draft.questionSeconds
+        = intKeys<qint64>(json, "questionSeconds", [](const Json &value) { return intFromText(value).value_or(0); });
+    const auto index = json.find("index");
+    draft.index = index == json.end() ? 0 : int(intFromText(*index).value_or(0));
+    const auto language = json.find("language");
+    draft.language = language != json.end() && jsonTextForm(*language) == QLatin1String("tamil")
+        ? QStringLiteral("tamil")
+        : QStringLiteral("english");
+    return draft;
+}
+
+QString DesktopAttemptDraft::path(const QString &userKey, qint64 testId, bool isPractice)
+{
+    const QString folder = QDir(StandardFolders::appSupport()).filePath(QLatin1String(kFolder));
+    QDir().mkpath(folder);
+    QString owner = userKey;
+    for (QChar &c : owner) {
+        const ushort u = c.unicode();
+        const bool kept
+            = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') || u == '_' || u == '-';
+        if (!kept)
+            c = QLatin1Char('_');
+    }
+    const QString name = owner + QLatin1Char('_') + QString::number(testId) + QLatin1Char('_')
+        + (isPractice ? QStringLiteral("practice") : QStringLiteral("official")) + QStringLiteral(".json");
+    return QDir(folder).filePath(name);
+}
+
+QCoro::Task<> DesktopAttemptDraft::save() const
+{
+    const QString target = path(userKey, testId, isPractice);
+    const std::string text = dumpJson(toJson());
+    QByteArray bytes(text.data(), qsizetype(text.size()));
+    QFuture<QString> work = QtConcurrent::run(
+        &draftFiles(), [target, bytes = std::move(bytes)] { return writeDraftFile(target, bytes); });
+    const QString error = co_await work;
+    if (!error.isEmpty())
+        throw std::runtime_error(error.toStdString());
+}
+
+QCoro::Task<std::optional<DesktopAttemptDraft>> DesktopAttemptDraft::load(
+    QString userKey, qint64 testId, bool isPractice)
+{
+    const QString target = path(userKey, testId, isPractice);
+    QFuture<QByteArray> work = QtConcurrent::run(&draftFiles(), [target]() -> QByteArray {
+        QFile file(target);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.readAll();
+    });
+    const QByteArray bytes = co_await work;
+    if (bytes.isEmpty())
+        co_return std::nullopt;
+    const std::optional<Json> decoded = parseJson(bytes);
+    if (!decoded || !decoded->is_object())
+        co_return std::nullopt;
+    std::optional<DesktopAttemptDraft> draft = fromJson(*decoded);
+    if (!draft || draft->userKey != userKey || draft->testId != testId || draft->isPractice != isPractice)
+        co_return std::nullopt;
+    co_return draft;
+}
+
+QCoro::Task<> DesktopAttemptDraft::remove(QString userKey, qint64 testId, bool isPractice)
+{
+    const QString target = path(userKey, testId, isPractice);
+    QFuture<void> work = QtConcurrent::run(&draftFiles(), [target] { QFile::remove(target); });
+    co_await work;
+}
+
+qint64 DesktopAttemptDraft::stableHash(const QString &text)
+{
+    // The 31-multiplier hash over UTF-16 units: fixed by its definition, unlike a seeded hash.
+    qint32 hash = 0;
+    for (const QChar c : text)
+        hash = qint32(quint32(hash) * 31u + c.unicode());
+    return qAbs(qint64(hash));
+}
+
+QString DesktopAttemptDraft::userKeyFor(const std::optional<Profile> &profile)
+{
+    if (profile && profile->id)
+        return QStringLiteral("u") + QString::number(*profile->id);
+    QString source = QStringLiteral("student");
+    if (profile && profile->mobile)
+        source = *profile->mobile;
+    else if (profile && profile->email)
+        source = *profile->email;
+    return QStringLiteral("k") + QString::number(stableHash(source));
+}

@@ -1,0 +1,826 @@
+#include "desktop_test_detail_screen.h"
+
+#include "app/controller/homecontroller/usercontroller.h"
+#include "app/desktop/kit/desktop_bars.h"
+#include "app/desktop/kit/desktop_buttons.h"
+#include "app/desktop/kit/desktop_card.h"
+#include "app/desktop/kit/desktop_detail_hero.h"
+#include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/online_tests/desktop_html_view.h"
+#include "app/desktop/online_tests/desktop_test_attempt_screen.h"
+#include "app/desktop/online_tests/desktop_test_password_gate.h"
+#include "app/desktop/online_tests/desktop_test_texts.h"
+#include "app/desktop/policy/desktop_back.h"
+#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/online_tests/result/desktop_test_result_screen.h"
+#include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
+#include "app/screen/access_forms/access_form_gate.h"
+#include "app/widget/kit/body_slot.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
+#include "platform/json/json_values.h"
+#include "platform/launcher/external_opener.h"
+#include "platform/state/controller_registry.h"
+#include "platform/state/navigator.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString kInstructionCss = QStringLiteral(
+    "body { margin: 0; padding: 0; color: #1B1F2E; font-size: 14px; line-height: 155%; } p { margin-bottom: 10px; } "
+    "ul { margin-bottom: 10px; margin-left: 14px; } ol { margin-bottom: 10px; margin-left: 14px; }");
+
+DesktopLabel *label(const QString &text, const DesktopTextStyle &style, int lines = 1)
+{
+    auto *created = new DesktopLabel(text, style);
+    created->setMaxLines(lines);
+    return created;
+}
+
+QString minutes(const TestSeries &test, const QString &none)
+{
+    const qint64 time = test.time.value_or(0);
+    return time < 1 ? none : QString::number(time) + QStringLiteral(" min");
+}
+
+// A row of the test list: its whole area selects the test.
+class TestRow : public QWidget
+{
+public:
+    TestRow(bool selected, std::function<void()> onTap)
+        : m_selected(selected)
+        , m_onTap(std::move(onTap))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        if (!m_selected)
+            return;
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor::fromRgba(DesktopColors::brandTint));
+    }
+    void mouseReleaseEvent(QMouseEvent *) override
+    {
+        if (m_onTap)
+            m_onTap();
+    }
+
+private:
+    bool m_selected;
+    std::function<void()> m_onTap;
+};
+
+// A medal of the first three ranks.
+class Medal : public QWidget
+{
+public:
+    Medal(qint64 rank, QRgb from, QRgb to)
+        : m_rank(rank)
+        , m_from(from)
+        , m_to(to)
+    {
+        setFixedSize(26, 26);
+        setAccessibleName(QString::number(rank));
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
+        gradient.setColorAt(0, QColor::fromRgba(m_from));
+        gradient.setColorAt(1, QColor::fromRgba(m_to));
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(gradient);
+        painter.drawEllipse(rect());
+        QFont font = DesktopText::label().font();
+        font.setPixelSize(12);
+        font.setWeight(QFont::Bold);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(rect(), Qt::AlignCenter, QString::number(m_rank));
+    }
+
+private:
+    qint64 m_rank;
+    QRgb m_from;
+    QRgb m_to;
+};
+
+QString textOfKeys(const Json &row, std::initializer_list<const char *> keys, const QString &fallback)
+{
+    for (const char *key : keys) {
+        const auto found = row.find(key);
+        if (found != row.end() && !found->is_null())
+            return jsonTextForm(*found);
+    }
+    return fallback;
+}
+
+} // namespace
+
+DesktopTestDetailScreen::DesktopTestDetailScreen(
+    qint64 packageId, const std::optional<TestPackageList> &packageRow, QWidget *parent)
+    : QWidget(parent)
+    , packageId(packageId)
+    , packageRow(packageRow)
+{
+    setObjectName(QStringLiteral("desktopTestDetailScreen"));
+    auto *content = new QWidget;
+    m_column = desktopPageColumn(content);
+    m_body = new QWidget;
+    m_column->addWidget(m_body, 1);
+    auto *scope = new DesktopThemeScope(content, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scope);
+    _rebuild();
+    _load();
+}
+
+// ---- Derived values ----
+
+QList<TestSeries> DesktopTestDetailScreen::_tests() const
+{
+    if (!_details || !_details->data || !_details->data->test_series)
+        return {};
+    return *_details->data->test_series;
+}
+
+QString DesktopTestDetailScreen::_title() const
+{
+    if (_details && _details->data && _details->data->package_detail && _details->data->package_detail->title)
+        return *_details->data->package_detail->title;
+    if (packageRow && packageRow->title)
+        return *packageRow->title;
+    return QStringLiteral("Test series");
+}
+
+QString DesktopTestDetailScreen::_packageTitleForAttempt() const
+{
+    if (_details && _details->data && _details->data->package_detail && _details->data->package_detail->title)
+        return *_details->data->package_detail->title;
+    if (packageRow && packageRow->title)
+        return *packageRow->title;
+    return QStringLiteral("Test");
+}
+
+bool DesktopTestDetailScreen::_done(const TestSeries &test)
+{
+    return test.attend.value_or(false) || test.attend_status == QStringLiteral("Completed");
+}
+
+bool DesktopTestDetailScreen::_upcoming(const TestSeries &test)
+{
+    return !_done(test) && test.is_start == std::optional<bool>(false);
+}
+
+bool DesktopTestDetailScreen::_purchased() const
+{
+    if (_details && _details->data && _details->data->package_detail)
+        return _details->data->package_detail->purchase_or_not;
+    if (packageRow)
+        return packageRow->purchaseOrNot.value_or(false);
+    return true;
+}
+
+int DesktopTestDetailScreen::_doneCount() const
+{
+    int done = 0;
+    for (const TestSeries &test : _tests())
+        done += _done(test) ? 1 : 0;
+    return done;
+}
+
+QString DesktopTestDetailScreen::_secondLine(const TestSeries &test, bool compact)
+{
+    if (compact)
+        return QStringLiteral("%1 questions · %2")
+            .arg(test.no_of_question.value_or(0))
+            .arg(minutes(test, QStringLiteral("no time limit")));
+    if (_upcoming(test) && !test.start_date_time.value_or(QString()).isEmpty())
+        return QStringLiteral("Opens ") + *test.start_date_time;
+    const std::optional<double> negative = DesktopTestTexts::numberIn(
+        test.negative_mark.has_value() ? std::optional<QString>(test.negative_mark->trimmed()) : std::nullopt);
+    if (negative && std::fabs(*negative) > 0)
+        return DesktopTestTexts::formatNegativeMark(test.negative_mark) + QStringLiteral(" per wrong answer");
+    return QStringLiteral("No negative marks");
+}
+
+QString DesktopTestDetailScreen::_statusText(const TestSeries &test)
+{
+    if (_done(test))
+        return QStringLiteral("Completed");
+    if (_upcoming(test))
+        return QStringLiteral("Upcoming");
+    if (test.password_required)
+        return QStringLiteral("Password");
+    return QStringLiteral("Open now");
+}
+
+bool DesktopTestDetailScreen::_shown() const
+{
+    Navigator *navigator = Navigator::instance();
+    return navigator && navigator->contains(this);
+}
+
+// ---- Loading ----
+
+QCoro::Task<> DesktopTestDetailScreen::_load()
+{
+    QPointer<DesktopTestDetailScreen> self(this);
+    // A later load supersedes this one: its reply is dropped.
+    const int generation = ++m_generation;
+    _loading = true;
+    _rebuild();
+    std::optional<FreeTestDetailsModel> loaded;
+    bool keep = false;
+    try {
+        auto request = ApiServices::getFreeTestDetailPackage(packageId);
+        const EnvelopeReply reply = co_await std::move(request);
+        if (!self || generation != m_generation)
+            co_return;
+        const Json &body = reply.decodeBody();
+        if (!body.is_object())
+            throw std::runtime_error("The package reply is not an object.");
+        if (ReplyRules::statusCodeIs200(body))
+            loaded = FreeTestDetailsModel::fromJson(body);
+        else
+            keep = true;
+    } catch (const std::exception &error) {
+        if (!self || generation != m_generation)
+            co_return;
+        qDebug().noquote() << "[DesktopTestDetail] package not read:" << error.what();
+    }
+    if (loaded) {
+        _details = loaded;
+        const QList<TestSeries> tests = _tests();
+        _selected = tests.isEmpty() ? std::nullopt : std::optional<TestSeries>(tests.first());
+        _loadLeaderboard(generation);
+    } else if (!keep) {
+        _details.reset();
+    }
+    _loading = false;
+    if (_shown())
+        _rebuild();
+}
+
+QCoro::Task<> DesktopTestDetailScreen::_loadLeaderboard(int generation)
+{
+    QPointer<DesktopTestDetailScreen> self(this);
+    std::optional<Json> board;
+    try {
+        board = co_await ApiServices::getTestSeriesLeaderboard(packageId);
+    } catch (const std::exception &) {
+        board.reset();
+    }
+    if (!self || generation != m_generation || !_shown())
+        co_return;
+    _leaderboard = board;
+    _rebuild();
+}
+
+// ---- Opening ----
+
+void DesktopTestDetailScreen::_select(const TestSeries &test)
+{
+    _selected = test;
+    _rebuild();
+}
+
+QCoro::Task<> DesktopTestDetailScreen::_openSelectedTest(bool practice)
+{
+    if (!_selected || _selected->id.value_or(0) == 0)
+        co_return;
+    const TestSeries test = *_selected;
+    const qint64 testId = *test.id;
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        co_return;
+    if (!practice && _done(test)) {
+        navigator->push(new DesktopTestResultScreen(testId, test.title.value_or(QStringLiteral("Test Result"))),
+            QStringLiteral("/DesktopTestResultScreen"));
+        co_return;
+    }
+    if (test.is_start == std::optional<bool>(false)) {
+        const QString when = test.start_date_time.value_or(QString());
+        showDesktopSnack(QStringLiteral("Test not started"),
+            when.isEmpty() ? QStringLiteral("This test is not available yet.")
+                           : QStringLiteral("This test is scheduled for ") + when + QStringLiteral("."));
+        co_return;
+    }
+    QPointer<DesktopTestDetailScreen> self(this);
+    const auto openAttempt = [self, test, practice] {
+        Navigator *nav = Navigator::instance();
+        if (!self || !nav)
+            return;
+        nav->push(new DesktopTestAttemptScreen(test, self->_packageTitleForAttempt(), practice),
+            QStringLiteral("/DesktopTestAttemptScreen"));
+    };
+    const QString title = test.title.value_or(QStringLiteral("Test"));
+    const bool isProtected = test.password_required;
+    // The action and the task are named before the await: GCC 12 destroys the captures of a lambda
+    // temporary inside a co_await expression twice.
+    std::function<void()> onAllowed = [openAttempt, isProtected, testId, title] {
+        DesktopTestPasswordGate::openIfAllowed(openAttempt, isProtected, testId, title);
+    };
+    auto gating = AccessFormGate::openIfAllowed(
+        std::move(onAllowed), packageId, QStringLiteral("test_series"), QStringLiteral("test"));
+    co_await std::move(gating);
+}
+
+QCoro::Task<> DesktopTestDetailScreen::_launch(const QString &address)
+{
+    const QUrl url(address, QUrl::StrictMode);
+    if (!url.isValid() || address.trimmed().isEmpty())
+        co_return;
+    ExternalOpener::openUrl(url);
+}
+
+// ---- Building ----
+
+void DesktopTestDetailScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_main)
+        m_main->setFixedHeight(_mainHeight());
+    if (!_loading && _details && _details->data && _isCompact() != m_compact)
+        _rebuild();
+}
+
+int DesktopTestDetailScreen::_mainHeight() const
+{
+    const int visible = m_scroll ? m_scroll->viewport()->height() : height() - 80;
+    return std::max(560, visible - 40);
+}
+
+bool DesktopTestDetailScreen::_isCompact() const
+{
+    const int mainWidth = std::max(0, width() - 48);
+    const int side = mainWidth >= 1250 ? 380 : 330;
+    return mainWidth - side < 760;
+}
+
+void DesktopTestDetailScreen::_rebuild()
+{
+    const int outerScroll = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
+    const int listScroll = m_listScroll ? m_listScroll->verticalScrollBar()->value() : 0;
+    m_scroll = nullptr;
+    m_listScroll = nullptr;
+    m_main = nullptr;
+
+    auto *fresh = new QWidget;
+    auto *column = new QVBoxLayout(fresh);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto *refresh = new QToolButton;
+    refresh->setObjectName(QStringLiteral("testDetailRefresh"));
+    refresh->setToolTip(QStringLiteral("Refresh"));
+    refresh->setAccessibleName(QStringLiteral("Refresh"));
+    refresh->setIcon(KitIcon(IconName::refresh).toQIcon(QColor::fromRgba(DesktopColors::ink), 20));
+    refresh->setIconSize(QSize(20, 20));
+    refresh->setFixedSize(38, 38);
+    refresh->setAutoRaise(true);
+    refresh->setCursor(Qt::PointingHandCursor);
+    connect(refresh, &QToolButton::clicked, this, [this] { _load(); });
+    auto *bar = new DesktopPageBar(_title(), QStringLiteral("Zudevu Tests"), { refresh });
+    connect(bar, &DesktopPageBar::back, this, [this] { desktopBack(this); });
+    column->addWidget(bar);
+    setAccessibleName(_title());
+
+    if (_loading) {
+        column->addStretch();
+        column->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand)), 0, Qt::AlignCenter);
+        column->addStretch();
+    } else if (!_details || !_details->data) {
+        column->addWidget(
+            _empty(QStringLiteral("This test series could not be loaded. Check your connection and refresh.")), 1);
+    } else {
+        auto *inner = new QWidget;
+        auto *stack = new QVBoxLayout(inner);
+        stack->setContentsMargins(24, 20, 24, 24);
+        stack->setSpacing(16);
+        stack->addWidget(_hero());
+        stack->addWidget(new DesktopLiveClassesPanel(QMargins(), QStringLiteral("test_series"), packageId));
+        m_compact = _isCompact();
+        m_main = _mainPanel();
+        stack->addWidget(m_main);
+        m_scroll = new QScrollArea;
+        m_scroll->setWidget(inner);
+        m_scroll->setWidgetResizable(true);
+        m_scroll->setFrameShape(QFrame::NoFrame);
+        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        m_scroll->viewport()->setAutoFillBackground(false);
+        inner->setAutoFillBackground(false);
+        column->addWidget(m_scroll, 1);
+    }
+    m_body = swapLayoutChild(m_body->parentWidget(), m_body, fresh);
+    if (m_main)
+        m_main->setFixedHeight(_mainHeight());
+    if (m_scroll)
+        m_scroll->verticalScrollBar()->setValue(outerScroll);
+    if (m_listScroll)
+        m_listScroll->verticalScrollBar()->setValue(listScroll);
+}
+
+QWidget *DesktopTestDetailScreen::_empty(const QString &message)
+{
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->addStretch();
+    auto *text = label(message, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)), 3);
+    text->setAlignment(Qt::AlignCenter);
+    column->addWidget(text);
+    column->addStretch();
+    return box;
+}
+
+QWidget *DesktopTestDetailScreen::_hero()
+{
+    const std::optional<PackageDetail> detail
+        = _details && _details->data ? _details->data->package_detail : std::optional<PackageDetail>();
+    QString image = detail && detail->image ? *detail->image : QString();
+    if (image.isEmpty() && packageRow && packageRow->image)
+        image = *packageRow->image;
+    auto *badge
+        = new DesktopBadge(_purchased() ? QStringLiteral("On your account") : QStringLiteral("Free test series"),
+            DesktopTone::brand, KitIcon(IconName::verified), true);
+
+    QPushButton *reviews = DesktopButtons::make(QStringLiteral("Reviews"), DesktopButtons::glass());
+    reviews->setObjectName(QStringLiteral("testDetailReviews"));
+    reviews->setIcon(KitIcon(IconName::star).toQIcon(Qt::white, 18));
+    connect(reviews, &QPushButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::instance())
+            navigator->push(new DesktopReviewsScreen(packageId, QStringLiteral("Test Series"), _title()),
+                QStringLiteral("/DesktopReviewsScreen"));
+    });
+    QPushButton *doubt = DesktopButtons::make(QStringLiteral("Ask a doubt"), DesktopButtons::glass());
+    doubt->setObjectName(QStringLiteral("testDetailDoubt"));
+    doubt->setIcon(KitIcon(IconName::help).toQIcon(Qt::white, 18));
+    connect(doubt, &QPushButton::clicked, this, [this] {
+        if (Navigator *navigator = Navigator::instance())
+            navigator->push(new DesktopDoubtThreadScreen(packageId, QStringLiteral("Test Series Doubt"), _title()),
+                QStringLiteral("/DesktopDoubtThreadScreen"));
+    });
+
+    const int count = int(_tests().size());
+    QList<QWidget *> facts { new DesktopHeroFact(KitIcon(IconName::quiz),
+        QString::number(count) + (count == 1 ? QStringLiteral(" test") : QStringLiteral(" tests"))) };
+    QString category = detail && detail->category_name ? *detail->category_name : QString();
+    if (category.isEmpty() && packageRow && packageRow->categoryName)
+        category = *packageRow->categoryName;
+    category = category.trimmed();
+    if (!category.isEmpty() && category != QLatin1String("null"))
+        facts.append(new DesktopHeroFact(KitIcon(IconName::school), category));
+
+    DesktopHeroProgress *progress = nullptr;
+    if (count > 0) {
+        const int done = _doneCount();
+        progress = new DesktopHeroProgress(QStringLiteral("Tests taken"), qreal(done) / count,
+            QStringLiteral("%1 of %2").arg(done).arg(count),
+            done > 0 ? QStringLiteral("Open a completed test to see your result.")
+                     : QStringLiteral("Start with the first open test."));
+    }
+    auto *hero = new DesktopDetailHero(
+        image, _title(), badge, { reviews, doubt }, facts, progress, 160, KitIcon(IconName::factCheck));
+    hero->setObjectName(QStringLiteral("testDetailHero"));
+    return hero;
+}
+
+QWidget *DesktopTestDetailScreen::_mainPanel()
+{
+    auto *panel = new QWidget;
+    auto *row = new QHBoxLayout(panel);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(16);
+    row->addWidget(_testList(m_compact), 1);
+    auto *side = new QWidget;
+    side->setFixedWidth(std::max(0, width() - 48) >= 1250 ? 380 : 330);
+    auto *sideColumn = new QVBoxLayout(side);
+    sideColumn->setContentsMargins(0, 0, 0, 0);
+    sideColumn->setSpacing(16);
+    sideColumn->addWidget(_testPreview(), 3);
+    sideColumn->addWidget(_leaderboardPanel(), 2);
+    row->addWidget(side);
+    return panel;
+}
+
+QWidget *DesktopTestDetailScreen::_testList(bool compact)
+{
+    auto *card = new DesktopDecoratedBox;
+    card->setObjectName(QStringLiteral("testDetailList"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 8, 0, 8);
+    column->setSpacing(0);
+    const auto heading
+        = [](const QString &text) { return label(text, DesktopText::small().withWeight(600).withSize(11)); };
+    auto *head = new QHBoxLayout;
+    head->setContentsMargins(20, 8, 20, 8);
+    head->setSpacing(14);
+    head->addSpacing(40);
+    head->addWidget(heading(QStringLiteral("TEST")), 1);
+    if (!compact) {
+        auto *questions = heading(QStringLiteral("QUESTIONS"));
+        questions->setFixedWidth(130);
+        head->addWidget(questions);
+        auto *time = heading(QStringLiteral("TIME"));
+        time->setFixedWidth(80);
+        head->addWidget(time);
+    }
+    auto *status = heading(QStringLiteral("STATUS"));
+    status->setFixedWidth(120);
+    head->addWidget(status);
+    head->addSpacing(120);
+    column->addLayout(head);
+    column->addWidget(new DesktopDivider);
+
+    const QList<TestSeries> tests = _tests();
+    if (tests.isEmpty()) {
+        column->addWidget(_empty(QStringLiteral("No tests have been added to this series yet.")), 1);
+        return card;
+    }
+    auto *rows = new QWidget;
+    auto *rowColumn = new QVBoxLayout(rows);
+    rowColumn->setContentsMargins(0, 0, 0, 0);
+    rowColumn->setSpacing(0);
+    for (int i = 0; i < tests.size(); ++i) {
+        if (i > 0)
+            rowColumn->addWidget(new DesktopDivider);
+        rowColumn->addWidget(_testRow(tests.at(i), i, compact));
+    }
+    rowColumn->addStretch();
+    m_listScroll = new QScrollArea;
+    m_listScroll->setWidget(rows);
+    m_listScroll->setWidgetResizable(true);
+    m_listScroll->setFrameShape(QFrame::NoFrame);
+    m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listScroll->viewport()->setAutoFillBackground(false);
+    rows->setAutoFillBackground(false);
+    column->addWidget(m_listScroll, 1);
+    return card;
+}
+
+QWidget *DesktopTestDetailScreen::_testRow(const TestSeries &test, int position, bool compact)
+{
+    const bool selected = _selected && _selected->id == test.id;
+    auto *row = new TestRow(selected, [this, test] { _select(test); });
+    row->setObjectName(QStringLiteral("testRow"));
+    row->setAccessibleName(test.title.value_or(QStringLiteral("Test")));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(20, 12, 20, 12);
+    line->setSpacing(14);
+    const bool done = _done(test);
+    if (done) {
+        line->addWidget(new DesktopIconBox(KitIcon(IconName::check), DesktopTone::success, 40));
+    } else {
+        auto *tile = new QLabel(QStringLiteral("%1").arg(position + 1, 2, 10, QLatin1Char('0')));
+        tile->setFixedSize(40, 40);
+        tile->setAlignment(Qt::AlignCenter);
+        tile->setStyleSheet(QStringLiteral("QLabel { background: #EEF0F4; color: #3A4057; border-radius: 10px;"
+                                           " font-weight: 600; }"));
+        line->addWidget(tile);
+    }
+    auto *texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    DesktopTextStyle titleStyle = DesktopText::bodyStrong();
+    if (selected)
+        titleStyle = titleStyle.withColor(QColor::fromRgba(DesktopColors::brand));
+    texts->addWidget(label(test.title.value_or(QStringLiteral("Test")), titleStyle, 2));
+    auto *second = label(_secondLine(test, compact), DesktopText::small());
+    second->setObjectName(QStringLiteral("testRowSecondLine"));
+    texts->addWidget(second);
+    line->addLayout(texts, 1);
+    if (!compact) {
+        auto *questions
+            = label(QStringLiteral("%1 · %2 marks").arg(test.no_of_question.value_or(0)).arg(test.marks.value_or(0)),
+                DesktopText::body());
+        questions->setFixedWidth(130);
+        line->addWidget(questions);
+        auto *time = label(minutes(test, QStringLiteral("No limit")), DesktopText::body());
+        time->setFixedWidth(80);
+        line->addWidget(time);
+    }
+    DesktopBadge *badge = nullptr;
+    if (done)
+        badge = new DesktopBadge(QStringLiteral("Completed"), DesktopTone::success, KitIcon(IconName::taskAlt));
+    else if (_upcoming(test))
+        badge = new DesktopBadge(QStringLiteral("Upcoming"), DesktopTone::info, KitIcon(IconName::event));
+    else if (test.password_required)
+        badge = new DesktopBadge(QStringLiteral("Password"), DesktopTone::review, KitIcon(IconName::key));
+    else
+        badge = new DesktopBadge(QStringLiteral("Open now"), DesktopTone::brand, KitIcon(IconName::playArrow));
+    auto *badgeBox = new QWidget;
+    badgeBox->setFixedWidth(120);
+    auto *badgeRow = new QHBoxLayout(badgeBox);
+    badgeRow->setContentsMargins(0, 0, 0, 0);
+    badgeRow->addWidget(badge);
+    badgeRow->addStretch();
+    line->addWidget(badgeBox);
+    QPushButton *action = nullptr;
+    if (done)
+        action = DesktopButtons::make(QStringLiteral("View result"), DesktopButtons::small(false));
+    else if (_upcoming(test)) {
+        action = DesktopButtons::make(QStringLiteral("Not open yet"), DesktopButtons::small(false));
+        action->setEnabled(false);
+    } else
+        action = DesktopButtons::make(QStringLiteral("Start test"), DesktopButtons::small(true));
+    action->setObjectName(QStringLiteral("testRowAction"));
+    action->setAccessibleName(action->text());
+    action->setFixedWidth(120);
+    connect(action, &QPushButton::clicked, this, [this, test] {
+        _selected = test;
+        _rebuild();
+        _openSelectedTest(false);
+    });
+    line->addWidget(action);
+    return row;
+}
+
+QWidget *DesktopTestDetailScreen::_testPreview()
+{
+    auto *card = new DesktopDecoratedBox;
+    card->setObjectName(QStringLiteral("testDetailPreview"));
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (!_selected) {
+        column->addWidget(_empty(QStringLiteral("Choose a test to see its details.")));
+        return card;
+    }
+    const TestSeries test = *_selected;
+    auto *inner = new QWidget;
+    auto *stack = new QVBoxLayout(inner);
+    stack->setContentsMargins(20, 18, 20, 12);
+    stack->setSpacing(12);
+    stack->addWidget(label(test.title.value_or(QStringLiteral("Test")), DesktopText::cardTitle(), 3));
+    auto *badges = new QHBoxLayout;
+    badges->setSpacing(6);
+    badges->addWidget(new DesktopBadge(
+        QString::number(test.no_of_question.value_or(0)) + QStringLiteral(" questions"), DesktopTone::muted));
+    badges->addWidget(new DesktopBadge(minutes(test, QStringLiteral("No time limit")), DesktopTone::muted));
+    auto *marks
+        = new DesktopBadge(QStringLiteral("+") + DesktopTestTexts::formatMark(test.per_question_mark.value_or(1))
+                + QStringLiteral(" / ") + DesktopTestTexts::formatNegativeMark(test.negative_mark),
+            DesktopTone::muted);
+    marks->setObjectName(QStringLiteral("previewMarks"));
+    badges->addWidget(marks);
+    badges->addStretch();
+    stack->addLayout(badges);
+    QPointer<DesktopTestDetailScreen> self(this);
+    const auto onLink = [self](const QUrl &url) {
+        if (self)
+            self->_launch(url.toString());
+    };
+    for (const std::optional<QString> &html : { test.short_desc, test.syllabus }) {
+        const QString decoded = DesktopTestTexts::decodeInstructionHtml(html.value_or(QString()));
+        if (!decoded.isEmpty())
+            stack->addWidget(new DesktopHtmlView(decoded, kInstructionCss, onLink));
+    }
+    stack->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(inner);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(false);
+    inner->setAutoFillBackground(false);
+    column->addWidget(scroll, 1);
+    column->addWidget(new DesktopDivider);
+
+    auto *footer = new QHBoxLayout;
+    footer->setContentsMargins(16, 12, 16, 14);
+    footer->setSpacing(10);
+    const bool done = _done(test);
+    const QString video = test.video_url.value_or(QString()).trimmed();
+    if (done || !video.isEmpty()) {
+        QPushButton *first = DesktopButtons::make(done ? QStringLiteral("Result") : QStringLiteral("Demo video"),
+            DesktopButtonStyle::themed(DesktopButtonKind::outlined));
+        first->setObjectName(QStringLiteral("previewSecondary"));
+        first->setAccessibleName(first->text());
+        connect(first, &QPushButton::clicked, this, [this, done, test] {
+            if (done)
+                _openSelectedTest(false);
+            else
+                _launch(test.video_url.value_or(QString()));
+        });
+        footer->addWidget(first, 1);
+    }
+    const bool closed = test.is_start == std::optional<bool>(false);
+    const QString text = done ? QStringLiteral("Practise again")
+                              : (closed ? QStringLiteral("Not open yet") : QStringLiteral("Start test"));
+    QPushButton *primary = DesktopButtons::make(text, DesktopButtons::accent());
+    primary->setObjectName(QStringLiteral("previewPrimary"));
+    primary->setAccessibleName(text);
+    primary->setEnabled(done || !closed);
+    connect(primary, &QPushButton::clicked, this, [this, done] { _openSelectedTest(done); });
+    footer->addWidget(primary, 1);
+    column->addLayout(footer);
+    return card;
+}
+
+QWidget *DesktopTestDetailScreen::_rankMark(qint64 rank)
+{
+    if (rank == 1)
+        return new Medal(rank, 0xFFF6C445, 0xFFD99A0B);
+    if (rank == 2)
+        return new Medal(rank, 0xFFC4CAD6, 0xFF8F97A8);
+    if (rank == 3)
+        return new Medal(rank, 0xFFE6A874, 0xFFB8743E);
+    auto *plain = label(QString::number(rank), DesktopText::bodyStrong());
+    plain->setAlignment(Qt::AlignCenter);
+    plain->setFixedWidth(26);
+    return plain;
+}
+
+QWidget *DesktopTestDetailScreen::_leaderboardPanel()
+{
+    const bool hasRank = _leaderboard && _leaderboard->is_object() && _leaderboard->contains("my_rank")
+        && !_leaderboard->at("my_rank").is_null();
+    const QString subtitle = hasRank ? QStringLiteral("Your rank: #") + jsonTextForm(_leaderboard->at("my_rank"))
+                                     : QStringLiteral("Top scores in this series");
+    QList<Json> rows;
+    if (_leaderboard && _leaderboard->is_object() && _leaderboard->contains("leaderboard")
+        && _leaderboard->at("leaderboard").is_array()) {
+        for (const Json &row : _leaderboard->at("leaderboard")) {
+            if (row.is_object())
+                rows.append(row);
+            if (rows.size() == 20)
+                break;
+        }
+    }
+    QWidget *child = nullptr;
+    if (rows.isEmpty()) {
+        child = _empty(QStringLiteral("Rankings appear once students take the tests."));
+    } else {
+        std::optional<qint64> ownId;
+        if (ControllerRegistry::instance().isRegistered<UserController>()) {
+            if (const std::optional<Profile> profile
+                = ControllerRegistry::instance().find<UserController>()->userProfile.value())
+                ownId = profile->id;
+        }
+        auto *list = new QWidget;
+        auto *column = new QVBoxLayout(list);
+        column->setContentsMargins(12, 8, 12, 8);
+        column->setSpacing(4);
+        for (int i = 0; i < rows.size(); ++i) {
+            const Json &row = rows.at(i);
+            std::optional<qint64> rank;
+            if (row.contains("rank"))
+                rank = parseIntegerText(jsonTextForm(row.at("rank")));
+            const QString name = textOfKeys(row, { "name", "user_name" }, QStringLiteral("Student"));
+            const QString image = textOfKeys(row, { "profile_image", "profile", "image" }, QString());
+            const QString score = textOfKeys(row, { "total_score", "marks" }, QStringLiteral("0"));
+            const bool own
+                = ownId && row.contains("user_id") && jsonTextForm(row.at("user_id")) == QString::number(*ownId);
+            auto *item = new QWidget;
+            item->setObjectName(own ? QStringLiteral("leaderboardOwnRow") : QStringLiteral("leaderboardRow"));
+            if (own) {
+                item->setAutoFillBackground(true);
+                QPalette palette = item->palette();
+                palette.setColor(QPalette::Window, QColor(0xFF, 0xF8, 0xD4));
+                item->setPalette(palette);
+            }
+            auto *line = new QHBoxLayout(item);
+            line->setContentsMargins(8, 6, 8, 6);
+            line->setSpacing(10);
+            line->addWidget(_rankMark(rank.value_or(i + 1)));
+            line->addWidget(new DesktopAvatar(name, image, 32));
+            line->addWidget(label(own ? QStringLiteral("You") : name, DesktopText::body()), 1);
+            line->addWidget(label(score, DesktopText::bodyStrong()));
+            column->addWidget(item);
+        }
+        column->addStretch();
+        auto *scroll = new QScrollArea;
+        scroll->setWidget(list);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        scroll->viewport()->setAutoFillBackground(false);
+        list->setAutoFillBackground(false);
+        child = scroll;
+    }
+    auto *pane = new DesktopPane(QStringLiteral("Leaderboard"), subtitle, child);
+    pane->setObjectName(QStringLiteral("testDetailLeaderboard"));
+    return pane;
+}

@@ -1,0 +1,256 @@
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/desktop/online_tests/desktop_attempt_draft.h"
+#include "platform/async/fake_clock.h"
+#include "platform/json/json_values.h"
+#include "platform/storage/standard_folders.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeZone>
+
+#include <vector>
+
+namespace {
+
+DesktopAttemptDraft sampleDraft()
+{
+    DesktopAttemptDraft draft;
+    draft.userKey = QStringLiteral("u42");
+    draft.testId = 377;
+    draft.startedAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC).toLocalTime();
+    draft.durationSeconds = 3600;
+    draft.answers.insert(12, QStringLiteral("b"));
+    draft.answers.insert(3, QStringLiteral("a"));
+    draft.marked.insert(3);
+    draft.visited.insert(12);
+    draft.visited.insert(3);
+    draft.questionSeconds.insert(12, 40);
+    draft.index = 1;
+    draft.language = QStringLiteral("tamil");
+    return draft;
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+} // namespace
+
+class AttemptDraftTest : public QObject
+{
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+private slots:
+    void init() { StandardFolders::setRoot(m_dir.path()); }
+    void cleanup() { StandardFolders::setRoot(QString()); }
+
+    void fileNameAndJsonForm()
+    {
+        const DesktopAttemptDraft draft = sampleDraft();
+        const QString path = DesktopAttemptDraft::path(draft.userKey, draft.testId, false);
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("u42_377_official.json"));
+        QCOMPARE(QFileInfo(path).dir().dirName(), QStringLiteral("desktop_attempt_drafts"));
+        QCOMPARE(QFileInfo(DesktopAttemptDraft::path(QStringLiteral("k:1 x"), 5, true)).fileName(),
+            QStringLiteral("k_1_x_5_practice.json"));
+
+        const QDateTime saved(QDate(2026, 1, 5), QTime(9, 5, 30, 250), Qt::UTC);
+        const std::string text = dumpJson(draft.toJson(saved));
+        QCOMPARE(QString::fromStdString(text),
+            QStringLiteral("{\"version\":1,\"userKey\":\"u42\",\"testId\":377,\"isPractice\":false,"
+                           "\"startedAt\":\"2026-01-05T09:00:00.000Z\",\"durationSeconds\":3600,"
+                           "\"answers\":{\"12\":\"b\",\"3\":\"a\"},\"marked\":[3],\"visited\":[12,3],"
+                           "\"questionSeconds\":{\"12\":40},\"index\":1,\"language\":\"tamil\","
+                           "\"savedAt\":\"2026-01-05T09:05:30.250Z\"}"));
+        DesktopAttemptDraft untimed = draft;
+        untimed.durationSeconds.reset();
+        QVERIFY(untimed.toJson().at("durationSeconds").is_null());
+
+        // Saved and loaded back whole; a stored key with other characters stays as it was.
+        DesktopAttemptDraft odd = draft;
+        odd.userKey = QStringLiteral("k:7");
+        finishOrThrow(odd.save());
+        const std::optional<DesktopAttemptDraft> back
+            = runOrThrow(DesktopAttemptDraft::load(QStringLiteral("k:7"), 377, false));
+        QVERIFY(back);
+        QCOMPARE(back->userKey, QStringLiteral("k:7"));
+        QCOMPARE(back->startedAt, draft.startedAt);
+        QVERIFY(back->answers == draft.answers);
+        QVERIFY(back->marked == draft.marked);
+        QVERIFY(back->visited == draft.visited);
+        QVERIFY(back->questionSeconds == draft.questionSeconds);
+        QCOMPARE(back->index, 1);
+        QCOMPARE(back->language, QStringLiteral("tamil"));
+        QVERIFY(!QFile::exists(DesktopAttemptDraft::path(QStringLiteral("k:7"), 377, false) + ".tmp"));
+    }
+
+    void lenientRead_data()
+    {
+        QTest::addColumn<QByteArray>("json");
+        QTest::addColumn<bool>("loads");
+        QTest::addColumn<QString>("check");
+        const QByteArray start = "\"startedAt\":\"2026-01-05T09:00:00.000Z\"";
+        QTest::newRow("test id as text") << "{\"testId\":\"377\"," + start + "}" << true << "testId=377";
+        QTest::newRow("test id not integer") << "{\"testId\":\"x\"," + start + "}" << false << "";
+        QTest::newRow("no test id") << "{" + start + "}" << false << "";
+        QTest::newRow("no start") << QByteArray("{\"testId\":1}") << false << "";
+        QTest::newRow("bad start") << QByteArray("{\"testId\":1,\"startedAt\":\"yesterday\"}") << false << "";
+        QTest::newRow("answers keys") << "{\"testId\":1," + start + ",\"answers\":{\"12\":\"b\",\"abc\":\"c\"}}" << true
+                                      << "answers=12:b";
+        QTest::newRow("answers array") << "{\"testId\":1," + start + ",\"answers\":[\"b\"]}" << true << "answers=";
+        QTest::newRow("marked mixed") << "{\"testId\":1," + start + ",\"marked\":[3,\"4\",\"x\",3]}" << true
+                                      << "marked=3,4";
+        QTest::newRow("seconds not number")
+            << "{\"testId\":1," + start + ",\"questionSeconds\":{\"5\":\"x\"}}" << true << "seconds=5:0";
+        QTest::newRow("language Tamil") << "{\"testId\":1," + start + ",\"language\":\"Tamil\"}" << true
+                                        << "language=english";
+        QTest::newRow("practice as text")
+            << "{\"testId\":1," + start + ",\"isPractice\":\"true\"}" << true << "practice=false";
+        QTest::newRow("duration text") << "{\"testId\":1," + start + ",\"durationSeconds\":\"60\"}" << true
+                                       << "duration=60";
+        QTest::newRow("duration bad") << "{\"testId\":1," + start + ",\"durationSeconds\":\"x\"}" << true
+                                      << "duration=none";
+        QTest::newRow("missing user key") << "{\"testId\":1," + start + "}" << true << "userKey=null";
+        QTest::newRow("index text") << "{\"testId\":1," + start + ",\"index\":\"4\"}" << true << "index=4";
+    }
+
+    void lenientRead()
+    {
+        QFETCH(QByteArray, json);
+        QFETCH(bool, loads);
+        QFETCH(QString, check);
+        const std::optional<Json> parsed = parseJson(json);
+        QVERIFY(parsed);
+        const std::optional<DesktopAttemptDraft> draft = DesktopAttemptDraft::fromJson(*parsed);
+        QCOMPARE(draft.has_value(), loads);
+        if (!draft)
+            return;
+        const QString field = check.section(QLatin1Char('='), 0, 0);
+        const QString want = check.section(QLatin1Char('='), 1);
+        QString got;
+        if (field == QLatin1String("testId"))
+            got = QString::number(draft->testId);
+        else if (field == QLatin1String("answers")) {
+            QStringList parts;
+            for (const auto &[id, letter] : draft->answers.entries())
+                parts << QStringLiteral("%1:%2").arg(id).arg(letter);
+            got = parts.join(QLatin1Char(','));
+        } else if (field == QLatin1String("marked")) {
+            QStringList parts;
+            for (const qint64 id : draft->marked.ids())
+                parts << QString::number(id);
+            got = parts.join(QLatin1Char(','));
+        } else if (field == QLatin1String("seconds")) {
+            QStringList parts;
+            for (const auto &[id, value] : draft->questionSeconds.entries())
+                parts << QStringLiteral("%1:%2").arg(id).arg(value);
+            got = parts.join(QLatin1Char(','));
+        } else if (field == QLatin1String("language"))
+            got = draft->language;
+        else if (field == QLatin1String("practice"))
+            got = draft->isPractice ? QStringLiteral("true") : QStringLiteral("false");
+        else if (field == QLatin1String("duration"))
+            got = draft->durationSeconds ? QString::number(*draft->durationSeconds) : QStringLiteral("none");
+        else if (field == QLatin1String("userKey"))
+            got = draft->userKey;
+        else if (field == QLatin1String("index"))
+            got = QString::number(draft->index);
+        QCOMPARE(got, want);
+    }
+
+    void loadMatchesOwnerTestAndKind()
+    {
+        DesktopAttemptDraft practice = sampleDraft();
+        practice.isPractice = true;
+        finishOrThrow(practice.save());
+        QVERIFY(runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, true)));
+        QVERIFY(!runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, false)));
+        // A file whose stored owner or kind differs from its name is foreign.
+        const QString official = DesktopAttemptDraft::path(QStringLiteral("u42"), 377, false);
+        QFile::copy(DesktopAttemptDraft::path(QStringLiteral("u42"), 377, true), official);
+        QVERIFY(!runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, false)));
+        writeFile(official, "{not json");
+        QVERIFY(!runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, false)));
+        QVERIFY(QFile::exists(official)); // never deleted by a load
+        finishOrThrow(DesktopAttemptDraft::remove(QStringLiteral("u42"), 377, true));
+        QVERIFY(!runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, true)));
+        finishOrThrow(DesktopAttemptDraft::remove(QStringLiteral("u42"), 377, true)); // nothing there: fine
+    }
+
+    void expiry()
+    {
+        DesktopAttemptDraft draft = sampleDraft();
+        const QDateTime end = draft.startedAt.addSecs(3600);
+        QVERIFY(draft.deadline() == std::optional<QDateTime>(end));
+        QVERIFY(!draft.isExpired(end.addMSecs(-1)));
+        QVERIFY(draft.isExpired(end));
+        draft.durationSeconds.reset();
+        QVERIFY(!draft.deadline());
+        QVERIFY(!draft.isExpired(end.addYears(5)));
+    }
+
+    void ownerKeys()
+    {
+        Profile withId;
+        withId.id = 42;
+        QCOMPARE(DesktopAttemptDraft::userKeyFor(withId), QStringLiteral("u42"));
+        withId.id = 0;
+        QCOMPARE(DesktopAttemptDraft::userKeyFor(withId), QStringLiteral("u0"));
+        // The hash is fixed by its definition, so a draft saved before a restart is found again.
+        QCOMPARE(DesktopAttemptDraft::stableHash(QStringLiteral("student")), 1879145925);
+        QCOMPARE(DesktopAttemptDraft::userKeyFor(std::nullopt), QStringLiteral("k1879145925"));
+        Profile anonymous;
+        QCOMPARE(DesktopAttemptDraft::userKeyFor(anonymous), QStringLiteral("k1879145925"));
+        anonymous.email = QStringLiteral("a@b.c");
+        QCOMPARE(DesktopAttemptDraft::userKeyFor(anonymous),
+            QStringLiteral("k") + QString::number(DesktopAttemptDraft::stableHash(QStringLiteral("a@b.c"))));
+        anonymous.mobile = QString(); // an empty mobile number still comes first
+        QCOMPARE(DesktopAttemptDraft::userKeyFor(anonymous), QStringLiteral("k0"));
+        QVERIFY(DesktopAttemptDraft::stableHash(QStringLiteral("polygenelubricants")) >= 0);
+    }
+
+    void savesOfOnePathKeepTheirOrder()
+    {
+        // Saves started without waiting for each other: the file ends with the last one, whole.
+        std::vector<QCoro::Task<>> saves;
+        DesktopAttemptDraft draft = sampleDraft();
+        for (int i = 0; i < 40; ++i) {
+            draft.index = i;
+            draft.answers.insert(1000 + i, QStringLiteral("c"));
+            saves.push_back(draft.save());
+        }
+        for (QCoro::Task<> &save : saves)
+            finishOrThrow(std::move(save));
+        const std::optional<DesktopAttemptDraft> back
+            = runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, false));
+        QVERIFY(back);
+        QCOMPARE(back->index, 39);
+        QCOMPARE(back->answers.size(), 42);
+    }
+
+    void failingSaveThrows()
+    {
+        DesktopAttemptDraft draft = sampleDraft();
+        draft.testId = 999;
+        // A folder where the file should be: the rename cannot replace it.
+        QDir().mkpath(DesktopAttemptDraft::path(draft.userKey, draft.testId, false));
+        bool failed = false;
+        try {
+            finishOrThrow(draft.save());
+        } catch (const std::exception &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+    }
+};
+
+KESTOVAR_TEST(AttemptDraftTest)
+#include "draft_test.moc"

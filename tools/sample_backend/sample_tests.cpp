@@ -1,0 +1,233 @@
+#include "sample_tests.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+namespace {
+
+Json envelope(const Json &data, const char *message, int status = 200)
+{
+    return Json { { "status", status == 200 }, { "status_code", status }, { "message", message }, { "data", data } };
+}
+
+qint64 numberOf(const Json &value)
+{
+    if (value.is_number_integer())
+        return value.get<qint64>();
+    if (value.is_string())
+        return toQString(value.get<std::string>()).trimmed().toLongLong();
+    return 0;
+}
+
+qint64 numberIn(const Json &body, const char *key)
+{
+    const auto found = body.find(key);
+    return found == body.end() ? 0 : numberOf(*found);
+}
+
+QByteArray png(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// A right-angled triangle with its sides named.
+QByteArray triangle()
+{
+    QImage image(360, 220, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x31, 0x32, 0x8F), 3));
+    const QPointF a(60, 30), b(60, 190), c(300, 190);
+    painter.drawPolygon(QPolygonF { a, b, c });
+    painter.drawRect(QRectF(60, 170, 20, 20));
+    QFont font;
+    font.setPixelSize(18);
+    painter.setFont(font);
+    painter.setPen(QColor(0x1B, 0x1F, 0x2E));
+    painter.drawText(QPointF(38, 28), QStringLiteral("A"));
+    painter.drawText(QPointF(38, 208), QStringLiteral("B"));
+    painter.drawText(QPointF(306, 208), QStringLiteral("C"));
+    painter.drawText(QPointF(22, 115), QStringLiteral("6"));
+    painter.drawText(QPointF(172, 214), QStringLiteral("8"));
+    painter.drawText(QPointF(190, 100), QStringLiteral("?"));
+    return png(image);
+}
+
+// Sales by month as bars; April is the tallest.
+QByteArray bars()
+{
+    QImage image(360, 220, QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int values[] = { 90, 120, 70, 150 };
+    const char *months[] = { "Jan", "Feb", "Mar", "Apr" };
+    QFont font;
+    font.setPixelSize(14);
+    painter.setFont(font);
+    painter.setPen(QColor(0xCD, 0xD2, 0xDE));
+    painter.drawLine(30, 190, 340, 190);
+    for (int i = 0; i < 4; ++i) {
+        const QRectF bar(50 + i * 75, 190 - values[i], 44, values[i]);
+        painter.fillRect(bar, QColor(0x31, 0x32, 0x8F).lighter(100 + i * 20));
+        painter.setPen(QColor(0x1B, 0x1F, 0x2E));
+        painter.drawText(QRectF(bar.left() - 10, 194, 64, 20), Qt::AlignCenter, QString::fromLatin1(months[i]));
+    }
+    return png(image);
+}
+
+} // namespace
+
+SampleTests::SampleTests(const QHash<QString, Json> &fixtures, const QString &mediaBase, qint64 studentId)
+    : m_packages(fixtures.value(QStringLiteral("packages")))
+    , m_tests(fixtures.value(QStringLiteral("tests")))
+    , m_mediaBase(mediaBase)
+    , m_studentId(studentId)
+{ }
+
+std::optional<Json> SampleTests::packageById(qint64 id) const
+{
+    for (const char *list : { "paid_test_series", "free_test_series" }) {
+        for (const Json &item : m_packages.value(list, Json::array())) {
+            if (numberIn(item, "id") == id)
+                return item;
+        }
+    }
+    return std::nullopt;
+}
+
+// Test ids are the package id times ten plus the test's place (1..5).
+std::optional<Json> SampleTests::testById(qint64 testId) const
+{
+    const Json tests = m_tests.value("tests", Json::array());
+    const qint64 place = testId % 10;
+    if (place < 1 || place > qint64(tests.size()) || !packageById(testId / 10))
+        return std::nullopt;
+    Json test = tests.at(size_t(place - 1));
+    test["id"] = testId;
+    if (m_submitted.contains(testId)) {
+        test["attend"] = true;
+        test["attend_status"] = "Completed";
+    }
+    return test;
+}
+
+RouteResponse SampleTests::packageDetail(const RouteRequest &request) const
+{
+    const qint64 id = numberIn(request.jsonObject(), "id");
+    const std::optional<Json> package = packageById(id);
+    if (!package)
+        return RouteResponse::json(envelope(Json::object(), "Test package not found", 404));
+    Json detail = Json::object();
+    for (const char *key : { "id", "title", "image", "category_name", "purchase_or_not", "price", "offer_price" }) {
+        if (package->contains(key))
+            detail[key] = package->at(key);
+    }
+    Json series = Json::array();
+    for (qint64 place = 1; place <= qint64(m_tests.value("tests", Json::array()).size()); ++place)
+        series.push_back(*testById(id * 10 + place));
+    return RouteResponse::json(
+        envelope(Json { { "package_detail", detail }, { "test_series", series } }, "Test package detail"));
+}
+
+RouteResponse SampleTests::questions(const RouteRequest &request) const
+{
+    const qint64 testId = numberIn(request.jsonObject(), "test_series_id");
+    if (!testById(testId))
+        return RouteResponse::json(envelope(Json::array(), "Test not found", 404));
+    Json list = Json::array();
+    qint64 number = 0;
+    const QString images = m_mediaBase + QStringLiteral("tests");
+    for (Json question : m_tests.value("questions", Json::array())) {
+        question["id"] = testId * 100 + (++number);
+        for (const char *key : { "question_english", "question_hindi" }) {
+            QString html = toQString(question.value(key, std::string()));
+            html.replace(QStringLiteral("${IMAGES}"), images);
+            question[key] = html.toStdString();
+        }
+        list.push_back(question);
+    }
+    return RouteResponse::json(envelope(list, "Questions"));
+}
+
+RouteResponse SampleTests::verifyPassword(const RouteRequest &request) const
+{
+    const Json body = request.jsonObject();
+    const QString password = toQString(body.value("password", std::string()));
+    if (password == toQString(m_tests.value("password", std::string())))
+        return RouteResponse::json(envelope(Json { { "verified", true } }, "Password verified"));
+    return RouteResponse::json(envelope(Json { { "verified", false } }, "Invalid test password", 422));
+}
+
+RouteResponse SampleTests::leaderboard(const RouteRequest &request) const
+{
+    if (!packageById(numberIn(request.jsonObject(), "package_id")))
+        return RouteResponse::json(envelope(Json::object(), "Package not found", 404));
+    Json rows = Json::array();
+    qint64 rank = 0;
+    for (Json row : m_tests.value("leaderboard", Json::array())) {
+        row["rank"] = ++rank;
+        rows.push_back(row);
+        if (rank == 3)
+            rows.push_back(Json {
+                { "rank", ++rank }, { "user_id", m_studentId }, { "name", "Asha Verma" }, { "total_score", "8.5" } });
+    }
+    return RouteResponse::json(envelope(Json { { "leaderboard", rows }, { "my_rank", 4 } }, "Leaderboard"));
+}
+
+RouteResponse SampleTests::accessFormCheck(const RouteRequest &request) const
+{
+    const qint64 id = numberIn(request.jsonObject(), "package_id");
+    for (const Json &gated : m_tests.value("gated_package_ids", Json::array())) {
+        if (numberOf(gated) == id) {
+            return RouteResponse::json(
+                envelope(Json { { "can_continue", false }, { "requires_form", true },
+                             { "forms", Json::array({ m_tests.value("access_form", Json::object()) }) } },
+                    "Please complete the form"));
+        }
+    }
+    return RouteResponse::json(envelope(Json { { "can_continue", true } }, "You may continue"));
+}
+
+RouteResponse SampleTests::submit(const RouteRequest &request)
+{
+    const Json body = request.jsonObject();
+    const qint64 testId = numberIn(body, "test_id");
+    if (!testById(testId))
+        return RouteResponse::json(envelope(Json::object(), "This test does not exist.", 422));
+    const bool practice = body.value("is_practice", false);
+    if (!practice)
+        m_submitted.insert(testId);
+    qDebug().noquote() << "[SampleBackend] attempt of test" << testId << (practice ? "(practice)" : "(official)")
+                       << "answered" << toQString(body.value("total_attend_question", std::string()));
+    return RouteResponse::json(envelope(Json { { "test_id", testId } }, "Test submitted successfully"));
+}
+
+void SampleTests::addRoutes(const Register &api, RouteServer &server)
+{
+    api("POST", QStringLiteral("test-package-detail-get"), [this](const RouteRequest &r) { return packageDetail(r); });
+    api("POST", QStringLiteral("question-list-get"), [this](const RouteRequest &r) { return questions(r); });
+    api("POST", QStringLiteral("test-series-password-verify"),
+        [this](const RouteRequest &r) { return verifyPassword(r); });
+    api("POST", QStringLiteral("leaderboard/test-series"), [this](const RouteRequest &r) { return leaderboard(r); });
+    api("POST", QStringLiteral("access-form/check"), [this](const RouteRequest &r) { return accessFormCheck(r); });
+    api("POST", QStringLiteral("student-attend-test-series-store-data"),
+        [this](const RouteRequest &r) { return submit(r); });
+    const QByteArray triangleImage = triangle();
+    const QByteArray barsImage = bars();
+    server.routePrefix("GET", QStringLiteral("/storage/tests/"), [triangleImage, barsImage](const RouteRequest &r) {
+        if (r.path.endsWith(QLatin1String("/triangle.png")))
+            return RouteResponse::bytes(triangleImage, "image/png");
+        if (r.path.endsWith(QLatin1String("/bars.png")))
+            return RouteResponse::bytes(barsImage, "image/png");
+        return RouteResponse::bytes("Not found", "text/plain", 404);
+    });
+}

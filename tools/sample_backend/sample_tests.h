@@ -1,0 +1,43 @@
+#pragma once
+
+// Online tests of the sample academy: every test series of packages.json gets the tests of
+// data/tests.json (one open, one behind a password, one taken, one not open yet, one untimed) with
+// bilingual questions and diagrams, a leaderboard, the access-form check (one package asks for a
+// form) and submissions, remembered in memory.
+
+#include "route_server.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+class SampleTests
+{
+public:
+    using Register = std::function<void(const QByteArray &method, const QString &path, RouteServer::Handler)>;
+
+    // fixtures: every data file by name; packages and tests are read from it. mediaBase: the
+    // server's "/storage/" address.
+    SampleTests(const QHash<QString, Json> &fixtures, const QString &mediaBase, qint64 studentId);
+
+    // Adds the API routes through `api` (token checked) and the diagrams under /storage/tests/.
+    void addRoutes(const Register &api, RouteServer &server);
+
+private:
+    RouteResponse packageDetail(const RouteRequest &request) const;
+    RouteResponse questions(const RouteRequest &request) const;
+    RouteResponse verifyPassword(const RouteRequest &request) const;
+    RouteResponse leaderboard(const RouteRequest &request) const;
+    RouteResponse accessFormCheck(const RouteRequest &request) const;
+    RouteResponse submit(const RouteRequest &request);
+    std::optional<Json> packageById(qint64 id) const;
+    std::optional<Json> testById(qint64 testId) const;
+
+    Json m_packages;
+    Json m_tests;
+    QString m_mediaBase;
+    qint64 m_studentId = 0;
+    QSet<qint64> m_submitted; // tests with an official submission
+};
