@@ -123,6 +123,8 @@ const QList<FixtureRow> &fixtureRows()
         { "categories", "/ebook", eachAs<CategoryData>() },
         { "courses", "/topics",
             [](const Json &list) { return list.is_array() && !list.empty() ? 1 : throw std::runtime_error("empty"); } },
+        { "tests", "/tests",
+            [](const Json &list) { return list.is_array() && !list.empty() ? 1 : throw std::runtime_error("empty"); } },
         { "community", "/reviews", eachAs<ReviewModel>() },
         { "community", "/channels", eachAs<CommunityChannel>() },
         { "community", "/posts", eachAs<CommunityPost>() },

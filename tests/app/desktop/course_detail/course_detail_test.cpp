@@ -166,7 +166,7 @@ private slots:
         QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/live-classes")).size(), !testBatch && packageId > 0 ? 1 : 0);
         if (paths.isEmpty())
             return;
-        const Json topicBody = f.backend.requests().at(0).json();
+        const Json topicBody = f.backend.requestsTo(QStringLiteral("/api/") + paths.first()).value(0).json();
         QCOMPARE(topicBody.value("package_id", qint64(-1)), packageId);
         if (contentType == QLatin1String("free"))
             QVERIFY(topicBody.value("content_type", "") == std::string("free"));

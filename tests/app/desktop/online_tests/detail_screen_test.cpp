@@ -246,8 +246,8 @@ private slots:
         QTRY_VERIFY(attempt->_clock && attempt->_clock->isActive());
         QStringList paths;
         for (const RecordedRequest &request : f.backend.requests()) {
-            if (!request.path.contains(QLatin1String("analytics"))
-                && !request.path.contains(QLatin1String("leaderboard")))
+            if (!request.path.contains(QLatin1String("analytics")) && !request.path.contains(QLatin1String("leaderboard"))
+                && !request.path.contains(QLatin1String("live-classes")))
                 paths << request.path;
         }
         QStringList expected { QStringLiteral("/api/test-series-password-verify"),
