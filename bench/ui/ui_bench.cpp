@@ -185,9 +185,16 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     installAppHooks();
-    benchDashboard();
-    benchList();
-    benchStyling(true);
-    benchStyling(false);
+    // Arguments pick parts ("a", "b", "c"); none runs all three.
+    const QStringList parts = application.arguments().mid(1);
+    const auto wanted = [&](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
+    if (wanted("a"))
+        benchDashboard();
+    if (wanted("b"))
+        benchList();
+    if (wanted("c")) {
+        benchStyling(true);
+        benchStyling(false);
+    }
     return 0;
 }
