@@ -247,16 +247,29 @@ QString DesktopTheme::counterStyleSheet()
             c(DesktopColors::pageBackground), c(DesktopColors::mutedText), c(DesktopColors::brandTint));
 }
 
+namespace {
+
+// Whether the widget already draws with the style, itself or through its parent's sheet proxy.
+bool hasStyle(const QWidget *widget, const QStyle *style)
+{
+    const QStyle *current = widget->style();
+    if (current == style)
+        return true;
+    // Under a style sheet Qt hands every new child its parent's style, a style-sheet proxy over the
+    // one set above: a widget sharing its styled parent's style is styled already. Setting it again
+    // would give it a proxy of its own and re-polish everything below it.
+    const QWidget *parent = widget->parentWidget();
+    return parent && current == parent->style() && current != QApplication::style();
+}
+
+} // namespace
+
 void DesktopTheme::applyTo(QWidget *widget, const DesktopThemeRecord &record)
 {
     if (!widget)
         return;
-    // Under a style sheet Qt wraps the style it is given, so style() is not ours then; a mark
-    // keeps from setting it again on every polish.
-    if (widget->style() != record.style && !widget->property("desktopStyled").toBool()) {
+    if (!hasStyle(widget, record.style))
         widget->setStyle(record.style);
-        widget->setProperty("desktopStyled", true);
-    }
     // Palette and font flow down to children by themselves, but not into separate windows.
     if (widget->isWindow()) {
         QPalette palette = record.palette;

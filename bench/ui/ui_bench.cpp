@@ -1,0 +1,200 @@
+// Stalls of the window's thread in the desktop layout, measured with a 1 ms timer (StallMonitor):
+//  (a) the shell and dashboard built as the sign-in's start-up replies arrive (recording fake backend
+//      with a believable home feed), under the phone style sheet the program puts on its root view;
+//  (b) My Courses with 2,000 purchases: shown at once, and arriving 50 at a time;
+//  (c) styling 1,000 widgets in a desktop theme scope beside the same widgets without it.
+#include "dashboard_support.h"
+#include "shell_fixture.h"
+#include "stall_monitor.h"
+
+#include "app/app/app_hooks.h"
+#include "app/controller/purchase_video_controller.h"
+#include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/shell/courses/desktop_courses_page.h"
+#include "app/desktop/shell/desktop_shell.h"
+#include "app/theme/lms_theme.h"
+#include "platform/state/controller_registry.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// The program's root view: the phone theme's style sheet, palette and font.
+void dressLikeTheProgram(QWidget *root)
+{
+    const LmsThemeData theme = LmsTheme::light();
+    root->setAutoFillBackground(true);
+    root->setStyleSheet(theme.styleSheet());
+    root->setPalette(theme.palette());
+    root->setFont(theme.defaultFont());
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+void benchDashboard()
+{
+    ShellFixture f;
+    dressLikeTheProgram(f.root.get());
+    f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
+    StallMonitor monitor;
+    monitor.start();
+    f.openShell();
+    DashboardData::fillBelievable(f.backend);
+    QTest::qWait(1500);
+    monitor.stop();
+    std::printf("(a) sign-in -> dashboard: longest GUI-thread gap %lld ms (target <= 50)\n",
+        static_cast<long long>(monitor.longestGapMs()));
+}
+
+QList<PurchasesModel> purchases(int from, int count)
+{
+    QList<PurchasesModel> list;
+    for (int i = from; i < from + count; ++i) {
+        PurchasesModel item = DashboardData::purchase(
+            QStringLiteral("video"), QStringLiteral("Lesson pack %1").arg(i + 1), i % 12, 12, (i % 12) / 12.0);
+        item.test_video_id = 1000 + i;
+        list << item;
+    }
+    return list;
+}
+
+void benchList()
+{
+    ShellFixture f;
+    dressLikeTheProgram(f.root.get());
+    auto *controller = ControllerRegistry::instance().find<PurchaseVideoController>();
+    if (!controller) {
+        std::printf("(b) no purchases controller registered\n");
+        return;
+    }
+    controller->isLoading = false;
+    controller->hasMore = true;
+    controller->purchaseList.clear();
+    auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+    f.show(page, QStringLiteral("/courses"));
+    QTest::qWait(50);
+
+    constexpr int total = 2000;
+    constexpr int pageSize = 50;
+    StallMonitor monitor;
+    monitor.start();
+    QElapsedTimer timer;
+    timer.start();
+    controller->purchaseList = purchases(0, total);
+    emit controller->changed();
+    f.root->repaint();
+    const double shownMs = msSince(timer);
+    QTest::qWait(50);
+    monitor.stop();
+    std::printf("(b) My Courses, %d purchases at once: shown in %.1f ms (target <= 300), longest gap %lld ms\n", total,
+        shownMs, static_cast<long long>(monitor.longestGapMs()));
+
+    controller->purchaseList.clear();
+    emit controller->changed();
+    QTest::qWait(50);
+    double worstMs = 0;
+    double sumMs = 0;
+    monitor.start();
+    for (int from = 0; from < total; from += pageSize) {
+        timer.restart();
+        controller->purchaseList.append(purchases(from, pageSize));
+        emit controller->changed();
+        f.root->repaint();
+        const double ms = msSince(timer);
+        worstMs = std::max(worstMs, ms);
+        sumMs += ms;
+        QTest::qWait(5);
+    }
+    monitor.stop();
+    std::printf("(b) My Courses, %d purchases 50 at a time: worst page %.1f ms, mean %.1f ms (target <= 16), "
+                "longest gap %lld ms\n",
+        total, worstMs, sumMs / (total / pageSize), static_cast<long long>(monitor.longestGapMs()));
+}
+
+// Builds 1,000 widgets (labels, buttons, inputs, check boxes in rows) below parent and shows them.
+double buildThousand(QWidget *host, bool themed)
+{
+    QElapsedTimer timer;
+    timer.start();
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    for (int i = 0; i < 250; ++i) {
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->addWidget(new QLabel(QStringLiteral("Lesson %1").arg(i)));
+        line->addWidget(new QPushButton(QStringLiteral("Open")));
+        line->addWidget(new QCheckBox(QStringLiteral("Done")));
+        column->addWidget(row);
+    }
+    QWidget *top = themed ? static_cast<QWidget *>(new DesktopThemeScope(content)) : content;
+    host->layout()->addWidget(top);
+    top->show();
+    host->repaint();
+    const double ms = msSince(timer);
+    delete top;
+    return ms;
+}
+
+void benchStyling(bool underSheet)
+{
+    QWidget host;
+    host.resize(1280, 720);
+    if (underSheet)
+        dressLikeTheProgram(&host);
+    new QVBoxLayout(&host);
+    host.show();
+    QTest::qWait(20);
+    buildThousand(&host, true); // warm caches of fonts and styles once
+    buildThousand(&host, false);
+    constexpr int runs = 7;
+    QList<double> themed;
+    QList<double> plain;
+    for (int i = 0; i < runs; ++i) {
+        themed << buildThousand(&host, true);
+        plain << buildThousand(&host, false);
+    }
+    std::sort(themed.begin(), themed.end());
+    std::sort(plain.begin(), plain.end());
+    const double t = themed[runs / 2];
+    const double p = plain[runs / 2];
+    std::printf("(c) 1,000 widgets%s: themed %.1f ms, without the theme %.1f ms, ratio %.2f (target <= 1.1)\n",
+        underSheet ? " under the phone style sheet" : " without a style sheet", t, p, t / p);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false;qt.qpa.*=false");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    installAppHooks();
+    // Arguments pick parts ("a", "b", "c"); none runs all three.
+    const QStringList parts = application.arguments().mid(1);
+    const auto wanted = [&](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
+    if (wanted("a"))
+        benchDashboard();
+    if (wanted("b"))
+        benchList();
+    if (wanted("c")) {
+        benchStyling(true);
+        benchStyling(false);
+    }
+    return 0;
+}
