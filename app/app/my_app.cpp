@@ -98,14 +98,7 @@ void MyApp::applyTheme()
     if (!m_root)
         return;
     const bool dark = m_theme && m_theme->isDarkMode();
-    const LmsThemeData theme = dark ? LmsTheme::dark() : LmsTheme::light();
-    LmsTheme::setActive(theme);
-    m_root->setAutoFillBackground(true);
-    // The style sheet first: setting it re-polishes the view and would undo a palette set before.
-    m_root->setStyleSheet(theme.styleSheet());
-    m_root->setPalette(theme.palette());
-    m_root->setFont(theme.defaultFont());
-    m_root->update();
+    LmsTheme::applyTo(m_root, dark ? LmsTheme::dark() : LmsTheme::light());
 }
 
 void MyApp::_checkForUpdate()

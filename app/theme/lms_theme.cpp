@@ -2,6 +2,8 @@
 
 #include "app_fonts.h"
 
+#include <QWidget>
+
 namespace {
 
 QColor argb(quint32 value)
@@ -218,4 +220,15 @@ void LmsTheme::setActive(const LmsThemeData &theme)
         g_active = new LmsThemeData(theme);
     else
         *g_active = theme;
+}
+
+void LmsTheme::applyTo(QWidget *root, const LmsThemeData &theme)
+{
+    setActive(theme);
+    root->setAutoFillBackground(true);
+    // The style sheet first: setting it re-polishes the view and would undo a palette set before.
+    root->setStyleSheet(theme.styleSheet());
+    root->setPalette(theme.palette());
+    root->setFont(theme.defaultFont());
+    root->update();
 }

@@ -70,6 +70,8 @@ struct LmsThemeData {
     QString styleSheet() const;
 };
 
+class QWidget;
+
 class LmsTheme
 {
 public:
@@ -82,4 +84,6 @@ public:
     // The record in force (the root app sets it when the theme mode changes).
     static const LmsThemeData &active();
     static void setActive(const LmsThemeData &theme);
+    // Makes the theme the active one and dresses the app's root view with it: style sheet, palette, font.
+    static void applyTo(QWidget *root, const LmsThemeData &theme);
 };

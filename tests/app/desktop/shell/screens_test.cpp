@@ -8,6 +8,7 @@
 #include "app/desktop/policy/desktop_back.h"
 #include "app/desktop/policy/desktop_policy_screen.h"
 #include "app/restapi/navigator_session_end_host.h"
+#include "app/theme/lms_theme.h"
 #include "app/widget/notices.h"
 #include "platform/launcher/external_opener.h"
 
@@ -162,10 +163,11 @@ private slots:
     {
         QTest::addColumn<QString>("html");
         QTest::addColumn<bool>("scrolls");
-        QTest::newRow("short, wrapping") << QStringLiteral("<h2>Privacy Policy</h2><p>We keep your name, mobile number and e-mail "
-                                                           "address to run your account, and your test results to rank them. "
-                                                           "We never sell your data.</p><p>Full text: <a href=\"https://www.kestovar.example/privacy\">"
-                                                           "www.kestovar.example/privacy</a>.</p>")
+        QTest::newRow("short, wrapping") << QStringLiteral(
+            "<h2>Privacy Policy</h2><p>We keep your name, mobile number and e-mail "
+            "address to run your account, and your test results to rank them. "
+            "We never sell your data.</p><p>Full text: <a href=\"https://www.kestovar.example/privacy\">"
+            "www.kestovar.example/privacy</a>.</p>")
                                          << false;
         QString html = QStringLiteral("<h2>Privacy</h2>");
         for (int i = 1; i <= 30; ++i)
@@ -177,6 +179,7 @@ private slots:
         QFETCH(QString, html);
         QFETCH(bool, scrolls);
         ShellFixture f;
+        LmsTheme::applyTo(f.root.get(), LmsTheme::light()); // as the app dresses its root view
         f.backend.onJson("GET", "/api/privacy-policy",
             Json { { "status_code", 200 }, { "data", { { "description", html.toStdString() } } } });
         auto *screen = new DesktopPolicyScreen(QStringLiteral("Privacy policy"), QStringLiteral("privacy-policy"));
