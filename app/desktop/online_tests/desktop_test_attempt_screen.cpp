@@ -12,8 +12,8 @@
 #include "app/desktop/online_tests/desktop_attempt_scoring.h"
 #include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/desktop_test_texts.h"
-#include "app/desktop/shell/purchase_routing.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
+#include "app/desktop/shell/purchase_routing.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/test_submit_model_series_service.h"
@@ -42,6 +42,21 @@
 #include <cmath>
 
 namespace {
+
+// A white bar of the given height across the screen, its row inset 24 px on both sides.
+QWidget *whiteBar(int height, int spacing, QHBoxLayout **row)
+{
+    auto *bar = new QWidget;
+    bar->setFixedHeight(height);
+    bar->setAutoFillBackground(true);
+    QPalette palette = bar->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    bar->setPalette(palette);
+    *row = new QHBoxLayout(bar);
+    (*row)->setContentsMargins(24, 0, 24, 0);
+    (*row)->setSpacing(spacing);
+    return bar;
+}
 
 const QRgb kAnswered = 0xFF12775A;
 const QRgb kNotAnswered = 0xFFBE2530;
@@ -1191,15 +1206,8 @@ QWidget *DesktopTestAttemptScreen::_topBar()
 
 QWidget *DesktopTestAttemptScreen::_subjectTabs()
 {
-    auto *bar = new QWidget;
-    bar->setFixedHeight(52);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    bar->setPalette(palette);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(24, 0, 24, 0);
-    row->setSpacing(8);
+    QHBoxLayout *row = nullptr;
+    QWidget *bar = whiteBar(52, 8, &row);
     const QStringList subjects = _subjects();
     if (subjects.size() >= 2) {
         auto *tabs = new QWidget;
@@ -1395,15 +1403,8 @@ QWidget *DesktopTestAttemptScreen::_palette()
 
 QWidget *DesktopTestAttemptScreen::_bottomBar()
 {
-    auto *bar = new QWidget;
-    bar->setFixedHeight(70);
-    bar->setAutoFillBackground(true);
-    QPalette palette = bar->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    bar->setPalette(palette);
-    auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(24, 0, 24, 0);
-    row->setSpacing(10);
+    QHBoxLayout *row = nullptr;
+    QWidget *bar = whiteBar(70, 10, &row);
     const bool last = _index >= _questions.size() - 1;
     const std::optional<QuestionData> current = _current();
     const bool marked = current && current->id && _marked.contains(*current->id);
