@@ -88,10 +88,10 @@ std::optional<QString> profileId()
 void showBottomNotice(const QString &title, const QString &message)
 {
     if (ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState()) {
-        SnackBarSpec spec;
-        spec.title = title;
-        spec.text = message;
-        messenger->showSnackBar(spec);
+        SnackBarSpec notice;
+        notice.title = title;
+        notice.text = message;
+        messenger->showSnackBar(notice);
     }
 }
 
