@@ -1,5 +1,6 @@
 #include "atomic_file.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
@@ -28,6 +29,11 @@ bool writeFileAtomically(const QString &path, const QByteArray &data, QString *e
     return true;
 }
 
+namespace {
+// How old a lock file that names no process must be before it counts as left over.
+constexpr qint64 kNamelessLockAgeMs = 2000;
+} // namespace
+
 struct ExclusiveFileLock::Private {
     explicit Private(const QString &path)
         : lockPath(path + QStringLiteral(".lock"))
@@ -49,7 +55,21 @@ ExclusiveFileLock::~ExclusiveFileLock() = default;
 bool ExclusiveFileLock::tryLock(int timeoutMs)
 {
     QDir().mkpath(QFileInfo(d->lockPath).absolutePath());
-    return d->lock.tryLock(timeoutMs);
+    if (d->lock.tryLock(timeoutMs))
+        return true;
+    // A holder killed while writing its lock file leaves one that names no process, and such a file
+    // never counts as stale. A live holder names itself within moments of creating the file, so a
+    // nameless file older than that is left over; the removal still fails while any live process
+    // holds the file's native lock.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    const QFileInfo file(d->lockPath);
+    if (d->lock.error() == QLockFile::LockFailedError && !d->lock.getLockInfo(&pid, &host, &application)
+        && file.lastModified().msecsTo(QDateTime::currentDateTime()) > kNamelessLockAgeMs
+        && d->lock.removeStaleLockFile())
+        return d->lock.tryLock(0);
+    return false;
 }
 
 void ExclusiveFileLock::unlock()

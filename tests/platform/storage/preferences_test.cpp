@@ -5,6 +5,7 @@
 #include "platform/storage/preferences.h"
 #include "platform/storage/standard_folders.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -246,6 +247,24 @@ private slots:
         ExclusiveFileLock first(path);
         ExclusiveFileLock second(path);
         QVERIFY(first.tryLock());
+        QVERIFY(!second.tryLock(0));
+        first.unlock();
+        QVERIFY(second.tryLock(0));
+        second.unlock();
+
+        // A writer killed while creating its lock file leaves an empty one: the next taker is not
+        // locked out for good. A live holder whose file cannot be read keeps its lock.
+        QFile left(path + ".lock");
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        // Fresh, it may belong to a holder still writing it; a few seconds old, it is left over.
+        QVERIFY(!first.tryLock(0));
+        QVERIFY(left.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+        left.close();
+        QVERIFY(first.tryLock(0));
+        QFile held(path + ".lock");
+        QVERIFY(held.open(QIODevice::ReadWrite) && held.resize(0));
+        QVERIFY(held.setFileTime(QDateTime::currentDateTime().addSecs(-5), QFileDevice::FileModificationTime));
+        held.close();
         QVERIFY(!second.tryLock(0));
         first.unlock();
         QVERIFY(second.tryLock(0));
