@@ -217,10 +217,7 @@ DesktopCommunityPage::DesktopCommunityPage(QWidget *parent)
     auto *column = desktopPageColumn(content);
     m_bodyHost = hostWidget();
     column->addWidget(m_bodyHost, 1);
-    auto *scope = new DesktopThemeScope(content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    desktopPageScope(this, content);
     _rebuild();
     _load();
 }

@@ -217,10 +217,7 @@ DesktopDoubtThreadScreen::DesktopDoubtThreadScreen(
     body->addWidget(_contextPanel());
     body->addWidget(_chatPanel(), 1);
     column->addLayout(body, 1);
-    auto *scope = new DesktopThemeScope(content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    desktopPageScope(this, content);
 
     m_poll = Clock::instance().createTimer(this);
     connect(m_poll, &ClockTimer::timeout, this, [this] { _load(true); });

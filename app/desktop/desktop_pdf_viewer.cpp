@@ -217,10 +217,7 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
     auto *column = desktopPageColumn(content);
     column->addWidget(bar);
     column->addWidget(m_body, 1);
-    auto *scope = new DesktopThemeScope(content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    desktopPageScope(this, content);
 
     _viewer();
     _rebuild();

@@ -153,10 +153,7 @@ DesktopReviewsScreen::DesktopReviewsScreen(
     auto *slot = new QVBoxLayout(m_bodyHost);
     slot->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_bodyHost, 1);
-    auto *scope = new DesktopThemeScope(content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    desktopPageScope(this, content);
     _rebuildBody();
 }
 

@@ -282,6 +282,15 @@ void DesktopTheme::applyTo(QWidget *widget, const DesktopThemeRecord &record)
     }
 }
 
+DesktopThemeScope *desktopPageScope(QWidget *page, QWidget *content)
+{
+    auto *scope = new DesktopThemeScope(content, page);
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scope);
+    return scope;
+}
+
 DesktopThemeScope::DesktopThemeScope(QWidget *child, QWidget *parent)
     : QWidget(parent)
 {

@@ -163,3 +163,6 @@ private:
     bool m_applying = false;
     bool m_fillsPage = true;
 };
+
+// Fills a pushed page with its content under a theme scope, edge to edge; answers the scope.
+DesktopThemeScope *desktopPageScope(QWidget *page, QWidget *content);

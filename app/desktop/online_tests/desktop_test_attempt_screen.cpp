@@ -303,10 +303,7 @@ DesktopTestAttemptScreen::DesktopTestAttemptScreen(
     m_column = desktopPageColumn(content);
     m_body = new QWidget;
     m_column->addWidget(m_body, 1);
-    auto *scope = new DesktopThemeScope(content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    desktopPageScope(this, content);
     _rebuild();
     _loadQuestions();
 }

@@ -1,6 +1,9 @@
 #include "desktop_test_detail_screen.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/desktop/desktop_doubt_thread.h"
+#include "app/desktop/desktop_live_classes.h"
+#include "app/desktop/desktop_reviews.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
@@ -12,12 +15,9 @@
 #include "app/desktop/online_tests/desktop_test_attempt_screen.h"
 #include "app/desktop/online_tests/desktop_test_password_gate.h"
 #include "app/desktop/online_tests/desktop_test_texts.h"
+#include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/desktop/shell/purchase_routing.h"
-#include "app/desktop/desktop_doubt_thread.h"
-#include "app/desktop/desktop_live_classes.h"
-#include "app/desktop/desktop_reviews.h"
-#include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/access_forms/access_form_gate.h"
@@ -154,10 +154,7 @@ DesktopTestDetailScreen::DesktopTestDetailScreen(
     m_column = desktopPageColumn(content);
     m_body = new QWidget;
     m_column->addWidget(m_body, 1);
-    auto *scope = new DesktopThemeScope(content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    desktopPageScope(this, content);
     _rebuild();
     _load();
 }

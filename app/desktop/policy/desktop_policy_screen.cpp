@@ -64,10 +64,7 @@ DesktopPolicyScreen::DesktopPolicyScreen(const QString &title, const QString &sl
     m_bodySlot = new QVBoxLayout;
     m_bodySlot->setContentsMargins(0, 0, 0, 0);
     column->addLayout(m_bodySlot, 1);
-    auto *scope = new DesktopThemeScope(content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    desktopPageScope(this, content);
     setAccessibleName(title);
     _rebuildBody();
     _load();

@@ -6,8 +6,8 @@
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/purchase_video_controller.h"
-#include "app/desktop/desktop_course_detail.h"
 #include "app/desktop/desktop_community.h"
+#include "app/desktop/desktop_course_detail.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_dialog.h"
@@ -16,6 +16,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/media/downloads/desktop_downloads_page.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
+#include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/desktop/profile/desktop_profile_page.h"
 #include "app/desktop/shell/catalog/desktop_catalog_pages.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
@@ -25,7 +26,6 @@
 #include "app/desktop/shell/search/desktop_search_results.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/shell/shell_widgets.h"
-#include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/desktop/update/desktop_update_panels.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/services/app_analytics_service.h"
@@ -249,10 +249,7 @@ DesktopShell::DesktopShell(QWidget *parent)
     loadingColumn->addStretch();
     m_stack->addWidget(m_loadingView);
 
-    m_scope = new DesktopThemeScope(content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scope);
+    m_scope = desktopPageScope(this, content);
 
     // Rebuild the parts that show controller data when it changes.
     if (m_user) {

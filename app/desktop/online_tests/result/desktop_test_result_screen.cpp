@@ -274,10 +274,7 @@ DesktopTestResultScreen::DesktopTestResultScreen(qint64 testId, const QString &t
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(m_scroll, 1);
-    auto *scope = new DesktopThemeScope(content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    desktopPageScope(this, content);
     if (m_solutionCtrl)
         connect(m_solutionCtrl, &Controller::changed, this, [this] {
             if (!m_loading)

@@ -243,10 +243,7 @@ DesktopTestSolutionScreen::DesktopTestSolutionScreen(qint64 testId, const QStrin
     m_bodyHost = new QWidget;
     (new QVBoxLayout(m_bodyHost))->setContentsMargins(0, 0, 0, 0);
     column->addWidget(m_bodyHost, 1);
-    auto *scope = new DesktopThemeScope(content, this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scope);
+    desktopPageScope(this, content);
     if (m_solutionCtrl)
         connect(m_solutionCtrl, &Controller::changed, this, [this] { _rebuild(); });
     _rebuild();
@@ -259,7 +256,7 @@ QString DesktopTestSolutionScreen::_answerKey(const std::optional<QString> &valu
     const QString text = value.value_or(QString()).trimmed().toLower();
     if (text.isEmpty() || text == QLatin1String("null"))
         return {};
-    for (const QString letter :
+    for (const QString &letter :
         { QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d") }) {
         if (text == letter || text == QStringLiteral("option_") + letter || text == QStringLiteral("ans_") + letter)
             return letter;
