@@ -175,8 +175,9 @@ private slots:
         const QList<RecordedRequest> sent = f.backend.requestsTo(path);
         QCOMPARE(sent.size(), 1);
         QVERIFY(sent[0].json() == (Json { { "channel_id", row == 0 ? 4 : 9 } }));
-        QCOMPARE(joinButton(page, row)->toolTip(), tooltip);
-        QVERIFY(findByText(page, QStringLiteral("12 posts • 340 members")));
+        // The channel list is rebuilt with the new state after the reply: wait for it.
+        QTRY_VERIFY(joinButton(page, row) && joinButton(page, row)->toolTip() == tooltip);
+        QTRY_VERIFY(findByText(page, QStringLiteral("12 posts • 340 members")));
     }
 
     void staleChannelReplyIsDropped()
