@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -72,31 +73,47 @@ bool SampleLessons::prepare(QString *error)
     const QString mp4 = cache.filePath(mp4Name());
     const QString playlist = cache.filePath(hlsName());
     if (!QFileInfo::exists(mp4) || !QFileInfo::exists(playlist)) {
-        if (!QDir().mkpath(QFileInfo(playlist).absolutePath())) {
+        if (!QDir().mkpath(QFileInfo(mp4).absolutePath())) {
             *error = QStringLiteral("cannot make ") + cache.path();
             return false;
         }
+        // Several servers (parallel test runs) can start on a cold cache at once: each makes the media
+        // in a folder of its own and moves it into place, so none serves a file another is still writing.
+        QTemporaryDir work(cache.filePath(QStringLiteral("making-XXXXXX")));
+        if (!work.isValid()) {
+            *error = QStringLiteral("cannot make a work folder in ") + cache.path();
+            return false;
+        }
+        const QString madeMp4 = work.filePath(QStringLiteral("intro.mp4"));
+        const QString madeHls = work.filePath(QStringLiteral("hls"));
+        QDir().mkpath(madeHls);
         // A test picture with a moving counter and a tone; a key frame each second so seeks land quickly.
-        const QString partial = mp4 + QStringLiteral(".part.mp4");
         const QStringList make { QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("testsrc2=size=640x360:rate=25:duration=%1").arg(lengthSeconds), QStringLiteral("-f"),
             QStringLiteral("lavfi"), QStringLiteral("-i"),
             QStringLiteral("sine=frequency=440:duration=%1").arg(lengthSeconds), QStringLiteral("-c:v"),
             QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("veryfast"), QStringLiteral("-g"),
             QStringLiteral("25"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
-            QStringLiteral("aac"), QStringLiteral("-movflags"), QStringLiteral("+faststart"), partial };
+            QStringLiteral("aac"), QStringLiteral("-movflags"), QStringLiteral("+faststart"), madeMp4 };
         if (!runFfmpeg(make, error))
             return false;
-        const QString segments = QFileInfo(playlist).absolutePath() + QStringLiteral("/part%03d.ts");
-        const QStringList stream { QStringLiteral("-i"), partial, QStringLiteral("-c"), QStringLiteral("copy"),
+        const QStringList stream { QStringLiteral("-i"), madeMp4, QStringLiteral("-c"), QStringLiteral("copy"),
             QStringLiteral("-f"), QStringLiteral("hls"), QStringLiteral("-hls_time"), QStringLiteral("2"),
             QStringLiteral("-hls_playlist_type"), QStringLiteral("vod"), QStringLiteral("-hls_segment_filename"),
-            segments, playlist };
+            madeHls + QStringLiteral("/part%03d.ts"), madeHls + QStringLiteral("/index.m3u8") };
         if (!runFfmpeg(stream, error))
             return false;
-        QFile::remove(mp4);
-        if (!QFile::rename(partial, mp4)) {
-            *error = QStringLiteral("cannot place ") + mp4;
+        // The playlist folder first, the MP4 last: the check above looks for both. A rename that finds
+        // the other server's copy already in place leaves that copy as it is.
+        const QString hlsDir = QFileInfo(playlist).absolutePath();
+        if (!QFileInfo::exists(playlist)) {
+            QDir(hlsDir).removeRecursively(); // a half-made copy of an older run
+            QDir().rename(madeHls, hlsDir);
+        }
+        if (!QFileInfo::exists(mp4))
+            QFile::rename(madeMp4, mp4);
+        if (!QFileInfo::exists(mp4) || !QFileInfo::exists(playlist)) {
+            *error = QStringLiteral("cannot place the lessons in ") + cache.path();
             return false;
         }
     }
