@@ -518,6 +518,22 @@ private slots:
         QVERIFY(visibleTexts(panel->head()).contains(QStringLiteral("Pick one")));
         QTest::mouseClick(panel->parentWidget(), Qt::LeftButton, {}, QPoint(100, 100));
         QVERIFY(!runOrThrow(std::move(dismissed)).isValid());
+
+        // Dragged down by its head far enough, the sheet closes with nothing; a short drag springs back.
+        QCoro::Task<QVariant> dragged = showTestSheet(
+            new DesktopLabel(QStringLiteral("Body"), DesktopTextStyle {}), QString(), QStringLiteral("Drag me"));
+        QTRY_VERIFY(host.findChild<TestSheetPanel *>() && host.findChild<TestSheetPanel *>()->isVisible());
+        panel = host.findChild<TestSheetPanel *>();
+        QWidget *head = panel->head();
+        const int top = panel->y();
+        QTest::mousePress(head, Qt::LeftButton, {}, QPoint(50, 5));
+        QTest::mouseMove(head, QPoint(50, 15));
+        QTest::mouseRelease(head, Qt::LeftButton, {}, QPoint(50, 15));
+        QCOMPARE(panel->y(), top);
+        QVERIFY(navigator.isDialogOpen());
+        QTest::mousePress(head, Qt::LeftButton, {}, QPoint(50, 5));
+        QTest::mouseRelease(head, Qt::LeftButton, {}, QPoint(50, 5 + panel->height() / 2));
+        QVERIFY(!runOrThrow(std::move(dragged)).isValid());
     }
 
     void attemptPartsReactOnlyWithActions()
