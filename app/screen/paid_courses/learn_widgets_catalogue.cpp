@@ -126,8 +126,8 @@ protected:
         const qreal stroke = 5 * learnScale();
         const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
         painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(AppColor::isDark(this) ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFDDE3FF),
-            stroke));
+        painter.setPen(
+            QPen(AppColor::isDark(this) ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFDDE3FF), stroke));
         painter.drawEllipse(ring);
         if (m_fraction > 0) {
             QPen pen(m_fraction >= 1 ? LearnColors::green : LearnColors::navyAction, stroke);
@@ -318,8 +318,8 @@ LearnPriceLine::LearnPriceLine(
     }
     row->addWidget(label(choice.amount, homeFont(800, AppColor::textPrimaryColor(), amountSize, 1.2)));
     if (!choice.struck.isEmpty())
-        row->addWidget(new StruckLabel(
-            choice.struck, homeFont(500, AppColor::textMutedColor(), (large ? 12 : 11.5) * s, 1.2)));
+        row->addWidget(
+            new StruckLabel(choice.struck, homeFont(500, AppColor::textMutedColor(), (large ? 12 : 11.5) * s, 1.2)));
     row->addStretch(1);
     if (!choice.pill.isEmpty()) {
         const auto [fill, ink] = learnTintedColors(kGreenTint, LearnColors::green, AppColor::isDark());
@@ -353,9 +353,8 @@ LearnCourseRow::LearnCourseRow(const Inputs &in, QWidget *parent)
     row->setContentsMargins(scaled(10), scaled(10), scaled(12), scaled(10));
     row->setSpacing(scaled(12));
     const int thumbWidth = scaled(124);
-    auto *thumb = new LearnPicture(in.image,
-        learnPlaceholder(IconName::school, scaled(30), AppColor::textMutedColor()), HomeImageFit::contain,
-        QSize(thumbWidth, int(std::round(thumbWidth * 2.0 / 3))), 12,
+    auto *thumb = new LearnPicture(in.image, learnPlaceholder(IconName::school, scaled(30), AppColor::textMutedColor()),
+        HomeImageFit::contain, QSize(thumbWidth, int(std::round(thumbWidth * 2.0 / 3))), 12,
         dark ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFF1F4F9), AppColor::surfaceColor());
     row->addWidget(thumb, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
@@ -459,9 +458,9 @@ LearnCourseHeader::LearnCourseHeader(const Inputs &in, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(scaled(10));
-    auto *picture = new LearnPicture(in.image,
-        learnPlaceholder(IconName::school, scaled(44), withAlpha(Qt::white, 0.38)), HomeImageFit::cover, QSize(), 16,
-        QColor::fromRgba(0xFF0F172A), QColor());
+    auto *picture
+        = new LearnPicture(in.image, learnPlaceholder(IconName::school, scaled(44), withAlpha(Qt::white, 0.38)),
+            HomeImageFit::cover, QSize(), 16, QColor::fromRgba(0xFF0F172A), QColor());
     picture->setProportion(16.0 / 9.0);
     column->addWidget(picture);
     auto *tags = new QHBoxLayout;
@@ -492,8 +491,8 @@ LearnCourseHeader::LearnCourseHeader(const Inputs &in, QWidget *parent)
     if (!notice.isEmpty()) {
         const bool dark = AppColor::isDark();
         const QColor ink = dark ? QColor::fromRgba(0xFFFCD34D) : QColor::fromRgba(0xFF92400E);
-        auto *strip = new NoticeStrip(
-            dark ? withAlpha(QColor::fromRgba(0xFFB45309), 0.20) : QColor::fromRgba(0xFFFEF3C7));
+        auto *strip
+            = new NoticeStrip(dark ? withAlpha(QColor::fromRgba(0xFFB45309), 0.20) : QColor::fromRgba(0xFFFEF3C7));
         auto *line = new QHBoxLayout(strip);
         line->setContentsMargins(scaled(12), scaled(8), scaled(12), scaled(8));
         line->setSpacing(scaled(8));
@@ -538,8 +537,9 @@ LearnSubjectCard::LearnSubjectCard(const Inputs &in, QWidget *parent)
     outer->setSpacing(scaled(10));
     auto *top = new QHBoxLayout;
     top->setSpacing(scaled(12));
-    top->addWidget(new LearnNumberBadge(in.index, done, 42 * s, in.pdfItem ? KitIcon(IconName::description) : KitIcon()),
-        0, Qt::AlignTop);
+    top->addWidget(
+        new LearnNumberBadge(in.index, done, 42 * s, in.pdfItem ? KitIcon(IconName::description) : KitIcon()), 0,
+        Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(6));
     auto *titleLine = new QHBoxLayout;
@@ -579,8 +579,8 @@ LearnSubjectCard::LearnSubjectCard(const Inputs &in, QWidget *parent)
             pdfRow->addWidget(glyph(IconName::description, scaled(18), scaled(18), kRose));
             pdfRow->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 12.5 * s)), 1);
         }
-        pdfRow->addWidget(new LearnMiniButton(
-            KitIcon(IconName::visibility, true), QStringLiteral("View"), kRose, Qt::white, QColor(), scaled(32), in.onView));
+        pdfRow->addWidget(new LearnMiniButton(KitIcon(IconName::visibility, true), QStringLiteral("View"), kRose,
+            Qt::white, QColor(), scaled(32), in.onView));
         if (in.onDownload) {
             auto *download = new LearnMiniButton(IconName::download, QString(), Qt::transparent,
                 AppColor::textSecondaryColor(), AppColor::borderColor(), scaled(32), in.onDownload);

@@ -91,8 +91,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         qreal x = 0;
         if (!m_item.icon.isNull()) {
-            m_item.icon.paint(painter, QRectF(0, (height() - iconSide()) / 2, iconSide(), iconSide()), iconSide(),
-                m_item.color);
+            m_item.icon.paint(
+                painter, QRectF(0, (height() - iconSide()) / 2, iconSide(), iconSide()), iconSide(), m_item.color);
             x = iconSide() + 3;
         }
         painter.setFont(m_style.font());
@@ -290,8 +290,7 @@ void PdfMarker::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
     painter.drawRoundedRect(square, 0.3 * m_size, 0.3 * m_size);
-    KitIcon(m_locked ? IconName::lock : IconName::description, m_locked)
-        .paint(painter, square, 0.55 * m_size, ink);
+    KitIcon(m_locked ? IconName::lock : IconName::description, m_locked).paint(painter, square, 0.55 * m_size, ink);
 }
 
 // ---- Save control ----
@@ -417,8 +416,7 @@ QList<LessonRow::StatusItem> LessonRow::statusItems(const Inputs &in)
                 secondary });
             break;
         case LessonState::done:
-            items.append(
-                { {}, pdf ? QStringLiteral("Done") : QStringLiteral("Completed"), LearnColors::green, true });
+            items.append({ {}, pdf ? QStringLiteral("Done") : QStringLiteral("Completed"), LearnColors::green, true });
             break;
         case LessonState::resume: {
             QString text = QStringLiteral("Opened");
@@ -577,8 +575,7 @@ QWidget *LessonRow::_thumb(const Inputs &in)
             painter.fillRect(track, QColor(255, 255, 255, int(0.30 * 255)));
             QRectF fill = track;
             fill.setWidth(track.width() * strip);
-            painter.fillRect(
-                fill, state == LessonState::done ? LearnColors::green : QColor::fromRgba(0xFFFACD12));
+            painter.fillRect(fill, state == LessonState::done ? LearnColors::green : QColor::fromRgba(0xFFFACD12));
         }
     });
     return picture;
@@ -614,8 +611,8 @@ QWidget *LessonRow::_trailing(const Inputs &in)
     case Trailing::nothing:
         return nullptr;
     case Trailing::saveIcon:
-        m_saveIcon = new SaveIcon(
-            in.saveState, in.saveProgress, in.saveState == SaveState::saving ? in.onCancel : in.onSave);
+        m_saveIcon
+            = new SaveIcon(in.saveState, in.saveProgress, in.saveState == SaveState::saving ? in.onCancel : in.onSave);
         return m_saveIcon;
     }
     return nullptr;
@@ -758,8 +755,8 @@ LearnSheetOption::LearnSheetOption(const KitIcon &icon, const QColor &color, con
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(scaled(12), scaled(10), scaled(8), scaled(10));
     row->setSpacing(scaled(12));
-    row->addWidget(new IconTile(
-        icon, color, withAlpha(color, AppColor::isDark() ? 0.18 : 0.12), scaled(42), 12, scaled(22)));
+    row->addWidget(
+        new IconTile(icon, color, withAlpha(color, AppColor::isDark() ? 0.18 : 0.12), scaled(42), 12, scaled(22)));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(scaled(2));
     texts->addWidget(label(title, homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
@@ -840,7 +837,7 @@ void LearnSheet::resizeEvent(QResizeEvent *)
 void LearnSheet::_place()
 {
     const int wanted = m_panel->layout()->hasHeightForWidth() ? m_panel->layout()->totalHeightForWidth(width())
-                                                               : m_panel->sizeHint().height();
+                                                              : m_panel->sizeHint().height();
     const int h = qMin(height(), wanted);
     m_panel->setGeometry(0, height() - h + m_drag, width(), h);
 }

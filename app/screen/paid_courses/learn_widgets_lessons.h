@@ -139,8 +139,7 @@ class LearnQualityOption : public LearnTapCard
 {
     Q_OBJECT
 public:
-    LearnQualityOption(
-        const QString &label, bool recommended, std::function<void()> onTap, QWidget *parent = nullptr);
+    LearnQualityOption(const QString &label, bool recommended, std::function<void()> onTap, QWidget *parent = nullptr);
 
     // The label chosen by default: 480p when offered, else the first of at least 360p, else the first.
     static QString recommendedOf(const QStringList &labels);
@@ -165,8 +164,8 @@ class LearnSheet : public QWidget
 {
     Q_OBJECT
 public:
-    LearnSheet(const QString &title, const QString &subtitle, const QList<QWidget *> &children,
-        QWidget *parent = nullptr);
+    LearnSheet(
+        const QString &title, const QString &subtitle, const QList<QWidget *> &children, QWidget *parent = nullptr);
     QWidget *panel() const { return m_panel; }
 
 protected:

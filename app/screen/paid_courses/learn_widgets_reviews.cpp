@@ -60,7 +60,8 @@ LearnTapCard::Background tintedGround(bool gradient)
     };
 }
 
-// The round teacher photo: halo, a ring in the surface colour, the picture or a person icon.
+// The round teacher photo: the picture or a person icon, a ring in the surface colour and a halo,
+// both drawn over the picture's edge.
 class FacultyPhoto : public QWidget
 {
 public:
@@ -77,22 +78,37 @@ public:
         picture->setCircle(true);
         picture->setParent(this);
         picture->move(ring, ring);
-        // The corners of the picture are cut in the ring's colour, drawn just outside it.
-        new DesktopShadowUnderlay(this,
-            { DesktopShadowLayer { AppColor::shadowColor(nullptr, 0.10), QPointF(0, 2), 8 } }, width() / 2.0);
+        auto *rings = new Rings(this);
+        rings->setGeometry(rect());
+        rings->raise();
+        new DesktopShadowUnderlay(
+            this, { DesktopShadowLayer { AppColor::shadowColor(nullptr, 0.10), QPointF(0, 2), 8 } }, width() / 2.0);
     }
 
-protected:
-    void paintEvent(QPaintEvent *) override
+private:
+    class Rings : public QWidget
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(kHalo);
-        painter.drawEllipse(QRectF(rect()));
-        painter.setBrush(AppColor::surfaceColor(this));
-        painter.drawEllipse(QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5));
-    }
+    public:
+        explicit Rings(QWidget *parent)
+            : QWidget(parent)
+        {
+            setAttribute(Qt::WA_TransparentForMouseEvents);
+        }
+
+    protected:
+        void paintEvent(QPaintEvent *) override
+        {
+            QPainter painter(this);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setBrush(Qt::NoBrush);
+            const QRectF box(rect());
+            // The surface ring covers 2.5 over the photo's edge; the halo lies outside it.
+            painter.setPen(QPen(AppColor::surfaceColor(this), 2.5));
+            painter.drawEllipse(box.adjusted(2.75, 2.75, -2.75, -2.75));
+            painter.setPen(QPen(kHalo, 1.5));
+            painter.drawEllipse(box.adjusted(0.75, 0.75, -0.75, -0.75));
+        }
+    };
 };
 
 // A filled box with rounded corners behind a label (the subject tag).
@@ -178,7 +194,8 @@ void LearnStars::paintEvent(QPaintEvent *)
         if (i < m_filled)
             KitIcon(IconName::star, true).paint(painter, box, m_size, LearnReviewColors::star);
         else
-            KitIcon(m_outlined ? IconName::starBorder : IconName::star, !m_outlined).paint(painter, box, m_size, m_empty);
+            KitIcon(m_outlined ? IconName::starBorder : IconName::star, !m_outlined)
+                .paint(painter, box, m_size, m_empty);
     }
 }
 
@@ -289,8 +306,8 @@ LearnReviewSummary::LearnReviewSummary(double average, const QMap<int, int> &cou
         const int count = counts.value(star, 0);
         const int line = 5 - star;
         right->addWidget(label(QString::number(star), homeFont(600, AppColor::textSecondaryColor(), 12 * s)), line, 0);
-        right->addWidget(new LearnBar(sum > 0 ? double(count) / sum : 0, 7, LearnReviewColors::star), line, 1,
-            Qt::AlignVCenter);
+        right->addWidget(
+            new LearnBar(sum > 0 ? double(count) / sum : 0, 7, LearnReviewColors::star), line, 1, Qt::AlignVCenter);
         auto *countLabel = label(QString::number(count), homeFont(500, AppColor::textMutedColor(), 11.5 * s));
         countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         countLabel->setMinimumWidth(scaled(24));

@@ -61,7 +61,8 @@ private:
 
 // A picture in a box with rounded corners (or a circle) on a ground colour, with the placeholder
 // shown for a blank or failed address. The corners are cut in `behind` (the colour the box sits on);
-// without it the box is masked. An invalid size leaves the box free to follow its layout. `overlay` paints above the picture (veils, badges, strips).
+// without it the box is masked. An invalid size leaves the box free to follow its layout. `overlay` paints above the
+// picture (veils, badges, strips).
 class LearnPicture : public QWidget
 {
     Q_OBJECT

@@ -338,12 +338,13 @@ PurchaseCard::PurchaseCard(const Inputs &in, QWidget *parent)
     const QSize coverPixels(int(std::round(cover.width())), int(std::round(cover.height())));
     LearnPicture *picture = nullptr;
     if (in.book) {
-        picture = new LearnPicture(in.imageUrl, learnPlaceholder(IconName::menuBook, scaled(30), withAlpha(Qt::white, 0.38)),
-            HomeImageFit::cover, coverPixels, 12, kSlate, AppColor::surfaceColor());
-    } else {
         picture = new LearnPicture(in.imageUrl,
-            learnPlaceholder(IconName::school, scaled(28), AppColor::textMutedColor()), HomeImageFit::contain,
-            coverPixels, 12, coverGround(dark), AppColor::surfaceColor());
+            learnPlaceholder(IconName::menuBook, scaled(30), withAlpha(Qt::white, 0.38)), HomeImageFit::cover,
+            coverPixels, 12, kSlate, AppColor::surfaceColor());
+    } else {
+        picture
+            = new LearnPicture(in.imageUrl, learnPlaceholder(IconName::school, scaled(28), AppColor::textMutedColor()),
+                HomeImageFit::contain, coverPixels, 12, coverGround(dark), AppColor::surfaceColor());
     }
     row->addWidget(picture, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
@@ -409,9 +410,9 @@ ResumeStrip::ResumeStrip(const QString &imageUrl, const QString &title, double p
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(scaled(12), scaled(12), scaled(12), scaled(12));
     row->setSpacing(scaled(12));
-    row->addWidget(new LearnPicture(imageUrl,
-        learnPlaceholder(IconName::school, scaled(24), withAlpha(Qt::white, 0.38)), HomeImageFit::cover,
-        QSize(scaled(72), scaled(48)), 9, QColor::fromRgba(0xFF1D2939), QColor()));
+    row->addWidget(
+        new LearnPicture(imageUrl, learnPlaceholder(IconName::school, scaled(24), withAlpha(Qt::white, 0.38)),
+            HomeImageFit::cover, QSize(scaled(72), scaled(48)), 9, QColor::fromRgba(0xFF1D2939), QColor()));
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(4));
     column->addWidget(label(caption, homeFont(600, QColor::fromRgba(0xFFAEB8EE), 11.5 * s)));
@@ -499,8 +500,7 @@ QList<HighlightSpan> highlightSpans(const QWidget *context, const QString &text,
     const QString needle = query.trimmed().toLower();
     if (needle.isEmpty())
         return { HighlightSpan { text, base, QColor() } };
-    const QColor background
-        = AppColor::isDark(context) ? QColor::fromRgba(0xFF713F12) : QColor::fromRgba(0xFFFEF3C7);
+    const QColor background = AppColor::isDark(context) ? QColor::fromRgba(0xFF713F12) : QColor::fromRgba(0xFFFEF3C7);
     // Positions found in the lower-case copy are applied to the text itself, held within it.
     const QString haystack = text.toLower();
     QList<HighlightSpan> spans;
@@ -663,10 +663,10 @@ SearchResultRow::SearchResultRow(const QString &imageUrl, const QString &title, 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(scaled(10), scaled(10), scaled(8), scaled(10));
     row->setSpacing(scaled(12));
-    row->addWidget(new LearnPicture(imageUrl,
-                       learnPlaceholder(IconName::school, scaled(24), AppColor::textMutedColor()),
-                       HomeImageFit::contain, QSize(scaled(72), scaled(48)), 9, coverGround(AppColor::isDark()),
-                       AppColor::surfaceColor()),
+    row->addWidget(
+        new LearnPicture(imageUrl, learnPlaceholder(IconName::school, scaled(24), AppColor::textMutedColor()),
+            HomeImageFit::contain, QSize(scaled(72), scaled(48)), 9, coverGround(AppColor::isDark()),
+            AppColor::surfaceColor()),
         0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(3));
@@ -734,9 +734,9 @@ BookCard::BookCard(const Inputs &in, QWidget *parent)
     const QSize coverSize(scaled(84), scaled(112));
     auto *cover = new QWidget;
     cover->setFixedSize(coverSize);
-    auto *picture = new LearnPicture(in.imageUrl,
-        learnPlaceholder(IconName::menuBook, scaled(30), withAlpha(Qt::white, 0.38)), HomeImageFit::cover, coverSize,
-        10, kSlate, AppColor::surfaceColor());
+    auto *picture
+        = new LearnPicture(in.imageUrl, learnPlaceholder(IconName::menuBook, scaled(30), withAlpha(Qt::white, 0.38)),
+            HomeImageFit::cover, coverSize, 10, kSlate, AppColor::surfaceColor());
     picture->setParent(cover);
     if (in.coverOverlay) {
         in.coverOverlay->setParent(cover);

@@ -31,8 +31,8 @@ private slots:
     {
         KitGrab::prepare();
         m_backend.on("GET", "/cover.png",
-            FakeResponse::text(gradientPng(QSize(320, 200), QColor(0xF2, 0x9B, 0x4B), QColor(0xB8, 0x3B, 0x5E)), 200,
-                "image/png"));
+            FakeResponse::text(
+                gradientPng(QSize(320, 200), QColor(0xF2, 0x9B, 0x4B), QColor(0xB8, 0x3B, 0x5E)), 200, "image/png"));
         DesktopImageLoader::instance().setNetworkAccessManager(&m_network);
     }
     void cleanupTestCase() { DesktopImageLoader::instance().setNetworkAccessManager(nullptr); }
@@ -45,16 +45,24 @@ private slots:
         QTest::addColumn<QString>("query");
         QTest::addColumn<QStringList>("spans");
         QTest::newRow("two matches, case ignored")
-            << "Tamil Nadu Police Tamil" << "tam" << QStringList { "[Tam]", "il Nadu Police ", "[Tam]", "il" };
-        QTest::newRow("query of blanks") << "Tamil" << "   " << QStringList { "Tamil" };
-        QTest::newRow("empty query, empty text") << "" << "" << QStringList { "" };
-        QTest::newRow("no match") << "Banking" << "police" << QStringList { "Banking" };
-        QTest::newRow("empty text") << "" << "tam" << QStringList {};
-        QTest::newRow("no overlap") << "aaa" << "aa" << QStringList { "[aa]", "a" };
-        QTest::newRow("ends trimmed, inner blank kept")
-            << "Group 4 and Group 2" << " p 4 " << QStringList { "Grou", "[p 4]", " and Group 2" };
-        QTest::newRow("whole text") << "SSC" << "ssc" << QStringList { "[SSC]" };
-        QTest::newRow("lower-casing grows the text") << "İİx" << "x" << QStringList { "İİx" };
+            << "Tamil Nadu Police Tamil"
+            << "tam" << QStringList { "[Tam]", "il Nadu Police ", "[Tam]", "il" };
+        QTest::newRow("query of blanks") << "Tamil"
+                                         << "   " << QStringList { "Tamil" };
+        QTest::newRow("empty query, empty text") << ""
+                                                 << "" << QStringList { "" };
+        QTest::newRow("no match") << "Banking"
+                                  << "police" << QStringList { "Banking" };
+        QTest::newRow("empty text") << ""
+                                    << "tam" << QStringList {};
+        QTest::newRow("no overlap") << "aaa"
+                                    << "aa" << QStringList { "[aa]", "a" };
+        QTest::newRow("ends trimmed, inner blank kept") << "Group 4 and Group 2"
+                                                        << " p 4 " << QStringList { "Grou", "[p 4]", " and Group 2" };
+        QTest::newRow("whole text") << "SSC"
+                                    << "ssc" << QStringList { "[SSC]" };
+        QTest::newRow("lower-casing grows the text") << "İİx"
+                                                     << "x" << QStringList { "İİx" };
     }
     void highlight()
     {
@@ -215,10 +223,11 @@ private slots:
             parts << new CountTabs({ "Courses", "Tests", "E-books" }, { 3, 0, 12 }, 0, [](int) {});
             parts << new CountTabs({ "Courses", "Tests", "E-books" }, { 3 }, 2, [](int) {});
             parts << LearnParts::row({ new DaysChip(QStringLiteral("12 days left"), DaysKind::warn),
-                                          new DaysChip(QStringLiteral("Valid till 31 Dec 2026"), DaysKind::ok),
-                                          new DaysChip(QStringLiteral("Expired"), DaysKind::expired) },
+                                         new DaysChip(QStringLiteral("Valid till 31 Dec 2026"), DaysKind::ok),
+                                         new DaysChip(QStringLiteral("Expired"), DaysKind::expired) },
                 6);
-            parts << new ResumeStrip(cover(), QStringLiteral("Group 4 complete course"), 0.35, [] {},
+            parts << new ResumeStrip(
+                cover(), QStringLiteral("Group 4 complete course"), 0.35, [] {},
                 QStringLiteral("Continue where you left off"));
             PurchaseCard::Inputs in;
             in.imageUrl = cover();
@@ -232,7 +241,8 @@ private slots:
             in.onTap = [] {};
             parts << new PurchaseCard(in);
             PurchaseCard::Inputs book;
-            book.kindTag = learnTag(QStringLiteral("E-book"), QColor::fromRgba(0xFFFEF3C7), QColor::fromRgba(0xFFB45309));
+            book.kindTag
+                = learnTag(QStringLiteral("E-book"), QColor::fromRgba(0xFFFEF3C7), QColor::fromRgba(0xFFB45309));
             book.validity = new DaysChip(QStringLiteral("Expired"), DaysKind::expired);
             book.title = QStringLiteral("Tamil grammar handbook");
             book.book = true;
@@ -277,7 +287,8 @@ private slots:
             parts << new NotificationTile(plain);
             parts << new SearchResultRow(cover(), QStringLiteral("Tamil Nadu Police Tamil eligibility test course"),
                 QStringLiteral("tam"),
-                new DesktopLabel(QStringLiteral("Video course · ₹1,499"), homeFont(500, AppColor::textMutedColor(), 12)),
+                new DesktopLabel(
+                    QStringLiteral("Video course · ₹1,499"), homeFont(500, AppColor::textMutedColor(), 12)),
                 [] {});
             parts << new SearchResultRow(QString(), QStringLiteral("Banking aptitude"), QString(), nullptr, [] {});
             return parts;

@@ -48,8 +48,8 @@ private slots:
     {
         KitGrab::prepare();
         m_backend.on("GET", "/cover.png",
-            FakeResponse::text(gradientPng(QSize(320, 200), QColor(0x2B, 0x8C, 0xC4), QColor(0x1E, 0x3A, 0x8A)), 200,
-                "image/png"));
+            FakeResponse::text(
+                gradientPng(QSize(320, 200), QColor(0x2B, 0x8C, 0xC4), QColor(0x1E, 0x3A, 0x8A)), 200, "image/png"));
         DesktopImageLoader::instance().setNetworkAccessManager(&m_network);
     }
     void cleanupTestCase() { DesktopImageLoader::instance().setNetworkAccessManager(nullptr); }
@@ -99,18 +99,30 @@ private slots:
         QTest::addColumn<qint64>("seconds");
         QTest::addColumn<QString>("words");
         QTest::addColumn<QString>("clock");
-        QTest::newRow("zero") << qint64(0) << "" << "";
-        QTest::newRow("negative") << qint64(-5) << "" << "";
-        QTest::newRow("5") << qint64(5) << "5 sec" << "0:05";
-        QTest::newRow("45") << qint64(45) << "45 sec" << "0:45";
-        QTest::newRow("59") << qint64(59) << "59 sec" << "0:59";
-        QTest::newRow("60") << qint64(60) << "1 min" << "1:00";
-        QTest::newRow("125") << qint64(125) << "2 min" << "2:05";
-        QTest::newRow("3599") << qint64(3599) << "59 min" << "59:59";
-        QTest::newRow("3600") << qint64(3600) << "1 hr" << "1:00:00";
-        QTest::newRow("3660") << qint64(3660) << "1 hr 1 min" << "1:01:00";
-        QTest::newRow("3725") << qint64(3725) << "1 hr 2 min" << "1:02:05";
-        QTest::newRow("36000") << qint64(36000) << "10 hr" << "10:00:00";
+        QTest::newRow("zero") << qint64(0) << ""
+                              << "";
+        QTest::newRow("negative") << qint64(-5) << ""
+                                  << "";
+        QTest::newRow("5") << qint64(5) << "5 sec"
+                           << "0:05";
+        QTest::newRow("45") << qint64(45) << "45 sec"
+                            << "0:45";
+        QTest::newRow("59") << qint64(59) << "59 sec"
+                            << "0:59";
+        QTest::newRow("60") << qint64(60) << "1 min"
+                            << "1:00";
+        QTest::newRow("125") << qint64(125) << "2 min"
+                             << "2:05";
+        QTest::newRow("3599") << qint64(3599) << "59 min"
+                              << "59:59";
+        QTest::newRow("3600") << qint64(3600) << "1 hr"
+                              << "1:00:00";
+        QTest::newRow("3660") << qint64(3660) << "1 hr 1 min"
+                              << "1:01:00";
+        QTest::newRow("3725") << qint64(3725) << "1 hr 2 min"
+                              << "1:02:05";
+        QTest::newRow("36000") << qint64(36000) << "10 hr"
+                               << "10:00:00";
     }
     void durationWordsAndClock()
     {
@@ -135,8 +147,13 @@ private slots:
         for (const auto &[labels, expected] : recommended)
             QCOMPARE(LearnQualityOption::recommendedOf(labels), expected);
         const QList<std::pair<QString, QString>> marks {
-            { "719p", "SD" }, { "720p", "HD" }, { "1079p", "HD" }, { "1080p", "FHD" }, { "2160p", "FHD" },
-            { "best", "SD" }, { "", "SD" },
+            { "719p", "SD" },
+            { "720p", "HD" },
+            { "1079p", "HD" },
+            { "1080p", "FHD" },
+            { "2160p", "FHD" },
+            { "best", "SD" },
+            { "", "SD" },
         };
         for (const auto &[label, mark] : marks)
             QCOMPARE(LearnQualityOption::markFor(label), mark);
@@ -175,7 +192,8 @@ private slots:
         row("video without duration", K::video, S::fresh, "", 0, false, false, V::none, "New");
         row("video resume at 0", K::video, S::resume, "12 min", 0, false, false, V::idle, "12 min · Resume");
         row("video resume at 40", K::video, S::resume, "12 min", 40, false, false, V::idle, "12 min · Resume 40%");
-        row("video done", K::video, S::done, "1 hr", 100, true, false, V::saved, "1 hr · Completed · Notes PDF · Saved");
+        row("video done", K::video, S::done, "1 hr", 100, true, false, V::saved,
+            "1 hr · Completed · Notes PDF · Saved");
         row("video locked hides notes", K::video, S::locked, "5 min", 0, true, true, V::none,
             "5 min · Enroll to watch · Watermarked");
         row("pdf done", K::pdf, S::done, "", 0, false, false, V::none, "PDF · Done");
@@ -329,7 +347,8 @@ private slots:
         Navigator navigator(&host);
         navigator.push(new QWidget, QStringLiteral("/lessons"));
         host.show();
-        for (const QString &how : { QStringLiteral("Save video"), QStringLiteral("Cancel"), QStringLiteral("outside") }) {
+        for (const QString &how :
+            { QStringLiteral("Save video"), QStringLiteral("Cancel"), QStringLiteral("outside") }) {
             int saved = 0;
             bool closed = false;
             auto run = [](std::function<void()> onSave, bool *closed) -> QCoro::Task<> {
@@ -337,11 +356,12 @@ private slots:
                 co_await std::move(sheet);
                 *closed = true;
             };
-            auto running = run([&saved, &navigator] {
-                // The sheet is already gone when the save starts.
-                QVERIFY(!navigator.isDialogOpen());
-                ++saved;
-            },
+            auto running = run(
+                [&saved, &navigator] {
+                    // The sheet is already gone when the save starts.
+                    QVERIFY(!navigator.isDialogOpen());
+                    ++saved;
+                },
                 &closed);
             QTRY_VERIFY(navigator.isDialogOpen());
             auto *sheet = host.findChild<LearnSheet *>();
@@ -369,19 +389,32 @@ private slots:
     {
         QTest::addColumn<QString>("amount");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("999") << "999" << "₹999";
-        QTest::newRow("1000") << "1000" << "₹1,000";
-        QTest::newRow("123456") << "123456" << "₹1,23,456";
-        QTest::newRow("12345678") << "12345678" << "₹1,23,45,678";
-        QTest::newRow("100000") << "100000" << "₹1,00,000";
-        QTest::newRow("grouped with decimals") << "1,499.50" << "₹1,500";
-        QTest::newRow("half rounds up") << "1234.5" << "₹1,235";
-        QTest::newRow("blanks") << " 250 " << "₹250";
-        QTest::newRow("zero") << "0" << "₹0";
-        QTest::newRow("letters") << "free" << "free";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("negative") << "-1234" << "-₹1,234";
-        QTest::newRow("not finite") << "inf" << "inf";
+        QTest::newRow("999") << "999"
+                             << "₹999";
+        QTest::newRow("1000") << "1000"
+                              << "₹1,000";
+        QTest::newRow("123456") << "123456"
+                                << "₹1,23,456";
+        QTest::newRow("12345678") << "12345678"
+                                  << "₹1,23,45,678";
+        QTest::newRow("100000") << "100000"
+                                << "₹1,00,000";
+        QTest::newRow("grouped with decimals") << "1,499.50"
+                                               << "₹1,500";
+        QTest::newRow("half rounds up") << "1234.5"
+                                        << "₹1,235";
+        QTest::newRow("blanks") << " 250 "
+                                << "₹250";
+        QTest::newRow("zero") << "0"
+                              << "₹0";
+        QTest::newRow("letters") << "free"
+                                 << "free";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("negative") << "-1234"
+                                  << "-₹1,234";
+        QTest::newRow("not finite") << "inf"
+                                    << "inf";
     }
     void rupees()
     {
@@ -397,15 +430,24 @@ private slots:
         QTest::addColumn<bool>("showPrice");
         QTest::addColumn<int>("discount");
         QTest::addColumn<QString>("shown"); // amount | struck | pill, or Free
-        QTest::newRow("price hidden") << "1000" << "750" << false << 25 << "Free";
-        QTest::newRow("both zero") << "0" << "0" << true << 0 << "Free";
-        QTest::newRow("both unreadable") << "abc" << "" << true << 0 << "Free";
-        QTest::newRow("offer 750") << "1,000" << "750" << true << 25 << "₹750|₹1,000|25% off";
-        QTest::newRow("offer 175 of 200") << "200" << "175" << true << 13 << "₹175|₹200|13% off";
-        QTest::newRow("offer 999 no pill") << "1000" << "999" << true << 0 << "₹999|₹1,000|";
-        QTest::newRow("offer equal") << "500" << "500" << true << 0 << "₹500||";
-        QTest::newRow("offer above") << "500" << "600" << true << 0 << "₹500||";
-        QTest::newRow("offer zero") << "500" << "0" << true << 0 << "₹500||";
+        QTest::newRow("price hidden") << "1000"
+                                      << "750" << false << 25 << "Free";
+        QTest::newRow("both zero") << "0"
+                                   << "0" << true << 0 << "Free";
+        QTest::newRow("both unreadable") << "abc"
+                                         << "" << true << 0 << "Free";
+        QTest::newRow("offer 750") << "1,000"
+                                   << "750" << true << 25 << "₹750|₹1,000|25% off";
+        QTest::newRow("offer 175 of 200") << "200"
+                                          << "175" << true << 13 << "₹175|₹200|13% off";
+        QTest::newRow("offer 999 no pill") << "1000"
+                                           << "999" << true << 0 << "₹999|₹1,000|";
+        QTest::newRow("offer equal") << "500"
+                                     << "500" << true << 0 << "₹500||";
+        QTest::newRow("offer above") << "500"
+                                     << "600" << true << 0 << "₹500||";
+        QTest::newRow("offer zero") << "500"
+                                    << "0" << true << 0 << "₹500||";
     }
     void priceLine()
     {
@@ -567,7 +609,8 @@ private slots:
         QCOMPARE(LearnFacultyGrid::columns(600), 5);
         QList<LearnFaculty> teachers;
         for (int i = 0; i < 7; ++i)
-            teachers.append({ QString(), QStringLiteral("Teacher %1").arg(i), i == 0 ? QStringLiteral("   ") : "Maths" });
+            teachers.append(
+                { QString(), QStringLiteral("Teacher %1").arg(i), i == 0 ? QStringLiteral("   ") : "Maths" });
         LearnFacultyGrid grid(teachers);
         grid.resize(351, 700);
         grid.show();
@@ -587,7 +630,11 @@ private slots:
     void reviewRules()
     {
         const QList<std::tuple<double, QString, int>> averages {
-            { 3.5, "3.5", 4 }, { 3.49, "3.5", 3 }, { 4, "4.0", 4 }, { 0, "0.0", 0 }, { 5.6, "5.6", 5 },
+            { 3.5, "3.5", 4 },
+            { 3.49, "3.5", 3 },
+            { 4, "4.0", 4 },
+            { 0, "0.0", 0 },
+            { 5.6, "5.6", 5 },
         };
         for (const auto &[average, text, stars] : averages) {
             QCOMPARE(LearnReviewSummary::averageText(average), text);
@@ -656,14 +703,18 @@ private slots:
                 in.onCancel = [] {};
                 return in;
             };
-            parts << new LessonRow(video(LessonState::fresh, 0, SaveState::idle, QStringLiteral("Indian polity: the Preamble")));
-            LessonRow::Inputs resume = video(LessonState::resume, 40, SaveState::saving, QStringLiteral("Fundamental rights, part two"));
+            parts << new LessonRow(
+                video(LessonState::fresh, 0, SaveState::idle, QStringLiteral("Indian polity: the Preamble")));
+            LessonRow::Inputs resume
+                = video(LessonState::resume, 40, SaveState::saving, QStringLiteral("Fundamental rights, part two"));
             resume.hasNotesPdf = true;
             parts << new LessonRow(resume);
-            LessonRow::Inputs done = video(LessonState::done, 100, SaveState::saved, QStringLiteral("Directive principles"));
+            LessonRow::Inputs done
+                = video(LessonState::done, 100, SaveState::saved, QStringLiteral("Directive principles"));
             done.thumbnail.clear();
             parts << new LessonRow(done);
-            LessonRow::Inputs locked = video(LessonState::locked, 0, SaveState::idle, QStringLiteral("Parliament and its sessions, a long title that wraps"));
+            LessonRow::Inputs locked = video(LessonState::locked, 0, SaveState::idle,
+                QStringLiteral("Parliament and its sessions, a long title that wraps"));
             locked.watermarked = true;
             parts << new LessonRow(locked);
             LessonRow::Inputs pdf = lesson(LessonKind::pdf, LessonState::done);
@@ -701,8 +752,8 @@ private slots:
                 QStringLiteral("Save for offline"), QStringLiteral("Watch without the internet"), [] {});
             parts << new LearnSheetOption(IconName::deleteOutline, QColor::fromRgba(0xFFDC2626),
                 QStringLiteral("Remove download"), QStringLiteral("Frees 120 MB"), [] {});
-            auto *sheet = new LearnSheet(QStringLiteral("Save for offline?"), QStringLiteral("Fundamental rights, part two"),
-                saveVideoSheetChildren([] {}, QStringLiteral("480p")));
+            auto *sheet = new LearnSheet(QStringLiteral("Save for offline?"),
+                QStringLiteral("Fundamental rights, part two"), saveVideoSheetChildren([] {}, QStringLiteral("480p")));
             sheet->setFixedHeight(300);
             parts << sheet;
             return parts;
@@ -789,7 +840,8 @@ private slots:
         });
         KitGrab::grabBothThemes(QStringLiteral("learn_subjects"), [] {
             QList<QWidget *> parts;
-            parts << new LearnProgressCard(QStringLiteral("Your progress"), QStringLiteral("3 of 10 lessons done"), 0.3);
+            parts << new LearnProgressCard(
+                QStringLiteral("Your progress"), QStringLiteral("3 of 10 lessons done"), 0.3);
             LearnSubjectCard::Inputs in;
             in.title = QStringLiteral("Indian polity");
             in.onTap = [] {};
@@ -831,7 +883,8 @@ private slots:
             QList<QWidget *> parts;
             parts << new LearnFacultyGrid({
                 { cover(), QStringLiteral("Asha Raman"), QStringLiteral("Polity") },
-                { QString(), QStringLiteral("Karthik Subramanian"), QStringLiteral("History and culture of Tamil Nadu") },
+                { QString(), QStringLiteral("Karthik Subramanian"),
+                    QStringLiteral("History and culture of Tamil Nadu") },
                 { QStringLiteral("null"), QStringLiteral("Meena"), QStringLiteral("  ") },
                 { QString(), QStringLiteral("Vijay"), QStringLiteral("Aptitude") },
             });
@@ -848,7 +901,8 @@ private slots:
                 QStringLiteral("Clear explanations and the notes are very useful before the exam. Thank you!"),
                 QStringLiteral("12 Mar 2026"));
             parts << new LearnReviewTile(QString(), 3, QString(), QString());
-            parts << new LearnReviewTile(QStringLiteral("Karthik"), 7, QStringLiteral("Good."), QStringLiteral("Yesterday"));
+            parts << new LearnReviewTile(
+                QStringLiteral("Karthik"), 7, QStringLiteral("Good."), QStringLiteral("Yesterday"));
             return parts;
         });
     }
