@@ -44,6 +44,7 @@ public:
     // The commit time of the write, set by the server.
     static QVariant serverTimestamp();
     // Adds n to the field's number atomically on the server (a missing or non-number field counts as 0).
+    static QVariant increment(int n) { return increment(static_cast<qint64>(n)); }
     static QVariant increment(qint64 n);
     static QVariant increment(double n);
 
