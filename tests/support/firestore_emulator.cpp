@@ -246,9 +246,31 @@ FirestoreEmulator::RawReply FirestoreEmulator::request(const QByteArray &verb, c
     if (!body.isEmpty() || verb == "POST" || verb == "PATCH")
         head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     socket.write(head + "\r\n" + body);
+    // The emulator keeps connections open, so the reply ends where its length or last chunk says.
     QByteArray reply;
     QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
+    qsizetype headEnd = -1;
+    qsizetype contentLength = -1;
+    bool chunked = false;
+    const auto complete = [&] {
+        if (headEnd < 0) {
+            headEnd = reply.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return false;
+            for (const QByteArray &line : reply.left(headEnd).split('\n')) {
+                const QByteArray lower = line.trimmed().toLower();
+                if (lower.startsWith("content-length:"))
+                    contentLength = lower.mid(15).trimmed().toLongLong();
+                else if (lower.startsWith("transfer-encoding:") && lower.contains("chunked"))
+                    chunked = true;
+            }
+        }
+        const qsizetype bodySize = reply.size() - headEnd - 4;
+        if (chunked)
+            return reply.endsWith("\r\n0\r\n\r\n") || (bodySize == 5 && reply.endsWith("0\r\n\r\n"));
+        return contentLength >= 0 && bodySize >= contentLength;
+    };
+    while (!deadline.hasExpired() && !complete()) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(200)) {
             if (socket.state() != QAbstractSocket::ConnectedState)
                 break;
@@ -256,22 +278,20 @@ FirestoreEmulator::RawReply FirestoreEmulator::request(const QByteArray &verb, c
         }
         reply += socket.readAll();
     }
-    reply += socket.readAll();
-    const int headEnd = reply.indexOf("\r\n\r\n");
     if (!reply.startsWith("HTTP/1.") || headEnd < 0)
         return {};
     RawReply result;
     result.status = reply.mid(9, 3).toInt();
     QByteArray payload = reply.mid(headEnd + 4);
-    if (reply.left(headEnd).toLower().contains("transfer-encoding: chunked")) {
+    if (chunked) {
         QByteArray joined;
-        int at = 0;
+        qsizetype at = 0;
         while (at < payload.size()) {
-            const int lineEnd = payload.indexOf("\r\n", at);
+            const qsizetype lineEnd = payload.indexOf("\r\n", at);
             if (lineEnd < 0)
                 break;
             bool ok = false;
-            const int size = payload.mid(at, lineEnd - at).trimmed().toInt(&ok, 16);
+            const qsizetype size = payload.mid(at, lineEnd - at).trimmed().toLongLong(&ok, 16);
             if (!ok || size == 0)
                 break;
             joined += payload.mid(lineEnd + 2, size);
