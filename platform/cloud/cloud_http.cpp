@@ -70,8 +70,7 @@ CloudError::CloudError(Kind kind, const QString &message, int httpStatus, const 
     , m_httpStatus(httpStatus)
     , m_status(status)
     , m_message(message)
-{
-}
+{ }
 
 QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
     QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes, std::function<QString(QString)> redact)

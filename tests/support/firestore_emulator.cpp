@@ -82,7 +82,8 @@ FirestoreEmulator *FirestoreEmulator::shared()
         return g_emulator.get();
     g_tried = true;
     if (!isInstalled()) {
-        g_problem = QStringLiteral("Firestore emulator not installed (%1, java): emulator tests skipped").arg(jarPath());
+        g_problem
+            = QStringLiteral("Firestore emulator not installed (%1, java): emulator tests skipped").arg(jarPath());
         return nullptr;
     }
     std::unique_ptr<FirestoreEmulator> emulator(new FirestoreEmulator);
@@ -128,7 +129,8 @@ bool FirestoreEmulator::start(QString *problem)
         std::vector<const char *> argv { java.constData(), "-Duser.language=en", "-Xmx512m", "-cp", jar.constData(),
             "com.google.cloud.datastore.emulator.firestore.CloudFirestore", hostArg.constData(), portArg.constData(),
             projectArg.constData(), nullptr };
-        const int logFd = ::open(QFile::encodeName(m_logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int logFd
+            = ::open(QFile::encodeName(m_logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const pid_t parent = ::getpid();
 
         const pid_t pid = ::fork();
@@ -174,7 +176,10 @@ bool FirestoreEmulator::start(QString *problem)
         }
         if (!exited) {
             stop();
-            *problem = QStringLiteral("no answer on %1 within %2 s (log: %3)").arg(m_host).arg(kStartLimitMs / 1000).arg(m_logPath);
+            *problem = QStringLiteral("no answer on %1 within %2 s (log: %3)")
+                           .arg(m_host)
+                           .arg(kStartLimitMs / 1000)
+                           .arg(m_logPath);
             return false;
         }
         // Most likely the port was taken between the probe and the start: try another one.
@@ -224,8 +229,8 @@ void FirestoreEmulator::installClient() const
 
 bool FirestoreEmulator::clear() const
 {
-    const RawReply reply = request("DELETE",
-        QStringLiteral("/emulator/v1/projects/%1/databases/(default)/documents").arg(m_projectId));
+    const RawReply reply
+        = request("DELETE", QStringLiteral("/emulator/v1/projects/%1/databases/(default)/documents").arg(m_projectId));
     if (reply.status != 200) {
         qWarning().noquote() << "[FirestoreEmulator] clearing failed: HTTP" << reply.status << reply.body.left(200);
         return false;
@@ -233,7 +238,8 @@ bool FirestoreEmulator::clear() const
     return true;
 }
 
-FirestoreEmulator::RawReply FirestoreEmulator::request(const QByteArray &verb, const QString &path, const QByteArray &body) const
+FirestoreEmulator::RawReply FirestoreEmulator::request(
+    const QByteArray &verb, const QString &path, const QByteArray &body) const
 {
     // Blocking on purpose: set-up and clearing must not run the event loop of the test under way.
     const int colon = m_host.lastIndexOf(QLatin1Char(':'));

@@ -69,11 +69,11 @@ private:
     QString m_logPath;
 };
 
-#define KESTOVAR_REQUIRE_FIRESTORE_EMULATOR()                                                                \
-    do {                                                                                                     \
-        if (!FirestoreEmulator::shared()) {                                                                  \
-            if (!FirestoreEmulator::isInstalled())                                                           \
-                QSKIP(qPrintable(FirestoreEmulator::problem()));                                             \
-            QFAIL(qPrintable(FirestoreEmulator::problem()));                                                 \
-        }                                                                                                    \
+#define KESTOVAR_REQUIRE_FIRESTORE_EMULATOR()                                                                          \
+    do {                                                                                                               \
+        if (!FirestoreEmulator::shared()) {                                                                            \
+            if (!FirestoreEmulator::isInstalled())                                                                     \
+                QSKIP(qPrintable(FirestoreEmulator::problem()));                                                       \
+            QFAIL(qPrintable(FirestoreEmulator::problem()));                                                           \
+        }                                                                                                              \
     } while (false)

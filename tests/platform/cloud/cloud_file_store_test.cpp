@@ -58,7 +58,8 @@ private slots:
     {
         FakeBackend server;
         server.onJson("POST", kUploads, Json { { "name", "a/b.png" } });
-        server.onJson("GET", kUploads + QStringLiteral("/a/b.png"), Json { { "name", "a/b.png" }, { "downloadTokens", "late" } });
+        server.onJson(
+            "GET", kUploads + QStringLiteral("/a/b.png"), Json { { "name", "a/b.png" }, { "downloadTokens", "late" } });
         FirebaseStorageClient store(configFor(server));
         auto task = store.upload(QStringLiteral("a/b.png"), "x", QStringLiteral("image/png"));
         QVERIFY(runOrThrow(std::move(task)).endsWith(QStringLiteral("/o/a%2Fb.png?alt=media&token=late")));
@@ -69,12 +70,15 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<QString>("message");
-        QTest::newRow("google error") << 403 << QByteArray::fromStdString(
-                                          Json { { "error", Json { { "code", 403 }, { "message", "Permission denied." } } } }.dump())
-                                      << "Permission denied.";
+        QTest::newRow("google error")
+            << 403
+            << QByteArray::fromStdString(
+                   Json { { "error", Json { { "code", 403 }, { "message", "Permission denied." } } } }.dump())
+            << "Permission denied.";
         QTest::newRow("plain text") << 500 << QByteArray("Internal trouble") << "Internal trouble";
         QTest::newRow("empty") << 502 << QByteArray() << "The cloud service answered with HTTP status 502.";
-        QTest::newRow("no token") << 200 << QByteArray::fromStdString(Json { { "name", "a/b.png" } }.dump()) << "The file store gave no download address.";
+        QTest::newRow("no token") << 200 << QByteArray::fromStdString(Json { { "name", "a/b.png" } }.dump())
+                                  << "The file store gave no download address.";
     }
     void failuresCarryTheServersMessage()
     {
@@ -97,7 +101,8 @@ private slots:
     {
         FakeBackend server;
         FirebaseStorageClient store(configFor(server));
-        for (const QString &path : { QString(), QStringLiteral("/a.png"), QStringLiteral("a//b.png"), QStringLiteral("a/../b.png") }) {
+        for (const QString &path :
+            { QString(), QStringLiteral("/a.png"), QStringLiteral("a//b.png"), QStringLiteral("a/../b.png") }) {
             try {
                 auto task = store.upload(path, "x", QStringLiteral("image/png"));
                 runOrThrow(std::move(task));

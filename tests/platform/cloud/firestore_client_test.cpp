@@ -67,8 +67,8 @@ private slots:
         const QVariant null = QVariant::fromValue(nullptr);
         QTest::newRow("text") << QVariant(QStringLiteral("Hello")) << QVariant(QStringLiteral("Hello"));
         QTest::newRow("empty text") << QVariant(QString()) << QVariant(QString());
-        QTest::newRow("text beyond ASCII") << QVariant(QStringLiteral("नमस्ते 👋 \"q\" \\ /"))
-                                           << QVariant(QStringLiteral("नमस्ते 👋 \"q\" \\ /"));
+        QTest::newRow("text beyond ASCII")
+            << QVariant(QStringLiteral("नमस्ते 👋 \"q\" \\ /")) << QVariant(QStringLiteral("नमस्ते 👋 \"q\" \\ /"));
         QTest::newRow("int") << QVariant(42) << QVariant::fromValue<qint64>(42);
         QTest::newRow("negative") << QVariant::fromValue<qint64>(-7) << QVariant::fromValue<qint64>(-7);
         QTest::newRow("int64 max") << QVariant::fromValue(std::numeric_limits<qint64>::max())
@@ -83,9 +83,12 @@ private slots:
         QTest::newRow("invalid variant is null") << QVariant() << null;
         const QDateTime time = utc(2026, 3, 5, 9, 30, 0, 250);
         QTest::newRow("timestamp") << QVariant(time) << QVariant(time);
-        QTest::newRow("timestamp from another zone") << QVariant(time.toOffsetFromUtc(5 * 3600 + 1800)) << QVariant(time);
-        QTest::newRow("map") << QVariant(QVariantMap { { "a", 1 }, { "b", QVariantMap { { "c", QStringLiteral("d") } } } })
-                             << QVariant(QVariantMap { { "a", qint64(1) }, { "b", QVariantMap { { "c", QStringLiteral("d") } } } });
+        QTest::newRow("timestamp from another zone")
+            << QVariant(time.toOffsetFromUtc(5 * 3600 + 1800)) << QVariant(time);
+        QTest::newRow("map") << QVariant(
+            QVariantMap { { "a", 1 }, { "b", QVariantMap { { "c", QStringLiteral("d") } } } })
+                             << QVariant(QVariantMap {
+                                    { "a", qint64(1) }, { "b", QVariantMap { { "c", QStringLiteral("d") } } } });
         QTest::newRow("empty map") << QVariant(QVariantMap()) << QVariant(QVariantMap());
         QTest::newRow("array") << QVariant(QVariantList { 1, QStringLiteral("two"), 3.5, true, null, time })
                                << QVariant(QVariantList { qint64(1), QStringLiteral("two"), 3.5, true, null, time });
@@ -158,7 +161,8 @@ private slots:
         QCOMPARE(getDocument(QStringLiteral("chats/c"))->fields, (QVariantMap { { "only", qint64(1) } }));
 
         // A merge creates a missing document.
-        auto create = FirestoreClient::require().mergeDocument(QStringLiteral("chats/new"), { { "user_typing", false } });
+        auto create
+            = FirestoreClient::require().mergeDocument(QStringLiteral("chats/new"), { { "user_typing", false } });
         finishOrThrow(std::move(create));
         QCOMPARE(getDocument(QStringLiteral("chats/new"))->fields, (QVariantMap { { "user_typing", false } }));
     }
@@ -202,7 +206,8 @@ private slots:
         // Increments by a real and on a field that is not there yet.
         FirestoreWriteBatch more;
         more.merge(QStringLiteral("chats/c"),
-            { { "unread_for_admin", FirestoreFieldValue::increment(qint64(-2)) }, { "score", FirestoreFieldValue::increment(0.5) } });
+            { { "unread_for_admin", FirestoreFieldValue::increment(qint64(-2)) },
+                { "score", FirestoreFieldValue::increment(0.5) } });
         commit(std::move(more));
         const auto after = getDocument(QStringLiteral("chats/c"));
         QCOMPARE(after->fields.value("unread_for_admin"), QVariant::fromValue<qint64>(0));
@@ -378,17 +383,28 @@ private slots:
     {
         QTest::addColumn<QString>("value");
         QTest::addColumn<QString>("used");
-        QTest::newRow("IPv4 loopback") << "127.0.0.1:8080" << "127.0.0.1:8080";
-        QTest::newRow("localhost") << "localhost:9000" << "localhost:9000";
-        QTest::newRow("IPv6 loopback") << "[::1]:8080" << "[::1]:8080";
-        QTest::newRow("padded") << " 127.0.0.1:8080 " << "127.0.0.1:8080";
-        QTest::newRow("other address") << "10.0.0.5:8080" << "";
-        QTest::newRow("host name") << "firestore.example:8080" << "";
-        QTest::newRow("no port") << "127.0.0.1" << "";
-        QTest::newRow("bad port") << "127.0.0.1:http" << "";
-        QTest::newRow("port zero") << "127.0.0.1:0" << "";
-        QTest::newRow("address") << "http://127.0.0.1:8080" << "";
-        QTest::newRow("unset") << "" << "";
+        QTest::newRow("IPv4 loopback") << "127.0.0.1:8080"
+                                       << "127.0.0.1:8080";
+        QTest::newRow("localhost") << "localhost:9000"
+                                   << "localhost:9000";
+        QTest::newRow("IPv6 loopback") << "[::1]:8080"
+                                       << "[::1]:8080";
+        QTest::newRow("padded") << " 127.0.0.1:8080 "
+                                << "127.0.0.1:8080";
+        QTest::newRow("other address") << "10.0.0.5:8080"
+                                       << "";
+        QTest::newRow("host name") << "firestore.example:8080"
+                                   << "";
+        QTest::newRow("no port") << "127.0.0.1"
+                                 << "";
+        QTest::newRow("bad port") << "127.0.0.1:http"
+                                  << "";
+        QTest::newRow("port zero") << "127.0.0.1:0"
+                                   << "";
+        QTest::newRow("address") << "http://127.0.0.1:8080"
+                                 << "";
+        QTest::newRow("unset") << ""
+                               << "";
     }
     void emulatorHostMustBeLoopback()
     {
