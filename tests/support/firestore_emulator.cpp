@@ -20,6 +20,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -73,6 +74,14 @@ bool FirestoreEmulator::isInstalled()
 
 QString FirestoreEmulator::problem()
 {
+    return g_problem;
+}
+
+QString FirestoreEmulator::skipLine()
+{
+    static bool told = false;
+    if (std::exchange(told, true))
+        return QStringLiteral("Firestore emulator not installed (see the first skip)");
     return g_problem;
 }
 

@@ -52,9 +52,9 @@ class FirestoreEmulatorTest : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { KESTOVAR_REQUIRE_FIRESTORE_EMULATOR(); }
     void init()
     {
+        KESTOVAR_REQUIRE_FIRESTORE_EMULATOR();
         QVERIFY(FirestoreEmulator::shared()->clear());
         FirestoreEmulator::shared()->installClient();
     }
@@ -62,6 +62,7 @@ private slots:
 
     void valuesRoundTrip_data()
     {
+        KESTOVAR_REQUIRE_FIRESTORE_EMULATOR(); // one skip for all rows
         QTest::addColumn<QVariant>("written");
         QTest::addColumn<QVariant>("expected");
         const QVariant null = QVariant::fromValue(nullptr);
