@@ -467,6 +467,68 @@ private slots:
             QVERIFY2(!line.contains(key), qPrintable(line));
     }
 
+    void stallsAndHugeRepliesEndInErrors()
+    {
+        RawHttpResponder stall;
+        stall.setMode(RawHttpResponder::Mode::Stall);
+        FirestoreConfig config;
+        config.projectId = QStringLiteral("p");
+        config.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(stall.port());
+        config.timeout = std::chrono::milliseconds(300);
+        FirestoreClient stalled(config);
+        try {
+            auto task = stalled.getDocument(QStringLiteral("chats/x"));
+            runOrThrow(std::move(task), 5000);
+            QFAIL("answered");
+        } catch (const CloudError &error) {
+            QCOMPARE(error.kind(), CloudError::Kind::Timeout);
+        }
+
+        // A reply far above any document's size is not read into memory.
+        RawHttpResponder huge;
+        huge.setReply(RawHttpResponder::httpReply(
+            "HTTP/1.1 200 OK", QByteArray(9 * 1024 * 1024, ' ') + "[]", "application/json"));
+        config.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(huge.port());
+        config.timeout = std::chrono::milliseconds(30000);
+        FirestoreClient flooded(config);
+        try {
+            auto task = flooded.getDocument(QStringLiteral("chats/x"));
+            runOrThrow(std::move(task), 20000);
+            QFAIL("answered");
+        } catch (const CloudError &error) {
+            QCOMPARE(error.kind(), CloudError::Kind::BadReply);
+        }
+    }
+
+    void aClientRemovedMidRequestEndsItsWaits()
+    {
+        FakeBackend server;
+        FakeResponse held = FakeResponse::json(Json::array());
+        held.hold = true;
+        server.on("POST", "/v1/projects/p/databases/(default)/documents:batchGet", held);
+        FirestoreConfig config;
+        config.projectId = QStringLiteral("p");
+        config.emulatorHost = QStringLiteral("127.0.0.1:%1").arg(server.port());
+        FirestoreClient::install(std::make_unique<FirestoreClient>(config));
+        bool ended = false;
+        QString failure;
+        auto wait = [](bool *ended, QString *failure) -> QCoro::Task<> {
+            try {
+                auto read = FirestoreClient::require().getDocument(QStringLiteral("chats/x"));
+                co_await std::move(read);
+            } catch (const CloudError &error) {
+                *failure = error.message();
+            }
+            *ended = true;
+        };
+        auto running = wait(&ended, &failure);
+        QVERIFY(server.waitForRequests(1));
+        FirestoreClient::install(nullptr); // the screen's client goes while the read is under way
+        QTRY_VERIFY(ended);
+        QVERIFY(!failure.isEmpty());
+        server.releaseHeld();
+    }
+
     void notSetUpIsAnError()
     {
         FirestoreClient::install(nullptr);
