@@ -98,6 +98,7 @@ FirestoreEmulator *FirestoreEmulator::shared()
     std::unique_ptr<FirestoreEmulator> emulator(new FirestoreEmulator);
     QString problem;
     if (!emulator->start(&problem)) {
+        emulator->m_logPath.clear(); // kept for a look
         g_problem = QStringLiteral("Firestore emulator did not start: ") + problem;
         return nullptr;
     }
@@ -197,11 +198,6 @@ bool FirestoreEmulator::start(QString *problem)
     return false;
 }
 
-FirestoreEmulator::~FirestoreEmulator()
-{
-    stop();
-}
-
 void FirestoreEmulator::stop()
 {
     if (m_pid <= 0)
@@ -221,6 +217,14 @@ void FirestoreEmulator::stop()
     }
     ::kill(-pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+}
+
+FirestoreEmulator::~FirestoreEmulator()
+{
+    stop();
+    // The log is kept only when the emulator failed to start (its path is in the problem line).
+    if (!m_logPath.isEmpty())
+        QFile::remove(m_logPath);
 }
 
 FirestoreConfig FirestoreEmulator::config() const
