@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTest>
+#include <QTimeZone>
 
 #include <cmath>
 #include <limits>
@@ -109,7 +110,7 @@ private slots:
         QCOMPARE(read.metaType(), expected.metaType());
         QCOMPARE(read, expected);
         if (read.metaType() == QMetaType::fromType<QDateTime>())
-            QCOMPARE(read.toDateTime().timeSpec(), Qt::UTC);
+            QCOMPARE(read.toDateTime().timeZone(), QTimeZone::utc());
     }
 
     void documentCarriesItsNameAndTimes()
