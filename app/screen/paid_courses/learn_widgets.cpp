@@ -42,6 +42,14 @@ DesktopLabel *label(const QString &text, const DesktopTextStyle &style, int maxL
 {
     auto *result = new DesktopLabel(text, style);
     result->setMaxLines(maxLines);
+    if (maxLines > 1) {
+        // A wrapped label takes the height its lines need: its height may grow past the one-line hint,
+        // or a layout would cap it there and cut the lines.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        result->setSizePolicy(policy);
+        result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     return result;
 }
 

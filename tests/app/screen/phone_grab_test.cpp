@@ -230,7 +230,7 @@ private slots:
                 barColumn,
                 rowOf({ new LearnRating(QStringLiteral("4.56"), 0), new LearnRating(QStringLiteral("3"), 128),
                     new LearnRating(QStringLiteral("0"), 5) }),
-                rowOf(badges),
+                rowOf(badges.mid(0, 4)), rowOf(badges.mid(4)),
                 inset(new LearnSegment({ QStringLiteral("Lessons"), QStringLiteral("Notes"), QStringLiteral("Tests") },
                     1, {})),
                 new LearnTabs({ QStringLiteral("All"), QStringLiteral("Quant"), QStringLiteral("Reasoning"),
