@@ -135,7 +135,6 @@ private slots:
             QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/access_form_empty") + suffix(dark) + ".png"));
 
             FakeFilePicker picker;
-            empty->findChild<QLineEdit *>(QStringLiteral("field_school"))->setText(QStringLiteral("x"));
             QTest::keyClicks(empty->findChild<QLineEdit *>(QStringLiteral("field_school")), QStringLiteral("Kestovar High"));
             QTest::keyClicks(empty->findChild<QLineEdit *>(QStringLiteral("field_roll")), QStringLiteral("2041"));
             auto *combo = empty->findChild<QComboBox *>(QStringLiteral("field_board"));
@@ -184,9 +183,16 @@ private slots:
                 const QString path = kind == QLatin1String("course") ? QStringLiteral("/api/leaderboard/course")
                                                                      : QStringLiteral("/api/leaderboard/test-series");
                 f.backend.onJson("POST", path, Json { { "status_code", 200 }, { "data", data } });
+                // As a host's "Leaderboard" tab holds it: inset and scrolling with the host.
                 auto *view = new LeaderboardScreen(31, QStringLiteral("SBI PO Mock Test Series 2026"), kind);
+                auto *scroll = new QScrollArea;
+                scroll->setFrameShape(QFrame::NoFrame);
+                scroll->setWidgetResizable(true);
+                QWidget *tab = page({ inset(view) });
+                tab->layout()->setContentsMargins(0, 16, 0, 16);
+                scroll->setWidget(tab);
                 f.root->resize(kPhone);
-                f.show(view, QStringLiteral("/leaderboard"));
+                f.show(scroll, QStringLiteral("/leaderboard"));
                 QTRY_VERIFY(!view->isLoading());
                 QTest::qWait(250);
                 QVERIFY(f.root->grab().save(
