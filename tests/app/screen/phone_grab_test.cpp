@@ -1,5 +1,5 @@
-// Pictures of the phone pieces for a look by eye (KESTOVAR_GRAB_DIR): the access form empty, filled and
-// pending, both leaderboard kinds, and every learn and account kit piece, light and dark at 375 x 812.
+// Pictures of the phone widgets for a look by eye (KESTOVAR_GRAB_DIR): the access form empty, filled and
+// pending, both leaderboard kinds, and every learn and account kit widget, light and dark at 375 x 812.
 
 #include "shell_fixture.h"
 #include "test_helpers.h"

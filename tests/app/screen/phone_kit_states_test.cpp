@@ -1,4 +1,4 @@
-// Kit pieces whose behaviour goes beyond drawing their inputs: the information dialog, the star
+// Kit widgets whose behaviour goes beyond drawing their inputs: the information dialog, the star
 // picker, the section header's link, the hero header's back button and the tab strip's fill change.
 
 #include "shell_fixture.h"
