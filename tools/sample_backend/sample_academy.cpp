@@ -548,6 +548,7 @@ void SampleAcademy::addRoutes()
     });
 
     m_tests = std::make_unique<SampleTests>(m_fixtures, baseUrl() + QStringLiteral("storage/"), number(profile(), "id"));
+    m_results->useAttemptsOf(m_tests.get());
     m_tests->addRoutes([this](const QByteArray &method, const QString &path,
                            RouteServer::Handler handler) { api(method, path, true, std::move(handler)); },
         *m_server);

@@ -138,12 +138,11 @@ RouteResponse SampleTests::packageDetail(const RouteRequest &request) const
         envelope(Json { { "package_detail", detail }, { "test_series", series } }, "Test package detail"));
 }
 
-RouteResponse SampleTests::questions(const RouteRequest &request) const
+Json SampleTests::questionList(qint64 testId) const
 {
-    const qint64 testId = numberIn(request.jsonObject(), "test_series_id");
-    if (!testById(testId))
-        return RouteResponse::json(envelope(Json::array(), "Test not found", 404));
     Json list = Json::array();
+    if (!testById(testId))
+        return list;
     qint64 number = 0;
     const QString images = m_mediaBase + QStringLiteral("tests");
     for (Json question : m_tests.value("questions", Json::array())) {
@@ -155,7 +154,23 @@ RouteResponse SampleTests::questions(const RouteRequest &request) const
         }
         list.push_back(question);
     }
-    return RouteResponse::json(envelope(list, "Questions"));
+    return list;
+}
+
+std::optional<SampleTests::Attempt> SampleTests::attempt(qint64 testId) const
+{
+    const auto found = m_attempts.constFind(testId);
+    if (found == m_attempts.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+RouteResponse SampleTests::questions(const RouteRequest &request) const
+{
+    const qint64 testId = numberIn(request.jsonObject(), "test_series_id");
+    if (!testById(testId))
+        return RouteResponse::json(envelope(Json::array(), "Test not found", 404));
+    return RouteResponse::json(envelope(questionList(testId), "Questions"));
 }
 
 RouteResponse SampleTests::verifyPassword(const RouteRequest &request) const
@@ -187,7 +202,7 @@ RouteResponse SampleTests::accessFormCheck(const RouteRequest &request) const
 {
     const qint64 id = numberIn(request.jsonObject(), "package_id");
     for (const Json &gated : m_tests.value("gated_package_ids", Json::array())) {
-        if (numberOf(gated) == id) {
+        if (numberOf(gated) == id && !m_formsDone.contains(id)) {
             return RouteResponse::json(
                 envelope(Json { { "can_continue", false }, { "requires_form", true },
                              { "forms", Json::array({ m_tests.value("access_form", Json::object()) }) } },
@@ -195,6 +210,45 @@ RouteResponse SampleTests::accessFormCheck(const RouteRequest &request) const
         }
     }
     return RouteResponse::json(envelope(Json { { "can_continue", true } }, "You may continue"));
+}
+
+// The form's answers arrive as multipart parts; every required field must have an answer or a file.
+// Accepted forms are approved at once.
+RouteResponse SampleTests::accessFormSubmit(const RouteRequest &request)
+{
+    const Json form = m_tests.value("access_form", Json::object());
+    QHash<QString, QString> texts;
+    QSet<QString> files;
+    for (const FormPart &part : request.formParts()) {
+        if (part.name.startsWith(QLatin1String("files[")) && part.name.endsWith(QLatin1Char(']')))
+            files.insert(part.name.mid(6, part.name.size() - 7));
+        else if (part.fileName.isEmpty())
+            texts.insert(part.name, QString::fromUtf8(part.data));
+    }
+    const qint64 packageId = texts.value(QStringLiteral("package_id")).toLongLong();
+    if (texts.value(QStringLiteral("access_form_id")).toLongLong() != numberIn(form, "id"))
+        return RouteResponse::json(envelope(Json::object(), "This form does not exist.", 422));
+    const std::optional<Json> answers = [&]() -> std::optional<Json> {
+        const Json parsed = Json::parse(texts.value(QStringLiteral("answers")).toStdString(), nullptr, false);
+        return parsed.is_object() ? std::optional<Json>(parsed) : std::nullopt;
+    }();
+    if (!answers)
+        return RouteResponse::json(envelope(Json::object(), "The answers could not be read.", 422));
+    for (const Json &field : form.value("fields", Json::array())) {
+        if (!field.value("is_required", false))
+            continue;
+        const std::string key = field.value("field_key", "");
+        const bool upload = field.value("type", "") == "file_image" || field.value("type", "") == "file_document";
+        const bool given = upload ? files.contains(toQString(key)) : !answers->value(key, std::string()).empty();
+        if (!given) {
+            const std::string message = "Please provide " + field.value("label", key) + ".";
+            return RouteResponse::json(envelope(Json::object(), message.c_str(), 422));
+        }
+    }
+    m_formsDone.insert(packageId);
+    qDebug().noquote() << "[SampleBackend] access form of package" << packageId << "accepted with" << files.size()
+                       << "file(s)";
+    return RouteResponse::json(envelope(Json { { "can_continue", true } }, "Details saved"));
 }
 
 RouteResponse SampleTests::submit(const RouteRequest &request)
@@ -206,6 +260,24 @@ RouteResponse SampleTests::submit(const RouteRequest &request)
     const bool practice = body.value("is_practice", false);
     if (!practice)
         m_submitted.insert(testId);
+    // The results and solutions of this test are worked out from what was sent.
+    Attempt attempt;
+    attempt.practice = practice;
+    attempt.elapsedSeconds = numberIn(body, "time_taken");
+    const auto answered = body.find("all_attend_question");
+    if (answered != body.end() && answered->is_array()) {
+        for (const Json &row : *answered) {
+            if (!row.is_object())
+                continue;
+            const qint64 questionId = numberIn(row, "question_id");
+            const QString letter = toQString(row.value("user_selected_ans", std::string())).trimmed().toLower();
+            if (questionId <= 0 || letter.isEmpty())
+                continue;
+            attempt.answers.insert(questionId, letter);
+            attempt.seconds.insert(questionId, numberIn(row, "time_taken"));
+        }
+    }
+    m_attempts.insert(testId, attempt);
     qDebug().noquote() << "[SampleBackend] attempt of test" << testId << (practice ? "(practice)" : "(official)")
                        << "answered" << toQString(body.value("total_attend_question", std::string()));
     return RouteResponse::json(envelope(Json { { "test_id", testId } }, "Test submitted successfully"));
@@ -219,6 +291,7 @@ void SampleTests::addRoutes(const Register &api, RouteServer &server)
         [this](const RouteRequest &r) { return verifyPassword(r); });
     api("POST", QStringLiteral("leaderboard/test-series"), [this](const RouteRequest &r) { return leaderboard(r); });
     api("POST", QStringLiteral("access-form/check"), [this](const RouteRequest &r) { return accessFormCheck(r); });
+    api("POST", QStringLiteral("access-form/submit"), [this](const RouteRequest &r) { return accessFormSubmit(r); });
     api("POST", QStringLiteral("student-attend-test-series-store-data"),
         [this](const RouteRequest &r) { return submit(r); });
     const QByteArray triangleImage = triangle();

@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 class SampleTests
 {
@@ -25,12 +26,27 @@ public:
     // Adds the API routes through `api` (token checked) and the diagrams under /storage/tests/.
     void addRoutes(const Register &api, RouteServer &server);
 
+    // What the student sent for a test last (official or practice): the chosen letter and the seconds
+    // of each answered question, by question id.
+    struct Attempt {
+        QHash<qint64, QString> answers;
+        QHash<qint64, qint64> seconds;
+        qint64 elapsedSeconds = 0;
+        bool practice = false;
+    };
+    std::optional<Attempt> attempt(qint64 testId) const;
+    // The test's questions as they are served; an empty list for a test that does not exist.
+    Json questionList(qint64 testId) const;
+    // The test's record, when it exists.
+    std::optional<Json> test(qint64 testId) const { return testById(testId); }
+
 private:
     RouteResponse packageDetail(const RouteRequest &request) const;
     RouteResponse questions(const RouteRequest &request) const;
     RouteResponse verifyPassword(const RouteRequest &request) const;
     RouteResponse leaderboard(const RouteRequest &request) const;
     RouteResponse accessFormCheck(const RouteRequest &request) const;
+    RouteResponse accessFormSubmit(const RouteRequest &request);
     RouteResponse submit(const RouteRequest &request);
     std::optional<Json> packageById(qint64 id) const;
     std::optional<Json> testById(qint64 testId) const;
@@ -40,4 +56,6 @@ private:
     QString m_mediaBase;
     qint64 m_studentId = 0;
     QSet<qint64> m_submitted; // tests with an official submission
+    QHash<qint64, Attempt> m_attempts;
+    QSet<qint64> m_formsDone; // gated packages whose form was accepted
 };

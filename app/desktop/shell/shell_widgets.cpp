@@ -23,14 +23,20 @@ class BaselineHintField : public QLineEdit
 public:
     BaselineHintField()
     {
-        QPalette palette = this->palette();
-        m_hintColor = palette.color(QPalette::PlaceholderText);
-        palette.setColor(QPalette::Text, QColor::fromRgba(DesktopColors::ink));
-        palette.setColor(QPalette::PlaceholderText, Qt::transparent); // the hint is ours to draw
-        setPalette(palette);
+        m_hintColor = palette().color(QPalette::PlaceholderText);
+        _hideOwnHint();
     }
 
 protected:
+    // A style sheet up the tree re-polishes the field and hands it a palette whose placeholder colour
+    // is visible again: Qt would then draw its own hint a few pixels below ours.
+    void changeEvent(QEvent *event) override
+    {
+        QLineEdit::changeEvent(event);
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            _hideOwnHint();
+    }
+
     void paintEvent(QPaintEvent *event) override
     {
         QLineEdit::paintEvent(event);
@@ -46,6 +52,17 @@ protected:
     }
 
 private:
+    void _hideOwnHint()
+    {
+        const QColor ink = QColor::fromRgba(DesktopColors::ink);
+        if (palette().color(QPalette::PlaceholderText) == QColor(Qt::transparent) && palette().color(QPalette::Text) == ink)
+            return;
+        QPalette palette = this->palette();
+        palette.setColor(QPalette::Text, ink);
+        palette.setColor(QPalette::PlaceholderText, Qt::transparent); // the hint is ours to draw
+        setPalette(palette);
+    }
+
     QColor m_hintColor;
 };
 } // namespace

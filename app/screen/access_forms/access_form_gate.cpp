@@ -24,7 +24,7 @@ qint64 AccessFormGate::_intValue(const Json &value, qint64 fallback)
 }
 
 QCoro::Task<> AccessFormGate::openIfAllowed(
-    std::function<void()> onAllowed, qint64 packageId, const QString &packageType, const QString &triggerScope)
+    std::function<void()> onAllowed, qint64 packageId, QString packageType, QString triggerScope)
 {
     // Without a package there is nothing to check against; refusing keeps a gated test closed.
     if (packageId <= 0) {

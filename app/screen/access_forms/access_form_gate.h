@@ -13,9 +13,10 @@
 class AccessFormGate
 {
 public:
-    // Calls onAllowed at most once. A package id of 0 or less cannot be checked and is refused.
-    static QCoro::Task<> openIfAllowed(std::function<void()> onAllowed, qint64 packageId, const QString &packageType,
-        const QString &triggerScope = QStringLiteral("package"));
+    // Calls onAllowed at most once. A package id of 0 or less cannot be checked and is refused. The texts
+    // are taken by value: the coroutine outlives its caller's temporaries.
+    static QCoro::Task<> openIfAllowed(std::function<void()> onAllowed, qint64 packageId, QString packageType,
+        QString triggerScope = QStringLiteral("package"));
 
     // A JSON object as decoded from text; anything else (other values, unreadable text) an empty object.
     static Json _decodedMap(const QByteArray &text);

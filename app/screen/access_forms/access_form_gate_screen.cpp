@@ -44,6 +44,14 @@ DesktopLabel *textLabel(const QString &text, const DesktopTextStyle &style, int 
 {
     auto *label = new DesktopLabel(text, style);
     label->setMaxLines(maxLines);
+    if (maxLines > 1) {
+        // A wrapped label takes the height its lines need: its height may grow past the one-line hint,
+        // or a layout would cap it there and cut the lines.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        label->setSizePolicy(policy);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     return label;
 }
 

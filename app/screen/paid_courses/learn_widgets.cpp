@@ -24,6 +24,14 @@
 
 namespace {
 
+// a blended towards b by t (0..1), alpha included.
+QColor mixedColor(const QColor &a, const QColor &b, qreal t)
+{
+    const auto mix = [t](float x, float y) { return x + (y - x) * float(t); };
+    return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
+        mix(a.alphaF(), b.alphaF()));
+}
+
 QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
@@ -34,6 +42,14 @@ DesktopLabel *label(const QString &text, const DesktopTextStyle &style, int maxL
 {
     auto *result = new DesktopLabel(text, style);
     result->setMaxLines(maxLines);
+    if (maxLines > 1) {
+        // A wrapped label takes the height its lines need: its height may grow past the one-line hint,
+        // or a layout would cap it there and cut the lines.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+        policy.setHeightForWidth(true);
+        result->setSizePolicy(policy);
+        result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    }
     return result;
 }
 
@@ -658,7 +674,15 @@ LearnTabs::LearnTabs(const QStringList &labels, int selected, std::function<void
     , m_labels(labels)
     , m_selected(selected)
     , m_onChanged(std::move(onChanged))
+    , m_fill(new QVariantAnimation(this))
 {
+    m_fill->setDuration(180);
+    m_fill->setStartValue(0.0);
+    m_fill->setEndValue(1.0);
+    connect(m_fill, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
+        _restyle();
+    });
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, AppColor::surfaceColor(this));
@@ -695,13 +719,14 @@ LearnTabs::LearnTabs(const QStringList &labels, int selected, std::function<void
 void LearnTabs::_restyle()
 {
     const bool dark = AppColor::isDark(this);
+    const QColor selectedFill = dark ? LearnColors::accent : LearnColors::navy;
+    const QColor selectedInk = dark ? LearnColors::accentInk : QColor(Qt::white);
+    const QColor idleInk = AppColor::textSecondaryColor(this);
     for (int i = 0; i < m_tabs.size(); ++i) {
-        const bool selected = i == m_selected;
-        const QColor fill = !selected ? QColor(Qt::transparent) : (dark ? LearnColors::accent : LearnColors::navy);
-        const QColor ink
-            = !selected ? AppColor::textSecondaryColor(this) : (dark ? LearnColors::accentInk : QColor(Qt::white));
-        m_tabs[i]->setColors(fill, ink);
-        m_tabs[i]->setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
+        // How far the tab is filled: the new selection fills in while the previous one empties.
+        const qreal filled = i == m_selected ? m_progress : (i == m_previous ? 1 - m_progress : 0);
+        m_tabs[i]->setColors(withAlpha(selectedFill, filled), mixedColor(idleInk, selectedInk, filled));
+        m_tabs[i]->setAccessibleDescription(i == m_selected ? QStringLiteral("selected") : QString());
     }
 }
 
@@ -709,8 +734,12 @@ void LearnTabs::setSelectedIndex(int index)
 {
     if (index == m_selected)
         return;
+    m_previous = m_selected;
     m_selected = index;
+    m_fill->stop();
+    m_progress = 0;
     _restyle();
+    m_fill->start();
     _reveal();
 }
 

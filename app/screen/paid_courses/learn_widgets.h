@@ -275,6 +275,8 @@ public:
     int selectedIndex() const { return m_selected; }
     QScrollArea *scrollArea() const { return m_scroll; }
     QList<KitPill *> tabs() const { return m_tabs; }
+    // The running change of fill from the previous tab to the selected one (180 ms).
+    QVariantAnimation *fillAnimation() const { return m_fill; }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -285,9 +287,12 @@ private:
 
     QStringList m_labels;
     int m_selected;
+    int m_previous = -1;
+    qreal m_progress = 1; // 0 when a new selection starts filling, 1 when it is filled
     std::function<void(int)> m_onChanged;
     QScrollArea *m_scroll;
     QList<KitPill *> m_tabs;
+    QVariantAnimation *m_fill;
     bool m_revealedOnce = false;
     QPointer<QVariantAnimation> m_scrolling;
 };

@@ -128,7 +128,9 @@ UploadBox::UploadBox(const QString &title, const QString &hint, std::function<vo
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
     setAccessibleDescription(hint);
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     if (onTap)
         connect(this, &QAbstractButton::clicked, this, [onTap] { onTap(); });
     auto *row = new QHBoxLayout(this);
@@ -143,6 +145,10 @@ UploadBox::UploadBox(const QString &title, const QString &hint, std::function<vo
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_hintLabel = new DesktopLabel(hint, homeFont(500, AppColor::textSecondaryColor(), 11.5 * s));
     m_hintLabel->setMaxLines(3);
+    // The hint may wrap: it grows with its lines instead of being cut at one.
+    QSizePolicy hintPolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    hintPolicy.setHeightForWidth(true);
+    m_hintLabel->setSizePolicy(hintPolicy);
     m_hintLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_titleLabel);
     texts->addWidget(m_hintLabel);
@@ -158,6 +164,16 @@ QSize UploadBox::sizeHint() const
 QSize UploadBox::minimumSizeHint() const
 {
     return layout() ? layout()->minimumSize() : QSize(200, 64);
+}
+
+bool UploadBox::hasHeightForWidth() const
+{
+    return layout() && layout()->hasHeightForWidth();
+}
+
+int UploadBox::heightForWidth(int width) const
+{
+    return layout() ? layout()->totalHeightForWidth(width) : 64;
 }
 
 void UploadBox::paintEvent(QPaintEvent *)
@@ -382,6 +398,12 @@ AccountInputField::AccountInputField(QWidget *editor, const AccountInputDecorati
         line->setReadOnly(decoration.readOnly);
         line->setAccessibleName(decoration.hint);
     } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        // The style draws a closed combo box as a button: in the field's own fill, not a see-through one
+        // (which some styles turn black).
+        QPalette comboPalette = combo->palette();
+        comboPalette.setColor(QPalette::Button, decoration.fill);
+        comboPalette.setColor(QPalette::Window, decoration.fill);
+        combo->setPalette(comboPalette);
         combo->setFrame(false);
         combo->setPlaceholderText(decoration.hint);
         combo->setAccessibleName(decoration.hint);

@@ -16,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
 #include <QComboBox>
+#include <QEasingCurve>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -25,6 +26,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <cmath>
 
@@ -83,20 +85,37 @@ protected:
     }
 };
 
-// A 46 × 46 numbered bubble in its question's status colour, brand-filled when shown.
+// A 46 × 46 numbered bubble in its question's status colour, brand-filled when shown. A bubble that
+// becomes shown or stops being shown fills or empties over 160 ms.
 class QuestionBubble : public QAbstractButton
 {
 public:
-    QuestionBubble(int number, const QColor &color, bool shown)
+    QuestionBubble(int number, const QColor &color, bool shown, bool wasShown)
         : m_color(color)
         , m_shown(shown)
+        , m_fill(wasShown ? 1 : 0)
     {
+        setObjectName(QStringLiteral("questionBubble"));
         setText(QString::number(number));
         setAccessibleName(QStringLiteral("Question %1").arg(number));
         setFixedSize(46, 46);
         setCursor(Qt::PointingHandCursor);
+        if (shown == wasShown)
+            return;
+        auto *animation = new QVariantAnimation(this);
+        animation->setDuration(160);
+        animation->setEasingCurve(QEasingCurve::OutCubic);
+        animation->setStartValue(m_fill);
+        animation->setEndValue(shown ? 1.0 : 0.0);
+        connect(animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+            m_fill = value.toReal();
+            update();
+        });
+        animation->start(QAbstractAnimation::DeleteWhenStopped);
     }
     bool isShown() const { return m_shown; }
+    // How far the brand fill has come in: 0 in the status tint, 1 filled.
+    qreal fill() const { return m_fill; }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -104,23 +123,27 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -1);
-        if (m_shown) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgba(DesktopColors::brand));
-        } else {
-            painter.setPen(QPen(m_color, 1.2));
-            painter.setBrush(tint(m_color, 0.12));
-        }
+        const QColor brand = QColor::fromRgba(DesktopColors::brand);
+        painter.setPen(m_fill >= 1 ? QPen(Qt::NoPen) : QPen(mixed(m_color, brand, m_fill), 1.2));
+        painter.setBrush(mixed(tint(m_color, 0.12), brand, m_fill));
         painter.drawRoundedRect(box, 12, 12);
         QFont font = DesktopText::bodyStrong().font();
         painter.setFont(font);
-        painter.setPen(m_shown ? QColor(Qt::white) : m_color);
+        painter.setPen(mixed(m_color, Qt::white, m_fill));
         painter.drawText(box, Qt::AlignCenter, text());
     }
 
 private:
+    static QColor mixed(const QColor &from, const QColor &to, qreal t)
+    {
+        const auto mix = [t](float a, float b) { return a + (b - a) * float(t); };
+        return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+            mix(from.blueF(), to.blueF()), mix(from.alphaF(), to.alphaF()));
+    }
+
     QColor m_color;
     bool m_shown;
+    qreal m_fill;
 };
 
 // A filter chip: yellow tint, brand border and bold brand text when selected.
@@ -407,8 +430,11 @@ void DesktopTestSolutionScreen::setSubjectFilter(const QString &subject)
 
 void DesktopTestSolutionScreen::setSelectedPosition(int position)
 {
+    // The bubble shown so far empties while the new one fills.
+    m_bubbleLeaving = m_selected;
     m_selected = position;
     _rebuild();
+    m_bubbleLeaving = -1;
 }
 
 QCoro::Task<> DesktopTestSolutionScreen::_load()
@@ -540,7 +566,8 @@ QWidget *DesktopTestSolutionScreen::_leftPanel(
     gridLayout->setContentsMargins(0, 0, 0, 0);
     gridLayout->setSpacing(9);
     for (int i = 0; i < filtered.size(); ++i) {
-        auto *bubble = new QuestionBubble(i + 1, _statusColor(_questionStatus(filtered[i])), i == shown);
+        const bool wasShown = m_bubbleLeaving >= 0 ? i == m_bubbleLeaving : i == shown;
+        auto *bubble = new QuestionBubble(i + 1, _statusColor(_questionStatus(filtered[i])), i == shown, wasShown);
         connect(bubble, &QAbstractButton::clicked, this, [this, i] { setSelectedPosition(i); });
         gridLayout->addWidget(bubble, i / 5, i % 5);
     }

@@ -60,6 +60,7 @@ private:
 
     QPointer<SolutionController> m_solutionCtrl;
     int m_selected = 0;
+    int m_bubbleLeaving = -1; // the position whose bubble was shown before a new selection
     QString m_language = QStringLiteral("english");
     QString m_statusFilter = QStringLiteral("All");
     QString m_subjectFilter = QStringLiteral("All");

@@ -1,5 +1,6 @@
 #include "catalog_support.h"
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -20,7 +21,7 @@ private slots:
         const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         CatalogFixtures::routeShowcase(f.backend);
         DesktopShell *shell = f.openShell();

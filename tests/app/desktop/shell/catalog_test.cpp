@@ -1,5 +1,6 @@
 #include "catalog_support.h"
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -118,7 +119,7 @@ private slots:
     {
         QFETCH(QByteArray, reply);
         QFETCH(QString, failure);
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.on("POST", categoriesPath, FakeResponse::text(reply, 200, "application/json"));
         std::optional<QList<DesktopCatalogCategory>> value;
         const auto failed
@@ -132,7 +133,7 @@ private slots:
 
     void categoriesAreFilteredAndSorted()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         Json rows = Json::array(
             { category(4, "b"), category(0, "zero"), category(-3, "negative"), Json { { "title", "no id" } },
                 category(9, "A"), category(2, "a"), Json("not a row"), Json { { "id", 12 }, { "title", " null " } } });
@@ -150,7 +151,7 @@ private slots:
 
     void paidVideoPackages()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         Json noId = videoRow(0, QStringLiteral("By package id"), 5);
         noId.erase("id");
         noId["package_id"] = 42;
@@ -181,7 +182,7 @@ private slots:
 
     void freePackagesAreOnTheAccount()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         Json refused = videoRow(21, QStringLiteral("Row says not bought"), 1);
         refused["purchase_or_not"] = false;
         f.backend.onJson("POST", freeVideoPath, freeVideos(Json::array({ refused })));
@@ -210,7 +211,7 @@ private slots:
 
     void paidTestPackages()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         Json bought = testRow(41, QStringLiteral("Bought"), 3);
         bought["purchase_or_not"] = true;
         bought["total_assign_pdf"] = 2;
@@ -265,7 +266,7 @@ private slots:
         QFETCH(int, mode);
         QFETCH(QByteArray, reply);
         QFETCH(QString, failure);
-        ShellFixture f;
+        ThemedShellFixture f;
         for (const QString &path : { paidVideoPath, freeVideoPath, paidTestPath, freeTestPath })
             f.backend.on("POST", path, FakeResponse::text(reply, 200, "application/json"));
         const DesktopCatalogCategory exam(3, QStringLiteral("Exam"));
@@ -361,7 +362,7 @@ class CatalogPagesTest : public QObject
 private slots:
     void videoPageShowsTheFirstCategoryAndSwitchesChips()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.onJson("POST", categoriesPath, categories({ { 2, "SSC" }, { 1, "Bank" } }));
         f.backend.onHandler("POST", paidVideoPath, [](const RecordedRequest &request) {
             const qint64 id = jsonInteger(request.json().value("category_id", Json())).value_or(0);
@@ -396,7 +397,7 @@ private slots:
 
     void failureShowsTheMessageAndTryAgainReloads()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.onJson("POST", categoriesPath,
             Json { { "status", false }, { "status_code", 500 }, { "message", "Exception: Server is busy" } });
         Opened opened;
@@ -424,7 +425,7 @@ private slots:
 
     void aPageThatIsNotJsonIsAFailureNotAnEmptyList()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         const FakeResponse portal
             = FakeResponse::text("<html><body>Sign in to the hotel Wi-Fi</body></html>", 200, "text/html");
         f.backend.on("POST", categoriesPath, portal);
@@ -465,7 +466,7 @@ private slots:
         QFETCH(bool, free);
         QFETCH(bool, withCategory);
         QFETCH(QString, title);
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.onJson("POST", categoriesPath, withCategory ? categories({ { 3, "Bank" } }) : ok(Json::array()));
         for (const QString &path : { paidTestPath, freeTestPath })
             f.backend.onJson("POST", path, ok(Json::array()));
@@ -486,7 +487,7 @@ private slots:
     // Paid, Free, Paid quickly: the Free categories arrive last and are never shown.
     void lateReplyOfTheOtherModeIsDropped()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.onHandler("POST", categoriesPath, [](const RecordedRequest &request) {
             if (request.json().value("select_course_test_free_paid", std::string()) == "free_video_course") {
                 FakeResponse held = FakeResponse::json(categories({ { 50, "Free exam" } }));
@@ -525,7 +526,7 @@ private slots:
     void chipRace()
     {
         QFETCH(bool, holdB);
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.onJson("POST", categoriesPath, categories({ { 1, "A" }, { 2, "B" } }));
         f.backend.onHandler("POST", paidTestPath, [holdB](const RecordedRequest &request) {
             const qint64 id = jsonInteger(request.json().value("category_id", Json())).value_or(0);
@@ -569,7 +570,7 @@ private slots:
         QFETCH(PageKind, kind);
         QFETCH(QString, action);
         QFETCH(QString, openedAs);
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.onJson("POST", categoriesPath, categories({ { 1, "Bank" } }));
         Json locked = (kind == PageKind::videos ? videoRow(10, "Locked course", 1) : testRow(10, "Locked course", 1));
         locked["purchase_or_not"] = false;
@@ -613,7 +614,7 @@ private slots:
         QFETCH(PageKind, kind);
         QFETCH(QString, action);
         QFETCH(QString, openedAs);
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.onJson("POST", categoriesPath, categories({ { 1, "Bank" } }));
         f.backend.onJson("POST", paidVideoPath, paidVideos(Json::array()));
         f.backend.onJson("POST", paidTestPath, ok(Json::array()));
@@ -636,7 +637,7 @@ private slots:
     // A page removed while its request runs ignores the late reply; a new page asks again.
     void replyAfterTheReplacementIsDropped()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         FakeResponse held = FakeResponse::json(categories({ { 1, "Bank" } }));
         held.hold = true;
         f.backend.on("POST", categoriesPath, held);

@@ -1,5 +1,6 @@
 #include "courses_support.h"
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -42,7 +43,7 @@ private slots:
         const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         const QList<QPair<QColor, QColor>> colours
             = { { 0x31328F, 0x3D3FB4 }, { 0x0F766E, 0x14B8A6 }, { 0x9A3412, 0xF97316 }, { 0x6D28D9, 0xA78BFA } };

@@ -1,5 +1,6 @@
 #include "courses_support.h"
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -225,7 +226,7 @@ private slots:
 
     void tabsShowOnlyKindsPresentAndFallBackToAll()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         PurchaseHistory history;
         history.pages[1] = { purchase(1, "Video Package", "Banking Foundation"), purchase(2, "Ebook", "Quant Notes"),
@@ -259,7 +260,7 @@ private slots:
 
     void nothingBoughtShowsTheEmptyState()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         // Built before the first page arrives: the spinner, not the empty state.
         auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
@@ -280,7 +281,7 @@ private slots:
 
     void loadMoreAsksOnePageAtATime()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         PurchaseHistory history;
         history.pages[1] = { purchase(1, "Video Package", "First"), purchase(2, "Test Package", "Second") };
@@ -321,7 +322,7 @@ private slots:
 
     void failedPageKeepsThePageNumber()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         PurchaseHistory history;
         history.pages[1] = { purchase(1, "Video Package", "First") };
@@ -350,7 +351,7 @@ private slots:
 
     void emptyNextPageRemovesTheButton()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         PurchaseHistory history;
         history.pages[1] = { purchase(1, "Ebook", "Only") };
@@ -368,7 +369,7 @@ private slots:
 
     void refreshKeepsCardsUntilPageOneArrives()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         PurchaseHistory history;
         history.pages[1] = { purchase(1, "Video Package", "First") };
@@ -396,7 +397,7 @@ private slots:
 
     void failedRefreshSaysSoAndKeepsTheCards()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         PurchaseHistory history;
         history.pages[1] = { purchase(1, "Video Package", "First") };
@@ -415,7 +416,7 @@ private slots:
 
     void cardAndButtonOpenThePurchase()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         PurchaseHistory history;
         Purchase series = purchase(41, "Test Package", "Mock Series");

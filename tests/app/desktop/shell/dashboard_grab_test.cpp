@@ -1,5 +1,6 @@
 #include "dashboard_support.h"
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -23,7 +24,7 @@ private slots:
         const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
         DesktopShell *shell = f.openShell();
         QTest::qWait(100);

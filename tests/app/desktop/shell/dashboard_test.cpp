@@ -1,5 +1,6 @@
 #include "dashboard_support.h"
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -204,7 +205,7 @@ private slots:
 
     void showsTheFeedAndPurchases()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         fillBelievable(f.backend);
         setName(QStringLiteral("  Asha    Raman"));
         DashboardCalls calls;
@@ -286,7 +287,7 @@ private slots:
         QFETCH(QList<PurchasesModel>, list);
         QFETCH(QStringList, tiles);
         QFETCH(QStringList, shown);
-        ShellFixture f;
+        ThemedShellFixture f;
         setName(QString());
         DashboardCalls calls;
         DesktopDashboardPage *page = openPage(f, calls);
@@ -309,7 +310,7 @@ private slots:
 
     void tapsReachTheShell()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         fillBelievable(f.backend);
         DashboardCalls calls;
         DesktopDashboardPage *page = openPage(f, calls);
@@ -349,7 +350,7 @@ private slots:
     {
         FakeClock clock;
         clock.install();
-        ShellFixture f;
+        ThemedShellFixture f;
         home()->banner = banners(1);
         DashboardCalls calls;
         DesktopDashboardPage *page = openPage(f, calls);
@@ -405,7 +406,7 @@ private slots:
 
     void bannerPicturesAndDragging()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.on("GET", QStringLiteral("/media/b.png"), FakeResponse::text(png(400, 180, 0xFF2E7D6B), 200, "image/png"));
         Banner picture;
         picture.image = f.backend.url(QStringLiteral("/media/b.png"));
@@ -438,7 +439,7 @@ private slots:
 
     void rebuildKeepsTheScrollPosition()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         fillBelievable(f.backend);
         DashboardCalls calls;
         DesktopDashboardPage *page = openPage(f, calls);

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -87,7 +88,7 @@ private slots:
         const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         const Json data = libraryData(f);
         f.backend.onJson("*", "/api/ebook-list", envelope(200, Json { { "data", data["ebooks"] }, { "total", 6 } }));

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -104,7 +105,7 @@ private slots:
 
     void firstEbookIsSelectedThenAVanishedSelectionShowsTheFirst()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         setLists({ ebook(1, "Polity"), ebook(2, "Economy"), ebook(3, "Geography") });
         auto *page = openPage(f);
         QCOMPARE(page->selectedId(), std::optional<qint64>(1));
@@ -125,7 +126,7 @@ private slots:
 
     void emptyListTexts()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         setLists({});
         auto *page = openPage(f);
         QVERIFY(findByText(page, QStringLiteral("No ebooks loaded")));
@@ -146,7 +147,7 @@ private slots:
 
     void lockedEbookShowsThePurchasePanel()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         setLists({ ebook(5, "Current Affairs 2026", false) }, { purchase(9, { file("Other", "https://x/o.pdf") }) });
         auto *page = openPage(f);
         QCOMPARE(detailSubtitle(page), QStringLiteral("Locked on Windows until purchased from mobile app"));
@@ -160,7 +161,7 @@ private slots:
 
     void purchaseRecordUnlocksAndFilesOpenTheViewer()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         const QList<FileList> files { file("Chapter 1", "https://cdn.example/c1.pdf"), file("Chapter 2", "  "),
             file(std::nullopt, "https://cdn.example/c3.pdf") };
         setLists({ ebook(1, "Polity", false), ebook(2, "Economy") }, { purchase(1, files) });
@@ -195,7 +196,7 @@ private slots:
 
     void ownedWithoutFilesShowsNoFiles()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         setLists({ ebook(1, "Polity", true) }, { purchase(1, {}) });
         auto *page = openPage(f);
         QCOMPARE(detailSubtitle(page), QStringLiteral("0 PDF files available"));
@@ -205,7 +206,7 @@ private slots:
 
     void refreshAsksForBothLists()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         f.backend.onJson("*", "/api/ebook-list",
             envelope(200,

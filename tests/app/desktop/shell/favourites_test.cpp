@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -107,7 +108,7 @@ private slots:
 
     void emptyTabsAndAMissingController()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         routeFavourites(f, Json::array(), Json::array(), Json::array());
         ControllerRegistry::instance().remove<WishController>();
         auto *page = openLoaded(f);
@@ -124,7 +125,7 @@ private slots:
 
     void tileTexts()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         const Json data = favourites();
         routeFavourites(f, data["videos"], data["tests"], data["ebooks"]);
         auto *page = openLoaded(f);
@@ -145,7 +146,7 @@ private slots:
 
     void openersRouteByPurchase()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         const Json data = favourites();
         routeFavourites(f, data["videos"], data["tests"], data["ebooks"]);
         int ebooksOpened = 0;
@@ -192,7 +193,7 @@ private slots:
 
     void refreshShowsTheSpinnerAndReturnsToTheFirstTab()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         routeFavourites(f, Json::array(), Json::array(), Json::array());
         auto *page = openLoaded(f);
         selectTab(page, 1);

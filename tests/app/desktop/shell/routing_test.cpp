@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -87,7 +88,7 @@ private slots:
 
     void purchasesOpenByTheirKind()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         DesktopShell *shell = f.openShell();
 
@@ -134,7 +135,7 @@ private slots:
 
     void packagesOpenOnlyWhenOnTheAccount()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         DesktopShell *shell = f.openShell();
         const int depth = f.nav->depth();

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -60,7 +61,7 @@ class ScreensTest : public QObject
 private slots:
     void notificationsPageAndRefresh()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.onHandler("GET", "/api/notification-get", notificationPage);
         QList<QUrl> opened;
         ExternalOpener::setLauncher([&](const QUrl &url) {
@@ -111,7 +112,7 @@ private slots:
     void emptyOrFailedFirstPageSaysNoNotifications()
     {
         QFETCH(QByteArray, body);
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.on("GET", "/api/notification-get", FakeResponse::text(body, 200, "application/json"));
         auto *screen = new DesktopNotificationsScreen;
         f.show(screen, QStringLiteral("/DesktopNotificationsScreen"));
@@ -140,7 +141,7 @@ private slots:
     {
         QFETCH(QByteArray, body);
         QFETCH(bool, readable);
-        ShellFixture f;
+        ThemedShellFixture f;
         f.backend.on("GET", "/api/privacy-policy", FakeResponse::text(body, 200, "application/json"));
         auto *screen = new DesktopPolicyScreen(QStringLiteral("Privacy policy"), QStringLiteral("privacy-policy"));
         f.show(screen, QStringLiteral("/DesktopPolicyScreen"));
@@ -178,7 +179,7 @@ private slots:
     {
         QFETCH(QString, html);
         QFETCH(bool, scrolls);
-        ShellFixture f;
+        ThemedShellFixture f;
         LmsTheme::applyTo(f.root.get(), LmsTheme::light()); // as the app dresses its root view
         f.backend.onJson("GET", "/api/privacy-policy",
             Json { { "status_code", 200 }, { "data", { { "description", html.toStdString() } } } });
@@ -206,7 +207,7 @@ private slots:
     // text is not shown under it.
     void sessionDialogSaysItOnce()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.show(new QLabel(QStringLiteral("Courses page")), QStringLiteral("/courses"));
         NavigatorSessionEndHost host([] { return new QLabel(QStringLiteral("Splash")); }, &desktopSessionDialog);
         const QString message = QStringLiteral("Your session has expired. Please sign in again.");

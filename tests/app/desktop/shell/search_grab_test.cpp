@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -102,7 +103,7 @@ private slots:
         const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         auto *shell = new DesktopShell;
         f.show(shell, QStringLiteral("/DesktopShell"));

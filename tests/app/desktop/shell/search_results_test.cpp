@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -250,7 +251,7 @@ private slots:
 
     void headingsCountTheirTiles()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         loadSampleData();
         Opened opened;
         auto *page = openResults(f, QStringLiteral("algebra"), opened);
@@ -285,7 +286,7 @@ private slots:
 
     void nothingMatched()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         loadSampleData();
         Opened opened;
         auto *page = openResults(f, QStringLiteral("zoology"), opened);
@@ -299,7 +300,7 @@ private slots:
 
     void tapsHandItemsToTheOpeners()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         loadSampleData();
         Opened opened;
         auto *page = openResults(f, QStringLiteral("mock"), opened);
@@ -325,7 +326,7 @@ private slots:
 
     void controllerChangesShowWhileOpen()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         loadSampleData();
         Opened opened;
         auto *page = openResults(f, QStringLiteral("physics"), opened);

@@ -1,4 +1,5 @@
 #include "shell_fixture.h"
+#include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -54,7 +55,7 @@ private slots:
 
     void primingSendsTheSixLoadsAtOnce()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         FakeResponse held = FakeResponse::json(envelope(200, Json { { "data", Json::array() }, { "total", 0 } }));
         held.hold = true;
         for (const char *path : { "/api/profile-get", "/api/home-page", "/api/all-purchase-history", "/api/ebook-list",
@@ -74,7 +75,7 @@ private slots:
 
     void navigationTitlesAndAnalytics()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming(QStringLiteral("   "), QString(), QStringLiteral("asha@mail.com"));
         DesktopShell *shell = f.openShell();
         QCOMPARE(titleOf(shell), QStringLiteral("Dashboard"));
@@ -116,7 +117,7 @@ private slots:
         QCOMPARE(DesktopShell::navGroups()[1].first, int(ShellPageId::downloads));
         QCOMPARE(DesktopShell::navGroups()[1].last, int(ShellPageId::favourites));
 
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         DesktopShell *shell = f.openShell();
         for (const int index : { 11, -1, 42 }) {
@@ -130,7 +131,7 @@ private slots:
 
     void searchModeAndItsEnd()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         DesktopShell *shell = f.openShell();
         clickWidget(tile(shell, 3));
@@ -164,7 +165,7 @@ private slots:
     // The search hint and the same words typed sit on one baseline.
     void searchHintSharesTheTypedBaseline()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         DesktopShell *shell = f.openShell();
         QWidget *box = shell->searchField()->parentWidget();
@@ -194,7 +195,7 @@ private slots:
 
     void compactBelow1100AndBadge()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         Json rows = Json::array();
         for (int i = 0; i < 12; ++i)
@@ -213,7 +214,7 @@ private slots:
 
     void signOutClearsEverythingAndReturnsToTheSplash()
     {
-        ShellFixture f;
+        ThemedShellFixture f;
         f.routePriming();
         f.storeToken(QStringLiteral("tok-1"));
         f.prefs->setString(QStringLiteral("currentUser"), QStringLiteral("{}"));

@@ -1,0 +1,176 @@
+// Kit widgets whose behaviour goes beyond drawing their inputs: the information dialog, the star
+// picker, the section header's link, the hero header's back button and the tab strip's fill change.
+
+#include "shell_fixture.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/screen/paid_courses/learn_widgets.h"
+#include "app/screen/profile/account_widgets.h"
+#include "app/theme/app_color.h"
+#include "app/widget/kit/label.h"
+
+#include <QLabel>
+#include <QTest>
+#include <QVariantAnimation>
+
+namespace {
+
+// Pixels of the star's amber fill in a picture of the button.
+int amberPixels(QWidget *star)
+{
+    const QImage image = star->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 220 && c.green() > 130 && c.green() < 180 && c.blue() < 60)
+                ++count;
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+class PhoneKitStatesTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The panel keeps 32 from each side up to 360 wide, and its button closes it.
+    void infoDialogFitsAndClosesWithItsButton_data()
+    {
+        QTest::addColumn<int>("rootWidth");
+        QTest::addColumn<int>("panelWidth");
+        QTest::newRow("phone") << 375 << 311;
+        QTest::newRow("desktop") << 1280 << 360;
+    }
+    void infoDialogFitsAndClosesWithItsButton()
+    {
+        QFETCH(int, rootWidth);
+        QFETCH(int, panelWidth);
+        ShellFixture f;
+        f.root->resize(rootWidth, 720);
+        f.show(new QLabel(QStringLiteral("Lessons")), QStringLiteral("/lessons"));
+        showLearnInfoDialog(QStringLiteral("Locked"), QStringLiteral("Finish the previous lesson first."),
+            KitIcon(IconName::lock), QColor::fromRgba(0xFFDC2626), QStringLiteral("OK"));
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        auto *dialog = f.root->findChild<LearnInfoDialog *>();
+        QVERIFY(dialog);
+        QCOMPARE(dialog->width(), panelWidth);
+        const QStringList texts = visibleTexts(dialog);
+        QVERIFY(texts.contains(QStringLiteral("Locked")));
+        QVERIFY(texts.contains(QStringLiteral("Finish the previous lesson first.")));
+        dialog->button()->click();
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+        QCOMPARE(f.nav->depth(), 1);
+    }
+
+    // Star n is filled up to the rating; every tap reports its star, the rating's own included.
+    void starPickerFillsAndReports_data()
+    {
+        QTest::addColumn<int>("rating");
+        QTest::addColumn<int>("filled");
+        QTest::newRow("none") << 0 << 0;
+        QTest::newRow("three") << 3 << 3;
+        QTest::newRow("above five") << 9 << 5;
+        QTest::newRow("negative") << -1 << 0;
+    }
+    void starPickerFillsAndReports()
+    {
+        QFETCH(int, rating);
+        QFETCH(int, filled);
+        QList<int> reported;
+        StarPicker picker(rating, [&reported](int n) { reported << n; });
+        picker.resize(320, 60);
+        picker.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&picker));
+        QCOMPARE(picker.stars().size(), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(amberPixels(picker.stars()[i]) > 20, i < filled);
+        QCOMPARE(picker.stars()[0]->accessibleName(), QStringLiteral("1 star"));
+        QCOMPARE(picker.stars()[4]->accessibleName(), QStringLiteral("5 stars"));
+        for (const int n : { 3, 3, 5, 1 })
+            QTest::mouseClick(picker.stars()[n - 1], Qt::LeftButton);
+        QCOMPARE(reported, QList<int>({ 3, 3, 5, 1 }));
+    }
+
+    // Only the trailing text is the link, and only when there is an action.
+    void sectionHeaderLinksItsTrailingText()
+    {
+        int taps = 0;
+        SectionHeader linked(QStringLiteral("Results"), QStringLiteral("Clear all"), [&taps] { ++taps; });
+        SectionHeader plain(QStringLiteral("Branches"), QStringLiteral("12"));
+        for (SectionHeader *header : { &linked, &plain }) {
+            header->resize(340, 30);
+            header->show();
+            QVERIFY(QTest::qWaitForWindowExposed(header));
+        }
+        QTest::mouseClick(&linked, Qt::LeftButton, {}, linked.trailingLabel()->geometry().center());
+        QCOMPARE(taps, 1);
+        QTest::mouseClick(&linked, Qt::LeftButton, {}, QPoint(10, 15));
+        QCOMPARE(taps, 1);
+        QCOMPARE(linked.trailingLabel()->cursor().shape(), Qt::PointingHandCursor);
+        QCOMPARE(plain.trailingLabel()->cursor().shape(), Qt::ArrowCursor);
+        QTest::mouseClick(&plain, Qt::LeftButton, {}, plain.trailingLabel()->geometry().center());
+    }
+
+    // Back pops the route the header is on, but never the first one.
+    void heroHeaderBackStopsAtTheFirstRoute()
+    {
+        ShellFixture f;
+        auto *first = new HeroHeader(QStringLiteral("My profile"), new QLabel(QStringLiteral("Body")), true);
+        f.show(first, QStringLiteral("/profile"));
+        QVERIFY(first->backButton());
+        first->backButton()->click();
+        QTest::qWait(50);
+        QCOMPARE(f.nav->currentPage(), first);
+        auto *second = new HeroHeader(QStringLiteral("Edit"), nullptr, true);
+        f.show(second, QStringLiteral("/edit"));
+        second->backButton()->click();
+        QTRY_COMPARE(f.nav->currentPage(), first);
+        QVERIFY(!HeroHeader(QStringLiteral("No back"), nullptr, false).backButton());
+    }
+
+    // A new selection fills in over 180 ms while the previous tab empties; the same index changes nothing.
+    void tabsFillTheNewSelectionGradually()
+    {
+        QList<int> taps;
+        LearnTabs tabs({ "All", "Quant", "Reasoning", "English" }, 1, [&taps](int i) { taps << i; });
+        tabs.resize(375, tabs.height());
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        const QColor navy = LearnColors::navy;
+        QCOMPARE(tabs.tabs()[1]->fill(), navy);
+        QCOMPARE(tabs.tabs()[1]->ink(), QColor(Qt::white));
+        QCOMPARE(tabs.tabs()[2]->fill().alpha(), 0);
+
+        tabs.setSelectedIndex(2);
+        QCOMPARE(tabs.fillAnimation()->duration(), 180);
+        QCOMPARE(tabs.fillAnimation()->state(), QAbstractAnimation::Running);
+        QVERIFY(tabs.tabs()[2]->fill().alpha() < 128);
+        QVERIFY(tabs.tabs()[1]->fill().alpha() > 128);
+        QTest::qWait(90);
+        QVERIFY(tabs.tabs()[2]->fill().alpha() > 0);
+        QTRY_COMPARE(tabs.fillAnimation()->state(), QAbstractAnimation::Stopped);
+        QCOMPARE(tabs.tabs()[2]->fill(), navy);
+        QCOMPARE(tabs.tabs()[2]->ink(), QColor(Qt::white));
+        QCOMPARE(tabs.tabs()[1]->fill().alpha(), 0);
+        QCOMPARE(tabs.tabs()[1]->ink(), AppColor::textSecondaryColor());
+
+        tabs.setSelectedIndex(2);
+        QCOMPARE(tabs.fillAnimation()->state(), QAbstractAnimation::Stopped);
+        QTest::mouseClick(tabs.tabs()[2], Qt::LeftButton);
+        QTest::mouseClick(tabs.tabs()[0], Qt::LeftButton);
+        QCOMPARE(taps, QList<int>({ 2, 0 }));
+
+        // An index that names no tab fills none.
+        tabs.setSelectedIndex(9);
+        QTRY_COMPARE(tabs.fillAnimation()->state(), QAbstractAnimation::Stopped);
+        for (KitPill *tab : tabs.tabs())
+            QCOMPARE(tab->fill().alpha(), 0);
+    }
+};
+
+KESTOVAR_TEST(PhoneKitStatesTest)
+#include "phone_kit_states_test.moc"
