@@ -377,6 +377,8 @@ void LiveChatScreen::_buildUi()
     m_listLayout->setSpacing(0);
     m_listLayout->addStretch(1);
     _scrollController->setWidget(m_listHost);
+    // The scroll area turns the background on; the screen's own shows through instead.
+    m_listHost->setAutoFillBackground(false);
     m_listArea->addWidget(_scrollController);
     m_column->addWidget(m_listArea, 1);
 
@@ -670,6 +672,15 @@ void LiveChatScreen::showEvent(QShowEvent *event)
     auto poll = _pollDocument();
 }
 
+void LiveChatScreen::paintEvent(QPaintEvent *)
+{
+    // On its own the screen is a whole page; embedded, the host's card shows through.
+    if (embedded)
+        return;
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColor::screenBackground(this));
+}
+
 void LiveChatScreen::hideEvent(QHideEvent *event)
 {
     QWidget::hideEvent(event);
@@ -839,6 +850,8 @@ void LiveChatScreen::_render(bool changed)
 
     if (changed) {
         const QDateTime now = Clock::instance().now();
+        const bool sameDay = now.date() == m_labelDay;
+        m_labelDay = now.date();
         // What is on screen stays when the conversation only grew at its end.
         bool prefix = m_items.size() <= m_messages.size();
         for (qsizetype i = 0; prefix && i < m_items.size(); ++i)
@@ -853,7 +866,10 @@ void LiveChatScreen::_render(bool changed)
         m_listHost->setUpdatesEnabled(false);
         for (qsizetype i = 0; i < m_messages.size(); ++i) {
             const LiveChatMessage &message = m_messages[i];
-            const QString label = message.timestamp ? _dayLabel(*message.timestamp, now) : QString();
+            // Labels depend on the day only: those already drawn today stay as they are.
+            const bool known = i < m_items.size() && sameDay && m_items[i].message.timestamp == message.timestamp;
+            const QString label = known ? m_items[i].dayLabel
+                                        : (message.timestamp ? _dayLabel(*message.timestamp, now) : QString());
             const bool wantDivider = message.timestamp
                 && (i == 0 || !m_messages[i - 1].timestamp || m_items[i - 1].dayLabel != label);
             if (i >= m_items.size()) {

@@ -68,6 +68,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     struct WriteContext;
@@ -131,6 +132,7 @@ private:
     };
     QList<LiveChatMessage> m_messages;
     QList<Item> m_items;
+    QDate m_labelDay;
     QSet<QString> m_markingSeen;
     LiveChatPresence m_presence;
 

@@ -123,6 +123,7 @@ void ChatBubble::setStatusIcon(QWidget *icon)
     }
     icon->setParent(this);
     m_statusIcon = icon;
+    m_cache.reset();
     icon->show();
     resizeEvent(nullptr);
     update();
@@ -139,22 +140,40 @@ int ChatBubble::_screenWidth() const
 
 ChatBubble::Geometry ChatBubble::_geometry(int width) const
 {
+    // A long list asks every bubble for its height on each layout pass: answer from the last reckoning.
+    const int screen = _screenWidth();
+    if (m_cache && m_cacheWidth == width && m_cacheScreen == screen)
+        return *m_cache;
+    m_cache = _reckon(width, screen);
+    m_cacheWidth = width;
+    m_cacheScreen = screen;
+    return *m_cache;
+}
+
+ChatBubble::Geometry ChatBubble::_reckon(int width, int screen) const
+{
     Geometry g;
     const int padH = scaled(kBubblePadH);
     const int padV = scaled(kBubblePadV);
-    const int maxBubble = std::min(width, maxBubbleWidth(_screenWidth()));
+    const int maxBubble = std::min(width, maxBubbleWidth(screen));
     const int maxInner = std::max(1, maxBubble - 2 * padH);
 
     int contentW = 0;
     int contentH = 0;
     if (m_content) {
-        const QSize hint = m_content->sizeHint();
+        QSize hint = m_content->sizeHint();
+        // A content of fixed size (a picture) asks for that size.
+        if (m_content->minimumWidth() > 0 && m_content->minimumWidth() == m_content->maximumWidth())
+            hint.setWidth(m_content->minimumWidth());
+        if (!hint.isValid())
+            hint = hint.expandedTo(m_content->minimumSize());
         contentW = std::clamp(hint.width(), 1, maxInner);
         if (m_content->hasHeightForWidth())
             contentH = m_content->heightForWidth(contentW);
+        else if (m_content->minimumHeight() > 0 && m_content->minimumHeight() == m_content->maximumHeight())
+            contentH = m_content->minimumHeight(); // a fixed size, such as a picture sized to its proportions
         else
-            contentH = m_content->sizePolicy().verticalPolicy() == QSizePolicy::Fixed ? m_content->height()
-                                                                                      : hint.height();
+            contentH = hint.height();
         if (contentH <= 0)
             contentH = hint.height();
     }
@@ -216,6 +235,7 @@ bool ChatBubble::event(QEvent *event)
 {
     // The content changed its size (a picture that loaded): place everything again.
     if (event->type() == QEvent::LayoutRequest) {
+        m_cache.reset();
         updateGeometry();
         resizeEvent(nullptr);
         update();

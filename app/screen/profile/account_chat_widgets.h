@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class DesktopLabel;
 class QPlainTextEdit;
@@ -68,7 +69,12 @@ private:
         int height = 0;
     };
     Geometry _geometry(int width) const;
+    Geometry _reckon(int width, int screenWidth) const;
     int _screenWidth() const;
+
+    mutable std::optional<Geometry> m_cache;
+    mutable int m_cacheWidth = -1;
+    mutable int m_cacheScreen = -1;
 
     bool m_mine;
     QPointer<QWidget> m_content;

@@ -10,6 +10,7 @@
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/profile/account_chat_widgets.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "platform/cloud/firestore_client.h"
 
@@ -43,6 +44,7 @@ class LiveChatGrabTest : public QObject
 private slots:
     // Skipped one function at a time: a skip in initTestCase would end the later classes of this
     // executable too.
+    void initTestCase() { AppFonts::load(); }
     void init()
     {
         if (grabFolder().isEmpty())
