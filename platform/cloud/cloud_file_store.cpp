@@ -58,8 +58,7 @@ QString FirebaseStorageConfig::emulatorHostFromEnvironment()
 FirebaseStorageClient::FirebaseStorageClient(FirebaseStorageConfig config)
     : m_config(std::move(config))
     , m_network(std::make_unique<QNetworkAccessManager>())
-{
-}
+{ }
 
 FirebaseStorageClient::~FirebaseStorageClient() = default;
 
@@ -75,7 +74,8 @@ QCoro::Task<QString> FirebaseStorageClient::upload(QString objectPath, QByteArra
         throw CloudError(CloudError::Kind::NotSetUp, QStringLiteral("The cloud file store is not set in this build."));
     if (objectPath.isEmpty() || objectPath.startsWith(QLatin1Char('/')) || objectPath.contains(QLatin1String("//"))
         || objectPath.split(QLatin1Char('/')).contains(QLatin1String("..")))
-        throw CloudError(CloudError::Kind::InvalidArgument, QStringLiteral("\"%1\" is not a valid object path.").arg(objectPath));
+        throw CloudError(
+            CloudError::Kind::InvalidArgument, QStringLiteral("\"%1\" is not a valid object path.").arg(objectPath));
 
     // The object's address: the whole path is one segment, its "/" encoded.
     const QString objectsUrl = baseUrl() + QStringLiteral("/v0/b/")
@@ -95,7 +95,8 @@ QCoro::Task<QString> FirebaseStorageClient::upload(QString objectPath, QByteArra
     CloudHttp::Reply reply = co_await std::move(sending);
     if (reply.status < 200 || reply.status > 299) {
         CloudError error = CloudHttp::errorFromReply(reply, identity);
-        qDebug().noquote() << QStringLiteral("[CloudFileStore] upload failed: HTTP %1 %2").arg(reply.status).arg(error.message());
+        qDebug().noquote()
+            << QStringLiteral("[CloudFileStore] upload failed: HTTP %1 %2").arg(reply.status).arg(error.message());
         throw error;
     }
     QString token = downloadTokenOf(reply.body);

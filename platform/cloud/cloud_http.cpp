@@ -2,6 +2,7 @@
 
 #include "platform/json/json_values.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
@@ -10,9 +11,9 @@
 #include <QScopeGuard>
 #include <QTimer>
 
-#include <QCoroSignal>
-
+#include <coroutine>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -62,6 +63,30 @@ bool isLoopbackHost(const QString &host)
     return !address.isNull() && address.isLoopback();
 }
 
+// Waits for the reply to finish, or to be deleted unfinished (its network manager went first, as when
+// the app's client is replaced): Qt sends no finished() then, and a plain wait on it would never end.
+struct ReplyEnd {
+    QNetworkReply *reply;
+
+    bool await_ready() const noexcept { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        auto resumed = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [waiting, resumed] {
+            if (!std::exchange(*resumed, true))
+                waiting.resume();
+        });
+        // Resumed from the event loop, not from inside the destructor that is deleting the reply.
+        QObject::connect(reply, &QObject::destroyed, QCoreApplication::instance(), [waiting, resumed] {
+            if (std::exchange(*resumed, true))
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    void await_resume() const noexcept { }
+};
+
 } // namespace
 
 CloudError::CloudError(Kind kind, const QString &message, int httpStatus, const QString &status)
@@ -70,8 +95,7 @@ CloudError::CloudError(Kind kind, const QString &message, int httpStatus, const 
     , m_httpStatus(httpStatus)
     , m_status(status)
     , m_message(message)
-{
-}
+{ }
 
 QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
     QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes, std::function<QString(QString)> redact)
@@ -110,8 +134,7 @@ QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QN
     QObject::connect(raw, &QNetworkReply::readyRead, raw,
         [state, raw, maxBodyBytes] { takeArrivedBytes(*state, raw, maxBodyBytes); });
 
-    if (!raw->isFinished())
-        co_await qCoro(raw, &QNetworkReply::finished);
+    co_await ReplyEnd { raw };
 
     if (!reply)
         throw CloudError(CloudError::Kind::Network, QStringLiteral("The request was cancelled."));

@@ -211,9 +211,8 @@ QCoro::Task<QByteArray> FirestoreClient::send(
     }
     if (reply.status < 200 || reply.status > 299) {
         CloudError error = CloudHttp::errorFromReply(reply, redact);
-        qDebug().noquote() << QStringLiteral("[Firestore] HTTP %1 %2: %3")
-                                  .arg(reply.status)
-                                  .arg(error.status(), error.message());
+        qDebug().noquote()
+            << QStringLiteral("[Firestore] HTTP %1 %2: %3").arg(reply.status).arg(error.status(), error.message());
         throw error;
     }
     co_return reply.body;
@@ -227,8 +226,8 @@ QCoro::Task<std::optional<FirestoreDocument>> FirestoreClient::getDocument(QStri
     const Json request { { "documents", Json::array({ toStdString(name) }) } };
     // Nothing of this client is touched after the wait: it may be gone by then.
     const QString prefix = name.left(name.size() - documentPath.size());
-    auto sending = send("POST", QStringLiteral(":batchGet"), QByteArray::fromStdString(dumpJson(request)),
-        kDocumentReplyBytes);
+    auto sending
+        = send("POST", QStringLiteral(":batchGet"), QByteArray::fromStdString(dumpJson(request)), kDocumentReplyBytes);
     const QByteArray body = co_await std::move(sending);
     auto parse = [body, prefix]() -> std::optional<FirestoreDocument> {
         const Json reply = parseReply(body);
@@ -271,7 +270,8 @@ QCoro::Task<> FirestoreClient::commit(FirestoreWriteBatch batch)
     Json writes = Json::array();
     for (const FirestoreWriteBatch::Write &write : batch.m_writes) {
         FirestoreCodec::SplitFields split = FirestoreCodec::splitForWrite(write.fields);
-        Json entry { { "update", Json { { "name", toStdString(documentName(write.path)) }, { "fields", split.fields } } } };
+        Json entry { { "update",
+            Json { { "name", toStdString(documentName(write.path)) }, { "fields", split.fields } } } };
         if (write.merge) {
             Json paths = Json::array();
             for (const QString &path : std::as_const(split.maskPaths))

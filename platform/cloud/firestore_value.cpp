@@ -105,7 +105,8 @@ void splitInto(const QVariantMap &map, const QString &prefix, Json &fields, Fire
                 splitInto(inner, path, innerFields, out);
                 // A map of server values only: the transforms create it.
                 if (!innerFields.empty())
-                    fields[toStdString(it.key())] = Json { { "mapValue", Json { { "fields", std::move(innerFields) } } } };
+                    fields[toStdString(it.key())]
+                        = Json { { "mapValue", Json { { "fields", std::move(innerFields) } } } };
                 continue;
             }
         }
@@ -188,7 +189,8 @@ Json FirestoreCodec::encodeValue(const QVariant &value)
     case QMetaType::QByteArray:
         return Json { { "bytesValue", value.toByteArray().toBase64().toStdString() } };
     default:
-        throw invalid(QStringLiteral("A value of type %1 cannot be stored.").arg(QString::fromLatin1(value.typeName())));
+        throw invalid(
+            QStringLiteral("A value of type %1 cannot be stored.").arg(QString::fromLatin1(value.typeName())));
     }
 }
 

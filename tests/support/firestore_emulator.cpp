@@ -20,6 +20,7 @@
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -76,18 +77,28 @@ QString FirestoreEmulator::problem()
     return g_problem;
 }
 
+QString FirestoreEmulator::skipLine()
+{
+    static bool told = false;
+    if (std::exchange(told, true))
+        return QStringLiteral("Firestore emulator not installed (see the first skip)");
+    return g_problem;
+}
+
 FirestoreEmulator *FirestoreEmulator::shared()
 {
     if (g_tried)
         return g_emulator.get();
     g_tried = true;
     if (!isInstalled()) {
-        g_problem = QStringLiteral("Firestore emulator not installed (%1, java): emulator tests skipped").arg(jarPath());
+        g_problem
+            = QStringLiteral("Firestore emulator not installed (%1, java): emulator tests skipped").arg(jarPath());
         return nullptr;
     }
     std::unique_ptr<FirestoreEmulator> emulator(new FirestoreEmulator);
     QString problem;
     if (!emulator->start(&problem)) {
+        emulator->m_logPath.clear(); // kept for a look
         g_problem = QStringLiteral("Firestore emulator did not start: ") + problem;
         return nullptr;
     }
@@ -128,7 +139,8 @@ bool FirestoreEmulator::start(QString *problem)
         std::vector<const char *> argv { java.constData(), "-Duser.language=en", "-Xmx512m", "-cp", jar.constData(),
             "com.google.cloud.datastore.emulator.firestore.CloudFirestore", hostArg.constData(), portArg.constData(),
             projectArg.constData(), nullptr };
-        const int logFd = ::open(QFile::encodeName(m_logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        const int logFd
+            = ::open(QFile::encodeName(m_logPath).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         const pid_t parent = ::getpid();
 
         const pid_t pid = ::fork();
@@ -174,18 +186,16 @@ bool FirestoreEmulator::start(QString *problem)
         }
         if (!exited) {
             stop();
-            *problem = QStringLiteral("no answer on %1 within %2 s (log: %3)").arg(m_host).arg(kStartLimitMs / 1000).arg(m_logPath);
+            *problem = QStringLiteral("no answer on %1 within %2 s (log: %3)")
+                           .arg(m_host)
+                           .arg(kStartLimitMs / 1000)
+                           .arg(m_logPath);
             return false;
         }
         // Most likely the port was taken between the probe and the start: try another one.
         *problem = QStringLiteral("the emulator exited at start (log: %1)").arg(m_logPath);
     }
     return false;
-}
-
-FirestoreEmulator::~FirestoreEmulator()
-{
-    stop();
 }
 
 void FirestoreEmulator::stop()
@@ -209,6 +219,14 @@ void FirestoreEmulator::stop()
     ::waitpid(pid, nullptr, 0);
 }
 
+FirestoreEmulator::~FirestoreEmulator()
+{
+    stop();
+    // The log is kept only when the emulator failed to start (its path is in the problem line).
+    if (!m_logPath.isEmpty())
+        QFile::remove(m_logPath);
+}
+
 FirestoreConfig FirestoreEmulator::config() const
 {
     FirestoreConfig config;
@@ -224,8 +242,8 @@ void FirestoreEmulator::installClient() const
 
 bool FirestoreEmulator::clear() const
 {
-    const RawReply reply = request("DELETE",
-        QStringLiteral("/emulator/v1/projects/%1/databases/(default)/documents").arg(m_projectId));
+    const RawReply reply
+        = request("DELETE", QStringLiteral("/emulator/v1/projects/%1/databases/(default)/documents").arg(m_projectId));
     if (reply.status != 200) {
         qWarning().noquote() << "[FirestoreEmulator] clearing failed: HTTP" << reply.status << reply.body.left(200);
         return false;
@@ -233,7 +251,8 @@ bool FirestoreEmulator::clear() const
     return true;
 }
 
-FirestoreEmulator::RawReply FirestoreEmulator::request(const QByteArray &verb, const QString &path, const QByteArray &body) const
+FirestoreEmulator::RawReply FirestoreEmulator::request(
+    const QByteArray &verb, const QString &path, const QByteArray &body) const
 {
     // Blocking on purpose: set-up and clearing must not run the event loop of the test under way.
     const int colon = m_host.lastIndexOf(QLatin1Char(':'));
@@ -246,9 +265,31 @@ FirestoreEmulator::RawReply FirestoreEmulator::request(const QByteArray &verb, c
     if (!body.isEmpty() || verb == "POST" || verb == "PATCH")
         head += "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     socket.write(head + "\r\n" + body);
+    // The emulator keeps connections open, so the reply ends where its length or last chunk says.
     QByteArray reply;
     QDeadlineTimer deadline(20000);
-    while (!deadline.hasExpired()) {
+    qsizetype headEnd = -1;
+    qsizetype contentLength = -1;
+    bool chunked = false;
+    const auto complete = [&] {
+        if (headEnd < 0) {
+            headEnd = reply.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return false;
+            for (const QByteArray &line : reply.left(headEnd).split('\n')) {
+                const QByteArray lower = line.trimmed().toLower();
+                if (lower.startsWith("content-length:"))
+                    contentLength = lower.mid(15).trimmed().toLongLong();
+                else if (lower.startsWith("transfer-encoding:") && lower.contains("chunked"))
+                    chunked = true;
+            }
+        }
+        const qsizetype bodySize = reply.size() - headEnd - 4;
+        if (chunked)
+            return reply.endsWith("\r\n0\r\n\r\n") || (bodySize == 5 && reply.endsWith("0\r\n\r\n"));
+        return contentLength >= 0 && bodySize >= contentLength;
+    };
+    while (!deadline.hasExpired() && !complete()) {
         if (socket.bytesAvailable() == 0 && !socket.waitForReadyRead(200)) {
             if (socket.state() != QAbstractSocket::ConnectedState)
                 break;
@@ -256,22 +297,20 @@ FirestoreEmulator::RawReply FirestoreEmulator::request(const QByteArray &verb, c
         }
         reply += socket.readAll();
     }
-    reply += socket.readAll();
-    const int headEnd = reply.indexOf("\r\n\r\n");
     if (!reply.startsWith("HTTP/1.") || headEnd < 0)
         return {};
     RawReply result;
     result.status = reply.mid(9, 3).toInt();
     QByteArray payload = reply.mid(headEnd + 4);
-    if (reply.left(headEnd).toLower().contains("transfer-encoding: chunked")) {
+    if (chunked) {
         QByteArray joined;
-        int at = 0;
+        qsizetype at = 0;
         while (at < payload.size()) {
-            const int lineEnd = payload.indexOf("\r\n", at);
+            const qsizetype lineEnd = payload.indexOf("\r\n", at);
             if (lineEnd < 0)
                 break;
             bool ok = false;
-            const int size = payload.mid(at, lineEnd - at).trimmed().toInt(&ok, 16);
+            const qsizetype size = payload.mid(at, lineEnd - at).trimmed().toLongLong(&ok, 16);
             if (!ok || size == 0)
                 break;
             joined += payload.mid(lineEnd + 2, size);

@@ -9,9 +9,16 @@
 // other's documents even when they share one emulator (KESTOVAR_TEST_FIRESTORE_EMULATOR_HOST).
 //
 // Typical use, in a test class:
-//   void initTestCase() { KESTOVAR_REQUIRE_FIRESTORE_EMULATOR(); }   // one QSKIP line when missing
-//   void init() { QVERIFY(FirestoreEmulator::shared()->clear()); FirestoreEmulator::shared()->installClient(); }
+//   void init()
+//   {
+//       KESTOVAR_REQUIRE_FIRESTORE_EMULATOR(); // skips the test when the emulator is not installed
+//       QVERIFY(FirestoreEmulator::shared()->clear());
+//       FirestoreEmulator::shared()->installClient();
+//   }
 //   void cleanup() { FirestoreClient::install(nullptr); }
+// In a data-driven test, also at the top of its _data function (one skip instead of one per row).
+// Skip in init(), not in initTestCase(): with Qt 6.4 a class skipped in initTestCase() leaves every
+// class that runs after it in the same executable silently unrun.
 //
 // KESTOVAR_TEST_FIRESTORE_EMULATOR_HOST=127.0.0.1:<port> uses an emulator that is already running
 // instead of starting one. KESTOVAR_FIRESTORE_EMULATOR_DIR names the folder holding
@@ -34,6 +41,8 @@ public:
     static bool isInstalled();
     // Why shared() answered nullptr, as one line.
     static QString problem();
+    // The text of a skip: problem() the first time, a short reference to it afterwards.
+    static QString skipLine();
 
     ~FirestoreEmulator();
     FirestoreEmulator(const FirestoreEmulator &) = delete;
@@ -69,11 +78,13 @@ private:
     QString m_logPath;
 };
 
-#define KESTOVAR_REQUIRE_FIRESTORE_EMULATOR()                                                                \
-    do {                                                                                                     \
-        if (!FirestoreEmulator::shared()) {                                                                  \
-            if (!FirestoreEmulator::isInstalled())                                                           \
-                QSKIP(qPrintable(FirestoreEmulator::problem()));                                             \
-            QFAIL(qPrintable(FirestoreEmulator::problem()));                                                 \
-        }                                                                                                    \
+// In init(): skips the test when the emulator is not installed (the first skip of the executable
+// names what is missing), fails it when the emulator is installed but does not start.
+#define KESTOVAR_REQUIRE_FIRESTORE_EMULATOR()                                                                          \
+    do {                                                                                                               \
+        if (!FirestoreEmulator::shared()) {                                                                            \
+            if (!FirestoreEmulator::isInstalled())                                                                     \
+                QSKIP(qPrintable(FirestoreEmulator::skipLine()));                                                      \
+            QFAIL(qPrintable(FirestoreEmulator::problem()));                                                           \
+        }                                                                                                              \
     } while (false)

@@ -33,7 +33,8 @@ const QStringList &cannedReplies()
 
 RouteResponse storageError(int status, const QString &message)
 {
-    return RouteResponse::json(Json { { "error", Json { { "code", status }, { "message", toStdString(message) } } } }, status);
+    return RouteResponse::json(
+        Json { { "error", Json { { "code", status }, { "message", toStdString(message) } } } }, status);
 }
 
 } // namespace
@@ -53,7 +54,8 @@ RouteResponse SampleFileStore::upload(const RouteRequest &request)
         return storageError(404, QStringLiteral("Not found."));
     const QString bucket = parts[3];
     const QString name = request.queryItem(QStringLiteral("name"));
-    if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.split(QLatin1Char('/')).contains(QLatin1String("..")))
+    if (name.isEmpty() || name.startsWith(QLatin1Char('/'))
+        || name.split(QLatin1Char('/')).contains(QLatin1String("..")))
         return storageError(400, QStringLiteral("Invalid object name."));
     if (request.body.size() > kMaxObjectBytes)
         return storageError(413, QStringLiteral("The object is too large."));
@@ -131,8 +133,9 @@ QCoro::Task<> answerChat(FirestoreClient *database, FirestoreDocument chat, QStr
         FirestoreWriteBatch answer;
         answer.set(chatPath + QStringLiteral("/messages/") + FirestoreClient::newDocumentId(),
             { { "type", "text" }, { "text", reply }, { "sender", "admin" }, { "status", "sent" },
-                { "timestamp", FirestoreFieldValue::serverTimestamp() }, { "delivered_at", QVariant::fromValue(nullptr) },
-                { "seen_at", QVariant::fromValue(nullptr) }, { "read", false } });
+                { "timestamp", FirestoreFieldValue::serverTimestamp() },
+                { "delivered_at", QVariant::fromValue(nullptr) }, { "seen_at", QVariant::fromValue(nullptr) },
+                { "read", false } });
         answer.merge(chatPath,
             { { "last_message", reply }, { "last_sender", "admin" },
                 { "last_message_at", FirestoreFieldValue::serverTimestamp() },
@@ -184,7 +187,8 @@ void SampleAcademyChat::poll()
                     || self->m_answering.contains(chat.path))
                     continue;
                 self->m_answering.insert(chat.path);
-                const bool picture = chat.fields.value(QStringLiteral("last_message")).toString() == QLatin1String("Image");
+                const bool picture
+                    = chat.fields.value(QStringLiteral("last_message")).toString() == QLatin1String("Image");
                 const QString reply = picture
                     ? QStringLiteral("Thanks, we received your picture. We will check it and get back to you.")
                     : cannedReplies().at(self->m_replies++ % cannedReplies().size());

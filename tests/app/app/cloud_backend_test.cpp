@@ -40,10 +40,18 @@ private slots:
         QTest::addColumn<QString>("projectId");
         QTest::addColumn<QString>("bucket");
         QTest::addColumn<QByteArray>("emulator");
-        QTest::newRow("no project") << "AIzaKey" << "" << "b.appspot.com" << QByteArray();
-        QTest::newRow("no key, no emulator") << "" << "p" << "b.appspot.com" << QByteArray();
-        QTest::newRow("no key, emulator elsewhere") << "" << "p" << "b.appspot.com" << QByteArray("10.1.1.1:8080");
-        QTest::newRow("no bucket") << "AIzaKey" << "p" << "" << QByteArray();
+        QTest::newRow("no project") << "AIzaKey"
+                                    << ""
+                                    << "b.appspot.com" << QByteArray();
+        QTest::newRow("no key, no emulator") << ""
+                                             << "p"
+                                             << "b.appspot.com" << QByteArray();
+        QTest::newRow("no key, emulator elsewhere") << ""
+                                                    << "p"
+                                                    << "b.appspot.com" << QByteArray("10.1.1.1:8080");
+        QTest::newRow("no bucket") << "AIzaKey"
+                                   << "p"
+                                   << "" << QByteArray();
     }
     void missingSettingsLeaveNoClient()
     {
@@ -53,7 +61,8 @@ private slots:
         QFETCH(QByteArray, emulator);
         if (!emulator.isEmpty())
             qputenv("KESTOVAR_FIRESTORE_EMULATOR_HOST", emulator);
-        QVERIFY_THROWS_EXCEPTION(CloudError, finishOrThrow(CloudBackend::initializeApp(options(apiKey, projectId, bucket))));
+        QVERIFY_THROWS_EXCEPTION(
+            CloudError, finishOrThrow(CloudBackend::initializeApp(options(apiKey, projectId, bucket))));
         QVERIFY(!CloudBackend::hasApp());
         QVERIFY(!CloudBackend::setupError().isEmpty());
         QVERIFY(!FirestoreClient::instance());
@@ -67,10 +76,11 @@ private slots:
         qputenv("KESTOVAR_STORAGE_EMULATOR_HOST", "127.0.0.1:8787");
         QStringList log;
         g_log = &log;
-        const QtMessageHandler previous
-            = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) { *g_log << text; });
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &text) { *g_log << text; });
         const QString key = QStringLiteral("AIzaSyKEY-for-the-log-check-0123456789");
-        auto init = CloudBackend::initializeApp(options(key, QStringLiteral("kestovar-dev"), QStringLiteral("dev.appspot.com")));
+        auto init = CloudBackend::initializeApp(
+            options(key, QStringLiteral("kestovar-dev"), QStringLiteral("dev.appspot.com")));
         finishOrThrow(std::move(init));
         qInstallMessageHandler(previous);
 
