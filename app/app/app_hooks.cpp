@@ -13,6 +13,7 @@
 #include "app/restapi/notice_sink.h"
 #include "app/restapi/request_observer.h"
 #include "app/restapi/token_source.h"
+#include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/home/home_stand_in.h"

@@ -27,7 +27,7 @@
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/shell/shell_widgets.h"
 #include "app/desktop/update/desktop_update_panels.h"
-#include "app/screen/messaging/messaging_stand_in.h"
+#include "app/screen/chat/live_chat_screen.h"
 #include "app/services/app_analytics_service.h"
 #include "app/services/secure_storage_service.h"
 #include "app/widget/kit/label.h"

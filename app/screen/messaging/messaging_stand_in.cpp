@@ -6,11 +6,6 @@ ChatScreen::ChatScreen(bool isEmbedded, std::function<void()> refresh, QWidget *
     , onUnreadRefresh(std::move(refresh))
 { }
 
-LiveChatScreen::LiveChatScreen(bool isEmbedded, QWidget *parent)
-    : ScreenStandIn(QStringLiteral("LiveChatScreen"), isEmbedded ? QString() : QStringLiteral("Admin support"), parent)
-    , embedded(isEmbedded)
-{ }
-
 DoubtThreadScreen::DoubtThreadScreen(qint64 reference, QString type, QString threadTitle, QWidget *parent)
     : ScreenStandIn(QStringLiteral("DoubtThreadScreen"), QStringLiteral("%1: %2").arg(type, threadTitle), parent)
     , refId(reference)

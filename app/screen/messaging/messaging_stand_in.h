@@ -14,15 +14,6 @@ public:
     const std::function<void()> onUnreadRefresh;
 };
 
-// Live chat with the academy's staff.
-class LiveChatScreen : public ScreenStandIn
-{
-    Q_OBJECT
-public:
-    explicit LiveChatScreen(bool embedded = false, QWidget *parent = nullptr);
-    const bool embedded;
-};
-
 // One doubt thread.
 class DoubtThreadScreen : public ScreenStandIn
 {
