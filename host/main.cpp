@@ -10,6 +10,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #ifdef Q_OS_UNIX
 #include <sys/socket.h>
@@ -51,6 +53,52 @@ void closeOnTerminationSignals(QWidget *window)
 }
 #endif
 
+long long wallClockNs()
+{
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count());
+}
+
+// For start-up measurements only (KESTOVAR_PROBE_PAINT=<class name>): prints "painted-ns <time>"
+// once a widget of that class, or one inside it, has been painted in the shown window.
+class FirstPaintProbe : public QObject
+{
+public:
+    FirstPaintProbe(QByteArray className, std::function<void()> then)
+        : m_className(std::move(className))
+        , m_then(std::move(then))
+    { }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (m_seen || event->type() != QEvent::Paint || !watched->isWidgetType())
+            return false;
+        const auto *widget = static_cast<QWidget *>(watched);
+        if (!widget->window()->isVisible())
+            return false;
+        for (const QObject *object = widget; object; object = object->parent()) {
+            if (object->metaObject()->className() == m_className) {
+                m_seen = true;
+                // After this paint and the rest of its frame are done.
+                QTimer::singleShot(0, this, [this] {
+                    std::printf("painted-ns %lld\n", wallClockNs());
+                    std::fflush(stdout);
+                    if (m_then)
+                        m_then();
+                });
+                break;
+            }
+        }
+        return false;
+    }
+
+private:
+    QByteArray m_className;
+    std::function<void()> m_then;
+    bool m_seen = false;
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,7 +133,14 @@ int main(int argc, char **argv)
 #endif
 
     // For start-up measurements: close the window as a user would once the first frame is shown.
-    if (qEnvironmentVariableIsSet("KESTOVAR_EXIT_AFTER_FIRST_FRAME")) {
+    std::unique_ptr<FirstPaintProbe> paintProbe;
+    if (const QByteArray probed = qgetenv("KESTOVAR_PROBE_PAINT"); !probed.isEmpty()) {
+        std::function<void()> then;
+        if (qEnvironmentVariableIsSet("KESTOVAR_EXIT_AFTER_FIRST_FRAME"))
+            then = [&window] { window.close(); };
+        paintProbe = std::make_unique<FirstPaintProbe>(probed, std::move(then));
+        application.installEventFilter(paintProbe.get());
+    } else if (qEnvironmentVariableIsSet("KESTOVAR_EXIT_AFTER_FIRST_FRAME")) {
         QObject::connect(&window, &AppWindow::firstFrameShown, &window, [&window] {
             // Wall-clock time of the first frame, for the start-up benchmark to subtract its start.
             std::printf("first-frame-ns %lld\n",
@@ -98,6 +153,7 @@ int main(int argc, char **argv)
     }
 
     application.exec();
+    paintProbe.reset();
     native::uninitializeCom();
     return 0;
 }

@@ -51,7 +51,7 @@ void pruneCache(Preferences &preferences)
         byAge.append({ cachedAtOf(preferences.getString(key).value_or(QString())), key });
     std::sort(byAge.begin(), byAge.end());
     for (qsizetype i = 0; i < byAge.size() - kCacheEntriesAfterPrune; ++i)
-        preferences.remove(byAge.at(i).second);
+        preferences.removeInBackground(byAge.at(i).second);
 }
 
 } // namespace
@@ -118,8 +118,10 @@ void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
         Json entry = Json::object();
         entry["cached_at"] = Clock::instance().nowMs();
         entry["data"] = std::move(data);
+        // A stored reply can be megabytes: the store writes it to disk on its own thread, while
+        // reads see it at once. Losing it in a crash costs one request.
         Preferences &preferences = Preferences::instance();
-        preferences.setString(kCachePrefix + key, toQString(dumpJson(entry)));
+        preferences.setStringInBackground(kCachePrefix + key, toQString(dumpJson(entry)));
         pruneCache(preferences);
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Cache write failed: ") + QString::fromUtf8(error.what()));

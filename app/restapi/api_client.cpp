@@ -4,6 +4,7 @@
 #include "app/restapi/request_observer.h"
 #include "app/restapi/rest_log.h"
 #include "platform/async/clock.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json_values.h"
 
 #include <QNetworkAccessManager>
@@ -11,6 +12,9 @@
 #include <QUrl>
 
 namespace {
+
+// Bodies larger than this are decoded on a pool thread: parsing them takes tens of milliseconds.
+constexpr qsizetype kOffThreadParseBytes = 256 * 1024;
 
 bool hasLineBreak(const QString &text)
 {
@@ -124,7 +128,18 @@ QCoro::Task<ApiEnvelope> ApiClient::handleResponse(Reply reply, std::optional<QS
         restLog("ApiClient", QStringLiteral("Handle Response Error: body over %1 bytes").arg(kMaxBodyBytes));
         co_return _unreadableReplyPayload();
     }
-    ReplyEnvelope result = envelopeFromReply(reply.status, reply.reasonPhrase, reply.contentType, reply.body);
+    ReplyEnvelope result;
+    if (reply.body.size() > kOffThreadParseBytes) {
+        // A pool thread decodes it while the window keeps drawing. The reply is this call's own, so
+        // the worker shares nothing with the caller.
+        auto decode = [reply = std::move(reply)] {
+            return envelopeFromReply(reply.status, reply.reasonPhrase, reply.contentType, reply.body);
+        };
+        QCoro::Task<ReplyEnvelope> decoding = runOffThread(std::move(decode));
+        result = co_await std::move(decoding);
+    } else {
+        result = envelopeFromReply(reply.status, reply.reasonPhrase, reply.contentType, reply.body);
+    }
     if (result.sessionCheck && isTerminalSessionPayload(result.envelope)) {
         auto resolving = _resolveSessionPayload(std::move(result.envelope), requestBearerToken);
         ApiEnvelope resolved = co_await std::move(resolving);

@@ -1,5 +1,7 @@
-// The yardstick for the program's start-up: a bare Qt Widgets program that shows one empty window of
-// the same size and quits once it is on screen.
+// The yardstick for the program's start-up: a bare Qt Widgets program with the same GL attribute
+// the program sets (shared GL contexts, which the web view needs) that shows one empty window of the
+// same size. It prints "painted-ns <wall-clock ns>" once its first frame is painted and, with
+// KESTOVAR_EXIT_AFTER_FIRST_FRAME set, then quits; otherwise it stays open (for its memory at idle).
 
 #include <QApplication>
 #include <QTimer>
@@ -8,19 +10,43 @@
 #include <chrono>
 #include <cstdio>
 
+namespace {
+
+class BareWindow : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QWidget::paintEvent(event);
+        if (m_painted)
+            return;
+        m_painted = true;
+        // After this paint and the rest of its frame are done, as the program's probe does.
+        QTimer::singleShot(0, this, [this] {
+            std::printf("painted-ns %lld\n",
+                static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                    std::chrono::system_clock::now().time_since_epoch())
+                                           .count()));
+            std::fflush(stdout);
+            if (qEnvironmentVariableIsSet("KESTOVAR_EXIT_AFTER_FIRST_FRAME"))
+                close();
+        });
+    }
+
+private:
+    bool m_painted = false;
+};
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
-    QWidget window;
+    BareWindow window;
     window.setWindowTitle(QStringLiteral("Kestovar Training Academy"));
     window.setGeometry(10, 10, 1280, 720);
+    window.setAutoFillBackground(true);
     window.show();
-    (void)window.grab();
-    std::printf("first-frame-ns %lld\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
-                        .count()));
-    std::fflush(stdout);
-    QTimer::singleShot(0, &window, [&window] { window.close(); });
     return application.exec();
 }

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QCoreApplication>
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -16,6 +17,10 @@
 #include <QVariant>
 
 #include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -39,6 +44,113 @@ QString nextConnectionName()
 }
 
 } // namespace
+
+// Writes changes handed over by the GUI thread through a connection of its own, one at a time in
+// the order they came. Started on the first background change (nothing at start-up).
+class BackgroundWriter
+{
+public:
+    struct Job {
+        QString key;
+        std::optional<QString> value; // none: remove
+    };
+
+    BackgroundWriter(const QString &path, const QString &connectionName, int busyWaitMs)
+        : m_path(path)
+        , m_connectionName(connectionName)
+        , m_busyWaitMs(busyWaitMs)
+        , m_thread([this] { run(); })
+    { }
+
+    ~BackgroundWriter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_thread.join(); // after the last job
+    }
+
+    void push(Job job)
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_jobs.push_back(std::move(job));
+        }
+        m_wake.notify_one();
+    }
+
+    void waitUntilIdle()
+    {
+        std::unique_lock lock(m_mutex);
+        m_idle.wait(lock, [this] { return m_jobs.empty() && !m_busy; });
+    }
+
+private:
+    void run()
+    {
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+            database.setDatabaseName(m_path);
+            database.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_busyWaitMs));
+            bool open = database.open();
+            QSqlQuery write(database);
+            QSqlQuery remove(database);
+            if (open) {
+                QSqlQuery pragma(database);
+                open = pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"))
+                    && write.prepare(QStringLiteral("INSERT OR REPLACE INTO prefs (key, type, value) VALUES (?, ?, ?)"))
+                    && remove.prepare(QStringLiteral("DELETE FROM prefs WHERE key = ?"));
+            }
+            if (!open)
+                qDebug().noquote() << "[Preferences] background writer unavailable:" << database.lastError().text();
+            while (true) {
+                std::unique_lock lock(m_mutex);
+                m_wake.wait(lock, [this] { return m_stop || !m_jobs.empty(); });
+                if (m_jobs.empty())
+                    break; // stopped, nothing left
+                Job job = std::move(m_jobs.front());
+                m_jobs.pop_front();
+                m_busy = true;
+                lock.unlock();
+                if (open) {
+                    QSqlQuery &query = job.value ? write : remove;
+                    query.bindValue(0, job.key);
+                    if (job.value) {
+                        query.bindValue(1, static_cast<int>(ValueType::String));
+                        query.bindValue(2, *job.value);
+                    }
+                    // The value stays in memory for this run either way.
+                    if (!query.exec())
+                        qDebug().noquote() << "[Preferences] background write failed:" << query.lastError().text();
+                    query.finish();
+                }
+                lock.lock();
+                m_busy = false;
+                if (m_jobs.empty())
+                    m_idle.notify_all();
+            }
+            write = QSqlQuery();
+            remove = QSqlQuery();
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName);
+        std::lock_guard lock(m_mutex);
+        m_idle.notify_all();
+    }
+
+    const QString m_path;
+    const QString m_connectionName;
+    const int m_busyWaitMs;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_idle;
+    std::deque<Job> m_jobs;
+    bool m_busy = false;
+    bool m_stop = false;
+    std::thread m_thread; // last: starts once the members above exist
+};
 
 struct Preferences::Private {
     QString path;
@@ -73,6 +185,26 @@ struct Preferences::Private {
             cache.insert(query.value(0).toString(),
                 Entry { static_cast<ValueType>(query.value(1).toInt()), small ? query.value(2) : QVariant(), small });
         }
+    }
+
+    std::unique_ptr<BackgroundWriter> writer;
+    // Writes the queued background changes before the program ends.
+    QObject quitGuard;
+
+    BackgroundWriter &backgroundWriter()
+    {
+        if (!writer) {
+            writer = std::make_unique<BackgroundWriter>(path, connectionName + QStringLiteral("_writer"), busyWaitMs);
+            if (auto *application = QCoreApplication::instance())
+                QObject::connect(application, &QCoreApplication::aboutToQuit, &quitGuard, [this] { flushWriter(); });
+        }
+        return *writer;
+    }
+
+    void flushWriter()
+    {
+        if (writer)
+            writer->waitUntilIdle();
     }
 
     // Kept open and prepared once: looking the connection up and preparing per call costs more
@@ -234,6 +366,8 @@ struct Preferences::Private {
     {
         if (!persistent)
             return true;
+        // Background changes asked for earlier reach the file first.
+        flushWriter();
         if (database.transaction()) {
             const bool done = run() && database.commit();
             if (done)
@@ -305,6 +439,7 @@ Preferences::Preferences(const QString &databasePath, std::chrono::milliseconds 
 
 Preferences::~Preferences()
 {
+    d->writer.reset(); // writes what is queued, then closes its connection
     d->closeConnection();
 }
 
@@ -382,6 +517,26 @@ bool Preferences::setStringList(const QString &key, const QStringList &value)
 {
     const QByteArray text = QJsonDocument(QJsonArray::fromStringList(value)).toJson(QJsonDocument::Compact);
     return d->write(key, ValueType::StringList, QVariant(QString::fromUtf8(text)));
+}
+
+void Preferences::setStringInBackground(const QString &key, const QString &value)
+{
+    const QString text = value.isNull() ? QString(QLatin1String("")) : value;
+    d->cache.insert(key, Private::Entry { ValueType::String, QVariant(text), true });
+    if (d->persistent)
+        d->backgroundWriter().push({ key, text });
+}
+
+void Preferences::removeInBackground(const QString &key)
+{
+    d->cache.remove(key);
+    if (d->persistent)
+        d->backgroundWriter().push({ key, std::nullopt });
+}
+
+void Preferences::flushBackgroundWrites()
+{
+    d->flushWriter();
 }
 
 bool Preferences::contains(const QString &key) const

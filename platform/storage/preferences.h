@@ -37,6 +37,15 @@ public:
     bool setString(const QString &key, const QString &value);
     bool setStringList(const QString &key, const QStringList &value);
 
+    // For large values whose loss in a crash costs nothing (cached replies): the store takes the
+    // value, or the removal, at once, so every read sees it, and writes it to the file on a writer
+    // thread of its own, in the order asked. Any other change first waits for those writes, so the
+    // file always goes through the changes in the order they were made.
+    void setStringInBackground(const QString &key, const QString &value);
+    void removeInBackground(const QString &key);
+    // Waits until every background write is in the file.
+    void flushBackgroundWrites();
+
     bool contains(const QString &key) const;
     bool remove(const QString &key);
     // Keys that start with prefix (all keys for an empty prefix), in no particular order.

@@ -240,6 +240,45 @@ private slots:
         QVERIFY(!log.contains(QLatin1String("Http.Get Headers")));
     }
 
+    // Replies past the size decoded on a pool thread (256 KB) come out as the same envelopes as the
+    // pure step makes of them: order kept, secrets gone, errors shaped alike.
+    void largeRepliesDecodeLikeSmallOnes_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("body");
+        std::string lessons;
+        for (int i = 0; lessons.size() <= 300000; ++i)
+            lessons += (i ? "," : "") + std::string("{\"z\":1,\"title\":\"Lesson ") + std::to_string(i)
+                + "\",\"a\":[1,2.0]}";
+        const QByteArray list = QByteArray::fromStdString("[" + lessons + "]");
+        QTest::newRow("object") << 200
+                                << R"({"status":true,"rozarpay_secret":"s","data":{"firebase_server_key":"k","list":)"
+                + list + "}}";
+        QTest::newRow("list") << 200 << list;
+        QTest::newRow("error object") << 422 << R"({"message":{"email":["taken"]},"data":)" + list + "}";
+        QTest::newRow("not JSON") << 500 << "<html>" + list + "</html>";
+    }
+    void largeRepliesDecodeLikeSmallOnes()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        QVERIFY(body.size() > 256 * 1024);
+        RestFixture f;
+        f.backend.on("GET", "/api/large", FakeResponse::text(body, status, "application/json"));
+        f.backend.onJson("GET", "/api/small", fromText(R"({"status":true,"status_code":200,"data":"small"})"));
+        // Both at once: each caller gets its own reply, whichever is decoded first.
+        std::optional<ApiEnvelope> large;
+        std::optional<ApiEnvelope> small;
+        auto largeTask = storeResult(ApiClient::getData(f.backend.url("/api/large")), &large);
+        auto smallTask = storeResult(ApiClient::getData(f.backend.url("/api/small")), &small);
+        QTRY_VERIFY_WITH_TIMEOUT(large && small, 20000);
+        QCOMPARE((*small)["data"].dump(), std::string(R"("small")"));
+        const ApiEnvelope expected = ApiClient::envelopeFromReply(status, "", "application/json", body).envelope;
+        QCOMPARE(large->dump(), expected.dump());
+        QVERIFY(large->dump().find("secret") == std::string::npos);
+        QVERIFY(large->dump().find("server_key") == std::string::npos);
+    }
+
     void bearerNeverFollowsARedirectToAnotherHost()
     {
         RestFixture f;

@@ -207,6 +207,41 @@ private slots:
         QCOMPARE(prefs.getInt("k49"), std::optional<qint64>(49));
     }
 
+    // Background changes are seen at once and reach the file in the order they were made, also
+    // when ordinary changes of the same keys come between them; a clear removes them all.
+    void backgroundChangesKeepTheirOrder()
+    {
+        const QString large(300000, QLatin1Char('r'));
+        {
+            Preferences prefs(m_path);
+            for (int i = 0; i < 40; ++i)
+                prefs.setStringInBackground("reply", large + QString::number(i));
+            QCOMPARE(prefs.getString("reply")->right(2), QStringLiteral("39"));
+            prefs.setStringInBackground("dropped", "x");
+            prefs.removeInBackground("dropped");
+            QVERIFY(!prefs.contains("dropped"));
+            prefs.setStringInBackground("then removed", "x");
+            QVERIFY(prefs.remove("then removed")); // after the background write, not before
+            prefs.removeInBackground("then set");
+            QVERIFY(prefs.setInt("then set", 7));
+            prefs.setStringInBackground("kept", "");
+        } // closing writes what is still queued
+        {
+            Preferences prefs(m_path);
+            QCOMPARE(prefs.getString("reply")->size(), large.size() + 2);
+            QCOMPARE(prefs.getString("reply")->right(2), QStringLiteral("39"));
+            QVERIFY(!prefs.contains("dropped"));
+            QVERIFY(!prefs.contains("then removed"));
+            QCOMPARE(prefs.getInt("then set"), std::optional<qint64>(7));
+            QCOMPARE(prefs.getString("kept"), std::optional<QString>(QString()));
+            prefs.setStringInBackground("reply", "after clear?");
+            QVERIFY(prefs.clear());
+            prefs.flushBackgroundWrites();
+        }
+        Preferences prefs(m_path);
+        QVERIFY(prefs.keys().isEmpty());
+    }
+
     void installedInstance()
     {
         Preferences prefs(m_path);

@@ -408,15 +408,16 @@ QCoro::Task<> DownloadedCoursesController::retryDownload(DownloadTaskView row)
         auto old = std::make_shared<Json>();
         DownloadsLedger &store = DownloadsLedger::instance();
         // Named first: GCC 12 destroys a lambda's captures twice when it is built inside co_await.
-        auto takeEntry = [&store, row, old]() -> QCoro::Task<> {
-            Json ledger = store.readDownloadMetadataUnlocked();
-            const std::string id = utf8(row.taskId);
-            if (!ledger.contains(id) || !ledger.at(id).is_object())
-                throw RefusalError("Download metadata not found.");
-            *old = ledger.at(id);
-            ledger.erase(id);
-            store.writeDownloadMetadataUnlocked(ledger);
-            co_return;
+        auto takeEntry = [&store, id = utf8(row.taskId), old]() {
+            // Runs on a pool thread; only the shared entry is handed back.
+            auto change = [id, old](Json &ledger) {
+                if (!ledger.contains(id) || !ledger.at(id).is_object())
+                    throw RefusalError("Download metadata not found.");
+                *old = ledger.at(id);
+                ledger.erase(id);
+                return true;
+            };
+            return store.changeOffThread(change);
         };
         co_await store.withMetadataLock(takeEntry);
         if (!self)
@@ -684,22 +685,24 @@ QCoro::Task<> DownloadedCoursesController::_handleDownloadEvent(DownloadProgress
     QPointer<DownloadedCoursesController> self(this);
     try {
         DownloadsLedger &store = DownloadsLedger::instance();
-        auto apply = [&store, event]() -> QCoro::Task<> {
-            Json ledger = store.readDownloadMetadataUnlocked();
-            const std::string id = utf8(event.taskId);
-            if (!ledger.contains(id) || !ledger.at(id).is_object())
-                co_return;
-            Json &entry = ledger[id];
-            if (event.status == DownloadTaskState::complete) {
-                const QString path = entryTextOr(entry, "filePath", QString());
-                if (!path.isEmpty() && QFileInfo(path).isFile())
-                    entry["sizeMB"] = utf8(DownloadsLedger::sizeLabel(QFileInfo(path).size()));
-            }
-            entry["status"] = utf8(DownloadsLedger::statusWord(event.status));
-            entry["progress"] = event.progress;
-            entry["updatedAt"] = utf8(DownloadsLedger::timestamp());
-            store.writeDownloadMetadataUnlocked(ledger);
-            co_return;
+        auto apply = [&store, event, now = utf8(DownloadsLedger::timestamp())]() {
+            // Runs on a pool thread: an entry that is gone is left alone and nothing is written.
+            auto change = [event, now](Json &ledger) {
+                const std::string id = utf8(event.taskId);
+                if (!ledger.contains(id) || !ledger.at(id).is_object())
+                    return false;
+                Json &entry = ledger[id];
+                if (event.status == DownloadTaskState::complete) {
+                    const QString path = entryTextOr(entry, "filePath", QString());
+                    if (!path.isEmpty() && QFileInfo(path).isFile())
+                        entry["sizeMB"] = utf8(DownloadsLedger::sizeLabel(QFileInfo(path).size()));
+                }
+                entry["status"] = utf8(DownloadsLedger::statusWord(event.status));
+                entry["progress"] = event.progress;
+                entry["updatedAt"] = now;
+                return true;
+            };
+            return store.changeOffThread(change);
         };
         co_await store.withMetadataLock(apply);
         if (!self)

@@ -1,6 +1,7 @@
 #include "downloads_ledger.h"
 
 #include "platform/async/clock.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
 
@@ -204,36 +205,38 @@ void DownloadsLedger::writeDownloadMetadataUnlocked(const Json &ledger)
         throw DownloadsLedgerError("Could not replace the downloads ledger: " + code.message());
 }
 
-QCoro::Task<> DownloadsLedger::changeOffThread(std::function<void(Json &)> change)
+QCoro::Task<> DownloadsLedger::changeOffThread(std::function<bool(Json &)> change)
 {
     // Reading, changing and flushing the ledger can wait behind a large download's write-back:
     // it runs on a pool thread while this turn of the lock stays held.
-    QFuture<QString> work = QtConcurrent::run([this, change = std::move(change)]() -> QString {
-        try {
-            Json ledger = readDownloadMetadataUnlocked();
-            change(ledger);
+    auto work = [this, change = std::move(change)] {
+        Json ledger = readDownloadMetadataUnlocked();
+        if (change(ledger))
             writeDownloadMetadataUnlocked(ledger);
-        } catch (const std::exception &error) {
-            return QString::fromUtf8(error.what());
-        }
-        return QString();
-    });
-    const QString error = co_await work;
-    if (!error.isEmpty())
-        throw DownloadsLedgerError(error.toStdString());
+    };
+    // Built before the co_await: GCC 12 mishandles temporaries inside a co_await expression.
+    QCoro::Task<> running = runOffThread(std::move(work));
+    co_await std::move(running);
 }
 
 QCoro::Task<Json> DownloadsLedger::readDownloadMetadata()
 {
-    return withMetadataLock([this]() -> QCoro::Task<Json> { co_return readDownloadMetadataUnlocked(); });
+    auto read = [this]() -> QCoro::Task<Json> {
+        auto work = [this] { return readDownloadMetadataUnlocked(); };
+        QCoro::Task<Json> reading = runOffThread(std::move(work));
+        co_return co_await std::move(reading);
+    };
+    return withMetadataLock(std::move(read));
 }
 
 QCoro::Task<> DownloadsLedger::writeDownloadMetadata(Json ledger)
 {
-    return withMetadataLock([this, ledger = std::move(ledger)]() -> QCoro::Task<> {
-        writeDownloadMetadataUnlocked(ledger);
-        co_return;
-    });
+    auto write = [this, ledger = std::make_shared<Json>(std::move(ledger))]() -> QCoro::Task<> {
+        auto work = [this, ledger] { writeDownloadMetadataUnlocked(*ledger); };
+        QCoro::Task<> writing = runOffThread(std::move(work));
+        co_await std::move(writing);
+    };
+    return withMetadataLock(std::move(write));
 }
 
 QCoro::Task<> DownloadsLedger::upsertDownloadMetadata(QString taskId, Json fields)
@@ -251,6 +254,7 @@ QCoro::Task<> DownloadsLedger::upsertDownloadMetadata(QString taskId, Json field
         entry["taskId"] = id;
         entry["updatedAt"] = now;
         ledger[id] = std::move(entry);
+        return true;
     };
     return withMetadataLock([this, change]() { return changeOffThread(change); });
 }
@@ -267,13 +271,17 @@ QCoro::Task<> DownloadsLedger::removeMetadataByFilePath(QString filePath)
             kept[it.key()] = entry;
         }
         ledger = std::move(kept);
+        return true;
     };
     return withMetadataLock([this, change]() { return changeOffThread(change); });
 }
 
 QCoro::Task<> DownloadsLedger::removeTask(QString taskId)
 {
-    auto change = [id = taskId.toStdString()](Json &ledger) { ledger.erase(id); };
+    auto change = [id = taskId.toStdString()](Json &ledger) {
+        ledger.erase(id);
+        return true;
+    };
     return withMetadataLock([this, change]() { return changeOffThread(change); });
 }
 
@@ -299,7 +307,10 @@ QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString fi
     entry["savedDir"] = nullptr;
     entry["downloadedAt"] = now;
     entry["updatedAt"] = now;
-    auto change = [id, entry = std::move(entry)](Json &ledger) { ledger[id] = entry; };
+    auto change = [id, entry = std::move(entry)](Json &ledger) {
+        ledger[id] = entry;
+        return true;
+    };
     return withMetadataLock([this, change]() { return changeOffThread(change); });
 }
 

@@ -49,9 +49,9 @@ public:
     // The word stored for a state ("unknown" for undefined).
     static QString statusWord(DownloadTaskState state);
 
-    // The whole ledger (an object), read under the lock.
+    // The whole ledger (an object), read under the lock on a pool thread.
     QCoro::Task<Json> readDownloadMetadata();
-    // Replaces the whole ledger, under the lock.
+    // Replaces the whole ledger, under the lock on a pool thread.
     QCoro::Task<> writeDownloadMetadata(Json ledger);
     // Lays fields over the task's entry (creating it; an existing one keeps its place), with taskId
     // and updatedAt set.
@@ -64,7 +64,7 @@ public:
     QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,
         QString sourceUrl, QString subTopic, QString topic, QString title);
 
-    // For callers holding the lock (inside withMetadataLock):
+    // For callers holding the lock (inside withMetadataLock), on any thread:
     // Absent or blank file, or JSON other than an object: an empty object. Text that does not decode
     // is copied to a ".corrupt-<ms>" backup and the ledger reset to "{}". A file that exists but
     // cannot be opened throws DownloadsLedgerError.
@@ -72,8 +72,11 @@ public:
     // Writes the ".tmp" file, flushes it to disk and renames it over the ledger in one step, so the
     // ledger is always either the old or the new content. Throws DownloadsLedgerError.
     void writeDownloadMetadataUnlocked(const Json &ledger);
-    // Reads, changes and writes the ledger on a pool thread, awaited; callers hold the lock.
-    QCoro::Task<> changeOffThread(std::function<void(Json &)> change);
+    // Reads the ledger, lets change edit it and, when change answers true, writes it back: all on a
+    // pool thread, so a large ledger never stalls the window. Callers hold the lock, so changes still
+    // land one at a time in the order they were asked for. What change throws reaches the caller as
+    // it was thrown.
+    QCoro::Task<> changeOffThread(std::function<bool(Json &)> change);
 
     // Runs an asynchronous action (a callable returning QCoro::Task<T>) in its turn of the ledger
     // lock; its result or failure reaches this caller only, and a failure does not block the next turn.

@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <memory>
 
@@ -284,6 +285,64 @@ private slots:
         QVERIFY(stored.contains("slow"));
         QVERIFY(stored.contains(DownloadsLedger::pdfTaskId("/a.pdf").toStdString()));
         QVERIFY(stored.contains("local_9"));
+        QVERIFY(!ledger.lock().isLocked());
+    }
+
+    // Changes queued without waiting, of every kind, land in the order they were asked for: a whole
+    // write replaces what came before it, later merges lay over it, and a read asked for last sees
+    // all of them. The file work runs on pool threads, never on the window's.
+    void queuedChangesLandInOrderAndAReadSeesThem()
+    {
+        std::vector<QCoro::Task<>> changes;
+        changes.push_back(ledger.upsertDownloadMetadata("gone", Json { { "status", "queued" } }));
+        changes.push_back(ledger.writeDownloadMetadata(Json { { "a", { { "n", 1 } } }, { "b", { { "n", 2 } } } }));
+        for (int i = 0; i < 30; ++i)
+            changes.push_back(ledger.upsertDownloadMetadata("b", Json { { "n", i } }));
+        changes.push_back(ledger.removeTask("a"));
+        changes.push_back(ledger.upsertDownloadMetadata("a", Json { { "n", "back" } }));
+        const QThread *windowThread = QThread::currentThread();
+        auto seenOn = std::make_shared<const QThread *>(nullptr);
+        auto change = [seenOn](Json &stored) {
+            *seenOn = QThread::currentThread();
+            stored["c"] = Json { { "n", stored.size() } };
+            return true;
+        };
+        auto changeInTurn = [this, change]() { return ledger.changeOffThread(change); };
+        changes.push_back(ledger.withMetadataLock(changeInTurn));
+        auto reading = ledger.readDownloadMetadata();
+        const Json stored = *runTask(std::move(reading), 60000);
+
+        QCOMPARE(QString::fromStdString(stored.dump()),
+            QStringLiteral(R"({"b":{"n":29,"taskId":"b","updatedAt":"2026-03-09T14:05:07.250"},)"
+                           R"("a":{"n":"back","taskId":"a","updatedAt":"2026-03-09T14:05:07.250"},"c":{"n":2}})"));
+        QVERIFY(*seenOn != nullptr);
+        QVERIFY(*seenOn != windowThread);
+        QCOMPARE(readAll(DownloadsLedger::metadataFile()), QByteArray::fromStdString(stored.dump()));
+        for (auto &task : changes)
+            run(std::move(task));
+    }
+
+    // What a change throws reaches its caller with its own type; the ledger stays as it was and the
+    // next turn runs.
+    void aFailingChangeLeavesTheLedgerAndTheQueue()
+    {
+        struct Refused : std::runtime_error {
+            using std::runtime_error::runtime_error;
+        };
+        run(ledger.writeDownloadMetadata(Json { { "kept", 1 } }));
+        auto refuse = [](Json &stored) -> bool {
+            stored["lost"] = 1;
+            throw Refused("not now");
+        };
+        auto refusing = [this, refuse]() { return ledger.changeOffThread(refuse); };
+        auto failed = ledger.withMetadataLock(refusing);
+        auto next = ledger.upsertDownloadMetadata("next", Json::object());
+        QVERIFY_THROWS_EXCEPTION(Refused, run(std::move(failed)));
+        run(std::move(next));
+        const Json stored = *runTask(ledger.readDownloadMetadata());
+        QVERIFY(stored.contains("kept"));
+        QVERIFY(stored.contains("next"));
+        QVERIFY(!stored.contains("lost"));
         QVERIFY(!ledger.lock().isLocked());
     }
 };
