@@ -35,7 +35,7 @@ std::optional<qint64> parseIntegerText(QStringView text);
 std::optional<double> parseRealText(QStringView text);
 
 // Parses JSON bytes without throwing. Nesting deeper than maxDepth or an object with more than
-// maxMembers keys (ordered objects insert in linear time) is refused as unreadable.
+// maxMembers keys (a bound on what one reply can make the app build) is refused as unreadable.
 struct JsonParseLimits {
     int maxDepth = 512;
     int maxMembers = 20000;
