@@ -4,6 +4,7 @@
 #include "app/restapi/request_observer.h"
 #include "app/restapi/rest_log.h"
 #include "platform/async/clock.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <QNetworkAccessManager>

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "platform/json/json_fwd.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QString>
-
-// The JSON value of records, bodies and files: keeps key order and the number form (3 vs 3.0).
-using Json = nlohmann::ordered_json;
 
 inline QString toQString(const std::string &text)
 {

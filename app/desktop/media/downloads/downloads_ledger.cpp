@@ -1,6 +1,7 @@
 #include "downloads_ledger.h"
 
 #include "platform/async/clock.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
 
