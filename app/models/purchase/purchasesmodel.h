@@ -40,4 +40,6 @@ struct PurchasesModel {
 
     static PurchasesModel fromJson(const Json &json);
     Json toJson() const;
+
+    bool operator==(const PurchasesModel &) const = default;
 };
