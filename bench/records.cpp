@@ -4,6 +4,7 @@
 #include "app/models/paidcourses/categorymodel.h"
 #include "app/models/paidcourses/package_video_details.h"
 #include "app/models/paidcourses/videocoursesmodel.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <benchmark/benchmark.h>

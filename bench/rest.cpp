@@ -9,6 +9,7 @@
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_services.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/secure_store.h"

@@ -10,3 +10,36 @@ function(kestovar_collect_sources out_var)
   endforeach()
   set(${out_var} ${result} PARENT_SCOPE)
 endfunction()
+
+# Precompiled headers: the Qt, QCoro and nlohmann-json headers most files include, parsed once per
+# library instead of once per file: the app and platform libraries, and the test support library
+# whose header every test executable reuses. Only headers from outside the tree, so an edit of our
+# own headers never rebuilds them; ccache caches the header and the files built with it (scripts/env.sh
+# sets the sloppiness it needs), also for a clean build in another clone. Off by default: with GCC 12
+# and -g the 220 MB header made each file slower to build here (our own templates and coroutines
+# are most of the work, not Qt's headers). Turn it on with -DKESTOVAR_PRECOMPILE_HEADERS=ON; the
+# default build also shows an include a precompiled header would hide.
+option(KESTOVAR_PRECOMPILE_HEADERS "Precompile the Qt, QCoro and nlohmann-json headers" OFF)
+set(KESTOVAR_PRECOMPILED_HEADERS
+  <algorithm> <functional> <memory> <optional> <stdexcept> <string> <vector>
+  <QByteArray> <QDateTime> <QDebug> <QFile> <QHash> <QList> <QObject> <QPointer> <QString> <QStringList>
+  <QTimer> <QUrl> <QVariant>
+  <QColor> <QPainter> <QPixmap>
+  <QAbstractButton> <QHBoxLayout> <QLabel> <QPushButton> <QScrollArea> <QVBoxLayout> <QWidget>
+  <QNetworkAccessManager> <QNetworkReply> <QNetworkRequest>
+  <QCoroTask>
+  <nlohmann/json.hpp>)
+
+# kestovar_precompile_headers(<target> [REUSE_FROM <other>]): the headers above for target, or the
+# ones other built when both compile with the same flags (a test executable and the test support).
+function(kestovar_precompile_headers target)
+  cmake_parse_arguments(ARG "" "REUSE_FROM" "" ${ARGN})
+  if(NOT KESTOVAR_PRECOMPILE_HEADERS)
+    return()
+  endif()
+  if(ARG_REUSE_FROM)
+    target_precompile_headers(${target} REUSE_FROM ${ARG_REUSE_FROM})
+  else()
+    target_precompile_headers(${target} PRIVATE ${KESTOVAR_PRECOMPILED_HEADERS})
+  endif()
+endfunction()

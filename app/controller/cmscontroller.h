@@ -2,7 +2,7 @@
 
 #include "app/models/noti/notificationmodel.h"
 #include "app/models/other/appdetailsmodel.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "platform/state/controller.h"
 
 #include <QCoroTask>

@@ -2,6 +2,7 @@
 
 #include "app/restapi/api_services.h"
 #include "platform/async/clock.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
 

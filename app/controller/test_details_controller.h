@@ -5,7 +5,7 @@
 #include "app/models/paidtestmodel/paidalltestmodel.h"
 #include "app/models/testmodel/solutionmodel.h"
 #include "app/models/testmodel/testrankmodel.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "platform/state/controller.h"
 
 #include <QCoroTask>

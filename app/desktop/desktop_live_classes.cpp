@@ -6,6 +6,7 @@
 #include "app/restapi/api_services.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
 

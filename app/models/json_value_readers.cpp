@@ -1,5 +1,6 @@
 #include "app/models/json_value_readers.h"
 
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <cmath>

@@ -1,5 +1,7 @@
 #include "app/models/test_submission_model.h"
 
+#include "platform/json/json.h"
+
 Json AttendedQuestion::toJson() const
 {
     Json json = Json::object();

@@ -5,6 +5,7 @@
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/rest_log.h"
 #include "platform/async/clock.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
 

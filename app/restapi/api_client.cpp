@@ -5,6 +5,7 @@
 #include "app/restapi/rest_log.h"
 #include "platform/async/clock.h"
 #include "platform/async/off_thread.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <QNetworkAccessManager>

@@ -2,6 +2,7 @@
 
 #include "app/restapi/api_envelope.h"
 #include "app/restapi/http_exchange.h"
+#include "platform/json/json.h"
 
 #include <QByteArrayView>
 #include <QString>

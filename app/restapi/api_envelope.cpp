@@ -1,5 +1,6 @@
 #include "app/restapi/api_envelope.h"
 
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 namespace ApiEnvelopes {
@@ -30,18 +31,27 @@ EnvelopeReply EnvelopeReply::fromEnvelope(ApiEnvelope envelope)
 {
     EnvelopeReply reply;
     reply.headers = { { QStringLiteral("content-type"), QStringLiteral("application/json; charset=utf-8") } };
-    reply.m_envelope = std::move(envelope);
+    reply.m_envelope = std::make_shared<const Json>(std::move(envelope));
     return reply;
 }
 
 const QByteArray &EnvelopeReply::body() const
 {
-    if (!m_body)
-        m_body = m_envelope.is_discarded() ? QByteArray() : QByteArray::fromStdString(dumpJson(m_envelope));
+    if (!m_body) {
+        const Json &envelope = decodeBody();
+        m_body = envelope.is_discarded() ? QByteArray() : QByteArray::fromStdString(dumpJson(envelope));
+    }
     return *m_body;
+}
+
+const Json &EnvelopeReply::decodeBody() const
+{
+    static const Json none(Json::value_t::discarded);
+    return m_envelope ? *m_envelope : none;
 }
 
 ApiEnvelope EnvelopeReply::envelope() const
 {
-    return m_envelope.is_object() ? m_envelope : Json::object();
+    const Json &envelope = decodeBody();
+    return envelope.is_object() ? envelope : Json::object();
 }

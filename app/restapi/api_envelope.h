@@ -1,12 +1,13 @@
 #pragma once
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPair>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The result of every backend call: a JSON object with "status", "status_code", "data", "message" and,
@@ -40,11 +41,13 @@ public:
     // The envelope as JSON text in UTF-8, made on first use (empty for a reply made without one).
     const QByteArray &body() const;
     // The envelope (a discarded value for a reply made without one).
-    const Json &decodeBody() const { return m_envelope; }
+    const Json &decodeBody() const;
     // The envelope when it is an object; an empty object otherwise.
     ApiEnvelope envelope() const;
 
 private:
-    Json m_envelope = Json(Json::value_t::discarded);
+    // Shared by copies: a reply is passed along by value and its envelope never changes. None for a
+    // reply made without one.
+    std::shared_ptr<const Json> m_envelope;
     mutable std::optional<QByteArray> m_body;
 };

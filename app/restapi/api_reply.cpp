@@ -2,6 +2,7 @@
 #include "app/restapi/api_client.h"
 
 #include "app/restapi/rest_log.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <QRegularExpression>

@@ -2,7 +2,7 @@
 
 #include "app/restapi/api_envelope.h"
 #include "app/restapi/http_reply.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -1,6 +1,7 @@
 #include "app/restapi/api_services.h"
 
 #include "app/restapi/api_services_requests.h"
+#include "platform/json/json.h"
 
 #include <QDateTime>
 #include <QDebug>

@@ -1,5 +1,7 @@
 #include "app/restapi/api_services_requests.h"
 
+#include "platform/json/json.h"
+
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QNetworkRequest>

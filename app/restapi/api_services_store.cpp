@@ -2,6 +2,7 @@
 
 #include "app/context/app_engine.h"
 #include "app/restapi/api_services_requests.h"
+#include "platform/json/json.h"
 
 #include <QDateTime>
 #include <QDebug>

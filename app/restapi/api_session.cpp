@@ -6,6 +6,7 @@
 #include "app/restapi/session_end_host.h"
 #include "app/restapi/token_source.h"
 #include "platform/async/clock.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
 

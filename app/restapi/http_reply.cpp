@@ -1,5 +1,6 @@
 #include "app/restapi/http_reply.h"
 
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 QByteArray HttpReply::header(const QByteArray &name) const

@@ -4,6 +4,7 @@
 #include "app/restapi/notice_sink.h"
 #include "app/restapi/own_request.h"
 #include "app/restapi/token_source.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <QDebug>

@@ -5,6 +5,7 @@
 #include "app/restapi/own_request.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/token_source.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <QNetworkRequest>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/community/community_models.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 #include <QByteArray>
 #include <QCoroTask>

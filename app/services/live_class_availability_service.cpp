@@ -1,6 +1,7 @@
 #include "app/services/live_class_availability_service.h"
 
 #include "app/restapi/api_services.h"
+#include "platform/json/json.h"
 
 #include <QDebug>
 

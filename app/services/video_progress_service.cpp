@@ -3,6 +3,7 @@
 #include "app/restapi/api_services.h"
 #include "platform/async/clock.h"
 #include "platform/async/completer.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
 

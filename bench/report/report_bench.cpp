@@ -4,6 +4,7 @@
 
 #include "app/desktop/online_tests/report/test_analysis_pdf_service.h"
 #include "app/theme/app_fonts.h"
+#include "platform/json/json.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QApplication>

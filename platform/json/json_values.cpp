@@ -1,3 +1,4 @@
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <charconv>

@@ -4,6 +4,7 @@
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_url.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <cstdint>

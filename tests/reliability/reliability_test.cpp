@@ -1,4 +1,5 @@
 #include "app/desktop/media/downloads/downloads_ledger.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
 #include "test_registry.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/paidcourses/categorymodel.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "platform/state/controller.h"
 
 #include <QCoroTask>

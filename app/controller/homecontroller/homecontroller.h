@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/home/home_model.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "platform/state/controller.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "app/models/other/profilemodel.h"
 #include "app/models/other/splashmodel.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "platform/state/controller.h"
 #include "platform/state/observable.h"
 

@@ -46,6 +46,16 @@ DesktopTab::DesktopTab(const QString &label, std::optional<int> count, QWidget *
     m_ripple = new DesktopRipple(this);
 }
 
+void DesktopTab::setCount(std::optional<int> count)
+{
+    if (m_count == count)
+        return;
+    m_count = count;
+    setAccessibleName(count ? QStringLiteral("%1 %2").arg(text()).arg(*count) : text());
+    updateGeometry();
+    update();
+}
+
 void DesktopTab::setSelected(bool selected)
 {
     if (m_selected == selected)

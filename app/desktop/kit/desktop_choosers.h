@@ -23,6 +23,8 @@ public:
     bool selected() const { return m_selected; }
     void setSelected(bool selected);
     std::optional<int> count() const { return m_count; }
+    // A new count in the bubble (and the accessible name), for a list that grew or shrank.
+    void setCount(std::optional<int> count);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

@@ -1,6 +1,7 @@
 #include "app/desktop/media/desktop_video_watermark.h"
 
 #include "app/desktop/kit/desktop_theme.h"
+#include "platform/json/json.h"
 
 #include <QEasingCurve>
 #include <QEvent>

@@ -209,9 +209,23 @@ void DesktopNotificationsScreen::_open(const NotifyModel &notification)
 
 void DesktopNotificationsScreen::_rebuildBody()
 {
+    const bool listShown = m_scroll && m_body == m_scroll;
+    if (!m_loading && !m_items.isEmpty() && listShown && m_tileCount <= m_items.size()) {
+        // A further page: its tiles go under the ones shown (before the row under them), so the
+        // scroll position and the focus stay where they are.
+        for (qsizetype i = m_tileCount; i < m_items.size(); ++i)
+            m_listColumn->insertWidget(int(i), _notificationTile(m_items[i]));
+        m_tileCount = m_items.size();
+        _showMoreRow();
+        return;
+    }
+
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     QWidget *fresh = nullptr;
     m_scroll = nullptr;
+    m_listColumn = nullptr;
+    m_tileCount = 0;
+    m_more = m_moreButton = m_moreLoading = nullptr;
     if (m_loading) {
         fresh = new QWidget;
         auto *column = new QVBoxLayout(fresh);
@@ -228,36 +242,16 @@ void DesktopNotificationsScreen::_rebuildBody()
         column->addWidget(text, 0, Qt::AlignCenter);
     } else {
         auto *list = new QWidget;
-        auto *column = new QVBoxLayout(list);
-        column->setContentsMargins(24, 24, 24, 24);
-        column->setSpacing(12);
+        m_listColumn = new QVBoxLayout(list);
+        m_listColumn->setContentsMargins(24, 24, 24, 24);
+        m_listColumn->setSpacing(12);
         for (const NotifyModel &item : std::as_const(m_items))
-            column->addWidget(_notificationTile(item));
-        if (m_hasMore) {
-            auto *more = new QWidget;
-            more->setFixedHeight(48);
-            auto *row = new QHBoxLayout(more);
-            row->setContentsMargins(0, 0, 0, 0);
-            if (m_loadingMore) {
-                row->addStretch();
-                row->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 2, 16));
-                auto *text = new DesktopLabel(QStringLiteral("Loading..."), DesktopText::body());
-                row->addWidget(text);
-                row->addStretch();
-            } else {
-                auto *button = DesktopButtons::make(
-                    QStringLiteral("Load more"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
-                button->setObjectName(QStringLiteral("notificationsLoadMore"));
-                button->setAccessibleName(QStringLiteral("Load more"));
-                button->setIcon(KitIcon(IconName::expandMore).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
-                connect(button, &QPushButton::clicked, this, [this] { _load(false); });
-                row->addStretch();
-                row->addWidget(button);
-                row->addStretch();
-            }
-            column->addWidget(more);
-        }
-        column->addStretch();
+            m_listColumn->addWidget(_notificationTile(item));
+        m_tileCount = m_items.size();
+        if (m_hasMore)
+            m_listColumn->addWidget(_moreRow());
+        m_listColumn->addStretch();
+        _showMoreRow();
         m_scroll = new QScrollArea;
         m_scroll->setObjectName(QStringLiteral("notificationsList"));
         m_scroll->setWidget(list);
@@ -279,6 +273,46 @@ void DesktopNotificationsScreen::_rebuildBody()
         m_scroll->widget()->adjustSize();
         m_scroll->verticalScrollBar()->setValue(scrolled);
     }
+}
+
+QWidget *DesktopNotificationsScreen::_moreRow()
+{
+    m_more = new QWidget;
+    m_more->setFixedHeight(48);
+    auto *row = new QHBoxLayout(m_more);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch();
+    m_moreLoading = new QWidget;
+    auto *loading = new QHBoxLayout(m_moreLoading);
+    loading->setContentsMargins(0, 0, 0, 0);
+    loading->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 2, 16));
+    loading->addWidget(new DesktopLabel(QStringLiteral("Loading..."), DesktopText::body()));
+    row->addWidget(m_moreLoading);
+    auto *button
+        = DesktopButtons::make(QStringLiteral("Load more"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
+    button->setObjectName(QStringLiteral("notificationsLoadMore"));
+    button->setAccessibleName(QStringLiteral("Load more"));
+    button->setIcon(KitIcon(IconName::expandMore).toQIcon(QColor::fromRgba(DesktopColors::brand), 18));
+    connect(button, &QPushButton::clicked, this, [this] { _load(false); });
+    m_moreButton = button;
+    row->addWidget(button);
+    row->addStretch();
+    return m_more;
+}
+
+void DesktopNotificationsScreen::_showMoreRow()
+{
+    if (!m_more)
+        return;
+    if (!m_hasMore) {
+        // The last page is in: the row goes (deleted later, its button may be what was clicked).
+        m_more->hide();
+        m_more->deleteLater();
+        m_more = m_moreButton = m_moreLoading = nullptr;
+        return;
+    }
+    m_moreLoading->setVisible(m_loadingMore);
+    m_moreButton->setVisible(!m_loadingMore);
 }
 
 QWidget *DesktopNotificationsScreen::_notificationTile(const NotifyModel &notification)

@@ -32,7 +32,11 @@ protected:
 private:
     QWidget *_header();
     QWidget *_notificationTile(const NotifyModel &notification);
+    // Brings the body up to the list: further pages add their tiles under the ones shown, only a
+    // change between loading, empty and the list builds it again.
     void _rebuildBody();
+    QWidget *_moreRow();
+    void _showMoreRow();
 
     bool m_loading = true;
     bool m_loadingMore = false;
@@ -45,4 +49,10 @@ private:
     QVBoxLayout *m_bodySlot = nullptr;
     QWidget *m_body = nullptr;
     QScrollArea *m_scroll = nullptr;
+    // The list's column, the tiles in it, and the row under them (load-more button or "Loading...").
+    QVBoxLayout *m_listColumn = nullptr;
+    qsizetype m_tileCount = 0;
+    QWidget *m_more = nullptr;
+    QWidget *m_moreButton = nullptr;
+    QWidget *m_moreLoading = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "desktop_attempt_draft.h"
 
 #include "platform/async/clock.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/other/profilemodel.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 #include <QCoroTask>
 #include <QDateTime>

@@ -1,5 +1,6 @@
 #include "desktop_attempt_scoring.h"
 
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <cmath>

@@ -12,6 +12,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/notices.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
 

@@ -1,6 +1,7 @@
 #include "catalog_values.h"
 
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/json/json.h"
 
 #include "platform/json/json_values.h"
 

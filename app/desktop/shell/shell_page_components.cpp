@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace ShellPage {
 
@@ -205,6 +206,30 @@ int CardGrid::shownCount() const
     return _visibleCount(columnsFor(width(), m_minTileWidth));
 }
 
+void CardGrid::append(const QList<QWidget *> &cards)
+{
+    if (cards.isEmpty())
+        return;
+    const int first = int(m_children.size());
+    for (QWidget *card : cards) {
+        card->setParent(this);
+        m_children << card;
+    }
+    _place(first);
+    updateGeometry();
+}
+
+void CardGrid::replace(int index, QWidget *card)
+{
+    if (index < 0 || index >= m_children.size())
+        return;
+    QWidget *old = std::exchange(m_children[index], card);
+    card->setParent(this);
+    old->hide();
+    old->deleteLater();
+    _place(index);
+}
+
 int CardGrid::heightForWidth(int width) const
 {
     const int columns = columnsFor(width, m_minTileWidth);
@@ -228,12 +253,12 @@ void CardGrid::resizeEvent(QResizeEvent *event)
     _place();
 }
 
-void CardGrid::_place()
+void CardGrid::_place(int from)
 {
     const int columns = columnsFor(width(), m_minTileWidth);
     const int count = _visibleCount(columns);
     const QSizeF tile = tileSize(width(), columns);
-    for (int i = 0; i < m_children.size(); ++i) {
+    for (int i = from; i < m_children.size(); ++i) {
         QWidget *child = m_children[i];
         if (i >= count) {
             child->hide();

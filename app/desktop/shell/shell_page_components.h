@@ -58,6 +58,12 @@ public:
     static QSizeF tileSize(qreal width, int columns);
     // The cards shown (the others are hidden by the row limit).
     int shownCount() const;
+    int count() const { return int(m_children.size()); }
+    // Adds cards after the last one; the cards already placed stay as they are.
+    void append(const QList<QWidget *> &cards);
+    // Puts card where the one at index is; the old one is deleted later (a click inside it may be
+    // what replaced it).
+    void replace(int index, QWidget *card);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -69,7 +75,8 @@ protected:
 
 private:
     int _visibleCount(int columns) const;
-    void _place();
+    // Sets the geometry of the cards from index from on.
+    void _place(int from = 0);
 
     QList<QWidget *> m_children;
     std::optional<int> m_rowLimit;

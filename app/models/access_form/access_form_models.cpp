@@ -1,6 +1,7 @@
 #include "access_form_models.h"
 
 #include "app/models/json_value_readers.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 #include <QList>
 #include <QString>
@@ -91,6 +91,7 @@ struct VideoPackageList {
     std::optional<QString> purchaseRestrictionMessage;
 
     static VideoPackageList fromJson(const Json &json);
+    bool operator==(const VideoPackageList &) const = default;
 };
 
 // A test package card of a test showcase.
@@ -111,6 +112,7 @@ struct TestPackageList {
     bool purchaseRestricted = false;
 
     static TestPackageList fromJson(const Json &json);
+    bool operator==(const TestPackageList &) const = default;
 };
 
 namespace home_model {

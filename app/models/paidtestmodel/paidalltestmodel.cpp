@@ -1,6 +1,7 @@
 #include "paidalltestmodel.h"
 
 #include "app/models/json_value_readers.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 AllPaidTestData AllPaidTestData::fromJson(const Json &json)

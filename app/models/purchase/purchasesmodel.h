@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 
 #include <QString>
 
@@ -40,4 +40,6 @@ struct PurchasesModel {
 
     static PurchasesModel fromJson(const Json &json);
     Json toJson() const;
+
+    bool operator==(const PurchasesModel &) const = default;
 };

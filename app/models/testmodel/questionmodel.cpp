@@ -1,5 +1,6 @@
 #include "questionmodel.h"
 
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 QuestionData QuestionData::fromJson(const Json &json)

@@ -1,6 +1,7 @@
 #include "app/restapi/replies/api_replies.h"
 
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/json/json.h"
 
 #include "platform/json/json_values.h"
 

@@ -1,5 +1,6 @@
 #include "app/restapi/replies/reply_rules.h"
 
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <cmath>

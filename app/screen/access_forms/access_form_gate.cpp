@@ -6,6 +6,7 @@
 #include "app/screen/access_forms/access_form_gate_screen.h"
 #include "app/screen/access_forms/access_form_readers.h"
 #include "app/widget/notices.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
 

@@ -11,6 +11,7 @@
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/notices.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/pickers/file_picker.h"
 #include "platform/state/navigator.h"

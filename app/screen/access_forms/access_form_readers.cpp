@@ -1,5 +1,6 @@
 #include "app/screen/access_forms/access_form_readers.h"
 
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 Json AccessFormReaders::decodedMap(const QByteArray &text)

@@ -7,6 +7,7 @@
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "platform/json/json.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

@@ -1,4 +1,5 @@
 #include "app/models/json_value_readers.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "test_registry.h"
 

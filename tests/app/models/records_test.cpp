@@ -13,6 +13,7 @@
 #include "app/models/testmodel/solutionmodel.h"
 #include "app/models/testmodel/testrankmodel.h"
 #include "app/restapi/api_url.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "test_registry.h"
 

@@ -1,6 +1,7 @@
 #include "test_registry.h"
 
 #include "app/restapi/replies/api_replies.h"
+#include "platform/json/json.h"
 
 #include <QTest>
 

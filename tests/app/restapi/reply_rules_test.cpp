@@ -1,5 +1,6 @@
 #include "app/restapi/api_client.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "test_registry.h"
 

@@ -1,6 +1,7 @@
 #include "test_registry.h"
 
 #include "app/models/test_submission_model.h"
+#include "platform/json/json.h"
 
 #include <QTest>
 

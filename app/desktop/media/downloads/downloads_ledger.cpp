@@ -2,6 +2,7 @@
 
 #include "platform/async/clock.h"
 #include "platform/async/off_thread.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/desktop/media/downloads/downloads_ledger_lock.h"
-#include "platform/json/json.h"
+#include "platform/json/json_fwd.h"
 #include "platform/storage/atomic_file.h"
 
 #include <QCoroTask>

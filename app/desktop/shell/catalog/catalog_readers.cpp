@@ -3,6 +3,7 @@
 #include "app/desktop/shell/catalog_values.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <QDebug>

@@ -346,8 +346,8 @@ DesktopCoursesPage::DesktopCoursesPage(OpenPurchase open, QWidget *parent)
     m_scroll->setWidget(content);
     outer->addWidget(m_scroll);
     if (m_controller)
-        connect(m_controller, &Controller::changed, this, &DesktopCoursesPage::_rebuild);
-    _rebuild();
+        connect(m_controller, &Controller::changed, this, &DesktopCoursesPage::_update);
+    _update();
 }
 
 QList<PurchasesModel> DesktopCoursesPage::_filteredItems(const QList<PurchasesModel> &items, const QString &kind)
@@ -383,12 +383,87 @@ QStringList DesktopCoursesPage::visibleKinds(const QList<PurchasesModel> &items)
 void DesktopCoursesPage::_selectKind(const QString &kind)
 {
     m_selected = kind;
-    _rebuild();
+    _update();
 }
 
-void DesktopCoursesPage::_rebuild()
+void DesktopCoursesPage::_update()
 {
-    QWidget *fresh = _buildBody();
+    const QList<PurchasesModel> items = m_controller ? m_controller->purchaseList : QList<PurchasesModel>();
+    const QStringList kinds = visibleKinds(items);
+    if (!kinds.contains(m_selected))
+        m_selected = allKinds;
+    const QList<PurchasesModel> shown = _filteredItems(items, m_selected);
+    const bool loading = (m_controller && m_controller->isLoading) || m_fetching;
+    const Shape shape = items.isEmpty() && loading ? Shape::spinner
+        : shown.isEmpty()                          ? Shape::empty
+                                                   : Shape::cards;
+    if (!m_body || shape != m_shape) {
+        _rebuild(shape);
+    } else if (kinds != m_kinds) {
+        // A kind came or went: a new tab row in the old one's place.
+        QWidget *old = m_tabs;
+        QWidget *fresh = _buildTabs();
+        if (old) {
+            delete m_bodyColumn->replaceWidget(old, fresh);
+            old->hide();
+            old->deleteLater();
+            fresh->show();
+        }
+    } else if (m_tabs) {
+        for (int i = 0; i < kinds.size(); ++i) {
+            if (DesktopTab *tab = m_tabs->tab(i))
+                tab->setCount(_countForType(items, kinds[i]));
+        }
+        if (m_tabs->selectedIndex() != kinds.indexOf(m_selected))
+            m_tabs->setSelectedIndex(int(kinds.indexOf(m_selected)));
+    }
+    if (m_shape == Shape::cards) {
+        _showCards(shown);
+        _showLoadMore();
+    }
+}
+
+void DesktopCoursesPage::_rebuild(Shape shape)
+{
+    auto *fresh = new QWidget;
+    m_bodyColumn = new QVBoxLayout(fresh);
+    m_bodyColumn->setContentsMargins(0, 0, 0, 0);
+    m_bodyColumn->setSpacing(0);
+    m_bodyColumn->addWidget(_buildTabs());
+    m_bodyColumn->addSpacing(20);
+    m_shape = shape;
+    m_grid = nullptr;
+    m_cardItems.clear();
+    m_loadMore = nullptr;
+    m_moreRow = nullptr;
+
+    if (shape == Shape::spinner) {
+        m_bodyColumn->addStretch(1);
+        auto *spinner = new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36);
+        spinner->setObjectName(QStringLiteral("coursesSpinner"));
+        m_bodyColumn->addWidget(spinner, 0, Qt::AlignHCenter);
+        m_bodyColumn->addStretch(2);
+    } else if (shape == Shape::empty) {
+        m_bodyColumn->addWidget(new ShellPage::EmptyState(QStringLiteral("No courses yet"),
+            QStringLiteral(
+                "Courses, test series and ebooks you buy in the Kestovar mobile app appear here automatically.")));
+        m_bodyColumn->addStretch(1);
+    } else {
+        m_grid = new ShellPage::CardGrid({}, std::nullopt, 260);
+        m_bodyColumn->addWidget(m_grid);
+        // The load-more button's row stays in the body; it is hidden while there is nothing more.
+        auto *moreRow = new QWidget;
+        auto *moreColumn = new QVBoxLayout(moreRow);
+        moreColumn->setContentsMargins(0, 24, 0, 0);
+        auto *more = new LoadMoreButton(m_fetching, [this] { _loadMore(m_controller); });
+        moreColumn->addWidget(more, 0, Qt::AlignHCenter);
+        m_loadMore = more;
+        m_moreRow = moreRow;
+        moreRow->setVisible(false);
+        m_bodyColumn->addWidget(moreRow);
+        m_bodyColumn->addStretch(1);
+    }
+
     if (m_body) {
         m_column->removeWidget(m_body);
         m_body->hide();
@@ -402,21 +477,12 @@ void DesktopCoursesPage::_rebuild()
     fresh->show();
 }
 
-QWidget *DesktopCoursesPage::_buildBody()
+QWidget *DesktopCoursesPage::_buildTabs()
 {
     const QList<PurchasesModel> items = m_controller ? m_controller->purchaseList : QList<PurchasesModel>();
-    const QStringList kinds = visibleKinds(items);
-    if (!kinds.contains(m_selected))
-        m_selected = allKinds;
-    const QList<PurchasesModel> shown = _filteredItems(items, m_selected);
-
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-
+    m_kinds = visibleKinds(items);
     QList<DesktopTabs::TabSpec> tabs;
-    for (const QString &kind : kinds)
+    for (const QString &kind : std::as_const(m_kinds))
         tabs.append({ purchaseTypeLabel(kind), _countForType(items, kind) });
     auto *refresh
         = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::text));
@@ -425,50 +491,63 @@ QWidget *DesktopCoursesPage::_buildBody()
     refresh->setEnabled(!m_fetching);
     connect(refresh, &QPushButton::clicked, this, [this] { _refresh(m_controller); });
     m_refreshButton = refresh;
-    auto *tabRow = new DesktopTabs(tabs, int(kinds.indexOf(m_selected)), refresh);
+    auto *tabRow = new DesktopTabs(tabs, int(m_kinds.indexOf(m_selected)), refresh);
     tabRow->setObjectName(QStringLiteral("coursesTabs"));
-    connect(tabRow, &DesktopTabs::changed, this, [this, kinds](int index) {
-        if (index >= 0 && index < kinds.size())
-            _selectKind(kinds[index]);
+    connect(tabRow, &DesktopTabs::changed, this, [this](int index) {
+        if (index >= 0 && index < m_kinds.size())
+            _selectKind(m_kinds[index]);
     });
-    column->addWidget(tabRow);
-    column->addSpacing(20);
+    m_tabs = tabRow;
+    return tabRow;
+}
 
-    m_loadMore = nullptr;
-    const bool loading = (m_controller && m_controller->isLoading) || m_fetching;
-    if (items.isEmpty() && loading) {
-        column->addStretch(1);
-        auto *spinner = new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36);
-        spinner->setObjectName(QStringLiteral("coursesSpinner"));
-        column->addWidget(spinner, 0, Qt::AlignHCenter);
-        column->addStretch(2);
-        return body;
+void DesktopCoursesPage::_showCards(const QList<PurchasesModel> &shown)
+{
+    const qsizetype kept = m_cardItems.size();
+    const bool grows = m_grid && shown.size() >= kept && std::equal(m_cardItems.begin(), m_cardItems.end(), shown.begin());
+    if (grows) {
+        // The usual case, a further page: the cards shown stay, the new ones go after them.
+        QList<QWidget *> added;
+        for (qsizetype i = kept; i < shown.size(); ++i)
+            added << _card(shown[i]);
+        m_grid->append(added);
+    } else if (m_grid && shown.size() == kept) {
+        // The same number of purchases: only the cards whose purchase changed are made again.
+        for (qsizetype i = 0; i < kept; ++i) {
+            if (!(shown[i] == m_cardItems[i]))
+                m_grid->replace(int(i), _card(shown[i]));
+        }
+    } else {
+        // Another kind, or a refresh that dropped purchases: a new grid in the old one's place.
+        QList<QWidget *> cards;
+        for (const PurchasesModel &purchase : shown)
+            cards << _card(purchase);
+        auto *grid = new ShellPage::CardGrid(cards, std::nullopt, 260);
+        if (m_grid) {
+            delete m_bodyColumn->replaceWidget(m_grid, grid);
+            m_grid->hide();
+            m_grid->deleteLater();
+        }
+        m_grid = grid;
+        grid->show();
     }
-    if (shown.isEmpty()) {
-        column->addWidget(new ShellPage::EmptyState(QStringLiteral("No courses yet"),
-            QStringLiteral(
-                "Courses, test series and ebooks you buy in the Kestovar mobile app appear here automatically.")));
-        column->addStretch(1);
-        return body;
-    }
+    m_cardItems = shown;
+}
 
-    QList<QWidget *> cards;
-    for (const PurchasesModel &purchase : shown) {
-        auto *card = new DesktopPurchaseCard(purchase, [this, purchase] {
-            if (m_open)
-                m_open(purchase);
-        });
-        cards << card;
-    }
-    column->addWidget(new ShellPage::CardGrid(cards, std::nullopt, 260));
-    if (m_controller && m_controller->hasMore) {
-        column->addSpacing(24);
-        auto *more = new LoadMoreButton(m_fetching, [this] { _loadMore(m_controller); });
-        m_loadMore = more;
-        column->addWidget(more, 0, Qt::AlignHCenter);
-    }
-    column->addStretch(1);
-    return body;
+QWidget *DesktopCoursesPage::_card(const PurchasesModel &purchase)
+{
+    return new DesktopPurchaseCard(purchase, [this, purchase] {
+        if (m_open)
+            m_open(purchase);
+    });
+}
+
+void DesktopCoursesPage::_showLoadMore()
+{
+    if (!m_moreRow || !m_loadMore)
+        return;
+    m_loadMore->setLoading(m_fetching);
+    m_moreRow->setVisible(m_controller && m_controller->hasMore);
 }
 
 void DesktopCoursesPage::_setFetching(bool fetching)
@@ -480,7 +559,7 @@ void DesktopCoursesPage::_setFetching(bool fetching)
         m_loadMore->setLoading(fetching);
     // With nothing loaded the spinner comes and goes with the fetch.
     if (!m_controller || m_controller->purchaseList.isEmpty())
-        _rebuild();
+        _update();
 }
 
 QCoro::Task<> DesktopCoursesPage::_loadMore(PurchaseVideoController *controller)

@@ -15,11 +15,16 @@
 #include <optional>
 
 class DesktopLabel;
+class DesktopTabs;
 class Spinner;
 class PurchaseVideoController;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+
+namespace ShellPage {
+class CardGrid;
+}
 
 // The pieces of the My Courses page: its card, its load-more button and the texts they show.
 namespace DesktopCourses {
@@ -122,10 +127,19 @@ public:
     QCoro::Task<> _refresh(PurchaseVideoController *controller);
 
 private:
-    void _rebuild();
+    // What the body shows under the tabs.
+    enum class Shape { spinner, empty, cards };
+
+    // Brings the page up to the controller's list: counts and cards change in place, a longer list
+    // adds cards after the ones shown; only a change of shape builds the body again.
+    void _update();
+    void _rebuild(Shape shape);
     void _setFetching(bool fetching);
     void _selectKind(const QString &kind);
-    QWidget *_buildBody();
+    QWidget *_buildTabs();
+    void _showCards(const QList<PurchasesModel> &shown);
+    QWidget *_card(const PurchasesModel &purchase);
+    void _showLoadMore();
 
     OpenPurchase m_open;
     QPointer<PurchaseVideoController> m_controller;
@@ -134,6 +148,14 @@ private:
     QScrollArea *m_scroll = nullptr;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
+    QVBoxLayout *m_bodyColumn = nullptr;
+    Shape m_shape = Shape::spinner;
+    // The tab row's kinds, and the purchases the grid's cards show in order.
+    QStringList m_kinds;
+    QList<PurchasesModel> m_cardItems;
+    QPointer<DesktopTabs> m_tabs;
+    QPointer<ShellPage::CardGrid> m_grid;
+    QPointer<QWidget> m_moreRow;
     QPointer<DesktopCourses::LoadMoreButton> m_loadMore;
     QPointer<QPushButton> m_refreshButton;
 };

@@ -311,6 +311,11 @@ void DesktopSearchResults::_rebuild(bool keepScroll)
         testShowcases = home->testPackage;
     }
     const Matches found = findMatches(m_query, purchases, videoShowcases, testShowcases);
+    // Another page of purchases or a refreshed home feed often matches nothing new: the tiles, the
+    // scroll position and the focus stay as they are.
+    if (keepScroll && m_shown && *m_shown == found)
+        return;
+    m_shown = found;
 
     auto *content = new QWidget;
     content->setAutoFillBackground(false);

@@ -27,6 +27,7 @@ public:
         QList<TestPackageList> testPackages;
 
         bool isEmpty() const { return purchases.isEmpty() && videoPackages.isEmpty() && testPackages.isEmpty(); }
+        bool operator==(const Matches &) const = default;
     };
 
     DesktopSearchResults(const QString &query, OpenVideoPackage openVideoPackage, OpenTestPackage openTestPackage,
@@ -65,6 +66,8 @@ private:
     OpenPurchase m_openPurchase;
     QScrollArea *m_scroll = nullptr;
     bool m_rebuildPending = false;
+    // What the tiles show, so a change of the lists that leaves the matches alone changes nothing.
+    std::optional<Matches> m_shown;
 };
 
 namespace ShellPage {

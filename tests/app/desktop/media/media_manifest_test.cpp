@@ -1,5 +1,6 @@
 #include "app/desktop/media/desktop_media_manifest.h"
 #include "app/desktop/media/desktop_media_strategy.h"
+#include "platform/json/json.h"
 #include "platform/storage/standard_folders.h"
 #include "test_registry.h"
 

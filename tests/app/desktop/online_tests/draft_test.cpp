@@ -3,6 +3,7 @@
 
 #include "app/desktop/online_tests/desktop_attempt_draft.h"
 #include "platform/async/fake_clock.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
 

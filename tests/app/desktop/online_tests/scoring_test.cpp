@@ -2,6 +2,7 @@
 
 #include "app/desktop/online_tests/desktop_attempt_scoring.h"
 #include "app/desktop/online_tests/desktop_test_texts.h"
+#include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <QTest>

@@ -12,6 +12,8 @@
 #include "platform/state/controller_registry.h"
 
 #include <QLocale>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using CoursesFixtures::Purchase;
@@ -318,6 +320,40 @@ private slots:
         QCOMPARE(cardTitles(page), QStringList({ "First", "Second", "Third" }));
         QCOMPARE(loadMore(page)->label(), QStringLiteral("Load more purchases"));
         QVERIFY(loadMore(page)->isEnabled());
+    }
+
+    // A further page adds its cards after the ones shown: those stay the same widgets, and the scroll
+    // position and the focus stay where the student left them, also when the page brings a new kind.
+    void furtherPageAddsCardsInPlace()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseHistory history;
+        for (int i = 1; i <= 12; ++i)
+            history.pages[1] << purchase(i, "Video Package", QStringLiteral("Course %1").arg(i));
+        history.pages[2] = { purchase(13, "Ebook", "Notes") };
+        history.attach(f.backend);
+        loadFirstPage();
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(page, QStringLiteral("/courses"));
+        const QList<DesktopPurchaseCard *> before = shownCards(page);
+        QCOMPARE(before.size(), 12);
+        QScrollBar *bar = page->findChild<QScrollArea *>(QStringLiteral("coursesScroll"))->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        before[5]->button()->setFocus();
+        QVERIFY(page->window()->focusWidget() == before[5]->button());
+
+        clickWidget(loadMore(page));
+        QTRY_VERIFY(!page->isFetching());
+        const QList<DesktopPurchaseCard *> after = shownCards(page);
+        QCOMPARE(after.size(), 13);
+        QVERIFY(after.mid(0, 12) == before);
+        QCOMPARE(after.last()->texts().title, QStringLiteral("Notes"));
+        QCOMPARE(tabNames(page), QStringList({ "All 13", "Video Courses 12", "Ebooks 1" }));
+        QCOMPARE(bar->value(), scrolled);
+        QVERIFY(page->window()->focusWidget() == before[5]->button());
     }
 
     void failedPageKeepsThePageNumber()

@@ -75,11 +75,15 @@ private slots:
         QTRY_VERIFY(findByText(screen, QStringLiteral("Notification"))); // no title
         QVERIFY(findByText(screen, QStringLiteral("2 hours ago")));
         QCOMPARE(screen->findChildren<QWidget *>(QStringLiteral("notificationOpenIcon")).size(), 2);
+        QWidget *firstTitle = findByText(screen, QStringLiteral("Class moved"));
         auto *more = screen->findChild<QPushButton *>(QStringLiteral("notificationsLoadMore"));
         QVERIFY(more);
         more->click();
         QTRY_COMPARE(screen->notifications().size(), 3);
         QTRY_VERIFY(!screen->findChild<QPushButton *>(QStringLiteral("notificationsLoadMore")));
+        // Page 2 went under the tiles of page 1, which stayed as they were.
+        QTRY_VERIFY(findByText(screen, QStringLiteral("Last one")));
+        QVERIFY(findByText(screen, QStringLiteral("Class moved")) == firstTitle);
         const auto pages = f.backend.requestsTo(QStringLiteral("/api/notification-get"));
         QCOMPARE(pages.size(), 2);
         QCOMPARE(pages[1].query, QStringLiteral("page=2"));

@@ -1,5 +1,6 @@
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "platform/async/fake_clock.h"
+#include "platform/json/json.h"
 #include "platform/storage/standard_folders.h"
 #include "test_helpers.h"
 #include "test_registry.h"
