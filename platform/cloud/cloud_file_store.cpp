@@ -2,6 +2,7 @@
 
 #include "platform/cloud/cloud_http.h"
 #include "platform/json/json_values.h"
+#include "platform/json/json.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>

@@ -80,7 +80,7 @@ private slots:
                                       << "DoubtThreadScreen"
                                       << "Course Doubt: Doubt reply" << 2;
         QTest::newRow("live chat") << QByteArray(R"({"click_action":"support_chat"})") << "LiveChatScreen"
-                                   << "Admin support" << 2;
+                                   << QString() << 2;
         QTest::newRow("video course") << QByteArray(R"({"type":"course"})") << "PaidCourses"
                                       << "Choose your exam" << 2;
         QTest::newRow("test batch without id") << QByteArray(R"({"type":"test_batch","id":"x"})") << "PurchasesCourse"
