@@ -15,6 +15,8 @@
 #include "app/restapi/token_source.h"
 #include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
+#include "app/screen/auth/auth_stand_in.h"
+#include "app/screen/home/dashborad.h"
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile_stand_in.h"
@@ -46,6 +48,7 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &) -> QWidget * { return new DesktopLoginScreen; } },
         { QStringLiteral("Profile"), [](const QVariantMap &) -> QWidget * { return new phone::Profile; } },
         { QStringLiteral("Dashborad"), [](const QVariantMap &) -> QWidget * { return new Dashborad; } },
+        { QStringLiteral("Login"), [](const QVariantMap &) -> QWidget * { return new Login; } },
         { QStringLiteral("NotificationPage"), [](const QVariantMap &) -> QWidget * { return new NotificationPage; } },
         { QStringLiteral("ChatScreen"), [](const QVariantMap &) -> QWidget * { return new ChatScreen(false); } },
         { QStringLiteral("LiveChatScreen"),
