@@ -17,16 +17,25 @@ struct CloudBackendOptions {
     static CloudBackendOptions fromBuild();
 };
 
-// The default app of the cloud backend. Only the live-chat features use it; they find it ready once
-// initializeApp has finished.
+// The default app of the cloud backend: the document database client (FirestoreClient::instance())
+// and the file store (CloudFileStore::instance()). Only the live-chat features use them; they find them
+// ready once initializeApp has finished, or find none and show the chat as unavailable.
+//
+// The emulators come from the environment, read here once: KESTOVAR_FIRESTORE_EMULATOR_HOST and
+// KESTOVAR_STORAGE_EMULATOR_HOST ("127.0.0.1:<port>", loopback only; anything else is refused with a
+// log line and the cloud service is used).
 class CloudBackend
 {
 public:
     static bool hasApp();
     static std::optional<CloudBackendOptions> app();
-    // Throws std::runtime_error when the options cannot make an app (no project id).
+    // Sets up both clients. Throws CloudError (NotSetUp) when the options cannot make them: no project
+    // id; no API key while no database emulator is named; no storage bucket. The reason stays readable
+    // through setupError(), and no client is installed then.
     static QCoro::Task<> initializeApp(CloudBackendOptions options);
-    // Forgets the app (tests).
+    // Why the last initializeApp failed; empty when it succeeded or never ran.
+    static QString setupError();
+    // Forgets the app and removes both clients (tests).
     static void resetForTest();
 };
 

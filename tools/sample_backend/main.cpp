@@ -1,7 +1,11 @@
 // kestovar_sample_backend [--port N | N] [--data DIR] [--tokens FILE] [--offer-update | --require-update]
+//                         [--firestore HOST:PORT --project ID]
 // Serves the sample academy on 127.0.0.1 (port 8787 by default) and prints its API base address.
+// It also serves a fake of the cloud file store (/v0/b/...); with --firestore, a scripted member of
+// staff answers the live chats on that Firestore emulator.
 
 #include "sample_academy.h"
+#include "sample_chat.h"
 #include "sample_update.h"
 
 #include <QCommandLineParser>
@@ -10,6 +14,7 @@
 #include <QStandardPaths>
 
 #include <cstdio>
+#include <memory>
 
 int main(int argc, char **argv)
 {
@@ -39,6 +44,14 @@ int main(int argc, char **argv)
     QCommandLineOption requireUpdate(QStringLiteral("require-update"), QStringLiteral("Require a newer build."));
     parser.addOption(offerUpdate);
     parser.addOption(requireUpdate);
+    QCommandLineOption firestoreOption(QStringLiteral("firestore"),
+        QStringLiteral("Firestore emulator (loopback host:port) on which the academy answers live chats."),
+        QStringLiteral("host:port"));
+    QCommandLineOption projectOption(QStringLiteral("project"),
+        QStringLiteral("Cloud project id of the client build (default kestovar-academy)."), QStringLiteral("id"),
+        QStringLiteral("kestovar-academy"));
+    parser.addOption(firestoreOption);
+    parser.addOption(projectOption);
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port, as an alternative to --port."));
     parser.process(app);
 
@@ -62,6 +75,20 @@ int main(int argc, char **argv)
         parser.isSet(requireUpdate)     ? SampleUpdate::Offer::required
             : parser.isSet(offerUpdate) ? SampleUpdate::Offer::reminder
                                         : SampleUpdate::Offer::none);
+    SampleFileStore files;
+    files.install(academy.server());
+    std::unique_ptr<SampleAcademyChat> chat;
+    if (parser.isSet(firestoreOption)) {
+        const QString host = parser.value(firestoreOption);
+        if (!host.startsWith(QLatin1String("127.")) && !host.startsWith(QLatin1String("localhost:"))) {
+            std::fprintf(stderr, "kestovar_sample_backend: --firestore takes a loopback host:port\n");
+            return 2;
+        }
+        chat = std::make_unique<SampleAcademyChat>(host, parser.value(projectOption));
+        chat->start();
+        std::printf("Sample academy answers live chats on the Firestore emulator %s (project %s)\n", qPrintable(host),
+            qPrintable(parser.value(projectOption)));
+    }
     std::printf(
         "Sample backend listening on %s (API base %s)\n", qPrintable(academy.baseUrl()), qPrintable(academy.apiBase()));
     std::fflush(stdout);

@@ -1,0 +1,198 @@
+#include "platform/cloud/cloud_http.h"
+
+#include "platform/json/json_values.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QHostAddress>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <coroutine>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Qt's buffer stops reading from the socket at this size, so the body is taken as it arrives and never
+// grows past the cap by more than one such chunk.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+// An error text taken from a body that is not a Google error object is cut to this length.
+constexpr int kPlainErrorChars = 300;
+
+struct ExchangeState {
+    bool timedOut = false;
+    bool tooLarge = false;
+    QByteArray body;
+};
+
+void takeArrivedBytes(ExchangeState &state, QNetworkReply *reply, qsizetype maxBodyBytes)
+{
+    if (state.tooLarge)
+        return;
+    const qint64 available = reply->bytesAvailable();
+    if (available <= 0)
+        return;
+    if (state.body.size() + available > maxBodyBytes) {
+        state.tooLarge = true;
+        state.body.clear();
+        reply->abort();
+        return;
+    }
+    state.body += reply->read(available);
+}
+
+// Qt flags statuses such as 404 or 500 as errors; those are still whole replies. Only failures of the
+// connection or of the protocol mean there is no reply.
+bool isHttpLevelError(QNetworkReply::NetworkError error)
+{
+    const int code = static_cast<int>(error);
+    const bool brokenExchange
+        = (code >= 1 && code <= 99) || (code >= 101 && code <= 104) || error == QNetworkReply::ProtocolFailure;
+    return !brokenExchange;
+}
+
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    const QHostAddress address(host);
+    return !address.isNull() && address.isLoopback();
+}
+
+// Waits for the reply to finish, or to be deleted unfinished (its network manager went first, as when
+// the app's client is replaced): Qt sends no finished() then, and a plain wait on it would never end.
+struct ReplyEnd {
+    QNetworkReply *reply;
+
+    bool await_ready() const noexcept { return reply->isFinished(); }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        auto resumed = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::finished, reply, [waiting, resumed] {
+            if (!std::exchange(*resumed, true))
+                waiting.resume();
+        });
+        // Resumed from the event loop, not from inside the destructor that is deleting the reply.
+        QObject::connect(reply, &QObject::destroyed, QCoreApplication::instance(), [waiting, resumed] {
+            if (std::exchange(*resumed, true))
+                return;
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiting] { waiting.resume(); }, Qt::QueuedConnection);
+        });
+    }
+    void await_resume() const noexcept { }
+};
+
+} // namespace
+
+CloudError::CloudError(Kind kind, const QString &message, int httpStatus, const QString &status)
+    : std::runtime_error(message.toStdString())
+    , m_kind(kind)
+    , m_httpStatus(httpStatus)
+    , m_status(status)
+    , m_message(message)
+{ }
+
+QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
+    QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes, std::function<QString(QString)> redact)
+{
+    QNetworkReply *created = nullptr;
+    if (verb == "GET")
+        created = network.get(request);
+    else if (verb == "POST")
+        created = network.post(request, body);
+    else
+        created = network.sendCustomRequest(request, verb, body);
+    // The manager deletes its replies when it goes first; never touch one after that.
+    QPointer<QNetworkReply> reply(created);
+    const auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
+
+    auto state = std::make_shared<ExchangeState>();
+    QNetworkReply *raw = created;
+    auto *timer = new QTimer(raw);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, raw, [state, raw] {
+        state->timedOut = true;
+        raw->abort();
+    });
+    timer->start(limit);
+    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [state, raw, maxBodyBytes] {
+        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBodyBytes) {
+            state->tooLarge = true;
+            raw->abort();
+        }
+    });
+    raw->setReadBufferSize(kReadBufferBytes);
+    QObject::connect(raw, &QNetworkReply::readyRead, raw,
+        [state, raw, maxBodyBytes] { takeArrivedBytes(*state, raw, maxBodyBytes); });
+
+    co_await ReplyEnd { raw };
+
+    if (!reply)
+        throw CloudError(CloudError::Kind::Network, QStringLiteral("The request was cancelled."));
+    timer->stop();
+    if (state->timedOut) {
+        throw CloudError(CloudError::Kind::Timeout,
+            QStringLiteral("The cloud service did not answer within %1 s.").arg(limit.count() / 1000.0));
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && !state->tooLarge && isHttpLevelError(reply->error()))
+        takeArrivedBytes(*state, reply, maxBodyBytes);
+    if (state->tooLarge)
+        throw CloudError(CloudError::Kind::BadReply, QStringLiteral("The cloud service's reply is too large."));
+    if (!status.isValid() || !isHttpLevelError(reply->error())) {
+        // Qt's error text names the address; the key is never in one, and redact() makes sure.
+        throw CloudError(CloudError::Kind::Network, redact(reply->errorString()));
+    }
+    co_return Reply { status.toInt(), std::move(state->body) };
+}
+
+CloudError CloudHttp::errorFromReply(const Reply &reply, const std::function<QString(QString)> &redact)
+{
+    QString message;
+    QString status;
+    if (const auto parsed = parseJson(reply.body); parsed && parsed->is_object()) {
+        const Json &error = JsonRecord::field(*parsed, "error");
+        if (error.is_object()) {
+            if (const auto text = error.find("message"); text != error.end() && text->is_string())
+                message = toQString(text->get<std::string>());
+            if (const auto name = error.find("status"); name != error.end() && name->is_string())
+                status = toQString(name->get<std::string>());
+        } else if (error.is_string()) {
+            message = toQString(error.get<std::string>());
+        }
+    }
+    if (message.isEmpty())
+        message = QString::fromUtf8(reply.body).simplified().left(kPlainErrorChars);
+    if (message.isEmpty())
+        message = QStringLiteral("The cloud service answered with HTTP status %1.").arg(reply.status);
+    return CloudError(CloudError::Kind::Server, redact(message), reply.status, status);
+}
+
+QString CloudHttp::loopbackHostFromEnvironment(const char *variable, const char *component)
+{
+    const QString value = qEnvironmentVariable(variable).trimmed();
+    if (value.isEmpty())
+        return {};
+    // "host:port" or "[v6]:port".
+    const int colon = value.lastIndexOf(QLatin1Char(':'));
+    QString host = colon > 0 ? value.left(colon) : QString();
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']')))
+        host = host.mid(1, host.size() - 2);
+    bool portValid = false;
+    const uint port = colon > 0 ? value.mid(colon + 1).toUInt(&portValid) : 0;
+    if (!portValid || port == 0 || port > 65535 || !isLoopbackHost(host)) {
+        qDebug().noquote() << QStringLiteral("[%1] %2 ignored: a loopback host:port only")
+                                  .arg(QLatin1String(component), QLatin1String(variable));
+        return {};
+    }
+    return value;
+}
