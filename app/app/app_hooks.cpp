@@ -16,6 +16,7 @@
 #include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/auth/auth_stand_in.h"
+#include "app/screen/home/cloud_chat_unread_feed.h"
 #include "app/screen/home/dashborad.h"
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/messaging/messaging_stand_in.h"
@@ -113,6 +114,8 @@ void installAppHooks()
     DownloadRecords::install(saveDownloadMetadata);
     CmsController::installScreenProtectionSwitch(
         [](bool protect) { return protect ? DesktopScreenProtection::enable() : DesktopScreenProtection::disable(); });
+    static CloudChatUnreadFeed chatUnread;
+    ChatUnreadFeed::install(&chatUnread);
     static AnalyticsRequestObserver observer;
     static NoticeHostSink notices;
     RequestObserver::install(&observer);

@@ -1,6 +1,7 @@
 #include "home_support.h"
 
 #include "app/app/splash.h"
+#include "app/screen/home/cloud_chat_unread_feed.h"
 #include "app/screen/download/download_stand_in.h"
 #include "app/screen/home/drawer_page.h"
 #include "app/screen/home/home_stand_in.h"
@@ -77,6 +78,12 @@ private slots:
         QCOMPARE(DashboradRules::liveChatFigure(Json(2.0)), 0);
         QCOMPARE(DashboradRules::liveChatFigure(Json("x")), 0);
         QCOMPARE(DashboradRules::liveChatFigure(std::nullopt), 0);
+        // As the database client reads the field.
+        QCOMPARE(DashboradRules::liveChatFigure(CloudChatUnreadFeed::jsonOf(QVariant(qint64(3)))), 3);
+        QCOMPARE(DashboradRules::liveChatFigure(CloudChatUnreadFeed::jsonOf(QVariant(QStringLiteral("3")))), 3);
+        QCOMPARE(DashboradRules::liveChatFigure(CloudChatUnreadFeed::jsonOf(QVariant(2.0))), 0);
+        QCOMPARE(DashboradRules::liveChatFigure(CloudChatUnreadFeed::jsonOf(QVariant::fromValue(nullptr))), 0);
+        QCOMPARE(DashboradRules::liveChatFigure(CloudChatUnreadFeed::jsonOf(QVariant())), 0);
         // The summary: the value as text read as a whole number.
         const Json summary = { { "chat_unread", "3" }, { "notification_unread", 3.5 }, { "other", 4 } };
         QCOMPARE(DashboradRules::summaryFigure(summary, "chat_unread"), 3);

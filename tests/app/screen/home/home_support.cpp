@@ -54,7 +54,7 @@ PhoneShellFixture::~PhoneShellFixture()
     nav->replaceAll(new QWidget, QStringLiteral("end"), Navigator::Transition::None);
     QTest::qWait(1);
     Dashborad::setAppCloser({});
-    ChatUnreadFeed::install(nullptr);
+    ChatUnreadFeed::install(installedFeed);
     setDesktopLayoutForTest(true);
 }
 

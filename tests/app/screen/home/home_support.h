@@ -39,6 +39,7 @@ struct PhoneShellFixture : ShellFixture {
     FakeClock clock;
     FakeChatUnreadFeed feed;
     int closeCount = 0;
+    ChatUnreadFeed *installedFeed = ChatUnreadFeed::instance();
 
     explicit PhoneShellFixture(QSize window = QSize(375, 812));
     ~PhoneShellFixture();
