@@ -22,7 +22,12 @@ namespace {
 
 constexpr const char *kWindowTitle = "Kestovar Training Academy";
 constexpr Win32Window::Point kOrigin{10, 10};
+#if KESTOVAR_LAYOUT_PHONE
+// The phone layout opens in a phone-shaped window; it stays resizable and its scale follows the size.
+constexpr Win32Window::Size kSize{430, 900};
+#else
 constexpr Win32Window::Size kSize{1280, 720};
+#endif
 
 #ifdef Q_OS_UNIX
 int g_signalPipe[2] = {-1, -1};

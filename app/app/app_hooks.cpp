@@ -16,6 +16,9 @@
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
+#include "app/screen/auth/auth_stand_in.h"
+#include "app/screen/home/cloud_chat_unread_feed.h"
+#include "app/screen/home/dashborad.h"
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile_stand_in.h"
@@ -47,6 +50,7 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &) -> QWidget * { return new DesktopLoginScreen; } },
         { QStringLiteral("Profile"), [](const QVariantMap &) -> QWidget * { return new phone::Profile; } },
         { QStringLiteral("Dashborad"), [](const QVariantMap &) -> QWidget * { return new Dashborad; } },
+        { QStringLiteral("Login"), [](const QVariantMap &) -> QWidget * { return new Login; } },
         { QStringLiteral("NotificationPage"), [](const QVariantMap &) -> QWidget * { return new NotificationPage; } },
         { QStringLiteral("ChatScreen"), [](const QVariantMap &) -> QWidget * { return new ChatScreen(false); } },
         { QStringLiteral("LiveChatScreen"),
@@ -111,6 +115,8 @@ void installAppHooks()
     DownloadRecords::install(saveDownloadMetadata);
     CmsController::installScreenProtectionSwitch(
         [](bool protect) { return protect ? DesktopScreenProtection::enable() : DesktopScreenProtection::disable(); });
+    static CloudChatUnreadFeed chatUnread;
+    ChatUnreadFeed::install(&chatUnread);
     static AnalyticsRequestObserver observer;
     static NoticeHostSink notices;
     RequestObserver::install(&observer);

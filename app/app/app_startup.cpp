@@ -4,6 +4,7 @@
 #include "app/app/cloud_backend.h"
 #include "app/app/my_app.h"
 #include "app/context/app_engine.h"
+#include "app/context/app_layout.h"
 #include "app/controller/app_theme_controller.h"
 #include "app/desktop/media/desktop_screen_protection.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
@@ -85,13 +86,13 @@ QCoro::Task<> AppStartup::main()
     auto asking = DesktopUpdater::instance().pendingInstallAtLaunch();
     const std::optional<DesktopPendingUpdate> pending = co_await std::move(asking);
     if (!pending) {
-        auto starting = _startApp(true);
+        auto starting = _startApp(isDesktopLayout());
         co_await std::move(starting);
         co_return;
     }
     QWidget *root = rootView();
     if (!root) {
-        auto starting = _startApp(true);
+        auto starting = _startApp(isDesktopLayout());
         co_await std::move(starting);
         co_return;
     }
@@ -100,7 +101,7 @@ QCoro::Task<> AppStartup::main()
     auto continuation = [holder] {
         if (*holder)
             (*holder)->deleteLater();
-        _startApp(true);
+        _startApp(isDesktopLayout());
     };
     AppFonts::load();
     auto *updating = new DesktopUpdatingApp(*pending, continuation, root);

@@ -1,7 +1,10 @@
 #include "splash.h"
 
+#include "app/context/app_layout.h"
 #include "app/desktop/stand_ins/desktop_stand_in_screens.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
+#include "app/screen/auth/auth_stand_in.h"
+#include "app/screen/home/dashborad.h"
 #include "app/services/secure_storage_service.h"
 #include "app/theme/app_fonts.h"
 #include "app/widget/notices.h"
@@ -211,13 +214,29 @@ QCoro::Task<> Splash::_navigator()
     qDebug().noquote() << (signedIn ? "[Splash] token found; opening the shell" : "[Splash] no token; opening sign-in");
     try {
         if (signedIn)
-            navigator->replaceAll(new DesktopShell, QStringLiteral("/DesktopShell"), Navigator::Transition::Fade);
+            _openShell(navigator);
         else
-            navigator->replaceAll(
-                new DesktopLoginScreen, QStringLiteral("/DesktopLoginScreen"), Navigator::Transition::Fade);
+            _openSignIn(navigator);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[Splash] opening the first page failed:" << error.what();
+        _openSignIn(navigator);
+    }
+}
+
+// The layout picks the targets: the desktop shell and sign-in, or the phone dashboard and sign-in.
+void Splash::_openShell(Navigator *navigator)
+{
+    if (isDesktopLayout())
+        navigator->replaceAll(new DesktopShell, QStringLiteral("/DesktopShell"), Navigator::Transition::Fade);
+    else
+        navigator->replaceAll(new Dashborad, QStringLiteral("Dashborad"), Navigator::Transition::Fade);
+}
+
+void Splash::_openSignIn(Navigator *navigator)
+{
+    if (isDesktopLayout())
         navigator->replaceAll(
             new DesktopLoginScreen, QStringLiteral("/DesktopLoginScreen"), Navigator::Transition::Fade);
-    }
+    else
+        navigator->replaceAll(new Login, QStringLiteral("Login"), Navigator::Transition::Fade);
 }

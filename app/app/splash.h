@@ -4,10 +4,11 @@
 #include <QPointer>
 #include <QWidget>
 
+class Navigator;
 class UserController;
 
 // The first screen: a branded waiting card; after a short pause it opens the sign-in screen, or
-// the desktop shell when a token is stored. Also where sign-out and session end return to.
+// the shell when a token is stored (the desktop or the phone one, by the layout). Also where sign-out and session end return to.
 class Splash : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,8 @@ private:
     void initState();
     QCoro::Task<> _navigator();
     QCoro::Task<> _fetchSplash();
+    static void _openShell(Navigator *navigator);
+    static void _openSignIn(Navigator *navigator);
 
     QPointer<UserController> m_userController;
 };

@@ -107,12 +107,15 @@ int Navigator::replaceAll(QWidget *page, const QString &name, Transition transit
 
 bool Navigator::back(const QVariant &result)
 {
-    if (m_routes.size() < 2)
+    if (m_routes.isEmpty())
         return false;
     const Route &top = m_routes.last();
     if (top.isDialog && top.options.blocksBack)
         return false;
+    // The guard hears the back action even on the only route: a root page may answer it itself.
     if (top.backGuard && !top.backGuard())
+        return false;
+    if (m_routes.size() < 2)
         return false;
     const Route removed = m_routes.takeLast();
     dispose(removed, result);

@@ -56,7 +56,8 @@ public:
     // Removes the top route unless it is the only one or it refuses; answers whether it did.
     // The result goes to whoever awaits the route's result().
     bool back(const QVariant &result = {});
-    // A page or dialog that may refuse to be left by back() (the guard answers false to stay).
+    // A page or dialog that may refuse to be left by back() (the guard answers false to stay); the guard
+    // also hears the back action on the only route, so a root page can answer it itself.
     void setBackGuard(QWidget *content, std::function<bool()> allowBack);
 
     int openDialog(QWidget *dialog, const DialogOptions &options = {}, const QString &name = {});

@@ -4,6 +4,7 @@
 #include "test_registry.h"
 
 #include "app/app/app_hooks.h"
+#include "app/context/app_layout.h"
 
 #include <QApplication>
 #include <QTest>
@@ -77,5 +78,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("kestovar_tests"));
     // The upward hooks as the program installs them at start-up.
     installAppHooks();
+    // Tests see the desktop layout whatever the build chose; phone tests choose the phone layout.
+    setDesktopLayoutForTest(true);
     return TestRegistry::runAll(argc, argv);
 }

@@ -433,8 +433,14 @@ void SampleAcademy::addRoutes()
         int unread = 0;
         for (const Json &item : fixture(QStringLiteral("notifications")))
             unread += item.value("is_read", false) ? 0 : 1;
-        return ok(Json { { "unread_count", unread } }, QStringLiteral("Unread summary"));
+        // The phone shell reads the notification and support-chat figures.
+        return ok(Json { { "unread_count", unread }, { "notification_unread", unread }, { "chat_unread", 1 } },
+            QStringLiteral("Unread summary"));
     });
+
+    // The phone drawer's menu: public, like the app settings it sits beside.
+    api("GET", QStringLiteral("app-drawer-menus"), false,
+        [fixture](const RouteRequest &) { return ok(fixture(QStringLiteral("drawer_menus")), QStringLiteral("Menus")); });
 
     // Catalogue: categories by kind, packages by category.
     api("POST", QStringLiteral("category-get-ac-package"), true, [fixture](const RouteRequest &r) {

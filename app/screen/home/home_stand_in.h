@@ -10,16 +10,10 @@ public:
     explicit NotificationPage(QWidget *parent = nullptr);
 };
 
-// The phone post-login root. Reports to the notification router once it is shown.
-class Dashborad : public ScreenStandIn
+// The phone home feed (the shell's first tab).
+class HomeScreen : public ScreenStandIn
 {
     Q_OBJECT
 public:
-    explicit Dashborad(QWidget *parent = nullptr);
-
-protected:
-    void showEvent(QShowEvent *event) override;
-
-private:
-    bool m_reported = false;
+    explicit HomeScreen(QWidget *parent = nullptr);
 };

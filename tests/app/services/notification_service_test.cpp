@@ -87,10 +87,8 @@ private slots:
                                                << "My Purchase" << 2;
         QTest::newRow("announcement") << QByteArray(R"({"type":"announcement"})") << "NotificationPage"
                                       << "Notifications" << 2;
-        QTest::newRow("unknown kind") << QByteArray(R"({"type":"promo"})") << "Dashborad"
-                                      << "Home" << 1;
-        QTest::newRow("nothing at all") << QByteArray("{}") << "Dashborad"
-                                        << "Home" << 1;
+        QTest::newRow("unknown kind") << QByteArray(R"({"type":"promo"})") << "Dashborad" << "" << 1;
+        QTest::newRow("nothing at all") << QByteArray("{}") << "Dashborad" << "" << 1;
         QTest::newRow("address that is not web")
             << QByteArray("{\"link\":\"file:///etc/passwd\"}") << "NotificationPage"
             << "Notifications" << 2;

@@ -9,6 +9,7 @@
 #include "app/models/testmodel/solutionmodel.h"
 #include "app/models/testmodel/testrankmodel.h"
 #include "app/restapi/api_services.h"
+#include "app/screen/home/drawer_page.h"
 #include "app/services/app_analytics_service.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/secure_store.h"
@@ -135,6 +136,16 @@ const QList<FixtureRow> &fixtureRows()
                         throw std::runtime_error(slug);
                 }
                 return 4;
+            } },
+        { "drawer_menus", "",
+            [](const Json &list) {
+                int count = 0;
+                for (const Json &record : list) {
+                    if (DrawerMenuService::MenuItem::fromJson(record).title.trimmed().isEmpty())
+                        throw std::runtime_error("a menu entry without a title");
+                    ++count;
+                }
+                return count;
             } },
         { "ebooks", "/catalogue", eachAs<EbookModel>() },
         { "favourites", "/video_course", eachAs<VideoFavModel>() },

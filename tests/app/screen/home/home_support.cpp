@@ -1,0 +1,100 @@
+#include "home_support.h"
+
+#include "app/controller/app_theme_controller.h"
+#include "platform/state/controller_registry.h"
+
+#include <QTest>
+
+QWidget *shownChild(const QWidget *root, const QString &name)
+{
+    for (QWidget *widget : root->findChildren<QWidget *>(name)) {
+        if (widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+void FakeChatUnreadFeed::watch(
+    const QString &collection, const QString &documentId, const QString &field, QObject *context, Listener listener)
+{
+    watched << collection + QLatin1Char('/') + documentId + QLatin1Char('.') + field;
+    m_watchers.append({ documentId, context, listener });
+    if (m_values.contains(documentId))
+        listener(m_values.value(documentId));
+}
+
+void FakeChatUnreadFeed::set(const QString &documentId, const std::optional<Json> &value)
+{
+    m_values.insert(documentId, value);
+    for (const Watcher &watcher : std::as_const(m_watchers)) {
+        if (watcher.documentId == documentId && watcher.context)
+            watcher.listener(value);
+    }
+}
+
+PhoneShellFixture::PhoneShellFixture(QSize window)
+{
+    clock.install();
+    setDesktopLayoutForTest(false);
+    ChatUnreadFeed::install(&feed);
+    Dashborad::setAppCloser([this] { ++closeCount; });
+    if (!ControllerRegistry::instance().isRegistered<AppThemeController>())
+        ControllerRegistry::instance().put(new AppThemeController(false), ControllerRegistry::Lifetime::Permanent);
+    root->resize(window);
+    storeToken(QStringLiteral("tok-phone"));
+    routePriming();
+    answerProfile(QStringLiteral("Asha Verma"), QStringLiteral("9876543210"), QStringLiteral("asha@kestovar.test"));
+    backend.onJson("*", "/api/app-drawer-menus", envelope(200, Json::array()));
+    backend.onJson("*", "/api/category-get-ac-package", envelope(200, Json::array()));
+    answerSummary(Json { { "chat_unread", 0 }, { "notification_unread", 0 } });
+}
+
+PhoneShellFixture::~PhoneShellFixture()
+{
+    nav->replaceAll(new QWidget, QStringLiteral("end"), Navigator::Transition::None);
+    QTest::qWait(1);
+    Dashborad::setAppCloser({});
+    ChatUnreadFeed::install(installedFeed);
+    setDesktopLayoutForTest(true);
+}
+
+void PhoneShellFixture::answerProfile(const QString &name, const QString &mobile, const QString &email)
+{
+    Json profile = { { "id", 7 }, { "name", name.toStdString() }, { "mobile", mobile.toStdString() },
+        { "father_name", "Ramesh Verma" } };
+    if (!email.isEmpty())
+        profile["email"] = email.toStdString();
+    backend.onJson("*", "/api/profile-get", envelope(200, profile));
+}
+
+void PhoneShellFixture::answerSummary(const Json &data)
+{
+    backend.onJson("*", "/api/notification-unread-summary", envelope(200, data));
+}
+
+Dashborad *PhoneShellFixture::openShell()
+{
+    auto *shell = new Dashborad;
+    nav->replaceAll(shell, QStringLiteral("Dashborad"), Navigator::Transition::None);
+    QTest::qWait(20);
+    return shell;
+}
+
+QStringList PhoneShellFixture::paths() const
+{
+    QStringList out;
+    for (const RecordedRequest &request : backend.requests()) {
+        if (!request.path.startsWith(QLatin1String("/api/app-analytics")))
+            out << request.path;
+    }
+    return out;
+}
+
+void PhoneShellFixture::advance(qint64 ms)
+{
+    const qint64 step = 50;
+    for (qint64 done = 0; done < ms; done += step) {
+        clock.advance(std::min(step, ms - done));
+        QTest::qWait(2);
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "shell_fixture.h"
+#include "test_helpers.h"
+
+#include "app/context/app_layout.h"
+#include "app/screen/home/chat_unread_feed.h"
+#include "app/screen/home/dashborad.h"
+#include "platform/async/fake_clock.h"
+
+#include <QHash>
+#include <QPointer>
+
+// The shown widget of that name below root (bars and dialogs are rebuilt, the old ones go later).
+QWidget *shownChild(const QWidget *root, const QString &name);
+
+// A live-chat feed the test writes: every watcher of a document hears each value set for it.
+class FakeChatUnreadFeed : public ChatUnreadFeed
+{
+public:
+    void watch(const QString &collection, const QString &documentId, const QString &field, QObject *context,
+        Listener listener) override;
+    void set(const QString &documentId, const std::optional<Json> &value);
+    QStringList watched; // "collection/document.field", in order
+
+private:
+    struct Watcher {
+        QString documentId;
+        QPointer<QObject> context;
+        Listener listener;
+    };
+    QList<Watcher> m_watchers;
+    QHash<QString, std::optional<Json>> m_values;
+};
+
+// A signed-in phone layout on the fake clock: the shell fixture with a token, the phone layout chosen,
+// the fake live-chat feed installed and the backend answering the shell's own requests.
+struct PhoneShellFixture : ShellFixture {
+    FakeClock clock;
+    FakeChatUnreadFeed feed;
+    int closeCount = 0;
+    ChatUnreadFeed *installedFeed = ChatUnreadFeed::instance();
+
+    explicit PhoneShellFixture(QSize window = QSize(375, 812));
+    ~PhoneShellFixture();
+
+    // The profile the backend answers (complete, so the shell stays on screen).
+    void answerProfile(const QString &name, const QString &mobile, const QString &email);
+    // The summary the backend answers from now on.
+    void answerSummary(const Json &data);
+    // Replaces the stack with a new shell and lets its first frame pass.
+    Dashborad *openShell();
+    // The request paths so far, without the analytics events.
+    QStringList paths() const;
+    // Moves the fake clock in small steps so the replies of the backend are taken in between.
+    void advance(qint64 ms);
+};
