@@ -385,8 +385,11 @@ Dashborad::Dashborad(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Dashborad"));
-    m_user = ControllerRegistry::instance().find<UserController>();
-    m_cms = ControllerRegistry::instance().find<CmsController>();
+    // Both are registered at start-up; a shell built without them (a notification opened before the
+    // app finished starting) shows without their figures rather than failing.
+    ControllerRegistry &registry = ControllerRegistry::instance();
+    m_user = registry.isRegistered<UserController>() ? registry.find<UserController>() : nullptr;
+    m_cms = registry.isRegistered<CmsController>() ? registry.find<CmsController>() : nullptr;
     m_outer = new QVBoxLayout(this);
     m_outer->setContentsMargins(0, 0, 0, 0);
     m_outer->setSpacing(0);

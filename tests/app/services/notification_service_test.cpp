@@ -1,4 +1,5 @@
 #include "controller_fixture.h"
+#include "shell_fixture.h"
 
 #include "app/screen/common/screen_stand_in.h"
 #include "app/services/notification_service.h"
@@ -87,8 +88,6 @@ private slots:
                                                << "My Purchase" << 2;
         QTest::newRow("announcement") << QByteArray(R"({"type":"announcement"})") << "NotificationPage"
                                       << "Notifications" << 2;
-        QTest::newRow("unknown kind") << QByteArray(R"({"type":"promo"})") << "Dashborad" << "" << 1;
-        QTest::newRow("nothing at all") << QByteArray("{}") << "Dashborad" << "" << 1;
         QTest::newRow("address that is not web")
             << QByteArray("{\"link\":\"file:///etc/passwd\"}") << "NotificationPage"
             << "Notifications" << 2;
@@ -105,6 +104,28 @@ private slots:
         QCOMPARE(r.details(), details);
         QCOMPARE(r.navigator.depth(), depth);
         QVERIFY(r.opened.isEmpty());
+    }
+
+    // Anything the app does not route opens the home shell in place of every page; the shell needs
+    // the signed-in app's controllers, so these run on the shell fixture.
+    void unknownKindsOpenTheHomeShell_data()
+    {
+        QTest::addColumn<QByteArray>("payload");
+        QTest::newRow("unknown kind") << QByteArray(R"({"type":"promo"})");
+        QTest::newRow("nothing at all") << QByteArray("{}");
+    }
+    void unknownKindsOpenTheHomeShell()
+    {
+        QFETCH(QByteArray, payload);
+        ShellFixture f;
+        f.routePriming();
+        f.nav->push(new QWidget, QStringLiteral("Root"));
+        NotificationService::_resetForTests();
+        NotificationService::onDashboardReady();
+        NotificationService::openFromPayload(Json::parse(payload.toStdString()));
+        QCOMPARE(f.nav->currentRouteName(), QStringLiteral("Dashborad"));
+        QCOMPARE(f.nav->depth(), 1);
+        NotificationService::_resetForTests();
     }
 
     void webAddressesLeaveTheApp()
