@@ -1,8 +1,8 @@
 #include "platform/cloud/cloud_file_store.h"
 
 #include "platform/cloud/cloud_http.h"
-#include "platform/json/json_values.h"
 #include "platform/json/json.h"
+#include "platform/json/json_values.h"
 
 #include <QDebug>
 #include <QNetworkAccessManager>

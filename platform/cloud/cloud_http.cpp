@@ -1,7 +1,7 @@
 #include "platform/cloud/cloud_http.h"
 
-#include "platform/json/json_values.h"
 #include "platform/json/json.h"
+#include "platform/json/json_values.h"
 
 #include <QCoreApplication>
 #include <QDebug>
