@@ -127,6 +127,11 @@ int main(int argc, char **argv)
                         QStringLiteral(KESTOVAR_INTERNAL_NAME)};
 
     AppWindow window(project);
+#if KESTOVAR_LAYOUT_PHONE
+    // The desktop layout's minimum window (1024 x 640) would widen a phone-shaped window into the
+    // wide layout; the phone layout fits any size.
+    window.setMinimumSize(0, 0);
+#endif
     if (!window.CreateTopLevel(QString::fromLatin1(kWindowTitle), kOrigin, kSize)) {
         std::fprintf(stderr, "%s: the window could not be created. %s\n", KESTOVAR_INTERNAL_NAME,
                      qPrintable(window.errorString()));
