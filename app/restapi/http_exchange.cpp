@@ -1,5 +1,6 @@
 #include "app/restapi/http_exchange.h"
 
+#include "platform/async/capped_reply.h"
 #include "platform/async/clock.h"
 
 #include <QNetworkAccessManager>
@@ -9,47 +10,6 @@
 #include <QCoroSignal>
 
 #include <memory>
-
-namespace {
-
-// Qt's own buffer stops reading from the socket at this size, so the body is taken as it arrives and
-// never grows past the caller's cap by more than one such chunk.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
-
-struct ExchangeState {
-    bool timedOut = false;
-    bool tooLarge = false;
-    QByteArray body;
-};
-
-// Moves what arrived into the state's body; past the cap the reply is aborted and nothing more is kept.
-void takeArrivedBytes(ExchangeState &state, QNetworkReply *reply, qsizetype maxBodyBytes)
-{
-    if (state.tooLarge)
-        return;
-    const qint64 available = reply->bytesAvailable();
-    if (available <= 0)
-        return;
-    if (state.body.size() + available > maxBodyBytes) {
-        state.tooLarge = true;
-        state.body.clear();
-        reply->abort();
-        return;
-    }
-    state.body += reply->read(available);
-}
-
-// Qt flags many statuses as errors (404, 418, 500, even 407); those are still complete replies. Only
-// failures of the connection or of the protocol itself mean the reply is not whole.
-bool isHttpLevelError(QNetworkReply::NetworkError error)
-{
-    const int code = static_cast<int>(error);
-    const bool brokenExchange
-        = (code >= 1 && code <= 99) || (code >= 101 && code <= 104) || error == QNetworkReply::ProtocolFailure;
-    return !brokenExchange;
-}
-
-} // namespace
 
 NetworkErrorKind classifyNetworkError(QNetworkReply::NetworkError error)
 {
@@ -90,7 +50,7 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest
             reply->deleteLater();
     });
 
-    auto state = std::make_shared<ExchangeState>();
+    auto state = std::make_shared<CappedReplyState>();
     QNetworkReply *raw = created;
     ClockTimer *timer = Clock::instance().createTimer(raw);
     QObject::connect(timer, &ClockTimer::timeout, raw, [state, raw] {
@@ -106,7 +66,7 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest
             raw->abort();
         }
     });
-    raw->setReadBufferSize(kReadBufferBytes);
+    raw->setReadBufferSize(kCappedReplyReadBufferBytes);
     QObject::connect(raw, &QNetworkReply::readyRead, raw,
         [state, raw, maxBodyBytes] { takeArrivedBytes(*state, raw, maxBodyBytes); });
 

@@ -1,5 +1,6 @@
 #include "platform/cloud/cloud_http.h"
 
+#include "platform/async/capped_reply.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -18,43 +19,8 @@
 
 namespace {
 
-// Qt's buffer stops reading from the socket at this size, so the body is taken as it arrives and never
-// grows past the cap by more than one such chunk.
-constexpr qint64 kReadBufferBytes = 256 * 1024;
 // An error text taken from a body that is not a Google error object is cut to this length.
 constexpr int kPlainErrorChars = 300;
-
-struct ExchangeState {
-    bool timedOut = false;
-    bool tooLarge = false;
-    QByteArray body;
-};
-
-void takeArrivedBytes(ExchangeState &state, QNetworkReply *reply, qsizetype maxBodyBytes)
-{
-    if (state.tooLarge)
-        return;
-    const qint64 available = reply->bytesAvailable();
-    if (available <= 0)
-        return;
-    if (state.body.size() + available > maxBodyBytes) {
-        state.tooLarge = true;
-        state.body.clear();
-        reply->abort();
-        return;
-    }
-    state.body += reply->read(available);
-}
-
-// Qt flags statuses such as 404 or 500 as errors; those are still whole replies. Only failures of the
-// connection or of the protocol mean there is no reply.
-bool isHttpLevelError(QNetworkReply::NetworkError error)
-{
-    const int code = static_cast<int>(error);
-    const bool brokenExchange
-        = (code >= 1 && code <= 99) || (code >= 101 && code <= 104) || error == QNetworkReply::ProtocolFailure;
-    return !brokenExchange;
-}
 
 bool isLoopbackHost(const QString &host)
 {
@@ -115,7 +81,7 @@ QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QN
             reply->deleteLater();
     });
 
-    auto state = std::make_shared<ExchangeState>();
+    auto state = std::make_shared<CappedReplyState>();
     QNetworkReply *raw = created;
     auto *timer = new QTimer(raw);
     timer->setSingleShot(true);
@@ -131,7 +97,7 @@ QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QN
             raw->abort();
         }
     });
-    raw->setReadBufferSize(kReadBufferBytes);
+    raw->setReadBufferSize(kCappedReplyReadBufferBytes);
     QObject::connect(raw, &QNetworkReply::readyRead, raw,
         [state, raw, maxBodyBytes] { takeArrivedBytes(*state, raw, maxBodyBytes); });
 
