@@ -96,17 +96,6 @@ private:
     QColor m_fill;
 };
 
-// A wrapping row of widgets.
-QWidget *wrapRow(const QList<QWidget *> &items, int spacing)
-{
-    auto *holder = new QWidget;
-    auto *wrap = new DesktopWrapLayout(spacing, spacing, holder);
-    wrap->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *item : items)
-        wrap->addWidget(item);
-    return holder;
-}
-
 // The progress ring of the progress card.
 class ProgressRing : public QWidget
 {
@@ -368,7 +357,7 @@ LearnCourseRow::LearnCourseRow(const Inputs &in, QWidget *parent)
     column->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
     const QList<QWidget *> chips = learnCountChips(in.videoCount, in.testCount, in.pdfCount);
     if (!chips.isEmpty())
-        column->addWidget(wrapRow(chips, scaled(6)));
+        column->addWidget(DesktopWrapLayout::wrapping(chips, scaled(6)));
     column->addSpacing(scaled(2));
     column->addWidget(divider());
     column->addWidget(_footer(in));
@@ -473,7 +462,7 @@ LearnCourseHeader::LearnCourseHeader(const Inputs &in, QWidget *parent)
     column->addLayout(tags);
     column->addWidget(label(in.title, homeFont(800, AppColor::textPrimaryColor(), 19 * s, 1.3), 1000));
     if (!in.chips.isEmpty())
-        column->addWidget(wrapRow(in.chips, scaled(6)));
+        column->addWidget(DesktopWrapLayout::wrapping(in.chips, scaled(6)));
     if (!in.facts.isEmpty()) {
         const int columns = factColumns(HomeScale::wide(static_cast<const QWidget *>(nullptr)));
         auto *grid = new QGridLayout;
@@ -556,7 +545,7 @@ LearnSubjectCard::LearnSubjectCard(const Inputs &in, QWidget *parent)
             chips.append(learnCountChip(LearnCount::pdfs, in.pdfCount));
         else if (in.pdfItem)
             chips.append(learnCountChip(LearnCount::pdfItem));
-        column->addWidget(wrapRow(chips, scaled(6)));
+        column->addWidget(DesktopWrapLayout::wrapping(chips, scaled(6)));
     }
     if (shown)
         column->addWidget(new LearnBar(double(in.completed.value_or(0)) / *in.total, 5));

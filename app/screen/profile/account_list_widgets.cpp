@@ -29,16 +29,6 @@ QColor coverGround(bool dark)
     return dark ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFF1F4F9);
 }
 
-QWidget *wrapRow(const QList<QWidget *> &items, int spacing)
-{
-    auto *holder = new QWidget;
-    auto *wrap = new DesktopWrapLayout(spacing, spacing, holder);
-    wrap->setContentsMargins(0, 0, 0, 0);
-    for (QWidget *item : items)
-        wrap->addWidget(item);
-    return holder;
-}
-
 // A thin fully rounded bar with given track and fill (the resume strip's progress).
 class ThinBar : public QWidget
 {
@@ -359,7 +349,7 @@ PurchaseCard::PurchaseCard(const Inputs &in, QWidget *parent)
     column->addLayout(top);
     column->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
     if (!in.chips.isEmpty())
-        column->addWidget(wrapRow(in.chips, scaled(6)));
+        column->addWidget(DesktopWrapLayout::wrapping(in.chips, scaled(6)));
     if (in.progress) {
         auto *line = new QHBoxLayout;
         line->setSpacing(scaled(8));
@@ -756,7 +746,7 @@ BookCard::BookCard(const Inputs &in, QWidget *parent)
     column->addLayout(top);
     column->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
     if (!in.chips.isEmpty())
-        column->addWidget(wrapRow(in.chips, scaled(6)));
+        column->addWidget(DesktopWrapLayout::wrapping(in.chips, scaled(6)));
     column->addSpacing(scaled(2));
     column->addWidget(new DashedDivider);
     column->addSpacing(scaled(2));

@@ -92,3 +92,13 @@ int DesktopWrapLayout::_arrange(const QRect &rect, bool apply) const
     }
     return y + rowHeight - rect.y();
 }
+
+QWidget *DesktopWrapLayout::wrapping(const QList<QWidget *> &items, int spacing)
+{
+    auto *holder = new QWidget;
+    auto *wrap = new DesktopWrapLayout(spacing, spacing, holder);
+    wrap->setContentsMargins(0, 0, 0, 0);
+    for (QWidget *item : items)
+        wrap->addWidget(item);
+    return holder;
+}

@@ -11,6 +11,9 @@ public:
     DesktopWrapLayout(int spacing, int runSpacing, QWidget *parent = nullptr);
     ~DesktopWrapLayout() override;
 
+    // A holder of the items, wrapping them with `spacing` between items and rows and no margins.
+    static QWidget *wrapping(const QList<QWidget *> &items, int spacing);
+
     void addItem(QLayoutItem *item) override;
     int count() const override { return int(m_items.size()); }
     QLayoutItem *itemAt(int index) const override { return m_items.value(index); }
