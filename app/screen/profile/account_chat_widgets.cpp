@@ -503,7 +503,10 @@ ChatComposer::ChatComposer(QTextDocument *controller, const QString &hint, std::
     m_field->setPalette(palette);
     m_field->setAutoFillBackground(false);
     m_field->viewport()->setAutoFillBackground(false);
-    m_field->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; }"));
+    // The program's root style sheet pads every plain text edit; this field's frame gives the padding,
+    // so the field itself has none (otherwise its one-line height leaves no room for the text).
+    m_field->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: transparent; border: none; padding: 0px; border-radius: 0px; }"));
     m_field->installEventFilter(this);
     if (maxLines <= 1) {
         // One line: Return sends instead of starting a new line.

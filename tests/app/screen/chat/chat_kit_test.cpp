@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 #include <QVBoxLayout>
@@ -153,6 +154,28 @@ private slots:
         QVERIFY(composer.field()->height() > oneLine);
         text.setPlainText(QStringLiteral("1\n2\n3\n4\n5\n6"));
         QTRY_COMPARE(composer.shownLines(), 4);
+    }
+
+    // Inside the program's root view, whose style sheet pads every plain text edit: the field must still
+    // show its hint and one whole line of typed text, without a scroll bar.
+    void composerFieldUnderTheAppSheet()
+    {
+        QTextDocument text; // outlives the field that shows it
+        QWidget root;
+        LmsTheme::applyTo(&root, LmsTheme::light());
+        new QVBoxLayout(&root);
+        auto *composer = new ChatComposer(&text, QStringLiteral("Type your message…"), [] {}, {}, false, true, {}, 1, 4);
+        root.layout()->addWidget(composer);
+        root.resize(640, 120);
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        QPlainTextEdit *field = composer->field();
+        const int line = QFontMetrics(field->font()).height();
+        QVERIFY2(field->viewport()->height() >= line,
+            qPrintable(QStringLiteral("viewport %1 px for a %2 px line").arg(field->viewport()->height()).arg(line)));
+        QVERIFY(!field->verticalScrollBar()->isVisible());
+        QTest::keyClicks(field, QStringLiteral("hello"));
+        QCOMPARE(text.toPlainText(), QStringLiteral("hello"));
     }
 
     void roundButtonWithoutAction()
