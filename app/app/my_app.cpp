@@ -124,11 +124,14 @@ bool MyApp::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_root && event->type() == QEvent::Resize) {
         ScreenScale::instance().setScreenSize(m_root->size());
     } else if (event->type() == QEvent::MouseButtonPress && m_root) {
-        // A tap that no control takes releases the keyboard focus of an open text field.
+        // A tap that no control takes releases the keyboard focus of an open text field. The press
+        // already gave the focus to the control that takes it: a tap inside the focused control (the
+        // viewport of a multi-line field, say) keeps it.
         auto *target = qobject_cast<QWidget *>(watched);
         QWidget *focused = QApplication::focusWidget();
         if (target && focused && m_root->isAncestorOf(target) && m_root->isAncestorOf(focused)
-            && target->focusPolicy() == Qt::NoFocus && !target->isAncestorOf(focused) && target != focused) {
+            && target->focusPolicy() == Qt::NoFocus && !target->isAncestorOf(focused) && target != focused
+            && !focused->isAncestorOf(target)) {
             focused->clearFocus();
         }
     }

@@ -11,8 +11,12 @@
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <stdexcept>
 
@@ -169,6 +173,37 @@ private slots:
         QWidget *top = qobject_cast<QWidget *>(f.root->children().constLast());
         QCOMPARE(top, AppStartup::rootApp()->messenger());
         QVERIFY(top->isVisible());
+    }
+
+    // A tap on a bare area releases a field's focus; a tap inside a multi-line field, which lands on its
+    // viewport, gives that field the focus and keeps it.
+    void tapOutsideReleasesFocusButTapInsideKeepsIt()
+    {
+        AppFixture f;
+        AppStartup::main();
+        f.clock.advance(0);
+        f.clock.advance(1000); // the splash has handed over
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *line = new QLineEdit;
+        auto *lines = new QPlainTextEdit;
+        auto *bare = new QWidget;
+        bare->setMinimumHeight(80);
+        column->addWidget(line);
+        column->addWidget(lines);
+        column->addWidget(bare);
+        Navigator::instance()->push(page, "/Form");
+        QVERIFY(QTest::qWaitForWindowExposed(f.root.get()));
+        QTRY_VERIFY(lines->viewport()->isVisible());
+
+        line->setFocus();
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->viewport()->rect().center());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(lines));
+        QTest::keyClicks(lines, QStringLiteral("kept"));
+        QCOMPARE(lines->toPlainText(), QStringLiteral("kept"));
+
+        QTest::mouseClick(bare, Qt::LeftButton);
+        QVERIFY(!lines->hasFocus());
     }
 
     void phonePathAlsoEndsInTheRootApp()
