@@ -445,6 +445,8 @@ public:
         setToolTip(QStringLiteral("Send"));
         setCursor(Qt::PointingHandCursor);
         setFixedSize(scaled(44), scaled(44));
+        // Reached with Tab; a click leaves the keyboard in the field, so the next message can be typed.
+        setFocusPolicy(Qt::TabFocus);
     }
     bool busy = false;
 

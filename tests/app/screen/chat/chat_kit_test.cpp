@@ -138,6 +138,16 @@ private slots:
         QVERIFY(!spinner->isVisible());
         QTest::mouseClick(composer.sendButton(), Qt::LeftButton);
         QCOMPARE(sends, 2);
+
+        // A click on send leaves the keyboard in the field, and a send in flight gives it back after.
+        composer.activateWindow();
+        composer.field()->setFocus();
+        QTRY_VERIFY(composer.field()->hasFocus());
+        QTest::mouseClick(composer.sendButton(), Qt::LeftButton);
+        QVERIFY(composer.field()->hasFocus());
+        composer.setSending(true);
+        composer.setSending(false);
+        QVERIFY(composer.field()->hasFocus());
     }
 
     void composerGrowsToFourLines()
