@@ -497,6 +497,11 @@ LessonsPane::LessonsPane(QWidget *parent)
     m_list = new QVBoxLayout(listContent);
     m_list->setContentsMargins(0, 6, 0, 6);
     m_list->setSpacing(0);
+    // The rows stand above the more row, in the tab order too.
+    auto measure = [](int width) {
+        return DesktopLazyGrid::Tiles { 1, QSizeF(width, LessonRow::rowHeight), 0 };
+    };
+    m_rows = new DesktopLazyGrid(measure, [this](int index) { return _makeRow(index); });
     m_moreRow = new QWidget;
     auto *moreLayout = new QHBoxLayout(m_moreRow);
     moreLayout->setContentsMargins(16, 8, 16, 8);
@@ -513,10 +518,6 @@ LessonsPane::LessonsPane(QWidget *parent)
         if (onLoadMore)
             onLoadMore();
     });
-    auto measure = [](int width) {
-        return DesktopLazyGrid::Tiles { 1, QSizeF(width, LessonRow::rowHeight), 0 };
-    };
-    m_rows = new DesktopLazyGrid(measure, [this](int index) { return _makeRow(index); });
     m_list->addWidget(m_rows);
     m_list->addWidget(m_moreRow);
     m_list->addStretch(1);

@@ -43,19 +43,21 @@ void DesktopLazyGrid::setCount(int count)
     if (count == m_count)
         return;
     m_count = count;
-    for (auto it = m_tiles.lower_bound(count); it != m_tiles.end();) {
-        _drop(it->second.tile);
-        it = m_tiles.erase(it);
-    }
+    QList<QPointer<QWidget>> gone;
+    for (auto it = m_tiles.lower_bound(count); it != m_tiles.end(); it = m_tiles.erase(it))
+        gone << it->second.tile;
+    _drop(gone);
     updateGeometry();
     _sync();
 }
 
 void DesktopLazyGrid::reset(int count)
 {
-    for (auto &[index, made] : m_tiles)
-        _drop(made.tile);
+    QList<QPointer<QWidget>> gone;
+    for (const auto &[index, made] : m_tiles)
+        gone << made.tile;
     m_tiles.clear();
+    _drop(gone);
     m_count = -1;
     setCount(count);
 }
@@ -65,8 +67,9 @@ void DesktopLazyGrid::remake(int index)
     const auto it = m_tiles.find(index);
     if (it == m_tiles.end())
         return;
-    _drop(it->second.tile);
+    const QList<QPointer<QWidget>> gone = { it->second.tile };
     m_tiles.erase(it);
+    _drop(gone);
     _sync();
 }
 
@@ -190,6 +193,7 @@ void DesktopLazyGrid::_sync()
     const int end = std::clamp((lastRow + 1) * columns, first, m_count);
 
     QWidget *focus = window()->focusWidget();
+    QList<QPointer<QWidget>> gone;
     for (auto it = m_tiles.begin(); it != m_tiles.end();) {
         QWidget *tile = it->second.tile;
         const bool inRange = it->first >= first && it->first < end;
@@ -198,9 +202,10 @@ void DesktopLazyGrid::_sync()
             ++it;
             continue;
         }
-        _drop(tile);
+        gone << tile;
         it = m_tiles.erase(it);
     }
+    _drop(gone);
 
     QList<QWidget *> fresh;
     for (int index = first; index < end; ++index) {
@@ -224,13 +229,17 @@ void DesktopLazyGrid::_sync()
         tile->show();
 }
 
-void DesktopLazyGrid::_drop(QWidget *tile)
+void DesktopLazyGrid::_drop(const QList<QPointer<QWidget>> &tiles)
 {
-    if (!tile)
-        return;
-    tile->hide();
-    // Later: a click inside the tile may be what dropped it.
-    tile->deleteLater();
+    // Hiding a tile may move the focus and so scroll the view: the grid settles once afterwards.
+    const QScopedValueRollback<bool> guard(m_syncing, true);
+    for (const QPointer<QWidget> &tile : tiles) {
+        if (!tile)
+            continue;
+        tile->hide();
+        // Later: a click inside the tile may be what dropped it.
+        tile->deleteLater();
+    }
 }
 
 void DesktopLazyGrid::_fitIn(int index, QWidget *tile)
@@ -250,6 +259,16 @@ void DesktopLazyGrid::_fitIn(int index, QWidget *tile)
         for (QWidget *widget = first->previousInFocusChain(); widget && widget != first;
             widget = widget->previousInFocusChain()) {
             if (widget->focusPolicy() != Qt::NoFocus && widget != tile && !tile->isAncestorOf(widget)) {
+                anchor = widget;
+                break;
+            }
+        }
+    }
+    if (!anchor) {
+        // The first tile made: its stops go where the grid stands in the tab order.
+        for (QWidget *widget = previousInFocusChain(); widget && widget != this;
+            widget = widget->previousInFocusChain()) {
+            if (widget->focusPolicy() != Qt::NoFocus && !isAncestorOf(widget)) {
                 anchor = widget;
                 break;
             }

@@ -11,8 +11,8 @@
 // A grid of equal tiles for long lists inside a scroll area. It takes the height of all its tiles but
 // makes the widgets of only those in view and a view's height either side; the others are made when
 // scrolled to and dropped again when far out of view. A tile holding the keyboard focus stays made.
-// Tiles made later are put into the tab order after the made tile before them, so Tab walks the list
-// in order, and stacked in index order, so the look matches a grid that made every tile at once.
+// Tiles are put into the tab order where the grid stands, in list order whenever they are made, and
+// stacked in index order, so the look matches a grid that made every tile at once.
 class DesktopLazyGrid : public QWidget
 {
     Q_OBJECT
@@ -64,7 +64,7 @@ private:
     void _watchAncestors();
     // Makes the tiles in range, drops those far out of it and places the ones made.
     void _sync();
-    void _drop(QWidget *tile);
+    void _drop(const QList<QPointer<QWidget>> &tiles);
     // Puts a new tile into the tab order and stacking order among its made neighbours.
     void _fitIn(int index, QWidget *tile);
 

@@ -356,6 +356,59 @@ private slots:
         QVERIFY(page->window()->focusWidget() == before[5]->button());
     }
 
+    // A long history makes the cards of the rows in view only: the tab counts every purchase, the last
+    // card is made once scrolled to and opens its purchase, and a further page leaves the scroll
+    // position, the focus and the cards shown as they were.
+    void longHistoryMakesOnlyTheCardsInView()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseVideoController *controller = purchases();
+        const auto history = [](int from, int count) {
+            QList<PurchasesModel> list;
+            for (int i = from; i < from + count; ++i) {
+                PurchasesModel item;
+                item.purchase_type = QStringLiteral("Video Package");
+                item.title = QStringLiteral("Course %1").arg(i + 1);
+                item.test_video_id = i + 1;
+                list << item;
+            }
+            return list;
+        };
+        controller->isLoading = false;
+        controller->hasMore = true;
+        controller->purchaseList = history(0, 600);
+        QList<qint64> opened;
+        auto *page = new DesktopCoursesPage(
+            [&opened](const PurchasesModel &item) { opened << item.test_video_id.value_or(0); });
+        f.show(page, QStringLiteral("/courses"));
+        QCOMPARE(tabNames(page), QStringList({ "All 600", "Video Courses 600" }));
+        QTRY_VERIFY(!shownCards(page).isEmpty());
+        QVERIFY2(shownCards(page).size() < 60, qPrintable(QString::number(shownCards(page).size())));
+        QCOMPARE(shownCards(page).first()->texts().title, QStringLiteral("Course 1"));
+
+        QScrollBar *bar = page->findChild<QScrollArea *>(QStringLiteral("coursesScroll"))->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(shownCards(page).last()->texts().title, QStringLiteral("Course 600"));
+        QVERIFY(shownCards(page).size() < 60);
+        DesktopPurchaseCard *last = shownCards(page).last();
+        QCOMPARE(last->accessibleName(), QStringLiteral("Course 600"));
+        clickWidget(last->button());
+        QCOMPARE(opened, QList<qint64>({ 600 }));
+
+        last->button()->setFocus();
+        const int scrolled = bar->value();
+        const QList<DesktopPurchaseCard *> before = shownCards(page);
+        controller->purchaseList.append(history(600, 50));
+        emit controller->changed();
+        QTRY_COMPARE(tabNames(page).first(), QStringLiteral("All 650"));
+        QTest::qWait(20);
+        QCOMPARE(bar->value(), scrolled);
+        QVERIFY(page->window()->focusWidget() == last->button());
+        QCOMPARE(shownCards(page).mid(0, before.size()), before);
+    }
+
     void failedPageKeepsThePageNumber()
     {
         ThemedShellFixture f;
