@@ -184,13 +184,18 @@ void DesktopLazyGrid::_sync()
     const Tiles tiles = m_measure(width());
     const int columns = std::max(1, tiles.columns);
     const qreal pitch = std::max<qreal>(1, tiles.size.height() + tiles.gap);
-    // What is in view and one view's height either side, so a scroll step finds its tiles made.
     const QRect view = _visibleRect();
-    const int margin = std::max(view.height(), 1);
-    const int firstRow = std::max(0, int(std::floor((view.top() - margin) / pitch)));
-    const int lastRow = std::max(-1, int(std::floor((view.bottom() + margin) / pitch)));
-    const int first = std::min(m_count, firstRow * columns);
-    const int end = std::clamp((lastRow + 1) * columns, first, m_count);
+    // The tiles of the rows within margin of the view.
+    const auto range = [&](int margin) {
+        const int firstRow = std::max(0, int(std::floor((view.top() - margin) / pitch)));
+        const int lastRow = std::max(-1, int(std::floor((view.bottom() + margin) / pitch)));
+        const int first = std::min(m_count, firstRow * columns);
+        return std::pair<int, int>(first, std::clamp((lastRow + 1) * columns, first, m_count));
+    };
+    const auto [viewFirst, viewEnd] = range(0);
+    // Tiles are kept, and made while the thread is idle, a view's height either side, so a scroll
+    // step finds its tiles made.
+    const auto [first, end] = range(std::max(view.height(), 1));
 
     QWidget *focus = window()->focusWidget();
     QList<QPointer<QWidget>> gone;
@@ -207,17 +212,31 @@ void DesktopLazyGrid::_sync()
     }
     _drop(gone);
 
+    // Those in view now; around it, the nearest rows first, a few tiles per turn of the event loop.
+    QList<int> wanted;
+    for (int index = viewFirst; index < viewEnd; ++index) {
+        if (!m_tiles.count(index))
+            wanted << index;
+    }
+    QList<int> around;
+    for (int index = viewEnd; index < end; ++index) {
+        if (!m_tiles.count(index))
+            around << index;
+    }
+    for (int index = viewFirst - 1; index >= first; --index) {
+        if (!m_tiles.count(index))
+            around << index;
+    }
+    if (m_fillAround) {
+        const int batch = std::max(columns, 4);
+        wanted << around.mid(0, batch);
+        around = around.mid(batch);
+    }
+
     QList<QWidget *> fresh;
-    for (int index = first; index < end; ++index) {
-        if (m_tiles.count(index))
-            continue;
-        QWidget *tile = m_make(index);
-        if (!tile)
-            continue;
-        tile->setParent(this);
-        _fitIn(index, tile);
-        ++m_made;
-        fresh << tile;
+    for (int index : std::as_const(wanted)) {
+        if (QWidget *tile = _make(index))
+            fresh << tile;
     }
     for (const auto &[index, made] : m_tiles) {
         const qreal x = (index % columns) * (tiles.size.width() + tiles.gap);
@@ -227,6 +246,48 @@ void DesktopLazyGrid::_sync()
     }
     for (QWidget *tile : std::as_const(fresh))
         tile->show();
+    if (!around.isEmpty() && !m_aroundPending) {
+        m_aroundPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_aroundPending = false;
+                const QScopedValueRollback<bool> fill(m_fillAround, true);
+                _sync();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+QWidget *DesktopLazyGrid::_make(int index)
+{
+    QWidget *tile = m_make(index);
+    if (!tile)
+        return nullptr;
+    tile->setParent(this);
+    _fitIn(index, tile);
+    ++m_made;
+    return tile;
+}
+
+bool DesktopLazyGrid::focusNextPrevChild(bool next)
+{
+    // Tab from a tile finds the next one made, also before the rows around the view are.
+    QWidget *focus = window()->focusWidget();
+    for (const auto &[index, made] : m_tiles) {
+        if (!made.tile || !focus || (made.tile != focus && !made.tile->isAncestorOf(focus)))
+            continue;
+        const int neighbour = next ? index + 1 : index - 1;
+        if (neighbour >= 0 && neighbour < m_count && !m_tiles.count(neighbour)) {
+            const QScopedValueRollback<bool> guard(m_syncing, true);
+            if (QWidget *tile = _make(neighbour)) {
+                tile->setGeometry(tileRect(neighbour));
+                tile->show();
+            }
+        }
+        break;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void DesktopLazyGrid::_drop(const QList<QPointer<QWidget>> &tiles)

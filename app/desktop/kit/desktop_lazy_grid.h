@@ -9,8 +9,9 @@
 #include <map>
 
 // A grid of equal tiles for long lists inside a scroll area. It takes the height of all its tiles but
-// makes the widgets of only those in view and a view's height either side; the others are made when
-// scrolled to and dropped again when far out of view. A tile holding the keyboard focus stays made.
+// makes the widgets of only those in view at once, and of those a view's height either side in the
+// following turns of the event loop; the others are made when scrolled to and dropped again when far
+// out of view. A tile holding the keyboard focus stays made, and Tab finds the next tile made.
 // Tiles are put into the tab order where the grid stands, in list order whenever they are made, and
 // stacked in index order, so the look matches a grid that made every tile at once.
 class DesktopLazyGrid : public QWidget
@@ -54,6 +55,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
@@ -62,8 +64,10 @@ private:
     QRect _visibleRect() const;
     // Follows moves and resizes of the widgets between the grid and the view it is seen through.
     void _watchAncestors();
-    // Makes the tiles in range, drops those far out of it and places the ones made.
+    // Makes the tiles in view, drops those far out of it, places the ones made and asks for a later
+    // turn to make those around the view.
     void _sync();
+    QWidget *_make(int index);
     void _drop(const QList<QPointer<QWidget>> &tiles);
     // Puts a new tile into the tab order and stacking order among its made neighbours.
     void _fitIn(int index, QWidget *tile);
@@ -80,6 +84,8 @@ private:
     int m_count = 0;
     int m_made = 0;
     bool m_syncing = false;
+    bool m_fillAround = false;
+    bool m_aroundPending = false;
     std::map<int, Made> m_tiles;
     QList<QPointer<QWidget>> m_watched;
 };

@@ -346,11 +346,14 @@ private slots:
         QCOMPARE(opened, QList<qint64>({ 1500 }));
 
         selected->setFocus();
+        for (int turn = 0; turn < 50; ++turn)
+            QCoreApplication::processEvents();
         const int scrolled = bar->value();
         const QList<LessonRow *> before = pane.rows();
         const int built = pane.rowsBuilt();
         pane.sync(QStringLiteral("Number System"), false, all, qint64(1500), false, 1);
-        QTest::qWait(20);
+        for (int turn = 0; turn < 50; ++turn)
+            QCoreApplication::processEvents();
         QCOMPARE(pane.subtitle(), QStringLiteral("2000 lessons"));
         QCOMPARE(bar->value(), scrolled);
         QCOMPARE(pane.rows(), before);

@@ -52,11 +52,18 @@ struct GridFixture {
 
     QScrollBar *bar() const { return area->verticalScrollBar(); }
 
+    // Lets the grid make the tiles around the view, a few per turn of the event loop.
+    static void settle()
+    {
+        for (int turn = 0; turn < 50; ++turn)
+            QCoreApplication::processEvents();
+    }
+
     // Scrolls so that row is at the top of the view.
     void scrollToRow(int row) const
     {
         bar()->setValue(grid->y() + row * (tileHeight + gap));
-        QCoreApplication::processEvents();
+        settle();
     }
 
     QPushButton *button(int index) const
@@ -94,6 +101,7 @@ private slots:
     void makesOnlyTheTilesNearTheView()
     {
         GridFixture f(1000);
+        f.settle();
         QCOMPARE(f.grid->height(), int(std::ceil(500 * tileHeight + 499 * gap)));
         // The view is 600 high: it and 600 below reach row 10.
         QCOMPARE(f.made().first(), 0);
@@ -108,7 +116,7 @@ private slots:
                                           .toRect());
 
         f.bar()->setValue(f.bar()->maximum());
-        QCoreApplication::processEvents();
+        f.settle();
         QVERIFY(f.grid->tile(999));
         QVERIFY(f.grid->tile(999)->isVisible());
         QVERIFY(!f.grid->tile(0));
@@ -130,7 +138,7 @@ private slots:
         const int madeBefore = f.grid->madeCount();
 
         f.grid->setCount(250);
-        QCoreApplication::processEvents();
+        f.settle();
         QCOMPARE(f.grid->tiles(), before);
         QCOMPARE(f.grid->madeCount(), madeBefore);
         QCOMPARE(f.bar()->value(), scrolled);

@@ -62,6 +62,24 @@ QStringList cardTitles(const QWidget *page)
     return titles;
 }
 
+// The cards the page's grid made, in list order.
+QList<DesktopPurchaseCard *> madeCards(const DesktopCoursesPage *page)
+{
+    QList<DesktopPurchaseCard *> cards;
+    if (page->grid()) {
+        for (QWidget *tile : page->grid()->tiles())
+            cards << qobject_cast<DesktopPurchaseCard *>(tile);
+    }
+    return cards;
+}
+
+// Lets the grid make the cards around the view, a few per turn of the event loop.
+void settle()
+{
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents();
+}
+
 DesktopTabs *tabsOf(const QWidget *page)
 {
     for (DesktopTabs *tabs : page->findChildren<DesktopTabs *>()) {
@@ -383,30 +401,33 @@ private slots:
             [&opened](const PurchasesModel &item) { opened << item.test_video_id.value_or(0); });
         f.show(page, QStringLiteral("/courses"));
         QCOMPARE(tabNames(page), QStringList({ "All 600", "Video Courses 600" }));
-        QTRY_VERIFY(!shownCards(page).isEmpty());
-        QVERIFY2(shownCards(page).size() < 60, qPrintable(QString::number(shownCards(page).size())));
-        QCOMPARE(shownCards(page).first()->texts().title, QStringLiteral("Course 1"));
+        QTRY_VERIFY(!madeCards(page).isEmpty());
+        settle();
+        QVERIFY2(madeCards(page).size() < 60, qPrintable(QString::number(madeCards(page).size())));
+        QCOMPARE(shownCards(page).size(), madeCards(page).size());
+        QCOMPARE(madeCards(page).first()->texts().title, QStringLiteral("Course 1"));
 
         QScrollBar *bar = page->findChild<QScrollArea *>(QStringLiteral("coursesScroll"))->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum());
-        QTRY_COMPARE(shownCards(page).last()->texts().title, QStringLiteral("Course 600"));
-        QVERIFY(shownCards(page).size() < 60);
-        DesktopPurchaseCard *last = shownCards(page).last();
+        QTRY_COMPARE(madeCards(page).last()->texts().title, QStringLiteral("Course 600"));
+        settle();
+        QVERIFY(madeCards(page).size() < 60);
+        DesktopPurchaseCard *last = madeCards(page).last();
         QCOMPARE(last->accessibleName(), QStringLiteral("Course 600"));
         clickWidget(last->button());
         QCOMPARE(opened, QList<qint64>({ 600 }));
 
         last->button()->setFocus();
         const int scrolled = bar->value();
-        const QList<DesktopPurchaseCard *> before = shownCards(page);
+        const QList<DesktopPurchaseCard *> before = madeCards(page);
         controller->purchaseList.append(history(600, 50));
         emit controller->changed();
         QTRY_COMPARE(tabNames(page).first(), QStringLiteral("All 650"));
-        QTest::qWait(20);
+        settle();
         QCOMPARE(bar->value(), scrolled);
         QVERIFY(page->window()->focusWidget() == last->button());
-        QCOMPARE(shownCards(page).mid(0, before.size()), before);
+        QCOMPARE(madeCards(page).mid(0, before.size()), before);
     }
 
     void failedPageKeepsThePageNumber()
