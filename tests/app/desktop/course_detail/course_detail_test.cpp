@@ -290,7 +290,8 @@ private slots:
         pane->moreButton()->click();
         QTRY_COMPARE(pane->subtitle(), QStringLiteral("15+ lessons"));
         QTRY_VERIFY(!screen->loadingLessons());
-        QCOMPARE(pane->rowsBuilt(), 15);
+        // Rows just below the view are made in the following turns of the event loop.
+        QTRY_COMPARE(pane->rowsBuilt(), 15);
         QCOMPARE(screen->lessonPage(), 2);
         QCOMPARE(screen->selectedLesson()->id, std::optional<qint64>(1));
 

@@ -354,6 +354,7 @@ private slots:
         loadFirstPage();
         auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
         f.show(page, QStringLiteral("/courses"));
+        QTRY_COMPARE(shownCards(page).size(), 12);
         const QList<DesktopPurchaseCard *> before = shownCards(page);
         QCOMPARE(before.size(), 12);
         QScrollBar *bar = page->findChild<QScrollArea *>(QStringLiteral("coursesScroll"))->verticalScrollBar();
@@ -365,6 +366,8 @@ private slots:
 
         clickWidget(loadMore(page));
         QTRY_VERIFY(!page->isFetching());
+        // Cards just out of view are made in the following turns of the event loop.
+        QTRY_COMPARE(shownCards(page).size(), 13);
         const QList<DesktopPurchaseCard *> after = shownCards(page);
         QCOMPARE(after.size(), 13);
         QVERIFY(after.mid(0, 12) == before);
