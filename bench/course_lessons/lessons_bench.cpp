@@ -1,6 +1,7 @@
-// The lesson list of the course screen with hundreds of lessons: the cost of adding one page of 12 at
-// a given list length (the rows shown stay; only the page is built and laid out), and of painting the
-// list after a scroll. Run offscreen: QT_QPA_PLATFORM=offscreen bench_course_lessons
+// The lesson list of the course screen with hundreds or thousands of lessons: the cost of adding one
+// page of 12 at a given list length (the rows shown stay; only the page is built and laid out), of
+// showing a whole long list at once, and of painting the list after a scroll.
+// Run offscreen: QT_QPA_PLATFORM=offscreen bench_course_lessons
 
 #include "app/desktop/course_detail/course_detail_parts.h"
 
@@ -56,7 +57,25 @@ void appendPage(benchmark::State &state)
         settle(pane);
     }
 }
-BENCHMARK(appendPage)->Arg(0)->Arg(120)->Arg(288)->Arg(588)->Unit(benchmark::kMillisecond);
+BENCHMARK(appendPage)->Arg(0)->Arg(120)->Arg(288)->Arg(588)->Arg(1188)->Arg(2988)->Unit(benchmark::kMillisecond);
+
+// A list of state.range(0) lessons shown at once in an empty pane (a reload, another sub-topic).
+void showList(benchmark::State &state)
+{
+    const QList<Lesson> all = lessons(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        LessonsPane pane;
+        pane.resize(620, 700);
+        pane.show();
+        pane.sync(QStringLiteral("Sub-topic"), false, {}, std::nullopt, true, 1);
+        settle(pane);
+        state.ResumeTiming();
+        pane.sync(QStringLiteral("Sub-topic"), false, all, 1, true, 2);
+        settle(pane);
+    }
+}
+BENCHMARK(showList)->Arg(300)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 // Painting the list after a scroll step, with state.range(0) rows.
 void scrollPaint(benchmark::State &state)
@@ -74,7 +93,7 @@ void scrollPaint(benchmark::State &state)
         scroll->viewport()->repaint();
     }
 }
-BENCHMARK(scrollPaint)->Arg(24)->Arg(300)->Arg(600)->Unit(benchmark::kMillisecond);
+BENCHMARK(scrollPaint)->Arg(24)->Arg(300)->Arg(600)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -107,6 +107,8 @@ void benchList()
     QTest::qWait(50);
     double worstMs = 0;
     double sumMs = 0;
+    double firstMs = 0;
+    double worstFurtherMs = 0;
     monitor.start();
     for (int from = 0; from < total; from += pageSize) {
         timer.restart();
@@ -116,12 +118,18 @@ void benchList()
         const double ms = msSince(timer);
         worstMs = std::max(worstMs, ms);
         sumMs += ms;
+        if (from == 0)
+            firstMs = ms;
+        else
+            worstFurtherMs = std::max(worstFurtherMs, ms);
         QTest::qWait(5);
     }
     monitor.stop();
     std::printf("(b) My Courses, %d purchases 50 at a time: worst page %.1f ms, mean %.1f ms (target <= 16), "
                 "longest gap %lld ms\n",
         total, worstMs, sumMs / (total / pageSize), static_cast<long long>(monitor.longestGapMs()));
+    // The first page replaces the empty state with the grid; the others only add to it.
+    std::printf("(b)   first page %.1f ms, worst further page %.1f ms\n", firstMs, worstFurtherMs);
 }
 
 // Builds 1,000 widgets (labels, buttons, inputs, check boxes in rows) below parent and shows them.

@@ -4,6 +4,7 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_lazy_grid.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/kit_icon.h"
@@ -496,6 +497,11 @@ LessonsPane::LessonsPane(QWidget *parent)
     m_list = new QVBoxLayout(listContent);
     m_list->setContentsMargins(0, 6, 0, 6);
     m_list->setSpacing(0);
+    // The rows stand above the more row, in the tab order too.
+    auto measure = [](int width) {
+        return DesktopLazyGrid::Tiles { 1, QSizeF(width, LessonRow::rowHeight), 0 };
+    };
+    m_rows = new DesktopLazyGrid(measure, [this](int index) { return _makeRow(index); });
     m_moreRow = new QWidget;
     auto *moreLayout = new QHBoxLayout(m_moreRow);
     moreLayout->setContentsMargins(16, 8, 16, 8);
@@ -512,6 +518,7 @@ LessonsPane::LessonsPane(QWidget *parent)
         if (onLoadMore)
             onLoadMore();
     });
+    m_list->addWidget(m_rows);
     m_list->addWidget(m_moreRow);
     m_list->addStretch(1);
     m_scroll = plainScroll(listContent);
@@ -532,13 +539,32 @@ QString LessonsPane::subtitleFor(bool loading, int count, bool hasMore)
         + (count == 1 ? QStringLiteral(" lesson") : QStringLiteral(" lessons"));
 }
 
-void LessonsPane::_clearRows()
+QList<LessonRow *> LessonsPane::rows() const
 {
-    for (LessonRow *row : std::as_const(m_rows)) {
-        m_list->removeWidget(row);
-        row->deleteLater();
+    QList<LessonRow *> rows;
+    for (QWidget *tile : m_rows->tiles()) {
+        if (auto *row = qobject_cast<LessonRow *>(tile))
+            rows << row;
     }
-    m_rows.clear();
+    return rows;
+}
+
+int LessonsPane::rowsBuilt() const
+{
+    return m_rows->madeCount();
+}
+
+LessonRow *LessonsPane::_makeRow(int index)
+{
+    if (index < 0 || index >= m_lessons.size())
+        return nullptr;
+    auto *row = new LessonRow(index + 1, m_lessons.at(index));
+    row->setSelected(m_selectedId && row->lessonId() == m_selectedId);
+    connect(row, &QAbstractButton::clicked, this, [this, row] {
+        if (onLesson)
+            onLesson(row->lesson());
+    });
+    return row;
 }
 
 void LessonsPane::sync(const QString &title, bool loading, const QList<Lesson> &lessons,
@@ -552,27 +578,21 @@ void LessonsPane::sync(const QString &title, bool loading, const QList<Lesson> &
     }
     // A list that starts afresh, or one that no longer begins with the rows shown, is rebuilt;
     // otherwise only the new page is added.
-    bool restart = !m_hasGeneration || generation != m_generation || lessons.size() < m_rows.size();
-    if (!restart && !m_rows.isEmpty()) {
-        const int last = m_rows.size() - 1;
-        restart = lessons.at(last).id != m_rows.at(last)->lessonId() || lessons.at(0).id != m_rows.at(0)->lessonId();
+    bool restart = !m_hasGeneration || generation != m_generation || lessons.size() < m_lessons.size();
+    if (!restart && !m_lessons.isEmpty()) {
+        const qsizetype last = m_lessons.size() - 1;
+        restart = lessons.at(last).id != m_lessons.at(last).id || lessons.at(0).id != m_lessons.at(0).id;
     }
+    m_lessons = lessons;
+    m_selectedId = selectedId;
     if (restart) {
-        _clearRows();
         m_generation = generation;
         m_hasGeneration = true;
+        m_rows->reset(int(lessons.size()));
+    } else {
+        m_rows->setCount(int(lessons.size()));
     }
-    for (int i = m_rows.size(); i < lessons.size(); ++i) {
-        auto *row = new LessonRow(i + 1, lessons.at(i));
-        connect(row, &QAbstractButton::clicked, this, [this, row] {
-            if (onLesson)
-                onLesson(row->lesson());
-        });
-        m_list->insertWidget(m_list->indexOf(m_moreRow), row);
-        m_rows.append(row);
-        ++m_rowsBuilt;
-    }
-    for (LessonRow *row : std::as_const(m_rows))
+    for (LessonRow *row : rows())
         row->setSelected(selectedId && row->lessonId() == selectedId);
 
     m_moreRow->setVisible(hasMore && !lessons.isEmpty());

@@ -13,6 +13,7 @@
 #include <optional>
 
 class DesktopLabel;
+class DesktopLazyGrid;
 class DesktopPane;
 class QPushButton;
 class QScrollArea;
@@ -112,7 +113,8 @@ private:
 };
 
 // The lessons of the selected sub-topic. A new page is appended below the rows already shown; the
-// rows are rebuilt only when the list itself changes (another sub-topic, a reload).
+// rows are rebuilt only when the list itself changes (another sub-topic, a reload). Only the rows in
+// view (and a view's height either side) are made, so a list of thousands costs what a screenful does.
 class LessonsPane : public QWidget
 {
     Q_OBJECT
@@ -124,10 +126,12 @@ public:
         bool hasMore, quint64 generation);
 
     QString subtitle() const { return m_subtitle; }
-    QList<LessonRow *> rows() const { return m_rows; }
+    // The rows made, in list order: those in view and near it.
+    QList<LessonRow *> rows() const;
     QPushButton *moreButton() const { return m_more; }
+    QScrollArea *scrollArea() const { return m_scroll; }
     // How many rows were ever built (tests: appending must not rebuild).
-    int rowsBuilt() const { return m_rowsBuilt; }
+    int rowsBuilt() const;
 
     std::function<void(const Lesson &)> onLesson;
     std::function<void()> onLoadMore;
@@ -135,7 +139,7 @@ public:
     static QString subtitleFor(bool loading, int count, bool hasMore);
 
 private:
-    void _clearRows();
+    LessonRow *_makeRow(int index);
 
     DesktopPane *m_pane;
     QStackedWidget *m_stack;
@@ -146,10 +150,11 @@ private:
     QWidget *m_moreRow;
     QPushButton *m_more;
     Spinner *m_moreSpinner;
-    QList<LessonRow *> m_rows;
+    DesktopLazyGrid *m_rows;
+    QList<Lesson> m_lessons;
+    std::optional<qint64> m_selectedId;
     quint64 m_generation = 0;
     bool m_hasGeneration = false;
-    int m_rowsBuilt = 0;
     QString m_title;
     QString m_subtitle;
 };

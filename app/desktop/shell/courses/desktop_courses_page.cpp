@@ -4,6 +4,7 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_lazy_grid.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/widget/kit/kit_icon.h"
@@ -449,7 +450,7 @@ void DesktopCoursesPage::_rebuild(Shape shape)
                 "Courses, test series and ebooks you buy in the Kestovar mobile app appear here automatically.")));
         m_bodyColumn->addStretch(1);
     } else {
-        m_grid = new ShellPage::CardGrid({}, std::nullopt, 260);
+        m_grid = _buildGrid();
         m_bodyColumn->addWidget(m_grid);
         // The load-more button's row stays in the body; it is hidden while there is nothing more.
         auto *moreRow = new QWidget;
@@ -501,41 +502,44 @@ QWidget *DesktopCoursesPage::_buildTabs()
     return tabRow;
 }
 
+DesktopLazyGrid *DesktopCoursesPage::_buildGrid()
+{
+    constexpr qreal minTileWidth = 260;
+    auto measure = [](int width) {
+        const int columns = ShellPage::CardGrid::columnsFor(width, minTileWidth);
+        return DesktopLazyGrid::Tiles {
+            columns, ShellPage::CardGrid::tileSize(width, columns), qreal(ShellPage::CardGrid::gap) };
+    };
+    return new DesktopLazyGrid(measure, [this](int index) { return _card(index); }, int(minTileWidth));
+}
+
 void DesktopCoursesPage::_showCards(const QList<PurchasesModel> &shown)
 {
     const qsizetype kept = m_cardItems.size();
-    const bool grows = m_grid && shown.size() >= kept && std::equal(m_cardItems.begin(), m_cardItems.end(), shown.begin());
+    const bool grows = shown.size() >= kept && std::equal(m_cardItems.begin(), m_cardItems.end(), shown.begin());
+    const QList<PurchasesModel> before = std::exchange(m_cardItems, shown);
+    if (!m_grid)
+        return;
     if (grows) {
         // The usual case, a further page: the cards shown stay, the new ones go after them.
-        QList<QWidget *> added;
-        for (qsizetype i = kept; i < shown.size(); ++i)
-            added << _card(shown[i]);
-        m_grid->append(added);
-    } else if (m_grid && shown.size() == kept) {
+        m_grid->setCount(int(shown.size()));
+    } else if (shown.size() == kept) {
         // The same number of purchases: only the cards whose purchase changed are made again.
         for (qsizetype i = 0; i < kept; ++i) {
-            if (!(shown[i] == m_cardItems[i]))
-                m_grid->replace(int(i), _card(shown[i]));
+            if (!(shown[i] == before[i]))
+                m_grid->remake(int(i));
         }
     } else {
-        // Another kind, or a refresh that dropped purchases: a new grid in the old one's place.
-        QList<QWidget *> cards;
-        for (const PurchasesModel &purchase : shown)
-            cards << _card(purchase);
-        auto *grid = new ShellPage::CardGrid(cards, std::nullopt, 260);
-        if (m_grid) {
-            delete m_bodyColumn->replaceWidget(m_grid, grid);
-            m_grid->hide();
-            m_grid->deleteLater();
-        }
-        m_grid = grid;
-        grid->show();
+        // Another kind, or a refresh that dropped purchases: the grid starts over.
+        m_grid->reset(int(shown.size()));
     }
-    m_cardItems = shown;
 }
 
-QWidget *DesktopCoursesPage::_card(const PurchasesModel &purchase)
+QWidget *DesktopCoursesPage::_card(int index)
 {
+    if (index < 0 || index >= m_cardItems.size())
+        return nullptr;
+    const PurchasesModel purchase = m_cardItems.at(index);
     return new DesktopPurchaseCard(purchase, [this, purchase] {
         if (m_open)
             m_open(purchase);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/desktop/kit/desktop_lazy_grid.h"
 #include "app/desktop/shell/purchase_routing.h"
 
 #include <QCoroTask>
@@ -21,10 +22,6 @@ class PurchaseVideoController;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
-
-namespace ShellPage {
-class CardGrid;
-}
 
 // The pieces of the My Courses page: its card, its load-more button and the texts they show.
 namespace DesktopCourses {
@@ -126,6 +123,9 @@ public:
     // Page 1 again past the response cache; the cards stay on screen until it arrives.
     QCoro::Task<> _refresh(PurchaseVideoController *controller);
 
+    // The card grid: it makes the cards in view only, so a long history costs what a screenful does.
+    DesktopLazyGrid *grid() const { return m_grid; }
+
 private:
     // What the body shows under the tabs.
     enum class Shape { spinner, empty, cards };
@@ -137,8 +137,9 @@ private:
     void _setFetching(bool fetching);
     void _selectKind(const QString &kind);
     QWidget *_buildTabs();
+    DesktopLazyGrid *_buildGrid();
     void _showCards(const QList<PurchasesModel> &shown);
-    QWidget *_card(const PurchasesModel &purchase);
+    QWidget *_card(int index);
     void _showLoadMore();
 
     OpenPurchase m_open;
@@ -150,11 +151,11 @@ private:
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyColumn = nullptr;
     Shape m_shape = Shape::spinner;
-    // The tab row's kinds, and the purchases the grid's cards show in order.
+    // The tab row's kinds, and the purchases the grid's cards show in order (made as they come into view).
     QStringList m_kinds;
     QList<PurchasesModel> m_cardItems;
     QPointer<DesktopTabs> m_tabs;
-    QPointer<ShellPage::CardGrid> m_grid;
+    QPointer<DesktopLazyGrid> m_grid;
     QPointer<QWidget> m_moreRow;
     QPointer<DesktopCourses::LoadMoreButton> m_loadMore;
     QPointer<QPushButton> m_refreshButton;

@@ -2,7 +2,9 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/desktop/course_detail/course_detail_parts.h"
 #include "app/desktop/desktop_course_detail.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/services/video_progress_service.h"
 
 #include <QScrollArea>
@@ -14,6 +16,38 @@ class CourseDetailGrabTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // A long lesson list scrolled to its selected lesson, halfway down.
+    void grabLongLessonList()
+    {
+        const QString folder = grabFolder();
+        if (folder.isEmpty())
+            QSKIP("KESTOVAR_GRAB_DIR not set");
+        QList<DesktopCourseDetail::Lesson> lessons;
+        for (int i = 1; i <= 600; ++i) {
+            DesktopCourseDetail::Lesson lesson;
+            lesson.id = i;
+            lesson.title = QStringLiteral("Lesson %1: worked examples of the chapter with a longer title").arg(i);
+            if (i % 3 == 0)
+                lesson.pdf_file = QStringLiteral("https://example.com/notes%1.pdf").arg(i);
+            else
+                lesson.video_link = QStringLiteral("https://example.com/lesson%1.mp4").arg(i);
+            lesson.time = QString::number(300 + i * 7);
+            lessons << lesson;
+        }
+        DesktopThemeScope scope(new DesktopCourseDetail::LessonsPane);
+        auto *pane = scope.findChild<DesktopCourseDetail::LessonsPane *>();
+        scope.resize(620, 700);
+        scope.show();
+        pane->sync(QStringLiteral("Number System"), false, lessons, qint64(300), true, 1);
+        QTest::qWait(200);
+        pane->findChild<QScrollArea *>()->verticalScrollBar()->setValue(299 * DesktopCourseDetail::LessonRow::rowHeight - 200);
+        QTest::qWait(200);
+        QVERIFY(scope.grab().save(folder + QStringLiteral("/course_lessons_long_scrolled.png")));
+        pane->findChild<QScrollArea *>()->verticalScrollBar()->setValue(pane->findChild<QScrollArea *>()->verticalScrollBar()->maximum());
+        QTest::qWait(200);
+        QVERIFY(scope.grab().save(folder + QStringLiteral("/course_lessons_long_end.png")));
+    }
+
     void grabCourse()
     {
         const QString folder = grabFolder();

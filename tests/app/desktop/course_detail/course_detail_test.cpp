@@ -18,6 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace DesktopCourseDetail;
@@ -288,7 +290,8 @@ private slots:
         pane->moreButton()->click();
         QTRY_COMPARE(pane->subtitle(), QStringLiteral("15+ lessons"));
         QTRY_VERIFY(!screen->loadingLessons());
-        QCOMPARE(pane->rowsBuilt(), 15);
+        // Rows just below the view are made in the following turns of the event loop.
+        QTRY_COMPARE(pane->rowsBuilt(), 15);
         QCOMPARE(screen->lessonPage(), 2);
         QCOMPARE(screen->selectedLesson()->id, std::optional<qint64>(1));
 
@@ -300,6 +303,67 @@ private slots:
         screen->_loadMoreContents();
         QTest::qWait(50);
         QCOMPARE(calls, 3);
+    }
+
+    // Thousands of lessons make the rows in view only. A row scrolled to is made with its selection,
+    // name and tap; the last page leaves the rows, the scroll position and the focus as they were.
+    void longLessonListMakesOnlyTheRowsInView()
+    {
+        QList<Lesson> all;
+        for (int i = 1; i <= 2000; ++i) {
+            Lesson item;
+            item.id = i;
+            item.title = QStringLiteral("Worked examples %1").arg(i);
+            all << item;
+        }
+        LessonsPane pane;
+        QList<qint64> opened;
+        pane.onLesson = [&opened](const Lesson &item) { opened << item.id.value_or(0); };
+        pane.resize(620, 700);
+        pane.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pane));
+        pane.sync(QStringLiteral("Number System"), false, all.mid(0, 1988), qint64(1500), true, 1);
+        QCOMPARE(pane.subtitle(), QStringLiteral("1988+ lessons"));
+        QTRY_VERIFY(!pane.rows().isEmpty());
+        QVERIFY2(pane.rows().size() < 60, qPrintable(QString::number(pane.rows().size())));
+        QCOMPARE(pane.rows().first()->lessonId(), std::optional<qint64>(1));
+
+        QScrollBar *bar = pane.scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 1499 * LessonRow::rowHeight);
+        bar->setValue(1499 * LessonRow::rowHeight);
+        LessonRow *selected = nullptr;
+        QTRY_VERIFY((selected = [&pane]() -> LessonRow * {
+            for (LessonRow *row : pane.rows()) {
+                if (row->lessonId() == std::optional<qint64>(1500))
+                    return row;
+            }
+            return nullptr;
+        }()));
+        QVERIFY(selected->isSelected());
+        QVERIFY(selected->isVisible());
+        QCOMPARE(selected->accessibleName(), QStringLiteral("Worked examples 1500"));
+        QVERIFY(pane.rows().size() < 60);
+        selected->click();
+        QCOMPARE(opened, QList<qint64>({ 1500 }));
+
+        selected->setFocus();
+        for (int turn = 0; turn < 50; ++turn)
+            QCoreApplication::processEvents();
+        const int scrolled = bar->value();
+        const QList<LessonRow *> before = pane.rows();
+        const int built = pane.rowsBuilt();
+        pane.sync(QStringLiteral("Number System"), false, all, qint64(1500), false, 1);
+        for (int turn = 0; turn < 50; ++turn)
+            QCoreApplication::processEvents();
+        QCOMPARE(pane.subtitle(), QStringLiteral("2000 lessons"));
+        QCOMPARE(bar->value(), scrolled);
+        QCOMPARE(pane.rows(), before);
+        QCOMPARE(pane.rowsBuilt(), built);
+        QVERIFY(pane.focusWidget() == selected);
+
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(pane.rows().last()->lessonId(), std::optional<qint64>(2000));
+        QVERIFY(!pane.moreButton()->isVisible());
     }
 
     // A reply for a sub-topic the student has left is not shown.

@@ -5,8 +5,11 @@
 #include "test_registry.h"
 
 #include "app/desktop/kit/desktop_choosers.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
 #include "app/desktop/shell/desktop_shell.h"
+#include "app/controller/purchase_video_controller.h"
+#include "platform/state/controller_registry.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -141,6 +144,51 @@ private slots:
         QTRY_VERIFY(!page->isFetching());
         QTest::qWait(300);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_empty_1280x720.png")));
+    }
+
+    // A long history scrolled halfway, before and after a further page arrives.
+    void grabLongHistory()
+    {
+        const QString folder = grabFolder();
+        if (folder.isEmpty())
+            QSKIP("KESTOVAR_GRAB_DIR not set");
+        ThemedShellFixture f;
+        f.routePriming();
+        auto *controller = ControllerRegistry::instance().find<PurchaseVideoController>();
+        QVERIFY(controller);
+        const QStringList kinds = { "Video Package", "Test Package", "Test Batch", "Ebook" };
+        const auto history = [&kinds](int from, int count) {
+            QList<PurchasesModel> list;
+            for (int i = from; i < from + count; ++i) {
+                PurchasesModel item;
+                item.purchase_type = kinds[i % kinds.size()];
+                item.title = QStringLiteral("Purchase %1 with a title long enough to wrap").arg(i + 1);
+                item.test_video_id = i + 1;
+                item.total_items = 12;
+                item.completed_items = i % 13;
+                item.progress = (i % 13) / 12.0;
+                item.total_assign_video = i % 7;
+                list << item;
+            }
+            return list;
+        };
+        controller->isLoading = false;
+        controller->hasMore = true;
+        controller->purchaseList = history(0, 300);
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(new DesktopThemeScope(page), QStringLiteral("/courses"));
+        QTest::qWait(300);
+        QScrollBar *bar = page->findChild<QScrollArea *>(QStringLiteral("coursesScroll"))->verticalScrollBar();
+        bar->setValue(bar->maximum() / 2);
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_long_scrolled_1280x720.png")));
+        controller->purchaseList.append(history(300, 50));
+        emit controller->changed();
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_long_appended_1280x720.png")));
+        bar->setValue(bar->maximum());
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_long_end_1280x720.png")));
     }
 };
 

@@ -62,6 +62,24 @@ QStringList cardTitles(const QWidget *page)
     return titles;
 }
 
+// The cards the page's grid made, in list order.
+QList<DesktopPurchaseCard *> madeCards(const DesktopCoursesPage *page)
+{
+    QList<DesktopPurchaseCard *> cards;
+    if (page->grid()) {
+        for (QWidget *tile : page->grid()->tiles())
+            cards << qobject_cast<DesktopPurchaseCard *>(tile);
+    }
+    return cards;
+}
+
+// Lets the grid make the cards around the view, a few per turn of the event loop.
+void settle()
+{
+    for (int turn = 0; turn < 50; ++turn)
+        QCoreApplication::processEvents();
+}
+
 DesktopTabs *tabsOf(const QWidget *page)
 {
     for (DesktopTabs *tabs : page->findChildren<DesktopTabs *>()) {
@@ -336,6 +354,7 @@ private slots:
         loadFirstPage();
         auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
         f.show(page, QStringLiteral("/courses"));
+        QTRY_COMPARE(shownCards(page).size(), 12);
         const QList<DesktopPurchaseCard *> before = shownCards(page);
         QCOMPARE(before.size(), 12);
         QScrollBar *bar = page->findChild<QScrollArea *>(QStringLiteral("coursesScroll"))->verticalScrollBar();
@@ -347,6 +366,8 @@ private slots:
 
         clickWidget(loadMore(page));
         QTRY_VERIFY(!page->isFetching());
+        // Cards just out of view are made in the following turns of the event loop.
+        QTRY_COMPARE(shownCards(page).size(), 13);
         const QList<DesktopPurchaseCard *> after = shownCards(page);
         QCOMPARE(after.size(), 13);
         QVERIFY(after.mid(0, 12) == before);
@@ -354,6 +375,62 @@ private slots:
         QCOMPARE(tabNames(page), QStringList({ "All 13", "Video Courses 12", "Ebooks 1" }));
         QCOMPARE(bar->value(), scrolled);
         QVERIFY(page->window()->focusWidget() == before[5]->button());
+    }
+
+    // A long history makes the cards of the rows in view only: the tab counts every purchase, the last
+    // card is made once scrolled to and opens its purchase, and a further page leaves the scroll
+    // position, the focus and the cards shown as they were.
+    void longHistoryMakesOnlyTheCardsInView()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseVideoController *controller = purchases();
+        const auto history = [](int from, int count) {
+            QList<PurchasesModel> list;
+            for (int i = from; i < from + count; ++i) {
+                PurchasesModel item;
+                item.purchase_type = QStringLiteral("Video Package");
+                item.title = QStringLiteral("Course %1").arg(i + 1);
+                item.test_video_id = i + 1;
+                list << item;
+            }
+            return list;
+        };
+        controller->isLoading = false;
+        controller->hasMore = true;
+        controller->purchaseList = history(0, 600);
+        QList<qint64> opened;
+        auto *page = new DesktopCoursesPage(
+            [&opened](const PurchasesModel &item) { opened << item.test_video_id.value_or(0); });
+        f.show(page, QStringLiteral("/courses"));
+        QCOMPARE(tabNames(page), QStringList({ "All 600", "Video Courses 600" }));
+        QTRY_VERIFY(!madeCards(page).isEmpty());
+        settle();
+        QVERIFY2(madeCards(page).size() < 60, qPrintable(QString::number(madeCards(page).size())));
+        QCOMPARE(shownCards(page).size(), madeCards(page).size());
+        QCOMPARE(madeCards(page).first()->texts().title, QStringLiteral("Course 1"));
+
+        QScrollBar *bar = page->findChild<QScrollArea *>(QStringLiteral("coursesScroll"))->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        QTRY_COMPARE(madeCards(page).last()->texts().title, QStringLiteral("Course 600"));
+        settle();
+        QVERIFY(madeCards(page).size() < 60);
+        DesktopPurchaseCard *last = madeCards(page).last();
+        QCOMPARE(last->accessibleName(), QStringLiteral("Course 600"));
+        clickWidget(last->button());
+        QCOMPARE(opened, QList<qint64>({ 600 }));
+
+        last->button()->setFocus();
+        const int scrolled = bar->value();
+        const QList<DesktopPurchaseCard *> before = madeCards(page);
+        controller->purchaseList.append(history(600, 50));
+        emit controller->changed();
+        QTRY_COMPARE(tabNames(page).first(), QStringLiteral("All 650"));
+        settle();
+        QCOMPARE(bar->value(), scrolled);
+        QVERIFY(page->window()->focusWidget() == last->button());
+        QCOMPARE(madeCards(page).mid(0, before.size()), before);
     }
 
     void failedPageKeepsThePageNumber()

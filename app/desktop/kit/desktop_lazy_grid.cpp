@@ -1,0 +1,347 @@
+#include "desktop_lazy_grid.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The widgets of a tile that Tab stops at, in the order Tab visits them. A tile just made sits in one
+// piece at the end of its window's focus chain, itself first.
+QList<QPointer<QWidget>> tabStopsOf(QWidget *tile)
+{
+    QList<QPointer<QWidget>> stops;
+    if (tile->focusPolicy() & Qt::TabFocus)
+        stops << tile;
+    for (QWidget *widget = tile->nextInFocusChain(); widget != tile && tile->isAncestorOf(widget);
+        widget = widget->nextInFocusChain()) {
+        if (widget->focusPolicy() & Qt::TabFocus)
+            stops << widget;
+    }
+    return stops;
+}
+
+} // namespace
+
+DesktopLazyGrid::DesktopLazyGrid(Measure measure, Make make, int hintWidth, QWidget *parent)
+    : QWidget(parent)
+    , m_measure(std::move(measure))
+    , m_make(std::move(make))
+    , m_hintWidth(hintWidth)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void DesktopLazyGrid::setCount(int count)
+{
+    count = std::max(0, count);
+    if (count == m_count)
+        return;
+    m_count = count;
+    QList<QPointer<QWidget>> gone;
+    for (auto it = m_tiles.lower_bound(count); it != m_tiles.end(); it = m_tiles.erase(it))
+        gone << it->second.tile;
+    _drop(gone);
+    updateGeometry();
+    _sync();
+}
+
+void DesktopLazyGrid::reset(int count)
+{
+    QList<QPointer<QWidget>> gone;
+    for (const auto &[index, made] : m_tiles)
+        gone << made.tile;
+    m_tiles.clear();
+    _drop(gone);
+    m_count = -1;
+    setCount(count);
+}
+
+void DesktopLazyGrid::remake(int index)
+{
+    const auto it = m_tiles.find(index);
+    if (it == m_tiles.end())
+        return;
+    const QList<QPointer<QWidget>> gone = { it->second.tile };
+    m_tiles.erase(it);
+    _drop(gone);
+    _sync();
+}
+
+QWidget *DesktopLazyGrid::tile(int index) const
+{
+    const auto it = m_tiles.find(index);
+    return it == m_tiles.end() ? nullptr : it->second.tile.data();
+}
+
+QList<QWidget *> DesktopLazyGrid::tiles() const
+{
+    QList<QWidget *> made;
+    for (const auto &[index, tile] : m_tiles) {
+        if (tile.tile)
+            made << tile.tile;
+    }
+    return made;
+}
+
+QRect DesktopLazyGrid::tileRect(int index) const
+{
+    const Tiles tiles = m_measure(width());
+    const int columns = std::max(1, tiles.columns);
+    const qreal x = (index % columns) * (tiles.size.width() + tiles.gap);
+    const qreal y = (index / columns) * (tiles.size.height() + tiles.gap);
+    return QRectF(QPointF(x, y), tiles.size).toRect();
+}
+
+int DesktopLazyGrid::heightForWidth(int width) const
+{
+    if (m_count <= 0)
+        return 0;
+    const Tiles tiles = m_measure(width);
+    const int columns = std::max(1, tiles.columns);
+    const int rows = (m_count + columns - 1) / columns;
+    return int(std::ceil(rows * tiles.size.height() + (rows - 1) * tiles.gap));
+}
+
+QSize DesktopLazyGrid::sizeHint() const
+{
+    const int w = std::max(width(), m_hintWidth);
+    return QSize(w, heightForWidth(w));
+}
+
+bool DesktopLazyGrid::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        _watchAncestors();
+        _sync();
+        break;
+    case QEvent::Move:
+        _sync();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool DesktopLazyGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // A scroll moves the content above the grid; a resize of the view shows more or less of it.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        _sync();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DesktopLazyGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _sync();
+}
+
+QRect DesktopLazyGrid::_visibleRect() const
+{
+    QWidget *view = window();
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        auto *area = qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
+        if ((area && area->viewport() == widget) || widget->isWindow()) {
+            view = widget;
+            break;
+        }
+    }
+    if (view == this)
+        return rect();
+    return QRect(mapFrom(view, QPoint(0, 0)), view->size());
+}
+
+void DesktopLazyGrid::_watchAncestors()
+{
+    for (const QPointer<QWidget> &widget : std::as_const(m_watched)) {
+        if (widget)
+            widget->removeEventFilter(this);
+    }
+    m_watched.clear();
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        m_watched << widget;
+        auto *area = qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
+        if ((area && area->viewport() == widget) || widget->isWindow())
+            break;
+    }
+}
+
+void DesktopLazyGrid::_sync()
+{
+    if (m_syncing || !isVisible() || m_count <= 0)
+        return;
+    const QScopedValueRollback<bool> guard(m_syncing, true);
+    const Tiles tiles = m_measure(width());
+    const int columns = std::max(1, tiles.columns);
+    const qreal pitch = std::max<qreal>(1, tiles.size.height() + tiles.gap);
+    const QRect view = _visibleRect();
+    // The tiles of the rows within margin of the view.
+    const auto range = [&](int margin) {
+        const int firstRow = std::max(0, int(std::floor((view.top() - margin) / pitch)));
+        const int lastRow = std::max(-1, int(std::floor((view.bottom() + margin) / pitch)));
+        const int first = std::min(m_count, firstRow * columns);
+        return std::pair<int, int>(first, std::clamp((lastRow + 1) * columns, first, m_count));
+    };
+    const auto [viewFirst, viewEnd] = range(0);
+    // Tiles are kept, and made while the thread is idle, a view's height either side, so a scroll
+    // step finds its tiles made.
+    const auto [first, end] = range(std::max(view.height(), 1));
+
+    QWidget *focus = window()->focusWidget();
+    QList<QPointer<QWidget>> gone;
+    for (auto it = m_tiles.begin(); it != m_tiles.end();) {
+        QWidget *tile = it->second.tile;
+        const bool inRange = it->first >= first && it->first < end;
+        const bool focused = tile && focus && (tile == focus || tile->isAncestorOf(focus));
+        if (tile && (inRange || focused)) {
+            ++it;
+            continue;
+        }
+        gone << tile;
+        it = m_tiles.erase(it);
+    }
+    _drop(gone);
+
+    // Those in view now; around it, the nearest rows first, a few tiles per turn of the event loop.
+    QList<int> wanted;
+    for (int index = viewFirst; index < viewEnd; ++index) {
+        if (!m_tiles.count(index))
+            wanted << index;
+    }
+    QList<int> around;
+    for (int index = viewEnd; index < end; ++index) {
+        if (!m_tiles.count(index))
+            around << index;
+    }
+    for (int index = viewFirst - 1; index >= first; --index) {
+        if (!m_tiles.count(index))
+            around << index;
+    }
+    if (m_fillAround) {
+        const int batch = std::max(columns, 4);
+        wanted << around.mid(0, batch);
+        around = around.mid(batch);
+    }
+
+    QList<QWidget *> fresh;
+    for (int index : std::as_const(wanted)) {
+        if (QWidget *tile = _make(index))
+            fresh << tile;
+    }
+    for (const auto &[index, made] : m_tiles) {
+        const qreal x = (index % columns) * (tiles.size.width() + tiles.gap);
+        const qreal y = (index / columns) * (tiles.size.height() + tiles.gap);
+        if (made.tile)
+            made.tile->setGeometry(QRectF(QPointF(x, y), tiles.size).toRect());
+    }
+    for (QWidget *tile : std::as_const(fresh))
+        tile->show();
+    if (!around.isEmpty() && !m_aroundPending) {
+        m_aroundPending = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_aroundPending = false;
+                const QScopedValueRollback<bool> fill(m_fillAround, true);
+                _sync();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+QWidget *DesktopLazyGrid::_make(int index)
+{
+    QWidget *tile = m_make(index);
+    if (!tile)
+        return nullptr;
+    tile->setParent(this);
+    _fitIn(index, tile);
+    ++m_made;
+    return tile;
+}
+
+bool DesktopLazyGrid::focusNextPrevChild(bool next)
+{
+    // Tab from a tile finds the next one made, also before the rows around the view are.
+    QWidget *focus = window()->focusWidget();
+    for (const auto &[index, made] : m_tiles) {
+        if (!made.tile || !focus || (made.tile != focus && !made.tile->isAncestorOf(focus)))
+            continue;
+        const int neighbour = next ? index + 1 : index - 1;
+        if (neighbour >= 0 && neighbour < m_count && !m_tiles.count(neighbour)) {
+            const QScopedValueRollback<bool> guard(m_syncing, true);
+            if (QWidget *tile = _make(neighbour)) {
+                tile->setGeometry(tileRect(neighbour));
+                tile->show();
+            }
+        }
+        break;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void DesktopLazyGrid::_drop(const QList<QPointer<QWidget>> &tiles)
+{
+    // Hiding a tile may move the focus and so scroll the view: the grid settles once afterwards.
+    const QScopedValueRollback<bool> guard(m_syncing, true);
+    for (const QPointer<QWidget> &tile : tiles) {
+        if (!tile)
+            continue;
+        tile->hide();
+        // Later: a click inside the tile may be what dropped it.
+        tile->deleteLater();
+    }
+}
+
+void DesktopLazyGrid::_fitIn(int index, QWidget *tile)
+{
+    Made made { tile, tabStopsOf(tile) };
+    const auto next = m_tiles.upper_bound(index);
+    const auto previous = next == m_tiles.begin() ? m_tiles.end() : std::prev(next);
+    if (next != m_tiles.end() && next->second.tile)
+        tile->stackUnder(next->second.tile);
+
+    QWidget *anchor = nullptr;
+    if (previous != m_tiles.end() && !previous->second.stops.isEmpty())
+        anchor = previous->second.stops.last();
+    if (!anchor && next != m_tiles.end() && !next->second.stops.isEmpty() && next->second.stops.first()) {
+        // The stop before the next tile's first one.
+        QWidget *first = next->second.stops.first();
+        for (QWidget *widget = first->previousInFocusChain(); widget && widget != first;
+            widget = widget->previousInFocusChain()) {
+            if (widget->focusPolicy() != Qt::NoFocus && widget != tile && !tile->isAncestorOf(widget)) {
+                anchor = widget;
+                break;
+            }
+        }
+    }
+    if (!anchor) {
+        // The first tile made: its stops go where the grid stands in the tab order.
+        for (QWidget *widget = previousInFocusChain(); widget && widget != this;
+            widget = widget->previousInFocusChain()) {
+            if (widget->focusPolicy() != Qt::NoFocus && !isAncestorOf(widget)) {
+                anchor = widget;
+                break;
+            }
+        }
+    }
+    if (anchor) {
+        for (const QPointer<QWidget> &stop : std::as_const(made.stops)) {
+            if (!stop)
+                continue;
+            QWidget::setTabOrder(anchor, stop);
+            anchor = stop;
+        }
+    }
+    m_tiles.emplace(index, std::move(made));
+}

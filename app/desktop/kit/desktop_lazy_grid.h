@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QSizeF>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+
+// A grid of equal tiles for long lists inside a scroll area. It takes the height of all its tiles but
+// makes the widgets of only those in view at once, and of those a view's height either side in the
+// following turns of the event loop; the others are made when scrolled to and dropped again when far
+// out of view. A tile holding the keyboard focus stays made, and Tab finds the next tile made.
+// Tiles are put into the tab order where the grid stands, in list order whenever they are made, and
+// stacked in index order, so the look matches a grid that made every tile at once.
+class DesktopLazyGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    // How the tiles lie at a given width.
+    struct Tiles {
+        int columns = 1;
+        QSizeF size;
+        qreal gap = 0; // between columns and between rows
+    };
+    using Measure = std::function<Tiles(int width)>;
+    // Makes the widget of the tile at an index; the grid takes ownership.
+    using Make = std::function<QWidget *(int index)>;
+
+    // hintWidth: the narrowest width the grid asks its layout for.
+    DesktopLazyGrid(Measure measure, Make make, int hintWidth = 0, QWidget *parent = nullptr);
+
+    int count() const { return m_count; }
+    // Grows or shrinks the list; the tiles made for the indexes that remain stay as they are.
+    void setCount(int count);
+    // Starts over with another list: every tile made so far goes.
+    void reset(int count);
+    // Makes the tile at index again when it is made (its item changed).
+    void remake(int index);
+
+    // The tile at index, or null while it is not made.
+    QWidget *tile(int index) const;
+    // The tiles made, in index order.
+    QList<QWidget *> tiles() const;
+    // Where the tile at index lies, made or not.
+    QRect tileRect(int index) const;
+    // How many tiles were made over the grid's life.
+    int madeCount() const { return m_made; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    bool event(QEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The part of the grid the student can see, in the grid's coordinates.
+    QRect _visibleRect() const;
+    // Follows moves and resizes of the widgets between the grid and the view it is seen through.
+    void _watchAncestors();
+    // Makes the tiles in view, drops those far out of it, places the ones made and asks for a later
+    // turn to make those around the view.
+    void _sync();
+    QWidget *_make(int index);
+    void _drop(const QList<QPointer<QWidget>> &tiles);
+    // Puts a new tile into the tab order and stacking order among its made neighbours.
+    void _fitIn(int index, QWidget *tile);
+
+    struct Made {
+        QPointer<QWidget> tile;
+        // Its Tab stops, remembered: once placed in the tab order they no longer follow the tile.
+        QList<QPointer<QWidget>> stops;
+    };
+
+    Measure m_measure;
+    Make m_make;
+    int m_hintWidth;
+    int m_count = 0;
+    int m_made = 0;
+    bool m_syncing = false;
+    bool m_fillAround = false;
+    bool m_aroundPending = false;
+    std::map<int, Made> m_tiles;
+    QList<QPointer<QWidget>> m_watched;
+};
