@@ -13,6 +13,7 @@
 #include "platform/state/navigator.h"
 
 #include <QDebug>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -103,9 +104,13 @@ QWidget *logoTile(QWidget *parent)
     logo->setObjectName(QStringLiteral("splashLogo"));
     logo->setAccessibleName(QStringLiteral("Kestovar Training Academy logo"));
     logo->setAlignment(Qt::AlignCenter);
-    const QPixmap pixmap(assetPath(QStringLiteral("assets/images/logo.png")));
-    if (!pixmap.isNull())
-        logo->setPixmap(pixmap.scaled(72, 72, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    // Read as PNG by name: left to guess, the reader first asks every image format plugin installed,
+    // loading each with its libraries, before the splash's first frame.
+    QImageReader reader(assetPath(QStringLiteral("assets/images/logo.png")), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull())
+        logo->setPixmap(QPixmap::fromImage(image.scaled(72, 72, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     layout->addWidget(logo);
     return tile;
 }
