@@ -112,6 +112,13 @@ for platform in $platforms; do
       echo "X11: no display and no xvfb-run; skipped"
     fi
     ;;
+  offscreen)
+    # Without a display: with one, the offscreen platform makes its GL contexts through it (GLX).
+    (
+      unset DISPLAY WAYLAND_DISPLAY
+      measure offscreen
+    )
+    ;;
   *) measure "$platform" ;;
   esac
 done
