@@ -54,12 +54,12 @@ void Engine::renderFrame()
 {
     m_frameQueued = false;
     if (m_rootView) {
-        // Lays out and paints the whole view once into an off-window image: the frame is ready
-        // before the window appears, so the first thing the student sees is the app, not a blank.
+        // The view is polished and sized before the window appears; the window paints it itself.
+        // No off-window image: it would be painted and thrown away, and each fresh window-sized
+        // image costs as much as the window's own first paint.
         m_rootView->ensurePolished();
         if (m_rootView->size().isEmpty())
             m_rootView->adjustSize();
-        (void)m_rootView->grab();
     }
     ++m_framesRendered;
     auto callbacks = std::move(m_nextFrameCallbacks);

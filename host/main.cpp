@@ -65,8 +65,15 @@ long long wallClockNs()
             .count());
 }
 
-// For start-up measurements only (KESTOVAR_PROBE_PAINT=<class name>): prints "painted-ns <time>"
-// once a widget of that class, or one inside it, has been painted in the shown window.
+void printTimeLine(const char *label)
+{
+    std::printf("%s %lld\n", label, wallClockNs());
+    std::fflush(stdout);
+}
+
+// For start-up measurements only (KESTOVAR_PROBE_PAINT=<class name>): prints "window-painted-ns <time>"
+// after the window's first painted frame, whatever it shows, and "painted-ns <time>" once a widget of
+// that class, or one inside it, has been painted in the shown window.
 class FirstPaintProbe : public QObject
 {
 public:
@@ -82,13 +89,16 @@ public:
         const auto *widget = static_cast<QWidget *>(watched);
         if (!widget->window()->isVisible())
             return false;
+        if (!m_windowSeen) {
+            m_windowSeen = true;
+            QTimer::singleShot(0, this, [] { printTimeLine("window-painted-ns"); });
+        }
         for (const QObject *object = widget; object; object = object->parent()) {
             if (object->metaObject()->className() == m_className) {
                 m_seen = true;
                 // After this paint and the rest of its frame are done.
                 QTimer::singleShot(0, this, [this] {
-                    std::printf("painted-ns %lld\n", wallClockNs());
-                    std::fflush(stdout);
+                    printTimeLine("painted-ns");
                     if (m_then)
                         m_then();
                 });
@@ -101,6 +111,7 @@ public:
 private:
     QByteArray m_className;
     std::function<void()> m_then;
+    bool m_windowSeen = false;
     bool m_seen = false;
 };
 
@@ -153,11 +164,7 @@ int main(int argc, char **argv)
     } else if (qEnvironmentVariableIsSet("KESTOVAR_EXIT_AFTER_FIRST_FRAME")) {
         QObject::connect(&window, &AppWindow::firstFrameShown, &window, [&window] {
             // Wall-clock time of the first frame, for the start-up benchmark to subtract its start.
-            std::printf("first-frame-ns %lld\n",
-                        static_cast<long long>(std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                                   std::chrono::system_clock::now().time_since_epoch())
-                                                   .count()));
-            std::fflush(stdout);
+            printTimeLine("first-frame-ns");
             QTimer::singleShot(0, &window, [&window] { window.close(); });
         });
     }

@@ -2,12 +2,15 @@
 
 #include "app/context/app_engine.h"
 #include "app_startup.h"
+#include "splash.h"
 
 #include <QPalette>
 
 void runApp(engine::Engine *engine)
 {
     setAppEngine(engine);
+    // The splash's logo decodes on a worker thread while start-up runs.
+    Splash::preloadLogo();
     // The splash's dark background from the first frame on, before the root app is built.
     if (QWidget *root = engine->rootView()) {
         root->setAutoFillBackground(true);

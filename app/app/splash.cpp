@@ -13,11 +13,14 @@
 #include "platform/state/navigator.h"
 
 #include <QDebug>
+#include <QFuture>
+#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -93,6 +96,27 @@ private:
     double m_phase = 0;
 };
 
+constexpr int kLogoSize = 72;
+
+QImage readLogo(const QString &path)
+{
+    // Read as PNG by name: left to guess, the reader first asks every image format plugin installed,
+    // loading each with its libraries.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return image;
+    return image.scaled(kLogoSize, kLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+// The logo at the tile's size, read once per process; every splash, also after a sign-out, shows it.
+QFuture<QImage> &logoImage()
+{
+    static QFuture<QImage> image;
+    return image;
+}
+
 QWidget *logoTile(QWidget *parent)
 {
     auto *tile = new RoundedBox(Qt::white, QColor(), 18, parent);
@@ -103,9 +127,10 @@ QWidget *logoTile(QWidget *parent)
     logo->setObjectName(QStringLiteral("splashLogo"));
     logo->setAccessibleName(QStringLiteral("Kestovar Training Academy logo"));
     logo->setAlignment(Qt::AlignCenter);
-    const QPixmap pixmap(assetPath(QStringLiteral("assets/images/logo.png")));
-    if (!pixmap.isNull())
-        logo->setPixmap(pixmap.scaled(72, 72, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    Splash::preloadLogo();
+    const QImage image = logoImage().result();
+    if (!image.isNull())
+        logo->setPixmap(QPixmap::fromImage(image));
     layout->addWidget(logo);
     return tile;
 }
@@ -157,6 +182,13 @@ Splash::DesktopSplashView::DesktopSplashView(QWidget *parent)
     layout->addSpacing(24);
 
     layout->addWidget(new SlidingBar(card));
+}
+
+void Splash::preloadLogo()
+{
+    // Waiting for the result runs a task that no worker has started yet on the waiting thread.
+    if (!logoImage().isValid())
+        logoImage() = QtConcurrent::run(readLogo, assetPath(QStringLiteral("assets/images/logo.png")));
 }
 
 Splash::Splash(QWidget *parent)

@@ -18,6 +18,10 @@ public:
 
     explicit Splash(QWidget *parent = nullptr);
 
+    // Starts reading the logo on a worker thread, so the first splash finds it decoded; the app's
+    // entry calls it, and the splash reads it itself when no one did.
+    static void preloadLogo();
+
     // The card in the middle of the splash: no controls, no input.
     class DesktopSplashView : public QWidget
     {

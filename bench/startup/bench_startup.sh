@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
 # Start-up of the program beside a bare Qt window program that sets the same GL attribute (shared GL
 # contexts): from process start to the splash's first painted frame, and to the bare window's first
-# painted frame, both offscreen and under X11 (Xvfb through xvfb-run when there is no display).
-# Prints the medians and their ratio, then the resident memory at idle on the sign-in screen beside
-# the bare window's at idle. Usage: bench_startup.sh <program> <bare program> [runs]
+# painted frame, both offscreen and under X11 (the display in DISPLAY, else Xvfb through xvfb-run).
+# The two programs run in turns, so a change of the machine's load weighs on both alike. Prints the
+# medians and their ratio, then the resident memory at idle on the sign-in screen beside the bare
+# window's at idle.
+# Usage: bench_startup.sh <program> <bare program> [runs]   (KESTOVAR_BENCH_PLATFORMS="offscreen xcb")
 set -euo pipefail
-program="$1"
-bare="$2"
+
+if [[ "${1:-}" == "--x11-inner" ]]; then
+  shift
+  inner=1
+else
+  inner=0
+fi
+program="$(realpath "$1")"
+bare="$(realpath "$2")"
 runs="${3:-15}"
+platforms="${KESTOVAR_BENCH_PLATFORMS:-offscreen xcb}"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -17,28 +27,26 @@ export XDG_CACHE_HOME="$work/home/.cache" XDG_RUNTIME_DIR="$work/runtime"
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export KESTOVAR_API_BASE="http://127.0.0.1:9"
 export QT_LOGGING_RULES="*.debug=false"
+export QTWEBENGINE_DISABLE_SANDBOX=1
 
-# Runs a program until it prints "painted-ns"; echoes the milliseconds from its start to then.
-painted_ms() {
-  local start end
+# Runs a program until it prints "painted-ns"; echoes the microseconds from its start to each time
+# line it printed, as "<label> <us>" lines.
+time_lines() {
+  local start out
   start=$(date +%s%N)
-  end=$(KESTOVAR_EXIT_AFTER_FIRST_FRAME=1 timeout 60 "$@" 2>/dev/null | awk '/^painted-ns/ {print $2; exit}')
-  [[ -n "$end" ]] || { echo "no painted frame from $1" >&2; return 1; }
-  echo $(((end - start) / 1000))
+  out=$(KESTOVAR_EXIT_AFTER_FIRST_FRAME=1 timeout 60 "$@" 2>/dev/null || true)
+  grep -q '^painted-ns ' <<<"$out" || { echo "no painted frame from $1" >&2; return 1; }
+  awk -v start="$start" '$1 ~ /-ns$/ {printf "%s %d\n", $1, ($2 - start) / 1000}' <<<"$out"
 }
 
+# Median of the numbers on stdin, in milliseconds from microseconds.
 median_ms() {
-  local -a times=()
-  painted_ms "$@" >/dev/null # warms the file cache
-  for ((i = 0; i < runs; i++)); do
-    times+=("$(painted_ms "$@")")
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.1f", m/1000}'
+  sort -n | awk '{a[NR] = $1} END {if (NR == 0) exit 1; m = (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; printf "%.1f", m / 1000}'
 }
 
 # Starts a program, waits for its "painted-ns" line, lets it idle for 3 s and echoes its VmRSS in MiB.
 idle_rss_mib() {
-  local out="$work/out.$$" pid rss=""
+  local out="$work/rss.out" pid rss=""
   : >"$out"
   "$@" >"$out" 2>/dev/null &
   pid=$!
@@ -48,7 +56,7 @@ idle_rss_mib() {
   done
   if grep -q '^painted-ns' "$out"; then
     sleep 3
-    rss=$(awk '/^VmRSS:/ {printf "%.1f", $2/1024}' "/proc/$pid/status")
+    rss=$(awk '/^VmRSS:/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status")
   fi
   kill -TERM "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
@@ -56,36 +64,61 @@ idle_rss_mib() {
   echo "$rss"
 }
 
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+
 measure() {
   local platform="$1"
   export QT_QPA_PLATFORM="$platform"
-  local app_ms bare_ms app_rss bare_rss
-  app_ms=$(KESTOVAR_PROBE_PAINT=Splash median_ms "$program")
-  bare_ms=$(median_ms "$bare")
-  echo "start to first painted frame, median of $runs runs ($platform):"
-  echo "  splash of kestovar_zudevu_zeruvuru  ${app_ms} ms"
+  local app_log="$work/app.$platform" bare_log="$work/bare.$platform"
+  : >"$app_log"
+  : >"$bare_log"
+  # One untimed run of each fills the file cache.
+  KESTOVAR_PROBE_PAINT=Splash time_lines "$program" >/dev/null
+  time_lines "$bare" >/dev/null
+  for ((i = 0; i < runs; i++)); do
+    KESTOVAR_PROBE_PAINT=Splash time_lines "$program" >>"$app_log"
+    time_lines "$bare" >>"$bare_log"
+  done
+  local app_ms window_ms bare_ms
+  app_ms=$(awk '$1 == "painted-ns" {print $2}' "$app_log" | median_ms)
+  window_ms=$(awk '$1 == "window-painted-ns" {print $2}' "$app_log" | median_ms || echo "?")
+  bare_ms=$(awk '$1 == "painted-ns" {print $2}' "$bare_log" | median_ms)
+  echo "start to first painted frame, median of $runs runs each, in turns ($platform, load average $(cut -d' ' -f1-3 /proc/loadavg)):"
+  echo "  splash of kestovar_zudevu_zeruvuru  ${app_ms} ms  (its window's first frame: ${window_ms} ms)"
   echo "  bare window, same GL attribute      ${bare_ms} ms"
-  echo "  ratio                               $(awk -v a="$app_ms" -v b="$bare_ms" 'BEGIN {printf "%.2f", a/b}') (target <= 1.3)"
+  echo "  ratio                               $(ratio "$app_ms" "$bare_ms") (target <= 1.3)"
+  local app_rss bare_rss
   app_rss=$(KESTOVAR_PROBE_PAINT=DesktopLoginScreen idle_rss_mib "$program")
   bare_rss=$(idle_rss_mib "$bare")
   echo "resident memory at idle ($platform):"
   echo "  sign-in screen                      ${app_rss} MiB"
   echo "  bare window, same GL attribute      ${bare_rss} MiB"
-  echo "  ratio                               $(awk -v a="$app_rss" -v b="$bare_rss" 'BEGIN {printf "%.2f", a/b}')"
+  echo "  ratio                               $(ratio "$app_rss" "$bare_rss")"
 }
 
-if [[ "${1:-}" == "--x11-inner" ]]; then
-  shift
-  program="$1" bare="$2" runs="${3:-15}"
+if ((inner)); then
   measure xcb
   exit 0
 fi
 
-measure offscreen
-if [[ -n "${DISPLAY:-}" ]]; then
-  measure xcb
-elif command -v xvfb-run >/dev/null; then
-  xvfb-run -a -s "-screen 0 1920x1080x24" "$0" --x11-inner "$program" "$bare" "$runs"
-else
-  echo "X11: no display and no xvfb-run; skipped"
-fi
+for platform in $platforms; do
+  case "$platform" in
+  xcb)
+    if [[ -n "${DISPLAY:-}" ]]; then
+      measure xcb
+    elif command -v xvfb-run >/dev/null; then
+      xvfb-run -a -s "-screen 0 1920x1080x24" "$0" --x11-inner "$program" "$bare" "$runs"
+    else
+      echo "X11: no display and no xvfb-run; skipped"
+    fi
+    ;;
+  offscreen)
+    # Without a display: with one, the offscreen platform makes its GL contexts through it (GLX).
+    (
+      unset DISPLAY WAYLAND_DISPLAY
+      measure offscreen
+    )
+    ;;
+  *) measure "$platform" ;;
+  esac
+done

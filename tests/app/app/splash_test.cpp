@@ -79,6 +79,18 @@ private slots:
         QCOMPARE(nav->currentRouteName(), QStringLiteral("/DesktopLoginScreen"));
     }
 
+    void cardShowsTheLogoScaledDown()
+    {
+        AppFixture f;
+        AppStartup::main();
+        f.clock.advance(0);
+        auto *logo = f.root->findChild<QLabel *>("splashLogo");
+        QVERIFY(logo);
+        // Read from the PNG asset by name and scaled to the tile.
+        QVERIFY(!logo->pixmap().isNull());
+        QCOMPARE(logo->pixmap().size(), QSize(72, 72));
+    }
+
     void tokenServiceUsesOneKey()
     {
         AppFixture f;
