@@ -10,13 +10,14 @@
 
 #include "app/app/app_hooks.h"
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/screen/chat/live_chat_list.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/profile/account_chat_widgets.h"
 #include "platform/state/controller_registry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QScrollArea>
+#include <QScrollBar>
 #include <QScrollBar>
 #include <QTest>
 
@@ -93,13 +94,34 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         auto *screen = new LiveChatScreen(true);
+        // When the messages read from the database reach the list: the rest is the page's own work.
+        double read = -1;
+        QObject::connect(screen->messageModel(), &QAbstractItemModel::rowsInserted, screen, [&read, &timer] {
+            if (read < 0)
+                read = msSince(timer);
+        });
         f.show(screen, QStringLiteral("LiveChatScreen"));
-        const bool all = QTest::qWaitFor([screen] { return screen->bubbles().size() == kMessages; }, 30000);
+        // Every message in the list and the list laid out (its scroll range reaches past the view).
+        const bool all = QTest::qWaitFor(
+            [screen] {
+                return screen->messageModel()->rowCount() == kMessages
+                    && screen->messageList()->verticalScrollBar()->maximum() > 0;
+            },
+            30000);
         f.root->repaint();
         const double opened = msSince(timer);
-        std::printf("(a) open with %d messages -> last message drawn: %.0f ms%s (target <= 1500)\n", kMessages,
-            opened, all ? "" : " [not all messages shown]");
+        std::printf("(a) open with %d messages -> last message drawn: %.0f ms%s (target <= 1500); the messages were "
+                    "read after %.0f ms, drawn %.0f ms later\n",
+            kMessages, opened, all ? "" : " [not all messages shown]", read, opened - read);
         QTest::qWait(800);
+
+        // The page left alone as long (its polls go on): the machine's own floor for (b).
+        StallMonitor idle;
+        idle.start();
+        QTest::qWait(2500);
+        idle.stop();
+        std::printf("(b0) the page idle for 2.5 s: longest GUI-thread stall %lld ms\n",
+            static_cast<long long>(idle.longestGapMs()));
 
         // (b) A staff message arriving.
         StallMonitor monitor;
@@ -113,7 +135,7 @@ int main(int argc, char **argv)
         auto write = FirestoreClient::require().commit(std::move(batch));
         timer.restart();
         const bool arrived
-            = QTest::qWaitFor([screen] { return screen->bubbles().size() == kMessages + 1; }, 10000);
+            = QTest::qWaitFor([screen] { return screen->messageModel()->rowCount() == kMessages + 1; }, 10000);
         const double arrival = msSince(timer);
         QTest::qWait(800); // drawing, the seen marks and the scroll to the end
         monitor.stop();

@@ -8,6 +8,7 @@
 #include "test_registry.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/screen/chat/live_chat_list.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/profile/account_chat_widgets.h"
 #include "platform/cloud/firestore_client.h"
@@ -192,9 +193,10 @@ private slots:
             (QVariantMap { { "type", QStringLiteral("text") }, { "text", QStringLiteral("Hello there") },
                 { "sender", QStringLiteral("user") }, { "status", QStringLiteral("sent") },
                 { "delivered_at", nullValue() }, { "seen_at", nullValue() }, { "read", false } }));
-        auto *bubble = h.screen->bubbles().value(0);
-        QVERIFY(bubble && bubble->mine());
-        QVERIFY(bubble->findChild<ChatStatusIcon *>() && !bubble->findChild<ChatStatusIcon *>()->doubleTick());
+        // An own message with one tick, as the list draws and describes it.
+        const QModelIndex own = h.screen->messageModel()->index(0);
+        QVERIFY(h.screen->messageModel()->rows().value(0).message.mine());
+        QVERIFY(own.data(Qt::AccessibleDescriptionRole).toString().endsWith(QStringLiteral(", Sent")));
 
         // What the console does meanwhile must survive the second message.
         merge(h.chatPath(), { { "unread_for_user", qint64(4) }, { "admin_zudevu", true } });
@@ -238,10 +240,14 @@ private slots:
         finishOrThrow(db().commit(std::move(batch)));
 
         // One poll (2 s) and its reads.
-        QTRY_COMPARE_WITH_TIMEOUT(h.screen->bubbles().size(), 2, 4500);
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->messageModel()->rowCount(), 2, 4500);
         QTRY_VERIFY(h.screen->presence().adminOnline);
         QVERIFY(visibleTexts(h.screen).contains(QStringLiteral("Zudevu")));
-        QVERIFY(!h.screen->bubbles()[0]->mine());
+        QVERIFY(!h.screen->messageModel()->rows()[0].message.mine());
+        QStringList shown;
+        for (int row = 0; row < 2; ++row)
+            shown << h.screen->messageModel()->index(row).data(Qt::AccessibleTextRole).toString();
+        QVERIFY(shown.contains(QStringLiteral("Your receipt is fixed: kestovar.in/r")));
 
         QTRY_COMPARE_WITH_TIMEOUT(fieldsOf(path).value("unread_for_user"), QVariant(qint64(0)), 5000);
         const std::optional<FirestoreDocument> chat = readDocument(path);
