@@ -140,6 +140,8 @@ ChatLinkifiedText::ChatLinkifiedText(
 void ChatLinkifiedText::fill(
     QTextDocument &document, const QString &text, const DesktopTextStyle &style, const QColor &linkColor)
 {
+    // Message text is never edited: no undo history.
+    document.setUndoRedoEnabled(false);
     document.clear();
     document.setDocumentMargin(0);
     document.setDefaultFont(style.font());

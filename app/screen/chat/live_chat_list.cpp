@@ -12,10 +12,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
-#include <QResizeEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextDocument>
 
@@ -278,6 +278,8 @@ QTextDocument *LiveChatDelegate::_document(const LiveChatModel::Row &row) const
             QColor::fromRgba(mine ? kOwnLink : kStaffLink));
         measure.idealWidth = ChatLinkifiedText::idealWidth(*measure.document);
         measure.laidOutWidth = -1;
+        // At the width it asks for the text breaks nowhere it did not already: as high as laid out now.
+        measure.heights.insert(measure.idealWidth, int(std::ceil(measure.document->size().height())));
         m_cache->documentOrder << row.message.id;
         // Documents of rows long out of view go; their sizes stay known.
         while (m_cache->documentOrder.size() > kKeptDocuments) {
@@ -310,12 +312,8 @@ QSize LiveChatDelegate::_metaSize(const QString &meta, bool mine) const
 
 QPixmap LiveChatDelegate::_metaPixmap(const QString &meta, bool mine, const QSize &size, qreal ratio) const
 {
-    const QString key = QStringLiteral("%1|%2|%3x%4|%5")
-                            .arg(mine)
-                            .arg(meta)
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(ratio);
+    const QString key
+        = QStringLiteral("%1|%2|%3x%4|%5").arg(mine).arg(meta).arg(size.width()).arg(size.height()).arg(ratio);
     if (const auto found = m_cache->metaPixmaps.constFind(key); found != m_cache->metaPixmaps.constEnd())
         return *found;
     m_metaStamp->setText(meta);
@@ -331,8 +329,8 @@ QPixmap LiveChatDelegate::_metaPixmap(const QString &meta, bool mine, const QSiz
     return pixmap;
 }
 
-const LiveChatDelegate::Layout &LiveChatDelegate::_layout(const LiveChatModel::Row &row, int rowWidth, bool first,
-    bool last) const
+const LiveChatDelegate::Layout &LiveChatDelegate::_layout(
+    const LiveChatModel::Row &row, int rowWidth, bool first, bool last) const
 {
     Cache::Placed &placed = m_cache->layouts[row.message.id];
     const int screen = _screenWidth();
@@ -346,8 +344,8 @@ const LiveChatDelegate::Layout &LiveChatDelegate::_layout(const LiveChatModel::R
     return placed.layout;
 }
 
-LiveChatDelegate::Layout LiveChatDelegate::_reckon(const LiveChatModel::Row &row, int rowWidth, bool first,
-    bool last) const
+LiveChatDelegate::Layout LiveChatDelegate::_reckon(
+    const LiveChatModel::Row &row, int rowWidth, bool first, bool last) const
 {
     const LiveChatMessage &message = row.message;
     const int margin = scaled(12);
@@ -519,8 +517,8 @@ void LiveChatDelegate::_pictureArrived(const QString &url, const QPixmap &pixmap
         emit sizeHintChanged(changed);
 }
 
-LiveChatDelegate::Target LiveChatDelegate::targetAt(const QModelIndex &index, const QRect &rowRect,
-    const QPoint &point) const
+LiveChatDelegate::Target LiveChatDelegate::targetAt(
+    const QModelIndex &index, const QRect &rowRect, const QPoint &point) const
 {
     const auto *model = qobject_cast<const LiveChatModel *>(index.model());
     if (!model || index.row() >= model->rows().size())
@@ -562,7 +560,8 @@ LiveChatDelegate::Target LiveChatDelegate::firstTarget(const QModelIndex &index)
     case Content::mediaLink:
         return { Target::media, message.mediaUrl };
     case Content::picture:
-        return m_cache->pictures.value(message.mediaUrl).failed ? Target { Target::media, message.mediaUrl } : Target {};
+        return m_cache->pictures.value(message.mediaUrl).failed ? Target { Target::media, message.mediaUrl }
+                                                                : Target {};
     case Content::text:
         for (const ChatTextPart &part : ChatLinkifiedText::parts(message.text))
             if (part.link)

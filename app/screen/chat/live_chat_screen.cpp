@@ -714,16 +714,26 @@ void LiveChatScreen::_render(bool changed)
         const QList<LiveChatModel::Row> &shown = m_model->rows();
         QList<LiveChatModel::Row> rows;
         rows.reserve(m_messages.size());
+        // Labels depend on the day only: those already drawn today stay as they are, and each day is
+        // named once.
+        QHash<QDate, QString> days;
         for (qsizetype i = 0; i < m_messages.size(); ++i) {
             const LiveChatMessage &message = m_messages[i];
-            // Labels depend on the day only: those already drawn today stay as they are.
             const bool known = i < shown.size() && sameDay && shown[i].message.id == message.id
                 && shown[i].message.timestamp == message.timestamp;
             LiveChatModel::Row row;
             row.message = message;
-            row.dayLabel = known ? shown[i].dayLabel
-                                 : (message.timestamp ? _dayLabel(*message.timestamp, now) : QString());
-            row.divider = message.timestamp && (i == 0 || !m_messages[i - 1].timestamp || rows[i - 1].dayLabel != row.dayLabel);
+            if (known) {
+                row.dayLabel = shown[i].dayLabel;
+            } else if (message.timestamp) {
+                const QDate day = message.timestamp->toLocalTime().date();
+                auto label = days.find(day);
+                if (label == days.end())
+                    label = days.insert(day, _dayLabel(*message.timestamp, now));
+                row.dayLabel = *label;
+            }
+            row.divider = message.timestamp
+                && (i == 0 || !m_messages[i - 1].timestamp || rows[i - 1].dayLabel != row.dayLabel);
             rows << row;
         }
         m_model->setRows(rows);

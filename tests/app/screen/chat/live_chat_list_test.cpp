@@ -122,8 +122,7 @@ private slots:
         const int width = w.view->viewport()->width() - 24;
         for (int n : { 1, 2, 3 }) {
             const bool mine = rows[n].message.mine();
-            ChatBubble bubble(mine,
-                new ChatLinkifiedText(rows[n].message.text, chatText(&w.window, mine), Qt::blue),
+            ChatBubble bubble(mine, new ChatLinkifiedText(rows[n].message.text, chatText(&w.window, mine), Qt::blue),
                 QStringLiteral("9:0%1 AM").arg(n), mine ? new ChatStatusIcon(true, Qt::white) : nullptr,
                 mine ? QString() : QStringLiteral("Admin"));
             bubble.setParent(&w.window); // the same window, the same widest bubble
@@ -160,8 +159,8 @@ private slots:
             }
         QVERIFY(!onLink.isNull());
         onText = QPoint(first.left() + 16, onLink.y());
-        QCOMPARE(w.view->chatDelegate()->targetAt(w.model->index(0), first, onText).kind,
-            LiveChatDelegate::Target::none);
+        QCOMPARE(
+            w.view->chatDelegate()->targetAt(w.model->index(0), first, onText).kind, LiveChatDelegate::Target::none);
 
         QTest::mouseClick(w.view->viewport(), Qt::LeftButton, {}, onText);
         QCOMPARE(opened, QStringList());
