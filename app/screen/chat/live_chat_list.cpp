@@ -11,11 +11,13 @@
 #include "platform/launcher/external_opener.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextDocument>
 
@@ -196,6 +198,7 @@ struct LiveChatDelegate::Measure {
     QString text;
     bool mine = false;
     std::shared_ptr<QTextDocument> document;
+    QColor documentColor;
     int laidOutWidth = -2;
     int idealWidth = -1;
     QHash<int, int> heights;
@@ -254,6 +257,8 @@ int LiveChatDelegate::_screenWidth() const
     // As the bubbles reckon it: the width of the window the list is in.
     if (const QWidget *top = m_view->window(); top && top->width() > 0)
         return top->width();
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->geometry().width();
     return 375;
 }
 
@@ -273,9 +278,11 @@ QTextDocument *LiveChatDelegate::_document(const LiveChatModel::Row &row) const
     Measure &measure = _measure(row);
     if (!measure.document) {
         const bool mine = row.message.mine();
+        const DesktopTextStyle style = chatText(m_view, mine);
         measure.document = std::make_shared<QTextDocument>();
-        ChatLinkifiedText::fill(*measure.document, row.message.text, chatText(m_view, mine),
-            QColor::fromRgba(mine ? kOwnLink : kStaffLink));
+        measure.documentColor = style.color;
+        ChatLinkifiedText::fill(
+            *measure.document, row.message.text, style, QColor::fromRgba(mine ? kOwnLink : kStaffLink));
         measure.idealWidth = ChatLinkifiedText::idealWidth(*measure.document);
         measure.laidOutWidth = -1;
         // At the width it asks for the text breaks nowhere it did not already: as high as laid out now.
@@ -312,12 +319,18 @@ QSize LiveChatDelegate::_metaSize(const QString &meta, bool mine) const
 
 QPixmap LiveChatDelegate::_metaPixmap(const QString &meta, bool mine, const QSize &size, qreal ratio) const
 {
-    const QString key
-        = QStringLiteral("%1|%2|%3x%4|%5").arg(mine).arg(meta).arg(size.width()).arg(size.height()).arg(ratio);
+    // The colour is part of the key: a theme switched meanwhile draws the line anew.
+    const DesktopTextStyle style = ChatBubble::metaStyle(m_view, mine);
+    const QString key = QStringLiteral("%1|%2|%3x%4|%5")
+                            .arg(style.color.rgba())
+                            .arg(meta)
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(ratio);
     if (const auto found = m_cache->metaPixmaps.constFind(key); found != m_cache->metaPixmaps.constEnd())
         return *found;
     m_metaStamp->setText(meta);
-    m_metaStamp->setTextStyle(ChatBubble::metaStyle(m_view, mine));
+    m_metaStamp->setTextStyle(style);
     m_metaStamp->resize(size);
     QPixmap pixmap(size * ratio);
     pixmap.setDevicePixelRatio(ratio);
@@ -441,6 +454,10 @@ void LiveChatDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setClipRect(g.content, Qt::IntersectClip);
     switch (layout.content) {
     case Content::text: {
+        const QColor ink = chatText(m_view, mine).color;
+        // A theme switched meanwhile colours the text anew.
+        if (Measure &kept = _measure(row); kept.document && kept.documentColor != ink)
+            kept.document.reset();
         QTextDocument *document = _document(row);
         Measure &measure = _measure(row);
         if (measure.laidOutWidth != g.content.width()) {
@@ -449,7 +466,7 @@ void LiveChatDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         }
         painter->translate(g.content.topLeft());
         QAbstractTextDocumentLayout::PaintContext context;
-        context.palette.setColor(QPalette::Text, chatText(m_view, mine).color);
+        context.palette.setColor(QPalette::Text, ink);
         document->documentLayout()->draw(painter, context);
         break;
     }

@@ -26,7 +26,6 @@ public:
         LiveChatMessage message;
         QString dayLabel; // empty without a time
         bool divider = false;
-        bool operator==(const Row &other) const = default;
     };
 
     using QAbstractListModel::QAbstractListModel;
