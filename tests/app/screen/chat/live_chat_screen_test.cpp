@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
@@ -270,6 +271,39 @@ private slots:
         merge(path, { { "unread_for_user", qint64(1) } });
         QTest::qWait(2600);
         QCOMPARE(fieldsOf(path).value("unread_for_user"), QVariant(qint64(1)));
+    }
+
+    // A long conversation opens at its last message, and the list follows a message that arrives.
+    void opensAtTheEndAndFollowsNewMessages()
+    {
+        ChatHost h;
+        const QString path = QStringLiteral("chats/user__91_98765_43210");
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-2);
+        auto staffMessage = [](const QString &text, const QVariant &at) {
+            return QVariantMap { { "type", QStringLiteral("text") }, { "text", text },
+                { "sender", QStringLiteral("admin") }, { "status", QStringLiteral("seen") }, { "timestamp", at },
+                { "delivered_at", nullValue() }, { "seen_at", nullValue() }, { "read", true } };
+        };
+        FirestoreWriteBatch batch;
+        for (int i = 0; i < 40; ++i)
+            batch.set(path + QStringLiteral("/messages/") + FirestoreClient::newDocumentId(),
+                staffMessage(QStringLiteral("Message %1 about the schedule").arg(i), start.addSecs(i * 600)));
+        batch.merge(path, { { "has_messages", true } });
+        finishOrThrow(db().commit(std::move(batch)));
+
+        h.open();
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->messageModel()->rowCount(), 40, 5000);
+        QScrollBar *bar = h.screen->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), 3000);
+
+        FirestoreWriteBatch next;
+        next.set(path + QStringLiteral("/messages/") + FirestoreClient::newDocumentId(),
+            staffMessage(QStringLiteral("One more"), FirestoreFieldValue::serverTimestamp()));
+        next.merge(path, { { "updated_at", FirestoreFieldValue::serverTimestamp() } });
+        finishOrThrow(db().commit(std::move(next)));
+        const int before = bar->maximum();
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->messageModel()->rowCount(), 41, 4500);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > before && bar->value() == bar->maximum(), 3000);
     }
 
     // A chat the staff started: presence on open, typing on each change, and leaving on close.
