@@ -17,12 +17,15 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QScrollBar>
 #include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -58,6 +61,31 @@ bool seed(const QString &chatPath)
         finishOrThrow(FirestoreClient::require().commit(std::move(batch)), 60000);
     }
     return true;
+}
+
+// Serves the event loop as the app's own would until the condition holds or the time is up. QTest's
+// waits sleep 10 ms between rounds of events, which the stall monitor would count as the page's.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= timeoutMs)
+            loop.quit();
+    });
+    check.start(2);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+void runFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&clock, ms] { return clock.elapsed() >= ms; }, ms);
 }
 
 } // namespace
@@ -102,7 +130,7 @@ int main(int argc, char **argv)
         });
         f.show(screen, QStringLiteral("LiveChatScreen"));
         // Every message in the list and the list laid out (its scroll range reaches past the view).
-        const bool all = QTest::qWaitFor(
+        const bool all = runUntil(
             [screen] {
                 return screen->messageModel()->rowCount() == kMessages
                     && screen->messageList()->verticalScrollBar()->maximum() > 0;
@@ -113,12 +141,12 @@ int main(int argc, char **argv)
         std::printf("(a) open with %d messages -> last message drawn: %.0f ms%s (target <= 1500); the messages were "
                     "read after %.0f ms, drawn %.0f ms later\n",
             kMessages, opened, all ? "" : " [not all messages shown]", read, opened - read);
-        QTest::qWait(800);
+        runFor(800);
 
         // The page left alone as long (its polls go on): the machine's own floor for (b).
         StallMonitor idle;
         idle.start();
-        QTest::qWait(2500);
+        runFor(2500);
         idle.stop();
         std::printf("(b0) the page idle for 2.5 s: longest GUI-thread stall %lld ms\n",
             static_cast<long long>(idle.longestGapMs()));
@@ -135,9 +163,9 @@ int main(int argc, char **argv)
         auto write = FirestoreClient::require().commit(std::move(batch));
         timer.restart();
         const bool arrived
-            = QTest::qWaitFor([screen] { return screen->messageModel()->rowCount() == kMessages + 1; }, 10000);
+            = runUntil([screen] { return screen->messageModel()->rowCount() == kMessages + 1; }, 10000);
         const double arrival = msSince(timer);
-        QTest::qWait(800); // drawing, the seen marks and the scroll to the end
+        runFor(800); // drawing, the seen marks and the scroll to the end
         monitor.stop();
         std::printf("(b) staff message arriving: shown after %.0f ms%s (polls every %d ms); longest GUI-thread "
                     "stall %lld ms (target <= 16)\n",
