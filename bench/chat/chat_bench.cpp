@@ -10,18 +10,22 @@
 
 #include "app/app/app_hooks.h"
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/screen/chat/live_chat_list.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/profile/account_chat_widgets.h"
 #include "platform/state/controller_registry.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QScrollArea>
+#include <QEventLoop>
+#include <QTimer>
+#include <QScrollBar>
 #include <QScrollBar>
 #include <QTest>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -59,6 +63,31 @@ bool seed(const QString &chatPath)
     return true;
 }
 
+// Serves the event loop as the app's own would until the condition holds or the time is up. QTest's
+// waits sleep 10 ms between rounds of events, which the stall monitor would count as the page's.
+bool runUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done() || clock.elapsed() >= timeoutMs)
+            loop.quit();
+    });
+    check.start(2);
+    if (!done())
+        loop.exec();
+    return done();
+}
+
+void runFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    runUntil([&clock, ms] { return clock.elapsed() >= ms; }, ms);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -93,13 +122,34 @@ int main(int argc, char **argv)
         QElapsedTimer timer;
         timer.start();
         auto *screen = new LiveChatScreen(true);
+        // When the messages read from the database reach the list: the rest is the page's own work.
+        double read = -1;
+        QObject::connect(screen->messageModel(), &QAbstractItemModel::rowsInserted, screen, [&read, &timer] {
+            if (read < 0)
+                read = msSince(timer);
+        });
         f.show(screen, QStringLiteral("LiveChatScreen"));
-        const bool all = QTest::qWaitFor([screen] { return screen->bubbles().size() == kMessages; }, 30000);
+        // Every message in the list and the list laid out (its scroll range reaches past the view).
+        const bool all = runUntil(
+            [screen] {
+                return screen->messageModel()->rowCount() == kMessages
+                    && screen->messageList()->verticalScrollBar()->maximum() > 0;
+            },
+            30000);
         f.root->repaint();
         const double opened = msSince(timer);
-        std::printf("(a) open with %d messages -> last message drawn: %.0f ms%s (target <= 1500)\n", kMessages,
-            opened, all ? "" : " [not all messages shown]");
-        QTest::qWait(800);
+        std::printf("(a) open with %d messages -> last message drawn: %.0f ms%s (target <= 1500); the messages were "
+                    "read after %.0f ms, drawn %.0f ms later\n",
+            kMessages, opened, all ? "" : " [not all messages shown]", read, opened - read);
+        runFor(800);
+
+        // The page left alone as long (its polls go on): the machine's own floor for (b).
+        StallMonitor idle;
+        idle.start();
+        runFor(2500);
+        idle.stop();
+        std::printf("(b0) the page idle for 2.5 s: longest GUI-thread stall %lld ms\n",
+            static_cast<long long>(idle.longestGapMs()));
 
         // (b) A staff message arriving.
         StallMonitor monitor;
@@ -113,9 +163,9 @@ int main(int argc, char **argv)
         auto write = FirestoreClient::require().commit(std::move(batch));
         timer.restart();
         const bool arrived
-            = QTest::qWaitFor([screen] { return screen->bubbles().size() == kMessages + 1; }, 10000);
+            = runUntil([screen] { return screen->messageModel()->rowCount() == kMessages + 1; }, 10000);
         const double arrival = msSince(timer);
-        QTest::qWait(800); // drawing, the seen marks and the scroll to the end
+        runFor(800); // drawing, the seen marks and the scroll to the end
         monitor.stop();
         std::printf("(b) staff message arriving: shown after %.0f ms%s (polls every %d ms); longest GUI-thread "
                     "stall %lld ms (target <= 16)\n",

@@ -134,13 +134,22 @@ ChatLinkifiedText::ChatLinkifiedText(
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
 
-    m_document.setDocumentMargin(0);
-    m_document.setDefaultFont(style.font());
-    QTextOption option = m_document.defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    m_document.setDefaultTextOption(option);
+    fill(m_document, text, style, linkColor);
+}
 
-    QTextCursor cursor(&m_document);
+void ChatLinkifiedText::fill(
+    QTextDocument &document, const QString &text, const DesktopTextStyle &style, const QColor &linkColor)
+{
+    // Message text is never edited: no undo history.
+    document.setUndoRedoEnabled(false);
+    document.clear();
+    document.setDocumentMargin(0);
+    document.setDefaultFont(style.font());
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+
+    QTextCursor cursor(&document);
     QTextBlockFormat block;
     block.setLineHeight(style.lineHeight(), QTextBlockFormat::FixedHeight);
     cursor.setBlockFormat(block);
@@ -162,10 +171,28 @@ ChatLinkifiedText::ChatLinkifiedText(
         cursor.insertText(part.text, linkFormat);
     }
     // Line breaks of the message start new blocks; give each the same line height.
-    for (QTextBlock each = m_document.begin(); each.isValid(); each = each.next()) {
+    for (QTextBlock each = document.begin(); each.isValid(); each = each.next()) {
         QTextCursor blockCursor(each);
         blockCursor.setBlockFormat(block);
     }
+}
+
+int ChatLinkifiedText::idealWidth(QTextDocument &document)
+{
+    document.setTextWidth(-1);
+    return int(std::ceil(document.idealWidth())) + 1;
+}
+
+int ChatLinkifiedText::heightAt(QTextDocument &document, int width)
+{
+    document.setTextWidth(width);
+    return int(std::ceil(document.size().height()));
+}
+
+bool ChatLinkifiedText::openLink(const QString &link)
+{
+    const std::optional<QUrl> url = linkTarget(link);
+    return url && ExternalOpener::openUrl(*url);
 }
 
 QStringList ChatLinkifiedText::links() const
@@ -179,9 +206,7 @@ QStringList ChatLinkifiedText::links() const
 
 void ChatLinkifiedText::_openLink(const QString &link)
 {
-    const std::optional<QUrl> url = linkTarget(link);
-    const bool opened = url && ExternalOpener::openUrl(*url);
-    if (!opened && isVisible())
+    if (!openLink(link) && isVisible())
         showChatErrorBar(QStringLiteral("Unable to open this link."));
 }
 
@@ -196,8 +221,8 @@ void ChatLinkifiedText::_layoutFor(qreal width) const
 QSize ChatLinkifiedText::sizeHint() const
 {
     if (m_idealWidth < 0) {
-        _layoutFor(-1);
-        m_idealWidth = int(std::ceil(m_document.idealWidth())) + 1;
+        m_idealWidth = idealWidth(m_document);
+        m_laidOutWidth = -1;
     }
     return QSize(m_idealWidth, heightForWidth(m_idealWidth));
 }
@@ -212,8 +237,8 @@ int ChatLinkifiedText::heightForWidth(int width) const
     // Layouts ask for a few widths over and over: each is laid out once.
     if (const auto known = m_heights.constFind(width); known != m_heights.constEnd())
         return *known;
-    _layoutFor(width);
-    const int height = int(std::ceil(m_document.size().height()));
+    const int height = heightAt(m_document, width);
+    m_laidOutWidth = width;
     if (m_heights.size() > 16)
         m_heights.clear();
     m_heights.insert(width, height);

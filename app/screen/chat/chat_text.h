@@ -38,6 +38,15 @@ public:
     // when it does not parse or names no scheme.
     static std::optional<QUrl> linkTarget(const QString &link);
 
+    // Fills a document with the text, its links marked as anchors; the one way message text is set.
+    static void fill(QTextDocument &document, const QString &text, const DesktopTextStyle &style,
+        const QColor &linkColor);
+    // The width the filled document asks for, and its height at a width (it is laid out at that width).
+    static int idealWidth(QTextDocument &document);
+    static int heightAt(QTextDocument &document, int width);
+    // Opens a link through the app's opener; false when it cannot be opened.
+    static bool openLink(const QString &link);
+
     QString text() const { return m_text; }
     // The links as shown, in order.
     QStringList links() const;

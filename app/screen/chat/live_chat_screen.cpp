@@ -2,6 +2,7 @@
 
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/screen/chat/chat_text.h"
+#include "app/screen/chat/live_chat_list.h"
 #include "app/screen/chat/live_chat_rules.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -24,7 +25,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPlainTextEdit>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTextDocument>
@@ -39,8 +39,6 @@ using namespace LiveChatRules;
 
 namespace {
 
-constexpr QRgb kOwnLink = 0xFFFACD12;
-constexpr QRgb kStaffLink = 0xFF2E3B8D;
 constexpr QRgb kPresenceGreen = 0xFF16A34A;
 
 int scaled(double value)
@@ -90,129 +88,6 @@ QCoro::Task<> quietly(QCoro::Task<> task)
         qDebug().noquote() << QStringLiteral("[LiveChatScreen] presence write failed: %1").arg(errorText(error));
     }
 }
-
-// A play icon and a label that opens its address in the browser.
-class ChatMediaLink : public QAbstractButton
-{
-public:
-    ChatMediaLink(const QString &label, const QString &url, bool mine)
-        : m_url(url)
-        , m_style(homeFont(600, mine ? QColor(Qt::white) : QColor::fromRgba(kStaffLink), 14 * learnScale()))
-    {
-        setObjectName(QStringLiteral("chatMediaLink"));
-        setText(label);
-        setAccessibleName(label);
-        setCursor(Qt::PointingHandCursor);
-        connect(this, &QAbstractButton::clicked, this, [this] { ExternalOpener::openUrl(m_url); });
-    }
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(m_style.font());
-        return QSize(scaled(22) + scaled(6) + int(std::ceil(metrics.horizontalAdvance(text()))) + 2,
-            std::max(scaled(22), int(std::ceil(metrics.height()))));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const int icon = scaled(22);
-        KitIcon(IconName::playCircle, true)
-            .paint(painter, QRectF(0, (height() - icon) / 2.0, icon, icon), icon, m_style.color);
-        painter.setFont(m_style.font());
-        painter.setPen(m_style.color);
-        painter.drawText(QRectF(icon + scaled(6), 0, width() - icon - scaled(6), height()),
-            Qt::AlignVCenter | Qt::AlignLeft, text());
-    }
-
-private:
-    QString m_url;
-    DesktopTextStyle m_style;
-};
-
-// A sent picture: 210 wide, as high as its proportions ask, corners rounded by 10; the "Image" link
-// in its place when it cannot be loaded.
-class ChatPicture : public QWidget
-{
-public:
-    ChatPicture(const QString &url, bool mine)
-        : m_url(url)
-        , m_mine(mine)
-    {
-        setObjectName(QStringLiteral("chatPicture"));
-        setAccessibleName(QStringLiteral("Image"));
-        const int w = scaled(210);
-        setFixedSize(w, w * 3 / 4);
-    }
-
-    bool failed() const { return m_fallback != nullptr; }
-
-protected:
-    void showEvent(QShowEvent *) override
-    {
-        if (m_requested)
-            return;
-        m_requested = true;
-        const qreal ratio = devicePixelRatioF();
-        const QSize box(int(width() * ratio), int(width() * ratio));
-        QPointer<ChatPicture> self(this);
-        DesktopImageLoader::instance().load(m_url, box, this, [self](QPixmap pixmap) {
-            if (self)
-                self->_loaded(pixmap);
-        });
-    }
-
-    void paintEvent(QPaintEvent *) override
-    {
-        if (m_fallback)
-            return;
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.setClipPath(clip);
-        if (m_pixmap.isNull()) {
-            painter.fillPath(clip, m_mine ? QColor(255, 255, 255, 40) : AppColor::surfaceMutedColor(this));
-            return;
-        }
-        // Cover: fill the box, cut what overflows.
-        const QSizeF source = QSizeF(m_pixmap.size()) / m_pixmap.devicePixelRatio();
-        const qreal scale = std::max(width() / source.width(), height() / source.height());
-        const QSizeF drawn = source * scale;
-        const QRectF target((width() - drawn.width()) / 2, (height() - drawn.height()) / 2, drawn.width(),
-            drawn.height());
-        painter.drawPixmap(target, m_pixmap, QRectF(QPointF(0, 0), QSizeF(m_pixmap.size())));
-    }
-
-private:
-    void _loaded(const QPixmap &pixmap)
-    {
-        if (pixmap.isNull()) {
-            m_fallback = new ChatMediaLink(QStringLiteral("Image"), m_url, m_mine);
-            m_fallback->setParent(this);
-            const QSize hint = m_fallback->sizeHint();
-            setFixedSize(hint);
-            m_fallback->setGeometry(rect());
-            m_fallback->show();
-            updateGeometry();
-            return;
-        }
-        m_pixmap = pixmap;
-        const int w = width();
-        const qreal aspect = qreal(pixmap.height()) / std::max(1, pixmap.width());
-        setFixedSize(w, std::clamp(int(std::round(w * aspect)), scaled(80), scaled(320)));
-        updateGeometry();
-        update();
-    }
-
-    QString m_url;
-    bool m_mine;
-    bool m_requested = false;
-    QPixmap m_pixmap;
-    ChatMediaLink *m_fallback = nullptr;
-};
 
 // The embedded frame's strip above the messages: the admin avatar, who answers and their presence.
 class PresenceStrip : public LearnCardBox
@@ -364,21 +239,9 @@ void LiveChatScreen::_buildUi()
     m_listArea->addWidget(emptyHolder);
     m_emptyCard = emptyHolder;
 
-    _scrollController = new QScrollArea;
-    _scrollController->setObjectName(QStringLiteral("liveChatMessages"));
-    _scrollController->setWidgetResizable(true);
-    _scrollController->setFrameShape(QFrame::NoFrame);
-    _scrollController->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scrollController->viewport()->setAutoFillBackground(false);
-    m_listHost = new QWidget;
-    m_listHost->setAutoFillBackground(false);
-    m_listLayout = new QVBoxLayout(m_listHost);
-    m_listLayout->setContentsMargins(scaled(12), scaled(12), scaled(12), scaled(12));
-    m_listLayout->setSpacing(0);
-    m_listLayout->addStretch(1);
-    _scrollController->setWidget(m_listHost);
-    // The scroll area turns the background on; the screen's own shows through instead.
-    m_listHost->setAutoFillBackground(false);
+    _scrollController = new LiveChatView;
+    m_model = new LiveChatModel(_scrollController);
+    _scrollController->setModel(m_model);
     m_listArea->addWidget(_scrollController);
     m_column->addWidget(m_listArea, 1);
 
@@ -424,13 +287,9 @@ void LiveChatScreen::_showError(const QString &message)
         showChatErrorBar(message);
 }
 
-QList<ChatBubble *> LiveChatScreen::bubbles() const
+QAbstractScrollArea *LiveChatScreen::scrollArea() const
 {
-    QList<ChatBubble *> result;
-    for (const Item &item : m_items)
-        if (item.bubble)
-            result << item.bubble;
-    return result;
+    return _scrollController;
 }
 
 // ---- Opening and presence ----
@@ -852,61 +711,32 @@ void LiveChatScreen::_render(bool changed)
         const QDateTime now = Clock::instance().now();
         const bool sameDay = now.date() == m_labelDay;
         m_labelDay = now.date();
-        // What is on screen stays when the conversation only grew at its end.
-        bool prefix = m_items.size() <= m_messages.size();
-        for (qsizetype i = 0; prefix && i < m_items.size(); ++i)
-            prefix = m_items[i].message.id == m_messages[i].id;
-        if (!prefix) {
-            for (const Item &item : std::as_const(m_items)) {
-                delete item.divider.data();
-                delete item.bubble.data();
-            }
-            m_items.clear();
-        }
-        m_listHost->setUpdatesEnabled(false);
+        const QList<LiveChatModel::Row> &shown = m_model->rows();
+        QList<LiveChatModel::Row> rows;
+        rows.reserve(m_messages.size());
+        // Labels depend on the day only: those already drawn today stay as they are, and each day is
+        // named once.
+        QHash<QDate, QString> days;
         for (qsizetype i = 0; i < m_messages.size(); ++i) {
             const LiveChatMessage &message = m_messages[i];
-            // Labels depend on the day only: those already drawn today stay as they are.
-            const bool known = i < m_items.size() && sameDay && m_items[i].message.timestamp == message.timestamp;
-            const QString label = known ? m_items[i].dayLabel
-                                        : (message.timestamp ? _dayLabel(*message.timestamp, now) : QString());
-            const bool wantDivider = message.timestamp
-                && (i == 0 || !m_messages[i - 1].timestamp || m_items[i - 1].dayLabel != label);
-            if (i >= m_items.size()) {
-                Item item;
-                item.message = message;
-                item.dayLabel = label;
-                const int end = m_listLayout->count() - 1; // before the closing stretch
-                if (wantDivider) {
-                    item.divider = new DayDivider(label);
-                    m_listLayout->insertWidget(end, item.divider);
-                }
-                item.bubble = _messageBubble(message);
-                m_listLayout->insertWidget(m_listLayout->count() - 1, item.bubble);
-                m_items << item;
-                continue;
+            const bool known = i < shown.size() && sameDay && shown[i].message.id == message.id
+                && shown[i].message.timestamp == message.timestamp;
+            LiveChatModel::Row row;
+            row.message = message;
+            if (known) {
+                row.dayLabel = shown[i].dayLabel;
+            } else if (message.timestamp) {
+                const QDate day = message.timestamp->toLocalTime().date();
+                auto label = days.find(day);
+                if (label == days.end())
+                    label = days.insert(day, _dayLabel(*message.timestamp, now));
+                row.dayLabel = *label;
             }
-            Item &item = m_items[i];
-            if (!item.message.sameContent(message)) {
-                ChatBubble *fresh = _messageBubble(message);
-                const int at = m_listLayout->indexOf(item.bubble);
-                m_listLayout->insertWidget(at, fresh);
-                delete item.bubble.data();
-                item.bubble = fresh;
-            } else if (item.message.status != message.status && message.mine()) {
-                item.bubble->setStatusIcon(_statusIcon(message.status));
-            }
-            if (wantDivider && (!item.divider || item.dayLabel != label)) {
-                delete item.divider.data();
-                item.divider = new DayDivider(label);
-                m_listLayout->insertWidget(m_listLayout->indexOf(item.bubble), item.divider);
-            } else if (!wantDivider && item.divider) {
-                delete item.divider.data();
-            }
-            item.message = message;
-            item.dayLabel = label;
+            row.divider = message.timestamp
+                && (i == 0 || !m_messages[i - 1].timestamp || rows[i - 1].dayLabel != row.dayLabel);
+            rows << row;
         }
-        m_listHost->setUpdatesEnabled(true);
+        m_model->setRows(rows);
     }
 
     // After the frame: the seen marks of what is now on screen, and the end of the list.
@@ -965,9 +795,6 @@ QCoro::Task<> LiveChatScreen::_markIncomingAsSeen(QList<LiveChatMessage> documen
     for (LiveChatMessage &message : m_messages)
         if (marked.contains(message.id))
             message.status = QStringLiteral("seen");
-    for (Item &item : m_items)
-        if (marked.contains(item.message.id))
-            item.message.status = QStringLiteral("seen");
 }
 
 void LiveChatScreen::_scrollToBottom()
@@ -992,33 +819,4 @@ void LiveChatScreen::_scrollToBottom()
         self->m_scrollAnimation = animation;
         animation->start(QAbstractAnimation::DeleteWhenStopped);
     });
-}
-
-// ---- Drawing a message ----
-
-QWidget *LiveChatScreen::_statusIcon(const QString &status)
-{
-    const StatusTick tick = _statusTick(status);
-    return new ChatStatusIcon(tick.doubleTick, tick.color);
-}
-
-QWidget *LiveChatScreen::_messageContent(const LiveChatMessage &message)
-{
-    const bool mine = message.mine();
-    if (message.type == QLatin1String("image") && !message.mediaUrl.isEmpty())
-        return new ChatPicture(message.mediaUrl, mine);
-    if (message.type == QLatin1String("video") && !message.mediaUrl.isEmpty())
-        return new ChatMediaLink(
-            message.fileName.isEmpty() ? QStringLiteral("Video") : message.fileName, message.mediaUrl, mine);
-    return new ChatLinkifiedText(
-        message.text, chatText(this, mine), QColor::fromRgba(mine ? kOwnLink : kStaffLink));
-}
-
-ChatBubble *LiveChatScreen::_messageBubble(const LiveChatMessage &message)
-{
-    const bool mine = message.mine();
-    auto *bubble = new ChatBubble(mine, _messageContent(message), _formatTime(message.timestamp),
-        mine ? _statusIcon(message.status) : nullptr, mine ? QString() : QStringLiteral("Admin"));
-    bubble->setProperty("messageId", message.id);
-    return bubble;
 }

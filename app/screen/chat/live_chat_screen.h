@@ -14,13 +14,13 @@
 
 #include <optional>
 
-class ChatBubble;
 class ChatComposer;
 class ClockTimer;
 class CloudFileStore;
-class DayDivider;
 class FirestoreClient;
-class QScrollArea;
+class LiveChatModel;
+class LiveChatView;
+class QAbstractScrollArea;
 class QStackedWidget;
 class QTextDocument;
 class QVariantAnimation;
@@ -55,11 +55,12 @@ public:
     LiveChatPresence presence() const { return m_presence; }
     QTextDocument *messageController() const { return _messageController; }
     ChatComposer *composer() const { return m_composer; }
-    QScrollArea *scrollArea() const { return _scrollController; }
+    QAbstractScrollArea *scrollArea() const;
     // How many readings of the messages have been drawn.
     int readCount() const { return m_readCount; }
-    // The bubbles on screen, oldest first.
-    QList<ChatBubble *> bubbles() const;
+    // The messages on the page, oldest first, one row each, and the list that draws them.
+    LiveChatModel *messageModel() const { return m_model; }
+    LiveChatView *messageList() const { return _scrollController; }
 
     // The actions of the composer.
     void _sendMessage();
@@ -95,10 +96,6 @@ private:
     QCoro::Task<> _markIncomingAsSeen(QList<LiveChatMessage> documents);
     void _scrollToBottom();
 
-    ChatBubble *_messageBubble(const LiveChatMessage &message);
-    QWidget *_messageContent(const LiveChatMessage &message);
-    QWidget *_statusIcon(const QString &status);
-
     QString m_userId;
     QString m_chatId;
     QString m_chatPath;
@@ -110,28 +107,20 @@ private:
     bool m_restoringText = false;
 
     QTextDocument *_messageController = nullptr;
-    QScrollArea *_scrollController = nullptr;
+    LiveChatView *_scrollController = nullptr;
+    LiveChatModel *m_model = nullptr;
     QVBoxLayout *m_column = nullptr;
     QWidget *m_appBar = nullptr;
     QWidget *m_strip = nullptr;
     QStackedWidget *m_listArea = nullptr;
     QWidget *m_emptyCard = nullptr;
     QWidget *m_errorCard = nullptr;
-    QWidget *m_listHost = nullptr;
-    QVBoxLayout *m_listLayout = nullptr;
     ChatComposer *m_composer = nullptr;
     RoundIconButton *m_pictureButton = nullptr;
     QPointer<QVariantAnimation> m_scrollAnimation;
 
-    // The conversation as last read, oldest first, and what is drawn for it.
-    struct Item {
-        LiveChatMessage message;
-        QPointer<ChatBubble> bubble;
-        QPointer<DayDivider> divider;
-        QString dayLabel;
-    };
+    // The conversation as last read, oldest first (the model holds what is drawn for it).
     QList<LiveChatMessage> m_messages;
-    QList<Item> m_items;
     QDate m_labelDay;
     QSet<QString> m_markingSeen;
     LiveChatPresence m_presence;

@@ -86,8 +86,7 @@ ChatBubble::ChatBubble(bool mine, QWidget *content, const QString &time, QWidget
         content->setParent(this);
     const QString meta = metaText(sender, time);
     if (!meta.isEmpty()) {
-        m_meta = new DesktopLabel(
-            meta, homeFont(500, mine ? ChatColors::ownMeta : AppColor::textMutedColor(this), 10.5 * learnScale()), this);
+        m_meta = new DesktopLabel(meta, metaStyle(this, mine), this);
         setStatusIcon(statusIcon);
     } else if (statusIcon) {
         // Without a meta line there is no status icon either.
@@ -98,6 +97,11 @@ ChatBubble::ChatBubble(bool mine, QWidget *content, const QString &time, QWidget
 int ChatBubble::maxBubbleWidth(int screenWidth)
 {
     return screenWidth >= 600 ? 520 : int(std::floor(screenWidth * 0.82));
+}
+
+DesktopTextStyle ChatBubble::metaStyle(const QWidget *context, bool mine)
+{
+    return homeFont(500, mine ? ChatColors::ownMeta : AppColor::textMutedColor(context), 10.5 * learnScale());
 }
 
 QString ChatBubble::metaText(const QString &sender, const QString &time)
@@ -152,14 +156,8 @@ ChatBubble::Geometry ChatBubble::_geometry(int width) const
 
 ChatBubble::Geometry ChatBubble::_reckon(int width, int screen) const
 {
-    Geometry g;
-    const int padH = scaled(kBubblePadH);
-    const int padV = scaled(kBubblePadV);
-    const int maxBubble = std::min(width, maxBubbleWidth(screen));
-    const int maxInner = std::max(1, maxBubble - 2 * padH);
-
-    int contentW = 0;
-    int contentH = 0;
+    Parts parts;
+    parts.mine = m_mine;
     if (m_content) {
         QSize hint = m_content->sizeHint();
         // A content of fixed size (a picture) asks for that size.
@@ -167,44 +165,69 @@ ChatBubble::Geometry ChatBubble::_reckon(int width, int screen) const
             hint.setWidth(m_content->minimumWidth());
         if (!hint.isValid())
             hint = hint.expandedTo(m_content->minimumSize());
-        contentW = std::clamp(hint.width(), 1, maxInner);
-        if (m_content->hasHeightForWidth())
-            contentH = m_content->heightForWidth(contentW);
-        else if (m_content->minimumHeight() > 0 && m_content->minimumHeight() == m_content->maximumHeight())
-            contentH = m_content->minimumHeight(); // a fixed size, such as a picture sized to its proportions
-        else
-            contentH = hint.height();
-        if (contentH <= 0)
-            contentH = hint.height();
+        parts.contentWidth = hint.width();
+        const QWidget *content = m_content;
+        parts.contentHeight = [content, hint](int w) {
+            int h = 0;
+            if (content->hasHeightForWidth())
+                h = content->heightForWidth(w);
+            else if (content->minimumHeight() > 0 && content->minimumHeight() == content->maximumHeight())
+                h = content->minimumHeight(); // a fixed size, such as a picture sized to its proportions
+            else
+                h = hint.height();
+            return h <= 0 ? hint.height() : h;
+        };
     }
+    if (m_meta) {
+        parts.meta = m_meta->sizeHint();
+        if (m_statusIcon)
+            parts.icon = m_statusIcon->sizeHint();
+    }
+    return arrange(parts, width, screen);
+}
+
+ChatBubble::Geometry ChatBubble::arrange(const Parts &parts, int width, int screenWidth)
+{
+    Geometry g;
+    const int padH = scaled(kBubblePadH);
+    const int padV = scaled(kBubblePadV);
+    const int maxBubble = std::min(width, maxBubbleWidth(screenWidth));
+    const int maxInner = std::max(1, maxBubble - 2 * padH);
+
+    int contentW = 0;
+    int contentH = 0;
+    if (parts.contentHeight) {
+        contentW = std::clamp(parts.contentWidth, 1, maxInner);
+        contentH = parts.contentHeight(contentW);
+    }
+    const bool hasMeta = parts.meta.isValid();
+    const bool hasIcon = hasMeta && parts.icon.isValid();
     int metaW = 0;
     int metaH = 0;
-    QSize iconSize;
-    if (m_meta) {
-        metaW = m_meta->sizeHint().width();
-        metaH = m_meta->sizeHint().height();
-        if (m_statusIcon) {
-            iconSize = m_statusIcon->sizeHint();
-            metaW += scaled(kIconGap) + iconSize.width();
-            metaH = std::max(metaH, iconSize.height());
+    if (hasMeta) {
+        metaW = parts.meta.width();
+        metaH = parts.meta.height();
+        if (hasIcon) {
+            metaW += scaled(kIconGap) + parts.icon.width();
+            metaH = std::max(metaH, parts.icon.height());
         }
     }
     const int innerW = std::min(maxInner, std::max(contentW, metaW));
-    const int innerH = contentH + (m_meta ? scaled(kMetaGap) + metaH : 0);
+    const int innerH = contentH + (hasMeta ? scaled(kMetaGap) + metaH : 0);
     const int bubbleW = innerW + 2 * padH;
     const int bubbleH = innerH + 2 * padV;
-    const int left = m_mine ? width - bubbleW : 0;
+    const int left = parts.mine ? width - bubbleW : 0;
     g.bubble = QRect(left, 0, bubbleW, bubbleH);
     g.content = QRect(left + padH, padV, contentW, contentH);
-    if (m_meta) {
+    if (hasMeta) {
         const int metaTop = padV + contentH + scaled(kMetaGap);
-        const int labelW = std::min(m_meta->sizeHint().width(), innerW - (iconSize.isValid() ? iconSize.width() : 0));
+        const int labelW = std::min(parts.meta.width(), innerW - (hasIcon ? parts.icon.width() : 0));
         // The meta line sits at the bubble's trailing edge.
         const int metaLeft = left + padH + innerW - std::min(innerW, metaW);
         g.meta = QRect(metaLeft, metaTop, labelW, metaH);
-        if (iconSize.isValid())
-            g.icon = QRect(metaLeft + labelW + scaled(kIconGap), metaTop + (metaH - iconSize.height()) / 2,
-                iconSize.width(), iconSize.height());
+        if (hasIcon)
+            g.icon = QRect(metaLeft + labelW + scaled(kIconGap), metaTop + (metaH - parts.icon.height()) / 2,
+                parts.icon.width(), parts.icon.height());
     }
     g.height = bubbleH + scaled(kGapBelow);
     return g;
@@ -257,22 +280,29 @@ void ChatBubble::resizeEvent(QResizeEvent *)
 void ChatBubble::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintBox(painter, _geometry(width()).bubble, m_mine, this);
+}
+
+void ChatBubble::paintBox(QPainter &painter, const QRect &bubble, bool mine, const QWidget *context)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(_geometry(width()).bubble).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = QRectF(bubble).adjusted(0.5, 0.5, -0.5, -0.5);
     const qreal r = 16;
     const qreal tail = 5;
-    const QPainterPath path = m_mine ? roundedBox(box, r, r, tail, r) : roundedBox(box, r, r, r, tail);
-    if (!AppColor::isDark(this))
+    const QPainterPath path = mine ? roundedBox(box, r, r, tail, r) : roundedBox(box, r, r, r, tail);
+    if (!AppColor::isDark(context))
         DesktopShadowPainter::paint(painter, box, r,
-            { DesktopShadowLayer { AppColor::shadowColor(this, 0.04), QPointF(0, 1), 3 } });
-    if (m_mine) {
+            { DesktopShadowLayer { AppColor::shadowColor(context, 0.04), QPointF(0, 1), 3 } });
+    if (mine) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(ChatColors::navy);
     } else {
-        painter.setPen(QPen(AppColor::borderColor(this), 1));
-        painter.setBrush(AppColor::surfaceColor(this));
+        painter.setPen(QPen(AppColor::borderColor(context), 1));
+        painter.setBrush(AppColor::surfaceColor(context));
     }
     painter.drawPath(path);
+    painter.restore();
 }
 
 // ---- Status icon ----
@@ -283,29 +313,54 @@ ChatStatusIcon::ChatStatusIcon(bool doubleTick, const QColor &color, QWidget *pa
     , m_color(color)
 {
     setObjectName(QStringLiteral("chatStatusIcon"));
-    setAccessibleName(doubleTick ? QStringLiteral("Delivered") : QStringLiteral("Sent"));
+    setAccessibleName(accessibleText(doubleTick));
     setFixedSize(sizeHint());
 }
 
-QSize ChatStatusIcon::sizeHint() const
+QSize ChatStatusIcon::iconSize()
 {
     const int side = scaled(13);
     return QSize(side, side);
 }
 
+QString ChatStatusIcon::accessibleText(bool doubleTick)
+{
+    return doubleTick ? QStringLiteral("Delivered") : QStringLiteral("Sent");
+}
+
+QSize ChatStatusIcon::sizeHint() const
+{
+    return iconSize();
+}
+
+void ChatStatusIcon::paintTick(QPainter &painter, const QRectF &box, bool doubleTick, const QColor &color)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    KitIcon(doubleTick ? IconName::doneAll : IconName::done).paint(painter, box, box.width(), color);
+    painter.restore();
+}
+
 void ChatStatusIcon::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    KitIcon(m_double ? IconName::doneAll : IconName::done).paint(painter, QRectF(rect()), width(), m_color);
+    paintTick(painter, QRectF(rect()), m_double, m_color);
 }
 
 // ---- Day divider ----
 
+namespace {
+
+QFont dividerFont()
+{
+    return homeFont(600, AppColor::textSecondaryColor(), 11.5 * learnScale()).font();
+}
+
+} // namespace
+
 DayDivider::DayDivider(const QString &label, QWidget *parent)
     : QWidget(parent)
     , m_label(label)
-    , m_style(homeFont(600, AppColor::textSecondaryColor(), 11.5 * learnScale()))
 {
     setObjectName(QStringLiteral("dayDivider"));
     setAccessibleName(label);
@@ -315,26 +370,38 @@ DayDivider::DayDivider(const QString &label, QWidget *parent)
 
 QSize DayDivider::sizeHint() const
 {
-    const QFontMetricsF metrics(m_style.font());
+    return sizeFor(m_label);
+}
+
+QSize DayDivider::sizeFor(const QString &label)
+{
+    const QFontMetricsF metrics(dividerFont());
     const int pillH = int(std::ceil(metrics.height())) + scaled(8);
-    return QSize(int(metrics.horizontalAdvance(m_label)) + scaled(24), pillH + 2 * scaled(10));
+    return QSize(int(metrics.horizontalAdvance(label)) + scaled(24), pillH + 2 * scaled(10));
 }
 
 void DayDivider::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintPill(painter, rect(), m_label, this);
+}
+
+void DayDivider::paintPill(QPainter &painter, const QRect &box, const QString &label, const QWidget *context)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QFont font = m_style.font();
+    const QFont font = dividerFont();
     const QFontMetricsF metrics(font);
-    const qreal pillW = metrics.horizontalAdvance(m_label) + scaled(24);
+    const qreal pillW = metrics.horizontalAdvance(label) + scaled(24);
     const qreal pillH = std::ceil(metrics.height()) + scaled(8);
-    const QRectF pill((width() - pillW) / 2, (height() - pillH) / 2, pillW, pillH);
-    painter.setPen(QPen(AppColor::borderColor(this), 1));
-    painter.setBrush(AppColor::surfaceColor(this));
+    const QRectF pill(box.x() + (box.width() - pillW) / 2, box.y() + (box.height() - pillH) / 2, pillW, pillH);
+    painter.setPen(QPen(AppColor::borderColor(context), 1));
+    painter.setBrush(AppColor::surfaceColor(context));
     painter.drawRoundedRect(pill.adjusted(0.5, 0.5, -0.5, -0.5), pillH / 2, pillH / 2);
     painter.setFont(font);
-    painter.setPen(AppColor::textSecondaryColor(this));
-    painter.drawText(pill, Qt::AlignCenter, m_label);
+    painter.setPen(AppColor::textSecondaryColor(context));
+    painter.drawText(pill, Qt::AlignCenter, label);
+    painter.restore();
 }
 
 // ---- Round icon button ----

@@ -14,6 +14,7 @@
 #include <optional>
 
 class DesktopLabel;
+class QPainter;
 class QPlainTextEdit;
 class QTextDocument;
 class Spinner;
@@ -41,6 +42,30 @@ public:
     static int maxBubbleWidth(int screenWidth);
     // "Admin · 10:30 AM", "Admin", "10:30 AM" or empty.
     static QString metaText(const QString &sender, const QString &time);
+    // The style of the meta line.
+    static DesktopTextStyle metaStyle(const QWidget *context, bool mine);
+
+    // What a bubble holds, for placing it: the width its content asks for and the content's height at
+    // a width (none without content), the meta line's size and the status icon's (empty without).
+    struct Parts {
+        bool mine = false;
+        int contentWidth = 0;
+        std::function<int(int)> contentHeight;
+        QSize meta;
+        QSize icon;
+    };
+    // Where the pieces of a bubble go in a row of a width: the bubble, its content, the meta line and
+    // the status icon; the height includes the gap below the bubble.
+    struct Geometry {
+        QRect bubble;
+        QRect content;
+        QRect meta;
+        QRect icon;
+        int height = 0;
+    };
+    static Geometry arrange(const Parts &parts, int width, int screenWidth);
+    // The bubble's shape: navy for own messages, the surface with a border otherwise.
+    static void paintBox(QPainter &painter, const QRect &bubble, bool mine, const QWidget *context);
 
     bool mine() const { return m_mine; }
     QWidget *content() const { return m_content; }
@@ -61,13 +86,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    struct Geometry {
-        QRect bubble;
-        QRect content;
-        QRect meta;
-        QRect icon;
-        int height = 0;
-    };
     Geometry _geometry(int width) const;
     Geometry _reckon(int width, int screenWidth) const;
     int _screenWidth() const;
@@ -88,6 +106,9 @@ class ChatStatusIcon : public QWidget
     Q_OBJECT
 public:
     ChatStatusIcon(bool doubleTick, const QColor &color, QWidget *parent = nullptr);
+    static QSize iconSize();
+    static QString accessibleText(bool doubleTick);
+    static void paintTick(QPainter &painter, const QRectF &box, bool doubleTick, const QColor &color);
     bool doubleTick() const { return m_double; }
     QColor color() const { return m_color; }
     QSize sizeHint() const override;
@@ -109,12 +130,15 @@ public:
     QString label() const { return m_label; }
     QSize sizeHint() const override;
 
+    static QSize sizeFor(const QString &label);
+    // The pill centred in a box.
+    static void paintPill(QPainter &painter, const QRect &box, const QString &label, const QWidget *context);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QString m_label;
-    DesktopTextStyle m_style;
 };
 
 // A 40 × 40 outlined circle with an icon; disabled (muted icon) without a tap action.

@@ -8,6 +8,7 @@
 #include "test_registry.h"
 
 #include "app/desktop/shell/desktop_shell.h"
+#include "app/screen/chat/live_chat_list.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/profile/account_chat_widgets.h"
 #include "app/theme/app_fonts.h"
@@ -122,7 +123,7 @@ private slots:
         shell->_setIndex(ShellPageId::liveChat);
         auto *screen = shell->findChild<LiveChatScreen *>();
         QVERIFY(screen);
-        QTRY_COMPARE_WITH_TIMEOUT(screen->bubbles().size(), 7, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(screen->messageModel()->rowCount(), 7, 5000);
         QTRY_VERIFY(screen->presence().adminTyping);
         QTest::qWait(900);
         QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/live_chat_1280x720.png")));
@@ -136,7 +137,7 @@ private slots:
         f.root->resize(375, 812);
         auto *phone = new LiveChatScreen(false);
         f.show(phone, QStringLiteral("LiveChatScreen"));
-        QTRY_COMPARE_WITH_TIMEOUT(phone->bubbles().size(), 7, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(phone->messageModel()->rowCount(), 7, 5000);
         QTest::qWait(900);
         QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/live_chat_phone_dark_375x812.png")));
     }

@@ -8,6 +8,7 @@
 #include "test_registry.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/screen/chat/live_chat_list.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/profile/account_chat_widgets.h"
 #include "platform/cloud/firestore_client.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextDocument>
 
@@ -192,9 +194,10 @@ private slots:
             (QVariantMap { { "type", QStringLiteral("text") }, { "text", QStringLiteral("Hello there") },
                 { "sender", QStringLiteral("user") }, { "status", QStringLiteral("sent") },
                 { "delivered_at", nullValue() }, { "seen_at", nullValue() }, { "read", false } }));
-        auto *bubble = h.screen->bubbles().value(0);
-        QVERIFY(bubble && bubble->mine());
-        QVERIFY(bubble->findChild<ChatStatusIcon *>() && !bubble->findChild<ChatStatusIcon *>()->doubleTick());
+        // An own message with one tick, as the list draws and describes it.
+        const QModelIndex own = h.screen->messageModel()->index(0);
+        QVERIFY(h.screen->messageModel()->rows().value(0).message.mine());
+        QVERIFY(own.data(Qt::AccessibleDescriptionRole).toString().endsWith(QStringLiteral(", Sent")));
 
         // What the console does meanwhile must survive the second message.
         merge(h.chatPath(), { { "unread_for_user", qint64(4) }, { "admin_zudevu", true } });
@@ -238,10 +241,14 @@ private slots:
         finishOrThrow(db().commit(std::move(batch)));
 
         // One poll (2 s) and its reads.
-        QTRY_COMPARE_WITH_TIMEOUT(h.screen->bubbles().size(), 2, 4500);
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->messageModel()->rowCount(), 2, 4500);
         QTRY_VERIFY(h.screen->presence().adminOnline);
         QVERIFY(visibleTexts(h.screen).contains(QStringLiteral("Zudevu")));
-        QVERIFY(!h.screen->bubbles()[0]->mine());
+        QVERIFY(!h.screen->messageModel()->rows()[0].message.mine());
+        QStringList shown;
+        for (int row = 0; row < 2; ++row)
+            shown << h.screen->messageModel()->index(row).data(Qt::AccessibleTextRole).toString();
+        QVERIFY(shown.contains(QStringLiteral("Your receipt is fixed: kestovar.in/r")));
 
         QTRY_COMPARE_WITH_TIMEOUT(fieldsOf(path).value("unread_for_user"), QVariant(qint64(0)), 5000);
         const std::optional<FirestoreDocument> chat = readDocument(path);
@@ -264,6 +271,39 @@ private slots:
         merge(path, { { "unread_for_user", qint64(1) } });
         QTest::qWait(2600);
         QCOMPARE(fieldsOf(path).value("unread_for_user"), QVariant(qint64(1)));
+    }
+
+    // A long conversation opens at its last message, and the list follows a message that arrives.
+    void opensAtTheEndAndFollowsNewMessages()
+    {
+        ChatHost h;
+        const QString path = QStringLiteral("chats/user__91_98765_43210");
+        const QDateTime start = QDateTime::currentDateTimeUtc().addDays(-2);
+        auto staffMessage = [](const QString &text, const QVariant &at) {
+            return QVariantMap { { "type", QStringLiteral("text") }, { "text", text },
+                { "sender", QStringLiteral("admin") }, { "status", QStringLiteral("seen") }, { "timestamp", at },
+                { "delivered_at", nullValue() }, { "seen_at", nullValue() }, { "read", true } };
+        };
+        FirestoreWriteBatch batch;
+        for (int i = 0; i < 40; ++i)
+            batch.set(path + QStringLiteral("/messages/") + FirestoreClient::newDocumentId(),
+                staffMessage(QStringLiteral("Message %1 about the schedule").arg(i), start.addSecs(i * 600)));
+        batch.merge(path, { { "has_messages", true } });
+        finishOrThrow(db().commit(std::move(batch)));
+
+        h.open();
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->messageModel()->rowCount(), 40, 5000);
+        QScrollBar *bar = h.screen->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0 && bar->value() == bar->maximum(), 3000);
+
+        FirestoreWriteBatch next;
+        next.set(path + QStringLiteral("/messages/") + FirestoreClient::newDocumentId(),
+            staffMessage(QStringLiteral("One more"), FirestoreFieldValue::serverTimestamp()));
+        next.merge(path, { { "updated_at", FirestoreFieldValue::serverTimestamp() } });
+        finishOrThrow(db().commit(std::move(next)));
+        const int before = bar->maximum();
+        QTRY_COMPARE_WITH_TIMEOUT(h.screen->messageModel()->rowCount(), 41, 4500);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > before && bar->value() == bar->maximum(), 3000);
     }
 
     // A chat the staff started: presence on open, typing on each change, and leaving on close.
