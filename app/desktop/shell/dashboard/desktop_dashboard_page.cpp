@@ -95,6 +95,7 @@ void DesktopDashboardPage::rebuild()
 {
     m_wide = isWide(width());
     m_dirty = 0;
+    m_railCursor = 0;
     m_step->stop();
     const int scrolled = m_scroll->verticalScrollBar()->value();
     // A fresh content with every section; the banner panel moves into it before the old content goes.
@@ -136,8 +137,13 @@ void DesktopDashboardPage::_rebuildNextSection()
     for (const Section section : { top, stats, learning, rails }) {
         if (!(m_dirty & section))
             continue;
-        m_dirty &= ~unsigned(section);
-        _replace(section);
+        if (section == rails) {
+            if (!_replaceNextRail())
+                m_dirty &= ~unsigned(section);
+        } else {
+            m_dirty &= ~unsigned(section);
+            _replace(section);
+        }
         break;
     }
     if (m_dirty)
@@ -221,11 +227,52 @@ QWidget *DesktopDashboardPage::_railSection()
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    for (QWidget *rail : _rails()) {
+    m_railWidgets.clear();
+    for (const RailPlan &plan : _railPlans()) {
+        QWidget *rail = _rail(plan);
         column->addSpacing(28);
         column->addWidget(rail);
+        m_railWidgets << rail;
     }
     return holder;
+}
+
+bool DesktopDashboardPage::_replaceNextRail()
+{
+    // The rails are the heaviest section: each one is swapped in its own turn, in place.
+    auto *column = static_cast<QVBoxLayout *>(m_sections.value(rails)->layout());
+    const QList<RailPlan> plans = _railPlans();
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    if (m_railCursor < plans.size()) {
+        QWidget *fresh = _rail(plans[m_railCursor]);
+        if (m_railCursor < m_railWidgets.size()) {
+            QWidget *old = m_railWidgets[m_railCursor];
+            column->replaceWidget(old, fresh);
+            old->hide();
+            old->deleteLater();
+            m_railWidgets[m_railCursor] = fresh;
+        } else {
+            column->addSpacing(28);
+            column->addWidget(fresh);
+            m_railWidgets << fresh;
+        }
+        ++m_railCursor;
+    }
+    const bool more = m_railCursor < plans.size();
+    if (!more) {
+        // Rails the feed no longer has go, with the spacing before each.
+        while (m_railWidgets.size() > plans.size()) {
+            QWidget *old = m_railWidgets.takeLast();
+            delete column->takeAt(column->indexOf(old));
+            delete column->takeAt(column->count() - 1);
+            old->hide();
+            old->deleteLater();
+        }
+        m_railCursor = 0;
+    }
+    QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
+    _keepScrolled(scrolled);
+    return more;
 }
 
 QWidget *DesktopDashboardPage::_topBlock(const QString &notice, QWidget *hero)
@@ -352,55 +399,55 @@ QWidget *DesktopDashboardPage::_learningBlock(const CourseSummary &summary)
     return block;
 }
 
-QList<QWidget *> DesktopDashboardPage::_rails()
+QList<RailPlan> DesktopDashboardPage::_railPlans() const
 {
-    QList<QWidget *> rails;
     if (!m_home)
-        return rails;
+        return {};
+    return planRails(m_home->testPackage, m_home->videoPackage, m_home->testBatchPackage);
+}
+
+QWidget *DesktopDashboardPage::_rail(const RailPlan &plan)
+{
     const Callbacks callbacks = m_callbacks;
-    const QList<RailPlan> plans = planRails(m_home->testPackage, m_home->videoPackage, m_home->testBatchPackage);
-    for (const RailPlan &plan : plans) {
-        QList<QWidget *> cards;
-        std::function<void()> seeAll;
-        switch (plan.kind) {
-        case RailPlan::Kind::tests: {
-            const QList<TestPackageList> &packages = *m_home->testPackage[plan.group].testPackage;
-            for (int i = 0; i < plan.count; ++i) {
-                const TestPackageList package = packages[i];
-                cards << ShellPage::testPackageCard(package, [callbacks, package] {
-                    if (callbacks.openTestPackage)
-                        callbacks.openTestPackage(package);
-                });
-            }
-            seeAll = callbacks.showTests;
-            break;
+    QList<QWidget *> cards;
+    std::function<void()> seeAll;
+    switch (plan.kind) {
+    case RailPlan::Kind::tests: {
+        const QList<TestPackageList> &packages = *m_home->testPackage[plan.group].testPackage;
+        for (int i = 0; i < plan.count; ++i) {
+            const TestPackageList package = packages[i];
+            cards << ShellPage::testPackageCard(package, [callbacks, package] {
+                if (callbacks.openTestPackage)
+                    callbacks.openTestPackage(package);
+            });
         }
-        case RailPlan::Kind::videos: {
-            const QList<VideoPackageList> &packages = *m_home->videoPackage[plan.group].videoPackage;
-            for (int i = 0; i < plan.count; ++i) {
-                const VideoPackageList package = packages[i];
-                cards << ShellPage::videoPackageCard(package, [callbacks, package] {
-                    if (callbacks.openVideoPackage)
-                        callbacks.openVideoPackage(package, QStringLiteral("paid"));
-                });
-            }
-            seeAll = callbacks.showVideoCourses;
-            break;
-        }
-        case RailPlan::Kind::batches: {
-            const QList<VideoPackageList> &packages = *m_home->testBatchPackage[plan.group].videoPackage;
-            for (int i = 0; i < plan.count; ++i) {
-                const VideoPackageList package = packages[i];
-                cards << ShellPage::testBatchPackageCard(package, [callbacks, package] {
-                    if (callbacks.openTestBatch)
-                        callbacks.openTestBatch(package);
-                });
-            }
-            seeAll = callbacks.showMyCourses;
-            break;
-        }
-        }
-        rails << new PackageRail(plan.title, cards, seeAll);
+        seeAll = callbacks.showTests;
+        break;
     }
-    return rails;
+    case RailPlan::Kind::videos: {
+        const QList<VideoPackageList> &packages = *m_home->videoPackage[plan.group].videoPackage;
+        for (int i = 0; i < plan.count; ++i) {
+            const VideoPackageList package = packages[i];
+            cards << ShellPage::videoPackageCard(package, [callbacks, package] {
+                if (callbacks.openVideoPackage)
+                    callbacks.openVideoPackage(package, QStringLiteral("paid"));
+            });
+        }
+        seeAll = callbacks.showVideoCourses;
+        break;
+    }
+    case RailPlan::Kind::batches: {
+        const QList<VideoPackageList> &packages = *m_home->testBatchPackage[plan.group].videoPackage;
+        for (int i = 0; i < plan.count; ++i) {
+            const VideoPackageList package = packages[i];
+            cards << ShellPage::testBatchPackageCard(package, [callbacks, package] {
+                if (callbacks.openTestBatch)
+                    callbacks.openTestBatch(package);
+            });
+        }
+        seeAll = callbacks.showMyCourses;
+        break;
+    }
+    }
+    return new PackageRail(plan.title, cards, seeAll);
 }

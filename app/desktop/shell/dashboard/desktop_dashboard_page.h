@@ -19,6 +19,7 @@ class UserController;
 
 namespace DesktopDashboard {
 struct CourseSummary;
+struct RailPlan;
 }
 
 // Page 0 of the shell: the student's home on the desktop layout. It loads nothing itself; it draws
@@ -69,7 +70,9 @@ private:
     QWidget *_topBlock(const QString &notice, QWidget *hero);
     QWidget *_statTiles(const DesktopDashboard::CourseSummary &summary);
     QWidget *_learningBlock(const DesktopDashboard::CourseSummary &summary);
-    QList<QWidget *> _rails();
+    QList<DesktopDashboard::RailPlan> _railPlans() const;
+    QWidget *_rail(const DesktopDashboard::RailPlan &plan);
+    bool _replaceNextRail();
 
     Callbacks m_callbacks;
     QPointer<HomeController> m_home;
@@ -80,6 +83,8 @@ private:
     QHash<unsigned, QWidget *> m_sections;
     unsigned m_dirty = 0;
     QTimer *m_step = nullptr;
+    QList<QPointer<QWidget>> m_railWidgets;
+    int m_railCursor = 0;
     QPointer<DesktopDashboard::HeroBannerPanel> m_bannerPanel;
     bool m_wide = false;
     int m_rebuilds = 0;

@@ -481,6 +481,21 @@ private slots:
         for (const auto &rail : rails)
             QVERIFY(!rail);
         QCOMPARE(railTitles(page).size(), 3);
+
+        // Rails swapped one at a time still end as the feed has them, fewer or more.
+        const auto batches = home()->testBatchPackage;
+        home()->testBatchPackage.clear();
+        emit home()->changed();
+        QTRY_VERIFY(!page->rebuildPending());
+        QTest::qWait(20);
+        QCOMPARE(railTitles(page), QStringList({ "Popular test series", "Top video courses" }));
+        const int shortHeight = page->scrollArea()->widget()->height();
+        home()->testBatchPackage = batches;
+        emit home()->changed();
+        QTRY_VERIFY(!page->rebuildPending());
+        QTest::qWait(20);
+        QCOMPARE(railTitles(page), QStringList({ "Popular test series", "Top video courses", "Test batches" }));
+        QVERIFY(page->scrollArea()->widget()->height() > shortHeight);
     }
 
     void rebuildKeepsTheScrollPosition()
