@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -67,10 +68,32 @@ private:
 };
 } // namespace
 
+namespace {
+
+// The logo decoded once and scaled once per size: the sidebar that shows it is rebuilt whenever the
+// purchases or the profile change.
+QPixmap scaledLogo(const QSize &pixelSize)
+{
+    const QString key = QStringLiteral("shellLogo/%1x%2").arg(pixelSize.width()).arg(pixelSize.height());
+    QPixmap scaled;
+    if (QPixmapCache::find(key, &scaled))
+        return scaled;
+    QPixmap source;
+    if (!QPixmapCache::find(QStringLiteral("shellLogo"), &source)) {
+        if (!source.load(assetPath(QStringLiteral("assets/images/logo.png"))))
+            return QPixmap();
+        QPixmapCache::insert(QStringLiteral("shellLogo"), source);
+    }
+    scaled = source.scaled(pixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPixmapCache::insert(key, scaled);
+    return scaled;
+}
+
+} // namespace
+
 ShellLogoTile::ShellLogoTile(int size, QWidget *parent)
     : QWidget(parent)
     , m_size(size)
-    , m_logo(assetPath(QStringLiteral("assets/images/logo.png")))
 {
     setFixedSize(size, size);
     setAccessibleName(QStringLiteral("Kestovar logo"));
@@ -84,11 +107,10 @@ void ShellLogoTile::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(rect(), m_size * 0.26, m_size * 0.26);
-    if (!m_logo.isNull()) {
-        const int inset = qRound(m_size * 0.12);
-        const QRect box = rect().adjusted(inset, inset, -inset, -inset);
-        const QPixmap scaled
-            = m_logo.scaled(box.size() * devicePixelRatioF(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const int inset = qRound(m_size * 0.12);
+    const QRect box = rect().adjusted(inset, inset, -inset, -inset);
+    const QPixmap scaled = scaledLogo(box.size() * devicePixelRatioF());
+    if (!scaled.isNull()) {
         QPixmap shown = scaled;
         shown.setDevicePixelRatio(devicePixelRatioF());
         const QSizeF logical = QSizeF(shown.size()) / devicePixelRatioF();

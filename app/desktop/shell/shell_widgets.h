@@ -22,7 +22,6 @@ protected:
 
 private:
     int m_size;
-    QPixmap m_logo;
 };
 
 // A thin divider in place of a group heading in the compact sidebar.

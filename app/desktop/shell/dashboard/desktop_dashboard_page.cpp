@@ -16,6 +16,8 @@
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QResizeEvent>
 #include <QScrollArea>
@@ -52,6 +54,12 @@ DesktopDashboardPage::DesktopDashboardPage(const Callbacks &callbacks, QWidget *
     setPalette(ground);
     setAutoFillBackground(true);
 
+    // One section per turn of the event loop: the window paints and takes input between two.
+    m_step = new QTimer(this);
+    m_step->setSingleShot(true);
+    m_step->setInterval(0);
+    connect(m_step, &QTimer::timeout, this, &DesktopDashboardPage::_rebuildNextSection);
+
     auto &registry = ControllerRegistry::instance();
     m_home = registry.find<HomeController>();
     m_purchases = registry.find<PurchaseVideoController>();
@@ -68,30 +76,102 @@ DesktopDashboardPage::DesktopDashboardPage(const Callbacks &callbacks, QWidget *
     layout->addWidget(m_scroll);
 
     if (m_home)
-        connect(m_home, &Controller::changed, this, &DesktopDashboardPage::rebuild);
+        connect(m_home, &Controller::changed, this, [this] { _markDirty(top | learning | rails); });
     if (m_purchases)
-        connect(m_purchases, &Controller::changed, this, &DesktopDashboardPage::rebuild);
+        connect(m_purchases, &Controller::changed, this, [this] { _markDirty(top | stats | learning); });
     rebuild();
 }
 
 void DesktopDashboardPage::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (isWide(width()) != m_wide)
-        rebuild();
+    // Layouts settle in several passes (a sidebar swapped in beside the page takes its width back a
+    // moment later): the layout mode is checked once they are done.
+    if (isWide(width()) != m_wide && !m_step->isActive())
+        m_step->start();
 }
 
 void DesktopDashboardPage::rebuild()
 {
-    ++m_rebuilds;
     m_wide = isWide(width());
+    m_dirty = 0;
+    m_railCursor = 0;
+    m_step->stop();
     const int scrolled = m_scroll->verticalScrollBar()->value();
-    // The banner panel moves into the new content before the old content goes.
-    QWidget *fresh = _buildContent();
-    swapScrollBody(m_scroll, fresh);
-    fresh->setAutoFillBackground(false);
+    // A fresh content with every section; the banner panel moves into it before the old content goes.
+    auto *content = new QWidget;
+    content->setObjectName(QStringLiteral("dashboardContent"));
+    m_column = new QVBoxLayout(content);
+    m_column->setContentsMargins(ShellPage::pageInset, 24, ShellPage::pageInset, 32);
+    m_column->setSpacing(0);
+    for (const Section section : { top, stats, learning, rails }) {
+        if (section == stats || section == learning)
+            m_column->addSpacing(20);
+        QWidget *built = _build(section);
+        m_sections.insert(section, built);
+        m_column->addWidget(built);
+    }
+    m_column->addStretch(1);
+    swapScrollBody(m_scroll, content);
+    content->setAutoFillBackground(false);
+    _keepScrolled(scrolled);
+    ++m_rebuilds;
+}
+
+void DesktopDashboardPage::_markDirty(unsigned sections)
+{
+    m_dirty |= sections;
+    if (!m_step->isActive())
+        m_step->start();
+}
+
+void DesktopDashboardPage::_rebuildNextSection()
+{
+    if (isWide(width()) != m_wide) {
+        // A new layout mode changes every section's arrangement: all of them at once.
+        rebuild();
+        return;
+    }
+    if (!m_dirty)
+        return;
+    for (const Section section : { top, stats, learning, rails }) {
+        if (!(m_dirty & section))
+            continue;
+        if (section == rails) {
+            if (!_replaceNextRail())
+                m_dirty &= ~unsigned(section);
+        } else {
+            m_dirty &= ~unsigned(section);
+            _replace(section);
+        }
+        break;
+    }
+    if (m_dirty)
+        m_step->start();
+    else
+        ++m_rebuilds;
+}
+
+void DesktopDashboardPage::_replace(Section section)
+{
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    QWidget *old = m_sections.value(section);
+    QWidget *fresh = _build(section);
+    m_column->replaceWidget(old, fresh);
+    m_sections.insert(section, fresh);
+    if (old) {
+        old->hide();
+        old->deleteLater();
+    }
+    // The scroll area sizes its content by height for width only when told that the content changed.
+    QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
+    _keepScrolled(scrolled);
+}
+
+void DesktopDashboardPage::_keepScrolled(int scrolled)
+{
     m_scroll->verticalScrollBar()->setValue(scrolled);
-    // The new content's height settles after its layout runs.
+    // The content's height settles after its layout runs.
     QPointer<QScrollArea> scroll(m_scroll);
     QTimer::singleShot(0, this, [scroll, scrolled] {
         if (scroll)
@@ -99,7 +179,22 @@ void DesktopDashboardPage::rebuild()
     });
 }
 
-QWidget *DesktopDashboardPage::_buildContent()
+QWidget *DesktopDashboardPage::_build(Section section)
+{
+    switch (section) {
+    case top:
+        return _topSection();
+    case stats:
+        return _statTiles(CourseSummary::of(m_purchases ? m_purchases->purchaseList : QList<PurchasesModel>()));
+    case learning:
+        return _learningBlock(CourseSummary::of(m_purchases ? m_purchases->purchaseList : QList<PurchasesModel>()));
+    case rails:
+        break;
+    }
+    return _railSection();
+}
+
+QWidget *DesktopDashboardPage::_topSection()
 {
     const CourseSummary summary = CourseSummary::of(m_purchases ? m_purchases->purchaseList : QList<PurchasesModel>());
     std::optional<QString> name;
@@ -107,12 +202,6 @@ QWidget *DesktopDashboardPage::_buildContent()
         name = m_user->userProfile.value()->name;
     const QString notice
         = m_home && m_home->announcement ? m_home->announcement->name.value_or(QString()).trimmed() : QString();
-
-    auto *content = new QWidget;
-    content->setObjectName(QStringLiteral("dashboardContent"));
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(ShellPage::pageInset, 24, ShellPage::pageInset, 32);
-    column->setSpacing(0);
 
     WelcomeHero::Details hero;
     hero.firstName = firstName(name);
@@ -129,18 +218,61 @@ QWidget *DesktopDashboardPage::_buildContent()
     }
     hero.showVideoCourses = m_callbacks.showVideoCourses;
     hero.showOnlineTests = m_callbacks.showTests;
-    column->addWidget(_topBlock(notice, new WelcomeHero(hero)));
+    return _topBlock(notice, new WelcomeHero(hero));
+}
 
-    column->addSpacing(20);
-    column->addWidget(_statTiles(summary));
-    column->addSpacing(20);
-    column->addWidget(_learningBlock(summary));
-    for (QWidget *rail : _rails()) {
+QWidget *DesktopDashboardPage::_railSection()
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_railWidgets.clear();
+    for (const RailPlan &plan : _railPlans()) {
+        QWidget *rail = _rail(plan);
         column->addSpacing(28);
         column->addWidget(rail);
+        m_railWidgets << rail;
     }
-    column->addStretch(1);
-    return content;
+    return holder;
+}
+
+bool DesktopDashboardPage::_replaceNextRail()
+{
+    // The rails are the heaviest section: each one is swapped in its own turn, in place.
+    auto *column = static_cast<QVBoxLayout *>(m_sections.value(rails)->layout());
+    const QList<RailPlan> plans = _railPlans();
+    const int scrolled = m_scroll->verticalScrollBar()->value();
+    if (m_railCursor < plans.size()) {
+        QWidget *fresh = _rail(plans[m_railCursor]);
+        if (m_railCursor < m_railWidgets.size()) {
+            QWidget *old = m_railWidgets[m_railCursor];
+            column->replaceWidget(old, fresh);
+            old->hide();
+            old->deleteLater();
+            m_railWidgets[m_railCursor] = fresh;
+        } else {
+            column->addSpacing(28);
+            column->addWidget(fresh);
+            m_railWidgets << fresh;
+        }
+        ++m_railCursor;
+    }
+    const bool more = m_railCursor < plans.size();
+    if (!more) {
+        // Rails the feed no longer has go, with the spacing before each.
+        while (m_railWidgets.size() > plans.size()) {
+            QWidget *old = m_railWidgets.takeLast();
+            delete column->takeAt(column->indexOf(old));
+            delete column->takeAt(column->count() - 1);
+            old->hide();
+            old->deleteLater();
+        }
+        m_railCursor = 0;
+    }
+    QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
+    _keepScrolled(scrolled);
+    return more;
 }
 
 QWidget *DesktopDashboardPage::_topBlock(const QString &notice, QWidget *hero)
@@ -267,55 +399,55 @@ QWidget *DesktopDashboardPage::_learningBlock(const CourseSummary &summary)
     return block;
 }
 
-QList<QWidget *> DesktopDashboardPage::_rails()
+QList<RailPlan> DesktopDashboardPage::_railPlans() const
 {
-    QList<QWidget *> rails;
     if (!m_home)
-        return rails;
+        return {};
+    return planRails(m_home->testPackage, m_home->videoPackage, m_home->testBatchPackage);
+}
+
+QWidget *DesktopDashboardPage::_rail(const RailPlan &plan)
+{
     const Callbacks callbacks = m_callbacks;
-    const QList<RailPlan> plans = planRails(m_home->testPackage, m_home->videoPackage, m_home->testBatchPackage);
-    for (const RailPlan &plan : plans) {
-        QList<QWidget *> cards;
-        std::function<void()> seeAll;
-        switch (plan.kind) {
-        case RailPlan::Kind::tests: {
-            const QList<TestPackageList> &packages = *m_home->testPackage[plan.group].testPackage;
-            for (int i = 0; i < plan.count; ++i) {
-                const TestPackageList package = packages[i];
-                cards << ShellPage::testPackageCard(package, [callbacks, package] {
-                    if (callbacks.openTestPackage)
-                        callbacks.openTestPackage(package);
-                });
-            }
-            seeAll = callbacks.showTests;
-            break;
+    QList<QWidget *> cards;
+    std::function<void()> seeAll;
+    switch (plan.kind) {
+    case RailPlan::Kind::tests: {
+        const QList<TestPackageList> &packages = *m_home->testPackage[plan.group].testPackage;
+        for (int i = 0; i < plan.count; ++i) {
+            const TestPackageList package = packages[i];
+            cards << ShellPage::testPackageCard(package, [callbacks, package] {
+                if (callbacks.openTestPackage)
+                    callbacks.openTestPackage(package);
+            });
         }
-        case RailPlan::Kind::videos: {
-            const QList<VideoPackageList> &packages = *m_home->videoPackage[plan.group].videoPackage;
-            for (int i = 0; i < plan.count; ++i) {
-                const VideoPackageList package = packages[i];
-                cards << ShellPage::videoPackageCard(package, [callbacks, package] {
-                    if (callbacks.openVideoPackage)
-                        callbacks.openVideoPackage(package, QStringLiteral("paid"));
-                });
-            }
-            seeAll = callbacks.showVideoCourses;
-            break;
-        }
-        case RailPlan::Kind::batches: {
-            const QList<VideoPackageList> &packages = *m_home->testBatchPackage[plan.group].videoPackage;
-            for (int i = 0; i < plan.count; ++i) {
-                const VideoPackageList package = packages[i];
-                cards << ShellPage::testBatchPackageCard(package, [callbacks, package] {
-                    if (callbacks.openTestBatch)
-                        callbacks.openTestBatch(package);
-                });
-            }
-            seeAll = callbacks.showMyCourses;
-            break;
-        }
-        }
-        rails << new PackageRail(plan.title, cards, seeAll);
+        seeAll = callbacks.showTests;
+        break;
     }
-    return rails;
+    case RailPlan::Kind::videos: {
+        const QList<VideoPackageList> &packages = *m_home->videoPackage[plan.group].videoPackage;
+        for (int i = 0; i < plan.count; ++i) {
+            const VideoPackageList package = packages[i];
+            cards << ShellPage::videoPackageCard(package, [callbacks, package] {
+                if (callbacks.openVideoPackage)
+                    callbacks.openVideoPackage(package, QStringLiteral("paid"));
+            });
+        }
+        seeAll = callbacks.showVideoCourses;
+        break;
+    }
+    case RailPlan::Kind::batches: {
+        const QList<VideoPackageList> &packages = *m_home->testBatchPackage[plan.group].videoPackage;
+        for (int i = 0; i < plan.count; ++i) {
+            const VideoPackageList package = packages[i];
+            cards << ShellPage::testBatchPackageCard(package, [callbacks, package] {
+                if (callbacks.openTestBatch)
+                    callbacks.openTestBatch(package);
+            });
+        }
+        seeAll = callbacks.showMyCourses;
+        break;
+    }
+    }
+    return new PackageRail(plan.title, cards, seeAll);
 }

@@ -293,7 +293,7 @@ private slots:
         DesktopDashboardPage *page = openPage(f, calls);
         purchases()->purchaseList = list;
         emit purchases()->changed();
-        QTest::qWait(10);
+        QTRY_VERIFY(!page->rebuildPending());
         QCOMPARE(tileTexts(page), tiles);
         const QStringList texts = visibleTexts(page);
         QVERIFY(texts.contains(QStringLiteral("Welcome back")));
@@ -339,6 +339,7 @@ private slots:
         // Without purchases the hero offers the two catalogues instead.
         purchases()->purchaseList.clear();
         emit purchases()->changed();
+        QTRY_VERIFY(!page->rebuildPending());
         clickWidget(findByText(page, QStringLiteral("Zudevu tests")));
         QCOMPARE(calls.calls.takeLast(), QStringLiteral("tests"));
         clickWidget(findByText(page, QStringLiteral("Video courses")));
@@ -360,6 +361,7 @@ private slots:
 
         home()->banner = banners(2);
         emit home()->changed();
+        QTRY_VERIFY(!page->rebuildPending());
         QCOMPARE(page->bannerPanel(), panel.data()); // the same panel, moved into the new content
         QVERIFY(panel->slideTimer() && panel->slideTimer()->isActive());
         QCOMPARE(panel->timerStarts(), 1);
@@ -372,6 +374,7 @@ private slots:
         // A rebuild with as many banners keeps the page and the timer.
         purchases()->purchaseList = { purchase(QStringLiteral("Video Package"), "Course") };
         emit purchases()->changed();
+        QTRY_VERIFY(!page->rebuildPending());
         QCOMPARE(panel->currentIndex(), 1);
         QCOMPARE(panel->timerStarts(), 1);
         clock.advance(5000);
@@ -383,6 +386,7 @@ private slots:
         // Growing to three starts over at page 0 with a fresh timer.
         home()->banner = banners(3);
         emit home()->changed();
+        QTRY_VERIFY(!page->rebuildPending());
         QCOMPARE(panel->currentIndex(), 0);
         QCOMPARE(panel->pagePosition(), 0.0);
         QCOMPARE(panel->timerStarts(), 2);
@@ -400,6 +404,7 @@ private slots:
         // No banners: the panel and its timer go.
         home()->banner.clear();
         emit home()->changed();
+        QTRY_VERIFY(!page->rebuildPending());
         QTRY_VERIFY(!panel);
         QCOMPARE(clock.activeTimerCount(), 0);
     }
@@ -437,6 +442,62 @@ private slots:
         QCOMPARE(panel->timerStarts(), starts);
     }
 
+    void aChangeRebuildsOnlyTheSectionsThatShowIt()
+    {
+        ThemedShellFixture f;
+        fillBelievable(f.backend);
+        DashboardCalls calls;
+        DesktopDashboardPage *page = openPage(f, calls);
+        QTRY_VERIFY(!page->rebuildPending());
+        const QList<QPointer<PackageRail>> rails = [page] {
+            QList<QPointer<PackageRail>> list;
+            for (PackageRail *rail : page->findChildren<PackageRail *>())
+                list << rail;
+            return list;
+        }();
+        QCOMPARE(rails.size(), 3);
+        QPointer<DesktopStatTile> tile = page->findChild<DesktopStatTile *>();
+        QPointer<WelcomeHero> hero = page->findChild<WelcomeHero *>();
+
+        // A burst of replies is one rebuild, done after the burst.
+        const int before = page->rebuildCount();
+        emit purchases()->changed();
+        emit purchases()->changed();
+        QCOMPARE(page->rebuildCount(), before);
+        QTRY_VERIFY(!page->rebuildPending());
+        QCOMPARE(page->rebuildCount(), before + 1);
+        QTest::qWait(20);
+        // The purchases show in the hero, the tiles and the learning card, not in the rails.
+        QVERIFY(!hero);
+        QVERIFY(!tile);
+        for (const auto &rail : rails)
+            QVERIFY(rail);
+
+        tile = page->findChild<DesktopStatTile *>();
+        emit home()->changed();
+        QTRY_VERIFY(!page->rebuildPending());
+        QTest::qWait(20);
+        QVERIFY(tile);
+        for (const auto &rail : rails)
+            QVERIFY(!rail);
+        QCOMPARE(railTitles(page).size(), 3);
+
+        // Rails swapped one at a time still end as the feed has them, fewer or more.
+        const auto batches = home()->testBatchPackage;
+        home()->testBatchPackage.clear();
+        emit home()->changed();
+        QTRY_VERIFY(!page->rebuildPending());
+        QTest::qWait(20);
+        QCOMPARE(railTitles(page), QStringList({ "Popular test series", "Top video courses" }));
+        const int shortHeight = page->scrollArea()->widget()->height();
+        home()->testBatchPackage = batches;
+        emit home()->changed();
+        QTRY_VERIFY(!page->rebuildPending());
+        QTest::qWait(20);
+        QCOMPARE(railTitles(page), QStringList({ "Popular test series", "Top video courses", "Test batches" }));
+        QVERIFY(page->scrollArea()->widget()->height() > shortHeight);
+    }
+
     void rebuildKeepsTheScrollPosition()
     {
         ThemedShellFixture f;
@@ -448,7 +509,9 @@ private slots:
         bar->setValue(200);
         const int before = page->rebuildCount();
         emit home()->changed();
-        QCOMPARE(page->rebuildCount(), before + 1);
+        QVERIFY(page->rebuildPending());
+        QTRY_COMPARE(page->rebuildCount(), before + 1);
+        QVERIFY(!page->rebuildPending());
         QTest::qWait(20);
         QCOMPARE(bar->value(), 200);
     }
