@@ -367,6 +367,9 @@ void DesktopShell::_rebuildSidebar()
     const bool hadFocus = m_sidebar->isAncestorOf(QApplication::focusWidget());
     QWidget *fresh = _buildSidebar();
     m_row->replaceWidget(m_sidebar, fresh);
+    // Shown now, not in a later turn as a widget added to a shown parent would be: otherwise one layout
+    // pass sees no sidebar at all and gives the page the whole width.
+    fresh->show();
     if (hadFocus) {
         if (auto *tile = fresh->findChild<QWidget *>(QStringLiteral("navTile%1").arg(m_index)))
             tile->setFocus(Qt::OtherFocusReason);
