@@ -71,6 +71,12 @@ QString DownloadsLedger::temporaryFile()
 
 QCoro::Task<std::unique_ptr<ExclusiveFileLock>> DownloadsLedger::lockAcrossProcesses()
 {
+    // The last turn's lock file may still be on its way out; taking it before that would only wait
+    // for the next try.
+    if (m_crossProcessRelease.isValid()) {
+        QFuture<void> released = m_crossProcessRelease;
+        co_await released;
+    }
     auto lock = std::make_unique<ExclusiveFileLock>(metadataFile());
     const QDeadlineTimer deadline(kCrossProcessWait);
     // A try is one small file operation; the wait between tries runs on a timer, so the window
@@ -86,6 +92,18 @@ QCoro::Task<std::unique_ptr<ExclusiveFileLock>> DownloadsLedger::lockAcrossProce
         co_await QCoro::sleepFor(kCrossProcessRetry);
     }
     co_return lock;
+}
+
+DownloadsLedger::CrossProcessHold::CrossProcessHold(DownloadsLedger &ledger, std::unique_ptr<ExclusiveFileLock> lock)
+    : m_ledger(ledger)
+    , m_lock(std::move(lock))
+{ }
+
+DownloadsLedger::CrossProcessHold::~CrossProcessHold()
+{
+    // Unlocking removes the lock file, which can wait behind another write's flush to disk.
+    ExclusiveFileLock *lock = m_lock.release();
+    m_ledger.m_crossProcessRelease = QtConcurrent::run([lock] { delete lock; });
 }
 
 QString DownloadsLedger::pdfTaskId(const QString &filePath)
@@ -220,6 +238,81 @@ QCoro::Task<> DownloadsLedger::changeOffThread(std::function<bool(Json &)> chang
     co_await std::move(running);
 }
 
+QCoro::Task<> DownloadsLedger::changeInTurn(std::function<bool(Json &)> change)
+{
+    auto pending = std::make_shared<PendingChange>();
+    pending->change = std::move(change);
+    if (!m_openRun)
+        m_openRun = std::make_shared<ChangeRun>();
+    const std::shared_ptr<ChangeRun> run = m_openRun;
+    run->push_back(pending);
+
+    co_await m_lock.acquire();
+    DownloadsLedgerLockHold hold(m_lock);
+    if (!pending->done) {
+        // The first of the run to get its turn: later changes start a run of their own, and this
+        // turn applies every change of this run still waiting. Their own turns then find them done.
+        if (m_openRun == run)
+            m_openRun.reset();
+        ChangeRun waiting;
+        for (const std::shared_ptr<PendingChange> &queued : *run) {
+            if (!queued->done)
+                waiting.push_back(queued);
+        }
+        QCoro::Task<> applying = applyRun(std::move(waiting));
+        co_await std::move(applying);
+    }
+    if (pending->failure)
+        std::rethrow_exception(pending->failure);
+}
+
+QCoro::Task<> DownloadsLedger::applyRun(ChangeRun changes)
+{
+    try {
+        std::unique_ptr<ExclusiveFileLock> fileLock = co_await lockAcrossProcesses();
+        const CrossProcessHold crossProcess(*this, std::move(fileLock));
+        auto work = [this, changes] { applyChangesUnlocked(changes); };
+        QCoro::Task<> running = runOffThread(std::move(work));
+        co_await std::move(running);
+    } catch (...) {
+        // The ledger could not be read, written or locked: none of these changes is on disk.
+        const std::exception_ptr failure = std::current_exception();
+        for (const std::shared_ptr<PendingChange> &pending : changes) {
+            if (!pending->failure)
+                pending->failure = failure;
+        }
+    }
+    for (const std::shared_ptr<PendingChange> &pending : changes)
+        pending->done = true;
+}
+
+void DownloadsLedger::applyChangesUnlocked(const ChangeRun &changes)
+{
+    // A change that throws may leave the ledger half edited: it is dropped and the others start
+    // again from the file, so nothing of it is written.
+    while (true) {
+        Json ledger = readDownloadMetadataUnlocked();
+        bool changed = false;
+        bool failed = false;
+        for (const std::shared_ptr<PendingChange> &pending : changes) {
+            if (pending->failure)
+                continue;
+            try {
+                changed = pending->change(ledger) || changed;
+            } catch (...) {
+                pending->failure = std::current_exception();
+                failed = true;
+                break;
+            }
+        }
+        if (failed)
+            continue;
+        if (changed)
+            writeDownloadMetadataUnlocked(ledger);
+        return;
+    }
+}
+
 QCoro::Task<Json> DownloadsLedger::readDownloadMetadata()
 {
     auto read = [this]() -> QCoro::Task<Json> {
@@ -257,7 +350,7 @@ QCoro::Task<> DownloadsLedger::upsertDownloadMetadata(QString taskId, Json field
         ledger[id] = std::move(entry);
         return true;
     };
-    return withMetadataLock([this, change]() { return changeOffThread(change); });
+    return changeInTurn(std::move(change));
 }
 
 QCoro::Task<> DownloadsLedger::removeMetadataByFilePath(QString filePath)
@@ -274,7 +367,7 @@ QCoro::Task<> DownloadsLedger::removeMetadataByFilePath(QString filePath)
         ledger = std::move(kept);
         return true;
     };
-    return withMetadataLock([this, change]() { return changeOffThread(change); });
+    return changeInTurn(std::move(change));
 }
 
 QCoro::Task<> DownloadsLedger::removeTask(QString taskId)
@@ -283,7 +376,7 @@ QCoro::Task<> DownloadsLedger::removeTask(QString taskId)
         ledger.erase(id);
         return true;
     };
-    return withMetadataLock([this, change]() { return changeOffThread(change); });
+    return changeInTurn(std::move(change));
 }
 
 QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes,
@@ -312,7 +405,7 @@ QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString fi
         ledger[id] = entry;
         return true;
     };
-    return withMetadataLock([this, change]() { return changeOffThread(change); });
+    return changeInTurn(std::move(change));
 }
 
 QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,
