@@ -220,7 +220,8 @@ struct Preferences::Private {
         while (query.next()) {
             const bool small = query.value(3).toBool();
             cache.insert(query.value(0).toString(),
-                Entry { static_cast<ValueType>(query.value(1).toInt()), small ? query.value(2) : QVariant(), small, nullptr });
+                Entry { static_cast<ValueType>(query.value(1).toInt()), small ? query.value(2) : QVariant(), small,
+                    nullptr });
         }
     }
 

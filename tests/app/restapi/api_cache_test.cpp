@@ -179,7 +179,8 @@ private slots:
         const QString file = f.dir.filePath(QStringLiteral("preferences.sqlite"));
         {
             Preferences onDisk(file);
-            QVERIFY(onDisk.getString(QStringLiteral("api_cache_v3_a"))->contains(QLatin1String("\"data\":{\"status\"")));
+            QVERIFY(
+                onDisk.getString(QStringLiteral("api_cache_v3_a"))->contains(QLatin1String("\"data\":{\"status\"")));
             QVERIFY(onDisk.getString(QStringLiteral("api_cache_v3_a"))->size() < 1000);
             QVERIFY(onDisk.getString(QStringLiteral("api_cache_v3_b"))->size() > 256 * 1024);
         }
