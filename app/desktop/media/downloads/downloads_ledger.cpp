@@ -71,12 +71,6 @@ QString DownloadsLedger::temporaryFile()
 
 QCoro::Task<std::unique_ptr<ExclusiveFileLock>> DownloadsLedger::lockAcrossProcesses()
 {
-    // The last turn's lock file may still be on its way out; taking it before that would only wait
-    // for the next try.
-    if (m_crossProcessRelease.isValid()) {
-        QFuture<void> released = m_crossProcessRelease;
-        co_await released;
-    }
     auto lock = std::make_unique<ExclusiveFileLock>(metadataFile());
     const QDeadlineTimer deadline(kCrossProcessWait);
     // A try is one small file operation; the wait between tries runs on a timer, so the window
@@ -92,18 +86,6 @@ QCoro::Task<std::unique_ptr<ExclusiveFileLock>> DownloadsLedger::lockAcrossProce
         co_await QCoro::sleepFor(kCrossProcessRetry);
     }
     co_return lock;
-}
-
-DownloadsLedger::CrossProcessHold::CrossProcessHold(DownloadsLedger &ledger, std::unique_ptr<ExclusiveFileLock> lock)
-    : m_ledger(ledger)
-    , m_lock(std::move(lock))
-{ }
-
-DownloadsLedger::CrossProcessHold::~CrossProcessHold()
-{
-    // Unlocking removes the lock file, which can wait behind another write's flush to disk.
-    ExclusiveFileLock *lock = m_lock.release();
-    m_ledger.m_crossProcessRelease = QtConcurrent::run([lock] { delete lock; });
 }
 
 QString DownloadsLedger::pdfTaskId(const QString &filePath)
@@ -268,22 +250,30 @@ QCoro::Task<> DownloadsLedger::changeInTurn(std::function<bool(Json &)> change)
 
 QCoro::Task<> DownloadsLedger::applyRun(ChangeRun changes)
 {
+    std::unique_ptr<ExclusiveFileLock> fileLock;
+    std::exception_ptr failure;
     try {
-        std::unique_ptr<ExclusiveFileLock> fileLock = co_await lockAcrossProcesses();
-        const CrossProcessHold crossProcess(*this, std::move(fileLock));
+        fileLock = co_await lockAcrossProcesses();
         auto work = [this, changes] { applyChangesUnlocked(changes); };
         QCoro::Task<> running = runOffThread(std::move(work));
         co_await std::move(running);
     } catch (...) {
-        // The ledger could not be read, written or locked: none of these changes is on disk.
-        const std::exception_ptr failure = std::current_exception();
-        for (const std::shared_ptr<PendingChange> &pending : changes) {
-            if (!pending->failure)
-                pending->failure = failure;
-        }
+        failure = std::current_exception();
     }
-    for (const std::shared_ptr<PendingChange> &pending : changes)
+    if (fileLock) {
+        // Unlocking removes the lock file, which can wait behind another write's flush to disk: on
+        // a pool thread too, still inside this turn.
+        ExclusiveFileLock *lock = fileLock.release();
+        auto unlock = [lock] { delete lock; };
+        QCoro::Task<> unlocking = runOffThread(std::move(unlock));
+        co_await std::move(unlocking);
+    }
+    for (const std::shared_ptr<PendingChange> &pending : changes) {
+        // The ledger could not be locked, read or written: none of these changes is on disk.
+        if (failure && !pending->failure)
+            pending->failure = failure;
         pending->done = true;
+    }
 }
 
 void DownloadsLedger::applyChangesUnlocked(const ChangeRun &changes)

@@ -5,7 +5,6 @@
 #include "platform/storage/atomic_file.h"
 
 #include <QCoroTask>
-#include <QFuture>
 #include <QString>
 
 #include <chrono>
@@ -106,21 +105,6 @@ private:
     };
     using ChangeRun = std::vector<std::shared_ptr<PendingChange>>;
 
-    // Gives the cross-process lock back on a pool thread (removing the lock file is file-system
-    // work too); the next turn waits for that before it takes the lock again.
-    class CrossProcessHold
-    {
-    public:
-        CrossProcessHold(DownloadsLedger &ledger, std::unique_ptr<ExclusiveFileLock> lock);
-        ~CrossProcessHold();
-        CrossProcessHold(const CrossProcessHold &) = delete;
-        CrossProcessHold &operator=(const CrossProcessHold &) = delete;
-
-    private:
-        DownloadsLedger &m_ledger;
-        std::unique_ptr<ExclusiveFileLock> m_lock;
-    };
-
     // The turn itself: the in-process lock, then the other windows' lock, then action.
     template <typename Action> auto inTurn(Action action) -> decltype(action());
     // Applies the changes of a run not applied yet, on a pool thread, and writes once.
@@ -132,20 +116,20 @@ private:
     static constexpr std::chrono::milliseconds kCrossProcessWait { 10000 };
     static constexpr std::chrono::milliseconds kCrossProcessRetry { 5 };
     // Takes "<ledger>.lock" without blocking the event loop: tries, then tries again on a timer.
-    QCoro::Task<std::unique_ptr<ExclusiveFileLock>> lockAcrossProcesses();
+    static QCoro::Task<std::unique_ptr<ExclusiveFileLock>> lockAcrossProcesses();
 
     DownloadsLedgerLock m_lock;
     // The run that later changes still join; none once another kind of turn was asked for after it.
     std::shared_ptr<ChangeRun> m_openRun;
-    // The last turn's giving back of the cross-process lock.
-    QFuture<void> m_crossProcessRelease;
 };
 
 template <typename Action> auto DownloadsLedger::withMetadataLock(Action action) -> decltype(action())
 {
     // This turn comes after the changes asked for so far: later ones must not be folded into them.
     m_openRun.reset();
-    co_return co_await inTurn(std::move(action));
+    // Named first: GCC 12 mishandles a callable built inside a co_await expression.
+    auto turn = inTurn(std::move(action));
+    co_return co_await std::move(turn);
 }
 
 template <typename Action> auto DownloadsLedger::inTurn(Action action) -> decltype(action())
@@ -153,8 +137,7 @@ template <typename Action> auto DownloadsLedger::inTurn(Action action) -> declty
     co_await m_lock.acquire();
     DownloadsLedgerLockHold hold(m_lock);
     // Another window of the app may be rewriting the same file: its turn ends before this one reads.
-    std::unique_ptr<ExclusiveFileLock> fileLock = co_await lockAcrossProcesses();
-    const CrossProcessHold crossProcess(*this, std::move(fileLock));
+    const std::unique_ptr<ExclusiveFileLock> fileLock = co_await lockAcrossProcesses();
     co_return co_await action();
 }
 
