@@ -114,15 +114,18 @@ std::optional<ApiEnvelope> ApiClient::_readCache(
 void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
 {
     try {
-        Json data = envelope;
-        _removeSecrets(data);
-        Json entry = Json::object();
-        entry["cached_at"] = Clock::instance().nowMs();
-        entry["data"] = std::move(data);
-        // A stored reply can be megabytes: the store writes it to disk on its own thread, while
-        // reads see it at once. Losing it in a crash costs one request.
+        auto entry = std::make_shared<Json>(Json::object());
+        (*entry)["cached_at"] = Clock::instance().nowMs();
+        (*entry)["data"] = envelope;
+        // A stored reply can be megabytes: the store's writer thread turns it into text and writes
+        // it to disk in the order of the writes asked for, while reads see it at once (a read that
+        // comes first makes the text itself). Losing it in a crash costs one request.
+        auto makeText = [entry] {
+            _removeSecrets((*entry)["data"]);
+            return toQString(dumpJson(*entry));
+        };
         Preferences &preferences = Preferences::instance();
-        preferences.setStringInBackground(kCachePrefix + key, toQString(dumpJson(entry)));
+        preferences.setStringMadeInBackground(kCachePrefix + key, std::move(makeText));
         pruneCache(preferences);
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Cache write failed: ") + QString::fromUtf8(error.what()));

@@ -11,6 +11,7 @@
 #include "stall_monitor.h"
 
 #include "app/desktop/media/downloads/downloads_ledger.h"
+#include "platform/json/json.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QApplication>

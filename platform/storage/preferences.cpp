@@ -19,6 +19,8 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -45,6 +47,37 @@ QString nextConnectionName()
 
 } // namespace
 
+// A value made from data handed over with it, once, by whichever thread needs it first: the writer
+// when its turn comes, or a read that comes earlier (which then waits at most for the writer's own
+// making of it to end).
+class MadeText
+{
+public:
+    explicit MadeText(std::function<QString()> make)
+        : m_make(std::move(make))
+    { }
+
+    const QString &text()
+    {
+        std::call_once(m_once, [this] {
+            try {
+                m_text = m_make();
+            } catch (const std::exception &error) {
+                qDebug().noquote() << "[Preferences] value could not be made:" << error.what();
+            }
+            if (m_text.isNull())
+                m_text = QString(QLatin1String(""));
+            m_make = nullptr; // its data goes here, on the thread that made the value
+        });
+        return m_text;
+    }
+
+private:
+    std::once_flag m_once;
+    std::function<QString()> m_make;
+    QString m_text;
+};
+
 // Writes changes handed over by the GUI thread through a connection of its own, one at a time in
 // the order they came. Started on the first background change (nothing at start-up).
 class BackgroundWriter
@@ -52,7 +85,8 @@ class BackgroundWriter
 public:
     struct Job {
         QString key;
-        std::optional<QString> value; // none: remove
+        std::optional<QString> value; // none: remove (unless made)
+        std::shared_ptr<MadeText> made;
     };
 
     BackgroundWriter(const QString &path, const QString &connectionName, int busyWaitMs)
@@ -115,6 +149,8 @@ private:
                 m_busy = true;
                 lock.unlock();
                 if (open) {
+                    if (job.made)
+                        job.value = job.made->text();
                     QSqlQuery &query = job.value ? write : remove;
                     query.bindValue(0, job.key);
                     if (job.value) {
@@ -163,6 +199,7 @@ struct Preferences::Private {
         ValueType type;
         QVariant value;
         bool loaded = true; // false: a large value still on disk only
+        std::shared_ptr<MadeText> made; // set: a text not made yet, value empty until then
     };
     // Every key of the store with its small values, loaded at open and kept in step with each
     // write (the process owns the file): reads never wait for the disk. Large values (cached
@@ -183,7 +220,8 @@ struct Preferences::Private {
         while (query.next()) {
             const bool small = query.value(3).toBool();
             cache.insert(query.value(0).toString(),
-                Entry { static_cast<ValueType>(query.value(1).toInt()), small ? query.value(2) : QVariant(), small });
+                Entry { static_cast<ValueType>(query.value(1).toInt()), small ? query.value(2) : QVariant(), small,
+                    nullptr });
         }
     }
 
@@ -343,6 +381,10 @@ struct Preferences::Private {
         const auto cached = cache.find(key);
         if (cached == cache.end())
             return std::nullopt;
+        if (cached->made) {
+            cached->value = QVariant(cached->made->text());
+            cached->made.reset();
+        }
         if (cached->loaded)
             return *cached;
         QSqlQuery &query = *readQuery;
@@ -351,7 +393,7 @@ struct Preferences::Private {
             return std::nullopt;
         std::optional<Entry> entry;
         if (query.next())
-            entry = Entry { static_cast<ValueType>(query.value(0).toInt()), query.value(1), true };
+            entry = Entry { static_cast<ValueType>(query.value(0).toInt()), query.value(1), true, nullptr };
         query.finish();
         if (entry)
             *cached = *entry;
@@ -403,7 +445,7 @@ struct Preferences::Private {
             return runPrepared(*writeQuery);
         });
         if (kept)
-            cache.insert(key, Entry { type, value, true });
+            cache.insert(key, Entry { type, value, true, nullptr });
         return kept;
     }
 };
@@ -522,16 +564,24 @@ bool Preferences::setStringList(const QString &key, const QStringList &value)
 void Preferences::setStringInBackground(const QString &key, const QString &value)
 {
     const QString text = value.isNull() ? QString(QLatin1String("")) : value;
-    d->cache.insert(key, Private::Entry { ValueType::String, QVariant(text), true });
+    d->cache.insert(key, Private::Entry { ValueType::String, QVariant(text), true, nullptr });
     if (d->persistent)
-        d->backgroundWriter().push({ key, text });
+        d->backgroundWriter().push({ key, text, nullptr });
+}
+
+void Preferences::setStringMadeInBackground(const QString &key, std::function<QString()> make)
+{
+    auto made = std::make_shared<MadeText>(std::move(make));
+    d->cache.insert(key, Private::Entry { ValueType::String, QVariant(), true, made });
+    if (d->persistent)
+        d->backgroundWriter().push({ key, std::nullopt, std::move(made) });
 }
 
 void Preferences::removeInBackground(const QString &key)
 {
     d->cache.remove(key);
     if (d->persistent)
-        d->backgroundWriter().push({ key, std::nullopt });
+        d->backgroundWriter().push({ key, std::nullopt, nullptr });
 }
 
 void Preferences::flushBackgroundWrites()

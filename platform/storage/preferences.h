@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -42,6 +43,10 @@ public:
     // thread of its own, in the order asked. Any other change first waits for those writes, so the
     // file always goes through the changes in the order they were made.
     void setStringInBackground(const QString &key, const QString &value);
+    // The same for a value that is itself costly to make (a large reply turned into text): make runs
+    // once, on the writer thread in the write's turn, or on the reading thread when a read of the key
+    // comes first. It must own what it uses. A make that throws stores an empty text.
+    void setStringMadeInBackground(const QString &key, std::function<QString()> make);
     void removeInBackground(const QString &key);
     // Waits until every background write is in the file.
     void flushBackgroundWrites();

@@ -159,6 +159,39 @@ private slots:
         QVERIFY(ApiClient::_readCache(QString::number(count - 1), false, 45s));
     }
 
+    // A large reply becomes its stored text in the background, yet a write that follows it wins,
+    // reads see the newest entry at once, and a sign-out's clear leaves none of them on disk.
+    void largeEntriesKeepTheOrderOfWrites()
+    {
+        RestFixture f;
+        Json lessons = Json::array();
+        for (int i = 0; i < 8000; ++i)
+            lessons.push_back(Json { { "id", i }, { "title", "Lesson " + std::to_string(i) + " of the long course" } });
+        const Json large = ApiEnvelopes::make(true, 200, lessons, QStringLiteral("ok"));
+        const Json small = ApiEnvelopes::make(true, 200, Json::object(), QStringLiteral("ok"));
+        QVERIFY(large.dump().size() > 256 * 1024);
+        ApiClient::_writeCache("a", large);
+        ApiClient::_writeCache("b", large);
+        ApiClient::_writeCache("a", small);
+        QCOMPARE(ApiClient::_readCache("a", false, 45s)->dump(), small.dump());
+        QCOMPARE(ApiClient::_readCache("b", false, 45s)->dump(), large.dump());
+        Preferences::instance().flushBackgroundWrites();
+        const QString file = f.dir.filePath(QStringLiteral("preferences.sqlite"));
+        {
+            Preferences onDisk(file);
+            QVERIFY(
+                onDisk.getString(QStringLiteral("api_cache_v3_a"))->contains(QLatin1String("\"data\":{\"status\"")));
+            QVERIFY(onDisk.getString(QStringLiteral("api_cache_v3_a"))->size() < 1000);
+            QVERIFY(onDisk.getString(QStringLiteral("api_cache_v3_b"))->size() > 256 * 1024);
+        }
+        ApiClient::_writeCache("c", large);
+        QVERIFY(Preferences::instance().clear());
+        Preferences::instance().flushBackgroundWrites();
+        QVERIFY(!ApiClient::_readCache("c", true, 45s));
+        Preferences onDisk(file);
+        QVERIFY(onDisk.keys(QStringLiteral("api_cache_v3_")).isEmpty());
+    }
+
     void forceRefreshOverwrites()
     {
         RestFixture f;

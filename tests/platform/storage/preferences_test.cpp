@@ -12,8 +12,12 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <memory>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -236,6 +240,56 @@ private slots:
             QCOMPARE(prefs.getString("kept"), std::optional<QString>(QString()));
             prefs.setStringInBackground("reply", "after clear?");
             QVERIFY(prefs.clear());
+            prefs.flushBackgroundWrites();
+        }
+        Preferences prefs(m_path);
+        QVERIFY(prefs.keys().isEmpty());
+    }
+
+    // A value made in the background is made once, off the calling thread, and keeps its place
+    // among the other background changes; a read that comes first makes it there and then, and a
+    // clear still removes what was asked for before it.
+    void madeValuesKeepTheirOrder()
+    {
+        const QThread *caller = QThread::currentThread();
+        auto madeOn = std::make_shared<std::atomic<const QThread *>>(nullptr);
+        auto makes = std::make_shared<std::atomic<int>>(0);
+        const auto made = [&](const QString &text) {
+            return [text, madeOn, makes] {
+                *madeOn = QThread::currentThread();
+                ++*makes;
+                return text;
+            };
+        };
+        {
+            Preferences prefs(m_path);
+            prefs.setStringMadeInBackground("reply", made("first"));
+            prefs.setStringInBackground("reply", "second");
+            prefs.setStringMadeInBackground("later", made("third"));
+            prefs.flushBackgroundWrites();
+            QCOMPARE(makes->load(), 2);
+            QVERIFY(madeOn->load() != caller);
+            QCOMPARE(prefs.getString("later"), std::optional<QString>("third"));
+            QCOMPARE(makes->load(), 2);
+
+            // Read before the writer is done with it: made once, whoever comes first.
+            for (int i = 0; i < 20; ++i)
+                prefs.setStringInBackground("filler", QString(100000, QLatin1Char('f')));
+            prefs.setStringMadeInBackground("read early", made("early"));
+            QCOMPARE(prefs.getString("read early"), std::optional<QString>("early"));
+            prefs.setStringMadeInBackground("reply", made("fourth"));
+            prefs.setStringMadeInBackground("failing", []() -> QString { throw std::runtime_error("no"); });
+        }
+        {
+            Preferences prefs(m_path);
+            QCOMPARE(makes->load(), 4);
+            QCOMPARE(prefs.getString("reply"), std::optional<QString>("fourth"));
+            QCOMPARE(prefs.getString("later"), std::optional<QString>("third"));
+            QCOMPARE(prefs.getString("read early"), std::optional<QString>("early"));
+            QCOMPARE(prefs.getString("failing"), std::optional<QString>(QString()));
+            prefs.setStringMadeInBackground("reply", made("after clear?"));
+            QVERIFY(prefs.clear());
+            QVERIFY(!prefs.contains("reply"));
             prefs.flushBackgroundWrites();
         }
         Preferences prefs(m_path);

@@ -220,6 +220,89 @@ QCoro::Task<> DownloadsLedger::changeOffThread(std::function<bool(Json &)> chang
     co_await std::move(running);
 }
 
+QCoro::Task<> DownloadsLedger::changeInTurn(std::function<bool(Json &)> change)
+{
+    auto pending = std::make_shared<PendingChange>();
+    pending->change = std::move(change);
+    if (!m_openRun)
+        m_openRun = std::make_shared<ChangeRun>();
+    const std::shared_ptr<ChangeRun> run = m_openRun;
+    run->push_back(pending);
+
+    co_await m_lock.acquire();
+    DownloadsLedgerLockHold hold(m_lock);
+    if (!pending->done) {
+        // The first of the run to get its turn: later changes start a run of their own, and this
+        // turn applies every change of this run still waiting. Their own turns then find them done.
+        if (m_openRun == run)
+            m_openRun.reset();
+        ChangeRun waiting;
+        for (const std::shared_ptr<PendingChange> &queued : *run) {
+            if (!queued->done)
+                waiting.push_back(queued);
+        }
+        QCoro::Task<> applying = applyRun(std::move(waiting));
+        co_await std::move(applying);
+    }
+    if (pending->failure)
+        std::rethrow_exception(pending->failure);
+}
+
+QCoro::Task<> DownloadsLedger::applyRun(ChangeRun changes)
+{
+    std::unique_ptr<ExclusiveFileLock> fileLock;
+    std::exception_ptr failure;
+    try {
+        fileLock = co_await lockAcrossProcesses();
+        auto work = [this, changes] { applyChangesUnlocked(changes); };
+        QCoro::Task<> running = runOffThread(std::move(work));
+        co_await std::move(running);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (fileLock) {
+        // Unlocking removes the lock file, which can wait behind another write's flush to disk: on
+        // a pool thread too, still inside this turn.
+        ExclusiveFileLock *lock = fileLock.release();
+        auto unlock = [lock] { delete lock; };
+        QCoro::Task<> unlocking = runOffThread(std::move(unlock));
+        co_await std::move(unlocking);
+    }
+    for (const std::shared_ptr<PendingChange> &pending : changes) {
+        // The ledger could not be locked, read or written: none of these changes is on disk.
+        if (failure && !pending->failure)
+            pending->failure = failure;
+        pending->done = true;
+    }
+}
+
+void DownloadsLedger::applyChangesUnlocked(const ChangeRun &changes)
+{
+    // A change that throws may leave the ledger half edited: it is dropped and the others start
+    // again from the file, so nothing of it is written.
+    while (true) {
+        Json ledger = readDownloadMetadataUnlocked();
+        bool changed = false;
+        bool failed = false;
+        for (const std::shared_ptr<PendingChange> &pending : changes) {
+            if (pending->failure)
+                continue;
+            try {
+                changed = pending->change(ledger) || changed;
+            } catch (...) {
+                pending->failure = std::current_exception();
+                failed = true;
+                break;
+            }
+        }
+        if (failed)
+            continue;
+        if (changed)
+            writeDownloadMetadataUnlocked(ledger);
+        return;
+    }
+}
+
 QCoro::Task<Json> DownloadsLedger::readDownloadMetadata()
 {
     auto read = [this]() -> QCoro::Task<Json> {
@@ -257,7 +340,7 @@ QCoro::Task<> DownloadsLedger::upsertDownloadMetadata(QString taskId, Json field
         ledger[id] = std::move(entry);
         return true;
     };
-    return withMetadataLock([this, change]() { return changeOffThread(change); });
+    return changeInTurn(std::move(change));
 }
 
 QCoro::Task<> DownloadsLedger::removeMetadataByFilePath(QString filePath)
@@ -274,7 +357,7 @@ QCoro::Task<> DownloadsLedger::removeMetadataByFilePath(QString filePath)
         ledger = std::move(kept);
         return true;
     };
-    return withMetadataLock([this, change]() { return changeOffThread(change); });
+    return changeInTurn(std::move(change));
 }
 
 QCoro::Task<> DownloadsLedger::removeTask(QString taskId)
@@ -283,7 +366,7 @@ QCoro::Task<> DownloadsLedger::removeTask(QString taskId)
         ledger.erase(id);
         return true;
     };
-    return withMetadataLock([this, change]() { return changeOffThread(change); });
+    return changeInTurn(std::move(change));
 }
 
 QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes,
@@ -312,7 +395,7 @@ QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString fi
         ledger[id] = entry;
         return true;
     };
-    return withMetadataLock([this, change]() { return changeOffThread(change); });
+    return changeInTurn(std::move(change));
 }
 
 QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,

@@ -8,9 +8,11 @@
 #include <QString>
 
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 // The state of a download task; the positions 0 to 6 are also the background downloader's codes.
 // queued, running and paused count as active; failed, cancelled and undefined as issues.
@@ -77,6 +79,13 @@ public:
     // land one at a time in the order they were asked for. What change throws reaches the caller as
     // it was thrown.
     QCoro::Task<> changeOffThread(std::function<bool(Json &)> change);
+    // Takes a turn of the lock and applies change in it as changeOffThread does. Changes asked for
+    // one after another, with no other turn between them, share one read and one write: the first of
+    // them to get its turn applies all that are waiting, in the order asked, and writes once. Each
+    // caller resumes only once its change is on disk; what its own change throws reaches it alone
+    // and none of its edits are kept. The changes before it then run again on a fresh read, so a
+    // change must depend on nothing but the ledger it is given.
+    QCoro::Task<> changeInTurn(std::function<bool(Json &)> change);
 
     // Runs an asynchronous action (a callable returning QCoro::Task<T>) in its turn of the ledger
     // lock; its result or failure reaches this caller only, and a failure does not block the next turn.
@@ -88,6 +97,21 @@ public:
 private:
     DownloadsLedger() = default;
 
+    // A change waiting in a run of changes that will share one write.
+    struct PendingChange {
+        std::function<bool(Json &)> change;
+        std::exception_ptr failure;
+        bool done = false;
+    };
+    using ChangeRun = std::vector<std::shared_ptr<PendingChange>>;
+
+    // The turn itself: the in-process lock, then the other windows' lock, then action.
+    template <typename Action> auto inTurn(Action action) -> decltype(action());
+    // Applies the changes of a run not applied yet, on a pool thread, and writes once.
+    QCoro::Task<> applyRun(ChangeRun changes);
+    // On a pool thread, inside the turn: one read, the changes in order, one write.
+    void applyChangesUnlocked(const ChangeRun &changes);
+
     // The other process's turn is one read and one write; past this wait the action fails.
     static constexpr std::chrono::milliseconds kCrossProcessWait { 10000 };
     static constexpr std::chrono::milliseconds kCrossProcessRetry { 5 };
@@ -95,9 +119,20 @@ private:
     static QCoro::Task<std::unique_ptr<ExclusiveFileLock>> lockAcrossProcesses();
 
     DownloadsLedgerLock m_lock;
+    // The run that later changes still join; none once another kind of turn was asked for after it.
+    std::shared_ptr<ChangeRun> m_openRun;
 };
 
 template <typename Action> auto DownloadsLedger::withMetadataLock(Action action) -> decltype(action())
+{
+    // This turn comes after the changes asked for so far: later ones must not be folded into them.
+    m_openRun.reset();
+    // Named first: GCC 12 mishandles a callable built inside a co_await expression.
+    auto turn = inTurn(std::move(action));
+    co_return co_await std::move(turn);
+}
+
+template <typename Action> auto DownloadsLedger::inTurn(Action action) -> decltype(action())
 {
     co_await m_lock.acquire();
     DownloadsLedgerLockHold hold(m_lock);

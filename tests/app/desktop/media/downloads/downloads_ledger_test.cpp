@@ -323,6 +323,56 @@ private slots:
             run(std::move(task));
     }
 
+    // Changes queued behind a busy turn share reads and writes, yet each caller resumes only once
+    // its own change is on disk; a change that throws fails alone, and a read queued between the
+    // changes sees exactly those asked for before it.
+    void foldedChangesLandInOrderAndAreOnDiskWhenAwaited()
+    {
+        struct Refused : std::runtime_error {
+            using std::runtime_error::runtime_error;
+        };
+        run(ledger.writeDownloadMetadata(Json::object()));
+        auto busy = ledger.withMetadataLock([]() -> QCoro::Task<> { co_await QCoro::sleepFor(40ms); });
+
+        QStringList late;
+        int resumed = 0;
+        auto mergeThenCheck = [&](int n) -> QCoro::Task<> {
+            QCoro::Task<> merging = ledger.upsertDownloadMetadata(QStringLiteral("a"), Json { { "n", n } });
+            co_await std::move(merging);
+            const Json onDisk = Json::parse(readAll(DownloadsLedger::metadataFile()).toStdString());
+            if (onDisk["a"]["n"].get<int>() < n)
+                late << QString::number(n);
+            ++resumed;
+        };
+        auto refuse = [](Json &stored) -> bool {
+            stored["lost"] = 1;
+            throw Refused("not now");
+        };
+        std::vector<QCoro::Task<>> merges;
+        for (int n = 0; n < 5; ++n)
+            merges.push_back(mergeThenCheck(n));
+        auto failing = ledger.changeInTurn(refuse);
+        for (int n = 5; n < 10; ++n)
+            merges.push_back(mergeThenCheck(n));
+        auto reading = ledger.readDownloadMetadata();
+        for (int n = 10; n < 20; ++n)
+            merges.push_back(mergeThenCheck(n));
+
+        const Json seen = *runTask(std::move(reading), 60000);
+        QCOMPARE(seen["a"]["n"].dump(), "9");
+        QVERIFY(!seen.contains("lost"));
+        QVERIFY_THROWS_EXCEPTION(Refused, run(std::move(failing)));
+        for (auto &merge : merges)
+            run(std::move(merge), 60000);
+        run(std::move(busy));
+        QCOMPARE(resumed, 20);
+        QCOMPARE(late, QStringList());
+        const Json stored = *runTask(ledger.readDownloadMetadata());
+        QCOMPARE(stored["a"]["n"].dump(), "19");
+        QVERIFY(!stored.contains("lost"));
+        QVERIFY(!ledger.lock().isLocked());
+    }
+
     // What a change throws reaches its caller with its own type; the ledger stays as it was and the
     // next turn runs.
     void aFailingChangeLeavesTheLedgerAndTheQueue()
