@@ -685,26 +685,25 @@ QCoro::Task<> DownloadedCoursesController::_handleDownloadEvent(DownloadProgress
     QPointer<DownloadedCoursesController> self(this);
     try {
         DownloadsLedger &store = DownloadsLedger::instance();
-        auto apply = [&store, event, now = utf8(DownloadsLedger::timestamp())]() {
-            // Runs on a pool thread: an entry that is gone is left alone and nothing is written.
-            auto change = [event, now](Json &ledger) {
-                const std::string id = utf8(event.taskId);
-                if (!ledger.contains(id) || !ledger.at(id).is_object())
-                    return false;
-                Json &entry = ledger[id];
-                if (event.status == DownloadTaskState::complete) {
-                    const QString path = entryTextOr(entry, "filePath", QString());
-                    if (!path.isEmpty() && QFileInfo(path).isFile())
-                        entry["sizeMB"] = utf8(DownloadsLedger::sizeLabel(QFileInfo(path).size()));
-                }
-                entry["status"] = utf8(DownloadsLedger::statusWord(event.status));
-                entry["progress"] = event.progress;
-                entry["updatedAt"] = now;
-                return true;
-            };
-            return store.changeOffThread(change);
+        // Runs on a pool thread, folded with the progress merges queued beside it: an entry that is
+        // gone is left alone and nothing is written.
+        auto change = [event, now = utf8(DownloadsLedger::timestamp())](Json &ledger) {
+            const std::string id = utf8(event.taskId);
+            if (!ledger.contains(id) || !ledger.at(id).is_object())
+                return false;
+            Json &entry = ledger[id];
+            if (event.status == DownloadTaskState::complete) {
+                const QString path = entryTextOr(entry, "filePath", QString());
+                if (!path.isEmpty() && QFileInfo(path).isFile())
+                    entry["sizeMB"] = utf8(DownloadsLedger::sizeLabel(QFileInfo(path).size()));
+            }
+            entry["status"] = utf8(DownloadsLedger::statusWord(event.status));
+            entry["progress"] = event.progress;
+            entry["updatedAt"] = now;
+            return true;
         };
-        co_await store.withMetadataLock(apply);
+        QCoro::Task<> applying = store.changeInTurn(std::move(change));
+        co_await std::move(applying);
         if (!self)
             co_return;
         co_await refreshDownloadTasks();
