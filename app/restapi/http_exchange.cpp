@@ -36,13 +36,7 @@ NetworkErrorKind classifyNetworkError(QNetworkReply::NetworkError error)
 QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest request, QByteArray verb,
     QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes)
 {
-    QNetworkReply *created = nullptr;
-    if (verb == "GET")
-        created = manager.get(request);
-    else if (verb == "POST")
-        created = manager.post(request, body);
-    else
-        created = manager.sendCustomRequest(request, verb, body);
+    QNetworkReply *created = startRequest(manager, request, verb, body);
     // The manager may delete the reply first (when it is destroyed itself); never touch it then.
     QPointer<QNetworkReply> reply(created);
     const auto release = qScopeGuard([reply] {
@@ -58,17 +52,8 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest
         raw->abort();
     });
     timer->start(limit);
-    // Stop taking bytes once the body is larger than anything the app reads.
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [state, raw, maxBodyBytes] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBodyBytes) {
-            state->tooLarge = true;
-            raw->abort();
-        }
-    });
-    raw->setReadBufferSize(kCappedReplyReadBufferBytes);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw,
-        [state, raw, maxBodyBytes] { takeArrivedBytes(*state, raw, maxBodyBytes); });
+    // Stop taking bytes once the body is larger than anything the caller reads.
+    capReplyBody(raw, state, maxBodyBytes);
 
     if (!raw->isFinished())
         co_await qCoro(raw, &QNetworkReply::finished);

@@ -1,5 +1,29 @@
 #include "platform/async/capped_reply.h"
 
+QNetworkReply *startRequest(
+    QNetworkAccessManager &manager, const QNetworkRequest &request, const QByteArray &verb, const QByteArray &body)
+{
+    if (verb == "GET")
+        return manager.get(request);
+    if (verb == "POST")
+        return manager.post(request, body);
+    return manager.sendCustomRequest(request, verb, body);
+}
+
+void capReplyBody(QNetworkReply *reply, std::shared_ptr<CappedReplyState> state, qsizetype maxBodyBytes)
+{
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply, maxBodyBytes] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBodyBytes) {
+            state->tooLarge = true;
+            reply->abort();
+        }
+    });
+    reply->setReadBufferSize(kCappedReplyReadBufferBytes);
+    QObject::connect(reply, &QNetworkReply::readyRead, reply,
+        [state, reply, maxBodyBytes] { takeArrivedBytes(*state, reply, maxBodyBytes); });
+}
+
 void takeArrivedBytes(CappedReplyState &state, QNetworkReply *reply, qsizetype maxBodyBytes)
 {
     if (state.tooLarge)

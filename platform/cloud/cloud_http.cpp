@@ -67,13 +67,7 @@ CloudError::CloudError(Kind kind, const QString &message, int httpStatus, const 
 QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
     QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes, std::function<QString(QString)> redact)
 {
-    QNetworkReply *created = nullptr;
-    if (verb == "GET")
-        created = network.get(request);
-    else if (verb == "POST")
-        created = network.post(request, body);
-    else
-        created = network.sendCustomRequest(request, verb, body);
+    QNetworkReply *created = startRequest(network, request, verb, body);
     // The manager deletes its replies when it goes first; never touch one after that.
     QPointer<QNetworkReply> reply(created);
     const auto release = qScopeGuard([reply] {
@@ -90,16 +84,8 @@ QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QN
         raw->abort();
     });
     timer->start(limit);
-    QObject::connect(raw, &QNetworkReply::metaDataChanged, raw, [state, raw, maxBodyBytes] {
-        const QVariant length = raw->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBodyBytes) {
-            state->tooLarge = true;
-            raw->abort();
-        }
-    });
-    raw->setReadBufferSize(kCappedReplyReadBufferBytes);
-    QObject::connect(raw, &QNetworkReply::readyRead, raw,
-        [state, raw, maxBodyBytes] { takeArrivedBytes(*state, raw, maxBodyBytes); });
+    // Stop taking bytes once the body is larger than anything the caller reads.
+    capReplyBody(raw, state, maxBodyBytes);
 
     co_await ReplyEnd { raw };
 

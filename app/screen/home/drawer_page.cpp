@@ -11,6 +11,7 @@
 #include "app/screen/cms/cms_stand_in.h"
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/home/home_style.h"
+#include "app/screen/home/home_tap_area.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile_stand_in.h"
 #include "app/services/secure_storage_service.h"
@@ -63,28 +64,6 @@ QString textOf(const Json &record, const char *key, bool *present = nullptr)
         return QString::fromStdString(found->get<std::string>());
     return QString::fromStdString(found->dump());
 }
-
-// An area that runs a callback when clicked.
-class Tappable : public QWidget
-{
-public:
-    explicit Tappable(std::function<void()> onTap, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
 
 // A row of the menu: an icon on a tint of its colour, the title and, for entries, a chevron.
 class MenuRow : public QAbstractButton
@@ -228,11 +207,11 @@ private:
 };
 
 // The avatar of the header: the photo in a circle, or a person icon.
-class HeaderAvatar : public Tappable
+class HeaderAvatar : public HomeTapArea
 {
 public:
     HeaderAvatar(const QString &photo, std::function<void()> onTap, QWidget *parent = nullptr)
-        : Tappable(std::move(onTap), parent)
+        : HomeTapArea(std::move(onTap), parent)
     {
         setObjectName(QStringLiteral("drawerAvatar"));
         setAccessibleName(QStringLiteral("Profile photo"));
@@ -596,7 +575,7 @@ QWidget *DrawerPage::_buildHeader()
     const QString photo = profile ? profile->profile.value_or(QString()).trimmed() : QString();
     top->addWidget(new HeaderAvatar(photo, openProfile), 0, Qt::AlignTop);
 
-    auto *names = new Tappable(openProfile);
+    auto *names = new HomeTapArea(openProfile);
     names->setObjectName(QStringLiteral("drawerNames"));
     auto *lines = new QVBoxLayout(names);
     lines->setContentsMargins(0, 4, 0, 0);

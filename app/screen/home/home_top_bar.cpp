@@ -1,6 +1,7 @@
 #include "app/screen/home/home_top_bar.h"
 
 #include "app/screen/home/home_style.h"
+#include "app/screen/home/home_tap_area.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/kit_icon.h"
@@ -20,34 +21,12 @@ namespace {
 
 constexpr quint32 kAccentYellow = 0xFFFACD12;
 
-// An area that runs a callback when clicked.
-class TapArea : public QWidget
-{
-public:
-    TapArea(std::function<void()> onTap, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_onTap(std::move(onTap))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-            m_onTap();
-    }
-
-private:
-    std::function<void()> m_onTap;
-};
-
 // The avatar: the photo cropped to a circle on translucent white, or a person icon.
-class Avatar : public TapArea
+class Avatar : public HomeTapArea
 {
 public:
     Avatar(const QString &photoUrl, int side, std::function<void()> onTap, QWidget *parent = nullptr)
-        : TapArea(std::move(onTap), parent)
+        : HomeTapArea(std::move(onTap), parent)
     {
         setFixedSize(side, side);
         setAccessibleName(QStringLiteral("Profile"));
@@ -152,7 +131,7 @@ HomeTopBar::HomeTopBar(const QString &name, const QString &photoUrl, int notific
 
     row->addWidget(new Avatar(photoUrl, iconSide, onProfile));
 
-    auto *greeting = new TapArea(onProfile);
+    auto *greeting = new HomeTapArea(onProfile);
     greeting->setObjectName(QStringLiteral("homeGreeting"));
     auto *lines = new QVBoxLayout(greeting);
     lines->setContentsMargins(0, 0, 0, 0);
