@@ -2,7 +2,8 @@
 //  (a) the shell and dashboard built as the sign-in's start-up replies arrive (recording fake backend
 //      with a believable home feed), under the phone style sheet the program puts on its root view;
 //  (b) My Courses with 2,000 purchases: shown at once, and arriving 50 at a time;
-//  (c) styling 1,000 widgets in a desktop theme scope beside the same widgets without it.
+//  (c) styling 1,000 widgets in a desktop theme scope beside the same widgets without it, with the
+//      program's fonts loaded as at start-up.
 #include "dashboard_support.h"
 #include "shell_fixture.h"
 #include "stall_monitor.h"
@@ -12,6 +13,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
 #include "app/desktop/shell/desktop_shell.h"
+#include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
 
@@ -158,6 +160,9 @@ double buildThousand(QWidget *host, bool themed)
 
 void benchStyling(bool underSheet)
 {
+    // The program registers its fonts at start-up. Without them the desktop's Latin face is missing and
+    // every themed text run goes through font fallback, a cost the program never pays.
+    AppFonts::load();
     QWidget host;
     host.resize(1280, 720);
     if (underSheet)
@@ -167,7 +172,7 @@ void benchStyling(bool underSheet)
     QTest::qWait(20);
     buildThousand(&host, true); // warm caches of fonts and styles once
     buildThousand(&host, false);
-    constexpr int runs = 7;
+    constexpr int runs = 15;
     QList<double> themed;
     QList<double> plain;
     for (int i = 0; i < runs; ++i) {

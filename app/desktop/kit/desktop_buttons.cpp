@@ -4,11 +4,15 @@
 #include <QPushButton>
 #include <QVariant>
 
+#include <iterator>
+
 namespace {
 constexpr const char *styleProperty = "desktopButtonStyle";
 }
 
-DesktopButtonStyle DesktopButtonStyle::themed(DesktopButtonKind kind)
+namespace {
+
+DesktopButtonStyle buildThemed(DesktopButtonKind kind)
 {
     DesktopButtonStyle style;
     style.kind = kind;
@@ -43,6 +47,17 @@ DesktopButtonStyle DesktopButtonStyle::themed(DesktopButtonKind kind)
         break;
     }
     return style;
+}
+
+} // namespace
+
+DesktopButtonStyle DesktopButtonStyle::themed(DesktopButtonKind kind)
+{
+    // Built once: every button measure and paint asks for its kind's settings.
+    static const DesktopButtonStyle styles[] = { buildThemed(DesktopButtonKind::elevated),
+        buildThemed(DesktopButtonKind::filled), buildThemed(DesktopButtonKind::outlined),
+        buildThemed(DesktopButtonKind::text) };
+    return styles[qBound(0, int(kind), int(std::size(styles)) - 1)];
 }
 
 DesktopButtonStyle DesktopButtonStyle::resolved() const

@@ -7,14 +7,19 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QHash>
+#include <QImage>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
+
+#include <cmath>
 
 namespace {
 
@@ -39,6 +44,77 @@ bool isPlainLineEdit(const QWidget *widget)
 }
 
 constexpr int scrollbarSliderMin = 32;
+
+// Whether elidedText would hand the text back whole: it measures in 1/64 px steps and keeps a text
+// no wider than the room. Texts with length variants (U+009C) always go through it.
+bool fitsUnelided(const QString &text, qreal width, qreal room)
+{
+    return !text.contains(QChar(0x9c)) && std::llround(width * 64) <= std::floor(room * 64);
+}
+
+// A button's fill and border: the part of a button that only changes with its size and colours.
+struct ButtonShape {
+    QSize size;
+    QColor background;
+    QColor border; // invalid: no border
+    qreal borderWidth = 0;
+    qreal radius = 0;
+
+    bool operator==(const ButtonShape &other) const = default;
+};
+
+size_t qHash(const ButtonShape &shape, size_t seed = 0)
+{
+    return qHashMulti(seed, shape.size.width(), shape.size.height(), shape.background.rgba(),
+        shape.border.isValid() ? shape.border.rgba() : 0u, shape.borderWidth, shape.radius);
+}
+
+void paintButtonShape(QPainter *painter, const QRectF &box, const ButtonShape &shape)
+{
+    const qreal half = shape.border.isValid() ? shape.borderWidth / 2 : 0;
+    QPainterPath path;
+    path.addRoundedRect(box.adjusted(half, half, -half, -half), shape.radius, shape.radius);
+    painter->fillPath(path, shape.background);
+    if (shape.border.isValid()) {
+        painter->setPen(QPen(shape.border, shape.borderWidth));
+        painter->drawPath(path);
+    }
+}
+
+// Antialiased rounded shapes are slow to fill, and a page has many buttons of a few sizes and colours:
+// each shape is drawn once into a transparent pixmap and copied from then on. Copying a single layer
+// over the page blends exactly like filling it there, so the cache is used only for one layer (a fill
+// or a border, not both), at whole-pixel offsets, unscaled and fully opaque; anything else is drawn
+// directly.
+void drawButtonShape(QPainter *painter, const QPoint &topLeft, const ButtonShape &shape)
+{
+    const bool filled = shape.background.alpha() > 0;
+    const bool bordered = shape.border.isValid();
+    const QTransform &transform = painter->deviceTransform();
+    const bool wholePixels = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
+        && transform.dy() == std::floor(transform.dy());
+    const bool cacheable = filled != bordered && wholePixels && painter->opacity() == 1.0
+        && painter->compositionMode() == QPainter::CompositionMode_SourceOver && !shape.size.isEmpty();
+    if (!cacheable) {
+        paintButtonShape(painter, QRectF(QPointF(topLeft), QSizeF(shape.size)), shape);
+        return;
+    }
+    static QHash<ButtonShape, QPixmap> cache;
+    auto found = cache.constFind(shape);
+    if (found == cache.constEnd()) {
+        // Sizes come and go as windows resize; a full cache starts over.
+        if (cache.size() >= 256)
+            cache.clear();
+        QImage image(shape.size, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter imagePainter(&image);
+        imagePainter.setRenderHint(QPainter::Antialiasing);
+        paintButtonShape(&imagePainter, QRectF(QPointF(0, 0), QSizeF(shape.size)), shape);
+        imagePainter.end();
+        found = cache.insert(shape, QPixmap::fromImage(std::move(image)));
+    }
+    painter->drawPixmap(topLeft, *found);
+}
 
 } // namespace
 
@@ -184,17 +260,10 @@ void DesktopStyle::drawControl(
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(option->rect);
-        const qreal half = style.borderWidth > 0 ? style.borderWidth / 2 : 0;
-        QPainterPath path;
-        path.addRoundedRect(box.adjusted(half, half, -half, -half), style.radius, style.radius);
-        painter->fillPath(path, background);
-        if (style.borderWidth > 0 && style.borderColor.alpha() > 0) {
-            QColor border = style.borderColor;
-            if (!enabled)
-                border = QColor::fromRgba(DesktopColors::hairline);
-            painter->setPen(QPen(border, style.borderWidth));
-            painter->drawPath(path);
-        }
+        ButtonShape shape { option->rect.size(), background, QColor(), style.borderWidth, style.radius };
+        if (style.borderWidth > 0 && style.borderColor.alpha() > 0)
+            shape.border = enabled ? style.borderColor : QColor::fromRgba(DesktopColors::hairline);
+        drawButtonShape(painter, option->rect.topLeft(), shape);
         if (focused && style.borderWidth <= 0) {
             painter->setPen(QPen(DesktopColors::withOpacity(DesktopColors::brand, 0.45), 2));
             painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), style.radius - 1, style.radius - 1);
@@ -207,12 +276,18 @@ void DesktopStyle::drawControl(
         const QSizeF iconSize = hasIcon ? QSizeF(buttonOption->iconSize) : QSizeF();
         const qreal gap = hasIcon && !text.isEmpty() ? 8 : 0;
         const qreal available = box.width() - 2 * style.sideInset;
-        const QString shown
-            = metrics.elidedText(text, Qt::ElideRight, qMax<qreal>(0, available - iconSize.width() - gap));
-        const qreal contentWidth = iconSize.width() + gap + metrics.horizontalAdvance(shown);
+        const qreal textRoom = qMax<qreal>(0, available - iconSize.width() - gap);
+        // Text is shaped once for its width; only a label that does not fit is shaped again to elide it.
+        QString shown = text;
+        qreal textWidth = metrics.horizontalAdvance(text);
+        if (!fitsUnelided(text, textWidth, textRoom)) {
+            shown = metrics.elidedText(text, Qt::ElideRight, textRoom);
+            textWidth = metrics.horizontalAdvance(shown);
+        }
+        const qreal contentWidth = iconSize.width() + gap + textWidth;
         qreal x = box.center().x() - contentWidth / 2;
         // A trailing icon (a chevron after a link's label) when the button asks for one.
-        const bool iconAfter = button->property(iconAfterTextProperty).toBool();
+        const bool iconAfter = hasIcon && button->property(iconAfterTextProperty).toBool();
         const auto drawIcon = [&](qreal left) {
             const QRectF iconRect(left, box.center().y() - iconSize.height() / 2, iconSize.width(), iconSize.height());
             const QPixmap pixmap = buttonOption->icon.pixmap(
@@ -227,7 +302,7 @@ void DesktopStyle::drawControl(
         painter->setPen(foreground);
         painter->drawText(QRectF(x, box.top(), box.right() - x, box.height()), Qt::AlignLeft | Qt::AlignVCenter, shown);
         if (hasIcon && iconAfter)
-            drawIcon(x + metrics.horizontalAdvance(shown) + gap);
+            drawIcon(x + textWidth + gap);
         painter->restore();
         return;
     }

@@ -312,8 +312,13 @@ void DesktopThemeScope::_reapply()
     if (m_applying)
         return;
     m_applying = true;
+    const QStyle *previous = m_record.style;
     m_record = DesktopTheme::of(this);
-    setStyle(m_record.style);
+    // The style is the same shared one every time, and Qt keeps it across moves (wrapped in a style
+    // sheet proxy below a sheet). Setting it again would drop that proxy and restyle the whole subtree
+    // twice when the scope moves below a style sheet.
+    if (m_record.style != previous)
+        setStyle(m_record.style);
     setPalette(m_record.palette);
     setFont(m_record.font);
     setAutoFillBackground(m_fillsPage);
