@@ -7,6 +7,8 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <QGuiApplication>
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
@@ -15,11 +17,13 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyleFactory>
 #include <QStyleOption>
 
 #include <cmath>
+#include <list>
 
 namespace {
 
@@ -52,6 +56,62 @@ bool fitsUnelided(const QString &text, qreal width, qreal room)
     return !text.contains(QChar(0x9c)) && std::llround(width * 64) <= std::floor(room * 64);
 }
 
+// A button label's font with its metrics and the widths of the labels measured in it. Buttons are
+// measured and painted often with a handful of text styles and labels, and building the font and
+// shaping the label each time showed in profiles.
+struct ButtonFont {
+    DesktopTextStyle style;
+    qreal dpi = 0;
+    QFont font;
+    QFontMetricsF metrics;
+    QHash<QString, qreal> widths;
+
+    ButtonFont(const DesktopTextStyle &textStyle, qreal screenDpi)
+        : style(textStyle)
+        , dpi(screenDpi)
+        , font(textStyle.font())
+        , metrics(font)
+    {
+    }
+
+    qreal advance(const QString &text)
+    {
+        if (const auto found = widths.constFind(text); found != widths.constEnd())
+            return *found;
+        if (widths.size() >= 512)
+            widths.clear();
+        const qreal width = metrics.horizontalAdvance(text);
+        widths.insert(text, width);
+        return width;
+    }
+};
+
+// The text style's size in points follows the primary screen's DPI, so that is part of the key; fonts
+// added or removed (the program's own are registered at start-up) start the cache over.
+ButtonFont &buttonFontFor(const DesktopTextStyle &style)
+{
+    static std::list<ButtonFont> fonts;
+    static bool watching = false;
+    if (!watching && qApp) {
+        watching = true;
+        QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { fonts.clear(); });
+    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal dpi = screen ? screen->logicalDotsPerInchY() : 0;
+    for (auto it = fonts.begin(); it != fonts.end(); ++it) {
+        if (it->dpi == dpi && it->style.family == style.family && it->style.fallbacks == style.fallbacks
+            && it->style.weight == style.weight && it->style.size == style.size) {
+            if (it != fonts.begin())
+                fonts.splice(fonts.begin(), fonts, it);
+            return fonts.front();
+        }
+    }
+    if (fonts.size() >= 16)
+        fonts.pop_back();
+    fonts.emplace_front(style, dpi);
+    return fonts.front();
+}
+
 // A button's fill and border: the part of a button that only changes with its size and colours.
 struct ButtonShape {
     QSize size;
@@ -82,10 +142,10 @@ void paintButtonShape(QPainter *painter, const QRectF &box, const ButtonShape &s
 }
 
 // Antialiased rounded shapes are slow to fill, and a page has many buttons of a few sizes and colours:
-// each shape is drawn once into a transparent pixmap and copied from then on. Copying a single layer
-// over the page blends exactly like filling it there, so the cache is used only for one layer (a fill
-// or a border, not both), at whole-pixel offsets, unscaled and fully opaque; anything else is drawn
-// directly.
+// each fill is drawn once into a transparent pixmap and copied from then on. Copying a filled shape
+// over the page blends exactly like filling it there, so the cache holds fills without a border, at
+// whole-pixel offsets, unscaled and fully opaque. Borders are drawn directly: a thin pen is stroked
+// against the device's bounds, and at a pixmap's edge its corners come out a shade different.
 void drawButtonShape(QPainter *painter, const QPoint &topLeft, const ButtonShape &shape)
 {
     const bool filled = shape.background.alpha() > 0;
@@ -93,7 +153,7 @@ void drawButtonShape(QPainter *painter, const QPoint &topLeft, const ButtonShape
     const QTransform &transform = painter->deviceTransform();
     const bool wholePixels = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
         && transform.dy() == std::floor(transform.dy());
-    const bool cacheable = filled != bordered && wholePixels && painter->opacity() == 1.0
+    const bool cacheable = filled && !bordered && wholePixels && painter->opacity() == 1.0
         && painter->compositionMode() == QPainter::CompositionMode_SourceOver && !shape.size.isEmpty();
     if (!cacheable) {
         paintButtonShape(painter, QRectF(QPointF(topLeft), QSizeF(shape.size)), shape);
@@ -175,11 +235,11 @@ QSize DesktopStyle::sizeFromContents(
     if (type == CT_PushButton) {
         if (const auto *button = qobject_cast<const QAbstractButton *>(widget)) {
             const DesktopButtonStyle style = DesktopButtonStyle::of(button);
-            const QFontMetricsF metrics(style.textStyle->font());
-            qreal width = metrics.horizontalAdvance(button->text());
+            ButtonFont &buttonFont = buttonFontFor(*style.textStyle);
+            qreal width = buttonFont.advance(button->text());
             if (!button->icon().isNull())
                 width += button->iconSize().width() + (button->text().isEmpty() ? 0 : 8);
-            const int height = qMax(style.minHeight, int(std::ceil(metrics.height())) + 12);
+            const int height = qMax(style.minHeight, int(std::ceil(buttonFont.metrics.height())) + 12);
             return QSize(int(std::ceil(width)) + 2 * style.sideInset, height);
         }
     }
@@ -269,8 +329,9 @@ void DesktopStyle::drawControl(
             painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), style.radius - 1, style.radius - 1);
         }
 
-        const QFont font = style.textStyle->font();
-        const QFontMetricsF metrics(font);
+        ButtonFont &buttonFont = buttonFontFor(*style.textStyle);
+        const QFont &font = buttonFont.font;
+        const QFontMetricsF &metrics = buttonFont.metrics;
         const QString text = buttonOption->text;
         const bool hasIcon = !buttonOption->icon.isNull();
         const QSizeF iconSize = hasIcon ? QSizeF(buttonOption->iconSize) : QSizeF();
@@ -279,7 +340,7 @@ void DesktopStyle::drawControl(
         const qreal textRoom = qMax<qreal>(0, available - iconSize.width() - gap);
         // Text is shaped once for its width; only a label that does not fit is shaped again to elide it.
         QString shown = text;
-        qreal textWidth = metrics.horizontalAdvance(text);
+        qreal textWidth = buttonFont.advance(text);
         if (!fitsUnelided(text, textWidth, textRoom)) {
             shown = metrics.elidedText(text, Qt::ElideRight, textRoom);
             textWidth = metrics.horizontalAdvance(shown);

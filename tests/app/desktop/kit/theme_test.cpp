@@ -9,8 +9,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QToolTip>
 #include <QVBoxLayout>
@@ -266,6 +269,108 @@ private slots:
         const qreal text = QFontMetricsF(DesktopTheme::buttonText().font()).horizontalAdvance(button->text());
         QCOMPARE(button->sizeHint().height(), 48);
         QVERIFY(qAbs(button->sizeHint().width() - (text + 44)) <= 1);
+    }
+
+    void buttonsMeasureInTheirOwnTextStyle()
+    {
+        // Labels are measured once per text style: the same label in two styles keeps two widths.
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        const QString label = QStringLiteral("Continue learning");
+        auto *regular = DesktopButtons::make(label, DesktopButtons::accent());
+        auto *small = DesktopButtons::make(label, DesktopButtons::small());
+        layout->addWidget(regular);
+        layout->addWidget(small);
+        DesktopThemeScope scope(content);
+        scope.show();
+        const qreal regularText = QFontMetricsF(DesktopTheme::buttonText().font()).horizontalAdvance(label);
+        const qreal smallText
+            = QFontMetricsF(DesktopButtons::small().textStyle->font()).horizontalAdvance(label);
+        QVERIFY(regularText > smallText);
+        QVERIFY(qAbs(regular->sizeHint().width() - (regularText + 32)) <= 1);
+        QVERIFY(qAbs(small->sizeHint().width() - (smallText + 28)) <= 1);
+    }
+
+    void buttonFillsPaintAsIfDrawnInPlace_data()
+    {
+        QTest::addColumn<DesktopButtonStyle>("style");
+        QTest::addColumn<QColor>("fill");
+        DesktopButtonStyle translucent = DesktopButtons::glass();
+        translucent.borderWidth = 0;
+        QTest::newRow("elevated") << DesktopButtonStyle::themed(DesktopButtonKind::elevated)
+                                  << QColor::fromRgba(DesktopColors::brand);
+        QTest::newRow("accent") << DesktopButtons::accent() << QColor::fromRgba(DesktopColors::accentYellow);
+        QTest::newRow("translucent") << translucent << DesktopColors::withOpacity(DesktopColors::white, 0.12);
+    }
+
+    void buttonFillsPaintAsIfDrawnInPlace()
+    {
+        // Fills are copied from a cache: over a busy background and at an odd offset, the first paint
+        // (which fills the cache) and the next (which reuses it) match a fill drawn right there.
+        QFETCH(DesktopButtonStyle, style);
+        QFETCH(QColor, fill);
+        QPushButton button;
+        button.setStyle(DesktopTheme::style());
+        style.applyTo(&button);
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.rect = QRect(0, 0, 97, 43);
+        option.state = QStyle::State_Enabled;
+        const qreal radius = style.resolved().radius;
+
+        QImage page(140, 80, QImage::Format_ARGB32_Premultiplied);
+        QPainter background(&page);
+        QLinearGradient gradient(0, 0, 140, 80);
+        gradient.setColorAt(0, QColor(0x12, 0x34, 0x56));
+        gradient.setColorAt(1, QColor(0xF0, 0xE0, 0x10, 0x80));
+        background.fillRect(page.rect(), gradient);
+        background.end();
+
+        QImage expected = page;
+        QPainter direct(&expected);
+        direct.setRenderHint(QPainter::Antialiasing);
+        direct.translate(13, 7);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(option.rect), radius, radius);
+        direct.fillPath(path, fill);
+        direct.end();
+
+        for (int pass = 0; pass < 2; ++pass) {
+            QImage actual = page;
+            QPainter painter(&actual);
+            painter.translate(13, 7);
+            DesktopTheme::style()->drawControl(QStyle::CE_PushButton, &option, &painter, &button);
+            painter.end();
+            QCOMPARE(actual, expected);
+        }
+    }
+
+    void buttonsKeepTheDesktopLookWhenTheScopeMovesBelowASheet()
+    {
+        // Built and shown on its own first, then moved below the root view's phone style sheet.
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        auto *button = new QPushButton(QStringLiteral("Open"));
+        layout->addWidget(button);
+        auto *scope = new DesktopThemeScope(content);
+        scope->show();
+        QTest::qWait(10);
+
+        QWidget root;
+        const LmsThemeData light = LmsTheme::light();
+        root.setStyleSheet(light.styleSheet());
+        auto *rootLayout = new QVBoxLayout(&root);
+        rootLayout->addWidget(scope);
+        root.resize(400, 160);
+        root.show();
+        QTest::qWait(20);
+        const QImage image = root.grab().toImage();
+        const QPoint fill = button->mapTo(&root, QPoint(6, button->height() / 2));
+        // Brand fill (a hover layer may tint it if an earlier test left the pointer there), not the
+        // light button the phone sheet's base style would draw.
+        QVERIFY2(near(image.pixelColor(fill), QColor::fromRgba(DesktopColors::brand), 24),
+            qPrintable(image.pixelColor(fill).name()));
+        QCOMPARE(button->sizeHint().height(), DesktopTheme::buttonMinHeight);
     }
 };
 
