@@ -95,6 +95,8 @@ ButtonFont &buttonFontFor(const DesktopTextStyle &style)
     if (!watching && qApp) {
         watching = true;
         QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [] { fonts.clear(); });
+        // Fonts go before the application tears its font engines down.
+        qAddPostRoutine([] { fonts.clear(); });
     }
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal dpi = screen ? screen->logicalDotsPerInchY() : 0;
@@ -160,6 +162,12 @@ void drawButtonShape(QPainter *painter, const QPoint &topLeft, const ButtonShape
         return;
     }
     static QHash<ButtonShape, QPixmap> cache;
+    static const bool cleanedUp = [] {
+        // Pixmaps go while the application that made them still exists.
+        qAddPostRoutine([] { cache.clear(); });
+        return true;
+    }();
+    Q_UNUSED(cleanedUp);
     auto found = cache.constFind(shape);
     if (found == cache.constEnd()) {
         // Sizes come and go as windows resize; a full cache starts over.
