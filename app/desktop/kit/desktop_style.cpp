@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLineEdit>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -146,8 +147,9 @@ void paintButtonShape(QPainter *painter, const QRectF &box, const ButtonShape &s
 // Antialiased rounded shapes are slow to fill, and a page has many buttons of a few sizes and colours:
 // each fill is drawn once into a transparent pixmap and copied from then on. Copying a filled shape
 // over the page blends exactly like filling it there, so the cache holds fills without a border, at
-// whole-pixel offsets, unscaled and fully opaque. Borders are drawn directly: a thin pen is stroked
-// against the device's bounds, and at a pixmap's edge its corners come out a shade different.
+// whole-pixel offsets, unscaled and fully opaque, on raster devices (a PDF keeps its vector shapes).
+// Borders are drawn directly: a thin pen is stroked against the device's bounds, and at a pixmap's
+// edge its corners come out a shade different.
 void drawButtonShape(QPainter *painter, const QPoint &topLeft, const ButtonShape &shape)
 {
     const bool filled = shape.background.alpha() > 0;
@@ -155,7 +157,8 @@ void drawButtonShape(QPainter *painter, const QPoint &topLeft, const ButtonShape
     const QTransform &transform = painter->deviceTransform();
     const bool wholePixels = transform.type() <= QTransform::TxTranslate && transform.dx() == std::floor(transform.dx())
         && transform.dy() == std::floor(transform.dy());
-    const bool cacheable = filled && !bordered && wholePixels && painter->opacity() == 1.0
+    const bool raster = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+    const bool cacheable = filled && !bordered && raster && wholePixels && painter->opacity() == 1.0
         && painter->compositionMode() == QPainter::CompositionMode_SourceOver && !shape.size.isEmpty();
     if (!cacheable) {
         paintButtonShape(painter, QRectF(QPointF(topLeft), QSizeF(shape.size)), shape);
