@@ -63,8 +63,6 @@ QUrl QtMediaPlayback::source() const
 
 void QtMediaPlayback::setSource(const QUrl &source)
 {
-    if (source.isEmpty())
-        m_frame = QVideoFrame();
     m_player->setSource(source);
 }
 
