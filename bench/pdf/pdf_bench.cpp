@@ -11,6 +11,7 @@
 
 #include "app/desktop/desktop_pdf_viewer.h"
 #include "platform/media/media_module.h"
+#include "platform/media/pdf_pages.h"
 
 #include <QApplication>
 #include <QDir>

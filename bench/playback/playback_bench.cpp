@@ -15,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
 
