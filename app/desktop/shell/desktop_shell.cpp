@@ -38,6 +38,7 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -250,6 +251,8 @@ DesktopShell::DesktopShell(QWidget *parent)
     m_stack->addWidget(m_loadingView);
 
     m_scope = desktopPageScope(this, content);
+    // The sidebar shows the logo: decoded while the start-up loads run.
+    ShellLogoTile::prepare();
 
     // Rebuild the parts that show controller data when it changes.
     if (m_user) {
@@ -312,6 +315,17 @@ QCoro::Task<> DesktopShell::_primeDesktopData()
     }
     if (!self)
         co_return;
+    // After a sign-in the navigator fades the shell in, and under the fade every paint renders the whole
+    // shell into an off-screen picture: the ready view waits until the shell is fully shown.
+    if (QGraphicsEffect *fade = graphicsEffect()) {
+        connect(fade, &QObject::destroyed, this, [this] { _finishLoading(); }, Qt::QueuedConnection);
+        co_return;
+    }
+    _finishLoading();
+}
+
+void DesktopShell::_finishLoading()
+{
     m_loading = false;
     _buildReady();
 }
