@@ -45,6 +45,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -356,7 +357,16 @@ void DesktopShell::_buildReady()
     m_stack->addWidget(m_ready);
     m_stack->setCurrentWidget(m_ready);
     _refreshTopBar();
-    _rebuildPageIfNeeded();
+    // The page follows in a later pass of the event loop (a timer, not a posted call, so the bars'
+    // layout and paint come in between): no one turn builds, lays out and paints the whole window. A
+    // page asked for in between (a click on a tile) is built at once, and this finds it there.
+    auto *later = new QTimer(this);
+    later->setSingleShot(true);
+    connect(later, &QTimer::timeout, this, [this, later] {
+        later->deleteLater();
+        _rebuildPageIfNeeded();
+    });
+    later->start(0);
 }
 
 void DesktopShell::resizeEvent(QResizeEvent *event)

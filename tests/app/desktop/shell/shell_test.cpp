@@ -90,7 +90,7 @@ private slots:
         }
         QTRY_VERIFY(!shell->isLoading());
         QVERIFY(shell->findChild<QWidget *>(QStringLiteral("desktopSidebar")));
-        QVERIFY(qobject_cast<DesktopDashboardPage *>(shell->currentPage()));
+        QTRY_VERIFY(qobject_cast<DesktopDashboardPage *>(shell->currentPage()));
 
         auto *logo = shell->findChild<ShellLogoTile *>();
         QVERIFY(logo);
