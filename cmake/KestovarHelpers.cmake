@@ -43,3 +43,13 @@ function(kestovar_precompile_headers target)
     target_precompile_headers(${target} PRIVATE ${KESTOVAR_PRECOMPILED_HEADERS})
   endif()
 endfunction()
+
+# kestovar_library_objects(<target>): how the app and platform objects are compiled. The same objects
+# go into the program's module, which keeps them to itself (app/CMakeLists.txt), and into the tests'
+# shared library, which exports them (tests/CMakeLists.txt): position-independent code with default
+# visibility, and -fno-semantic-interposition so calls within a file stay direct and inlinable as
+# they were with hidden symbols.
+function(kestovar_library_objects target)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_options(${target} PRIVATE -fno-semantic-interposition)
+endfunction()

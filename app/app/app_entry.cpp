@@ -1,6 +1,7 @@
 #include "app_entry.h"
 
 #include "app/context/app_engine.h"
+#include "app/theme/app_fonts.h"
 #include "app_startup.h"
 #include "splash.h"
 
@@ -9,8 +10,9 @@
 void runApp(engine::Engine *engine)
 {
     setAppEngine(engine);
-    // The splash's logo decodes on a worker thread while start-up runs.
+    // The splash's logo decodes and the fonts load on worker threads while start-up runs.
     Splash::preloadLogo();
+    AppFonts::preload();
     // The splash's dark background from the first frame on, before the root app is built.
     if (QWidget *root = engine->rootView()) {
         root->setAutoFillBackground(true);

@@ -166,7 +166,8 @@ void AppStartup::runRootApp()
         qDebug().noquote() << "[Startup] no root view; the app cannot show";
         return;
     }
-    // The fonts load here, after the first frame, so the window appears without waiting for them.
+    // The fonts have loaded on a worker since the entry (else they load now): in the font database
+    // before the first screen lays out its text.
     AppFonts::load();
     delete g_app.data();
     g_app = new MyApp(root, root);

@@ -10,6 +10,8 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/text_lines.h"
 #include "platform/launcher/external_opener.h"
+#include "platform/media/media_module.h"
+#include "platform/media/pdf_pages.h"
 #include "platform/state/scaffold_messenger.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
@@ -22,9 +24,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfDocument>
-#include <QPdfPageNavigator>
-#include <QPdfView>
+#include <QAbstractScrollArea>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -115,21 +115,22 @@ private:
 };
 
 // The text of a document's load failure.
-QString describe(QPdfDocument::Error error)
+QString describe(PdfPages::Error error)
 {
     switch (error) {
-    case QPdfDocument::Error::None:
+    case PdfPages::Error::None:
         return {};
-    case QPdfDocument::Error::FileNotFound:
+    case PdfPages::Error::FileNotFound:
         return QStringLiteral("The PDF file was not found.");
-    case QPdfDocument::Error::InvalidFileFormat:
+    case PdfPages::Error::InvalidFileFormat:
         return QStringLiteral("The file is not a valid PDF.");
-    case QPdfDocument::Error::IncorrectPassword:
-    case QPdfDocument::Error::UnsupportedSecurityScheme:
+    case PdfPages::Error::IncorrectPassword:
+    case PdfPages::Error::UnsupportedSecurityScheme:
         return QStringLiteral("This PDF is protected and cannot be opened here.");
-    default:
-        return QStringLiteral("The PDF could not be opened.");
+    case PdfPages::Error::Other:
+        break;
     }
+    return QStringLiteral("The PDF could not be opened.");
 }
 
 // The text in at most maxLines lines of width, broken anywhere (paths have no blanks), the last one
@@ -219,7 +220,8 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
     column->addWidget(m_body, 1);
     desktopPageScope(this, content);
 
-    _viewer();
+    if (!_viewer())
+        return;
     _rebuild();
     // A local document opens at once (only its index is read now; pages render off the GUI thread);
     // a remote one is fetched first.
@@ -232,9 +234,8 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
 DesktopPdfViewerScreen::~DesktopPdfViewerScreen()
 {
     // The viewer's render threads read the document (and the copy it was loaded from) until the
-    // viewer is gone: take them down in that order.
-    delete m_view;
-    delete m_document;
+    // viewer is gone: the pages take down their view, then the document, before the copy goes.
+    delete m_pages;
 }
 
 bool DesktopPdfViewerScreen::_isLocal() const
@@ -312,26 +313,29 @@ void DesktopPdfViewerScreen::_goBack()
 
 QWidget *DesktopPdfViewerScreen::_viewer()
 {
-    if (m_view)
+    if (m_view || m_pages)
         return m_view;
-    m_document = new QPdfDocument(this);
-    m_view = new QPdfView;
+    QString error;
+    m_pages = MediaModule::createPdfPages(m_body, &error);
+    if (!m_pages) {
+        qWarning().noquote() << "[DesktopPdfViewer] viewer unavailable:" << error;
+        _onFailed(QStringLiteral("The PDF viewer of this app could not be started. Reinstall the app to repair it."));
+        return nullptr;
+    }
+    m_view = m_pages->view();
     m_view->setObjectName(QStringLiteral("pdfView"));
     m_view->setAccessibleName(title);
     m_view->setFrameShape(QFrame::NoFrame);
-    m_view->setDocumentMargins(QMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin));
-    m_view->setPageSpacing(kPageSpacing);
-    m_view->setPageMode(_isLocal() ? QPdfView::PageMode::SinglePage : QPdfView::PageMode::MultiPage);
-    m_view->setZoomMode(QPdfView::ZoomMode::Custom);
+    m_pages->setDocumentMargins(QMargins(kPageMargin, kPageMargin, kPageMargin, kPageMargin));
+    m_pages->setPageSpacing(kPageSpacing);
+    m_pages->setPageMode(_isLocal() ? PdfPages::PageMode::SinglePage : PdfPages::PageMode::MultiPage);
     QPalette palette = m_view->palette();
     palette.setColor(QPalette::Dark, QColor::fromRgba(0xFFE4E7EF));
     palette.setColor(QPalette::Window, QColor::fromRgba(0xFFE4E7EF));
     m_view->setPalette(palette);
-    m_view->setDocument(m_document);
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
-    connect(m_view->pageNavigator(), &QPdfPageNavigator::currentPageChanged, this,
-        [this](int page) { _onPageChanged(page + 1); });
+    connect(m_pages, &PdfPages::currentPageChanged, this, [this](int page) { _onPageChanged(page + 1); });
     m_body->addWidget(m_view);
     return m_view;
 }
@@ -366,31 +370,23 @@ QCoro::Task<> DesktopPdfViewerScreen::_fetchRemote()
 
 void DesktopPdfViewerScreen::_openDocument()
 {
-    if (_isLocal()) {
-        const QPdfDocument::Error error = m_document->load(*localPath);
-        if (error != QPdfDocument::Error::None) {
-            _onFailed(describe(error));
-            return;
-        }
-    } else {
-        m_document->load(m_remoteCopy.get());
-    }
-    if (m_document->status() == QPdfDocument::Status::Ready)
-        _onLoaded(m_document);
+    const PdfPages::Error error = _isLocal() ? m_pages->load(*localPath) : m_pages->load(m_remoteCopy.get());
+    if (error == PdfPages::Error::None)
+        _onLoaded();
     else
-        _onFailed(describe(m_document->error()));
+        _onFailed(describe(error));
 }
 
-void DesktopPdfViewerScreen::_onLoaded(QPdfDocument *document)
+void DesktopPdfViewerScreen::_onLoaded()
 {
     m_loading = false;
-    m_pageCount = document->pageCount();
+    m_pageCount = m_pages->pageCount();
     m_failed = false;
     // Read once before any page renders: a render holds the PDF library's lock, and asking it for a
     // size while one runs would wait for it on the GUI thread.
     m_pageSizes.clear();
     for (int page = 0; page < m_pageCount; ++page)
-        m_pageSizes << document->pagePointSize(page);
+        m_pageSizes << m_pages->pagePointSize(page);
     qDebug().noquote() << "[DesktopPdfViewer] opened" << m_pageCount << "pages";
     _applyZoom();
     _rebuild();
@@ -399,7 +395,7 @@ void DesktopPdfViewerScreen::_onLoaded(QPdfDocument *document)
 void DesktopPdfViewerScreen::_onPageChanged(int page)
 {
     m_currentPage = page;
-    if (m_view && m_view->pageMode() == QPdfView::PageMode::SinglePage)
+    if (m_view && m_pages->pageMode() == PdfPages::PageMode::SinglePage)
         _applyZoom();
     _rebuild();
 }
@@ -430,24 +426,24 @@ void DesktopPdfViewerScreen::_applyZoom()
 {
     if (!m_view || m_pageSizes.isEmpty())
         return;
-    const int page = m_view->pageMode() == QPdfView::PageMode::SinglePage ? m_currentPage - 1 : 0;
+    const int page = m_pages->pageMode() == PdfPages::PageMode::SinglePage ? m_currentPage - 1 : 0;
     const QSizeF points = m_pageSizes.value(std::clamp(page, 0, int(m_pageSizes.size()) - 1));
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal perPoint = (screen ? screen->logicalDotsPerInch() : 96.0) / 72.0;
     const qreal pageWidth = points.width() * perPoint;
     const int available = m_view->width() - 2 * kPageMargin - m_view->verticalScrollBar()->sizeHint().width();
     const qreal fit = pageWidth > 0 && available > 0 ? std::min(1.0, available / pageWidth) : 1.0;
-    m_view->setZoomFactor(fit * m_controllerZoom);
+    m_pages->setZoomFactor(fit * m_controllerZoom);
 }
 
 bool DesktopPdfViewerScreen::_turnPage(int delta)
 {
-    if (!m_view || m_view->pageMode() != QPdfView::PageMode::SinglePage || m_pageCount < 1)
+    if (!m_view || m_pages->pageMode() != PdfPages::PageMode::SinglePage || m_pageCount < 1)
         return false;
-    const int target = m_view->pageNavigator()->currentPage() + delta;
+    const int target = m_pages->currentPage() + delta;
     if (target < 0 || target >= m_pageCount)
         return false;
-    m_view->pageNavigator()->jump(target, QPointF(), m_view->pageNavigator()->currentZoom());
+    m_pages->jumpToPage(target);
     m_view->verticalScrollBar()->setValue(0);
     return true;
 }
@@ -457,7 +453,7 @@ bool DesktopPdfViewerScreen::eventFilter(QObject *watched, QEvent *event)
     if (m_view && watched == m_view && event->type() == QEvent::Resize)
         _applyZoom();
     // One page at a time: scrolling on past the end of a page turns it.
-    if (m_view && m_view->pageMode() == QPdfView::PageMode::SinglePage) {
+    if (m_view && m_pages->pageMode() == PdfPages::PageMode::SinglePage) {
         const QScrollBar *bar = m_view->verticalScrollBar();
         if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
             const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();

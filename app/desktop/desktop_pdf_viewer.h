@@ -14,8 +14,8 @@
 #include <optional>
 
 class DesktopLabel;
-class QPdfDocument;
-class QPdfView;
+class PdfPages;
+class QAbstractScrollArea;
 class QStackedWidget;
 class QTemporaryFile;
 
@@ -67,8 +67,8 @@ public:
     qreal zoom() const { return m_zoom; }
     QString badgeText() const;
     bool isLoading() const { return m_loading; }
-    // The viewer, once built.
-    QPdfView *viewer() const { return m_view; }
+    // The document and its view, once built.
+    PdfPages *pages() const { return m_pages; }
 
 signals:
     // The page count, current page, zoom or failure changed.
@@ -78,7 +78,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void _onLoaded(QPdfDocument *document);
+    void _onLoaded();
     void _onPageChanged(int page);
     void _onFailed(const QString &description);
     void _rebuild();
@@ -96,8 +96,8 @@ private:
     qreal m_controllerZoom = 1.0; // the zoom level the viewer was last given
     bool m_loading = true;
 
-    QPdfDocument *m_document = nullptr;
-    QPdfView *m_view = nullptr;
+    PdfPages *m_pages = nullptr;
+    QAbstractScrollArea *m_view = nullptr; // the pages' view
     QList<QSizeF> m_pageSizes; // in points
     std::shared_ptr<QTemporaryFile> m_remoteCopy;
     QStackedWidget *m_body = nullptr;

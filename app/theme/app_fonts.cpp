@@ -7,6 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFuture>
+#include <QtConcurrent>
+
+#include <mutex>
 
 namespace {
 
@@ -38,19 +42,42 @@ QString assetPath(const QString &name)
     return QDir(dataFolder()).filePath(name);
 }
 
-int AppFonts::load()
+namespace {
+
+int registerFontFiles(const QString &folder)
 {
-    static int loaded = -1;
-    if (loaded >= 0)
-        return loaded;
-    loaded = 0;
-    const QDir fonts(assetPath(QStringLiteral("assets/fonts")));
+    const QDir fonts(folder);
+    int loaded = 0;
     for (const QString &file : fonts.entryList({ QStringLiteral("*.ttf") }, QDir::Files)) {
         if (QFontDatabase::addApplicationFont(fonts.filePath(file)) >= 0)
             ++loaded;
     }
     qDebug().noquote() << "[AppFonts] loaded" << loaded << "font files";
     return loaded;
+}
+
+QFuture<int> &fontsLoading()
+{
+    static QFuture<int> loading;
+    return loading;
+}
+
+} // namespace
+
+void AppFonts::preload()
+{
+    // The font database may be filled from any thread; reading the files takes a while on a slow disk.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        fontsLoading() = QtConcurrent::run(registerFontFiles, assetPath(QStringLiteral("assets/fonts")));
+    });
+}
+
+int AppFonts::load()
+{
+    preload();
+    // Waiting runs the task on this thread when no worker has started it yet.
+    return fontsLoading().result();
 }
 
 int AppFonts::weightOf(const QString &family)

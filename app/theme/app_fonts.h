@@ -10,7 +10,9 @@
 class AppFonts
 {
 public:
-    // Loads the TTF files of the assets' fonts folder once; answers how many were loaded.
+    // Starts loading the TTF files of the assets' fonts folder on a worker, once.
+    static void preload();
+    // Loads them once (or waits for the preload); answers how many were loaded.
     static int load();
     // "poppins_regular" -> 400, "_medium" -> 500, "_semibold" -> 600, "_bold" -> 700.
     static int weightOf(const QString &family);

@@ -10,6 +10,8 @@
 // every 16 ms, or every BENCH_PDF_PAGE_MS).
 
 #include "app/desktop/desktop_pdf_viewer.h"
+#include "platform/media/media_module.h"
+#include "platform/media/pdf_pages.h"
 
 #include <QApplication>
 #include <QDir>
@@ -206,7 +208,9 @@ int runOnce(const QString &mode, const QString &file)
             std::nullopt, QStringLiteral("General"), local);
         layout->addWidget(screen);
         window.show();
-        probe.view = [screen] { return screen ? screen->viewer() : nullptr; };
+        probe.view = [screen] {
+            return screen && screen->pages() ? qobject_cast<QPdfView *>(screen->pages()->view()) : nullptr;
+        };
     }
     QElapsedTimer limit;
     limit.start();
@@ -250,6 +254,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false");
     QApplication application(argc, argv);
+    MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
     const QStringList arguments = application.arguments();
     if (arguments.size() == 3)
         return runOnce(arguments[1], arguments[2]);

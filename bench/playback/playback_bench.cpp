@@ -5,6 +5,7 @@
 #include "app/desktop/desktop_video_player.h"
 #include "app/desktop/media/desktop_native_media_player.h"
 #include "app/desktop/media/desktop_video_watermark.h"
+#include "platform/media/media_module.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVideoFrame>
 #include <QVideoSink>
 #include <QVideoWidget>
 
@@ -134,6 +136,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.multimedia.*=false;qt.qpa.*=false");
     QApplication app(argc, argv);
+    MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
 

@@ -1,6 +1,7 @@
 // Stalls of the window's thread in the desktop layout, measured with a 1 ms timer (StallMonitor):
-//  (a) the shell and dashboard built as the sign-in's start-up replies arrive (recording fake backend
-//      with a believable home feed), under the phone style sheet the program puts on its root view;
+//  (a) from the sign-in screen, the shell and dashboard built as the sign-in's start-up replies arrive
+//      (recording fake backend with a believable home feed), under the phone style sheet the program
+//      puts on its root view;
 //  (b) My Courses with 2,000 purchases: shown at once, and arriving 50 at a time;
 //  (c) styling 1,000 widgets in a desktop theme scope beside the same widgets without it, with the
 //      program's fonts loaded as at start-up.
@@ -10,6 +11,7 @@
 
 #include "app/app/app_hooks.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
 #include "app/desktop/shell/desktop_shell.h"
@@ -51,9 +53,21 @@ void benchDashboard()
     ShellFixture f;
     dressLikeTheProgram(f.root.get());
     f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
+    DashboardData::servePictures(f.backend);
+    // The student signs in from the sign-in screen: the window is on screen and has painted once.
+    f.show(new DesktopLoginScreen, QStringLiteral("/DesktopLoginScreen"));
+    QTest::qWait(300);
+
     StallMonitor monitor;
     monitor.start();
-    f.openShell();
+    // As a finished sign-in does: the shell replaces every screen, loads, then the replies fill it.
+    auto *shell = new DesktopShell;
+    f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"));
+    QElapsedTimer timer;
+    timer.start();
+    while (shell->isLoading() && timer.elapsed() < 5000)
+        QTest::qWait(10);
+    QTest::qWait(10);
     DashboardData::fillBelievable(f.backend);
     QTest::qWait(1500);
     monitor.stop();
@@ -91,11 +105,12 @@ void benchList()
 
     constexpr int total = 2000;
     constexpr int pageSize = 50;
+    const QList<PurchasesModel> all = purchases(0, total);
     StallMonitor monitor;
     monitor.start();
     QElapsedTimer timer;
     timer.start();
-    controller->purchaseList = purchases(0, total);
+    controller->purchaseList = all;
     emit controller->changed();
     f.root->repaint();
     const double shownMs = msSince(timer);
@@ -113,8 +128,10 @@ void benchList()
     double worstFurtherMs = 0;
     monitor.start();
     for (int from = 0; from < total; from += pageSize) {
+        // The page's purchases are made up before the clock starts: the reply's data, not the page's work.
+        const QList<PurchasesModel> arriving = purchases(from, pageSize);
         timer.restart();
-        controller->purchaseList.append(purchases(from, pageSize));
+        controller->purchaseList.append(arriving);
         emit controller->changed();
         f.root->repaint();
         const double ms = msSince(timer);

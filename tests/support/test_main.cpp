@@ -5,6 +5,7 @@
 
 #include "app/app/app_hooks.h"
 #include "app/context/app_layout.h"
+#include "platform/media/media_module.h"
 
 #include <QApplication>
 #include <QTest>
@@ -78,6 +79,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("kestovar_tests"));
     // The upward hooks as the program installs them at start-up.
     installAppHooks();
+    // Players and PDFs open through the build's media module.
+    MediaModule::setModulePath(QStringLiteral(KESTOVAR_TEST_MEDIA_MODULE));
     // Tests see the desktop layout whatever the build chose; phone tests choose the phone layout.
     setDesktopLayoutForTest(true);
     return TestRegistry::runAll(argc, argv);

@@ -14,17 +14,17 @@
 #include "app/services/video_progress_service.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
+#include "platform/media/media_module.h"
+#include "platform/media/media_playback.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 
 #include <QActionGroup>
-#include <QAudioOutput>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMediaPlayer>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
@@ -32,7 +32,6 @@
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QVideoSink>
 
 #include <cmath>
 #include <mutex>
@@ -177,15 +176,23 @@ QToolButton *transportButton(PlayerGlyph glyph, const QString &name, QWidget *pa
 
 DesktopVideoSurface::DesktopVideoSurface(QWidget *parent)
     : QWidget(parent)
-    , m_sink(new QVideoSink(this))
 {
     setObjectName(QStringLiteral("videoSurface"));
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(160, 90);
-    connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-        if (!frame.isValid())
-            return;
-        m_frame = frame;
+}
+
+void DesktopVideoSurface::setPlayback(MediaPlayback *player)
+{
+    if (m_player)
+        disconnect(m_player, nullptr, this, nullptr);
+    m_player = player;
+    reset();
+    if (!player)
+        return;
+    // A frame is converted only when it is painted; frames that arrive between paints are skipped.
+    connect(player, &MediaPlayback::frameChanged, this, [this] {
+        m_hasFrame = true;
         m_imageStale = true;
         update();
         if (!m_announced) {
@@ -197,7 +204,7 @@ DesktopVideoSurface::DesktopVideoSurface(QWidget *parent)
 
 void DesktopVideoSurface::reset()
 {
-    m_frame = QVideoFrame();
+    m_hasFrame = false;
     m_image = QImage();
     m_announced = false;
     m_paintAnnounced = false;
@@ -208,10 +215,10 @@ void DesktopVideoSurface::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    if (!m_frame.isValid())
+    if (!m_hasFrame || !m_player)
         return;
     if (m_imageStale) {
-        m_image = m_frame.toImage();
+        m_image = m_player->currentFrame();
         m_imageStale = false;
     }
     if (m_image.isNull())
@@ -247,42 +254,37 @@ DesktopNativeMediaPlayerScreen::DesktopNativeMediaPlayerScreen(videocoursesmodel
     chooseMediaBackend();
 
     // 1. The engine, its output and the five reports.
-    m_player = new QMediaPlayer(this);
-    m_audio = new QAudioOutput(this);
-    m_player->setAudioOutput(m_audio);
+    m_player = MediaModule::createPlayback(this);
     _buildUi();
-    m_player->setVideoSink(m_surface->videoSink());
-    connect(m_player, &QMediaPlayer::positionChanged, this, &DesktopNativeMediaPlayerScreen::_onPosition);
-    connect(m_player, &QMediaPlayer::durationChanged, this, &DesktopNativeMediaPlayerScreen::_onDuration);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+    m_surface->setPlayback(m_player);
+    connect(m_player, &MediaPlayback::positionChanged, this, &DesktopNativeMediaPlayerScreen::_onPosition);
+    connect(m_player, &MediaPlayback::durationChanged, this, &DesktopNativeMediaPlayerScreen::_onDuration);
+    connect(m_player, &MediaPlayback::mediaStatusChanged, this, [this](MediaPlayback::Status status) {
         switch (status) {
-        case QMediaPlayer::LoadedMedia:
-        case QMediaPlayer::BufferedMedia:
+        case MediaPlayback::Status::Loaded:
+        case MediaPlayback::Status::Buffered:
             if (m_pendingSeekMs > 0) {
                 const qint64 seek = std::exchange(m_pendingSeekMs, 0);
                 m_player->setPosition(seek);
             }
-            if (status == QMediaPlayer::BufferedMedia)
+            if (status == MediaPlayback::Status::Buffered)
                 _onBuffering(false);
             break;
-        case QMediaPlayer::LoadingMedia:
-        case QMediaPlayer::BufferingMedia:
-        case QMediaPlayer::StalledMedia:
+        case MediaPlayback::Status::Loading:
+        case MediaPlayback::Status::Buffering:
+        case MediaPlayback::Status::Stalled:
             _onBuffering(true);
             break;
-        case QMediaPlayer::EndOfMedia:
+        case MediaPlayback::Status::EndOfMedia:
             _onCompleted(true);
             break;
-        case QMediaPlayer::NoMedia:
-        case QMediaPlayer::InvalidMedia:
+        case MediaPlayback::Status::NoMedia:
+        case MediaPlayback::Status::Invalid:
             break;
         }
     });
-    connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
-        if (error != QMediaPlayer::NoError)
-            _onError(text);
-    });
-    connect(m_player, &QMediaPlayer::playbackStateChanged, this, [this] { _refreshTransport(); });
+    connect(m_player, &MediaPlayback::errorOccurred, this, &DesktopNativeMediaPlayerScreen::_onError);
+    connect(m_player, &MediaPlayback::playbackStateChanged, this, [this] { _refreshTransport(); });
     connect(m_surface, &DesktopVideoSurface::firstFrame, this, [this] {
         m_firstFrameSeen = true;
         m_loadLimitTimer->stop();
@@ -399,7 +401,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     m_playButton = transportButton(PlayerGlyph::pause, QStringLiteral("Pause"), transport);
     m_playButton->setObjectName(QStringLiteral("playerPlayPause"));
     connect(m_playButton, &QToolButton::clicked, this, [this] {
-        if (m_player->playbackState() == QMediaPlayer::PlayingState)
+        if (m_player->playbackState() == MediaPlayback::State::Playing)
             m_player->pause();
         else
             m_player->play();
@@ -800,7 +802,7 @@ void DesktopNativeMediaPlayerScreen::_refresh()
 
 void DesktopNativeMediaPlayerScreen::_refreshTransport()
 {
-    const bool playing = !m_failed && m_player->playbackState() == QMediaPlayer::PlayingState;
+    const bool playing = !m_failed && m_player->playbackState() == MediaPlayback::State::Playing;
     const QString name = playing ? QStringLiteral("Pause") : QStringLiteral("Play");
     if (m_playButton->accessibleName() != name) {
         m_playButton->setIcon(playerGlyphIcon(playing ? PlayerGlyph::pause : PlayerGlyph::play, Qt::white));

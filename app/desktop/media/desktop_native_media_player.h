@@ -6,21 +6,18 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QPointer>
-#include <QVideoFrame>
 #include <QWidget>
 
 class ClockTimer;
 class DesktopLabel;
 class MovingWatermark;
-class QAudioOutput;
 class QLabel;
-class QMediaPlayer;
+class MediaPlayback;
 class QPushButton;
 class QSlider;
 class QToolButton;
-class QVideoSink;
 
-// Paints the frames of its video sink fitted inside, with black bars. Our own widget rather than the
+// Paints the frames of a player fitted inside, with black bars. Our own widget rather than the
 // engine's video view, so the panels and the watermark draw above the picture.
 class DesktopVideoSurface : public QWidget
 {
@@ -28,8 +25,9 @@ class DesktopVideoSurface : public QWidget
 public:
     explicit DesktopVideoSurface(QWidget *parent = nullptr);
 
-    QVideoSink *videoSink() const { return m_sink; }
-    bool hasFrame() const { return m_frame.isValid(); }
+    // Shows the frames of player from now on.
+    void setPlayback(MediaPlayback *player);
+    bool hasFrame() const { return m_hasFrame; }
     // Frames painted since the widget was made (tests and the benchmark).
     qint64 paintedFrames() const { return m_painted; }
     // Forgets the shown frame; the next valid one is a first frame again.
@@ -43,8 +41,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QVideoSink *m_sink;
-    QVideoFrame m_frame;
+    QPointer<MediaPlayback> m_player;
+    bool m_hasFrame = false;
     QImage m_image;
     bool m_imageStale = false;
     bool m_announced = false;
@@ -89,7 +87,7 @@ public:
     int watermarkSlot() const { return m_watermarkSlot; }
     QDateTime watermarkTime() const { return m_watermarkTime; }
     QString progressText() const;
-    QMediaPlayer *player() const { return m_player; }
+    MediaPlayback *player() const { return m_player; }
     DesktopVideoSurface *surface() const { return m_surface; }
     MovingWatermark *watermark() const { return m_watermark; }
 
@@ -139,8 +137,7 @@ private:
     void _installBackGuard();
     void _buildUi();
 
-    QMediaPlayer *m_player = nullptr;
-    QAudioOutput *m_audio = nullptr;
+    MediaPlayback *m_player = nullptr;
     DesktopVideoSurface *m_surface = nullptr;
     MovingWatermark *m_watermark = nullptr;
     QWidget *m_topBar = nullptr;

@@ -38,12 +38,14 @@
 
 #include <QApplication>
 #include <QDebug>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -250,6 +252,8 @@ DesktopShell::DesktopShell(QWidget *parent)
     m_stack->addWidget(m_loadingView);
 
     m_scope = desktopPageScope(this, content);
+    // The sidebar shows the logo: decoded while the start-up loads run.
+    ShellLogoTile::prepare();
 
     // Rebuild the parts that show controller data when it changes.
     if (m_user) {
@@ -312,6 +316,17 @@ QCoro::Task<> DesktopShell::_primeDesktopData()
     }
     if (!self)
         co_return;
+    // After a sign-in the navigator fades the shell in, and under the fade every paint renders the whole
+    // shell into an off-screen picture: the ready view waits until the shell is fully shown.
+    if (QGraphicsEffect *fade = graphicsEffect()) {
+        connect(fade, &QObject::destroyed, this, [this] { _finishLoading(); }, Qt::QueuedConnection);
+        co_return;
+    }
+    _finishLoading();
+}
+
+void DesktopShell::_finishLoading()
+{
     m_loading = false;
     _buildReady();
 }
@@ -342,7 +357,16 @@ void DesktopShell::_buildReady()
     m_stack->addWidget(m_ready);
     m_stack->setCurrentWidget(m_ready);
     _refreshTopBar();
-    _rebuildPageIfNeeded();
+    // The page follows in a later pass of the event loop (a timer, not a posted call, so the bars'
+    // layout and paint come in between): no one turn builds, lays out and paints the whole window. A
+    // page asked for in between (a click on a tile) is built at once, and this finds it there.
+    auto *later = new QTimer(this);
+    later->setSingleShot(true);
+    connect(later, &QTimer::timeout, this, [this, later] {
+        later->deleteLater();
+        _rebuildPageIfNeeded();
+    });
+    later->start(0);
 }
 
 void DesktopShell::resizeEvent(QResizeEvent *event)

@@ -120,6 +120,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void _finishLoading();
     void _buildReady();
     void _rebuildSidebar();
     void _refreshTopBar();

@@ -6,6 +6,7 @@
 #include "app/widget/kit/label.h"
 
 #include <QEvent>
+#include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 constexpr QRgb kLavender = 0xFFB9BCE8;
@@ -70,21 +72,29 @@ private:
 
 namespace {
 
-// The logo decoded once and scaled once per size: the sidebar that shows it is rebuilt whenever the
-// purchases or the profile change.
+// The logo's source image, decoded and premultiplied on a worker the first time it is asked for (the
+// first picture read in a run also loads Qt's image plug-ins: tens of milliseconds together).
+QFuture<QImage> &logoSource()
+{
+    static QFuture<QImage> source = QtConcurrent::run([path = assetPath(QStringLiteral("assets/images/logo.png"))] {
+        const QImage image(path);
+        return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    });
+    return source;
+}
+
+// The logo scaled once per size: the sidebar that shows it is rebuilt whenever the purchases or the
+// profile change. Null while the source is still being decoded (or could not be read).
 QPixmap scaledLogo(const QSize &pixelSize)
 {
     const QString key = QStringLiteral("shellLogo/%1x%2").arg(pixelSize.width()).arg(pixelSize.height());
     QPixmap scaled;
     if (QPixmapCache::find(key, &scaled))
         return scaled;
-    QPixmap source;
-    if (!QPixmapCache::find(QStringLiteral("shellLogo"), &source)) {
-        if (!source.load(assetPath(QStringLiteral("assets/images/logo.png"))))
-            return QPixmap();
-        QPixmapCache::insert(QStringLiteral("shellLogo"), source);
-    }
-    scaled = source.scaled(pixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QFuture<QImage> &source = logoSource();
+    if (!source.isFinished() || source.result().isNull())
+        return QPixmap();
+    scaled = QPixmap::fromImage(source.result().scaled(pixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     QPixmapCache::insert(key, scaled);
     return scaled;
 }
@@ -97,6 +107,17 @@ ShellLogoTile::ShellLogoTile(int size, QWidget *parent)
 {
     setFixedSize(size, size);
     setAccessibleName(QStringLiteral("Kestovar logo"));
+    prepare();
+}
+
+void ShellLogoTile::prepare()
+{
+    logoSource();
+}
+
+bool ShellLogoTile::isPrepared()
+{
+    return logoSource().isFinished();
 }
 
 void ShellLogoTile::paintEvent(QPaintEvent *)
@@ -110,6 +131,17 @@ void ShellLogoTile::paintEvent(QPaintEvent *)
     const int inset = qRound(m_size * 0.12);
     const QRect box = rect().adjusted(inset, inset, -inset, -inset);
     const QPixmap scaled = scaledLogo(box.size() * devicePixelRatioF());
+    if (scaled.isNull() && !isPrepared() && !m_waiting) {
+        // Painted again once the worker is done.
+        m_waiting = true;
+        auto *watcher = new QFutureWatcher<QImage>(this);
+        connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher] {
+            watcher->deleteLater();
+            m_waiting = false;
+            update();
+        });
+        watcher->setFuture(logoSource());
+    }
     if (!scaled.isNull()) {
         QPixmap shown = scaled;
         shown.setDevicePixelRatio(devicePixelRatioF());

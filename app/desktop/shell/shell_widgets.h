@@ -17,11 +17,18 @@ class ShellLogoTile : public QWidget
 public:
     explicit ShellLogoTile(int size, QWidget *parent = nullptr);
 
+    // Starts decoding the logo on a worker (once per run), so that it is ready by the time a tile first
+    // paints: decoding it on the window's thread stalls the first frame that shows it.
+    static void prepare();
+    // Whether the logo has been decoded (a tile painted before then shows the bare tile and repaints).
+    static bool isPrepared();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_size;
+    bool m_waiting = false;
 };
 
 // A thin divider in place of a group heading in the compact sidebar.

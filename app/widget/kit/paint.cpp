@@ -50,38 +50,50 @@ std::vector<int> boxesForGauss(qreal sigma)
     return sizes;
 }
 
-// One box pass along rows (or columns when `vertical`), clamped at the edges.
+// One box pass along rows (or columns when `vertical`), clamped at the edges. Pixels are read and
+// written through the images' raw lines, and the running sums divide through a table of the rounded
+// means: the shadows of a page's first paint are blurred here.
 void boxPass(const QImage &source, QImage &target, int radius, bool vertical)
 {
     const int width = source.width();
     const int height = source.height();
     const int lines = vertical ? width : height;
     const int length = vertical ? height : width;
-    const qreal scale = 1.0 / (2 * radius + 1);
+    const int span = 2 * radius + 1;
+    const qreal scale = 1.0 / span;
+    std::vector<uchar> mean(255 * span + 1);
+    for (int sum = 0; sum <= 255 * span; ++sum)
+        mean[sum] = uchar(int(sum * scale + 0.5));
+    const auto *in = reinterpret_cast<const QRgb *>(source.constBits());
+    auto *out = reinterpret_cast<QRgb *>(target.bits());
+    const qsizetype inStride = source.bytesPerLine() / qsizetype(sizeof(QRgb));
+    const qsizetype outStride = target.bytesPerLine() / qsizetype(sizeof(QRgb));
+    // Along a line the pixels lie one apart (rows) or one stride apart (columns).
+    const qsizetype inStep = vertical ? inStride : 1;
+    const qsizetype outStep = vertical ? outStride : 1;
     for (int line = 0; line < lines; ++line) {
-        auto at = [&](const QImage &image, int index) -> QRgb {
-            index = qBound(0, index, length - 1);
-            return vertical ? reinterpret_cast<const QRgb *>(image.constScanLine(index))[line]
-                            : reinterpret_cast<const QRgb *>(image.constScanLine(line))[index];
-        };
-        qint64 sum[4] = { 0, 0, 0, 0 };
-        auto add = [&](QRgb value, int sign) {
-            sum[0] += sign * qAlpha(value);
-            sum[1] += sign * qRed(value);
-            sum[2] += sign * qGreen(value);
-            sum[3] += sign * qBlue(value);
-        };
-        for (int i = -radius; i <= radius; ++i)
-            add(at(source, i), 1);
+        const QRgb *from = in + (vertical ? line : line * inStride);
+        QRgb *to = out + (vertical ? line : line * outStride);
+        auto at = [&](int index) -> QRgb { return from[qBound(0, index, length - 1) * inStep]; };
+        int alpha = 0;
+        int red = 0;
+        int green = 0;
+        int blue = 0;
+        for (int i = -radius; i <= radius; ++i) {
+            const QRgb value = at(i);
+            alpha += qAlpha(value);
+            red += qRed(value);
+            green += qGreen(value);
+            blue += qBlue(value);
+        }
         for (int i = 0; i < length; ++i) {
-            const QRgb out = qRgba(int(sum[1] * scale + 0.5), int(sum[2] * scale + 0.5), int(sum[3] * scale + 0.5),
-                int(sum[0] * scale + 0.5));
-            if (vertical)
-                reinterpret_cast<QRgb *>(target.scanLine(i))[line] = out;
-            else
-                reinterpret_cast<QRgb *>(target.scanLine(line))[i] = out;
-            add(at(source, i + radius + 1), 1);
-            add(at(source, i - radius), -1);
+            to[i * outStep] = qRgba(mean[red], mean[green], mean[blue], mean[alpha]);
+            const QRgb entering = at(i + radius + 1);
+            const QRgb leaving = at(i - radius);
+            alpha += qAlpha(entering) - qAlpha(leaving);
+            red += qRed(entering) - qRed(leaving);
+            green += qGreen(entering) - qGreen(leaving);
+            blue += qBlue(entering) - qBlue(leaving);
         }
     }
 }

@@ -1,15 +1,14 @@
 #include "video_thumbnailer.h"
 
 #include "platform/async/completer.h"
+#include "platform/media/media_module.h"
+#include "platform/media/media_playback.h"
 
 #include <QBuffer>
 #include <QImage>
-#include <QMediaPlayer>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
-#include <QVideoFrame>
-#include <QVideoSink>
 
 #include <memory>
 
@@ -28,14 +27,10 @@ public:
 
     void start()
     {
-        m_player = new QMediaPlayer(this);
-        m_sink = new QVideoSink(this);
-        m_player->setVideoSink(m_sink);
-        connect(m_sink, &QVideoSink::videoFrameChanged, this, [this](const QVideoFrame &frame) {
-            if (frame.isValid())
-                finish(encode(frame));
-        });
-        connect(m_player, &QMediaPlayer::errorOccurred, this, [this] { finish(QByteArray()); });
+        // Loads the media module here, off the window's thread, if no player has loaded it yet.
+        m_player = MediaModule::createPlayback(this);
+        connect(m_player, &MediaPlayback::frameChanged, this, [this] { finish(encode(m_player->currentFrame())); });
+        connect(m_player, &MediaPlayback::errorOccurred, this, [this] { finish(QByteArray()); });
         QTimer::singleShot(VideoThumbnailer::kFrameLimit, this, [this] { finish(QByteArray()); });
         m_player->setSource(QUrl::fromLocalFile(m_path));
         m_player->play();
@@ -45,9 +40,8 @@ signals:
     void done(const QByteArray &jpeg);
 
 private:
-    QByteArray encode(const QVideoFrame &frame) const
+    QByteArray encode(QImage image) const
     {
-        QImage image = frame.toImage();
         if (image.isNull())
             return QByteArray();
         if (image.width() > m_maxWidth)
@@ -72,8 +66,7 @@ private:
     QString m_path;
     int m_maxWidth;
     int m_quality;
-    QMediaPlayer *m_player = nullptr;
-    QVideoSink *m_sink = nullptr;
+    MediaPlayback *m_player = nullptr;
     bool m_finished = false;
 };
 

@@ -7,7 +7,7 @@
 #include "test_registry.h"
 
 #include <QAbstractButton>
-#include <QMediaPlayer>
+#include "platform/media/media_playback.h"
 #include <QTest>
 #include <QToolButton>
 
@@ -30,7 +30,7 @@ Json storedRecord(qint64 packageId, qint64 contentId)
 // Stops the engine so only the positions the test reports count.
 void silence(DesktopNativeMediaPlayerScreen *player)
 {
-    QObject::disconnect(player->player(), &QMediaPlayer::positionChanged, player, nullptr);
+    QObject::disconnect(player->player(), &MediaPlayback::positionChanged, player, nullptr);
     player->player()->pause();
 }
 

@@ -4,7 +4,7 @@
 #include "test_registry.h"
 
 #include <QDir>
-#include <QMediaPlayer>
+#include "platform/media/media_playback.h"
 #include <QTest>
 
 // Skips within the test function: a skip in initTestCase would leave later classes unrun.

@@ -9,7 +9,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include <QMediaPlayer>
+#include "platform/media/media_playback.h"
 #include <QTest>
 
 // A lesson of the sample academy opened through the router: it plays with the watermark, its

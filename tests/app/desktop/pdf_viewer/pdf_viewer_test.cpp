@@ -6,16 +6,17 @@
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "platform/launcher/external_opener.h"
+#include "platform/media/pdf_pages.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QPainter>
-#include <QPdfView>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -194,23 +195,23 @@ private slots:
         QVERIFY(!viewer->failed());
         QCOMPARE(viewer->pageCount(), 3);
         QVERIFY(findByText(viewer, QStringLiteral("Page 1 / 3")));
-        QCOMPARE(viewer->viewer()->pageMode(), QPdfView::PageMode::SinglePage);
-        QVERIFY(viewer->viewer()->isVisible());
+        QCOMPARE(viewer->pages()->pageMode(), PdfPages::PageMode::SinglePage);
+        QVERIFY(viewer->pages()->view()->isVisible());
 
         // Paging on past the end of a page turns it.
-        viewer->viewer()->verticalScrollBar()->setValue(viewer->viewer()->verticalScrollBar()->maximum());
-        QTest::keyClick(viewer->viewer(), Qt::Key_PageDown);
+        viewer->pages()->view()->verticalScrollBar()->setValue(viewer->pages()->view()->verticalScrollBar()->maximum());
+        QTest::keyClick(viewer->pages()->view(), Qt::Key_PageDown);
         QTRY_COMPARE(viewer->badgeText(), QStringLiteral("Page 2 / 3"));
 
-        const qreal fitted = viewer->viewer()->zoomFactor();
+        const qreal fitted = viewer->pages()->zoomFactor();
         ViewerFixture::click(viewer, QStringLiteral("Zoom in"), 12);
         QCOMPARE(viewer->zoom(), 3.0);
-        QVERIFY(qAbs(viewer->viewer()->zoomFactor() - 3 * fitted) < 1e-9);
+        QVERIFY(qAbs(viewer->pages()->zoomFactor() - 3 * fitted) < 1e-9);
         ViewerFixture::click(viewer, QStringLiteral("Fit page"));
         QCOMPARE(viewer->zoom(), 1.0);
         ViewerFixture::click(viewer, QStringLiteral("Zoom out"), 3);
         QCOMPARE(viewer->zoom(), 0.75);
-        QVERIFY(qAbs(viewer->viewer()->zoomFactor() - 0.75 * fitted) < 1e-9);
+        QVERIFY(qAbs(viewer->pages()->zoomFactor() - 0.75 * fitted) < 1e-9);
     }
 
     void remoteFileScrollsAndIsFetchedWithoutCredentials()
@@ -226,13 +227,13 @@ private slots:
         QVERIFY2(!viewer->failed(), qPrintable(viewer->failureText()));
         QCOMPARE(viewer->pageCount(), 3);
         QCOMPARE(viewer->badgeText(), QStringLiteral("Page 1 / 3"));
-        QCOMPARE(viewer->viewer()->pageMode(), QPdfView::PageMode::MultiPage);
+        QCOMPARE(viewer->pages()->pageMode(), PdfPages::PageMode::MultiPage);
         const QList<RecordedRequest> requests = v.f.backend.requestsTo(QStringLiteral("/storage/notes/a.pdf"));
         QCOMPARE(requests.size(), 1);
         QVERIFY(requests[0].appHeaders().isEmpty());
 
         // Scrolling to the end reports the last page.
-        viewer->viewer()->verticalScrollBar()->setValue(viewer->viewer()->verticalScrollBar()->maximum());
+        viewer->pages()->view()->verticalScrollBar()->setValue(viewer->pages()->view()->verticalScrollBar()->maximum());
         QTRY_COMPARE(viewer->badgeText(), QStringLiteral("Page 3 / 3"));
     }
 
@@ -267,7 +268,7 @@ private slots:
         QCOMPARE(viewer->badgeText(), QStringLiteral("PDF"));
         QVERIFY(findByText(viewer, QStringLiteral("Unable to open this PDF")));
         QVERIFY(findByText(viewer, expected));
-        QVERIFY(!viewer->viewer()->isVisible());
+        QVERIFY(!viewer->pages()->view()->isVisible());
     }
 
     void noConnectionAsksToCheckTheConnection()

@@ -101,11 +101,20 @@ QByteArray png(int width, int height, QRgb color)
     return pngBytes(image);
 }
 
+void servePictures(FakeBackend &backend)
+{
+    // Drawn and encoded once per run: the server's work, not the page's.
+    static const QByteArray firstBanner = png(800, 360, 0xFF2E7D6B);
+    static const QByteArray secondBanner = png(800, 360, 0xFFB5532C);
+    static const QByteArray cover = png(320, 180, 0xFF3D3FB4);
+    backend.on("GET", QStringLiteral("/media/banner-1.png"), FakeResponse::text(firstBanner, 200, "image/png"));
+    backend.on("GET", QStringLiteral("/media/banner-2.png"), FakeResponse::text(secondBanner, 200, "image/png"));
+    backend.on("GET", QStringLiteral("/media/cover.png"), FakeResponse::text(cover, 200, "image/png"));
+}
+
 void fillBelievable(FakeBackend &backend, const QString &studentName)
 {
-    backend.on("GET", QStringLiteral("/media/banner-1.png"), FakeResponse::text(png(800, 360, 0xFF2E7D6B), 200, "image/png"));
-    backend.on("GET", QStringLiteral("/media/banner-2.png"), FakeResponse::text(png(800, 360, 0xFFB5532C), 200, "image/png"));
-    backend.on("GET", QStringLiteral("/media/cover.png"), FakeResponse::text(png(320, 180, 0xFF3D3FB4), 200, "image/png"));
+    servePictures(backend);
 
     auto &registry = ControllerRegistry::instance();
     auto *user = registry.find<UserController>();

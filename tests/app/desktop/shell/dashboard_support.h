@@ -27,6 +27,8 @@ StudentReview review(const QString &name, const QString &text, qint64 rating, co
 // A small PNG of a solid colour with a darker band, for banners and covers.
 QByteArray png(int width, int height, QRgb color);
 
+// Serves the banner and cover pictures that fillBelievable names (drawn once per run).
+void servePictures(FakeBackend &backend);
 // Fills the registered controllers with a believable home feed and purchase list; banner and cover
 // pictures are served by the backend.
 void fillBelievable(FakeBackend &backend, const QString &studentName = QStringLiteral("Asha Raman"));

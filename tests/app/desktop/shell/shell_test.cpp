@@ -6,6 +6,7 @@
 #include "app/app/splash.h"
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/shell_page_components.h"
 #include "app/desktop/shell/shell_widgets.h"
@@ -71,6 +72,38 @@ private slots:
         f.backend.releaseHeld();
         QTRY_VERIFY(!shell->isLoading());
         QVERIFY(shell->findChild<QWidget *>(QStringLiteral("desktopSidebar")));
+    }
+
+    void readyViewWaitsForTheSignInFadeAndShowsTheLogo()
+    {
+        // A sign-in fades the shell in: loads that end under the fade build the sidebar and the page only
+        // once the shell is fully shown, and the logo, decoded on a worker, is drawn in its tile.
+        ThemedShellFixture f;
+        f.routePriming();
+        auto *shell = new DesktopShell;
+        f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::Fade);
+        QVERIFY(shell->graphicsEffect());
+        while (shell->graphicsEffect()) {
+            QVERIFY(shell->isLoading());
+            QVERIFY(!shell->findChild<QWidget *>(QStringLiteral("desktopSidebar")));
+            QTest::qWait(5);
+        }
+        QTRY_VERIFY(!shell->isLoading());
+        QVERIFY(shell->findChild<QWidget *>(QStringLiteral("desktopSidebar")));
+        QTRY_VERIFY(qobject_cast<DesktopDashboardPage *>(shell->currentPage()));
+
+        auto *logo = shell->findChild<ShellLogoTile *>();
+        QVERIFY(logo);
+        QTRY_VERIFY(ShellLogoTile::isPrepared());
+        // Inside the tile's white ground (away from its rounded corners) the logo's ink shows.
+        const QImage drawn = logo->grab().toImage();
+        const QRect inner = drawn.rect().adjusted(drawn.width() / 4, drawn.height() / 4, -drawn.width() / 4, -drawn.height() / 4);
+        int inked = 0;
+        for (int y = inner.top(); y <= inner.bottom(); ++y) {
+            for (int x = inner.left(); x <= inner.right(); ++x)
+                inked += drawn.pixelColor(x, y) != QColor(Qt::white) ? 1 : 0;
+        }
+        QVERIFY2(inked > inner.width() * inner.height() / 10, qPrintable(QString::number(inked)));
     }
 
     void navigationTitlesAndAnalytics()

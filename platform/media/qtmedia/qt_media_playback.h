@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/media/media_playback.h"
+
+#include <QVideoFrame>
+
+class QAudioOutput;
+class QMediaPlayer;
+class QVideoSink;
+
+// The player on QtMultimedia: QMediaPlayer with an audio output and a video sink.
+class QtMediaPlayback : public MediaPlayback
+{
+    Q_OBJECT
+public:
+    explicit QtMediaPlayback(QObject *parent = nullptr);
+
+    QUrl source() const override;
+    void setSource(const QUrl &source) override;
+    void play() override;
+    void pause() override;
+    void stop() override;
+    State playbackState() const override;
+    qint64 position() const override;
+    void setPosition(qint64 positionMs) override;
+    qreal playbackRate() const override;
+    void setPlaybackRate(qreal rate) override;
+    QImage currentFrame() const override;
+
+private:
+    QMediaPlayer *m_player;
+    QAudioOutput *m_audio;
+    QVideoSink *m_sink;
+    QVideoFrame m_frame;
+};
