@@ -4,7 +4,10 @@
 #include "platform/media/pdf_pages.h"
 #include "platform/modules/loaded_module.h"
 
+#include <QThreadPool>
 #include <QTimer>
+
+#include <mutex>
 
 namespace {
 
@@ -52,6 +55,12 @@ private:
 bool MediaModule::load(QString *error)
 {
     return module().load(error);
+}
+
+void MediaModule::preload()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { QThreadPool::globalInstance()->start([] { load(); }); });
 }
 
 MediaPlayback *MediaModule::createPlayback(QObject *parent)

@@ -14,6 +14,9 @@ class MediaModule
 public:
     // Loads the module once, from any thread; later calls answer the first outcome.
     static bool load(QString *error = nullptr);
+    // Starts loading it on a worker thread, once, so that the first player or PDF opens without
+    // waiting for it on the window's thread.
+    static void preload();
 
     // A new player owned by parent (loads the module first). When the module cannot be loaded, a
     // player that reports the reason as its error once given a source.

@@ -32,6 +32,7 @@
 #include "app/services/secure_storage_service.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "platform/media/media_module.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 #include "platform/storage/preferences.h"
@@ -365,6 +366,9 @@ void DesktopShell::_buildReady()
     connect(later, &QTimer::timeout, this, [this, later] {
         later->deleteLater();
         _rebuildPageIfNeeded();
+        // Lessons and PDFs open from here on: their module loads on a worker now rather than on the
+        // window's thread when the first one opens.
+        MediaModule::preload();
     });
     later->start(0);
 }
