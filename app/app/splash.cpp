@@ -7,6 +7,7 @@
 #include "app/screen/home/dashborad.h"
 #include "app/services/secure_storage_service.h"
 #include "app/theme/app_fonts.h"
+#include "app/widget/kit/app_logo.h"
 #include "app/widget/notices.h"
 #include "platform/async/timeout.h"
 #include "platform/state/controller_registry.h"
@@ -14,13 +15,11 @@
 
 #include <QDebug>
 #include <QFuture>
-#include <QImageReader>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -98,13 +97,8 @@ private:
 
 constexpr int kLogoSize = 72;
 
-QImage readLogo(const QString &path)
+QImage scaledLogo(const QImage &image)
 {
-    // Read as PNG by name: left to guess, the reader first asks every image format plugin installed,
-    // loading each with its libraries.
-    QImageReader reader(path, "png");
-    reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
     if (image.isNull())
         return image;
     return image.scaled(kLogoSize, kLogoSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
@@ -186,9 +180,9 @@ Splash::DesktopSplashView::DesktopSplashView(QWidget *parent)
 
 void Splash::preloadLogo()
 {
-    // Waiting for the result runs a task that no worker has started yet on the waiting thread.
+    // Scaled on the worker that decodes it, right after the decode (at once here if already decoded).
     if (!logoImage().isValid())
-        logoImage() = QtConcurrent::run(readLogo, assetPath(QStringLiteral("assets/images/logo.png")));
+        logoImage() = appLogo().then(scaledLogo);
 }
 
 Splash::Splash(QWidget *parent)

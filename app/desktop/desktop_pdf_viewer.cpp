@@ -313,7 +313,7 @@ void DesktopPdfViewerScreen::_goBack()
 
 QWidget *DesktopPdfViewerScreen::_viewer()
 {
-    if (m_view || m_pages)
+    if (m_pages)
         return m_view;
     QString error;
     m_pages = MediaModule::createPdfPages(m_body, &error);

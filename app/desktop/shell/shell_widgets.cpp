@@ -2,7 +2,7 @@
 
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_theme.h"
-#include "app/theme/app_fonts.h"
+#include "app/widget/kit/app_logo.h"
 #include "app/widget/kit/label.h"
 
 #include <QEvent>
@@ -14,7 +14,6 @@
 #include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 constexpr QRgb kLavender = 0xFFB9BCE8;
@@ -72,17 +71,6 @@ private:
 
 namespace {
 
-// The logo's source image, decoded and premultiplied on a worker the first time it is asked for (the
-// first picture read in a run also loads Qt's image plug-ins: tens of milliseconds together).
-QFuture<QImage> &logoSource()
-{
-    static QFuture<QImage> source = QtConcurrent::run([path = assetPath(QStringLiteral("assets/images/logo.png"))] {
-        const QImage image(path);
-        return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    });
-    return source;
-}
-
 // The logo scaled once per size: the sidebar that shows it is rebuilt whenever the purchases or the
 // profile change. Null while the source is still being decoded (or could not be read).
 QPixmap scaledLogo(const QSize &pixelSize)
@@ -91,7 +79,7 @@ QPixmap scaledLogo(const QSize &pixelSize)
     QPixmap scaled;
     if (QPixmapCache::find(key, &scaled))
         return scaled;
-    QFuture<QImage> &source = logoSource();
+    const QFuture<QImage> source = appLogo();
     if (!source.isFinished() || source.result().isNull())
         return QPixmap();
     scaled = QPixmap::fromImage(source.result().scaled(pixelSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
@@ -112,12 +100,12 @@ ShellLogoTile::ShellLogoTile(int size, QWidget *parent)
 
 void ShellLogoTile::prepare()
 {
-    logoSource();
+    appLogo();
 }
 
 bool ShellLogoTile::isPrepared()
 {
-    return logoSource().isFinished();
+    return appLogo().isFinished();
 }
 
 void ShellLogoTile::paintEvent(QPaintEvent *)
@@ -140,7 +128,7 @@ void ShellLogoTile::paintEvent(QPaintEvent *)
             m_waiting = false;
             update();
         });
-        watcher->setFuture(logoSource());
+        watcher->setFuture(appLogo());
     }
     if (!scaled.isNull()) {
         QPixmap shown = scaled;

@@ -1,0 +1,26 @@
+#include "app_logo.h"
+
+#include "app/theme/app_fonts.h"
+
+#include <QImageReader>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+QImage readLogo(const QString &path)
+{
+    // Read as PNG by name: left to guess, the reader first asks every image format plugin installed,
+    // loading each with its libraries.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+} // namespace
+
+QFuture<QImage> appLogo()
+{
+    static const QFuture<QImage> logo = QtConcurrent::run(readLogo, assetPath(QStringLiteral("assets/images/logo.png")));
+    return logo;
+}
