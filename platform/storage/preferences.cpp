@@ -15,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+#include <QtConcurrent>
 
 #include <atomic>
 #include <condition_variable>
@@ -627,14 +628,66 @@ bool Preferences::clear()
     return cleared;
 }
 
+namespace {
+
+QString defaultStorePath()
+{
+    return QDir(StandardFolders::appSupport()).filePath(QStringLiteral("preferences.sqlite"));
+}
+
+std::atomic<bool> g_defaultOpen { false };
+
+QFuture<void> &defaultStorePreparing()
+{
+    static QFuture<void> preparing;
+    return preparing;
+}
+
+// Loading the driver plug-in and SQLite, and the first read of the file, are most of an open's
+// cost; a read-only connection of its own does both without touching what the store will check.
+void readStoreOnce(const QString &path)
+{
+    const QString connectionName = nextConnectionName() + QStringLiteral("_prepare");
+    {
+        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        database.setDatabaseName(path);
+        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (QFileInfo::exists(path) && database.open()) {
+            QSqlQuery query(database);
+            query.setForwardOnly(true);
+            if (query.exec(QStringLiteral("SELECT key, type, value FROM prefs"))) {
+                while (query.next()) { }
+            }
+        }
+        database.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName);
+}
+
+} // namespace
+
 Preferences &Preferences::instance()
 {
     if (g_installed)
         return *g_installed;
     // Never destroyed: every write is already on disk, and the SQL driver may be gone at exit.
-    static Preferences *store
-        = new Preferences(QDir(StandardFolders::appSupport()).filePath(QStringLiteral("preferences.sqlite")));
+    static Preferences *store = [] {
+        // One connection opens at a time: the driver's first load is not shared between threads.
+        defaultStorePreparing().waitForFinished();
+        auto *opened = new Preferences(defaultStorePath());
+        g_defaultOpen = true;
+        return opened;
+    }();
     return *store;
+}
+
+QFuture<void> Preferences::prepareInstance()
+{
+    if (g_installed || g_defaultOpen)
+        return QtFuture::makeReadyFuture();
+    static std::once_flag once;
+    std::call_once(once, [] { defaultStorePreparing() = QtConcurrent::run(readStoreOnce, defaultStorePath()); });
+    return defaultStorePreparing();
 }
 
 void Preferences::setInstance(Preferences *preferences)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFuture>
 #include <QString>
 #include <QStringList>
 
@@ -60,6 +61,12 @@ public:
     // The process-wide store: the file "preferences.sqlite" in StandardFolders::appSupport() unless
     // a test installed another instance (not owned; nullptr goes back to the default).
     static Preferences &instance();
+    // Loads the SQL driver and reads the process-wide store's file once on a worker thread, so that
+    // the first instance() on the GUI thread neither loads the driver nor reads a cold file; the
+    // caller can let the window paint meanwhile. It only reads: a missing file stays missing and a
+    // damaged one is left to instance(). instance() waits for it when it is still running. Ready at
+    // once when a test installed a store or the default store is already open.
+    static QFuture<void> prepareInstance();
     static void setInstance(Preferences *preferences);
 
 private:

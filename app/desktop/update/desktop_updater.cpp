@@ -11,6 +11,7 @@
 #include "platform/storage/preferences.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -534,6 +535,8 @@ QCoro::Task<std::optional<DesktopPendingUpdate>> DesktopUpdater::pendingInstallA
         if (pendingProvider)
             co_return pendingProvider();
         co_await loadVersion();
+        // The store loads off this thread; the window paints its first frame meanwhile.
+        co_await Preferences::prepareInstance();
         Preferences &prefs = Preferences::instance();
         const auto pending = _readPending(prefs);
         if (!pending)

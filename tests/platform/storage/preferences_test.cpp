@@ -304,6 +304,33 @@ private slots:
         Preferences::setInstance(nullptr);
     }
 
+    // The process-wide store is read once on a worker before the GUI thread opens it; that read
+    // changes nothing, and the store opens with every value as usual. Once per process, so one case.
+    void processStoreIsReadAheadOnAWorker()
+    {
+        QTemporaryDir root;
+        StandardFolders::setRoot(root.path());
+        const QString file = QDir(StandardFolders::appSupport()).filePath(QStringLiteral("preferences.sqlite"));
+        {
+            Preferences earlier(file);
+            QVERIFY(earlier.setString(QStringLiteral("theme"), QStringLiteral("dark")));
+        }
+        const auto contents = [&file] {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        const QByteArray before = contents();
+        QVERIFY(!before.isEmpty());
+
+        QFuture<void> preparing = Preferences::prepareInstance();
+        preparing.waitForFinished();
+        QCOMPARE(contents(), before);
+        QCOMPARE(Preferences::instance().getString(QStringLiteral("theme")), QStringLiteral("dark"));
+        QVERIFY(Preferences::instance().setBool(QStringLiteral("seen"), true));
+        QVERIFY(Preferences::prepareInstance().isFinished());
+        StandardFolders::setRoot({});
+    }
+
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_path;
