@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QFuture>
 #include <QtConcurrent>
 
@@ -53,6 +54,10 @@ int registerFontFiles(const QString &folder)
             ++loaded;
     }
     qDebug().noquote() << "[AppFonts] loaded" << loaded << "font files";
+    // Registering empties the font database; filling it again, and finding which families stand in
+    // for ours, costs a few milliseconds that the first text laid out would otherwise pay on the GUI
+    // thread. Both are kept for the whole process, so they are done here.
+    QFontMetricsF(AppFonts::font(QStringLiteral("poppins_regular"), 14)).horizontalAdvance(QStringLiteral("Kestovar"));
     return loaded;
 }
 
