@@ -9,6 +9,7 @@
 #include "app/theme/app_fonts.h"
 #include "app/widget/kit/app_logo.h"
 #include "app/widget/notices.h"
+#include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -193,14 +195,30 @@ Splash::Splash(QWidget *parent)
     m_userController = ControllerRegistry::instance().find<UserController>();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DesktopSplashView(this));
+    auto *view = new DesktopSplashView(this);
+    view->installEventFilter(this);
+    layout->addWidget(view);
     initState();
 }
 
 void Splash::initState()
 {
-    _fetchSplash();
+    // The slides' request starts once the splash has painted, as setting it up would delay that
+    // paint; a splash that is not painted (a hidden window) starts it before it moves on.
+    m_slidesStart = Clock::instance().createTimer(this);
+    connect(m_slidesStart, &ClockTimer::timeout, this, [this] { _fetchSplash(); });
+    m_slidesStart->start(std::chrono::milliseconds(pauseMs / 2));
     _navigator();
+}
+
+bool Splash::eventFilter(QObject *watched, QEvent *event)
+{
+    // The card covers the whole splash: its paint is the splash's.
+    if (event->type() == QEvent::Paint && m_slidesStart && m_slidesStart->isActive()) {
+        m_slidesStart->stop();
+        QTimer::singleShot(0, this, [this] { _fetchSplash(); });
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 QCoro::Task<> Splash::_fetchSplash()

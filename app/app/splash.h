@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class ClockTimer;
 class Navigator;
 class UserController;
 
@@ -29,6 +30,9 @@ public:
         explicit DesktopSplashView(QWidget *parent = nullptr);
     };
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void initState();
     QCoro::Task<> _navigator();
@@ -37,4 +41,6 @@ private:
     static void _openSignIn(Navigator *navigator);
 
     QPointer<UserController> m_userController;
+    // Starts the slides' request after the splash's first paint, or halfway through the pause.
+    ClockTimer *m_slidesStart = nullptr;
 };

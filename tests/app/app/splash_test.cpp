@@ -1,4 +1,5 @@
 #include "app_support.h"
+#include "fake_backend.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -77,6 +78,38 @@ private slots:
         QVERIFY(visibleTexts(f.root.get()).contains("Preparing your Windows learning workspace"));
         f.clock.advance(2000);
         QCOMPARE(nav->currentRouteName(), QStringLiteral("/DesktopLoginScreen"));
+    }
+
+    // The slides' request waits for the splash's first paint; an unpainted splash asks before it
+    // moves on.
+    void slidesAreAskedForOnceThePaintIsDone_data()
+    {
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("painted") << true;
+        QTest::newRow("hidden window") << false;
+    }
+    void slidesAreAskedForOnceThePaintIsDone()
+    {
+        QFETCH(bool, shown);
+        AppFixture f;
+        FakeBackend backend;
+        backend.useAsApiBase();
+        const QString slides = QStringLiteral("/api/splash-screen-get");
+        if (!shown)
+            f.root->hide();
+        AppStartup::main();
+        f.clock.advance(0);
+        if (shown) {
+            QVERIFY(QTest::qWaitForWindowExposed(f.root.get()));
+            QVERIFY(backend.waitForRequests(1));
+        } else {
+            QTest::qWait(50);
+            f.clock.advance(Splash::pauseMs / 2 - 1);
+            QVERIFY(backend.requestsTo(slides).isEmpty());
+            f.clock.advance(1);
+            QVERIFY(backend.waitForRequests(1));
+        }
+        QCOMPARE(backend.requestsTo(slides).size(), 1);
     }
 
     void cardShowsTheLogoScaledDown()
