@@ -6,8 +6,6 @@
 #include <QMutex>
 #include <QString>
 
-class QLibrary;
-
 // A module of our own beside the program (data/<name>.so), loaded the first time one of its features
 // is needed so that start-up never pays for the libraries behind it. It stays loaded for the life of
 // the process. Safe to load from any thread; the first outcome is kept.

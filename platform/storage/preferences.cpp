@@ -208,13 +208,19 @@ struct Preferences::Private {
     mutable QHash<QString, Entry> cache;
     static constexpr int preloadLimit = 4096;
 
+    // Every key with its type, its value when small, and whether it was small.
+    static QString preloadQuery()
+    {
+        return QStringLiteral("SELECT key, type, CASE WHEN length(value) <= %1 THEN value END, "
+                              "length(value) <= %1 OR value IS NULL FROM prefs")
+            .arg(preloadLimit);
+    }
+
     void preload()
     {
         QSqlQuery query(database);
         query.setForwardOnly(true);
-        if (!query.exec(QStringLiteral("SELECT key, type, CASE WHEN length(value) <= %1 THEN value END, "
-                                       "length(value) <= %1 OR value IS NULL FROM prefs")
-                            .arg(preloadLimit))) {
+        if (!query.exec(preloadQuery())) {
             qDebug().noquote() << "[Preferences] load failed:" << query.lastError().text();
             return;
         }
@@ -643,27 +649,6 @@ QFuture<void> &defaultStorePreparing()
     return preparing;
 }
 
-// Loading the driver plug-in and SQLite, and the first read of the file, are most of an open's
-// cost; a read-only connection of its own does both without touching what the store will check.
-void readStoreOnce(const QString &path)
-{
-    const QString connectionName = nextConnectionName() + QStringLiteral("_prepare");
-    {
-        QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
-        database.setDatabaseName(path);
-        database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (QFileInfo::exists(path) && database.open()) {
-            QSqlQuery query(database);
-            query.setForwardOnly(true);
-            if (query.exec(QStringLiteral("SELECT key, type, value FROM prefs"))) {
-                while (query.next()) { }
-            }
-        }
-        database.close();
-    }
-    QSqlDatabase::removeDatabase(connectionName);
-}
-
 } // namespace
 
 Preferences &Preferences::instance()
@@ -686,7 +671,27 @@ QFuture<void> Preferences::prepareInstance()
     if (g_installed || g_defaultOpen)
         return QtFuture::makeReadyFuture();
     static std::once_flag once;
-    std::call_once(once, [] { defaultStorePreparing() = QtConcurrent::run(readStoreOnce, defaultStorePath()); });
+    // Loading the driver plug-in and SQLite, and the first read of the file, are most of an open's
+    // cost; a read-only connection of its own does both, reading what the store's open reads, without
+    // touching what the store will check.
+    const auto readOnce = [](const QString &path) {
+        const QString connectionName = nextConnectionName() + QStringLiteral("_prepare");
+        {
+            QSqlDatabase database = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+            database.setDatabaseName(path);
+            database.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+            if (QFileInfo::exists(path) && database.open()) {
+                QSqlQuery query(database);
+                query.setForwardOnly(true);
+                if (query.exec(Private::preloadQuery())) {
+                    while (query.next()) { }
+                }
+            }
+            database.close();
+        }
+        QSqlDatabase::removeDatabase(connectionName);
+    };
+    std::call_once(once, [&readOnce] { defaultStorePreparing() = QtConcurrent::run(readOnce, defaultStorePath()); });
     return defaultStorePreparing();
 }
 

@@ -7,10 +7,8 @@
 #include <iterator>
 
 namespace {
-constexpr const char *styleProperty = "desktopButtonStyle";
-}
 
-namespace {
+constexpr const char *styleProperty = "desktopButtonStyle";
 
 DesktopButtonStyle buildThemed(DesktopButtonKind kind)
 {

@@ -24,6 +24,22 @@ QList<QPointer<QWidget>> tabStopsOf(QWidget *tile)
     return stops;
 }
 
+// Where the tile at index lies when the tiles lie as given.
+QRect placeOf(const DesktopLazyGrid::Tiles &tiles, int index)
+{
+    const int columns = std::max(1, tiles.columns);
+    const qreal x = (index % columns) * (tiles.size.width() + tiles.gap);
+    const qreal y = (index / columns) * (tiles.size.height() + tiles.gap);
+    return QRectF(QPointF(x, y), tiles.size).toRect();
+}
+
+// Whether widget is what the grid is seen through: a scroll area's viewport, or a window.
+bool isView(const QWidget *widget)
+{
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+    return (area && area->viewport() == widget) || widget->isWindow();
+}
+
 } // namespace
 
 DesktopLazyGrid::DesktopLazyGrid(Measure measure, Make make, int hintWidth, QWidget *parent)
@@ -91,11 +107,7 @@ QList<QWidget *> DesktopLazyGrid::tiles() const
 
 QRect DesktopLazyGrid::tileRect(int index) const
 {
-    const Tiles tiles = m_measure(width());
-    const int columns = std::max(1, tiles.columns);
-    const qreal x = (index % columns) * (tiles.size.width() + tiles.gap);
-    const qreal y = (index / columns) * (tiles.size.height() + tiles.gap);
-    return QRectF(QPointF(x, y), tiles.size).toRect();
+    return placeOf(m_measure(width()), index);
 }
 
 int DesktopLazyGrid::heightForWidth(int width) const
@@ -149,8 +161,7 @@ QRect DesktopLazyGrid::_visibleRect() const
 {
     QWidget *view = window();
     for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        auto *area = qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
-        if ((area && area->viewport() == widget) || widget->isWindow()) {
+        if (isView(widget)) {
             view = widget;
             break;
         }
@@ -170,8 +181,7 @@ void DesktopLazyGrid::_watchAncestors()
     for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
         widget->installEventFilter(this);
         m_watched << widget;
-        auto *area = qobject_cast<QAbstractScrollArea *>(widget->parentWidget());
-        if ((area && area->viewport() == widget) || widget->isWindow())
+        if (isView(widget))
             break;
     }
 }
@@ -239,10 +249,8 @@ void DesktopLazyGrid::_sync()
             fresh << tile;
     }
     for (const auto &[index, made] : m_tiles) {
-        const qreal x = (index % columns) * (tiles.size.width() + tiles.gap);
-        const qreal y = (index / columns) * (tiles.size.height() + tiles.gap);
         if (made.tile)
-            made.tile->setGeometry(QRectF(QPointF(x, y), tiles.size).toRect());
+            made.tile->setGeometry(placeOf(tiles, index));
     }
     for (QWidget *tile : std::as_const(fresh))
         tile->show();

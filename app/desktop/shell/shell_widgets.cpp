@@ -10,8 +10,8 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QPainterPath>
+#include <QPixmapCache>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -67,9 +67,6 @@ private:
 
     QColor m_hintColor;
 };
-} // namespace
-
-namespace {
 
 // The logo scaled once per size: the sidebar that shows it is rebuilt whenever the purchases or the
 // profile change. Null while the source is still being decoded (or could not be read).

@@ -61,7 +61,7 @@ QString metaOf(const LiveChatMessage &message)
     return ChatBubble::metaText(message.mine() ? QString() : QStringLiteral("Admin"), _formatTime(message.timestamp));
 }
 
-// A play icon and a label that opens its address in the browser.
+// A video's link: a play icon and its label, opened in the browser.
 DesktopTextStyle mediaStyle(bool mine)
 {
     return homeFont(600, mine ? QColor(Qt::white) : QColor::fromRgba(kStaffLink), 14 * learnScale());
@@ -113,6 +113,20 @@ bool sameTick(const QString &a, const QString &b)
     const StatusTick first = _statusTick(a);
     const StatusTick second = _statusTick(b);
     return first.doubleTick == second.doubleTick && first.color == second.color;
+}
+
+// The row an index of the chat model stands for, or null.
+const LiveChatModel::Row *rowAt(const QModelIndex &index)
+{
+    const auto *model = qobject_cast<const LiveChatModel *>(index.model());
+    if (!model || index.row() < 0 || index.row() >= model->rows().size())
+        return nullptr;
+    return &model->rows()[index.row()];
+}
+
+bool isLastRow(const QModelIndex &index)
+{
+    return index.row() == index.model()->rowCount() - 1;
 }
 
 } // namespace
@@ -305,7 +319,6 @@ QTextDocument *LiveChatDelegate::_document(const LiveChatModel::Row &row) const
 QSize LiveChatDelegate::_metaSize(const QString &meta, bool mine) const
 {
     // Both styles share the font: the size depends on the text only.
-    Q_UNUSED(mine)
     if (const auto known = m_cache->metaSizes.constFind(meta); known != m_cache->metaSizes.constEnd())
         return *known;
     m_metaStamp->setText(meta);
@@ -417,26 +430,35 @@ LiveChatDelegate::Layout LiveChatDelegate::_reckon(
     return layout;
 }
 
+QTextDocument *LiveChatDelegate::_documentAt(const LiveChatModel::Row &row, int width) const
+{
+    QTextDocument *document = _document(row);
+    Measure &measure = _measure(row);
+    if (measure.laidOutWidth != width) {
+        document->setTextWidth(width);
+        measure.laidOutWidth = width;
+    }
+    return document;
+}
+
 QSize LiveChatDelegate::sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const LiveChatModel *>(index.model());
-    if (!model || index.row() >= model->rows().size())
+    const LiveChatModel::Row *row = rowAt(index);
+    if (!row)
         return {};
     const int width = m_view->viewport()->width();
-    const Layout &layout
-        = _layout(model->rows()[index.row()], width, index.row() == 0, index.row() == model->rowCount() - 1);
-    return QSize(width, layout.height);
+    return QSize(width, _layout(*row, width, index.row() == 0, isLastRow(index)).height);
 }
 
 void LiveChatDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const LiveChatModel *>(index.model());
-    if (!model || index.row() >= model->rows().size())
+    const LiveChatModel::Row *found = rowAt(index);
+    if (!found)
         return;
-    const LiveChatModel::Row &row = model->rows()[index.row()];
+    const LiveChatModel::Row &row = *found;
     const LiveChatMessage &message = row.message;
     const bool mine = message.mine();
-    const Layout layout = _layout(row, option.rect.width(), index.row() == 0, index.row() == model->rowCount() - 1);
+    const Layout layout = _layout(row, option.rect.width(), index.row() == 0, isLastRow(index));
     if (layout.content == Content::picture && !m_cache->pictures.value(message.mediaUrl).requested)
         _requestPicture(message.mediaUrl);
 
@@ -458,12 +480,7 @@ void LiveChatDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         // A theme switched meanwhile colours the text anew.
         if (Measure &kept = _measure(row); kept.document && kept.documentColor != ink)
             kept.document.reset();
-        QTextDocument *document = _document(row);
-        Measure &measure = _measure(row);
-        if (measure.laidOutWidth != g.content.width()) {
-            document->setTextWidth(g.content.width());
-            measure.laidOutWidth = g.content.width();
-        }
+        QTextDocument *document = _documentAt(row, g.content.width());
         painter->translate(g.content.topLeft());
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette.setColor(QPalette::Text, ink);
@@ -537,11 +554,11 @@ void LiveChatDelegate::_pictureArrived(const QString &url, const QPixmap &pixmap
 LiveChatDelegate::Target LiveChatDelegate::targetAt(
     const QModelIndex &index, const QRect &rowRect, const QPoint &point) const
 {
-    const auto *model = qobject_cast<const LiveChatModel *>(index.model());
-    if (!model || index.row() >= model->rows().size())
+    const LiveChatModel::Row *found = rowAt(index);
+    if (!found)
         return {};
-    const LiveChatModel::Row &row = model->rows()[index.row()];
-    const Layout &layout = _layout(row, rowRect.width(), index.row() == 0, index.row() == model->rowCount() - 1);
+    const LiveChatModel::Row &row = *found;
+    const Layout &layout = _layout(row, rowRect.width(), index.row() == 0, isLastRow(index));
     const QPoint local = point - rowRect.topLeft() - layout.origin;
     const QRect content = layout.bubble.content;
     if (!content.contains(local))
@@ -552,12 +569,7 @@ LiveChatDelegate::Target LiveChatDelegate::targetAt(
     case Content::picture:
         return {};
     case Content::text: {
-        QTextDocument *document = _document(row);
-        Measure &measure = _measure(row);
-        if (measure.laidOutWidth != content.width()) {
-            document->setTextWidth(content.width());
-            measure.laidOutWidth = content.width();
-        }
+        QTextDocument *document = _documentAt(row, content.width());
         const QString anchor = document->documentLayout()->anchorAt(QPointF(local - content.topLeft()));
         if (anchor.isEmpty())
             return {};
@@ -569,10 +581,10 @@ LiveChatDelegate::Target LiveChatDelegate::targetAt(
 
 LiveChatDelegate::Target LiveChatDelegate::firstTarget(const QModelIndex &index) const
 {
-    const auto *model = qobject_cast<const LiveChatModel *>(index.model());
-    if (!model || index.row() >= model->rows().size())
+    const LiveChatModel::Row *row = rowAt(index);
+    if (!row)
         return {};
-    const LiveChatMessage &message = model->rows()[index.row()].message;
+    const LiveChatMessage &message = row->message;
     switch (contentOf(message)) {
     case Content::mediaLink:
         return { Target::media, message.mediaUrl };

@@ -83,6 +83,8 @@ private:
     Layout _reckon(const LiveChatModel::Row &row, int rowWidth, bool first, bool last) const;
     Measure &_measure(const LiveChatModel::Row &row) const;
     QTextDocument *_document(const LiveChatModel::Row &row) const;
+    // The row's text document laid out at width.
+    QTextDocument *_documentAt(const LiveChatModel::Row &row, int width) const;
     QSize _metaSize(const QString &meta, bool mine) const;
     QPixmap _metaPixmap(const QString &meta, bool mine, const QSize &size, qreal ratio) const;
     int _screenWidth() const;

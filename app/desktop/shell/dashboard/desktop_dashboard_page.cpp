@@ -41,6 +41,14 @@ void ignoreWidth(QWidget *widget)
     widget->setSizePolicy(policy);
 }
 
+// Takes a widget swapped out of the page off the screen; it goes once the events under way are done
+// (a click inside it may be what changed the page).
+void retire(QWidget *widget)
+{
+    widget->hide();
+    widget->deleteLater();
+}
+
 } // namespace
 
 DesktopDashboardPage::DesktopDashboardPage(const Callbacks &callbacks, QWidget *parent)
@@ -159,10 +167,13 @@ void DesktopDashboardPage::_replace(Section section)
     QWidget *fresh = _build(section);
     m_column->replaceWidget(old, fresh);
     m_sections.insert(section, fresh);
-    if (old) {
-        old->hide();
-        old->deleteLater();
-    }
+    if (old)
+        retire(old);
+    _sectionSwapped(scrolled);
+}
+
+void DesktopDashboardPage::_sectionSwapped(int scrolled)
+{
     // The scroll area sizes its content by height for width only when told that the content changed.
     QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
     _keepScrolled(scrolled);
@@ -248,8 +259,7 @@ bool DesktopDashboardPage::_replaceNextRail()
         if (m_railCursor < m_railWidgets.size()) {
             QWidget *old = m_railWidgets[m_railCursor];
             column->replaceWidget(old, fresh);
-            old->hide();
-            old->deleteLater();
+            retire(old);
             m_railWidgets[m_railCursor] = fresh;
         } else {
             column->addSpacing(28);
@@ -265,13 +275,11 @@ bool DesktopDashboardPage::_replaceNextRail()
             QWidget *old = m_railWidgets.takeLast();
             delete column->takeAt(column->indexOf(old));
             delete column->takeAt(column->count() - 1);
-            old->hide();
-            old->deleteLater();
+            retire(old);
         }
         m_railCursor = 0;
     }
-    QCoreApplication::postEvent(m_scroll, new QEvent(QEvent::LayoutRequest));
-    _keepScrolled(scrolled);
+    _sectionSwapped(scrolled);
     return more;
 }
 

@@ -63,6 +63,8 @@ private:
     void _markDirty(unsigned sections);
     void _rebuildNextSection();
     void _replace(Section section);
+    // After a section (or a rail) was swapped in place: the content's height and the scroll position.
+    void _sectionSwapped(int scrolled);
     void _keepScrolled(int scrolled);
     QWidget *_build(Section section);
     QWidget *_topSection();
