@@ -1,11 +1,61 @@
 #include "app/context/app_engine.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 namespace {
+
 QPointer<engine::Engine> g_engine;
-}
+
+constexpr int kNextPaintLimitMs = 250;
+
+// Runs its work once: on the turn after the watched window has handled a paint request, or when the
+// limit runs out. It belongs to the work's context and goes with it.
+class NextPaintWatch : public QObject
+{
+public:
+    NextPaintWatch(QWidget *window, QObject *context, std::function<void()> fn)
+        : QObject(context)
+        , m_fn(std::move(fn))
+    {
+        window->installEventFilter(this);
+        QTimer::singleShot(kNextPaintLimitMs, this, &NextPaintWatch::run);
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // The window paints while it handles the request. The work waits until the event loop has
+        // nothing left to do after it, so whatever that paint set off goes first.
+        if (event->type() == QEvent::UpdateRequest) {
+            watched->removeEventFilter(this);
+            if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
+                connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                    [this] { QTimer::singleShot(0, this, &NextPaintWatch::run); }, Qt::SingleShotConnection);
+            } else {
+                QTimer::singleShot(0, this, &NextPaintWatch::run);
+            }
+        }
+        return false;
+    }
+
+private:
+    void run()
+    {
+        if (!m_fn)
+            return;
+        const std::function<void()> fn = std::move(m_fn);
+        m_fn = nullptr;
+        deleteLater();
+        fn();
+    }
+
+    std::function<void()> m_fn;
+};
+
+} // namespace
 
 engine::Engine *appEngine()
 {
@@ -31,6 +81,17 @@ void requestFrame()
 {
     if (engine::Engine *engine = appEngine())
         engine->scheduleFrame();
+}
+
+void afterNextPaint(QObject *context, std::function<void()> fn)
+{
+    engine::Engine *engine = appEngine();
+    QWidget *view = engine ? engine->rootView() : nullptr;
+    if (!view || !view->window()->isVisible()) {
+        QTimer::singleShot(0, context, std::move(fn));
+        return;
+    }
+    new NextPaintWatch(view->window(), context, std::move(fn));
 }
 
 AppIdentity AppIdentity::fromProductVersion(

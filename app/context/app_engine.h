@@ -2,6 +2,8 @@
 
 #include "engine/engine.h"
 
+#include <QObject>
+
 #include <functional>
 
 // The engine handle the app was started with. Null before the entry runs (and in tests that do not
@@ -14,6 +16,10 @@ void setAppEngine(engine::Engine *engine);
 void afterNextFrame(std::function<void()> fn);
 // Asks the engine for a frame (nothing without one).
 void requestFrame();
+// Runs fn once the engine's window has painted its next frame, for work that would otherwise slow
+// that frame down. Without an engine or a shown window, on the next turn of the event loop; at most
+// 250 ms later when no paint comes. Nothing runs once context is gone.
+void afterNextPaint(QObject *context, std::function<void()> fn);
 
 // The program's identity as the app reads it: "1.5.20+60" gives version "1.5.20" and build "60".
 struct AppIdentity {

@@ -1,5 +1,6 @@
 #include "downloaded_courses_controller.h"
 
+#include "app/context/app_engine.h"
 #include "app/desktop/media/downloads/video_thumbnailer.h"
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
@@ -157,6 +158,12 @@ void DownloadedCoursesController::onInit()
 {
     m_subscription = connect(&DownloadTrackingService::instance(), &DownloadTrackingService::events, this,
         [this](const DownloadProgressEvent &event) { _handleDownloadEvent(event); });
+    // The loads start worker threads and read the disk; the first screen is painted before they start.
+    afterNextPaint(this, [this] { _startLoads(); });
+}
+
+void DownloadedCoursesController::_startLoads()
+{
     // Each step runs on its own; a failure of one does not stop the others.
     const auto detach = [](QCoro::Task<> task, const char *what) {
         [](QCoro::Task<> task, const char *what) -> QCoro::Task<> {

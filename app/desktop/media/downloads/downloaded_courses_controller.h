@@ -120,6 +120,8 @@ signals:
     void transferEnded(const QString &taskId);
 
 private:
+    // The start-up loads, in order, none awaited.
+    void _startLoads();
     struct Start {
         QString fileName, filePath, packageTitle, quality, savedDir, subTopic, topic, url, videoTitle;
     };
