@@ -13,8 +13,11 @@ QImage readLogo(const QString &path)
     // loading each with its libraries.
     QImageReader reader(path, "png");
     reader.setAutoDetectImageFormat(false);
-    const QImage image = reader.read();
-    return image.isNull() ? image : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image = reader.read();
+    // In place: the decoded image is as large as a copy (1 MiB), and fresh memory is slow to touch.
+    if (!image.isNull())
+        image.convertTo(QImage::Format_ARGB32_Premultiplied);
+    return image;
 }
 
 } // namespace
