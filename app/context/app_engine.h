@@ -16,9 +16,10 @@ void setAppEngine(engine::Engine *engine);
 void afterNextFrame(std::function<void()> fn);
 // Asks the engine for a frame (nothing without one).
 void requestFrame();
-// Runs fn once the engine's window has painted its next frame, for work that would otherwise slow
-// that frame down. Without an engine or a shown window, on the next turn of the event loop; at most
-// 250 ms later when no paint comes. Nothing runs once context is gone.
+// Runs fn once the engine's window has painted its next frame and the event loop has nothing left to
+// do, for work that would otherwise slow that frame down. Without an engine or a shown window, on the
+// next turn of the event loop; at most 250 ms later when no paint comes. Nothing runs once context is
+// gone.
 void afterNextPaint(QObject *context, std::function<void()> fn);
 
 // The program's identity as the app reads it: "1.5.20+60" gives version "1.5.20" and build "60".
