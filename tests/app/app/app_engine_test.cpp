@@ -29,8 +29,8 @@ struct ShownEngine {
         root.show();
         setAppEngine(&engine);
         QVERIFY(QTest::qWaitForWindowExposed(&root));
-        // Whatever the showing asked for is painted before the test starts.
-        QTest::qWait(50);
+        // The paint the showing asked for is done before the test starts.
+        QTRY_VERIFY(root.paints > 0);
     }
     ~ShownEngine() { setAppEngine(nullptr); }
 };
