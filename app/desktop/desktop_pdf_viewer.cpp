@@ -17,6 +17,7 @@
 #include "platform/storage/standard_folders.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -24,7 +25,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QAbstractScrollArea>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStackedWidget>

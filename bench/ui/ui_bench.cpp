@@ -17,6 +17,7 @@
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
+#include "platform/media/media_module.h"
 #include "platform/state/controller_registry.h"
 
 #include <QApplication>
@@ -215,6 +216,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     installAppHooks();
+    MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
     // Arguments pick parts ("a", "b", "c"); none runs all three.
     const QStringList parts = application.arguments().mid(1);
     const auto wanted = [&](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };

@@ -11,12 +11,12 @@
 #include "app/screen/cms/cms_stand_in.h"
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/home/home_style.h"
-#include "app/screen/home/home_tap_area.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile_stand_in.h"
 #include "app/services/secure_storage_service.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/tap_area.h"
 #include "app/widget/notices.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -30,7 +30,6 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -207,11 +206,11 @@ private:
 };
 
 // The avatar of the header: the photo in a circle, or a person icon.
-class HeaderAvatar : public HomeTapArea
+class HeaderAvatar : public TapArea
 {
 public:
     HeaderAvatar(const QString &photo, std::function<void()> onTap, QWidget *parent = nullptr)
-        : HomeTapArea(std::move(onTap), parent)
+        : TapArea(std::move(onTap), parent)
     {
         setObjectName(QStringLiteral("drawerAvatar"));
         setAccessibleName(QStringLiteral("Profile photo"));
@@ -575,7 +574,7 @@ QWidget *DrawerPage::_buildHeader()
     const QString photo = profile ? profile->profile.value_or(QString()).trimmed() : QString();
     top->addWidget(new HeaderAvatar(photo, openProfile), 0, Qt::AlignTop);
 
-    auto *names = new HomeTapArea(openProfile);
+    auto *names = new TapArea(openProfile);
     names->setObjectName(QStringLiteral("drawerNames"));
     auto *lines = new QVBoxLayout(names);
     lines->setContentsMargins(0, 4, 0, 0);

@@ -1,16 +1,15 @@
 #include "app/screen/home/home_top_bar.h"
 
 #include "app/screen/home/home_style.h"
-#include "app/screen/home/home_tap_area.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/tap_area.h"
 #include "platform/async/clock.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVBoxLayout>
@@ -22,11 +21,11 @@ namespace {
 constexpr quint32 kAccentYellow = 0xFFFACD12;
 
 // The avatar: the photo cropped to a circle on translucent white, or a person icon.
-class Avatar : public HomeTapArea
+class Avatar : public TapArea
 {
 public:
     Avatar(const QString &photoUrl, int side, std::function<void()> onTap, QWidget *parent = nullptr)
-        : HomeTapArea(std::move(onTap), parent)
+        : TapArea(std::move(onTap), parent)
     {
         setFixedSize(side, side);
         setAccessibleName(QStringLiteral("Profile"));
@@ -131,7 +130,7 @@ HomeTopBar::HomeTopBar(const QString &name, const QString &photoUrl, int notific
 
     row->addWidget(new Avatar(photoUrl, iconSide, onProfile));
 
-    auto *greeting = new HomeTapArea(onProfile);
+    auto *greeting = new TapArea(onProfile);
     greeting->setObjectName(QStringLiteral("homeGreeting"));
     auto *lines = new QVBoxLayout(greeting);
     lines->setContentsMargins(0, 0, 0, 0);

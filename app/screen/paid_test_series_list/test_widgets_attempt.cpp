@@ -4,6 +4,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/tap_area.h"
 #include "app/widget/kit/wrap_layout.h"
 
 #include <QGridLayout>
@@ -675,27 +676,6 @@ private:
     qreal m_gap;
 };
 
-// The clickable head row of a palette section.
-class SectionHead : public QWidget
-{
-public:
-    explicit SectionHead(std::function<void()> onToggle)
-        : m_onToggle(std::move(onToggle))
-    {
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onToggle)
-            m_onToggle();
-    }
-
-private:
-    std::function<void()> m_onToggle;
-};
-
 } // namespace
 
 PaletteSection::PaletteSection(const QString &title, const QString &subtitle, bool expanded,
@@ -712,7 +692,7 @@ PaletteSection::PaletteSection(const QString &title, const QString &subtitle, bo
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(px(14 * s), 0, px(14 * s), 0);
     column->setSpacing(0);
-    m_head = new SectionHead(std::move(onToggle));
+    m_head = new TapArea(std::move(onToggle));
     m_head->setAccessibleName(title);
     auto *head = new QHBoxLayout(m_head);
     head->setContentsMargins(0, px(12 * s), 0, px(12 * s));

@@ -5,11 +5,11 @@
 
 #include <functional>
 
-// An area of the home screens that runs a callback when clicked (released inside it).
-class HomeTapArea : public QWidget
+// An area that runs a callback when clicked (released inside it) with the left button.
+class TapArea : public QWidget
 {
 public:
-    explicit HomeTapArea(std::function<void()> onTap, QWidget *parent = nullptr)
+    explicit TapArea(std::function<void()> onTap, QWidget *parent = nullptr)
         : QWidget(parent)
         , m_onTap(std::move(onTap))
     {
