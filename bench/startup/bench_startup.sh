@@ -2,9 +2,10 @@
 # Start-up of the program beside a bare Qt window program that sets the same GL attribute (shared GL
 # contexts): from process start to the splash's first painted frame, and to the bare window's first
 # painted frame, both offscreen and under X11 (the display in DISPLAY, else Xvfb through xvfb-run).
-# The two programs run in turns, so a change of the machine's load weighs on both alike. Prints the
-# medians and their ratio, then the resident memory at idle on the sign-in screen beside the bare
-# window's at idle.
+# The programs run in turns, so a change of the machine's load weighs on all alike. Prints the medians
+# and their ratio, then the resident memory at idle on the sign-in screen beside the bare window's at
+# idle. For scale it also times the bare window showing one line of text (its --text), since the empty
+# window never starts the font system that any screen with words pays for.
 # Usage: bench_startup.sh <program> <bare program> [runs]   (KESTOVAR_BENCH_PLATFORMS="offscreen xcb")
 set -euo pipefail
 
@@ -69,24 +70,28 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 measure() {
   local platform="$1"
   export QT_QPA_PLATFORM="$platform"
-  local app_log="$work/app.$platform" bare_log="$work/bare.$platform"
+  local app_log="$work/app.$platform" bare_log="$work/bare.$platform" text_log="$work/text.$platform"
   : >"$app_log"
   : >"$bare_log"
+  : >"$text_log"
   # One untimed run of each fills the file cache.
   KESTOVAR_PROBE_PAINT=Splash time_lines "$program" >/dev/null
   time_lines "$bare" >/dev/null
   for ((i = 0; i < runs; i++)); do
     KESTOVAR_PROBE_PAINT=Splash time_lines "$program" >>"$app_log"
     time_lines "$bare" >>"$bare_log"
+    time_lines "$bare" --text >>"$text_log"
   done
-  local app_ms window_ms bare_ms
+  local app_ms window_ms bare_ms text_ms
   app_ms=$(awk '$1 == "painted-ns" {print $2}' "$app_log" | median_ms)
   window_ms=$(awk '$1 == "window-painted-ns" {print $2}' "$app_log" | median_ms || echo "?")
   bare_ms=$(awk '$1 == "painted-ns" {print $2}' "$bare_log" | median_ms)
+  text_ms=$(awk '$1 == "painted-ns" {print $2}' "$text_log" | median_ms)
   echo "start to first painted frame, median of $runs runs each, in turns ($platform, load average $(cut -d' ' -f1-3 /proc/loadavg)):"
   echo "  splash of kestovar_zudevu_zeruvuru  ${app_ms} ms  (its window's first frame: ${window_ms} ms)"
   echo "  bare window, same GL attribute      ${bare_ms} ms"
   echo "  ratio                               $(ratio "$app_ms" "$bare_ms") (target <= 1.3)"
+  echo "  for scale: bare window with a line  ${text_ms} ms  (the splash against it: $(ratio "$app_ms" "$text_ms"))"
   local app_rss bare_rss
   app_rss=$(KESTOVAR_PROBE_PAINT=DesktopLoginScreen idle_rss_mib "$program")
   bare_rss=$(idle_rss_mib "$bare")

@@ -2,9 +2,13 @@
 // the program sets (shared GL contexts, which the web view needs) that shows one empty window of the
 // same size. It prints "painted-ns <wall-clock ns>" once its first frame is painted and, with
 // KESTOVAR_EXIT_AFTER_FIRST_FRAME set, then quits; otherwise it stays open (for its memory at idle).
+// With --text the window shows one line of text in the default font: the least any first screen with
+// words on it pays for, which the empty window does not (the font configuration and database).
 
 #include <QApplication>
+#include <QLabel>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <chrono>
@@ -47,6 +51,10 @@ int main(int argc, char **argv)
     window.setWindowTitle(QStringLiteral("Kestovar Training Academy"));
     window.setGeometry(10, 10, 1280, 720);
     window.setAutoFillBackground(true);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--text"))) {
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(new QLabel(QStringLiteral("Kestovar Training Academy"), &window), 0, Qt::AlignCenter);
+    }
     window.show();
     return application.exec();
 }
