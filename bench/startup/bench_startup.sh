@@ -5,7 +5,9 @@
 # The programs run in turns, so a change of the machine's load weighs on all alike. Prints the medians
 # and their ratio, then the resident memory at idle on the sign-in screen beside the bare window's at
 # idle. For scale it also times the bare window showing one line of text (its --text), since the empty
-# window never starts the font system that any screen with words pays for.
+# window never starts the font system that any screen with words pays for. With bench_page_touch beside
+# the bare program, it also counts the page faults of each start and times a first touch of a page here:
+# under some hypervisors that costs ten times what it does on bare hardware, and weighs on the ratio.
 # Usage: bench_startup.sh <program> <bare program> [runs]   (KESTOVAR_BENCH_PLATFORMS="offscreen xcb")
 set -euo pipefail
 
@@ -17,6 +19,7 @@ else
 fi
 program="$(realpath "$1")"
 bare="$(realpath "$2")"
+page_touch="$(dirname "$bare")/bench_page_touch"
 runs="${3:-15}"
 platforms="${KESTOVAR_BENCH_PLATFORMS:-offscreen xcb}"
 
@@ -65,6 +68,14 @@ idle_rss_mib() {
   echo "$rss"
 }
 
+# Median of the "minor-faults" counts of a few runs of a program to its first frame and exit.
+median_faults() {
+  local i
+  for ((i = 0; i < 5; i++)); do
+    KESTOVAR_EXIT_AFTER_FIRST_FRAME=1 timeout 60 "$page_touch" --run "$@" 2>/dev/null | awk '$1 == "minor-faults" {print $2}'
+  done | sort -n | awk '{a[NR] = $1} END {if (NR == 0) exit 1; print a[int((NR + 1) / 2)]}'
+}
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 
 measure() {
@@ -92,6 +103,19 @@ measure() {
   echo "  bare window, same GL attribute      ${bare_ms} ms"
   echo "  ratio                               $(ratio "$app_ms" "$bare_ms") (target <= 1.3)"
   echo "  for scale: bare window with a line  ${text_ms} ms  (the splash against it: $(ratio "$app_ms" "$text_ms"))"
+  if [[ -x "$page_touch" ]]; then
+    local app_faults bare_faults text_faults us_per_page
+    app_faults=$(KESTOVAR_PROBE_PAINT=Splash median_faults "$program")
+    bare_faults=$(median_faults "$bare")
+    text_faults=$(median_faults "$bare" --text)
+    us_per_page=$("$page_touch" --calibrate | awk '{print $2}')
+    echo "page faults, start to exit after the first frame, median of 5 runs ($platform):"
+    echo "  kestovar_zudevu_zeruvuru            ${app_faults}"
+    echo "  bare window, same GL attribute      ${bare_faults}"
+    echo "  bare window with a line             ${text_faults}"
+    echo "  first touch of a fresh page here    ${us_per_page} us; the program's $((app_faults - bare_faults)) extra faults" \
+      "cost at most $(awk -v n=$((app_faults - bare_faults)) -v us="$us_per_page" 'BEGIN {printf "%.1f", n * us / 1000}') ms of its lead"
+  fi
   local app_rss bare_rss
   app_rss=$(KESTOVAR_PROBE_PAINT=DesktopLoginScreen idle_rss_mib "$program")
   bare_rss=$(idle_rss_mib "$bare")
