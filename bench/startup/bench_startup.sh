@@ -43,9 +43,14 @@ time_lines() {
   awk -v start="$start" '$1 ~ /-ns$/ {printf "%s %d\n", $1, ($2 - start) / 1000}' <<<"$out"
 }
 
+# Median of the numbers on stdin; fails when there are none.
+median() {
+  sort -n | awk '{a[NR] = $1} END {if (NR == 0) exit 1; m = (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; printf((m == int(m)) ? "%d\n" : "%.1f\n", m)}'
+}
+
 # Median of the numbers on stdin, in milliseconds from microseconds.
 median_ms() {
-  sort -n | awk '{a[NR] = $1} END {if (NR == 0) exit 1; m = (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2; printf "%.1f", m / 1000}'
+  median | awk '{printf "%.1f", $1 / 1000}'
 }
 
 # Starts a program, waits for its "painted-ns" line, lets it idle for 3 s and echoes its VmRSS in MiB.
@@ -73,7 +78,7 @@ median_faults() {
   local i
   for ((i = 0; i < 5; i++)); do
     KESTOVAR_EXIT_AFTER_FIRST_FRAME=1 timeout 60 "$page_touch" --run "$@" 2>/dev/null | awk '$1 == "minor-faults" {print $2}'
-  done | sort -n | awk '{a[NR] = $1} END {if (NR == 0) exit 1; print a[int((NR + 1) / 2)]}'
+  done | median
 }
 
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
