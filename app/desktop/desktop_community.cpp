@@ -167,7 +167,7 @@ QWidget *centredText(const QString &text)
     auto *column = new QVBoxLayout(box);
     column->addStretch();
     auto *label
-        = new DesktopLabel(text, DesktopText::bodyStrong().withColor(QColor::fromRgba(DesktopColors::mutedText)));
+        = new KitLabel(text, DesktopText::bodyStrong().withColor(QColor::fromRgba(DesktopColors::mutedText)));
     label->setAlignment(Qt::AlignCenter);
     column->addWidget(label, 0, Qt::AlignHCenter);
     column->addStretch();
@@ -198,14 +198,14 @@ QWidget *hostWidget()
 
 } // namespace
 
-DesktopDecoration _cardDecoration()
+KitDecoration _cardDecoration()
 {
-    DesktopDecoration decoration;
+    KitDecoration decoration;
     decoration.fill = Qt::white;
     decoration.radius = 16;
     decoration.borderColor = QColor::fromRgba(0xFFE3E6EE);
     decoration.borderWidth = 1;
-    decoration.shadow = { DesktopShadowLayer { QColor(0, 0, 0, qRound(0.04 * 255)), QPointF(0, 10), 18 } };
+    decoration.shadow = { KitShadowLayer { QColor(0, 0, 0, qRound(0.04 * 255)), QPointF(0, 10), 18 } };
     return decoration;
 }
 
@@ -345,9 +345,9 @@ QWidget *DesktopCommunityPage::_channelsPanel()
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
-    column->addWidget(new DesktopLabel(QStringLiteral("Community"), DesktopText::sectionTitle().withSize(20)));
+    column->addWidget(new KitLabel(QStringLiteral("Community"), DesktopText::sectionTitle().withSize(20)));
     column->addSpacing(4);
-    auto *lead = new DesktopLabel(QStringLiteral("Join channels and follow academy updates."), DesktopText::small());
+    auto *lead = new KitLabel(QStringLiteral("Join channels and follow academy updates."), DesktopText::small());
     lead->setMaxLines(2);
     lead->setSizePolicy(ShellPage::wrappingPolicy());
     column->addWidget(lead);
@@ -395,7 +395,7 @@ QWidget *DesktopCommunityPage::_channelRow(const CommunityChannel &channel)
     column->setSpacing(4);
     auto *first = new QHBoxLayout;
     first->setSpacing(6);
-    auto *name = new DesktopLabel(channel.name, DesktopText::bodyStrong().withWeight(700));
+    auto *name = new KitLabel(channel.name, DesktopText::bodyStrong().withWeight(700));
     name->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->addWidget(name, 1);
     auto *join = new QToolButton;
@@ -415,12 +415,12 @@ QWidget *DesktopCommunityPage::_channelRow(const CommunityChannel &channel)
     first->addWidget(join, 0, Qt::AlignTop);
     column->addLayout(first);
     if (!channel.description.isEmpty()) {
-        auto *description = new DesktopLabel(channel.description, DesktopText::small());
+        auto *description = new KitLabel(channel.description, DesktopText::small());
         description->setMaxLines(2);
         description->setSizePolicy(ShellPage::wrappingPolicy());
         column->addWidget(description);
     }
-    auto *counts = new DesktopLabel(QString::number(channel.posts_count) + QStringLiteral(" posts • ")
+    auto *counts = new KitLabel(QString::number(channel.posts_count) + QStringLiteral(" posts • ")
             + QString::number(channel.members_count) + QStringLiteral(" members"),
         DesktopText::small().withSize(12).withWeight(600));
     column->addWidget(counts);
@@ -432,7 +432,7 @@ QWidget *DesktopCommunityPage::_postsPanel()
     auto *column = new QVBoxLayout;
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
-    head->addWidget(new DesktopLabel(QStringLiteral("Posts"), DesktopText::sectionTitle().withSize(20)), 1);
+    head->addWidget(new KitLabel(QStringLiteral("Posts"), DesktopText::sectionTitle().withSize(20)), 1);
     auto *refresh = desktopHeaderButton(IconName::refresh, QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("communityRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { _loadPosts(); });
@@ -475,7 +475,7 @@ void DesktopCommunityPage::_rebuildPosts()
 
 QWidget *DesktopCommunityPage::_postCard(const CommunityPost &post)
 {
-    DesktopDecoration look;
+    KitDecoration look;
     look.fill = rowFill;
     look.radius = 12;
     look.borderColor = rowBorder;
@@ -489,12 +489,12 @@ QWidget *DesktopCommunityPage::_postCard(const CommunityPost &post)
     first->setSpacing(8);
     if (post.is_pinned)
         first->addWidget(new PinnedPill, 0, Qt::AlignVCenter);
-    auto *title = new DesktopLabel(post.title, DesktopText::cardTitle().withWeight(700));
+    auto *title = new KitLabel(post.title, DesktopText::cardTitle().withWeight(700));
     title->setMaxLines(3);
     title->setSizePolicy(ShellPage::wrappingPolicy());
     first->addWidget(title, 1);
     column->addLayout(first);
-    column->addWidget(new DesktopLabel(
+    column->addWidget(new KitLabel(
         post.channel_name + QStringLiteral(" • ") + post.published_at, DesktopText::small().withSize(12)));
     column->addSpacing(4);
     column->addWidget(new PostBody(post.body));

@@ -13,7 +13,7 @@ class QScrollArea;
 
 // The white card of the community, doubt and review pages: corners of 16, a light grey hairline and
 // one soft shadow below.
-DesktopDecoration _cardDecoration();
+KitDecoration _cardDecoration();
 
 // The Community page of the shell: the academy's channels on the left, the posts of the selected
 // channel on the right; the student joins or leaves channels and opens attachments.

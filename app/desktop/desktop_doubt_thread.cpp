@@ -76,7 +76,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(shadowRoom, shadowRoom, -shadowRoom, -shadowRoom);
-        DesktopShadowPainter::paint(painter, box, 18, DesktopShadows::soft());
+        KitShadowPainter::paint(painter, box, 18, DesktopShadows::soft());
         const QPainterPath shape = bubblePath(box);
         painter.fillPath(shape, m_academy ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::brand));
         if (m_academy) {
@@ -349,7 +349,7 @@ QWidget *DesktopDoubtThreadScreen::_header()
     back->setObjectName(QStringLiteral("doubtBack"));
     connect(back, &QToolButton::clicked, this, [this] { desktopBack(this); });
     row->addWidget(back);
-    row->addWidget(new DesktopLabel(QStringLiteral("Academic Doubts"), DesktopText::pageTitle()), 1);
+    row->addWidget(new KitLabel(QStringLiteral("Academic Doubts"), DesktopText::pageTitle()), 1);
     m_refreshSpinner = new Spinner(QColor::fromRgba(DesktopColors::brand), 2.5, 20);
     m_refreshSpinner->setObjectName(QStringLiteral("doubtRefreshing"));
     m_refreshSpinner->setAccessibleName(QStringLiteral("Refreshing replies"));
@@ -376,14 +376,14 @@ QWidget *DesktopDoubtThreadScreen::_contextPanel()
     cardColumn->setSpacing(10);
     const bool test = m_doubtType == QLatin1String("Test Series Doubt");
     cardColumn->addWidget(new DesktopIconBox(KitIcon(test ? IconName::quiz : IconName::playLesson)));
-    cardColumn->addWidget(new DesktopLabel(m_doubtType, DesktopText::small()));
-    auto *title = new DesktopLabel(m_contextTitle, DesktopText::cardTitle().withWeight(700).withSize(16));
+    cardColumn->addWidget(new KitLabel(m_doubtType, DesktopText::small()));
+    auto *title = new KitLabel(m_contextTitle, DesktopText::cardTitle().withWeight(700).withSize(16));
     title->setMaxLines(4);
     title->setSizePolicy(ShellPage::wrappingPolicy());
     cardColumn->addWidget(title);
     layout->addWidget(card);
 
-    DesktopDecoration tipLook;
+    KitDecoration tipLook;
     tipLook.fill = DesktopColors::withOpacity(DesktopColors::accentYellow, 0.18);
     tipLook.radius = 14;
     tipLook.borderColor = DesktopColors::withOpacity(DesktopColors::accentYellow, 0.6);
@@ -394,8 +394,8 @@ QWidget *DesktopDoubtThreadScreen::_contextPanel()
     tipColumn->setContentsMargins(16, 14, 16, 16);
     tipColumn->setSpacing(6);
     tipColumn->addWidget(
-        new DesktopLabel(QStringLiteral("How to ask clearly"), DesktopText::bodyStrong().withWeight(700)));
-    auto *tipText = new DesktopLabel(QStringLiteral("Mention the lesson, question number, or exact doubt. You can keep "
+        new KitLabel(QStringLiteral("How to ask clearly"), DesktopText::bodyStrong().withWeight(700)));
+    auto *tipText = new KitLabel(QStringLiteral("Mention the lesson, question number, or exact doubt. You can keep "
                                                     "this window open; replies refresh automatically."),
         DesktopText::small());
     tipText->setMaxLines(6);
@@ -483,10 +483,10 @@ QWidget *DesktopDoubtThreadScreen::_emptyState()
     column->setContentsMargins(28, 28, 28, 28);
     column->setSpacing(10);
     column->addWidget(new DesktopIconBox(KitIcon(IconName::helpOutline), DesktopTone::brand, 52), 0, Qt::AlignHCenter);
-    auto *title = new DesktopLabel(QStringLiteral("Start your doubt thread"), DesktopText::sectionTitle());
+    auto *title = new KitLabel(QStringLiteral("Start your doubt thread"), DesktopText::sectionTitle());
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
-    auto *text = new DesktopLabel(
+    auto *text = new KitLabel(
         QStringLiteral("Ask a course or test related question. Admin replies will appear in this thread."),
         DesktopText::small());
     text->setAlignment(Qt::AlignCenter);

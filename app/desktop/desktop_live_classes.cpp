@@ -383,8 +383,8 @@ QWidget *DesktopLiveClassesPanel::_strip(const _LiveClass &liveClass)
     row->setSpacing(10);
     row->addWidget(new StripMark(live));
     const QColor leadColour = live ? liveRed : QColor::fromRgba(DesktopColors::brand);
-    const DesktopTextStyle strong = DesktopText::bodyStrong();
-    const DesktopTextStyle small = DesktopText::small();
+    const KitTextStyle strong = DesktopText::bodyStrong();
+    const KitTextStyle small = DesktopText::small();
     const QString tail = live ? QString::number(liveClass.durationMinutes) + QStringLiteral(" min") : _when(liveClass);
     row->addWidget(new StripText({
                        { live ? QStringLiteral("Live now: ") : QStringLiteral("Live class: "),

@@ -198,10 +198,10 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
     panelColumn->setSpacing(12);
     panelColumn->addWidget(
         new DesktopIconBox(KitIcon(IconName::pictureAsPdf), DesktopTone::danger, 56), 0, Qt::AlignHCenter);
-    auto *heading = new DesktopLabel(QStringLiteral("Unable to open this PDF"), DesktopText::sectionTitle());
+    auto *heading = new KitLabel(QStringLiteral("Unable to open this PDF"), DesktopText::sectionTitle());
     heading->setAlignment(Qt::AlignCenter);
     panelColumn->addWidget(heading);
-    m_failureLabel = new DesktopLabel(QString(), DesktopText::body());
+    m_failureLabel = new KitLabel(QString(), DesktopText::body());
     m_failureLabel->setMaxLines(6);
     m_failureLabel->setAlignment(Qt::AlignCenter);
     QSizePolicy wrap(QSizePolicy::Ignored, QSizePolicy::Preferred);

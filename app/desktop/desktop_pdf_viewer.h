@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class DesktopLabel;
+class KitLabel;
 class PdfPages;
 class QAbstractScrollArea;
 class QStackedWidget;
@@ -103,6 +103,6 @@ private:
     QStackedWidget *m_body = nullptr;
     QWidget *m_loadingPanel = nullptr;
     QWidget *m_failurePanel = nullptr;
-    DesktopLabel *m_failureLabel = nullptr;
+    KitLabel *m_failureLabel = nullptr;
     QWidget *m_badge = nullptr;
 };

@@ -268,7 +268,7 @@ QWidget *DesktopReviewsScreen::_header()
     back->setObjectName(QStringLiteral("reviewsBack"));
     connect(back, &QToolButton::clicked, this, [this] { desktopBack(this); });
     row->addWidget(back);
-    row->addWidget(new DesktopLabel(QStringLiteral("Student Reviews"), DesktopText::pageTitle()), 1);
+    row->addWidget(new KitLabel(QStringLiteral("Student Reviews"), DesktopText::pageTitle()), 1);
     auto *refresh
         = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
     refresh->setObjectName(QStringLiteral("reviewsRefresh"));
@@ -313,7 +313,7 @@ QWidget *DesktopReviewsScreen::_summaryCard()
     row->addWidget(new AverageTile(averageText(average)), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(8);
-    auto *title = new DesktopLabel(m_title, DesktopText::pageTitle().withSize(22));
+    auto *title = new KitLabel(m_title, DesktopText::pageTitle().withSize(22));
     title->setObjectName(QStringLiteral("reviewsTitle"));
     title->setMaxLines(2);
     title->setSizePolicy(ShellPage::wrappingPolicy());
@@ -321,7 +321,7 @@ QWidget *DesktopReviewsScreen::_summaryCard()
     auto *line = new QHBoxLayout;
     line->setSpacing(10);
     line->addWidget(_stars(filledStars(average)));
-    auto *count = new DesktopLabel(
+    auto *count = new KitLabel(
         QString::number(m_reviews.size()) + QStringLiteral(" student reviews"), DesktopText::small());
     count->setObjectName(QStringLiteral("reviewsCount"));
     line->addWidget(count);
@@ -351,9 +351,9 @@ QWidget *DesktopReviewsScreen::_reviewList()
 {
     auto *column = new QVBoxLayout;
     column->setSpacing(14);
-    column->addWidget(new DesktopLabel(QStringLiteral("Recent Reviews"), DesktopText::sectionTitle()));
+    column->addWidget(new KitLabel(QStringLiteral("Recent Reviews"), DesktopText::sectionTitle()));
     if (m_reviews.isEmpty()) {
-        auto *none = new DesktopLabel(
+        auto *none = new KitLabel(
             QStringLiteral("No reviews yet. Be the first student to share feedback."), DesktopText::body());
         none->setAlignment(Qt::AlignCenter);
         none->setMaxLines(3);
@@ -384,11 +384,11 @@ QWidget *DesktopReviewsScreen::_reviewTile(const ReviewModel &review)
     auto *texts = new QVBoxLayout;
     texts->setSpacing(4);
     auto *head = new QHBoxLayout;
-    auto *nameLabel = new DesktopLabel(name, DesktopText::bodyStrong().withWeight(700));
+    auto *nameLabel = new KitLabel(name, DesktopText::bodyStrong().withWeight(700));
     head->addWidget(nameLabel, 1);
     head->addWidget(_stars(int(review.rating.value_or(0)), 17));
     texts->addLayout(head);
-    auto *text = new DesktopLabel(review.review.value_or(QString()), DesktopText::body());
+    auto *text = new KitLabel(review.review.value_or(QString()), DesktopText::body());
     text->setMaxLines(100);
     text->setSizePolicy(ShellPage::wrappingPolicy());
     texts->addWidget(text);
@@ -410,7 +410,7 @@ _WriteReviewDialog::_WriteReviewDialog(
     column->setContentsMargins(26, 24, 26, 26);
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
-    head->addWidget(new DesktopLabel(QStringLiteral("Write Review"), DesktopText::pageTitle().withSize(20)), 1);
+    head->addWidget(new KitLabel(QStringLiteral("Write Review"), DesktopText::pageTitle().withSize(20)), 1);
     m_close = new QToolButton;
     m_close->setObjectName(QStringLiteral("writeReviewClose"));
     m_close->setIcon(KitIcon(IconName::close).toQIcon(QColor::fromRgba(DesktopColors::mutedText), 18));
@@ -426,12 +426,12 @@ _WriteReviewDialog::_WriteReviewDialog(
     if (currentStatus) {
         column->addSpacing(6);
         auto *status
-            = new DesktopLabel(QStringLiteral("Current review status: ") + *currentStatus, DesktopText::small());
+            = new KitLabel(QStringLiteral("Current review status: ") + *currentStatus, DesktopText::small());
         status->setObjectName(QStringLiteral("writeReviewStatus"));
         column->addWidget(status);
     }
     column->addSpacing(18);
-    column->addWidget(new DesktopLabel(QStringLiteral("Rating"), DesktopText::bodyStrong().withWeight(600)));
+    column->addWidget(new KitLabel(QStringLiteral("Rating"), DesktopText::bodyStrong().withWeight(600)));
     column->addSpacing(6);
     auto *stars = new QHBoxLayout;
     stars->setSpacing(4);
@@ -464,7 +464,7 @@ void _WriteReviewDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    desktopPaintDecoration(painter, QRectF(rect()), _cardDecoration(), false);
+    kitPaintDecoration(painter, QRectF(rect()), _cardDecoration(), false);
 }
 
 void _WriteReviewDialog::setRating(int rating)

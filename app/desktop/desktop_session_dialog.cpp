@@ -12,7 +12,7 @@ constexpr int kTextWidth = 400;
 
 QWidget *desktopSessionDialog(const QString &title, const QString &message)
 {
-    auto *text = new DesktopLabel(message, DesktopTheme::dialogContent());
+    auto *text = new KitLabel(message, DesktopTheme::dialogContent());
     text->setObjectName(QStringLiteral("sessionEndMessage"));
     text->setMaxLines(8);
     text->setFixedWidth(kTextWidth);

@@ -61,18 +61,18 @@ QWidget *lessonMessagePage(QWidget *owner, const QString &title, const QString &
     cardColumn->setContentsMargins(lessonCardInset, lessonCardInset, lessonCardInset, 28);
     cardColumn->setSpacing(12);
     cardColumn->addWidget(new PlayOffIcon, 0, Qt::AlignHCenter);
-    auto *headingLabel = new DesktopLabel(heading, DesktopText::sectionTitle());
+    auto *headingLabel = new KitLabel(heading, DesktopText::sectionTitle());
     headingLabel->setObjectName(QStringLiteral("lessonMessageHeading"));
     headingLabel->setMaxLines(3);
     headingLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     cardColumn->addWidget(headingLabel);
-    auto *messageLabel = new DesktopLabel(message, DesktopText::body());
+    auto *messageLabel = new KitLabel(message, DesktopText::body());
     messageLabel->setObjectName(QStringLiteral("lessonMessageText"));
     messageLabel->setMaxLines(4);
     messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     cardColumn->addWidget(messageLabel);
     // Wrapped texts take the height they need at the card's inner width.
-    for (DesktopLabel *label : { headingLabel, messageLabel })
+    for (KitLabel *label : { headingLabel, messageLabel })
         label->setMinimumHeight(label->heightForWidth(lessonCardWidth - 2 * lessonCardInset));
     if (openInBrowser) {
         auto *open = DesktopButtons::make(

@@ -57,13 +57,13 @@ ContentComingSoonState::ContentComingSoonState(
     column->addStretch(1);
     column->addWidget(new ClockTile(m_content), 0, Qt::AlignHCenter);
     column->addSpacing(int(std::lround(scale.h(16))));
-    auto *titleLabel = new DesktopLabel(title,
+    auto *titleLabel = new KitLabel(title,
         PhoneText::font(QStringLiteral("poppins_bold"), 700, scale.sp(16), 1.3, PhoneText::textPrimary(this)),
         m_content);
     titleLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(titleLabel, 0, Qt::AlignHCenter);
     column->addSpacing(int(std::lround(scale.h(7))));
-    auto *messageLabel = new DesktopLabel(message,
+    auto *messageLabel = new KitLabel(message,
         PhoneText::font(QStringLiteral("poppins_regular"), 400, scale.sp(12), 1.5, PhoneText::textSecondary(this)),
         m_content);
     messageLabel->setMaxLines(4);

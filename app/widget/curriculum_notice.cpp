@@ -56,7 +56,7 @@ CurriculumNotice::CurriculumNotice(const QString &text, const QString &tone, QWi
         setFixedSize(0, 0);
         return;
     }
-    m_label = new DesktopLabel(m_text,
+    m_label = new KitLabel(m_text,
         PhoneText::font(QStringLiteral("poppins_regular"), 400, ScreenScale::instance().sp(11), 1.4,
             QColor::fromRgba(m_colors.foreground)),
         this);

@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-class DesktopLabel;
+class KitLabel;
 
 // A coloured notice strip over a content list; a blank text shows nothing and takes no space.
 class CurriculumNotice : public QWidget
@@ -34,5 +34,5 @@ protected:
 private:
     QString m_text;
     Colors m_colors;
-    DesktopLabel *m_label = nullptr;
+    KitLabel *m_label = nullptr;
 };

@@ -48,7 +48,7 @@ CustomAppBar::CustomAppBar(const QString &title, QWidget *parent)
         if (Navigator *navigator = Navigator::instance())
             navigator->back();
     });
-    m_title = new DesktopLabel(title,
+    m_title = new KitLabel(title,
         PhoneText::font(QStringLiteral("poppins_bold"), 700, ScreenScale::instance().sp(16), 1.2, Qt::white), this);
     m_title->setAlignment(Qt::AlignCenter);
 }

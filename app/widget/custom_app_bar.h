@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-class DesktopLabel;
+class KitLabel;
 
 // The phone layout's top bar: brand gradient with a yellow foot line, a round back button that
 // closes the current route, and the title centred.
@@ -25,5 +25,5 @@ protected:
 private:
     QAbstractButton *m_back;
     QString m_titleText;
-    DesktopLabel *m_title;
+    KitLabel *m_title;
 };

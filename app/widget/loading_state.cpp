@@ -15,7 +15,7 @@ LoadingState::LoadingState(const QString &message, QWidget *parent)
     outer->addStretch(1);
     outer->addWidget(new Spinner(LmsTheme::active().progressColor, 4, 36, this), 0, Qt::AlignHCenter);
     outer->addSpacing(16);
-    auto *label = new DesktopLabel(message, PhoneText::bodyMedium(this), this);
+    auto *label = new KitLabel(message, PhoneText::bodyMedium(this), this);
     label->setAlignment(Qt::AlignCenter);
     outer->addWidget(label, 0, Qt::AlignHCenter);
     outer->addStretch(1);

@@ -18,7 +18,7 @@ QString fallbackOf(const QString &family)
     return QStringLiteral("noto_regular_tamil");
 }
 
-DesktopTextStyle fromTheme(const TextStyle &style)
+KitTextStyle fromTheme(const TextStyle &style)
 {
     return PhoneText::font(style.family, style.weight, style.size, style.height, style.color);
 }
@@ -40,22 +40,22 @@ QColor PhoneText::textSecondary(const QWidget *widget)
     return AppColor::textSecondaryColor(widget);
 }
 
-DesktopTextStyle PhoneText::font(const QString &family, int weight, qreal size, qreal height, const QColor &color)
+KitTextStyle PhoneText::font(const QString &family, int weight, qreal size, qreal height, const QColor &color)
 {
-    return DesktopTextStyle { family, { fallbackOf(family) }, weight, color, size, height };
+    return KitTextStyle { family, { fallbackOf(family) }, weight, color, size, height };
 }
 
-DesktopTextStyle PhoneText::titleMedium(const QWidget *)
+KitTextStyle PhoneText::titleMedium(const QWidget *)
 {
     return fromTheme(LmsTheme::active().titleMedium);
 }
 
-DesktopTextStyle PhoneText::bodyMedium(const QWidget *)
+KitTextStyle PhoneText::bodyMedium(const QWidget *)
 {
     return fromTheme(LmsTheme::active().bodyMedium);
 }
 
-DesktopTextStyle PhoneText::labelLarge(const QWidget *)
+KitTextStyle PhoneText::labelLarge(const QWidget *)
 {
     return fromTheme(LmsTheme::active().labelLarge);
 }

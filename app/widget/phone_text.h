@@ -12,9 +12,9 @@ bool isDark(const QWidget *widget);
 QColor textPrimary(const QWidget *widget);
 // On-surface at 72 %.
 QColor textSecondary(const QWidget *widget);
-DesktopTextStyle titleMedium(const QWidget *widget);
-DesktopTextStyle bodyMedium(const QWidget *widget);
-DesktopTextStyle labelLarge(const QWidget *widget);
+KitTextStyle titleMedium(const QWidget *widget);
+KitTextStyle bodyMedium(const QWidget *widget);
+KitTextStyle labelLarge(const QWidget *widget);
 // A family of the app's fonts at a size and weight ("poppins_bold" and so on).
-DesktopTextStyle font(const QString &family, int weight, qreal size, qreal height, const QColor &color);
+KitTextStyle font(const QString &family, int weight, qreal size, qreal height, const QColor &color);
 } // namespace PhoneText

@@ -105,8 +105,8 @@ DesktopAuthDialogShell::DesktopAuthDialogShell(QWidget *parent)
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
-    m_title = new DesktopLabel(QString(),
-        DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")),
+    m_title = new KitLabel(QString(),
+        KitTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")),
             { QStringLiteral("Noto Sans Tamil") }, 700, QColor::fromRgba(DesktopColors::ink), 22, 1.25 });
     m_title->setObjectName(QStringLiteral("authDialogTitle"));
     head->addWidget(m_title, 1);
@@ -125,7 +125,7 @@ DesktopAuthDialogShell::DesktopAuthDialogShell(QWidget *parent)
     head->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(head);
     column->addSpacing(6);
-    m_subtitle = new DesktopLabel(QString(), DesktopText::small().withSize(13.5));
+    m_subtitle = new KitLabel(QString(), DesktopText::small().withSize(13.5));
     m_subtitle->setObjectName(QStringLiteral("authDialogSubtitle"));
     m_subtitle->setMaxLines(3);
     m_subtitle->setSizePolicy(wrapping());

@@ -10,7 +10,7 @@
 #include <functional>
 
 class DesktopInput;
-class DesktopLabel;
+class KitLabel;
 class Spinner;
 class QPushButton;
 class QToolButton;
@@ -57,8 +57,8 @@ protected:
     QCoro::Task<> _requestOtp(QCoro::Task<EnvelopeReply> request, std::function<void()> onSent);
 
 private:
-    DesktopLabel *m_title;
-    DesktopLabel *m_subtitle;
+    KitLabel *m_title;
+    KitLabel *m_subtitle;
     QVBoxLayout *m_bodySlot;
     QWidget *m_body = nullptr;
     QPushButton *m_primary;

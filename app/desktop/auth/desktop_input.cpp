@@ -50,8 +50,8 @@ DesktopInput::DesktopInput(
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(7);
-    auto *caption = new DesktopLabel(label,
-        DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_semibold")),
+    auto *caption = new KitLabel(label,
+        KitTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_semibold")),
             { QStringLiteral("Noto Sans Tamil") }, 600, QColor::fromRgba(DesktopColors::ink), 13, 1.3 });
     column->addWidget(caption);
 

@@ -32,15 +32,15 @@
 
 namespace {
 
-DesktopTextStyle regular(qreal size, const QColor &color)
+KitTextStyle regular(qreal size, const QColor &color)
 {
-    return DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_regular")),
+    return KitTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_regular")),
         { QStringLiteral("Noto Sans Tamil") }, 400, color, size, 1.45 };
 }
 
-DesktopTextStyle bold(qreal size, const QColor &color, int weight = 700)
+KitTextStyle bold(qreal size, const QColor &color, int weight = 700)
 {
-    return DesktopTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")),
+    return KitTextStyle { DesktopText::loadedFamily(QStringLiteral("poppins_bold")),
         { QStringLiteral("Noto Sans Tamil") }, weight, color, size, 1.25 };
 }
 
@@ -128,7 +128,7 @@ QWidget *orDivider()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addWidget(new DesktopDivider, 1);
-    layout->addWidget(new DesktopLabel(QStringLiteral("or"), regular(13, QColor::fromRgba(DesktopColors::mutedText))));
+    layout->addWidget(new KitLabel(QStringLiteral("or"), regular(13, QColor::fromRgba(DesktopColors::mutedText))));
     layout->addWidget(new DesktopDivider, 1);
     return row;
 }
@@ -143,9 +143,9 @@ QWidget *brandRow(int logo, const QString &line1, const QString &line2, const QC
     auto *names = new QVBoxLayout;
     names->setSpacing(0);
     names->addStretch();
-    names->addWidget(new DesktopLabel(line1, bold(line2.isEmpty() ? 16 : 18, ink)));
+    names->addWidget(new KitLabel(line1, bold(line2.isEmpty() ? 16 : 18, ink)));
     if (!line2.isEmpty())
-        names->addWidget(new DesktopLabel(line2, regular(13, soft)));
+        names->addWidget(new KitLabel(line2, regular(13, soft)));
     names->addStretch();
     layout->addLayout(names);
     layout->addStretch();
@@ -186,10 +186,10 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *welcome = new DesktopLabel(QStringLiteral("Welcome back"), bold(26, QColor::fromRgba(DesktopColors::ink)));
+    auto *welcome = new KitLabel(QStringLiteral("Welcome back"), bold(26, QColor::fromRgba(DesktopColors::ink)));
     column->addWidget(welcome);
     column->addSpacing(6);
-    auto *lead = new DesktopLabel(QStringLiteral("Sign in with the account you use in the Kestovar app."),
+    auto *lead = new KitLabel(QStringLiteral("Sign in with the account you use in the Kestovar app."),
         regular(14, QColor::fromRgba(DesktopColors::mutedText)));
     lead->setMaxLines(3);
     lead->setMinimumHeight(qCeil(lead->heightForWidth(380)));
@@ -275,9 +275,9 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     auto *noticeTexts = new QVBoxLayout;
     noticeTexts->setSpacing(2);
     noticeTexts->addWidget(
-        new DesktopLabel(QStringLiteral("New to Kestovar?"), bold(14, QColor::fromRgba(DesktopColors::ink), 600)));
+        new KitLabel(QStringLiteral("New to Kestovar?"), bold(14, QColor::fromRgba(DesktopColors::ink), 600)));
     auto *noticeLine
-        = new DesktopLabel(QStringLiteral("Create your account and buy courses in the Kestovar app on your phone "
+        = new KitLabel(QStringLiteral("Create your account and buy courses in the Kestovar app on your phone "
                                           "(Play Store), then sign in here."),
             regular(12.5, QColor::fromRgba(DesktopColors::bodyText)));
     noticeLine->setMaxLines(4);
@@ -318,7 +318,7 @@ QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)
     column->addWidget(heading);
     column->addSpacing(12);
     auto *lead
-        = new DesktopLabel(QStringLiteral("Your video classes, online tests and results, all in one place on this PC."),
+        = new KitLabel(QStringLiteral("Your video classes, online tests and results, all in one place on this PC."),
             regular(15, soft));
     lead->setMaxLines(3);
     lead->setMaximumWidth(460);
@@ -340,8 +340,8 @@ QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)
         row->addWidget(tile, 0, Qt::AlignTop);
         auto *texts = new QVBoxLayout;
         texts->setSpacing(1);
-        texts->addWidget(new DesktopLabel(title, bold(15, Qt::white, 600)));
-        auto *sub = new DesktopLabel(line, regular(13, soft));
+        texts->addWidget(new KitLabel(title, bold(15, Qt::white, 600)));
+        auto *sub = new KitLabel(line, regular(13, soft));
         sub->setSizePolicy(wrapping());
         texts->addWidget(sub);
         row->addLayout(texts, 1);
@@ -356,8 +356,8 @@ QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)
         auto *courseColumn = new QVBoxLayout(course);
         courseColumn->setContentsMargins(16, 14, 16, 16);
         courseColumn->setSpacing(4);
-        courseColumn->addWidget(new DesktopLabel(QStringLiteral("Continue your course"), bold(14, Qt::white, 600)));
-        courseColumn->addWidget(new DesktopLabel(QStringLiteral("Pick up where you left off"), regular(12.5, soft)));
+        courseColumn->addWidget(new KitLabel(QStringLiteral("Continue your course"), bold(14, Qt::white, 600)));
+        courseColumn->addWidget(new KitLabel(QStringLiteral("Pick up where you left off"), regular(12.5, soft)));
         courseColumn->addSpacing(8);
         courseColumn->addWidget(
             new DesktopProgressBar(0.42, 6, QColor::fromRgba(DesktopColors::accentYellow), QColor(255, 255, 255, 46)));
@@ -369,8 +369,8 @@ QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)
         timerRow->addWidget(new DesktopIconBox(KitIcon(IconName::timer), DesktopTone::highlight, 40));
         auto *timerTexts = new QVBoxLayout;
         timerTexts->setSpacing(0);
-        timerTexts->addWidget(new DesktopLabel(QStringLiteral("Exam timer"), regular(12.5, soft)));
-        timerTexts->addWidget(new DesktopLabel(QStringLiteral("30:00"), bold(20, Qt::white)));
+        timerTexts->addWidget(new KitLabel(QStringLiteral("Exam timer"), regular(12.5, soft)));
+        timerTexts->addWidget(new KitLabel(QStringLiteral("30:00"), bold(20, Qt::white)));
         timerRow->addLayout(timerTexts, 1);
         cards->addWidget(timer, 2);
         column->addLayout(cards);

@@ -38,7 +38,7 @@ QColor muted()
 // The pane's header labels (title, subtitle), made by the pane as its first two label children.
 void setPaneTexts(DesktopPane *pane, const QString &title, const QString &subtitle)
 {
-    const QList<DesktopLabel *> labels = pane->findChildren<DesktopLabel *>(Qt::FindDirectChildrenOnly);
+    const QList<KitLabel *> labels = pane->findChildren<KitLabel *>(Qt::FindDirectChildrenOnly);
     if (labels.size() >= 2) {
         labels[0]->setText(title);
         labels[1]->setText(subtitle);
@@ -57,9 +57,9 @@ QScrollArea *plainScroll(QWidget *content)
     return scroll;
 }
 
-DesktopLabel *label(const QString &text, const DesktopTextStyle &style, int maxLines = 0)
+KitLabel *label(const QString &text, const KitTextStyle &style, int maxLines = 0)
 {
-    auto *result = new DesktopLabel(text, style);
+    auto *result = new KitLabel(text, style);
     if (maxLines > 0)
         result->setMaxLines(maxLines);
     result->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -106,14 +106,14 @@ EmptyPanel::EmptyPanel(const QString &title, const QString &message, bool compac
     column->setContentsMargins(inset, inset, inset, inset);
     column->setSpacing(8);
     column->addWidget(new DesktopIconBox(KitIcon(IconName::inbox), DesktopTone::muted, 44), 0, Qt::AlignHCenter);
-    auto *heading = new DesktopLabel(title, DesktopText::bodyStrong().withWeight(700));
+    auto *heading = new KitLabel(title, DesktopText::bodyStrong().withWeight(700));
     heading->setAlignment(Qt::AlignCenter);
     column->addWidget(heading);
-    auto *text = new DesktopLabel(message, DesktopText::small());
+    auto *text = new KitLabel(message, DesktopText::small());
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
-    DesktopDecoration look = desktopCard();
-    look.shadow = DesktopShadow();
+    KitDecoration look = desktopCard();
+    look.shadow = KitShadow();
     auto *card = new DesktopDecoratedBox(look);
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
@@ -293,7 +293,7 @@ TapSurface *subTopicTile(const SubTopicModel &subTopic, bool selected)
     row->setSpacing(8);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(1);
-    DesktopTextStyle style = DesktopText::body().withSize(13);
+    KitTextStyle style = DesktopText::body().withSize(13);
     if (selected)
         style = style.withColor(brand()).withWeight(600);
     texts->addWidget(label(title, style, 2));
@@ -453,7 +453,7 @@ void LessonRow::paintEvent(QPaintEvent *)
     const QRectF iconBox(box.left() + 12, box.center().y() - 11, 22, 22);
     icon.paint(painter, iconBox, 22, iconColor);
 
-    const DesktopTextStyle durationStyle = DesktopText::small().withSize(12);
+    const KitTextStyle durationStyle = DesktopText::small().withSize(12);
     qreal right = box.right() - 12;
     if (!m_duration.isEmpty()) {
         painter.setFont(durationStyle.font());
@@ -465,7 +465,7 @@ void LessonRow::paintEvent(QPaintEvent *)
     }
     const qreal left = iconBox.right() + 12;
     const qreal textWidth = std::max<qreal>(20, right - left);
-    DesktopTextStyle titleStyle = DesktopText::bodyStrong().withSize(13);
+    KitTextStyle titleStyle = DesktopText::bodyStrong().withSize(13);
     if (m_selected)
         titleStyle = titleStyle.withColor(brand()).withWeight(600);
     const QFont titleFont = titleStyle.font();
@@ -732,7 +732,7 @@ void LessonPreview::showLesson(const std::optional<Lesson> &lesson, const Lesson
             onPdf();
     });
     column->addWidget(cover);
-    auto *title = new DesktopLabel(titleOr(lesson->title, QStringLiteral("Lesson")), DesktopText::cardTitle());
+    auto *title = new KitLabel(titleOr(lesson->title, QStringLiteral("Lesson")), DesktopText::cardTitle());
     title->setObjectName(QStringLiteral("coursePreviewTitle"));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(title);
@@ -811,7 +811,7 @@ QualityPicker::QualityPicker(const QStringList &labels, QWidget *parent)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(10);
     auto *heading = new QHBoxLayout;
-    heading->addWidget(new DesktopLabel(QStringLiteral("Choose video quality"), DesktopTheme::dialogTitle()), 1);
+    heading->addWidget(new KitLabel(QStringLiteral("Choose video quality"), DesktopTheme::dialogTitle()), 1);
     auto *close = new QToolButton;
     close->setObjectName(QStringLiteral("videoQualityClose"));
     close->setAccessibleName(QStringLiteral("Close"));
@@ -822,7 +822,7 @@ QualityPicker::QualityPicker(const QStringList &labels, QWidget *parent)
     connect(close, &QToolButton::clicked, this, [this] { emit chosen(-1); });
     heading->addWidget(close);
     column->addLayout(heading);
-    auto *intro = new DesktopLabel(
+    auto *intro = new KitLabel(
         QStringLiteral("Select the quality you want to save for offline viewing."), DesktopText::small());
     intro->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(intro);

@@ -39,7 +39,7 @@ DesktopPageBar::DesktopPageBar(
 {
     setFixedHeight(64);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    DesktopShadowUnderlay::markSurface(this);
+    KitShadowUnderlay::markSurface(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(16, 0, 24, 1);
     row->setSpacing(0);
@@ -53,11 +53,11 @@ DesktopPageBar::DesktopPageBar(
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addStretch(1);
-    m_overline = new DesktopLabel(overline, DesktopText::small().withSize(12).withHeight(1.2), this);
+    m_overline = new KitLabel(overline, DesktopText::small().withSize(12).withHeight(1.2), this);
     m_overline->setVisible(!overline.isEmpty());
     m_overline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(m_overline);
-    m_title = new DesktopLabel(title, DesktopText::sectionTitle().withSize(17.5).withHeight(1.3), this);
+    m_title = new KitLabel(title, DesktopText::sectionTitle().withSize(17.5).withHeight(1.3), this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(m_title);
     column->addStretch(1);
@@ -82,7 +82,7 @@ DesktopSectionHeader::DesktopSectionHeader(const QString &title, QWidget *traili
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 12);
     row->setSpacing(0);
-    m_title = new DesktopLabel(title, DesktopText::sectionTitle().withSize(18), this);
+    m_title = new KitLabel(title, DesktopText::sectionTitle().withSize(18), this);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(m_title, 1, Qt::AlignBottom);
     if (trailing)
@@ -101,11 +101,11 @@ DesktopPane::DesktopPane(const QString &title, const QString &subtitle, QWidget 
     auto *header = new QVBoxLayout;
     header->setContentsMargins(18, 14, 16, 12);
     header->setSpacing(0);
-    auto *titleLabel = new DesktopLabel(title, DesktopText::cardTitle().withSize(15.5), this);
+    auto *titleLabel = new KitLabel(title, DesktopText::cardTitle().withSize(15.5), this);
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     header->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        auto *subtitleLabel = new DesktopLabel(subtitle, DesktopText::small().withSize(12.5), this);
+        auto *subtitleLabel = new KitLabel(subtitle, DesktopText::small().withSize(12.5), this);
         subtitleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         header->addWidget(subtitleLabel);
     }
@@ -139,8 +139,8 @@ void DesktopPane::resizeEvent(QResizeEvent *event)
 DesktopBrandPanel::DesktopBrandPanel(QWidget *child, const QMargins &insets, QWidget *parent)
     : QWidget(parent)
 {
-    m_underlay = new DesktopShadowUnderlay(this, DesktopShadows::panel(), 20);
-    DesktopShadowUnderlay::markSurface(this);
+    m_underlay = new KitShadowUnderlay(this, DesktopShadows::panel(), 20);
+    KitShadowUnderlay::markSurface(this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(insets);
     layout->setSpacing(0);

@@ -7,8 +7,8 @@
 #include <QMargins>
 #include <QWidget>
 
-class DesktopLabel;
-class DesktopShadowUnderlay;
+class KitLabel;
+class KitShadowUnderlay;
 
 // The 38 × 38 back button of the page bar.
 class DesktopBackButton : public QAbstractButton
@@ -31,8 +31,8 @@ public:
         QWidget *parent = nullptr);
 
     DesktopBackButton *backButton() const { return m_back; }
-    DesktopLabel *titleLabel() const { return m_title; }
-    DesktopLabel *overlineLabel() const { return m_overline; }
+    KitLabel *titleLabel() const { return m_title; }
+    KitLabel *overlineLabel() const { return m_overline; }
 
 signals:
     // The back button was clicked (the page's onBack).
@@ -43,8 +43,8 @@ protected:
 
 private:
     DesktopBackButton *m_back;
-    DesktopLabel *m_overline;
-    DesktopLabel *m_title;
+    KitLabel *m_overline;
+    KitLabel *m_title;
 };
 
 // A section title with a control at its right end and 12 px of space below.
@@ -54,10 +54,10 @@ class DesktopSectionHeader : public QWidget
 public:
     explicit DesktopSectionHeader(const QString &title, QWidget *trailing = nullptr, QWidget *parent = nullptr);
 
-    DesktopLabel *titleLabel() const { return m_title; }
+    KitLabel *titleLabel() const { return m_title; }
 
 private:
-    DesktopLabel *m_title;
+    KitLabel *m_title;
 };
 
 // A titled card: header, a divider, and the child filling the rest (the page bounds its height).
@@ -88,7 +88,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    DesktopShadowUnderlay *m_underlay;
+    KitShadowUnderlay *m_underlay;
 };
 
 // A 1 px line in the hairline colour.

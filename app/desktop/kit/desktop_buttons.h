@@ -25,7 +25,7 @@ struct DesktopButtonStyle {
     qreal radius = -1;
     QColor disabledForeground;
     QColor disabledBackground;
-    std::optional<DesktopTextStyle> textStyle;
+    std::optional<KitTextStyle> textStyle;
 
     // The theme's settings for a kind: elevated, filled, outlined or text button.
     static DesktopButtonStyle themed(DesktopButtonKind kind);

@@ -9,31 +9,31 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
-DesktopDecoratedBox::DesktopDecoratedBox(const DesktopDecoration &decoration, QWidget *parent)
+DesktopDecoratedBox::DesktopDecoratedBox(const KitDecoration &decoration, QWidget *parent)
     : QWidget(parent)
     , m_decoration(decoration)
 {
-    m_underlay = new DesktopShadowUnderlay(this, decoration.shadow, decoration.radius);
-    DesktopShadowUnderlay::markSurface(this);
+    m_underlay = new KitShadowUnderlay(this, decoration.shadow, decoration.radius);
+    KitShadowUnderlay::markSurface(this);
 }
 
-void DesktopDecoratedBox::setDecoration(const DesktopDecoration &decoration)
+void DesktopDecoratedBox::setDecoration(const KitDecoration &decoration)
 {
     m_decoration = decoration;
-    m_underlay->setShadow(m_castsShadow ? decoration.shadow : DesktopShadow());
+    m_underlay->setShadow(m_castsShadow ? decoration.shadow : KitShadow());
     update();
 }
 
 void DesktopDecoratedBox::setCastsShadow(bool cast)
 {
     m_castsShadow = cast;
-    m_underlay->setShadow(cast ? m_decoration.shadow : DesktopShadow());
+    m_underlay->setShadow(cast ? m_decoration.shadow : KitShadow());
 }
 
 void DesktopDecoratedBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    desktopPaintDecoration(painter, QRectF(rect()), m_decoration, false);
+    kitPaintDecoration(painter, QRectF(rect()), m_decoration, false);
 }
 
 DesktopCard::DesktopCard(QWidget *child, QWidget *parent)
@@ -54,7 +54,7 @@ DesktopHoverLift::DesktopHoverLift(QWidget *child, QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_Hover);
-    m_underlay = new DesktopShadowUnderlay(this, DesktopShadow(), 16);
+    m_underlay = new KitShadowUnderlay(this, KitShadow(), 16);
     m_underlay->setCardInsets(QMargins(0, liftDistance, 0, 0));
     m_underlay->setRaisedShadow(DesktopShadows::hover(), 0);
 
@@ -88,7 +88,7 @@ void DesktopHoverLift::setChild(QWidget *child)
     updateGeometry();
 }
 
-void DesktopHoverLift::setRestingShadow(const DesktopShadow &shadow)
+void DesktopHoverLift::setRestingShadow(const KitShadow &shadow)
 {
     m_underlay->setShadow(shadow);
 }

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class DesktopShadowUnderlay;
+class KitShadowUnderlay;
 class QVariantAnimation;
 
 // A widget painting a decoration behind its children; its shadow falls outside through an underlay.
@@ -13,10 +13,10 @@ class DesktopDecoratedBox : public QWidget
 {
     Q_OBJECT
 public:
-    explicit DesktopDecoratedBox(const DesktopDecoration &decoration = desktopCard(), QWidget *parent = nullptr);
+    explicit DesktopDecoratedBox(const KitDecoration &decoration = desktopCard(), QWidget *parent = nullptr);
 
-    DesktopDecoration decoration() const { return m_decoration; }
-    void setDecoration(const DesktopDecoration &decoration);
+    KitDecoration decoration() const { return m_decoration; }
+    void setDecoration(const KitDecoration &decoration);
     // The shadow is drawn by an enclosing hover lift instead.
     void setCastsShadow(bool cast);
 
@@ -24,8 +24,8 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    DesktopDecoration m_decoration;
-    DesktopShadowUnderlay *m_underlay = nullptr;
+    KitDecoration m_decoration;
+    KitShadowUnderlay *m_underlay = nullptr;
     bool m_castsShadow = true;
 };
 
@@ -57,7 +57,7 @@ public:
     QWidget *child() const { return m_child; }
     void setChild(QWidget *child);
     // The resting shadow of the card inside (cards keep their soft shadow under the lift).
-    void setRestingShadow(const DesktopShadow &shadow);
+    void setRestingShadow(const KitShadow &shadow);
 
     bool hovered() const { return m_hovered; }
     // 0 at rest, 1 fully lifted.
@@ -83,5 +83,5 @@ private:
     bool m_hovered = false;
     qreal m_progress = 0;
     QVariantAnimation *m_animation = nullptr;
-    DesktopShadowUnderlay *m_underlay = nullptr;
+    KitShadowUnderlay *m_underlay = nullptr;
 };

@@ -13,17 +13,17 @@
 
 namespace {
 
-DesktopTextStyle tabLabel()
+KitTextStyle tabLabel()
 {
     return DesktopText::bodyStrong().withWeight(600);
 }
 
-DesktopTextStyle bubbleText()
+KitTextStyle bubbleText()
 {
     return DesktopText::label().withSize(11.5);
 }
 
-qreal advance(const DesktopTextStyle &style, const QString &text)
+qreal advance(const KitTextStyle &style, const QString &text)
 {
     return QFontMetricsF(style.font()).horizontalAdvance(text);
 }
@@ -43,7 +43,7 @@ DesktopTab::DesktopTab(const QString &label, std::optional<int> count, QWidget *
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_ripple = new DesktopRipple(this);
+    m_ripple = new KitRipple(this);
 }
 
 void DesktopTab::setCount(std::optional<int> count)
@@ -295,12 +295,12 @@ void DesktopSegmented::paintEvent(QPaintEvent *)
         const QRectF segment(segmentRect(i));
         const qreal t = m_selection.value(i);
         if (t > 0) {
-            DesktopShadowPainter::paint(painter, segment, 8, DesktopShadows::soft(), t);
+            KitShadowPainter::paint(painter, segment, 8, DesktopShadows::soft(), t);
             painter.setPen(Qt::NoPen);
             painter.setBrush(DesktopColors::withOpacity(DesktopColors::white, t));
             painter.drawRoundedRect(segment, 8, 8);
         }
-        painter.setPen(desktopMix(muted, ink, t));
+        painter.setPen(kitMix(muted, ink, t));
         painter.drawText(segment, Qt::AlignCenter, m_labels[i]);
     }
 }

@@ -37,7 +37,7 @@ protected:
 private:
     std::optional<int> m_count;
     bool m_selected = false;
-    DesktopRipple *m_ripple;
+    KitRipple *m_ripple;
 };
 
 // A tab row over a hairline, scrolling sideways when the tabs do not fit, with a control at its

@@ -46,10 +46,10 @@ DesktopHeroProgress::DesktopHeroProgress(
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     auto *labelText
-        = new DesktopLabel(label, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText)), this);
+        = new KitLabel(label, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText)), this);
     labelText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     row->addWidget(labelText, 1);
-    auto *valueLabel = new DesktopLabel(valueText, DesktopText::cardTitle().withColor(Qt::white), this);
+    auto *valueLabel = new KitLabel(valueText, DesktopText::cardTitle().withColor(Qt::white), this);
     valueLabel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     row->addWidget(valueLabel);
     column->addLayout(row);
@@ -58,7 +58,7 @@ DesktopHeroProgress::DesktopHeroProgress(
         DesktopColors::withOpacity(DesktopColors::white, 0.18), this);
     column->addWidget(m_bar);
     column->addSpacing(10);
-    auto *captionLabel = new DesktopLabel(
+    auto *captionLabel = new KitLabel(
         caption, DesktopText::small().withSize(12.5).withColor(QColor::fromRgba(DesktopColors::heroText)), this);
     captionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(captionLabel);
@@ -72,8 +72,8 @@ DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &tit
     , m_url(imageUrl)
     , m_icon(icon)
 {
-    m_underlay = new DesktopShadowUnderlay(this, DesktopShadows::panel(), heroRadius);
-    DesktopShadowUnderlay::markSurface(this);
+    m_underlay = new KitShadowUnderlay(this, DesktopShadows::panel(), heroRadius);
+    KitShadowUnderlay::markSurface(this);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     auto *row = new QHBoxLayout(this);
@@ -88,7 +88,7 @@ DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &tit
     const int coverW = int(std::lround(coverWidth));
     m_cover->setFixedSize(coverW, int(std::lround(coverWidth / 1.6)));
     m_cover->setCornerRadius(14);
-    new DesktopShadowUnderlay(m_cover, DesktopShadows::cover(), 14);
+    new KitShadowUnderlay(m_cover, DesktopShadows::cover(), 14);
     coverLayout->addWidget(m_cover);
     row->addWidget(m_coverBox, 0, Qt::AlignVCenter);
 
@@ -102,7 +102,7 @@ DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &tit
         column->addWidget(badge, 0, Qt::AlignLeft);
         column->addSpacing(8);
     }
-    m_title = new DesktopLabel(title, DesktopText::pageTitle().withColor(Qt::white), this);
+    m_title = new KitLabel(title, DesktopText::pageTitle().withColor(Qt::white), this);
     m_title->setMaxLines(2);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -112,14 +112,14 @@ DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &tit
     column->addWidget(m_title);
     if (!actions.isEmpty()) {
         column->addSpacing(12);
-        auto *wrap = new DesktopWrapLayout(10, 10);
+        auto *wrap = new KitWrapLayout(10, 10);
         for (QWidget *action : actions)
             wrap->addWidget(action);
         column->addLayout(wrap);
     }
     if (!facts.isEmpty()) {
         column->addSpacing(12);
-        auto *wrap = new DesktopWrapLayout(18, 6);
+        auto *wrap = new KitWrapLayout(18, 6);
         for (QWidget *fact : facts)
             wrap->addWidget(fact);
         column->addLayout(wrap);
@@ -155,7 +155,7 @@ int DesktopDetailHero::blurCount()
 
 bool DesktopDetailHero::backdropSettled() const
 {
-    return !m_picture.isNull() || m_pictureFailed || DesktopImageLoader::isBlankAddress(m_url);
+    return !m_picture.isNull() || m_pictureFailed || KitImageLoader::isBlankAddress(m_url);
 }
 
 QSize DesktopDetailHero::sizeHint() const
@@ -199,12 +199,12 @@ void DesktopDetailHero::showEvent(QShowEvent *event)
 
 void DesktopDetailHero::_loadBackdrop()
 {
-    if (m_requested || !isVisible() || size().isEmpty() || DesktopImageLoader::isBlankAddress(m_url))
+    if (m_requested || !isVisible() || size().isEmpty() || KitImageLoader::isBlankAddress(m_url))
         return;
     m_requested = true;
     QPointer<DesktopDetailHero> self(this);
     const QSize box = size() / backdropDownscale;
-    DesktopImageLoader::instance().load(m_url, box, this, [self](QPixmap pixmap) {
+    KitImageLoader::instance().load(m_url, box, this, [self](QPixmap pixmap) {
         if (!self)
             return;
         self->m_picture = pixmap;
@@ -218,7 +218,7 @@ QImage DesktopDetailHero::_backdrop()
     const QSize small(
         (width() + backdropDownscale - 1) / backdropDownscale, (height() + backdropDownscale - 1) / backdropDownscale);
     const bool placeholder = m_picture.isNull();
-    if (placeholder && !m_pictureFailed && !DesktopImageLoader::isBlankAddress(m_url))
+    if (placeholder && !m_pictureFailed && !KitImageLoader::isBlankAddress(m_url))
         return QImage(); // still loading: the base colour shows
     const QString key = QStringLiteral("%1|%2x%3|%4")
                             .arg(placeholder ? QStringLiteral("placeholder") : m_url.trimmed())
@@ -245,7 +245,7 @@ QImage DesktopDetailHero::_backdrop()
             DesktopNetImage::paintCover(painter, box, m_picture);
         }
     }
-    QImage blurred = desktopBlur(image, backdropSigma / backdropDownscale);
+    QImage blurred = kitBlur(image, backdropSigma / backdropDownscale);
     ++backdropBlurs;
     backdropCache().insert(key, new QImage(blurred));
     return blurred;

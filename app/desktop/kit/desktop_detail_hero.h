@@ -8,9 +8,9 @@
 #include <QWidget>
 
 class DesktopBadge;
-class DesktopLabel;
+class KitLabel;
 class DesktopNetImage;
-class DesktopShadowUnderlay;
+class KitShadowUnderlay;
 
 // One fact under the hero's title: a metadata line in hero text colour.
 class DesktopHeroFact : public DesktopMeta
@@ -50,7 +50,7 @@ public:
     DesktopNetImage *cover() const { return m_cover; }
     QWidget *coverBox() const { return m_coverBox; }
     QWidget *progressBox() const { return m_progressBox; }
-    DesktopLabel *titleLabel() const { return m_title; }
+    KitLabel *titleLabel() const { return m_title; }
 
     // How many backdrop blurs were computed (once per picture and size).
     static int blurCount();
@@ -81,6 +81,6 @@ private:
     DesktopNetImage *m_cover = nullptr;
     QWidget *m_coverBox = nullptr;
     QWidget *m_progressBox = nullptr;
-    DesktopLabel *m_title = nullptr;
-    DesktopShadowUnderlay *m_underlay = nullptr;
+    KitLabel *m_title = nullptr;
+    KitShadowUnderlay *m_underlay = nullptr;
 };

@@ -12,12 +12,12 @@ DesktopDialogPanel::DesktopDialogPanel(
     : DesktopThemeScope(nullptr, parent)
 {
     setFillsPage(false);
-    new DesktopShadowUnderlay(this, DesktopShadows::panel(), DesktopTheme::dialogRadius);
+    new KitShadowUnderlay(this, DesktopShadows::panel(), DesktopTheme::dialogRadius);
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(24, 22, 24, 20);
     column->setSpacing(0);
-    m_title = new DesktopLabel(title, DesktopTheme::dialogTitle(), body);
+    m_title = new KitLabel(title, DesktopTheme::dialogTitle(), body);
     m_title->setMaxLines(2);
     column->addWidget(m_title);
     column->addSpacing(12);

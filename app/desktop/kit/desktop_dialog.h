@@ -4,7 +4,7 @@
 
 #include <QList>
 
-class DesktopLabel;
+class KitLabel;
 
 // The desktop dialog: a white panel with radius 16, the title in the dialog title style, the
 // content and the actions at the bottom right. It is a theme scope of its own, so it keeps the
@@ -16,11 +16,11 @@ public:
     DesktopDialogPanel(
         const QString &title, QWidget *content, const QList<QWidget *> &actions, QWidget *parent = nullptr);
 
-    DesktopLabel *titleLabel() const { return m_title; }
+    KitLabel *titleLabel() const { return m_title; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    DesktopLabel *m_title;
+    KitLabel *m_title;
 };

@@ -11,13 +11,13 @@
 
 namespace {
 
-qreal advance(const DesktopTextStyle &style, const QString &text)
+qreal advance(const KitTextStyle &style, const QString &text)
 {
     return QFontMetricsF(style.font()).horizontalAdvance(text);
 }
 
 // One line of text centred vertically in rect, starting at its left edge.
-void drawLine(QPainter &painter, const QRectF &rect, const DesktopTextStyle &style, const QString &text,
+void drawLine(QPainter &painter, const QRectF &rect, const KitTextStyle &style, const QString &text,
     const QColor &color, Qt::Alignment alignment = Qt::AlignLeft)
 {
     painter.setFont(style.font());
@@ -25,27 +25,27 @@ void drawLine(QPainter &painter, const QRectF &rect, const DesktopTextStyle &sty
     painter.drawText(rect, int(alignment | Qt::AlignVCenter) | Qt::TextSingleLine, text);
 }
 
-DesktopTextStyle badgeText()
+KitTextStyle badgeText()
 {
     return DesktopText::label().withSize(12).withHeight(1.1);
 }
 
-DesktopTextStyle pillText()
+KitTextStyle pillText()
 {
     return DesktopText::bodyStrong().withSize(13.5).withWeight(600);
 }
 
-DesktopTextStyle pillCountText()
+KitTextStyle pillCountText()
 {
     return DesktopText::label().withSize(12);
 }
 
-DesktopTextStyle metaText()
+KitTextStyle metaText()
 {
     return DesktopText::small().withSize(12.5);
 }
 
-DesktopTextStyle tagText()
+KitTextStyle tagText()
 {
     return DesktopText::label().withSize(11.5).withColor(Qt::white);
 }
@@ -64,7 +64,7 @@ DesktopBadge::DesktopBadge(
     setAccessibleName(label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     if (raised)
-        m_underlay = new DesktopShadowUnderlay(this, DesktopShadows::soft(), 12);
+        m_underlay = new KitShadowUnderlay(this, DesktopShadows::soft(), 12);
 }
 
 QColor DesktopBadge::foreground() const
@@ -111,7 +111,7 @@ DesktopPill::DesktopPill(const QString &label, bool selected, std::optional<int>
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_ripple = new DesktopRipple(this);
+    m_ripple = new KitRipple(this);
     connect(this, &QAbstractButton::clicked, this, &DesktopPill::tapped);
 }
 
@@ -247,7 +247,7 @@ QString DesktopRating::countText(std::optional<int> count)
 
 QSize DesktopRating::sizeHint() const
 {
-    const DesktopTextStyle ratingStyle = DesktopText::label().withSize(12.5);
+    const KitTextStyle ratingStyle = DesktopText::label().withSize(12.5);
     qreal width = 17 + 3 + advance(ratingStyle, m_rating);
     const QString bracket = countText(m_count);
     if (!bracket.isEmpty())
@@ -259,7 +259,7 @@ void DesktopRating::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     KitIcon(IconName::star).paint(painter, QRectF(0, 0, 17, height()), 17, QColor::fromRgba(DesktopColors::ratingStar));
-    const DesktopTextStyle ratingStyle = DesktopText::label().withSize(12.5);
+    const KitTextStyle ratingStyle = DesktopText::label().withSize(12.5);
     qreal x = 20;
     const qreal ratingWidth = advance(ratingStyle, m_rating);
     drawLine(

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-class DesktopShadowUnderlay;
+class KitShadowUnderlay;
 
 // A stadium 24 high with an optional glyph and a label in a tone (or white on translucent white).
 class DesktopBadge : public QWidget
@@ -37,7 +37,7 @@ private:
     KitIcon m_icon;
     bool m_onDark;
     bool m_raised;
-    DesktopShadowUnderlay *m_underlay = nullptr;
+    KitShadowUnderlay *m_underlay = nullptr;
 };
 
 // A clickable stadium 36 high: a filter or choice, with an optional count after the label.
@@ -70,7 +70,7 @@ protected:
 private:
     bool m_selected;
     std::optional<int> m_count;
-    DesktopRipple *m_ripple;
+    KitRipple *m_ripple;
 };
 
 // A glyph and a small text in one colour: a metadata line.

@@ -15,7 +15,7 @@ DesktopNetImage::DesktopNetImage(const QString &imageUrl, const KitIcon &icon, Q
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setAttribute(Qt::WA_OpaquePaintEvent, false);
-    m_state = DesktopImageLoader::isBlankAddress(m_url) ? State::placeholder : State::loading;
+    m_state = KitImageLoader::isBlankAddress(m_url) ? State::placeholder : State::loading;
 }
 
 void DesktopNetImage::setImageUrl(const QString &imageUrl)
@@ -26,7 +26,7 @@ void DesktopNetImage::setImageUrl(const QString &imageUrl)
     m_pixmap = QPixmap();
     m_requested = QSize();
     ++m_generation;
-    _setState(DesktopImageLoader::isBlankAddress(m_url) ? State::placeholder : State::loading);
+    _setState(KitImageLoader::isBlankAddress(m_url) ? State::placeholder : State::loading);
     _request();
     update();
 }
@@ -68,7 +68,7 @@ void DesktopNetImage::resizeEvent(QResizeEvent *event)
 
 void DesktopNetImage::_request()
 {
-    if (DesktopImageLoader::isBlankAddress(m_url) || !isVisible() || size().isEmpty())
+    if (KitImageLoader::isBlankAddress(m_url) || !isVisible() || size().isEmpty())
         return;
     const QSize needed = size() * devicePixelRatioF();
     // Layouts resize in small steps; only a clearly larger box asks for a new decode.
@@ -78,7 +78,7 @@ void DesktopNetImage::_request()
     m_requested = needed;
     const int generation = m_generation;
     QPointer<DesktopNetImage> self(this);
-    DesktopImageLoader::instance().load(m_url, needed, this, [self, generation](QPixmap pixmap) {
+    KitImageLoader::instance().load(m_url, needed, this, [self, generation](QPixmap pixmap) {
         if (!self || self->m_generation != generation)
             return;
         if (pixmap.isNull()) {
@@ -190,11 +190,11 @@ QSize DesktopAvatar::sizeHint() const
 void DesktopAvatar::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_requested || DesktopImageLoader::isBlankAddress(m_url))
+    if (m_requested || KitImageLoader::isBlankAddress(m_url))
         return;
     m_requested = true;
     QPointer<DesktopAvatar> self(this);
-    DesktopImageLoader::instance().load(m_url, size() * devicePixelRatioF(), this, [self](QPixmap pixmap) {
+    KitImageLoader::instance().load(m_url, size() * devicePixelRatioF(), this, [self](QPixmap pixmap) {
         if (!self)
             return;
         // A failed photo leaves the initials.

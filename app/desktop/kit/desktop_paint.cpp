@@ -1,6 +1,6 @@
 #include "desktop_paint.h"
 
-DesktopDecoration desktopCard()
+KitDecoration desktopCard()
 {
-    return DesktopDecoration { Qt::white, 16, QColor::fromRgba(DesktopColors::hairline), 1, DesktopShadows::soft() };
+    return KitDecoration { Qt::white, 16, QColor::fromRgba(DesktopColors::hairline), 1, DesktopShadows::soft() };
 }

@@ -5,4 +5,4 @@
 #include "app/widget/kit/paint.h"
 
 // The card decoration: white, radius 16, 1 px hairline border, the soft shadow.
-DesktopDecoration desktopCard();
+KitDecoration desktopCard();

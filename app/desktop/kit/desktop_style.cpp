@@ -61,13 +61,13 @@ bool fitsUnelided(const QString &text, qreal width, qreal room)
 // measured and painted often with a handful of text styles and labels, and building the font and
 // shaping the label each time showed in profiles.
 struct ButtonFont {
-    DesktopTextStyle style;
+    KitTextStyle style;
     qreal dpi = 0;
     QFont font;
     QFontMetricsF metrics;
     QHash<QString, qreal> widths;
 
-    ButtonFont(const DesktopTextStyle &textStyle, qreal screenDpi)
+    ButtonFont(const KitTextStyle &textStyle, qreal screenDpi)
         : style(textStyle)
         , dpi(screenDpi)
         , font(textStyle.font())
@@ -89,7 +89,7 @@ struct ButtonFont {
 
 // The text style's size in points follows the primary screen's DPI, so that is part of the key; fonts
 // added or removed (the program's own are registered at start-up) start the cache over.
-ButtonFont &buttonFontFor(const DesktopTextStyle &style)
+ButtonFont &buttonFontFor(const KitTextStyle &style)
 {
     static std::list<ButtonFont> fonts;
     static bool watching = false;

@@ -62,80 +62,80 @@ QString toString(DesktopTone tone)
 
 QString DesktopText::loadedFamily(const QString &assetFamily)
 {
-    return DesktopTextStyle::loadedFamily(assetFamily);
+    return KitTextStyle::loadedFamily(assetFamily);
 }
 
-DesktopTextStyle DesktopText::_t(
+KitTextStyle DesktopText::_t(
     const QString &family, const QStringList &fallbacks, int weight, const QColor &color, qreal size, qreal height)
 {
-    return DesktopTextStyle { family, fallbacks, weight, color, size, height };
+    return KitTextStyle { family, fallbacks, weight, color, size, height };
 }
 
-DesktopTextStyle DesktopText::pageTitle()
+KitTextStyle DesktopText::pageTitle()
 {
     return _t(QStringLiteral("poppins_bold"), { QStringLiteral("noto_bold_tamil") }, 700, QColor::fromRgba(0xFF1B1F2E),
         24, 1.25);
 }
 
-DesktopTextStyle DesktopText::metric()
+KitTextStyle DesktopText::metric()
 {
     return _t(QStringLiteral("poppins_bold"), { QStringLiteral("noto_bold_tamil") }, 700, QColor::fromRgba(0xFF1B1F2E),
         24, 1.1);
 }
 
-DesktopTextStyle DesktopText::sectionTitle()
+KitTextStyle DesktopText::sectionTitle()
 {
     return _t(QStringLiteral("poppins_semibold"), { QStringLiteral("noto_semibold_tamil") }, 600,
         QColor::fromRgba(0xFF1B1F2E), 17, 1.3);
 }
 
-DesktopTextStyle DesktopText::cardTitle()
+KitTextStyle DesktopText::cardTitle()
 {
     return _t(QStringLiteral("poppins_semibold"), { QStringLiteral("noto_semibold_tamil") }, 600,
         QColor::fromRgba(0xFF1B1F2E), 15, 1.35);
 }
 
-DesktopTextStyle DesktopText::body()
+KitTextStyle DesktopText::body()
 {
     return _t(QStringLiteral("poppins_regular"), { QStringLiteral("noto_regular_tamil") }, 400,
         QColor::fromRgba(0xFF3A4057), 14, 1.5);
 }
 
-DesktopTextStyle DesktopText::bodyStrong()
+KitTextStyle DesktopText::bodyStrong()
 {
     return _t(QStringLiteral("poppins_medium"), { QStringLiteral("noto_medium_tamil") }, 500,
         QColor::fromRgba(0xFF1B1F2E), 14, 1.45);
 }
 
-DesktopTextStyle DesktopText::small()
+KitTextStyle DesktopText::small()
 {
     return _t(QStringLiteral("poppins_regular"), { QStringLiteral("noto_regular_tamil") }, 400,
         QColor::fromRgba(0xFF5F667C), 13, 1.45);
 }
 
-DesktopTextStyle DesktopText::label()
+KitTextStyle DesktopText::label()
 {
     // The medium family drawn at weight 600.
     return _t(QStringLiteral("poppins_medium"), { QStringLiteral("noto_medium_tamil") }, 600,
         QColor::fromRgba(0xFF5F667C), 12.5, 1.3);
 }
 
-DesktopShadow DesktopShadows::soft()
+KitShadow DesktopShadows::soft()
 {
     return { { QColor::fromRgba(0x0F14182E), { 0, 1 }, 2 }, { QColor::fromRgba(0x0A14182E), { 0, 1 }, 3 } };
 }
 
-DesktopShadow DesktopShadows::panel()
+KitShadow DesktopShadows::panel()
 {
     return { { QColor::fromRgba(0x1A14182E), { 0, 10 }, 30 } };
 }
 
-DesktopShadow DesktopShadows::hover()
+KitShadow DesktopShadows::hover()
 {
     return { { QColor::fromRgba(0x1F14182E), { 0, 8 }, 24 } };
 }
 
-DesktopShadow DesktopShadows::cover()
+KitShadow DesktopShadows::cover()
 {
     return { { QColor::fromRgba(0x4D000000), { 0, 12 }, 30 } };
 }
@@ -161,29 +161,29 @@ QVBoxLayout *desktopPageColumn(QWidget *content)
     return column;
 }
 
-DesktopTextStyle DesktopTheme::buttonText()
+KitTextStyle DesktopTheme::buttonText()
 {
     // Family, weight and size only: each button kind brings its own colour.
     return DesktopText::_t(
         QStringLiteral("poppins_semibold"), { QStringLiteral("noto_semibold_tamil") }, 600, QColor(), 14, 1.0);
 }
 
-DesktopTextStyle DesktopTheme::dialogTitle()
+KitTextStyle DesktopTheme::dialogTitle()
 {
     return DesktopText::sectionTitle().withSize(19);
 }
 
-DesktopTextStyle DesktopTheme::dialogContent()
+KitTextStyle DesktopTheme::dialogContent()
 {
     return DesktopText::body();
 }
 
-DesktopTextStyle DesktopTheme::chipLabel()
+KitTextStyle DesktopTheme::chipLabel()
 {
     return DesktopText::bodyStrong().withSize(13.5);
 }
 
-DesktopTextStyle DesktopTheme::chipSelectedLabel()
+KitTextStyle DesktopTheme::chipSelectedLabel()
 {
     return DesktopText::bodyStrong().withSize(13.5).withColor(Qt::white);
 }

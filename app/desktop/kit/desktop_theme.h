@@ -59,16 +59,16 @@ class DesktopText
 public:
     DesktopText() = delete;
 
-    static DesktopTextStyle pageTitle();
-    static DesktopTextStyle metric();
-    static DesktopTextStyle sectionTitle();
-    static DesktopTextStyle cardTitle();
-    static DesktopTextStyle body();
-    static DesktopTextStyle bodyStrong();
-    static DesktopTextStyle small();
-    static DesktopTextStyle label();
+    static KitTextStyle pageTitle();
+    static KitTextStyle metric();
+    static KitTextStyle sectionTitle();
+    static KitTextStyle cardTitle();
+    static KitTextStyle body();
+    static KitTextStyle bodyStrong();
+    static KitTextStyle small();
+    static KitTextStyle label();
 
-    static DesktopTextStyle _t(
+    static KitTextStyle _t(
         const QString &family, const QStringList &fallbacks, int weight, const QColor &color, qreal size, qreal height);
 
     // The loaded font family behind an asset family name ("poppins_bold" -> "Poppins").
@@ -76,10 +76,10 @@ public:
 };
 
 namespace DesktopShadows {
-DesktopShadow soft();
-DesktopShadow panel();
-DesktopShadow hover();
-DesktopShadow cover();
+KitShadow soft();
+KitShadow panel();
+KitShadow hover();
+KitShadow cover();
 } // namespace DesktopShadows
 
 // Top-left to bottom-right through deep brand, brand and bright brand.
@@ -120,11 +120,11 @@ public:
     static constexpr int scrollbarThickness = 8;
     static constexpr int tooltipDelayMs = 400;
 
-    static DesktopTextStyle buttonText();
-    static DesktopTextStyle dialogTitle();
-    static DesktopTextStyle dialogContent();
-    static DesktopTextStyle chipLabel();
-    static DesktopTextStyle chipSelectedLabel();
+    static KitTextStyle buttonText();
+    static KitTextStyle dialogTitle();
+    static KitTextStyle dialogContent();
+    static KitTextStyle chipLabel();
+    static KitTextStyle chipSelectedLabel();
 
     // Applies a record to one widget; separate windows (dialogs) also get the palette and font.
     static void applyTo(QWidget *widget, const DesktopThemeRecord &record);

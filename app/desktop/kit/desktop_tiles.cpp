@@ -16,12 +16,12 @@
 
 namespace {
 
-DesktopTextStyle figureStyle()
+KitTextStyle figureStyle()
 {
     return DesktopText::metric().withSize(22);
 }
 
-DesktopTextStyle suffixStyle()
+KitTextStyle suffixStyle()
 {
     return DesktopText::bodyStrong().withSize(14).withColor(QColor::fromRgba(DesktopColors::mutedText));
 }
@@ -90,7 +90,7 @@ public:
     {
         setCastsShadow(false);
         setCursor(Qt::PointingHandCursor);
-        m_ripple = new DesktopRipple(this);
+        m_ripple = new KitRipple(this);
     }
 
 protected:
@@ -120,7 +120,7 @@ protected:
 
 private:
     std::function<void()> m_onTap;
-    DesktopRipple *m_ripple;
+    KitRipple *m_ripple;
     bool m_pressed = false;
 };
 
@@ -188,7 +188,7 @@ DesktopStatTile::DesktopStatTile(const QString &label, const QString &value, std
     column->addStretch(1);
     column->addWidget(new DesktopFigureLine(value, suffix, this));
     column->addSpacing(3);
-    auto *labelText = new DesktopLabel(label, DesktopText::small().withSize(12.5), this);
+    auto *labelText = new KitLabel(label, DesktopText::small().withSize(12.5), this);
     labelText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     labelText->setToolTip(label); // the line may be cut; the whole label shows on hover
     column->addWidget(labelText);
@@ -222,7 +222,7 @@ DesktopCoverCard::DesktopCoverCard(const QString &imageUrl, const QString &title
     auto *body = new QVBoxLayout;
     body->setContentsMargins(16, 14, 16, 14);
     body->setSpacing(0);
-    m_title = new DesktopLabel(title, DesktopText::cardTitle().withSize(14.5), box);
+    m_title = new KitLabel(title, DesktopText::cardTitle().withSize(14.5), box);
     m_title->setMaxLines(2);
     m_title->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     QSizePolicy titlePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);

@@ -9,7 +9,7 @@
 
 class DesktopBadge;
 class DesktopImageTag;
-class DesktopLabel;
+class KitLabel;
 class DesktopNetImage;
 
 // A figure with an optional suffix on one line, cut with an ellipsis as a whole.
@@ -59,7 +59,7 @@ public:
     DesktopNetImage *cover() const { return m_cover; }
     DesktopImageTag *topTag() const { return m_topTag; }
     DesktopImageTag *bottomTag() const { return m_bottomTag; }
-    DesktopLabel *titleLabel() const { return m_title; }
+    KitLabel *titleLabel() const { return m_title; }
     QWidget *footer() const { return m_footer; }
 
     // Absent, empty or white space only.
@@ -73,6 +73,6 @@ private:
     DesktopNetImage *m_cover = nullptr;
     DesktopImageTag *m_topTag = nullptr;
     DesktopImageTag *m_bottomTag = nullptr;
-    DesktopLabel *m_title = nullptr;
+    KitLabel *m_title = nullptr;
     QWidget *m_footer = nullptr;
 };

@@ -134,9 +134,9 @@ private:
 };
 
 // The dark card of the message panel.
-DesktopDecoration messageCardLook()
+KitDecoration messageCardLook()
 {
-    DesktopDecoration look;
+    KitDecoration look;
     look.fill = QColor::fromRgba(DesktopColors::ink);
     look.radius = 16;
     look.borderColor = QColor(255, 255, 255, 28);
@@ -453,10 +453,10 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     cardColumn->setSpacing(12);
     cardColumn->addWidget(new GlyphBox(PlayerGlyph::playOff, QColor(255, 255, 255, 200), 48), 0, Qt::AlignHCenter);
     auto *heading
-        = new DesktopLabel(QStringLiteral("Unable to load video"), DesktopText::sectionTitle().withColor(Qt::white));
+        = new KitLabel(QStringLiteral("Unable to load video"), DesktopText::sectionTitle().withColor(Qt::white));
     heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     cardColumn->addWidget(heading);
-    m_messageText = new DesktopLabel(QString(), DesktopText::body().withColor(QColor(255, 255, 255, 200)));
+    m_messageText = new KitLabel(QString(), DesktopText::body().withColor(QColor(255, 255, 255, 200)));
     m_messageText->setObjectName(QStringLiteral("playerMessageText"));
     m_messageText->setMaxLines(4);
     m_messageText->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 class ClockTimer;
-class DesktopLabel;
+class KitLabel;
 class MovingWatermark;
 class QLabel;
 class MediaPlayback;
@@ -141,11 +141,11 @@ private:
     DesktopVideoSurface *m_surface = nullptr;
     MovingWatermark *m_watermark = nullptr;
     QWidget *m_topBar = nullptr;
-    DesktopLabel *m_progressLabel = nullptr;
+    KitLabel *m_progressLabel = nullptr;
     QToolButton *m_speedButton = nullptr;
     QWidget *m_scrim = nullptr;
     QWidget *m_messagePanel = nullptr;
-    DesktopLabel *m_messageText = nullptr;
+    KitLabel *m_messageText = nullptr;
     QToolButton *m_playButton = nullptr;
     QSlider *m_seek = nullptr;
     QLabel *m_timeLabel = nullptr;

@@ -33,11 +33,11 @@ DesktopPlayerTopBar makeDesktopPlayerTopBar(
     parts.row->addWidget(back);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *titleLabel = new DesktopLabel(title.isEmpty() ? QStringLiteral("Lesson") : title, DesktopText::cardTitle());
+    auto *titleLabel = new KitLabel(title.isEmpty() ? QStringLiteral("Lesson") : title, DesktopText::cardTitle());
     titleLabel->setObjectName(prefix + QStringLiteral("Title"));
     titleLabel->setMaxLines(1);
     titles->addWidget(titleLabel);
-    parts.progress = new DesktopLabel(QString(), DesktopText::small());
+    parts.progress = new KitLabel(QString(), DesktopText::small());
     parts.progress->setObjectName(prefix + QStringLiteral("Progress"));
     titles->addWidget(parts.progress);
     parts.row->addLayout(titles, 1);

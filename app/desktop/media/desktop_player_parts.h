@@ -4,7 +4,7 @@
 
 #include <functional>
 
-class DesktopLabel;
+class KitLabel;
 class QHBoxLayout;
 class QWidget;
 
@@ -14,7 +14,7 @@ struct DesktopPlayerTopBar {
     QWidget *scope = nullptr; // what goes into the screen's layout
     QWidget *bar = nullptr;
     QHBoxLayout *row = nullptr; // actions are added here, after the titles
-    DesktopLabel *progress = nullptr;
+    KitLabel *progress = nullptr;
 };
 
 // A white bar of the given height: back button "Back to lessons", the title (or "Lesson") on one

@@ -106,10 +106,10 @@ _WebPlayerMessage::_WebPlayerMessage(const QString &title, const QString &body, 
     icon->setFixedSize(56, 56);
     icon->setObjectName(QStringLiteral("webPlayerMessageIcon"));
     column->addWidget(icon, 0, Qt::AlignHCenter);
-    auto *titleLabel = new DesktopLabel(title, DesktopText::sectionTitle().withColor(Qt::white), panel);
+    auto *titleLabel = new KitLabel(title, DesktopText::sectionTitle().withColor(Qt::white), panel);
     titleLabel->setAlignment(Qt::AlignHCenter);
     column->addWidget(titleLabel);
-    auto *bodyLabel = new DesktopLabel(body, DesktopText::body().withColor(QColor(255, 255, 255, 190)), panel);
+    auto *bodyLabel = new KitLabel(body, DesktopText::body().withColor(QColor(255, 255, 255, 190)), panel);
     bodyLabel->setAlignment(Qt::AlignHCenter);
     column->addWidget(bodyLabel);
     if (withRetry) {

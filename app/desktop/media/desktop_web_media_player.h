@@ -12,7 +12,7 @@
 #include <optional>
 
 class ClockTimer;
-class DesktopLabel;
+class KitLabel;
 class MovingWatermark;
 class QPushButton;
 class UserController;
@@ -128,7 +128,7 @@ private:
     QString m_html;
 
     QWidget *m_area = nullptr;
-    DesktopLabel *m_progressLabel = nullptr;
+    KitLabel *m_progressLabel = nullptr;
     _WebPlayerMessage *m_unavailable = nullptr;
     _WebPlayerMessage *m_failure = nullptr;
     QWidget *m_loadingOverlay = nullptr;

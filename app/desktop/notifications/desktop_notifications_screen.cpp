@@ -137,7 +137,7 @@ QWidget *DesktopNotificationsScreen::_header()
     back->setObjectName(QStringLiteral("notificationsBack"));
     connect(back, &QToolButton::clicked, this, [this] { desktopBack(this); });
     row->addWidget(back);
-    row->addWidget(new DesktopLabel(QStringLiteral("Notifications"), DesktopText::pageTitle()), 1);
+    row->addWidget(new KitLabel(QStringLiteral("Notifications"), DesktopText::pageTitle()), 1);
     auto *refresh = desktopHeaderButton(IconName::refresh, QStringLiteral("Refresh"));
     refresh->setObjectName(QStringLiteral("notificationsRefresh"));
     connect(refresh, &QToolButton::clicked, this, [this] { _load(true); });
@@ -237,7 +237,7 @@ void DesktopNotificationsScreen::_rebuildBody()
         fresh = new QWidget;
         auto *column = new QVBoxLayout(fresh);
         auto *text
-            = new DesktopLabel(QStringLiteral("No notifications yet."), DesktopText::bodyStrong().withWeight(700));
+            = new KitLabel(QStringLiteral("No notifications yet."), DesktopText::bodyStrong().withWeight(700));
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text, 0, Qt::AlignCenter);
     } else {
@@ -286,7 +286,7 @@ QWidget *DesktopNotificationsScreen::_moreRow()
     auto *loading = new QHBoxLayout(m_moreLoading);
     loading->setContentsMargins(0, 0, 0, 0);
     loading->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 2, 16));
-    loading->addWidget(new DesktopLabel(QStringLiteral("Loading..."), DesktopText::body()));
+    loading->addWidget(new KitLabel(QStringLiteral("Loading..."), DesktopText::body()));
     row->addWidget(m_moreLoading);
     auto *button
         = DesktopButtons::make(QStringLiteral("Load more"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));
@@ -327,21 +327,21 @@ QWidget *DesktopNotificationsScreen::_notificationTile(const NotifyModel &notifi
     texts->setSpacing(0);
     const QString title
         = notification.title.value_or(QString()).isEmpty() ? QStringLiteral("Notification") : *notification.title;
-    auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withSize(16).withWeight(700));
+    auto *heading = new KitLabel(title, DesktopText::cardTitle().withSize(16).withWeight(700));
     heading->setMaxLines(2);
     QSizePolicy wrap(QSizePolicy::Ignored, QSizePolicy::Preferred);
     wrap.setHeightForWidth(true);
     heading->setSizePolicy(wrap);
     texts->addWidget(heading);
     texts->addSpacing(6);
-    auto *text = new DesktopLabel(notification.shortDesc.value_or(QString()), DesktopText::body());
+    auto *text = new KitLabel(notification.shortDesc.value_or(QString()), DesktopText::body());
     text->setMaxLines(3);
     text->setSizePolicy(wrap);
     texts->addWidget(text);
     const QString date = notification.dateTime.value_or(QString());
     if (!date.isEmpty()) {
         texts->addSpacing(8);
-        texts->addWidget(new DesktopLabel(date, DesktopText::small().withWeight(700)));
+        texts->addWidget(new KitLabel(date, DesktopText::small().withWeight(700)));
     }
     row->addLayout(texts, 1);
     if (!actionAddress(notification).isEmpty()) {

@@ -60,7 +60,7 @@ QVariant DesktopHtmlView::loadResource(int type, const QUrl &name)
         return {};
     // Asked again once the picture is in the document's resources; until then an empty box.
     QPointer<DesktopHtmlView> self(this);
-    DesktopImageLoader::instance().load(name.toString(), kLargestPicture, this, [self, name](QPixmap pixmap) {
+    KitImageLoader::instance().load(name.toString(), kLargestPicture, this, [self, name](QPixmap pixmap) {
         if (!self || pixmap.isNull())
             return;
         // A cached picture arrives at once, inside the layout pass that asked for it: changing the

@@ -102,9 +102,9 @@ QWidget *htmlBlock(const QString &text, qreal size)
     return view;
 }
 
-DesktopLabel *label(const QString &text, const DesktopTextStyle &style, int lines = 1)
+KitLabel *label(const QString &text, const KitTextStyle &style, int lines = 1)
 {
-    auto *created = new DesktopLabel(text, style);
+    auto *created = new KitLabel(text, style);
     created->setMaxLines(lines);
     return created;
 }
@@ -1115,7 +1115,7 @@ QWidget *DesktopTestAttemptScreen::_timerChip()
     row->addWidget(icon);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    DesktopTextStyle big = DesktopText::metric().withColor(Qt::white).withSize(20);
+    KitTextStyle big = DesktopText::metric().withColor(Qt::white).withSize(20);
     QFont tabular = big.font();
     if (_durationSeconds) {
         m_timerText = label(DesktopTestTexts::formatTime(_timeLeft()), big);

@@ -16,7 +16,7 @@
 #include <optional>
 
 class ClockTimer;
-class DesktopLabel;
+class KitLabel;
 class QHBoxLayout;
 class QPushButton;
 class QScrollArea;
@@ -143,8 +143,8 @@ private:
     QVBoxLayout *m_column = nullptr;
     QWidget *m_body = nullptr;
     QWidget *m_overlay = nullptr;
-    DesktopLabel *m_timerText = nullptr;
-    DesktopLabel *m_questionClock = nullptr;
+    KitLabel *m_timerText = nullptr;
+    KitLabel *m_questionClock = nullptr;
     QWidget *m_timerChip = nullptr;
     QPointer<QWidget> m_dialog;
     bool m_started = false;

@@ -50,9 +50,9 @@ const QString kInstructionCss = QStringLiteral(
     "body { margin: 0; padding: 0; color: #1B1F2E; font-size: 14px; line-height: 155%; } p { margin-bottom: 10px; } "
     "ul { margin-bottom: 10px; margin-left: 14px; } ol { margin-bottom: 10px; margin-left: 14px; }");
 
-DesktopLabel *label(const QString &text, const DesktopTextStyle &style, int lines = 1)
+KitLabel *label(const QString &text, const KitTextStyle &style, int lines = 1)
 {
-    auto *created = new DesktopLabel(text, style);
+    auto *created = new KitLabel(text, style);
     created->setMaxLines(lines);
     return created;
 }
@@ -603,7 +603,7 @@ QWidget *DesktopTestDetailScreen::_testRow(const TestSeries &test, int position,
     }
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    DesktopTextStyle titleStyle = DesktopText::bodyStrong();
+    KitTextStyle titleStyle = DesktopText::bodyStrong();
     if (selected)
         titleStyle = titleStyle.withColor(QColor::fromRgba(DesktopColors::brand));
     texts->addWidget(label(test.title.value_or(QStringLiteral("Test")), titleStyle, 2));

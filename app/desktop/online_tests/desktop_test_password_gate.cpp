@@ -57,11 +57,11 @@ QWidget *passwordContent(const QString &title)
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(new DesktopIconBox(KitIcon(IconName::lock), DesktopTone::highlight, 44));
-    auto *name = new DesktopLabel(title, DesktopText::bodyStrong());
+    auto *name = new KitLabel(title, DesktopText::bodyStrong());
     name->setObjectName(QStringLiteral("passwordTestTitle"));
     header->addWidget(name, 1);
     column->addLayout(header);
-    auto *text = new DesktopLabel(
+    auto *text = new KitLabel(
         QStringLiteral("Enter the password shared by the academy to start this test."), DesktopTheme::dialogContent());
     text->setMaxLines(3);
     column->addWidget(text);

@@ -133,10 +133,10 @@ void DesktopPolicyScreen::_rebuildBody()
             browser->setAccessibleName(title);
             cardColumn->addWidget(browser);
         } else {
-            auto *heading = new DesktopLabel(QStringLiteral("This page is being updated"), DesktopText::sectionTitle());
+            auto *heading = new KitLabel(QStringLiteral("This page is being updated"), DesktopText::sectionTitle());
             cardColumn->addWidget(heading);
             auto *line
-                = new DesktopLabel(QStringLiteral("Please check back soon. For questions, contact Kestovar support."),
+                = new KitLabel(QStringLiteral("Please check back soon. For questions, contact Kestovar support."),
                     DesktopText::body());
             line->setMaxLines(3);
             QSizePolicy wrap(QSizePolicy::Ignored, QSizePolicy::Preferred);

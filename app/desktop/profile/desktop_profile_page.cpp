@@ -207,7 +207,7 @@ QWidget *DesktopProfilePage::_header()
     row->setSpacing(16);
     auto *identity = new QVBoxLayout;
     identity->setSpacing(6);
-    m_nameLabel = new DesktopLabel(QStringLiteral("Student"), DesktopText::sectionTitle().withSize(20));
+    m_nameLabel = new KitLabel(QStringLiteral("Student"), DesktopText::sectionTitle().withSize(20));
     m_nameLabel->setObjectName(QStringLiteral("profileName"));
     m_nameLabel->setMinimumWidth(60);
     identity->addWidget(m_nameLabel);
@@ -283,7 +283,7 @@ QWidget *DesktopProfilePage::_editForm()
     auto *genderColumn = new QVBoxLayout(gender);
     genderColumn->setContentsMargins(0, 0, 0, 0);
     genderColumn->setSpacing(6);
-    genderColumn->addWidget(new DesktopLabel(QStringLiteral("Gender"), DesktopText::label()));
+    genderColumn->addWidget(new KitLabel(QStringLiteral("Gender"), DesktopText::label()));
     m_genderSegments = new DesktopSegmented({ QStringLiteral("Male"), QStringLiteral("Female") }, 0);
     m_genderSegments->setObjectName(QStringLiteral("genderSegments"));
     m_genderSegments->setAccessibleName(QStringLiteral("Gender"));
@@ -329,7 +329,7 @@ QWidget *DesktopProfilePage::_contactCard()
     for (DetailRow *row : std::as_const(m_contactRows))
         column->addWidget(row);
     column->addSpacing(10);
-    auto *note = new DesktopLabel(QStringLiteral("To change your mobile number or email, use the Kestovar mobile app. "
+    auto *note = new KitLabel(QStringLiteral("To change your mobile number or email, use the Kestovar mobile app. "
                                                  "It asks for a one-time code to confirm."),
         DesktopText::small());
     note->setMaxLines(4);

@@ -18,7 +18,7 @@
 #include <optional>
 
 class DesktopAvatar;
-class DesktopLabel;
+class KitLabel;
 class DesktopSegmented;
 class QBoxLayout;
 class QHBoxLayout;
@@ -119,7 +119,7 @@ private:
     DesktopAvatar *m_avatar = nullptr;
     QString m_avatarName;
     QString m_avatarUrl;
-    DesktopLabel *m_nameLabel = nullptr;
+    KitLabel *m_nameLabel = nullptr;
     QWidget *m_location = nullptr;
     QHBoxLayout *m_locationSlot = nullptr;
     QString m_locationText;

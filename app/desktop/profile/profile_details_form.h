@@ -51,10 +51,10 @@ public:
         row->setContentsMargins(0, 12, 0, last ? 4 : 13);
         row->setSpacing(12);
         auto *caption
-            = new DesktopLabel(label, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)));
+            = new KitLabel(label, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)));
         caption->setFixedWidth(oneLine ? oneLineLabelWidth : labelWidth);
         row->addWidget(caption, 0, Qt::AlignTop);
-        m_value = new DesktopLabel(notAdded, DesktopText::bodyStrong());
+        m_value = new KitLabel(notAdded, DesktopText::bodyStrong());
         if (oneLine) {
             m_value->setElideMode(Qt::ElideMiddle);
             m_value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -91,7 +91,7 @@ protected:
     }
 
 private:
-    DesktopLabel *m_value;
+    KitLabel *m_value;
     bool m_last;
 };
 
@@ -105,14 +105,14 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(6);
-        column->addWidget(new DesktopLabel(label, DesktopText::label()));
+        column->addWidget(new KitLabel(label, DesktopText::label()));
         edit = new QLineEdit;
         // The text in the kit's face, as the label above it.
         edit->setFont(DesktopText::body().font());
         edit->setAccessibleName(label);
         edit->setPlaceholderText(hint);
         column->addWidget(edit);
-        m_error = new DesktopLabel(QString(), DesktopText::small().withColor(QColor::fromRgba(DesktopColors::danger)));
+        m_error = new KitLabel(QString(), DesktopText::small().withColor(QColor::fromRgba(DesktopColors::danger)));
         m_error->setMaxLines(2);
         m_error->setSizePolicy(ShellPage::wrappingPolicy());
         m_error->hide();
@@ -171,7 +171,7 @@ private:
         FormField *m_field;
     };
 
-    DesktopLabel *m_error;
+    KitLabel *m_error;
     std::function<void()> m_onTap;
     TapFilter *m_tapFilter = nullptr;
 };

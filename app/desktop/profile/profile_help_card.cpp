@@ -46,7 +46,7 @@ public:
         row->setContentsMargins(8, 8, 8, 8);
         row->setSpacing(12);
         row->addWidget(new DesktopIconBox(KitIcon(glyph), tone, 36));
-        auto *label = new DesktopLabel(text, DesktopText::bodyStrong());
+        auto *label = new KitLabel(text, DesktopText::bodyStrong());
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label, 1);
         auto *trailing = new QLabel;
@@ -115,7 +115,7 @@ HelpCard::HelpCard(QWidget *parent)
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(4);
     column->addWidget(
-        new DesktopLabel(QStringLiteral("Help and policies"), DesktopText::cardTitle().withSize(16).withWeight(600)));
+        new KitLabel(QStringLiteral("Help and policies"), DesktopText::cardTitle().withSize(16).withWeight(600)));
     column->addSpacing(8);
 
     auto *privacy = new HelpLink(IconName::privacyTip, DesktopTone::brand, QStringLiteral("Privacy policy"), false);
@@ -152,7 +152,7 @@ HelpCard::HelpCard(QWidget *parent)
     supportRow->addWidget(new DesktopIconBox(KitIcon(IconName::supportAgent), DesktopTone::success, 36));
     auto *lines = new QVBoxLayout;
     lines->setSpacing(2);
-    lines->addWidget(new DesktopLabel(QStringLiteral("Need help? Contact support"), DesktopText::bodyStrong()));
+    lines->addWidget(new KitLabel(QStringLiteral("Need help? Contact support"), DesktopText::bodyStrong()));
     for (const QString &contact : std::as_const(m_contacts)) {
         auto *label = new QLabel(contact);
         label->setObjectName(QStringLiteral("supportContact"));

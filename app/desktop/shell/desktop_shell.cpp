@@ -246,7 +246,7 @@ DesktopShell::DesktopShell(QWidget *parent)
     loadingColumn->addStretch();
     loadingColumn->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
     loadingColumn->addSpacing(16);
-    auto *loadingText = new DesktopLabel(QStringLiteral("Loading your courses..."), DesktopText::body());
+    auto *loadingText = new KitLabel(QStringLiteral("Loading your courses..."), DesktopText::body());
     loadingText->setAlignment(Qt::AlignCenter);
     loadingColumn->addWidget(loadingText);
     loadingColumn->addStretch();
@@ -430,9 +430,9 @@ QWidget *DesktopShell::_buildSidebar()
         header->addWidget(logo);
         auto *names = new QVBoxLayout;
         names->setSpacing(0);
-        auto *name = new DesktopLabel(
+        auto *name = new KitLabel(
             QStringLiteral("Kestovar"), DesktopText::cardTitle().withSize(17).withWeight(700).withColor(Qt::white));
-        auto *line = new DesktopLabel(QStringLiteral("Training Academy"),
+        auto *line = new KitLabel(QStringLiteral("Training Academy"),
             DesktopText::small().withSize(12).withColor(QColor::fromRgba(kLavender)));
         names->addWidget(name);
         names->addWidget(line);
@@ -459,7 +459,7 @@ QWidget *DesktopShell::_buildSidebar()
         if (m_compact) {
             tiles->addWidget(new ShellSidebarDivider);
         } else {
-            auto *heading = new DesktopLabel(group.heading,
+            auto *heading = new KitLabel(group.heading,
                 DesktopText::label().withSize(11).withWeight(600).withColor(QColor::fromRgba(kLavender).darker(125)));
             auto *headingRow = new QHBoxLayout;
             headingRow->setContentsMargins(14, 0, 0, 4);
@@ -515,10 +515,10 @@ QWidget *DesktopShell::_buildProfileBlock()
     row->addWidget(avatar);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto *nameLabel = new DesktopLabel(name, DesktopText::bodyStrong().withWeight(600).withColor(Qt::white));
+    auto *nameLabel = new KitLabel(name, DesktopText::bodyStrong().withWeight(600).withColor(Qt::white));
     nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     nameLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    auto *line = new DesktopLabel(
+    auto *line = new KitLabel(
         profileLine(profile), DesktopText::small().withSize(12).withColor(QColor::fromRgba(kLavender)));
     line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     line->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -557,9 +557,9 @@ QWidget *DesktopShell::_buildTopBar()
     auto *titles = new QVBoxLayout;
     titles->setSpacing(0);
     titles->addStretch();
-    m_caption = new DesktopLabel(QString(), DesktopText::small().withSize(12));
+    m_caption = new KitLabel(QString(), DesktopText::small().withSize(12));
     m_caption->setObjectName(QStringLiteral("topBarCaption"));
-    m_title = new DesktopLabel(QString(), DesktopText::pageTitle().withSize(20));
+    m_title = new KitLabel(QString(), DesktopText::pageTitle().withSize(20));
     m_title->setObjectName(QStringLiteral("topBarTitle"));
     m_title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_caption);
@@ -799,7 +799,7 @@ void DesktopShell::_confirmLogout()
     Navigator *navigator = Navigator::instance();
     if (!navigator)
         return;
-    auto *text = new DesktopLabel(QStringLiteral("You will need to sign in again to use Kestovar on this PC. "
+    auto *text = new KitLabel(QStringLiteral("You will need to sign in again to use Kestovar on this PC. "
                                                  "Your downloaded videos and PDFs stay on this PC."),
         DesktopTheme::dialogContent());
     text->setMaxLines(6);
@@ -860,7 +860,7 @@ DesktopLiveChatPage::DesktopLiveChatPage(QWidget *parent)
     column->setSpacing(0);
     column->addWidget(new DesktopIconBox(KitIcon(IconName::supportAgent), DesktopTone::brand, 48), 0, Qt::AlignLeft);
     column->addSpacing(14);
-    auto *lead = new DesktopLabel(
+    auto *lead = new KitLabel(
         QStringLiteral("Ask doubts, account questions, or course access issues directly here."), DesktopText::body());
     lead->setMaxLines(4);
     lead->setSizePolicy(ShellPage::wrappingPolicy());
@@ -905,11 +905,11 @@ DesktopPlaceholderPage::DesktopPlaceholderPage(QWidget *parent)
     column->setContentsMargins(0, 12, 0, 12);
     column->setSpacing(10);
     column->addWidget(new DesktopIconBox(KitIcon(IconName::dashboard), DesktopTone::brand, 56), 0, Qt::AlignHCenter);
-    auto *title = new DesktopLabel(QStringLiteral("Kestovar"), DesktopText::sectionTitle());
+    auto *title = new KitLabel(QStringLiteral("Kestovar"), DesktopText::sectionTitle());
     title->setAlignment(Qt::AlignCenter);
     column->addWidget(title);
     auto *line
-        = new DesktopLabel(QStringLiteral("Select a section from the sidebar to continue."), DesktopText::small());
+        = new KitLabel(QStringLiteral("Select a section from the sidebar to continue."), DesktopText::small());
     line->setAlignment(Qt::AlignCenter);
     column->addWidget(line);
     auto *card = new DesktopCard(body);

@@ -16,7 +16,7 @@
 #include <optional>
 
 class CmsController;
-class DesktopLabel;
+class KitLabel;
 class DesktopThemeScope;
 class EbookController;
 class HomeController;
@@ -153,8 +153,8 @@ private:
     QHBoxLayout *m_row = nullptr;
     QWidget *m_sidebar = nullptr;
     QWidget *m_topBar = nullptr;
-    DesktopLabel *m_caption = nullptr;
-    DesktopLabel *m_title = nullptr;
+    KitLabel *m_caption = nullptr;
+    KitLabel *m_title = nullptr;
     QWidget *m_searchBox = nullptr;
     QLineEdit *m_search = nullptr;
     QToolButton *m_clear = nullptr;

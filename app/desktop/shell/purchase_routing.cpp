@@ -68,7 +68,7 @@ void showMobilePurchaseNotice(const std::optional<QString> &title)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     column->addWidget(new DesktopIconBox(KitIcon(IconName::smartphone), DesktopTone::highlight, 52), 0, Qt::AlignLeft);
-    auto *text = new DesktopLabel(body, DesktopTheme::dialogContent());
+    auto *text = new KitLabel(body, DesktopTheme::dialogContent());
     text->setObjectName(QStringLiteral("mobilePurchaseNoticeBody"));
     text->setMaxLines(12);
     text->setFixedWidth(420);

@@ -110,14 +110,14 @@ SectionCard::SectionCard(
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
-    m_title = new DesktopLabel(title, DesktopText::cardTitle().withSize(16).withWeight(600), this);
+    m_title = new KitLabel(title, DesktopText::cardTitle().withSize(16).withWeight(600), this);
     head->addWidget(m_title, 1);
     if (trailing)
         head->addWidget(trailing, 0, Qt::AlignVCenter);
     column->addLayout(head);
     if (!subtitle.isEmpty()) {
         column->addSpacing(2);
-        m_subtitle = new DesktopLabel(subtitle, DesktopText::small(), this);
+        m_subtitle = new KitLabel(subtitle, DesktopText::small(), this);
         m_subtitle->setMaxLines(3);
         m_subtitle->setSizePolicy(wrappingPolicy());
         column->addWidget(m_subtitle);
@@ -132,9 +132,9 @@ SectionCard::SectionCard(
 
 namespace {
 
-DesktopDecoration emptyDecoration()
+KitDecoration emptyDecoration()
 {
-    DesktopDecoration decoration;
+    KitDecoration decoration;
     decoration.fill = Qt::white;
     decoration.radius = 16;
     decoration.borderColor = QColor::fromRgba(DesktopColors::hairline);
@@ -303,7 +303,7 @@ PackageCard::PackageCard(const PackageCardSpec &details, QWidget *parent)
     QList<QWidget *> meta;
     if (!details.meta.isEmpty()) {
         auto *lines = new QWidget;
-        auto *wrap = new DesktopWrapLayout(12, 4, lines);
+        auto *wrap = new KitWrapLayout(12, 4, lines);
         for (const auto &line : details.meta) {
             auto *item = new DesktopMeta(line.first, line.second);
             item->setAccessibleName(line.second);
@@ -327,7 +327,7 @@ PackageCard::PackageCard(const PackageCardSpec &details, QWidget *parent)
     auto *footer = new QWidget;
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
-    auto *caption = new DesktopLabel(m_caption, DesktopText::small());
+    auto *caption = new KitLabel(m_caption, DesktopText::small());
     caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(caption, 1);
     m_button = details.locked ? QStringLiteral("Details") : details.actionLabel;

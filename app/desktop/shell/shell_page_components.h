@@ -10,7 +10,7 @@
 #include <functional>
 #include <optional>
 
-class DesktopLabel;
+class KitLabel;
 class QScrollArea;
 
 // Display components the pages of the desktop shell share. They hold no state and load nothing.
@@ -24,12 +24,12 @@ class SectionCard : public DesktopDecoratedBox
 public:
     SectionCard(const QString &title, const QString &subtitle, QWidget *content, bool expand = false,
         QWidget *trailing = nullptr, QWidget *parent = nullptr);
-    DesktopLabel *titleLabel() const { return m_title; }
-    DesktopLabel *subtitleLabel() const { return m_subtitle; }
+    KitLabel *titleLabel() const { return m_title; }
+    KitLabel *subtitleLabel() const { return m_subtitle; }
 
 private:
-    DesktopLabel *m_title;
-    DesktopLabel *m_subtitle = nullptr;
+    KitLabel *m_title;
+    KitLabel *m_subtitle = nullptr;
 };
 
 // The panel shown where a list has nothing to show; the button only with both label and action.

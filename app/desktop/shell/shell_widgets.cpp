@@ -208,7 +208,7 @@ void ShellNavTile::paintEvent(QPaintEvent *)
         return;
     }
     icon.paint(painter, QRectF(14, 0, iconSize, box.height()), iconSize, m_active ? yellow : idle);
-    DesktopTextStyle style = DesktopText::body().withSize(14).withColor(m_active ? QColor(Qt::white) : idle);
+    KitTextStyle style = DesktopText::body().withSize(14).withColor(m_active ? QColor(Qt::white) : idle);
     if (m_active)
         style = style.withWeight(600);
     painter.setFont(style.font());
@@ -350,8 +350,8 @@ ShellSupportHintRow::ShellSupportHintRow(
     row->addWidget(new DesktopIconBox(icon, DesktopTone::info, 36), 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *heading = new DesktopLabel(title, DesktopText::bodyStrong().withWeight(700));
-    auto *line = new DesktopLabel(text, DesktopText::small());
+    auto *heading = new KitLabel(title, DesktopText::bodyStrong().withWeight(700));
+    auto *line = new KitLabel(text, DesktopText::small());
     line->setMaxLines(3);
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
@@ -366,7 +366,7 @@ ShellNoteBox::ShellNoteBox(const QString &text, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
-    auto *label = new DesktopLabel(text, DesktopText::small().withColor(QColor::fromRgba(DesktopColors::bodyText)));
+    auto *label = new KitLabel(text, DesktopText::small().withColor(QColor::fromRgba(DesktopColors::bodyText)));
     label->setMaxLines(5);
     QSizePolicy policy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);

@@ -91,7 +91,7 @@ _UpdateReadyCard::_UpdateReadyCard(const DesktopUpdateState &state, QWidget *par
     auto *header = new QHBoxLayout;
     header->setSpacing(12);
     header->addWidget(new DesktopIconBox(KitIcon(IconName::systemUpdate), DesktopTone::success, 36));
-    m_title = new DesktopLabel(QString(), DesktopText::cardTitle().withSize(15).withWeight(600));
+    m_title = new KitLabel(QString(), DesktopText::cardTitle().withSize(15).withWeight(600));
     m_title->setMaxLines(1);
     header->addWidget(m_title, 1);
     m_close = new QToolButton;
@@ -105,7 +105,7 @@ _UpdateReadyCard::_UpdateReadyCard(const DesktopUpdateState &state, QWidget *par
     header->addWidget(m_close, 0, Qt::AlignTop);
     column->addLayout(header);
 
-    m_body = new DesktopLabel(QString(), DesktopText::body());
+    m_body = new KitLabel(QString(), DesktopText::body());
     m_body->setMaxLines(4);
     m_body->setMaximumTextWidth(cardWidth - 36);
     column->addWidget(m_body);
@@ -134,7 +134,7 @@ _UpdateReadyCard::_UpdateReadyCard(const DesktopUpdateState &state, QWidget *par
     auto *footer = new QHBoxLayout;
     footer->setSpacing(8);
     footer->addWidget(glyph(IconName::shield, QColor::fromRgba(DesktopColors::mutedText), 16), 0, Qt::AlignTop);
-    auto *note = new DesktopLabel(QStringLiteral("Takes about 20 seconds. Your sign-in and downloads are kept. Choose "
+    auto *note = new KitLabel(QStringLiteral("Takes about 20 seconds. Your sign-in and downloads are kept. Choose "
                                                  "Later and it installs the next time you open the app."),
         DesktopText::small());
     note->setMaxLines(3);
@@ -226,20 +226,20 @@ void _RequiredUpdate::_rebuild()
     column->addWidget(failed ? new RoundBadge(IconName::wifiOff, kRed, kPaleRed, 58)
                              : new RoundBadge(IconName::systemUpdate, kAmber, kPaleAmber, 58),
         0, Qt::AlignHCenter);
-    auto *title = new DesktopLabel(QStringLiteral("Update required"), DesktopText::sectionTitle());
+    auto *title = new KitLabel(QStringLiteral("Update required"), DesktopText::sectionTitle());
     title->setAlignment(Qt::AlignHCenter);
     column->addWidget(title);
     const QString message = m_state.message.isEmpty()
         ? QStringLiteral("This version of Kestovar is no longer supported.")
         : m_state.message;
-    auto *messageLabel = new DesktopLabel(message, DesktopText::body());
+    auto *messageLabel = new KitLabel(message, DesktopText::body());
     messageLabel->setAlignment(Qt::AlignHCenter);
     messageLabel->setMaxLines(6);
     messageLabel->setMaximumTextWidth(cardWidth - 56);
     column->addWidget(messageLabel);
     column->addSpacing(6);
     if (failed) {
-        auto *error = new DesktopLabel(m_state.error, DesktopText::body().withColor(QColor::fromRgba(kRed)));
+        auto *error = new KitLabel(m_state.error, DesktopText::body().withColor(QColor::fromRgba(kRed)));
         error->setObjectName(QStringLiteral("requiredUpdateError"));
         error->setAlignment(Qt::AlignHCenter);
         error->setMaxLines(3);
@@ -252,16 +252,16 @@ void _RequiredUpdate::_rebuild()
     } else {
         const QString doing = m_state.stage == DesktopUpdateStage::ready ? QStringLiteral("Installing ")
                                                                          : QStringLiteral("Downloading ");
-        column->addWidget(new DesktopLabel(doing + m_state.version + QStringLiteral("…"), DesktopText::bodyStrong()));
+        column->addWidget(new KitLabel(doing + m_state.version + QStringLiteral("…"), DesktopText::bodyStrong()));
         auto *bar = new DesktopProgressBar(m_state.progress(), 8);
         bar->setObjectName(QStringLiteral("requiredUpdateProgress"));
         column->addWidget(bar);
         auto *figures = new QHBoxLayout;
-        figures->addWidget(new DesktopLabel(
+        figures->addWidget(new KitLabel(
             _mb(m_state.received) + QStringLiteral(" of ") + _mb(m_state.total) + QStringLiteral(" MB"),
             DesktopText::small()));
         figures->addStretch();
-        figures->addWidget(new DesktopLabel(
+        figures->addWidget(new KitLabel(
             QString::number(desktopUpdatePercent(m_state)) + QStringLiteral("%"), DesktopText::small()));
         column->addLayout(figures);
     }
@@ -271,7 +271,7 @@ void _RequiredUpdate::_rebuild()
     keep->setSpacing(8);
     keep->addWidget(glyph(IconName::wifi, QColor::fromRgba(DesktopColors::mutedText), 16));
     keep->addWidget(
-        new DesktopLabel(QStringLiteral("Keep the app open. It restarts by itself when ready."), DesktopText::small()),
+        new KitLabel(QStringLiteral("Keep the app open. It restarts by itself when ready."), DesktopText::small()),
         1);
     column->addLayout(keep);
     layout()->addWidget(card);

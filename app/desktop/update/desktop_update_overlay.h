@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class DesktopLabel;
+class KitLabel;
 class DesktopProgressBar;
 class QPushButton;
 class QToolButton;
@@ -29,8 +29,8 @@ private:
 
     DesktopUpdateState m_state;
     int _warnedDownloads = 0;
-    DesktopLabel *m_title;
-    DesktopLabel *m_body;
+    KitLabel *m_title;
+    KitLabel *m_body;
     QToolButton *m_close;
     QPushButton *m_later;
     QPushButton *m_restart;

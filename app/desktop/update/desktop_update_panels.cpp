@@ -30,9 +30,9 @@ QWidget *infoRow(QWidget *tile, const QString &title, const QString &subtitle, Q
     layout->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    texts->addWidget(new DesktopLabel(title, DesktopText::bodyStrong()));
+    texts->addWidget(new KitLabel(title, DesktopText::bodyStrong()));
     if (!subtitle.isEmpty()) {
-        auto *second = new DesktopLabel(subtitle, DesktopText::small());
+        auto *second = new KitLabel(subtitle, DesktopText::small());
         second->setMaxLines(2);
         texts->addWidget(second);
     }
@@ -95,8 +95,8 @@ DesktopAppUpdateCard::DesktopAppUpdateCard(QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(4);
-    column->addWidget(new DesktopLabel(QStringLiteral("App"), DesktopText::cardTitle().withSize(16).withWeight(600)));
-    column->addWidget(new DesktopLabel(QStringLiteral("Version and updates"), DesktopText::small()));
+    column->addWidget(new KitLabel(QStringLiteral("App"), DesktopText::cardTitle().withSize(16).withWeight(600)));
+    column->addWidget(new KitLabel(QStringLiteral("Version and updates"), DesktopText::small()));
     column->addSpacing(10);
     m_dynamicSlot = new QVBoxLayout;
     m_dynamicSlot->setContentsMargins(0, 0, 0, 0);
@@ -137,7 +137,7 @@ QWidget *DesktopAppUpdateCard::_status(const DesktopUpdateState &state) const
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
         row->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 2, 14));
-        row->addWidget(new DesktopLabel(QStringLiteral("Checking…"), DesktopText::small()));
+        row->addWidget(new KitLabel(QStringLiteral("Checking…"), DesktopText::small()));
         return box;
     }
     case DesktopUpdateStage::upToDate:
@@ -191,7 +191,7 @@ void DesktopAppUpdateCard::_rebuild()
     m_button->setObjectName(QStringLiteral("appUpdateButton"));
     column->addWidget(m_button, 0, Qt::AlignRight);
     if (state.stage == DesktopUpdateStage::failed && !state.error.isEmpty()) {
-        auto *error = new DesktopLabel(
+        auto *error = new KitLabel(
             state.error, DesktopText::small().withColor(desktopToneForeground(DesktopTone::warning)));
         error->setObjectName(QStringLiteral("appUpdateError"));
         error->setMaxLines(3);
@@ -262,7 +262,7 @@ void DesktopUpdateSidebarPanel::_rebuild()
         head->setSpacing(8);
         head->addWidget(glyph(downloading ? IconName::download : IconName::systemUpdate,
             QColor::fromRgba(DesktopColors::accentYellow), 18));
-        auto *title = new DesktopLabel(line, DesktopText::bodyStrong().withColor(white).withSize(13));
+        auto *title = new KitLabel(line, DesktopText::bodyStrong().withColor(white).withSize(13));
         title->setMaxLines(1);
         title->setAccessibleName(line);
         head->addWidget(title, 1);
@@ -270,11 +270,11 @@ void DesktopUpdateSidebarPanel::_rebuild()
         if (downloading) {
             column->addWidget(new DesktopProgressBar(
                 state.progress(), 4, QColor::fromRgba(DesktopColors::accentYellow), QColor(255, 255, 255, 40)));
-            column->addWidget(new DesktopLabel(QString::number(percent) + QStringLiteral("% · ") + _mb(state.received)
+            column->addWidget(new KitLabel(QString::number(percent) + QStringLiteral("% · ") + _mb(state.received)
                     + QStringLiteral(" of ") + _mb(state.total) + QStringLiteral(" MB"),
                 DesktopText::small().withColor(soft)));
         } else {
-            auto *when = new DesktopLabel(
+            auto *when = new KitLabel(
                 QStringLiteral("Installs next time you open the app"), DesktopText::small().withColor(soft));
             when->setMaxLines(2);
             when->setMaximumTextWidth(180); // about the wide sidebar's inner width

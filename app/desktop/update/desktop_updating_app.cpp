@@ -106,11 +106,11 @@ DesktopUpdatingScreen::DesktopUpdatingScreen(const QString &version, QWidget *pa
     column->addStretch();
     column->addWidget(new LogoTile, 0, Qt::AlignHCenter);
     column->addSpacing(24);
-    m_title = new DesktopLabel(QString(), DesktopText::pageTitle().withColor(Qt::white).withSize(24));
+    m_title = new KitLabel(QString(), DesktopText::pageTitle().withColor(Qt::white).withSize(24));
     m_title->setAlignment(Qt::AlignHCenter);
     column->addWidget(m_title, 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    auto *note = new DesktopLabel(QStringLiteral("The app will reopen by itself in a moment."),
+    auto *note = new KitLabel(QStringLiteral("The app will reopen by itself in a moment."),
         DesktopText::body().withColor(DesktopColors::withOpacity(DesktopColors::white, 0.75)));
     note->setAlignment(Qt::AlignHCenter);
     column->addWidget(note, 0, Qt::AlignHCenter);
@@ -121,11 +121,11 @@ DesktopUpdatingScreen::DesktopUpdatingScreen(const QString &version, QWidget *pa
     captions->setFixedWidth(barWidth);
     auto *row = new QHBoxLayout(captions);
     row->setContentsMargins(0, 0, 0, 0);
-    const DesktopTextStyle caption
+    const KitTextStyle caption
         = DesktopText::small().withColor(DesktopColors::withOpacity(DesktopColors::white, 0.7));
-    row->addWidget(new DesktopLabel(QStringLiteral("Installing…"), caption));
+    row->addWidget(new KitLabel(QStringLiteral("Installing…"), caption));
     row->addStretch();
-    row->addWidget(new DesktopLabel(QStringLiteral("Sign-in and downloads kept"), caption));
+    row->addWidget(new KitLabel(QStringLiteral("Sign-in and downloads kept"), caption));
     column->addWidget(captions, 0, Qt::AlignHCenter);
     column->addStretch();
     setVersion(version);

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-class DesktopLabel;
+class KitLabel;
 class ClockTimer;
 
 // The full-window screen shown while an installer starts: logo, version, an endless bar. No controls.
@@ -26,7 +26,7 @@ protected:
 
 private:
     QString m_version;
-    DesktopLabel *m_title;
+    KitLabel *m_title;
 };
 
 // The small root app shown instead of the normal one while a pending installer starts. After its

@@ -41,9 +41,9 @@ bool isUploadType(const QString &type)
     return type == QLatin1String("file_document") || type == QLatin1String("file_image");
 }
 
-DesktopLabel *textLabel(const QString &text, const DesktopTextStyle &style, int maxLines = 1)
+KitLabel *textLabel(const QString &text, const KitTextStyle &style, int maxLines = 1)
 {
-    auto *label = new DesktopLabel(text, style);
+    auto *label = new KitLabel(text, style);
     label->setMaxLines(maxLines);
     if (maxLines > 1) {
         // A wrapped label takes the height its lines need: its height may grow past the one-line hint,

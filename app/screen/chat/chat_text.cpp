@@ -121,7 +121,7 @@ std::optional<QUrl> ChatLinkifiedText::linkTarget(const QString &link)
 }
 
 ChatLinkifiedText::ChatLinkifiedText(
-    const QString &text, const DesktopTextStyle &style, const QColor &linkColor, QWidget *parent)
+    const QString &text, const KitTextStyle &style, const QColor &linkColor, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_style(style)
@@ -138,7 +138,7 @@ ChatLinkifiedText::ChatLinkifiedText(
 }
 
 void ChatLinkifiedText::fill(
-    QTextDocument &document, const QString &text, const DesktopTextStyle &style, const QColor &linkColor)
+    QTextDocument &document, const QString &text, const KitTextStyle &style, const QColor &linkColor)
 {
     // Message text is never edited: no undo history.
     document.setUndoRedoEnabled(false);

@@ -25,7 +25,7 @@ class ChatLinkifiedText : public QWidget
 {
     Q_OBJECT
 public:
-    ChatLinkifiedText(const QString &text, const DesktopTextStyle &style, const QColor &linkColor,
+    ChatLinkifiedText(const QString &text, const KitTextStyle &style, const QColor &linkColor,
         QWidget *parent = nullptr);
 
     // The address pattern, compiled once and shared.
@@ -39,7 +39,7 @@ public:
     static std::optional<QUrl> linkTarget(const QString &link);
 
     // Fills a document with the text, its links marked as anchors; the one way message text is set.
-    static void fill(QTextDocument &document, const QString &text, const DesktopTextStyle &style,
+    static void fill(QTextDocument &document, const QString &text, const KitTextStyle &style,
         const QColor &linkColor);
     // The width the filled document asks for, and its height at a width (it is laid out at that width).
     static int idealWidth(QTextDocument &document);
@@ -70,7 +70,7 @@ private:
     void _layoutFor(qreal width) const;
 
     QString m_text;
-    DesktopTextStyle m_style;
+    KitTextStyle m_style;
     QColor m_linkColor;
     mutable QTextDocument m_document;
     mutable qreal m_laidOutWidth = -2;

@@ -62,7 +62,7 @@ QString metaOf(const LiveChatMessage &message)
 }
 
 // A video's link: a play icon and its label, opened in the browser.
-DesktopTextStyle mediaStyle(bool mine)
+KitTextStyle mediaStyle(bool mine)
 {
     return homeFont(600, mine ? QColor(Qt::white) : QColor::fromRgba(kStaffLink), 14 * learnScale());
 }
@@ -77,7 +77,7 @@ QSize mediaLinkSize(const QString &label, bool mine)
 void paintMediaLink(QPainter &painter, const QRect &box, const QString &label, bool mine)
 {
     painter.setRenderHint(QPainter::Antialiasing);
-    const DesktopTextStyle style = mediaStyle(mine);
+    const KitTextStyle style = mediaStyle(mine);
     const int icon = scaled(22);
     KitIcon(IconName::playCircle, true)
         .paint(painter, QRectF(box.x(), box.y() + (box.height() - icon) / 2.0, icon, icon), icon, style.color);
@@ -244,7 +244,7 @@ struct LiveChatDelegate::Cache {
 LiveChatDelegate::LiveChatDelegate(QListView *view)
     : QStyledItemDelegate(view)
     , m_view(view)
-    , m_metaStamp(new DesktopLabel(QString(), DesktopTextStyle()))
+    , m_metaStamp(new KitLabel(QString(), KitTextStyle()))
     , m_cache(std::make_unique<Cache>())
 {
     // The meta line is drawn by the kit's label, off screen.
@@ -292,7 +292,7 @@ QTextDocument *LiveChatDelegate::_document(const LiveChatModel::Row &row) const
     Measure &measure = _measure(row);
     if (!measure.document) {
         const bool mine = row.message.mine();
-        const DesktopTextStyle style = chatText(m_view, mine);
+        const KitTextStyle style = chatText(m_view, mine);
         measure.document = std::make_shared<QTextDocument>();
         measure.documentColor = style.color;
         ChatLinkifiedText::fill(
@@ -333,7 +333,7 @@ QSize LiveChatDelegate::_metaSize(const QString &meta, bool mine) const
 QPixmap LiveChatDelegate::_metaPixmap(const QString &meta, bool mine, const QSize &size, qreal ratio) const
 {
     // The colour is part of the key: a theme switched meanwhile draws the line anew.
-    const DesktopTextStyle style = ChatBubble::metaStyle(m_view, mine);
+    const KitTextStyle style = ChatBubble::metaStyle(m_view, mine);
     const QString key = QStringLiteral("%1|%2|%3x%4|%5")
                             .arg(style.color.rgba())
                             .arg(meta)
@@ -515,7 +515,7 @@ void LiveChatDelegate::_requestPicture(const QString &url) const
     const int side = int(scaled(210) * ratio);
     QPointer<LiveChatDelegate> self(const_cast<LiveChatDelegate *>(this));
     // A picture already in the cache answers at once, inside this paint: take it in afterwards.
-    DesktopImageLoader::instance().load(url, QSize(side, side), self, [self, url](QPixmap pixmap) {
+    KitImageLoader::instance().load(url, QSize(side, side), self, [self, url](QPixmap pixmap) {
         QMetaObject::invokeMethod(
             self,
             [self, url, pixmap] {

@@ -13,7 +13,7 @@
 
 #include <memory>
 
-class DesktopLabel;
+class KitLabel;
 class QTextDocument;
 
 // The conversation as a list: one row a message, oldest first, carrying the label of its day and
@@ -92,7 +92,7 @@ private:
     void _pictureArrived(const QString &url, const QPixmap &pixmap);
 
     QListView *m_view;
-    DesktopLabel *m_metaStamp;
+    KitLabel *m_metaStamp;
     std::unique_ptr<Cache> m_cache;
 };
 

@@ -105,8 +105,8 @@ public:
         auto *texts = new QVBoxLayout;
         texts->setSpacing(scaled(2));
         texts->addWidget(
-            new DesktopLabel(QStringLiteral("Kestovar support"), homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
-        m_line = new DesktopLabel(QString(), homeFont(500, AppColor::textMutedColor(), 12 * s));
+            new KitLabel(QStringLiteral("Kestovar support"), homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
+        m_line = new KitLabel(QString(), homeFont(500, AppColor::textMutedColor(), 12 * s));
         texts->addWidget(m_line);
         row->addLayout(texts, 1);
         m_dot = new QWidget;
@@ -140,7 +140,7 @@ protected:
     }
 
 private:
-    DesktopLabel *m_line;
+    KitLabel *m_line;
     QWidget *m_dot;
     QColor m_colour;
 };

@@ -296,9 +296,9 @@ QWidget *exitPanel(QPushButton **no, QPushButton **yes)
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(24, 20, 16, 12);
     column->setSpacing(12);
-    auto *title = new DesktopLabel(QStringLiteral("Exit App"), homeFont(700, AppColor::textPrimaryColor(), 18));
+    auto *title = new KitLabel(QStringLiteral("Exit App"), homeFont(700, AppColor::textPrimaryColor(), 18));
     column->addWidget(title);
-    auto *text = new DesktopLabel(
+    auto *text = new KitLabel(
         QStringLiteral("Do you want to exit the app?"), homeFont(400, AppColor::textSecondaryColor(), 14));
     text->setMaxLines(3);
     column->addWidget(text);

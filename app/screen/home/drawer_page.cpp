@@ -581,7 +581,7 @@ QWidget *DrawerPage::_buildHeader()
     lines->setSpacing(2);
     const QString name = profile ? profile->name.value_or(QString()) : QString();
     auto *nameLabel
-        = new DesktopLabel(name.isEmpty() ? QStringLiteral("Guest User") : name, homeFont(700, Qt::white, 17));
+        = new KitLabel(name.isEmpty() ? QStringLiteral("Guest User") : name, homeFont(700, Qt::white, 17));
     nameLabel->setObjectName(QStringLiteral("drawerName"));
     lines->addWidget(nameLabel);
     QString second;
@@ -591,7 +591,7 @@ QWidget *DrawerPage::_buildHeader()
             second = profile->email.value_or(QString());
     }
     if (!second.isEmpty()) {
-        auto *contact = new DesktopLabel(second, homeFont(400, QColor(255, 255, 255, 200), 13));
+        auto *contact = new KitLabel(second, homeFont(400, QColor(255, 255, 255, 200), 13));
         contact->setObjectName(QStringLiteral("drawerContact"));
         lines->addWidget(contact);
     }
@@ -627,9 +627,9 @@ QWidget *DrawerPage::_buildHeader()
         auto *stack = new QVBoxLayout(cell);
         stack->setContentsMargins(2, 8, 2, 8);
         stack->setSpacing(0);
-        auto *number = new DesktopLabel(value, homeFont(700, Qt::white, 17));
+        auto *number = new KitLabel(value, homeFont(700, Qt::white, 17));
         number->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
-        auto *caption = new DesktopLabel(label, homeFont(400, QColor(255, 255, 255, 190), 10.5));
+        auto *caption = new KitLabel(label, homeFont(400, QColor(255, 255, 255, 190), 10.5));
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         stack->addWidget(number);
         stack->addWidget(caption);
@@ -672,7 +672,7 @@ QWidget *DrawerPage::_buildThemeModeTile()
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(12);
     auto *icon = new TintedIcon;
-    auto *label = new DesktopLabel(QString(), homeFont(500, AppColor::textPrimaryColor(this), 14));
+    auto *label = new KitLabel(QString(), homeFont(500, AppColor::textPrimaryColor(this), 14));
     label->setObjectName(QStringLiteral("drawerThemeLabel"));
     auto *toggle = new ThemeSwitch;
     toggle->setObjectName(QStringLiteral("drawerThemeSwitch"));
@@ -716,7 +716,7 @@ QWidget *DrawerPage::_buildSectionHeader(const QString &label)
     holder->setObjectName(QStringLiteral("drawerSection"));
     auto *layout = new QHBoxLayout(holder);
     layout->setContentsMargins(18, 12, 18, 4);
-    layout->addWidget(new DesktopLabel(label.toUpper(), homeFont(700, AppColor::textMutedColor(this), 11.5)));
+    layout->addWidget(new KitLabel(label.toUpper(), homeFont(700, AppColor::textMutedColor(this), 11.5)));
     return holder;
 }
 
@@ -757,7 +757,7 @@ QWidget *DrawerPage::_buildFooter()
     column->setSpacing(10);
     column->addWidget(_buildDividerLine());
     auto *caption
-        = new DesktopLabel(QStringLiteral("Connect With Us"), homeFont(600, AppColor::textSecondaryColor(this), 12.5));
+        = new KitLabel(QStringLiteral("Connect With Us"), homeFont(600, AppColor::textSecondaryColor(this), 12.5));
     caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(caption);
     auto *row = new QHBoxLayout;
@@ -769,7 +769,7 @@ QWidget *DrawerPage::_buildFooter()
     row->addStretch(1);
     column->addLayout(row);
     auto *version
-        = new DesktopLabel(versionLine(appIdentity().version), homeFont(400, AppColor::textMutedColor(this), 11.5));
+        = new KitLabel(versionLine(appIdentity().version), homeFont(400, AppColor::textMutedColor(this), 11.5));
     version->setObjectName(QStringLiteral("drawerVersion"));
     version->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(version);
@@ -897,11 +897,11 @@ QCoro::Task<> _showLogoutDialog(QWidget *context)
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto *title
-        = new DesktopLabel(QStringLiteral("Sign out of Kestovar?"), homeFont(700, QColor::fromRgba(0xFF0F172A), 18));
+        = new KitLabel(QStringLiteral("Sign out of Kestovar?"), homeFont(700, QColor::fromRgba(0xFF0F172A), 18));
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(title);
     auto *text
-        = new DesktopLabel(QStringLiteral("You'll need your mobile number and password, or an OTP, to sign in again."),
+        = new KitLabel(QStringLiteral("You'll need your mobile number and password, or an OTP, to sign in again."),
             homeFont(400, QColor::fromRgba(0xFF475569), 14, 1.4));
     text->setMaxLines(3);
     text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);

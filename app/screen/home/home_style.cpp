@@ -13,10 +13,10 @@
 
 #include <algorithm>
 
-DesktopTextStyle homeFont(int weight, const QColor &color, qreal size, qreal height)
+KitTextStyle homeFont(int weight, const QColor &color, qreal size, qreal height)
 {
     const int index = std::clamp(weight / 100 - 1, 0, 8);
-    DesktopTextStyle style;
+    KitTextStyle style;
     if (index >= 6) {
         style.family = QStringLiteral("poppins_bold");
         style.fallbacks = { QStringLiteral("noto_bold_tamil") };
@@ -109,7 +109,7 @@ void HomeImage::_load()
     m_loadedFor = pixels;
     switch (m_source) {
     case Source::network:
-        DesktopImageLoader::instance().load(m_address, pixels, this, [this](QPixmap pixmap) { _showPicture(pixmap); });
+        KitImageLoader::instance().load(m_address, pixels, this, [this](QPixmap pixmap) { _showPicture(pixmap); });
         break;
     case Source::asset: {
         QImageReader reader(assetPath(m_address));
@@ -121,7 +121,7 @@ void HomeImage::_load()
         if (!m_svg.isEmpty())
             return;
         QNetworkReply *reply
-            = DesktopImageLoader::instance().networkAccessManager()->get(QNetworkRequest(QUrl(m_address)));
+            = KitImageLoader::instance().networkAccessManager()->get(QNetworkRequest(QUrl(m_address)));
         connect(reply, &QNetworkReply::finished, this, [this, reply] {
             reply->deleteLater();
             const QByteArray bytes = reply->readAll();

@@ -8,7 +8,7 @@
 
 // The phone layout's text style: the app family for the weight (with its Tamil fallback), the colour,
 // the size (already scaled by the caller) and the line height.
-DesktopTextStyle homeFont(int weight, const QColor &color, qreal size, qreal height = 1.3);
+KitTextStyle homeFont(int weight, const QColor &color, qreal size, qreal height = 1.3);
 
 enum class HomeImageFit { cover, contain };
 

@@ -136,9 +136,9 @@ HomeTopBar::HomeTopBar(const QString &name, const QString &photoUrl, int notific
     lines->setContentsMargins(0, 0, 0, 0);
     lines->setSpacing(0);
     const QString hello = greetingFor(Clock::instance().now().time().hour());
-    lines->addWidget(new DesktopLabel(hello, homeFont(400, QColor(255, 255, 255, 200), 12 * s)));
+    lines->addWidget(new KitLabel(hello, homeFont(400, QColor(255, 255, 255, 200), 12 * s)));
     const QString shown = name.trimmed().isEmpty() ? QStringLiteral("Welcome") : name.trimmed();
-    lines->addWidget(new DesktopLabel(shown, homeFont(700, Qt::white, 16 * s)));
+    lines->addWidget(new KitLabel(shown, homeFont(700, Qt::white, 16 * s)));
     row->addWidget(greeting, 1);
 
     row->addWidget(new TopIcon(IconName::search, QStringLiteral("Search"), iconSide, onSearch));

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-class DesktopLabel;
+class KitLabel;
 
 // The bar over the phone home: the student's avatar and greeting, search, notifications with their
 // unread count and, where the shell has no rail, the drawer's menu button.

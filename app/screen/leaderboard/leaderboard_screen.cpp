@@ -34,10 +34,10 @@ int sc(double value)
     return int(std::round(value * s()));
 }
 
-DesktopLabel *textLabel(const QString &text, const DesktopTextStyle &style, int maxLines = 1,
+KitLabel *textLabel(const QString &text, const KitTextStyle &style, int maxLines = 1,
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
-    auto *label = new DesktopLabel(text, style);
+    auto *label = new KitLabel(text, style);
     label->setMaxLines(maxLines);
     label->setAlignment(alignment);
     return label;
@@ -209,7 +209,7 @@ void LeaderAvatar::showEvent(QShowEvent *event)
         return;
     m_requested = true;
     QPointer<LeaderAvatar> self(this);
-    DesktopImageLoader::instance().load(m_address, size() * devicePixelRatioF(), this, [self](QPixmap pixmap) {
+    KitImageLoader::instance().load(m_address, size() * devicePixelRatioF(), this, [self](QPixmap pixmap) {
         if (self) {
             self->m_pixmap = pixmap;
             self->update();

@@ -38,9 +38,9 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-DesktopLabel *label(const QString &text, const DesktopTextStyle &style, int maxLines = 1)
+KitLabel *label(const QString &text, const KitTextStyle &style, int maxLines = 1)
 {
-    auto *result = new DesktopLabel(text, style);
+    auto *result = new KitLabel(text, style);
     result->setMaxLines(maxLines);
     if (maxLines > 1) {
         // A wrapped label takes the height its lines need: its height may grow past the one-line hint,
@@ -71,14 +71,14 @@ double learnScale()
     return HomeScale::of(static_cast<const QWidget *>(nullptr));
 }
 
-DesktopDecoration learnCard(const QWidget *context, qreal radius)
+KitDecoration learnCard(const QWidget *context, qreal radius)
 {
-    DesktopDecoration decoration;
+    KitDecoration decoration;
     decoration.fill = AppColor::surfaceColor(context);
     decoration.radius = radius;
     decoration.borderColor = AppColor::borderColor(context);
     decoration.borderWidth = 1;
-    decoration.shadow = { DesktopShadowLayer { AppColor::shadowColor(context, 0.05), QPointF(0, 1), 3 } };
+    decoration.shadow = { KitShadowLayer { AppColor::shadowColor(context, 0.05), QPointF(0, 1), 3 } };
     return decoration;
 }
 
@@ -88,14 +88,14 @@ LearnCardBox::LearnCardBox(qreal radius, QWidget *parent)
     : QWidget(parent)
     , m_radius(radius)
 {
-    new DesktopShadowUnderlay(this, learnCard(this, radius).shadow, radius);
-    DesktopShadowUnderlay::markSurface(this);
+    new KitShadowUnderlay(this, learnCard(this, radius).shadow, radius);
+    KitShadowUnderlay::markSurface(this);
 }
 
 void LearnCardBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    desktopPaintDecoration(painter, QRectF(rect()), learnCard(this, m_radius), false);
+    kitPaintDecoration(painter, QRectF(rect()), learnCard(this, m_radius), false);
 }
 
 // ---- Icon button ----
@@ -231,7 +231,7 @@ LearnBarIcon::LearnBarIcon(const KitIcon &icon, const QString &tooltip, std::fun
 
 // ---- Pills: chips and tags ----
 
-KitPill::KitPill(const QString &text, const DesktopTextStyle &style, const QColor &fill, qreal radius,
+KitPill::KitPill(const QString &text, const KitTextStyle &style, const QColor &fill, qreal radius,
     const KitIcon &icon, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
@@ -404,10 +404,10 @@ LearnInfoDialog::LearnInfoDialog(const QString &title, const QString &message, c
 void LearnInfoDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    DesktopDecoration panel;
+    KitDecoration panel;
     panel.fill = AppColor::surfaceColor(this);
     panel.radius = 22;
-    desktopPaintDecoration(painter, QRectF(rect()), panel, false);
+    kitPaintDecoration(painter, QRectF(rect()), panel, false);
 }
 
 void showLearnInfoDialog(
@@ -419,8 +419,8 @@ void showLearnInfoDialog(
     auto *dialog = new LearnInfoDialog(title, message, icon, color, buttonText);
     const int room = navigator->host() ? navigator->host()->width() - 64 : LearnInfoDialog::maxPanelWidth;
     dialog->setFixedWidth(qBound(200, room, LearnInfoDialog::maxPanelWidth));
-    new DesktopShadowUnderlay(
-        dialog, { DesktopShadowLayer { AppColor::shadowColor(dialog, 0.18, 0.18), QPointF(0, 8), 24 } }, 22);
+    new KitShadowUnderlay(
+        dialog, { KitShadowLayer { AppColor::shadowColor(dialog, 0.18, 0.18), QPointF(0, 8), 24 } }, 22);
     navigator->openDialog(dialog, DialogOptions {}, QStringLiteral("LearnInfoDialog"));
 }
 
@@ -614,12 +614,12 @@ void LearnSegment::paintEvent(QPaintEvent *)
         const QRectF box = _segmentRect(i);
         qreal raised = i == m_selected ? m_progress : (i == m_previous ? 1 - m_progress : 0);
         if (raised > 0) {
-            DesktopDecoration decoration;
+            KitDecoration decoration;
             decoration.fill = withAlpha(AppColor::surfaceColor(this), raised);
             decoration.radius = 9;
-            decoration.shadow = { DesktopShadowLayer {
+            decoration.shadow = { KitShadowLayer {
                 withAlpha(Qt::black, (AppColor::isDark(this) ? 0.24 : 0.12) * raised), QPointF(0, 1), 3 } };
-            desktopPaintDecoration(painter, box, decoration, true);
+            kitPaintDecoration(painter, box, decoration, true);
         }
         const QColor ink = i == m_selected ? LearnColors::navy : AppColor::textSecondaryColor(this);
         const QColor shownInk = (i == m_selected && AppColor::isDark(this)) ? QColor(Qt::white) : ink;

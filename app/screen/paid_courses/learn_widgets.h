@@ -15,7 +15,7 @@
 #include <optional>
 #include <utility>
 
-class DesktopLabel;
+class KitLabel;
 class QHBoxLayout;
 class QScrollArea;
 class QVariantAnimation;
@@ -35,7 +35,7 @@ double learnScale();
 
 // The card look of every phone card: surface fill, 1 px border, corners of `radius` (not scaled) and
 // a soft shadow one pixel down.
-DesktopDecoration learnCard(const QWidget *context = nullptr, qreal radius = 16);
+KitDecoration learnCard(const QWidget *context = nullptr, qreal radius = 16);
 
 // A widget drawn with the card look behind its children; its shadow falls outside through an underlay.
 class LearnCardBox : public QWidget
@@ -124,7 +124,7 @@ class KitPill : public QWidget
 {
     Q_OBJECT
 public:
-    KitPill(const QString &text, const DesktopTextStyle &style, const QColor &fill, qreal radius,
+    KitPill(const QString &text, const KitTextStyle &style, const QColor &fill, qreal radius,
         const KitIcon &icon = {}, QWidget *parent = nullptr);
     void setPadding(qreal horizontal, qreal vertical);
     void setColors(const QColor &fill, const QColor &ink);
@@ -139,7 +139,7 @@ protected:
 
 private:
     QString m_text;
-    DesktopTextStyle m_style;
+    KitTextStyle m_style;
     QColor m_fill;
     qreal m_radius;
     KitIcon m_icon;

@@ -41,7 +41,7 @@ std::optional<double> parseAmount(const QString &text)
 class StruckLabel : public QWidget
 {
 public:
-    StruckLabel(const QString &text, const DesktopTextStyle &style)
+    StruckLabel(const QString &text, const KitTextStyle &style)
         : m_text(text)
         , m_style(style)
     {
@@ -71,7 +71,7 @@ private:
         return result;
     }
     QString m_text;
-    DesktopTextStyle m_style;
+    KitTextStyle m_style;
 };
 
 // The amber strip behind a header's notice.
@@ -219,8 +219,8 @@ ExamTile::ExamTile(const QString &title, const QString &image, std::function<voi
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
     });
-    new DesktopShadowUnderlay(
-        logo, { DesktopShadowLayer { AppColor::shadowColor(nullptr, 0.08), QPointF(0, 2), 8 } }, side / 2.0);
+    new KitShadowUnderlay(
+        logo, { KitShadowLayer { AppColor::shadowColor(nullptr, 0.08), QPointF(0, 2), 8 } }, side / 2.0);
     column->addWidget(logo, 0, Qt::AlignHCenter);
     auto *name = label(title, homeFont(700, AppColor::textPrimaryColor(), 13 * learnScale(), 1.3), 2);
     name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
@@ -357,7 +357,7 @@ LearnCourseRow::LearnCourseRow(const Inputs &in, QWidget *parent)
     column->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
     const QList<QWidget *> chips = learnCountChips(in.videoCount, in.testCount, in.pdfCount);
     if (!chips.isEmpty())
-        column->addWidget(DesktopWrapLayout::wrapping(chips, scaled(6)));
+        column->addWidget(KitWrapLayout::wrapping(chips, scaled(6)));
     column->addSpacing(scaled(2));
     column->addWidget(divider());
     column->addWidget(_footer(in));
@@ -462,7 +462,7 @@ LearnCourseHeader::LearnCourseHeader(const Inputs &in, QWidget *parent)
     column->addLayout(tags);
     column->addWidget(label(in.title, homeFont(800, AppColor::textPrimaryColor(), 19 * s, 1.3), 1000));
     if (!in.chips.isEmpty())
-        column->addWidget(DesktopWrapLayout::wrapping(in.chips, scaled(6)));
+        column->addWidget(KitWrapLayout::wrapping(in.chips, scaled(6)));
     if (!in.facts.isEmpty()) {
         const int columns = factColumns(HomeScale::wide(static_cast<const QWidget *>(nullptr)));
         auto *grid = new QGridLayout;
@@ -545,7 +545,7 @@ LearnSubjectCard::LearnSubjectCard(const Inputs &in, QWidget *parent)
             chips.append(learnCountChip(LearnCount::pdfs, in.pdfCount));
         else if (in.pdfItem)
             chips.append(learnCountChip(LearnCount::pdfItem));
-        column->addWidget(DesktopWrapLayout::wrapping(chips, scaled(6)));
+        column->addWidget(KitWrapLayout::wrapping(chips, scaled(6)));
     }
     if (shown)
         column->addWidget(new LearnBar(double(in.completed.value_or(0)) / *in.total, 5));
@@ -614,7 +614,7 @@ void LearnProgressCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    DesktopDecoration look = learnCard(this, 16);
+    KitDecoration look = learnCard(this, 16);
     if (!AppColor::isDark(this)) {
         QLinearGradient ground(box.topLeft(), box.topRight());
         ground.setColorAt(0, kIndigoTint);
@@ -624,5 +624,5 @@ void LearnProgressCard::paintEvent(QPaintEvent *)
         painter.fillPath(shape, ground);
         look.fill = Qt::transparent;
     }
-    desktopPaintDecoration(painter, box, look, false);
+    kitPaintDecoration(painter, box, look, false);
 }

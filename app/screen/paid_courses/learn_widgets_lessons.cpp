@@ -103,7 +103,7 @@ protected:
 private:
     qreal iconSide() const { return 13 * learnScale(); }
     LessonRow::StatusItem m_item;
-    DesktopTextStyle m_style;
+    KitTextStyle m_style;
 };
 
 // The navy pill a link lesson ends in: its label and an open-in-new icon; the row's tap opens it.
@@ -585,7 +585,7 @@ QWidget *LessonRow::_info(const Inputs &in)
 {
     auto *line = new QWidget;
     line->setAttribute(Qt::WA_TransparentForMouseEvents, false);
-    auto *wrap = new DesktopWrapLayout(0, scaled(2), line);
+    auto *wrap = new KitWrapLayout(0, scaled(2), line);
     wrap->setContentsMargins(0, 0, 0, 0);
     const QList<StatusItem> items = statusItems(in);
     for (int i = 0; i < items.size(); ++i) {

@@ -81,8 +81,8 @@ public:
         auto *rings = new Rings(this);
         rings->setGeometry(rect());
         rings->raise();
-        new DesktopShadowUnderlay(
-            this, { DesktopShadowLayer { AppColor::shadowColor(nullptr, 0.10), QPointF(0, 2), 8 } }, width() / 2.0);
+        new KitShadowUnderlay(
+            this, { KitShadowLayer { AppColor::shadowColor(nullptr, 0.10), QPointF(0, 2), 8 } }, width() / 2.0);
     }
 
 private:

@@ -28,9 +28,9 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-DesktopLabel *label(const QString &text, const DesktopTextStyle &style, int maxLines)
+KitLabel *label(const QString &text, const KitTextStyle &style, int maxLines)
 {
-    auto *result = new DesktopLabel(text, style);
+    auto *result = new KitLabel(text, style);
     result->setMaxLines(maxLines);
     if (maxLines > 1) {
         // A wrapping label grows to the height its lines need at the width it gets (its size hint
@@ -105,10 +105,10 @@ LearnTapCard::LearnTapCard(qreal radius, std::function<void()> onTap, QWidget *p
     : QAbstractButton(parent)
     , m_radius(radius)
     , m_onTap(std::move(onTap))
-    , m_ripple(new DesktopRipple(this))
+    , m_ripple(new KitRipple(this))
 {
-    m_underlay = new DesktopShadowUnderlay(this, learnCard(this, radius).shadow, radius);
-    DesktopShadowUnderlay::markSurface(this);
+    m_underlay = new KitShadowUnderlay(this, learnCard(this, radius).shadow, radius);
+    KitShadowUnderlay::markSurface(this);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setFocusPolicy(m_onTap ? Qt::TabFocus : Qt::NoFocus);
     if (m_onTap) {
@@ -135,7 +135,7 @@ void LearnTapCard::paintEvent(QPaintEvent *)
     if (m_background)
         m_background(painter, box);
     else
-        desktopPaintDecoration(painter, box, learnCard(this, m_radius), false);
+        kitPaintDecoration(painter, box, learnCard(this, m_radius), false);
     QPainterPath shape;
     shape.addRoundedRect(box, m_radius, m_radius);
     m_ripple->paint(painter, shape, LearnParts::withAlpha(AppColor::textPrimaryColor(), 0.08));

@@ -11,9 +11,9 @@
 
 #include <functional>
 
-class DesktopLabel;
+class KitLabel;
 class LearnIconButton;
-class DesktopRipple;
+class KitRipple;
 
 // Small building parts of the phone kits' cards and rows.
 namespace LearnParts {
@@ -21,7 +21,7 @@ namespace LearnParts {
 // A length of the design scaled to the screen, rounded to whole pixels.
 int scaled(double value);
 QColor withAlpha(QColor color, qreal alpha);
-DesktopLabel *label(const QString &text, const DesktopTextStyle &style, int maxLines = 1);
+KitLabel *label(const QString &text, const KitTextStyle &style, int maxLines = 1);
 // A painted icon that takes no input (clicks fall through to what holds it).
 LearnIconButton *glyph(const KitIcon &icon, int side, int size, const QColor &color);
 // A muted chevron pointing forward.
@@ -56,7 +56,7 @@ private:
     std::function<void()> m_onTap;
     Background m_background;
     QWidget *m_underlay = nullptr;
-    DesktopRipple *m_ripple;
+    KitRipple *m_ripple;
 };
 
 // A picture in a box with rounded corners (or a circle) on a ground colour, with the placeholder

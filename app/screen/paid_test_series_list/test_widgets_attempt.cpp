@@ -378,7 +378,7 @@ ExamQuestionCard::ExamQuestionCard(const QList<QWidget *> &chips, QWidget *body,
     column->setSpacing(0);
     if (!chips.isEmpty()) {
         auto *holder = new QWidget;
-        auto *wrap = new DesktopWrapLayout(px(5 * s), px(4 * s), holder);
+        auto *wrap = new KitWrapLayout(px(5 * s), px(4 * s), holder);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (QWidget *chip : chips)
             wrap->addWidget(chip);
@@ -416,7 +416,7 @@ ExamOption::ExamOption(
     , m_label(label)
     , m_state(state)
     , m_onTap(std::move(onTap))
-    , m_ripple(new DesktopRipple(this))
+    , m_ripple(new KitRipple(this))
 {
     const double s = testScale();
     setAccessibleName(QStringLiteral("Option ") + label);
@@ -515,7 +515,7 @@ ExamFooter::ExamFooter(bool marked, std::function<void()> onReview, std::functio
     : TestFootBar(false, parent)
 {
     const double s = testScale();
-    const DesktopTextStyle style = homeFont(800, Qt::black, 12.5 * s);
+    const KitTextStyle style = homeFont(800, Qt::black, 12.5 * s);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(px(12 * s), px(10 * s), px(12 * s), px(10 * s));
     row->setSpacing(px(8 * s));

@@ -153,7 +153,7 @@ private:
     QString m_label;
     ExamOptionState m_state;
     std::function<void()> m_onTap;
-    DesktopRipple *m_ripple;
+    KitRipple *m_ripple;
 };
 
 // The exam player's footer: review, clear and the wide next button.

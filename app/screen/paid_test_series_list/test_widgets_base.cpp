@@ -37,9 +37,9 @@ void testClearScrollArea(QScrollArea *scroll)
     }
 }
 
-DesktopLabel *testLabel(const QString &text, const DesktopTextStyle &style, int maxLines)
+KitLabel *testLabel(const QString &text, const KitTextStyle &style, int maxLines)
 {
-    auto *result = new DesktopLabel(text, style);
+    auto *result = new KitLabel(text, style);
     result->setMaxLines(maxLines);
     if (maxLines > 1) {
         // Wrapped text takes the height its width needs.
@@ -120,7 +120,7 @@ void testPaintTabular(QPainter &painter, const QRectF &box, const QString &text,
 
 // ---- Icon and text pill ----
 
-TestIconText::TestIconText(const KitIcon &icon, qreal iconSize, const QString &text, const DesktopTextStyle &style,
+TestIconText::TestIconText(const KitIcon &icon, qreal iconSize, const QString &text, const KitTextStyle &style,
     const QColor &fill, QWidget *parent)
     : QWidget(parent)
     , m_icon(icon)
@@ -218,22 +218,22 @@ namespace {
 TestKitButton::Look mixLooks(const TestKitButton::Look &from, const TestKitButton::Look &to, qreal t)
 {
     TestKitButton::Look look = to;
-    look.fill = desktopMix(from.fill, to.fill, t);
-    look.border = desktopMix(from.border, to.border, t);
+    look.fill = kitMix(from.fill, to.fill, t);
+    look.border = kitMix(from.border, to.border, t);
     look.borderWidth = from.borderWidth + (to.borderWidth - from.borderWidth) * t;
-    look.ink = desktopMix(from.ink, to.ink, t);
+    look.ink = kitMix(from.ink, to.ink, t);
     if (from.iconInk.isValid() && to.iconInk.isValid())
-        look.iconInk = desktopMix(from.iconInk, to.iconInk, t);
-    look.badgeFill = desktopMix(from.badgeFill, to.badgeFill, t);
+        look.iconInk = kitMix(from.iconInk, to.iconInk, t);
+    look.badgeFill = kitMix(from.badgeFill, to.badgeFill, t);
     if (from.badgeInk.isValid() && to.badgeInk.isValid())
-        look.badgeInk = desktopMix(from.badgeInk, to.badgeInk, t);
+        look.badgeInk = kitMix(from.badgeInk, to.badgeInk, t);
     return look;
 }
 
 } // namespace
 
 TestKitButton::TestKitButton(
-    const QString &label, const DesktopTextStyle &style, qreal height, std::function<void()> onTap, QWidget *parent)
+    const QString &label, const KitTextStyle &style, qreal height, std::function<void()> onTap, QWidget *parent)
     : QAbstractButton(parent)
     , m_style(style)
     , m_height(height)
@@ -322,7 +322,7 @@ void TestKitButton::setIconGap(qreal gap)
     updateGeometry();
 }
 
-void TestKitButton::setBadge(const QString &text, const DesktopTextStyle &style)
+void TestKitButton::setBadge(const QString &text, const KitTextStyle &style)
 {
     m_badge = text;
     m_badgeStyle = style;
@@ -345,10 +345,10 @@ void TestKitButton::setBusy(bool busy, qreal spinnerSize, qreal stroke)
     update();
 }
 
-void TestKitButton::setShadow(const DesktopShadow &shadow)
+void TestKitButton::setShadow(const KitShadow &shadow)
 {
     if (!m_shadow)
-        m_shadow = new DesktopShadowUnderlay(this, shadow, m_radius);
+        m_shadow = new KitShadowUnderlay(this, shadow, m_radius);
     else
         m_shadow->setShadow(shadow);
 }
@@ -452,16 +452,16 @@ void TestKitButton::paintEvent(QPaintEvent *)
 
 // ---- Box ----
 
-TestBox::TestBox(const DesktopDecoration &decoration, QWidget *parent)
+TestBox::TestBox(const KitDecoration &decoration, QWidget *parent)
     : QWidget(parent)
     , m_decoration(decoration)
 {
     if (!decoration.shadow.isEmpty())
-        m_underlay = new DesktopShadowUnderlay(this, decoration.shadow, decoration.radius);
-    DesktopShadowUnderlay::markSurface(this);
+        m_underlay = new KitShadowUnderlay(this, decoration.shadow, decoration.radius);
+    KitShadowUnderlay::markSurface(this);
 }
 
-void TestBox::setDecoration(const DesktopDecoration &decoration)
+void TestBox::setDecoration(const KitDecoration &decoration)
 {
     m_decoration = decoration;
     if (m_underlay)
@@ -472,7 +472,7 @@ void TestBox::setDecoration(const DesktopDecoration &decoration)
 void TestBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    desktopPaintDecoration(painter, QRectF(rect()), m_decoration, false);
+    kitPaintDecoration(painter, QRectF(rect()), m_decoration, false);
 }
 
 // ---- Foot bar ----
@@ -482,9 +482,9 @@ TestFootBar::TestFootBar(bool withShadow, QWidget *parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     if (withShadow)
-        new DesktopShadowUnderlay(
-            this, { DesktopShadowLayer { AppColor::shadowColor(this, 0.06), QPointF(0, -4), 12 } }, 0);
-    DesktopShadowUnderlay::markSurface(this);
+        new KitShadowUnderlay(
+            this, { KitShadowLayer { AppColor::shadowColor(this, 0.06), QPointF(0, -4), 12 } }, 0);
+    KitShadowUnderlay::markSurface(this);
 }
 
 void TestFootBar::paintEvent(QPaintEvent *)

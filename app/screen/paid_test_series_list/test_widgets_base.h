@@ -14,8 +14,8 @@
 
 #include <functional>
 
-class DesktopLabel;
-class DesktopShadowUnderlay;
+class KitLabel;
+class KitShadowUnderlay;
 class Spinner;
 class QScrollArea;
 class QVariantAnimation;
@@ -46,7 +46,7 @@ double testScale();
 // A scroll area that shows what lies behind it (no frame, no background of its own).
 void testClearScrollArea(QScrollArea *scroll);
 // A painted label in a style, cut with an ellipsis after maxLines.
-DesktopLabel *testLabel(const QString &text, const DesktopTextStyle &style, int maxLines = 1);
+KitLabel *testLabel(const QString &text, const KitTextStyle &style, int maxLines = 1);
 
 // An icon painted in a colour, centred in a square.
 class TestGlyph : public QWidget
@@ -72,7 +72,7 @@ class TestIconText : public QWidget
 {
     Q_OBJECT
 public:
-    TestIconText(const KitIcon &icon, qreal iconSize, const QString &text, const DesktopTextStyle &style,
+    TestIconText(const KitIcon &icon, qreal iconSize, const QString &text, const KitTextStyle &style,
         const QColor &fill, QWidget *parent = nullptr);
     void setIconColor(const QColor &color);
     void setPadding(qreal horizontal, qreal vertical);
@@ -93,7 +93,7 @@ private:
     KitIcon m_icon;
     qreal m_iconSize;
     QString m_text;
-    DesktopTextStyle m_style;
+    KitTextStyle m_style;
     QColor m_fill;
     QColor m_iconColor;
     qreal m_padH = 0;
@@ -123,7 +123,7 @@ public:
         QColor badgeInk; // the ink when invalid
     };
 
-    TestKitButton(const QString &label, const DesktopTextStyle &style, qreal height, std::function<void()> onTap,
+    TestKitButton(const QString &label, const KitTextStyle &style, qreal height, std::function<void()> onTap,
         QWidget *parent = nullptr);
 
     void setLook(const Look &look);
@@ -136,9 +136,9 @@ public:
     void setLeadingIcon(const KitIcon &icon, qreal size);
     void setTrailingIcon(const KitIcon &icon, qreal size);
     void setIconGap(qreal gap);
-    void setBadge(const QString &text, const DesktopTextStyle &style);
+    void setBadge(const QString &text, const KitTextStyle &style);
     void setBusy(bool busy, qreal spinnerSize = 20, qreal stroke = 2.5);
-    void setShadow(const DesktopShadow &shadow);
+    void setShadow(const KitShadow &shadow);
     bool isBusy() const { return m_busy; }
     bool hasAction() const { return bool(m_onTap); }
     KitIcon leadingIcon() const { return m_leading; }
@@ -153,7 +153,7 @@ private:
     void _run();
     qreal _contentWidth(qreal labelWidth) const;
 
-    DesktopTextStyle m_style;
+    KitTextStyle m_style;
     qreal m_height;
     std::function<void()> m_onTap;
     Look m_look;
@@ -168,10 +168,10 @@ private:
     qreal m_trailingSize = 0;
     qreal m_gap = 6;
     QString m_badge;
-    DesktopTextStyle m_badgeStyle;
+    KitTextStyle m_badgeStyle;
     bool m_busy = false;
     Spinner *m_spinner = nullptr;
-    DesktopShadowUnderlay *m_shadow = nullptr;
+    KitShadowUnderlay *m_shadow = nullptr;
     QVariantAnimation *m_animation = nullptr;
 };
 
@@ -180,16 +180,16 @@ class TestBox : public QWidget
 {
     Q_OBJECT
 public:
-    explicit TestBox(const DesktopDecoration &decoration, QWidget *parent = nullptr);
-    void setDecoration(const DesktopDecoration &decoration);
-    DesktopDecoration decoration() const { return m_decoration; }
+    explicit TestBox(const KitDecoration &decoration, QWidget *parent = nullptr);
+    void setDecoration(const KitDecoration &decoration);
+    KitDecoration decoration() const { return m_decoration; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    DesktopDecoration m_decoration;
-    DesktopShadowUnderlay *m_underlay = nullptr;
+    KitDecoration m_decoration;
+    KitShadowUnderlay *m_underlay = nullptr;
 };
 
 // A full-width bar on the surface colour with a 1-wide top border (the foot bars of the kit).

@@ -312,7 +312,7 @@ TestCard::TestCard(const Inputs &in, QWidget *parent)
     , m_state(in.state)
     , m_highlighted(in.highlighted)
     , m_onTap(in.onTap)
-    , m_ripple(new DesktopRipple(this))
+    , m_ripple(new KitRipple(this))
 {
     const double s = testScale();
     const bool dark = AppColor::isDark();
@@ -320,8 +320,8 @@ TestCard::TestCard(const Inputs &in, QWidget *parent)
     setAccessibleDescription(toString(in.state));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    new DesktopShadowUnderlay(this, learnCard(this).shadow, 16);
-    DesktopShadowUnderlay::markSurface(this);
+    new KitShadowUnderlay(this, learnCard(this).shadow, 16);
+    KitShadowUnderlay::markSurface(this);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(px(5 * s + 12 * s), px(12 * s), px(12 * s), px(12 * s));
@@ -347,7 +347,7 @@ TestCard::TestCard(const Inputs &in, QWidget *parent)
 
     if (!in.meta.isEmpty()) {
         auto *meta = new QWidget;
-        auto *wrap = new DesktopWrapLayout(px(8 * s), px(3 * s), meta);
+        auto *wrap = new KitWrapLayout(px(8 * s), px(3 * s), meta);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (const TestMeta &item : in.meta) {
             auto *entry = new TestIconText(
@@ -566,12 +566,12 @@ void TestSearchField::setQuery(const QString &query)
 void TestSearchField::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    DesktopDecoration box;
+    KitDecoration box;
     box.fill = AppColor::surfaceColor(this);
     box.borderColor = AppColor::borderColor(this);
     box.borderWidth = 1;
     box.radius = 12 * testScale();
-    desktopPaintDecoration(painter, QRectF(rect()), box, false);
+    kitPaintDecoration(painter, QRectF(rect()), box, false);
 }
 
 // ---- Language toggle ----
@@ -642,8 +642,8 @@ void TestCta::setCtaBusy(bool busy)
     look.fill = busy ? testAlpha(TestColors::accent, 0.5) : TestColors::accent;
     look.ink = TestColors::accentInk;
     setLook(look);
-    setShadow(busy ? DesktopShadow {}
-                   : DesktopShadow { DesktopShadowLayer { testAlpha(TestColors::accent, 0.35), QPointF(0, 6), 16 } });
+    setShadow(busy ? KitShadow {}
+                   : KitShadow { KitShadowLayer { testAlpha(TestColors::accent, 0.35), QPointF(0, 6), 16 } });
     setBusy(busy, 22 * testScale(), 2.5);
 }
 
@@ -657,7 +657,7 @@ TestSheetButtons::TestSheetButtons(const QString &cancelLabel, const QString &co
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(10 * s));
-    const DesktopTextStyle style = homeFont(800, Qt::black, 14 * s);
+    const KitTextStyle style = homeFont(800, Qt::black, 14 * s);
     // Busy: both ignore taps, so neither gets its action.
     m_cancel = new TestKitButton(cancelLabel, style, 46 * s, busy ? std::function<void()>() : std::move(onCancel));
     m_confirm = new TestKitButton(confirmLabel, style, 46 * s, busy ? std::function<void()>() : std::move(onConfirm));
@@ -705,10 +705,10 @@ TestDialogPanel::TestDialogPanel(const QString &title, const QString &message, c
 void TestDialogPanel::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    DesktopDecoration panel;
+    KitDecoration panel;
     panel.fill = AppColor::surfaceColor(this);
     panel.radius = 18 * testScale();
-    desktopPaintDecoration(painter, QRectF(rect()), panel, false);
+    kitPaintDecoration(painter, QRectF(rect()), panel, false);
 }
 
 QCoro::Task<QVariant> showTestDialog(const QString &cancelLabel, const QString &message, std::function<void()> onCancel,
@@ -839,7 +839,7 @@ TestSheetPanel::TestSheetPanel(
     auto *head = new QVBoxLayout(m_head);
     head->setContentsMargins(px(20 * s), px(10 * s), px(20 * s), px(8 * s));
     head->setSpacing(px(4 * s));
-    auto *handle = new TestBox(DesktopDecoration { AppColor::borderColor(), 4, QColor(), 0, {} });
+    auto *handle = new TestBox(KitDecoration { AppColor::borderColor(), 4, QColor(), 0, {} });
     handle->setFixedSize(40, 4);
     handle->setAccessibleName(QStringLiteral("Drag handle"));
     head->addWidget(handle, 0, Qt::AlignHCenter);
@@ -936,7 +936,7 @@ TestSummaryCard::TestSummaryCard(
     row->setContentsMargins(px(14 * s), px(14 * s), px(14 * s), px(14 * s));
     row->setSpacing(px(12 * s));
     const bool dark = AppColor::isDark();
-    auto *tile = new TestBox(DesktopDecoration {
+    auto *tile = new TestBox(KitDecoration {
         dark ? testAlpha(TestColors::amber, 0.20) : TestColors::amberTintStrong, 14 * s, QColor(), 0, {} });
     tile->setFixedSize(px(46 * s), px(46 * s));
     auto *tileRow = new QHBoxLayout(tile);
@@ -948,7 +948,7 @@ TestSummaryCard::TestSummaryCard(
     texts->addWidget(testLabel(title, homeFont(800, AppColor::textPrimaryColor(), 15.5 * s), 3));
     if (!chips.isEmpty()) {
         auto *holder = new QWidget;
-        auto *wrap = new DesktopWrapLayout(px(6 * s), px(6 * s), holder);
+        auto *wrap = new KitWrapLayout(px(6 * s), px(6 * s), holder);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (QWidget *chip : chips)
             wrap->addWidget(chip);
@@ -1014,7 +1014,7 @@ LearnBuyBar::LearnBuyBar(const QString &price, const QString &offerPrice, std::f
     m_buy->setRadius(13 * s);
     m_buy->setPadding(18 * s);
     m_buy->setTrailingIcon(IconName::arrowForward, 18 * s);
-    m_buy->setShadow({ DesktopShadowLayer { testAlpha(TestColors::accent, 0.35), QPointF(0, 5), 14 } });
+    m_buy->setShadow({ KitShadowLayer { testAlpha(TestColors::accent, 0.35), QPointF(0, 5), 14 } });
     row->addWidget(m_buy);
 }
 
@@ -1025,7 +1025,7 @@ LearnRestrictedBar::LearnRestrictedBar(const QString &message, std::function<voi
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(px(16 * s), px(12 * s), px(16 * s), px(12 * s));
     row->setSpacing(px(12 * s));
-    auto *tile = new TestBox(DesktopDecoration { TestColors::indigoTint, 11 * s, QColor(), 0, {} });
+    auto *tile = new TestBox(KitDecoration { TestColors::indigoTint, 11 * s, QColor(), 0, {} });
     tile->setFixedSize(px(38 * s), px(38 * s));
     auto *tileRow = new QHBoxLayout(tile);
     tileRow->setContentsMargins(0, 0, 0, 0);

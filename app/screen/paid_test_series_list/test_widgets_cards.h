@@ -170,7 +170,7 @@ private:
     std::function<void()> m_onTap;
     TestActionButton *m_primary = nullptr;
     TestActionButton *m_secondary = nullptr;
-    DesktopRipple *m_ripple;
+    KitRipple *m_ripple;
 };
 
 // A 32 x 32 outlined square holding an icon.

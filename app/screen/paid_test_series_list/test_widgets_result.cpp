@@ -64,7 +64,7 @@ SolutionFooter::SolutionFooter(int position, int count, std::function<void()> on
     }
     auto *row = new QHBoxLayout;
     row->setSpacing(px(10 * s));
-    const DesktopTextStyle style = homeFont(800, Qt::black, 13 * s);
+    const KitTextStyle style = homeFont(800, Qt::black, 13 * s);
     const bool hasPrevious = bool(onPrevious);
     const bool hasNext = bool(onNext);
     m_previous = new TestKitButton(QStringLiteral("Previous"), style, 44 * s, std::move(onPrevious));
@@ -113,12 +113,12 @@ void SolutionExplanation::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const bool dark = AppColor::isDark(this);
-    DesktopDecoration box;
+    KitDecoration box;
     box.fill = dark ? testAlpha(TestColors::green, 0.14) : QColor::fromRgba(0xFFF0FDF4);
     box.borderColor = dark ? testAlpha(TestColors::green, 0.40) : QColor::fromRgba(0xFFBBF7D0);
     box.borderWidth = 1;
     box.radius = 14 * testScale();
-    desktopPaintDecoration(painter, QRectF(rect()), box, false);
+    kitPaintDecoration(painter, QRectF(rect()), box, false);
 }
 
 // ---- Toggle ----
@@ -200,8 +200,8 @@ public:
         const double s = testScale();
         setAccessibleName(tile.label);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        new DesktopShadowUnderlay(this, learnCard(this, 14).shadow, 14);
-        DesktopShadowUnderlay::markSurface(this);
+        new KitShadowUnderlay(this, learnCard(this, 14).shadow, 14);
+        KitShadowUnderlay::markSurface(this);
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(px(4 * s + 10 * s), px(10 * s), px(10 * s), px(10 * s));
         column->setSpacing(px(2 * s));
@@ -216,8 +216,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const DesktopDecoration card = learnCard(this, 14);
-        desktopPaintDecoration(painter, QRectF(rect()), card, false);
+        const KitDecoration card = learnCard(this, 14);
+        kitPaintDecoration(painter, QRectF(rect()), card, false);
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14 * testScale(), 14 * testScale());
         painter.setClipPath(clip);
@@ -250,7 +250,7 @@ namespace {
 class SpacedText : public QWidget
 {
 public:
-    SpacedText(const QString &text, const DesktopTextStyle &style, qreal spacing)
+    SpacedText(const QString &text, const KitTextStyle &style, qreal spacing)
         : m_text(text)
         , m_font(style.font())
         , m_color(style.color)
@@ -284,19 +284,19 @@ TestNextUpCard::TestNextUpCard(
     const QString &title, const QString &subtitle, std::function<void()> onStart, const QString &badge, QWidget *parent)
     : QWidget(parent)
     , m_onStart(std::move(onStart))
-    , m_ripple(new DesktopRipple(this))
+    , m_ripple(new KitRipple(this))
 {
     const double s = testScale();
     setAccessibleName(title);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    new DesktopShadowUnderlay(
-        this, { DesktopShadowLayer { testAlpha(QColor::fromRgba(0xFF121B4D), 0.25), QPointF(0, 8), 20 } }, 16 * s);
-    DesktopShadowUnderlay::markSurface(this);
+    new KitShadowUnderlay(
+        this, { KitShadowLayer { testAlpha(QColor::fromRgba(0xFF121B4D), 0.25), QPointF(0, 8), 20 } }, 16 * s);
+    KitShadowUnderlay::markSurface(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(px(14 * s), px(14 * s), px(14 * s), px(14 * s));
     row->setSpacing(px(12 * s));
-    auto *tile = new TestBox(DesktopDecoration { testAlpha(Qt::white, 0.12), 12 * s, QColor(), 0, {} });
+    auto *tile = new TestBox(KitDecoration { testAlpha(Qt::white, 0.12), 12 * s, QColor(), 0, {} });
     tile->setAttribute(Qt::WA_TransparentForMouseEvents);
     tile->setFixedSize(px(40 * s), px(40 * s));
     auto *tileRow = new QHBoxLayout(tile);

@@ -76,7 +76,7 @@ protected:
 
 private:
     std::function<void()> m_onStart;
-    DesktopRipple *m_ripple;
+    KitRipple *m_ripple;
     QWidget *m_start;
 };
 

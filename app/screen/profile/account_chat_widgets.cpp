@@ -65,7 +65,7 @@ constexpr double kIconGap = 4;
 
 } // namespace
 
-DesktopTextStyle chatText(const QWidget *context, bool mine)
+KitTextStyle chatText(const QWidget *context, bool mine)
 {
     return homeFont(500, mine ? QColor(Qt::white) : AppColor::textPrimaryColor(context), 14 * learnScale(), 1.45);
 }
@@ -86,7 +86,7 @@ ChatBubble::ChatBubble(bool mine, QWidget *content, const QString &time, QWidget
         content->setParent(this);
     const QString meta = metaText(sender, time);
     if (!meta.isEmpty()) {
-        m_meta = new DesktopLabel(meta, metaStyle(this, mine), this);
+        m_meta = new KitLabel(meta, metaStyle(this, mine), this);
         setStatusIcon(statusIcon);
     } else if (statusIcon) {
         // Without a meta line there is no status icon either.
@@ -99,7 +99,7 @@ int ChatBubble::maxBubbleWidth(int screenWidth)
     return screenWidth >= 600 ? 520 : int(std::floor(screenWidth * 0.82));
 }
 
-DesktopTextStyle ChatBubble::metaStyle(const QWidget *context, bool mine)
+KitTextStyle ChatBubble::metaStyle(const QWidget *context, bool mine)
 {
     return homeFont(500, mine ? ChatColors::ownMeta : AppColor::textMutedColor(context), 10.5 * learnScale());
 }
@@ -292,8 +292,8 @@ void ChatBubble::paintBox(QPainter &painter, const QRect &bubble, bool mine, con
     const qreal tail = 5;
     const QPainterPath path = mine ? roundedBox(box, r, r, tail, r) : roundedBox(box, r, r, r, tail);
     if (!AppColor::isDark(context))
-        DesktopShadowPainter::paint(painter, box, r,
-            { DesktopShadowLayer { AppColor::shadowColor(context, 0.04), QPointF(0, 1), 3 } });
+        KitShadowPainter::paint(painter, box, r,
+            { KitShadowLayer { AppColor::shadowColor(context, 0.04), QPointF(0, 1), 3 } });
     if (mine) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(ChatColors::navy);
@@ -410,7 +410,7 @@ RoundIconButton::RoundIconButton(const KitIcon &icon, const QString &tooltip, st
     QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
-    , m_ripple(new DesktopRipple(this))
+    , m_ripple(new KitRipple(this))
 {
     setObjectName(QStringLiteral("roundIconButton"));
     setToolTip(tooltip);
@@ -563,7 +563,7 @@ ChatComposer::ChatComposer(QTextDocument *controller, const QString &hint, std::
     m_field->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_field->setTabChangesFocus(true);
     m_field->document()->setDocumentMargin(0);
-    const DesktopTextStyle typed = homeFont(500, AppColor::textPrimaryColor(this), 14 * learnScale(), 1.35);
+    const KitTextStyle typed = homeFont(500, AppColor::textPrimaryColor(this), 14 * learnScale(), 1.35);
     m_field->setFont(typed.font());
     QPalette palette = m_field->palette();
     palette.setColor(QPalette::Base, Qt::transparent);
@@ -760,7 +760,7 @@ protected:
 
 private:
     QString m_text;
-    DesktopTextStyle m_style;
+    KitTextStyle m_style;
 };
 
 } // namespace
@@ -769,7 +769,7 @@ InboxRow::InboxRow(const KitIcon &icon, const QColor &tone, const QColor &tint, 
     const QString &time, int unreadCount, const QString &imageUrl, std::function<void()> onTap, QWidget *parent)
     : QAbstractButton(parent)
     , m_title(title)
-    , m_ripple(new DesktopRipple(this))
+    , m_ripple(new KitRipple(this))
 {
     setObjectName(QStringLiteral("inboxRow"));
     setAccessibleName(title);
@@ -786,11 +786,11 @@ InboxRow::InboxRow(const KitIcon &icon, const QColor &tone, const QColor &tint, 
     lines->setSpacing(scaled(4));
     auto *first = new QHBoxLayout;
     first->setSpacing(scaled(8));
-    auto *titleLabel = new DesktopLabel(title, homeFont(700, AppColor::textPrimaryColor(), 14 * s));
+    auto *titleLabel = new KitLabel(title, homeFont(700, AppColor::textPrimaryColor(), 14 * s));
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     first->addWidget(titleLabel, 1);
     if (!time.isEmpty())
-        first->addWidget(new DesktopLabel(time, homeFont(500, AppColor::textMutedColor(), 11 * s)));
+        first->addWidget(new KitLabel(time, homeFont(500, AppColor::textMutedColor(), 11 * s)));
     lines->addLayout(first);
     auto *second = new QHBoxLayout;
     second->setSpacing(scaled(8));
@@ -828,7 +828,7 @@ void InboxRow::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box = QRectF(rect()).adjusted(0, 0, 0, -1);
-    desktopPaintDecoration(painter, box, learnCard(this, 16), true);
+    kitPaintDecoration(painter, box, learnCard(this, 16), true);
     QPainterPath clip;
     clip.addRoundedRect(box, 16, 16);
     m_ripple->paint(painter, clip, withAlpha(AppColor::textPrimaryColor(this), 0.08));

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-class DesktopLabel;
+class KitLabel;
 class QPainter;
 class QPlainTextEdit;
 class QTextDocument;
@@ -27,7 +27,7 @@ inline const QColor unread = QColor::fromRgba(0xFFDC2626); // unread badge
 } // namespace ChatColors
 
 // The style of message text inside a bubble: white in own bubbles, the primary text colour otherwise.
-DesktopTextStyle chatText(const QWidget *context, bool mine);
+KitTextStyle chatText(const QWidget *context, bool mine);
 
 // One message: a bubble at the right edge (own) or the left edge, with the content above a meta line
 // of sender and time and the status icon. The widget spans the list's width; the bubble inside it is
@@ -43,7 +43,7 @@ public:
     // "Admin · 10:30 AM", "Admin", "10:30 AM" or empty.
     static QString metaText(const QString &sender, const QString &time);
     // The style of the meta line.
-    static DesktopTextStyle metaStyle(const QWidget *context, bool mine);
+    static KitTextStyle metaStyle(const QWidget *context, bool mine);
 
     // What a bubble holds, for placing it: the width its content asks for and the content's height at
     // a width (none without content), the meta line's size and the status icon's (empty without).
@@ -97,7 +97,7 @@ private:
     bool m_mine;
     QPointer<QWidget> m_content;
     QPointer<QWidget> m_statusIcon;
-    DesktopLabel *m_meta = nullptr;
+    KitLabel *m_meta = nullptr;
 };
 
 // The delivery tick of an own message: one tick (sent) or two, in its colour, 13 units.
@@ -160,7 +160,7 @@ protected:
 private:
     KitIcon m_icon;
     std::function<void()> m_onTap;
-    DesktopRipple *m_ripple;
+    KitRipple *m_ripple;
 };
 
 // The bar at the bottom of a chat: the leading buttons, the text field growing from the minimum to
@@ -225,7 +225,7 @@ protected:
 
 private:
     QString m_title;
-    DesktopRipple *m_ripple;
+    KitRipple *m_ripple;
 };
 
 // A round avatar: the shield on navy for the admin, else one or two initials on a palette pair

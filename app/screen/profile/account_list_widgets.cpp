@@ -349,7 +349,7 @@ PurchaseCard::PurchaseCard(const Inputs &in, QWidget *parent)
     column->addLayout(top);
     column->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
     if (!in.chips.isEmpty())
-        column->addWidget(DesktopWrapLayout::wrapping(in.chips, scaled(6)));
+        column->addWidget(KitWrapLayout::wrapping(in.chips, scaled(6)));
     if (in.progress) {
         auto *line = new QHBoxLayout;
         line->setSpacing(scaled(8));
@@ -427,7 +427,7 @@ NotificationTile::NotificationTile(const Inputs &in, QWidget *parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     const bool unread = in.unread;
     setBackground([this, unread](QPainter &painter, const QRectF &box) {
-        desktopPaintDecoration(painter, box, learnCard(this, 16), false);
+        kitPaintDecoration(painter, box, learnCard(this, 16), false);
         if (unread) {
             QPainterPath shape;
             shape.addRoundedRect(box, 16, 16);
@@ -486,7 +486,7 @@ NotificationTile::NotificationTile(const Inputs &in, QWidget *parent)
 
 QList<HighlightSpan> highlightSpans(const QWidget *context, const QString &text, const QString &query, qreal fontSize)
 {
-    const DesktopTextStyle base = homeFont(700, AppColor::textPrimaryColor(context), fontSize, 1.3);
+    const KitTextStyle base = homeFont(700, AppColor::textPrimaryColor(context), fontSize, 1.3);
     const QString needle = query.trimmed().toLower();
     if (needle.isEmpty())
         return { HighlightSpan { text, base, QColor() } };
@@ -600,7 +600,7 @@ int SpanLabel::heightForWidth(int width) const
 {
     if (m_spans.isEmpty())
         return 0;
-    const DesktopTextStyle style = m_spans.first().style;
+    const KitTextStyle style = m_spans.first().style;
     const SpanLines fitted = fitSpans(m_spans, m_maxLines, width, style.font());
     QTextLayout layout(fitted.text, style.font());
     QTextOption option;
@@ -621,7 +621,7 @@ void SpanLabel::paintEvent(QPaintEvent *)
     if (m_spans.isEmpty())
         return;
     QPainter painter(this);
-    const DesktopTextStyle style = m_spans.first().style;
+    const KitTextStyle style = m_spans.first().style;
     const SpanLines fitted = fitSpans(m_spans, m_maxLines, width(), style.font());
     QTextLayout layout(fitted.text, style.font());
     QTextOption option;
@@ -697,8 +697,8 @@ void HeartButton::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF circle = QRectF(contentsRect());
     const bool dark = AppColor::isDark(this);
-    DesktopShadowPainter::paint(painter, circle, circle.width() / 2,
-        { DesktopShadowLayer { withAlpha(Qt::black, dark ? 0.24 : 0.15), QPointF(0, 2), 6 } });
+    KitShadowPainter::paint(painter, circle, circle.width() / 2,
+        { KitShadowLayer { withAlpha(Qt::black, dark ? 0.24 : 0.15), QPointF(0, 2), 6 } });
     painter.setPen(QPen(AppColor::borderColor(this), 1));
     painter.setBrush(isDown() ? AppColor::surfaceMutedColor(this) : AppColor::surfaceColor(this));
     painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -746,7 +746,7 @@ BookCard::BookCard(const Inputs &in, QWidget *parent)
     column->addLayout(top);
     column->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
     if (!in.chips.isEmpty())
-        column->addWidget(DesktopWrapLayout::wrapping(in.chips, scaled(6)));
+        column->addWidget(KitWrapLayout::wrapping(in.chips, scaled(6)));
     column->addSpacing(scaled(2));
     column->addWidget(new DashedDivider);
     column->addSpacing(scaled(2));

@@ -146,7 +146,7 @@ private:
 // One stretch of a text in its style; highlighted stretches carry a background.
 struct HighlightSpan {
     QString text;
-    DesktopTextStyle style;
+    KitTextStyle style;
     QColor background; // invalid: none
     bool operator==(const HighlightSpan &other) const = default;
 };

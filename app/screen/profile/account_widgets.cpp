@@ -52,8 +52,8 @@ FormSection::FormSection(const KitIcon &icon, const QString &title, const QList<
     auto *header = new QHBoxLayout;
     header->setSpacing(scaled(8));
     header->addWidget(glyph(icon, scaled(20), scaled(19), LearnColors::navyAction));
-    DesktopTextStyle titleStyle = homeFont(700, AppColor::textMutedColor(), 12 * s);
-    auto *titleLabel = new DesktopLabel(title.toUpper(), titleStyle);
+    KitTextStyle titleStyle = homeFont(700, AppColor::textMutedColor(), 12 * s);
+    auto *titleLabel = new KitLabel(title.toUpper(), titleStyle);
     header->addWidget(titleLabel, 1);
     column->addLayout(header);
     m_body = new QVBoxLayout;
@@ -91,10 +91,10 @@ FieldLabel::FieldLabel(const QString &text, bool required, StatusBadge *badge, Q
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    auto *label = new DesktopLabel(text, homeFont(600, AppColor::textSecondaryColor(), 13 * s));
+    auto *label = new KitLabel(text, homeFont(600, AppColor::textSecondaryColor(), 13 * s));
     row->addWidget(label);
     if (required) {
-        auto *mark = new DesktopLabel(QStringLiteral(" *"), homeFont(600, AccountColors::error, 13 * s));
+        auto *mark = new KitLabel(QStringLiteral(" *"), homeFont(600, AccountColors::error, 13 * s));
         mark->setAccessibleName(QStringLiteral("required"));
         row->addWidget(mark);
     }
@@ -141,9 +141,9 @@ UploadBox::UploadBox(const QString &title, const QString &hint, std::function<vo
         scaled(26), colours.icon));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(scaled(2));
-    m_titleLabel = new DesktopLabel(title, homeFont(700, AppColor::textPrimaryColor(), 13.5 * s));
+    m_titleLabel = new KitLabel(title, homeFont(700, AppColor::textPrimaryColor(), 13.5 * s));
     m_titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_hintLabel = new DesktopLabel(hint, homeFont(500, AppColor::textSecondaryColor(), 11.5 * s));
+    m_hintLabel = new KitLabel(hint, homeFont(500, AppColor::textSecondaryColor(), 11.5 * s));
     m_hintLabel->setMaxLines(3);
     // The hint may wrap: it grows with its lines instead of being cut at one.
     QSizePolicy hintPolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
@@ -300,8 +300,8 @@ SectionHeader::SectionHeader(
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(scaled(8));
-    row->addWidget(new DesktopLabel(title, homeFont(800, AppColor::textPrimaryColor(), 15 * s)), 1);
-    m_trailing = new DesktopLabel(
+    row->addWidget(new KitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 15 * s)), 1);
+    m_trailing = new KitLabel(
         trailing, homeFont(600, m_onTap ? LearnColors::navyAction : AppColor::textMutedColor(), 12.5 * s));
     if (m_onTap)
         m_trailing->setCursor(Qt::PointingHandCursor);
@@ -335,7 +335,7 @@ HeroHeader::HeroHeader(const QString &title, QWidget *body, bool showBack, QWidg
     } else {
         row->addSpacing(16);
     }
-    row->addWidget(new DesktopLabel(title, homeFont(800, Qt::white, 18 * learnScale())), 1);
+    row->addWidget(new KitLabel(title, homeFont(800, Qt::white, 18 * learnScale())), 1);
     column->addWidget(bar);
     if (body)
         column->addWidget(body);
@@ -368,7 +368,7 @@ AccountInputDecoration accountInput(
     return d;
 }
 
-DesktopTextStyle accountInputText(const QWidget *context)
+KitTextStyle accountInputText(const QWidget *context)
 {
     return homeFont(600, AppColor::textPrimaryColor(context), 14 * learnScale(), 1.3);
 }
@@ -383,7 +383,7 @@ AccountInputField::AccountInputField(QWidget *editor, const AccountInputDecorati
     row->setSpacing(scaled(8));
     if (!decoration.icon.isNull())
         row->addWidget(glyph(decoration.icon, scaled(22), scaled(20), decoration.hintColor));
-    const DesktopTextStyle text = accountInputText(this);
+    const KitTextStyle text = accountInputText(this);
     editor->setFont(text.font());
     QPalette palette = editor->palette();
     palette.setColor(QPalette::Text, text.color);

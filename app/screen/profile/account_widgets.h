@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class DesktopLabel;
+class KitLabel;
 class QVBoxLayout;
 class Spinner;
 
@@ -81,8 +81,8 @@ private:
     QString m_title;
     QString m_hint;
     bool m_done;
-    DesktopLabel *m_titleLabel;
-    DesktopLabel *m_hintLabel;
+    KitLabel *m_titleLabel;
+    KitLabel *m_hintLabel;
 };
 
 // The navy call to action: 50 high, full width; a spinner alone while busy; reacts only when it has
@@ -130,13 +130,13 @@ class SectionHeader : public QWidget
 public:
     SectionHeader(
         const QString &title, const QString &trailing, std::function<void()> onTap = {}, QWidget *parent = nullptr);
-    DesktopLabel *trailingLabel() const { return m_trailing; }
+    KitLabel *trailingLabel() const { return m_trailing; }
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    DesktopLabel *m_trailing;
+    KitLabel *m_trailing;
     std::function<void()> m_onTap;
 };
 
@@ -175,7 +175,7 @@ struct AccountInputDecoration {
 AccountInputDecoration accountInput(const QWidget *context, const QString &hint, bool error = false,
     const KitIcon &icon = {}, bool readOnly = false, QWidget *suffix = nullptr);
 // The style of what the student types into an account field.
-DesktopTextStyle accountInputText(const QWidget *context = nullptr);
+KitTextStyle accountInputText(const QWidget *context = nullptr);
 
 // A frame drawing an account decoration around one editor (a line edit or a combo box).
 class AccountInputField : public QWidget

@@ -12,14 +12,14 @@ QVBoxLayout *layOutEmptyState(QWidget *host, const EmptyStateLayout &layout, QWi
     column->setSpacing(0);
     column->addWidget(tile, 0, Qt::AlignHCenter);
     column->addSpacing(layout.tileGap);
-    auto *titleLabel = new DesktopLabel(title, layout.titleStyle, host);
+    auto *titleLabel = new KitLabel(title, layout.titleStyle, host);
     titleLabel->setMaxLines(layout.titleMaxLines);
     titleLabel->setAlignment(layout.textAlignment);
     if (layout.titleMaxLines > 1)
         titleLabel->setSizePolicy(layout.textPolicy);
     column->addWidget(titleLabel);
     column->addSpacing(layout.titleGap);
-    auto *messageLabel = new DesktopLabel(message, layout.messageStyle, host);
+    auto *messageLabel = new KitLabel(message, layout.messageStyle, host);
     messageLabel->setMaxLines(layout.messageMaxLines);
     messageLabel->setAlignment(layout.textAlignment);
     messageLabel->setSizePolicy(layout.textPolicy);

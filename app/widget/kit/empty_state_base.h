@@ -5,7 +5,7 @@
 #include <QMargins>
 #include <QSizePolicy>
 
-class DesktopLabel;
+class KitLabel;
 class QVBoxLayout;
 class QWidget;
 
@@ -13,10 +13,10 @@ class QWidget;
 struct EmptyStateLayout {
     QMargins margins;
     int tileGap = 0;
-    DesktopTextStyle titleStyle;
+    KitTextStyle titleStyle;
     int titleMaxLines = 1;
     int titleGap = 0;
-    DesktopTextStyle messageStyle;
+    KitTextStyle messageStyle;
     int messageMaxLines = 6;
     // The message's width cap (none when negative) and whether it is centred as a block in the column.
     int messageMaxWidth = -1;

@@ -22,27 +22,27 @@ constexpr qint64 diskCacheBytes = 200ll * 1024 * 1024;
 constexpr int memoryCacheKiB = 96 * 1024;
 } // namespace
 
-DesktopImageLoader &DesktopImageLoader::instance()
+KitImageLoader &KitImageLoader::instance()
 {
-    static QPointer<DesktopImageLoader> loader;
+    static QPointer<KitImageLoader> loader;
     if (!loader)
-        loader = new DesktopImageLoader(QCoreApplication::instance());
+        loader = new KitImageLoader(QCoreApplication::instance());
     return *loader;
 }
 
-DesktopImageLoader::DesktopImageLoader(QObject *parent)
+KitImageLoader::KitImageLoader(QObject *parent)
     : QObject(parent)
 {
     m_pixmaps.setMaxCost(memoryCacheKiB);
 }
 
-bool DesktopImageLoader::isBlankAddress(const QString &address)
+bool KitImageLoader::isBlankAddress(const QString &address)
 {
     const QString trimmed = address.trimmed();
     return trimmed.isEmpty() || trimmed == QLatin1String("null");
 }
 
-QSize DesktopImageLoader::coverDecodeSize(const QSize &original, const QSize &box)
+QSize KitImageLoader::coverDecodeSize(const QSize &original, const QSize &box)
 {
     if (original.isEmpty() || box.isEmpty())
         return original;
@@ -52,7 +52,7 @@ QSize DesktopImageLoader::coverDecodeSize(const QSize &original, const QSize &bo
     return QSize(qMax(1, int(std::ceil(original.width() * scale))), qMax(1, int(std::ceil(original.height() * scale))));
 }
 
-QNetworkAccessManager *DesktopImageLoader::networkAccessManager()
+QNetworkAccessManager *KitImageLoader::networkAccessManager()
 {
     if (m_override)
         return m_override;
@@ -67,25 +67,25 @@ QNetworkAccessManager *DesktopImageLoader::networkAccessManager()
     return m_shared;
 }
 
-void DesktopImageLoader::setNetworkAccessManager(QNetworkAccessManager *manager)
+void KitImageLoader::setNetworkAccessManager(QNetworkAccessManager *manager)
 {
     m_override = manager;
     m_pixmaps.clear();
 }
 
-QString DesktopImageLoader::_key(const QString &address, const QSize &pixelSize)
+QString KitImageLoader::_key(const QString &address, const QSize &pixelSize)
 {
     return QStringLiteral("%1x%2|").arg(pixelSize.width()).arg(pixelSize.height()) + address;
 }
 
-QPixmap DesktopImageLoader::cached(const QString &address, const QSize &pixelSize) const
+QPixmap KitImageLoader::cached(const QString &address, const QSize &pixelSize) const
 {
     if (const QPixmap *pixmap = m_pixmaps.object(_key(address.trimmed(), pixelSize)))
         return *pixmap;
     return QPixmap();
 }
 
-void DesktopImageLoader::load(
+void KitImageLoader::load(
     const QString &address, const QSize &pixelSize, QObject *context, std::function<void(QPixmap)> done)
 {
     const QString trimmed = address.trimmed();
@@ -113,7 +113,7 @@ void DesktopImageLoader::load(
     connect(reply, &QNetworkReply::finished, this, [this, trimmed, reply] { _finished(trimmed, reply); });
 }
 
-void DesktopImageLoader::_finished(const QString &address, QNetworkReply *reply)
+void KitImageLoader::_finished(const QString &address, QNetworkReply *reply)
 {
     reply->deleteLater();
     std::vector<Waiter> waiters = m_inFlight.take(address);
@@ -131,7 +131,7 @@ void DesktopImageLoader::_finished(const QString &address, QNetworkReply *reply)
         _decode(address, bytes, waiter);
 }
 
-void DesktopImageLoader::_decode(const QString &address, const QByteArray &bytes, const Waiter &waiter)
+void KitImageLoader::_decode(const QString &address, const QByteArray &bytes, const Waiter &waiter)
 {
     const QSize box = waiter.pixelSize;
     // Decoding and scaling run on a worker; only the finished image comes back to the UI thread.

@@ -14,14 +14,14 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 
-// Network pictures of the desktop kit: one shared network manager with a disk cache in the app's
+// Network pictures of both layouts: one shared network manager with a disk cache in the app's
 // cache folder, decoding and scaling on a worker thread (a grid of covers never stalls the window),
 // and the decoded pixmaps kept in memory by address and size.
-class DesktopImageLoader : public QObject
+class KitImageLoader : public QObject
 {
     Q_OBJECT
 public:
-    static DesktopImageLoader &instance();
+    static KitImageLoader &instance();
 
     // No picture to load: absent, empty, blank, or the text "null" (after trimming).
     static bool isBlankAddress(const QString &address);
@@ -39,7 +39,7 @@ public:
     void setNetworkAccessManager(QNetworkAccessManager *manager);
 
 private:
-    explicit DesktopImageLoader(QObject *parent = nullptr);
+    explicit KitImageLoader(QObject *parent = nullptr);
 
     struct Waiter {
         QSize pixelSize;

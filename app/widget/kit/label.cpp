@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-DesktopLabel::DesktopLabel(const QString &text, const DesktopTextStyle &style, QWidget *parent)
+KitLabel::KitLabel(const QString &text, const KitTextStyle &style, QWidget *parent)
     : QWidget(parent)
     , m_text(text)
     , m_style(style)
@@ -15,7 +15,7 @@ DesktopLabel::DesktopLabel(const QString &text, const DesktopTextStyle &style, Q
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void DesktopLabel::setText(const QString &text)
+void KitLabel::setText(const QString &text)
 {
     if (text == m_text)
         return;
@@ -24,7 +24,7 @@ void DesktopLabel::setText(const QString &text)
     _changed();
 }
 
-void DesktopLabel::setTextStyle(const DesktopTextStyle &style)
+void KitLabel::setTextStyle(const KitTextStyle &style)
 {
     if (style == m_style)
         return;
@@ -32,7 +32,7 @@ void DesktopLabel::setTextStyle(const DesktopTextStyle &style)
     _changed();
 }
 
-void DesktopLabel::setMaxLines(int lines)
+void KitLabel::setMaxLines(int lines)
 {
     m_maxLines = qMax(1, lines);
     QSizePolicy policy = sizePolicy();
@@ -41,31 +41,31 @@ void DesktopLabel::setMaxLines(int lines)
     _changed();
 }
 
-void DesktopLabel::setAlignment(Qt::Alignment alignment)
+void KitLabel::setAlignment(Qt::Alignment alignment)
 {
     m_alignment = alignment;
     update();
 }
 
-void DesktopLabel::setMaximumTextWidth(int width)
+void KitLabel::setMaximumTextWidth(int width)
 {
     m_maxTextWidth = width;
     _changed();
 }
 
-void DesktopLabel::setElideMode(Qt::TextElideMode mode)
+void KitLabel::setElideMode(Qt::TextElideMode mode)
 {
     m_elideMode = mode;
     _changed();
 }
 
-void DesktopLabel::_changed()
+void KitLabel::_changed()
 {
     updateGeometry();
     update();
 }
 
-QStringList DesktopLabel::shownLines(qreal width) const
+QStringList KitLabel::shownLines(qreal width) const
 {
     QStringList lines;
     if (m_text.isEmpty())
@@ -101,7 +101,7 @@ QStringList DesktopLabel::shownLines(qreal width) const
     return lines;
 }
 
-bool DesktopLabel::isElided() const
+bool KitLabel::isElided() const
 {
     const QStringList lines = shownLines(width());
     if (m_maxLines == 1 && m_elideMode != Qt::ElideRight)
@@ -109,7 +109,7 @@ bool DesktopLabel::isElided() const
     return !lines.isEmpty() && lines.last().endsWith(QChar(0x2026)) && !m_text.endsWith(QChar(0x2026));
 }
 
-QSize DesktopLabel::sizeHint() const
+QSize KitLabel::sizeHint() const
 {
     const QFontMetricsF metrics(m_style.font());
     int width = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
@@ -121,7 +121,7 @@ QSize DesktopLabel::sizeHint() const
     return QSize(width, height);
 }
 
-QSize DesktopLabel::minimumSizeHint() const
+QSize KitLabel::minimumSizeHint() const
 {
     // The label may shrink down to an ellipsis.
     const QFontMetricsF metrics(m_style.font());
@@ -129,12 +129,12 @@ QSize DesktopLabel::minimumSizeHint() const
     return QSize(qMin(sizeHint().width(), ellipsis), int(std::ceil(m_style.lineHeight())));
 }
 
-bool DesktopLabel::hasHeightForWidth() const
+bool KitLabel::hasHeightForWidth() const
 {
     return m_maxLines > 1;
 }
 
-int DesktopLabel::heightForWidth(int width) const
+int KitLabel::heightForWidth(int width) const
 {
     // A layout may offer more than the label may take: measure at the width it will get.
     width = qMin(width, maximumWidth());
@@ -142,7 +142,7 @@ int DesktopLabel::heightForWidth(int width) const
     return int(std::ceil(lines * m_style.lineHeight()));
 }
 
-void DesktopLabel::paintEvent(QPaintEvent *)
+void KitLabel::paintEvent(QPaintEvent *)
 {
     if (m_text.isEmpty())
         return;

@@ -4,18 +4,18 @@
 
 #include <QWidget>
 
-// Painted text in a desktop text style, honouring its line height, cut with an ellipsis after
+// Painted text in a kit text style, honouring its line height, cut with an ellipsis after
 // maxLines. The text is also the widget's accessible name, so screen readers and tests find it.
-class DesktopLabel : public QWidget
+class KitLabel : public QWidget
 {
     Q_OBJECT
 public:
-    DesktopLabel(const QString &text, const DesktopTextStyle &style, QWidget *parent = nullptr);
+    KitLabel(const QString &text, const KitTextStyle &style, QWidget *parent = nullptr);
 
     QString text() const { return m_text; }
     void setText(const QString &text);
-    DesktopTextStyle textStyle() const { return m_style; }
-    void setTextStyle(const DesktopTextStyle &style);
+    KitTextStyle textStyle() const { return m_style; }
+    void setTextStyle(const KitTextStyle &style);
     int maxLines() const { return m_maxLines; }
     void setMaxLines(int lines);
     void setAlignment(Qt::Alignment alignment);
@@ -41,7 +41,7 @@ private:
     void _changed();
 
     QString m_text;
-    DesktopTextStyle m_style;
+    KitTextStyle m_style;
     int m_maxLines = 1;
     int m_maxTextWidth = -1;
     Qt::TextElideMode m_elideMode = Qt::ElideRight;

@@ -11,10 +11,10 @@
 #include <cmath>
 #include <vector>
 
-void desktopPaintDecoration(QPainter &painter, const QRectF &box, const DesktopDecoration &decoration, bool withShadow)
+void kitPaintDecoration(QPainter &painter, const QRectF &box, const KitDecoration &decoration, bool withShadow)
 {
     if (withShadow && !decoration.shadow.isEmpty())
-        DesktopShadowPainter::paint(painter, box, decoration.radius, decoration.shadow);
+        KitShadowPainter::paint(painter, box, decoration.radius, decoration.shadow);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -105,10 +105,10 @@ qreal sigmaForBlur(qreal blur)
 
 int blurredShadows = 0;
 
-QString shadowKey(const DesktopShadow &shadow, qreal radius, qreal dpr, const QSize &exact)
+QString shadowKey(const KitShadow &shadow, qreal radius, qreal dpr, const QSize &exact)
 {
     QString key = QStringLiteral("r%1d%2s%3x%4").arg(radius).arg(dpr).arg(exact.width()).arg(exact.height());
-    for (const DesktopShadowLayer &layer : shadow)
+    for (const KitShadowLayer &layer : shadow)
         key += QStringLiteral("|%1,%2,%3,%4")
                    .arg(layer.color.rgba(), 0, 16)
                    .arg(layer.offset.x())
@@ -124,12 +124,12 @@ QCache<QString, QPixmap> &shadowCache()
 }
 
 // Renders the shadow of a box of `inner` size (in logical pixels) with `extent` of room around it.
-QPixmap renderShadow(const DesktopShadow &shadow, qreal radius, const QSizeF &inner, int extent, qreal dpr)
+QPixmap renderShadow(const KitShadow &shadow, qreal radius, const QSizeF &inner, int extent, qreal dpr)
 {
     const QSize logical(int(std::ceil(inner.width())) + 2 * extent, int(std::ceil(inner.height())) + 2 * extent);
     QImage result(logical * dpr, QImage::Format_ARGB32_Premultiplied);
     result.fill(Qt::transparent);
-    for (const DesktopShadowLayer &layer : shadow) {
+    for (const KitShadowLayer &layer : shadow) {
         QImage mask(result.size(), QImage::Format_ARGB32_Premultiplied);
         mask.fill(Qt::transparent);
         {
@@ -143,7 +143,7 @@ QPixmap renderShadow(const DesktopShadow &shadow, qreal radius, const QSizeF &in
         }
         const qreal sigma = sigmaForBlur(layer.blur) * dpr;
         if (sigma > 0)
-            mask = desktopBlur(mask, sigma);
+            mask = kitBlur(mask, sigma);
         QPainter painter(&result);
         painter.drawImage(0, 0, mask);
     }
@@ -155,14 +155,14 @@ QPixmap renderShadow(const DesktopShadow &shadow, qreal radius, const QSizeF &in
 
 } // namespace
 
-QColor desktopMix(const QColor &from, const QColor &to, qreal t)
+QColor kitMix(const QColor &from, const QColor &to, qreal t)
 {
     return QColor::fromRgbF(float(from.redF() + (to.redF() - from.redF()) * t),
         float(from.greenF() + (to.greenF() - from.greenF()) * t), float(from.blueF() + (to.blueF() - from.blueF()) * t),
         float(from.alphaF() + (to.alphaF() - from.alphaF()) * t));
 }
 
-QImage desktopBlur(const QImage &image, qreal sigma)
+QImage kitBlur(const QImage &image, qreal sigma)
 {
     if (image.isNull() || sigma <= 0.1)
         return image;
@@ -178,30 +178,30 @@ QImage desktopBlur(const QImage &image, qreal sigma)
     return source;
 }
 
-int DesktopShadowPainter::extent(const DesktopShadow &shadow)
+int KitShadowPainter::extent(const KitShadow &shadow)
 {
     int result = 0;
-    for (const DesktopShadowLayer &layer : shadow) {
+    for (const KitShadowLayer &layer : shadow) {
         const qreal reach = 3 * sigmaForBlur(layer.blur) + qMax(std::abs(layer.offset.x()), std::abs(layer.offset.y()));
         result = qMax(result, int(std::ceil(reach)));
     }
     return result;
 }
 
-int DesktopShadowPainter::blurCount()
+int KitShadowPainter::blurCount()
 {
     return blurredShadows;
 }
 
-void DesktopShadowPainter::paint(
-    QPainter &painter, const QRectF &box, qreal radius, const DesktopShadow &shadow, qreal opacity)
+void KitShadowPainter::paint(
+    QPainter &painter, const QRectF &box, qreal radius, const KitShadow &shadow, qreal opacity)
 {
     if (shadow.isEmpty() || opacity <= 0 || box.isEmpty())
         return;
     const qreal dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
     const int reach = extent(shadow);
     qreal pad = 0;
-    for (const DesktopShadowLayer &layer : shadow)
+    for (const KitShadowLayer &layer : shadow)
         pad = qMax(pad, 3 * sigmaForBlur(layer.blur));
     const int border = reach + int(std::ceil(radius + pad));
     const QRectF target = box.adjusted(-reach, -reach, reach, reach);
@@ -231,7 +231,7 @@ void DesktopShadowPainter::paint(
     painter.restore();
 }
 
-DesktopRipple::DesktopRipple(QWidget *owner)
+KitRipple::KitRipple(QWidget *owner)
     : QObject(owner)
     , m_owner(owner)
 {
@@ -257,7 +257,7 @@ DesktopRipple::DesktopRipple(QWidget *owner)
     connect(m_fadeAnimation, &QVariantAnimation::finished, this, [this] { m_active = false; });
 }
 
-void DesktopRipple::press(const QPointF &origin)
+void KitRipple::press(const QPointF &origin)
 {
     m_origin = origin;
     m_active = true;
@@ -267,7 +267,7 @@ void DesktopRipple::press(const QPointF &origin)
     m_growAnimation->start();
 }
 
-void DesktopRipple::release()
+void KitRipple::release()
 {
     if (!m_active)
         return;
@@ -275,7 +275,7 @@ void DesktopRipple::release()
     m_fadeAnimation->start();
 }
 
-void DesktopRipple::paint(QPainter &painter, const QPainterPath &clip, const QColor &color) const
+void KitRipple::paint(QPainter &painter, const QPainterPath &clip, const QColor &color) const
 {
     if (!m_active || m_fade <= 0)
         return;

@@ -15,52 +15,52 @@ class QVariantAnimation;
 class QWidget;
 
 // One layer of a box shadow (spread 0).
-struct DesktopShadowLayer {
+struct KitShadowLayer {
     QColor color;
     QPointF offset;
     qreal blur = 0;
-    bool operator==(const DesktopShadowLayer &other) const = default;
+    bool operator==(const KitShadowLayer &other) const = default;
 };
-using DesktopShadow = QList<DesktopShadowLayer>;
+using KitShadow = QList<KitShadowLayer>;
 
 // A box decoration: fill, rounded corners, optional border and shadow.
-struct DesktopDecoration {
+struct KitDecoration {
     QColor fill = Qt::white;
     qreal radius = 0;
     QColor borderColor;
     qreal borderWidth = 0;
-    DesktopShadow shadow;
+    KitShadow shadow;
 };
 
 // Paints a decoration's fill and border (and, when withShadow, its shadow) for box.
-void desktopPaintDecoration(
-    QPainter &painter, const QRectF &box, const DesktopDecoration &decoration, bool withShadow = true);
+void kitPaintDecoration(
+    QPainter &painter, const QRectF &box, const KitDecoration &decoration, bool withShadow = true);
 
 // The colour a fraction t of the way from one colour to another, alpha included.
-QColor desktopMix(const QColor &from, const QColor &to, qreal t);
+QColor kitMix(const QColor &from, const QColor &to, qreal t);
 
 // Gaussian blur (three box passes) of an image, edges clamped. sigma in pixels of the image.
-QImage desktopBlur(const QImage &image, qreal sigma);
+QImage kitBlur(const QImage &image, qreal sigma);
 
 // Box shadows painted from cached nine-slice pixmaps: each shadow and corner radius is blurred
 // once, then every card of any size reuses the pixmap.
-class DesktopShadowPainter
+class KitShadowPainter
 {
 public:
     // How far the shadow reaches beyond the box on each side.
-    static int extent(const DesktopShadow &shadow);
+    static int extent(const KitShadow &shadow);
     static void paint(
-        QPainter &painter, const QRectF &box, qreal radius, const DesktopShadow &shadow, qreal opacity = 1.0);
+        QPainter &painter, const QRectF &box, qreal radius, const KitShadow &shadow, qreal opacity = 1.0);
     // For tests: how many shadow pixmaps were blurred so far.
     static int blurCount();
 };
 
 // The press ripple of clickable kit elements: a circle growing from the press point, fading on release.
-class DesktopRipple : public QObject
+class KitRipple : public QObject
 {
     Q_OBJECT
 public:
-    explicit DesktopRipple(QWidget *owner);
+    explicit KitRipple(QWidget *owner);
 
     void press(const QPointF &origin);
     void release();

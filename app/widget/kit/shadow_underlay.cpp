@@ -6,7 +6,7 @@
 #include <QEvent>
 #include <QPainter>
 
-DesktopShadowUnderlay::DesktopShadowUnderlay(QWidget *target, const DesktopShadow &shadow, qreal radius)
+KitShadowUnderlay::KitShadowUnderlay(QWidget *target, const KitShadow &shadow, qreal radius)
     : QWidget(target ? target->parentWidget() : nullptr)
     , m_target(target)
     , m_shadow(shadow)
@@ -20,46 +20,46 @@ DesktopShadowUnderlay::DesktopShadowUnderlay(QWidget *target, const DesktopShado
         target->installEventFilter(this);
         connect(target, &QObject::destroyed, this, &QObject::deleteLater);
     }
-    m_reach = DesktopShadowPainter::extent(m_shadow);
+    m_reach = KitShadowPainter::extent(m_shadow);
     _watchChain();
     _follow();
 }
 
-void DesktopShadowUnderlay::setShadow(const DesktopShadow &shadow)
+void KitShadowUnderlay::setShadow(const KitShadow &shadow)
 {
     m_shadow = shadow;
-    m_reach = qMax(DesktopShadowPainter::extent(m_shadow), DesktopShadowPainter::extent(m_raised));
+    m_reach = qMax(KitShadowPainter::extent(m_shadow), KitShadowPainter::extent(m_raised));
     _follow();
     update();
 }
 
-void DesktopShadowUnderlay::setRaisedShadow(const DesktopShadow &shadow, qreal progress)
+void KitShadowUnderlay::setRaisedShadow(const KitShadow &shadow, qreal progress)
 {
     m_raised = shadow;
     m_raisedProgress = progress;
-    m_reach = qMax(DesktopShadowPainter::extent(m_shadow), DesktopShadowPainter::extent(m_raised));
+    m_reach = qMax(KitShadowPainter::extent(m_shadow), KitShadowPainter::extent(m_raised));
     _follow();
     update();
 }
 
-void DesktopShadowUnderlay::setCardInsets(const QMargins &insets)
+void KitShadowUnderlay::setCardInsets(const QMargins &insets)
 {
     m_insets = insets;
     update();
 }
 
-void DesktopShadowUnderlay::setLift(qreal lift)
+void KitShadowUnderlay::setLift(qreal lift)
 {
     m_lift = lift;
     update();
 }
 
-void DesktopShadowUnderlay::markSurface(QWidget *widget)
+void KitShadowUnderlay::markSurface(QWidget *widget)
 {
     widget->setProperty("desktopSurface", true);
 }
 
-bool DesktopShadowUnderlay::isSurface(const QWidget *widget)
+bool KitShadowUnderlay::isSurface(const QWidget *widget)
 {
     if (widget->isWindow() || widget->autoFillBackground() || widget->testAttribute(Qt::WA_OpaquePaintEvent)
         || widget->property("desktopSurface").toBool())
@@ -69,7 +69,7 @@ bool DesktopShadowUnderlay::isSurface(const QWidget *widget)
     return area && area->viewport() == widget;
 }
 
-void DesktopShadowUnderlay::_watchChain()
+void KitShadowUnderlay::_watchChain()
 {
     for (const QPointer<QWidget> &link : std::as_const(m_chain)) {
         if (link && link != m_target)
@@ -97,7 +97,7 @@ void DesktopShadowUnderlay::_watchChain()
         setParent(host);
 }
 
-void DesktopShadowUnderlay::_follow()
+void KitShadowUnderlay::_follow()
 {
     if (!m_target)
         return;
@@ -118,7 +118,7 @@ void DesktopShadowUnderlay::_follow()
         stackUnder(m_branch);
 }
 
-bool DesktopShadowUnderlay::eventFilter(QObject *watched, QEvent *event)
+bool KitShadowUnderlay::eventFilter(QObject *watched, QEvent *event)
 {
     // The card may already be gone while one of its former ancestors still reports events.
     if (m_target && watched->isWidgetType()
@@ -146,7 +146,7 @@ bool DesktopShadowUnderlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void DesktopShadowUnderlay::paintEvent(QPaintEvent *)
+void KitShadowUnderlay::paintEvent(QPaintEvent *)
 {
     if (!m_target)
         return;
@@ -154,7 +154,7 @@ void DesktopShadowUnderlay::paintEvent(QPaintEvent *)
     const int reach = m_reach + 2;
     QRectF card = QRectF(QPointF(reach, reach), QSizeF(m_target->size())).marginsRemoved(QMarginsF(m_insets));
     card.translate(0, -m_lift);
-    DesktopShadowPainter::paint(painter, card, m_radius, m_shadow);
+    KitShadowPainter::paint(painter, card, m_radius, m_shadow);
     if (!m_raised.isEmpty() && m_raisedProgress > 0)
-        DesktopShadowPainter::paint(painter, card, m_radius, m_raised, m_raisedProgress);
+        KitShadowPainter::paint(painter, card, m_radius, m_raised, m_raisedProgress);
 }

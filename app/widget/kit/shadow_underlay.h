@@ -10,15 +10,15 @@
 // widget, and follows the widget's position; it is transparent for the mouse. Each card thus casts
 // a real shadow that transparent containers do not cut, without a graphics effect (which would
 // re-render the card off screen on every hover and scroll).
-class DesktopShadowUnderlay : public QWidget
+class KitShadowUnderlay : public QWidget
 {
     Q_OBJECT
 public:
-    DesktopShadowUnderlay(QWidget *target, const DesktopShadow &shadow, qreal radius);
+    KitShadowUnderlay(QWidget *target, const KitShadow &shadow, qreal radius);
 
-    void setShadow(const DesktopShadow &shadow);
+    void setShadow(const KitShadow &shadow);
     // A second shadow shown at `progress` (0..1) on top of the first, as a hovered card has.
-    void setRaisedShadow(const DesktopShadow &shadow, qreal progress);
+    void setRaisedShadow(const KitShadow &shadow, qreal progress);
     // The card inside the target (the hover lift keeps a gutter) and its upward offset.
     void setCardInsets(const QMargins &insets);
     void setLift(qreal lift);
@@ -42,8 +42,8 @@ private:
     QPointer<QWidget> m_branch;
 
     QPointer<QWidget> m_target;
-    DesktopShadow m_shadow;
-    DesktopShadow m_raised;
+    KitShadow m_shadow;
+    KitShadow m_raised;
     qreal m_raisedProgress = 0;
     qreal m_radius = 0;
     QMargins m_insets;

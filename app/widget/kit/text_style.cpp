@@ -18,35 +18,35 @@ qreal pointsForPixels(qreal pixels)
 
 } // namespace
 
-DesktopTextStyle DesktopTextStyle::withSize(qreal value) const
+KitTextStyle KitTextStyle::withSize(qreal value) const
 {
-    DesktopTextStyle copy = *this;
+    KitTextStyle copy = *this;
     copy.size = value;
     return copy;
 }
 
-DesktopTextStyle DesktopTextStyle::withColor(const QColor &value) const
+KitTextStyle KitTextStyle::withColor(const QColor &value) const
 {
-    DesktopTextStyle copy = *this;
+    KitTextStyle copy = *this;
     copy.color = value;
     return copy;
 }
 
-DesktopTextStyle DesktopTextStyle::withWeight(int value) const
+KitTextStyle KitTextStyle::withWeight(int value) const
 {
-    DesktopTextStyle copy = *this;
+    KitTextStyle copy = *this;
     copy.weight = value;
     return copy;
 }
 
-DesktopTextStyle DesktopTextStyle::withHeight(qreal value) const
+KitTextStyle KitTextStyle::withHeight(qreal value) const
 {
-    DesktopTextStyle copy = *this;
+    KitTextStyle copy = *this;
     copy.height = value;
     return copy;
 }
 
-QFont DesktopTextStyle::font() const
+QFont KitTextStyle::font() const
 {
     QFont result;
     QStringList families { loadedFamily(family) };
@@ -63,7 +63,7 @@ QFont DesktopTextStyle::font() const
     return result;
 }
 
-QString DesktopTextStyle::loadedFamily(const QString &assetFamily)
+QString KitTextStyle::loadedFamily(const QString &assetFamily)
 {
     if (assetFamily.startsWith(QLatin1String("poppins")))
         return QStringLiteral("Poppins");

@@ -7,7 +7,7 @@
 
 // One text style: the six settings a text style sets. Sizes are logical pixels, the line height a
 // multiple of the size.
-struct DesktopTextStyle {
+struct KitTextStyle {
     QString family;
     QStringList fallbacks;
     int weight = 400;
@@ -15,10 +15,10 @@ struct DesktopTextStyle {
     qreal size = 14;
     qreal height = 1.0;
 
-    DesktopTextStyle withSize(qreal value) const;
-    DesktopTextStyle withColor(const QColor &value) const;
-    DesktopTextStyle withWeight(int value) const;
-    DesktopTextStyle withHeight(qreal value) const;
+    KitTextStyle withSize(qreal value) const;
+    KitTextStyle withColor(const QColor &value) const;
+    KitTextStyle withWeight(int value) const;
+    KitTextStyle withHeight(qreal value) const;
 
     // The loaded font family behind an asset family name ("poppins_bold" -> "Poppins").
     static QString loadedFamily(const QString &assetFamily);
@@ -27,5 +27,5 @@ struct DesktopTextStyle {
     QFont font() const;
     qreal lineHeight() const { return size * height; }
 
-    bool operator==(const DesktopTextStyle &other) const = default;
+    bool operator==(const KitTextStyle &other) const = default;
 };

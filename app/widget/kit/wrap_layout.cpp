@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-DesktopWrapLayout::DesktopWrapLayout(int spacing, int runSpacing, QWidget *parent)
+KitWrapLayout::KitWrapLayout(int spacing, int runSpacing, QWidget *parent)
     : QLayout(parent)
     , m_spacing(spacing)
     , m_runSpacing(runSpacing)
@@ -10,30 +10,30 @@ DesktopWrapLayout::DesktopWrapLayout(int spacing, int runSpacing, QWidget *paren
     setContentsMargins(0, 0, 0, 0);
 }
 
-DesktopWrapLayout::~DesktopWrapLayout()
+KitWrapLayout::~KitWrapLayout()
 {
     while (QLayoutItem *item = takeAt(0))
         delete item;
 }
 
-void DesktopWrapLayout::addItem(QLayoutItem *item)
+void KitWrapLayout::addItem(QLayoutItem *item)
 {
     m_items.append(item);
 }
 
-QLayoutItem *DesktopWrapLayout::takeAt(int index)
+QLayoutItem *KitWrapLayout::takeAt(int index)
 {
     if (index < 0 || index >= m_items.size())
         return nullptr;
     return m_items.takeAt(index);
 }
 
-int DesktopWrapLayout::heightForWidth(int width) const
+int KitWrapLayout::heightForWidth(int width) const
 {
     return _arrange(QRect(0, 0, width, 0), false);
 }
 
-QSize DesktopWrapLayout::minimumSize() const
+QSize KitWrapLayout::minimumSize() const
 {
     QSize size;
     for (const QLayoutItem *item : m_items) {
@@ -43,7 +43,7 @@ QSize DesktopWrapLayout::minimumSize() const
     return size;
 }
 
-QSize DesktopWrapLayout::sizeHint() const
+QSize KitWrapLayout::sizeHint() const
 {
     // One row of everything.
     int width = 0;
@@ -59,13 +59,13 @@ QSize DesktopWrapLayout::sizeHint() const
     return QSize(width, height);
 }
 
-void DesktopWrapLayout::setGeometry(const QRect &rect)
+void KitWrapLayout::setGeometry(const QRect &rect)
 {
     QLayout::setGeometry(rect);
     _arrange(rect, true);
 }
 
-int DesktopWrapLayout::_arrange(const QRect &rect, bool apply) const
+int KitWrapLayout::_arrange(const QRect &rect, bool apply) const
 {
     int x = rect.x();
     int y = rect.y();
@@ -93,10 +93,10 @@ int DesktopWrapLayout::_arrange(const QRect &rect, bool apply) const
     return y + rowHeight - rect.y();
 }
 
-QWidget *DesktopWrapLayout::wrapping(const QList<QWidget *> &items, int spacing)
+QWidget *KitWrapLayout::wrapping(const QList<QWidget *> &items, int spacing)
 {
     auto *holder = new QWidget;
-    auto *wrap = new DesktopWrapLayout(spacing, spacing, holder);
+    auto *wrap = new KitWrapLayout(spacing, spacing, holder);
     wrap->setContentsMargins(0, 0, 0, 0);
     for (QWidget *item : items)
         wrap->addWidget(item);

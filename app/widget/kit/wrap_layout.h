@@ -5,11 +5,11 @@
 
 // A row that wraps onto further rows when its items do not fit, with fixed gaps between items and
 // between rows (the hero's actions and facts).
-class DesktopWrapLayout : public QLayout
+class KitWrapLayout : public QLayout
 {
 public:
-    DesktopWrapLayout(int spacing, int runSpacing, QWidget *parent = nullptr);
-    ~DesktopWrapLayout() override;
+    KitWrapLayout(int spacing, int runSpacing, QWidget *parent = nullptr);
+    ~KitWrapLayout() override;
 
     // A holder of the items, wrapping them with `spacing` between items and rows and no margins.
     static QWidget *wrapping(const QList<QWidget *> &items, int spacing);

@@ -33,9 +33,9 @@ private slots:
         m_backend.on("GET", "/cover.png",
             FakeResponse::text(
                 gradientPng(QSize(320, 200), QColor(0xF2, 0x9B, 0x4B), QColor(0xB8, 0x3B, 0x5E)), 200, "image/png"));
-        DesktopImageLoader::instance().setNetworkAccessManager(&m_network);
+        KitImageLoader::instance().setNetworkAccessManager(&m_network);
     }
-    void cleanupTestCase() { DesktopImageLoader::instance().setNetworkAccessManager(nullptr); }
+    void cleanupTestCase() { KitImageLoader::instance().setNetworkAccessManager(nullptr); }
     void init() { LmsTheme::setActive(LmsTheme::light()); }
 
     // Spans as "text" plain and "[text]" highlighted.
@@ -266,7 +266,7 @@ private slots:
             in.tone = QColor::fromRgba(0xFF2E3B8D);
             in.tint = QColor::fromRgba(0xFFEEF2FF);
             in.title = QStringLiteral("New batch for Group 2 starts on Monday");
-            in.body = new DesktopLabel(QStringLiteral("Enrol before Sunday to get the early price."),
+            in.body = new KitLabel(QStringLiteral("Enrol before Sunday to get the early price."),
                 homeFont(500, AppColor::textSecondaryColor(), 12.5));
             in.linkLabel = QStringLiteral("View batch");
             in.time = QStringLiteral("2 hours ago");
@@ -287,7 +287,7 @@ private slots:
             parts << new NotificationTile(plain);
             parts << new SearchResultRow(cover(), QStringLiteral("Tamil Nadu Police Tamil eligibility test course"),
                 QStringLiteral("tam"),
-                new DesktopLabel(
+                new KitLabel(
                     QStringLiteral("Video course · ₹1,499"), homeFont(500, AppColor::textMutedColor(), 12)),
                 [] {});
             parts << new SearchResultRow(QString(), QStringLiteral("Banking aptitude"), QString(), nullptr, [] {});

@@ -50,9 +50,9 @@ private slots:
         m_backend.on("GET", "/cover.png",
             FakeResponse::text(
                 gradientPng(QSize(320, 200), QColor(0x2B, 0x8C, 0xC4), QColor(0x1E, 0x3A, 0x8A)), 200, "image/png"));
-        DesktopImageLoader::instance().setNetworkAccessManager(&m_network);
+        KitImageLoader::instance().setNetworkAccessManager(&m_network);
     }
-    void cleanupTestCase() { DesktopImageLoader::instance().setNetworkAccessManager(nullptr); }
+    void cleanupTestCase() { KitImageLoader::instance().setNetworkAccessManager(nullptr); }
     void init() { LmsTheme::setActive(LmsTheme::light()); }
 
     // ---- Durations ----

@@ -41,7 +41,7 @@ private slots:
         QFETCH(int, weight);
         QFETCH(QString, family);
         QFETCH(QString, fallback);
-        const DesktopTextStyle style = homeFont(weight, Qt::red, 13);
+        const KitTextStyle style = homeFont(weight, Qt::red, 13);
         QCOMPARE(style.family, family);
         QCOMPARE(style.fallbacks, QStringList { fallback });
         QCOMPARE(style.weight, weight);
@@ -76,7 +76,7 @@ private slots:
         backend.on(
             "GET", "/ok.png", FakeResponse::text(gradientPng(QSize(40, 30), Qt::red, Qt::blue), 200, "image/png"));
         QNetworkAccessManager manager;
-        DesktopImageLoader::instance().setNetworkAccessManager(&manager);
+        KitImageLoader::instance().setNetworkAccessManager(&manager);
         const QList<QPair<QString, HomeImage::State>> cases {
             { QStringLiteral(" null "), HomeImage::State::fallback },
             { QStringLiteral("assets/images/missing.png"), HomeImage::State::fallback },
@@ -91,7 +91,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(int(image->state()), int(expected), 5000);
             QCOMPARE(fallback->isVisible(), expected == HomeImage::State::fallback);
         }
-        DesktopImageLoader::instance().setNetworkAccessManager(nullptr);
+        KitImageLoader::instance().setNetworkAccessManager(nullptr);
     }
 
     void ratingLine_data()

@@ -328,7 +328,7 @@ private slots:
         in.primaryKind = TestActionKind::muted;
         in.onTap = [&] { ++taps; };
         in.secondaryLabel = QStringLiteral("Syllabus");
-        in.extras = { new DesktopLabel(QStringLiteral("extra"), DesktopTextStyle {}) };
+        in.extras = { new KitLabel(QStringLiteral("extra"), KitTextStyle {}) };
         auto *card = new TestCard(in);
         page.add(card);
         page.root.show();
@@ -346,7 +346,7 @@ private slots:
 
         in.secondaryLabel.reset();
         in.onSecondary = [&] { ++secondary; };
-        in.extras = { new DesktopLabel(QStringLiteral("extra"), DesktopTextStyle {}) };
+        in.extras = { new KitLabel(QStringLiteral("extra"), KitTextStyle {}) };
         in.badgeText = QStringLiteral("01");
         auto *withExtras = new TestCard(in);
         page.add(withExtras);
@@ -505,12 +505,12 @@ private slots:
         QVERIFY(bottom->isVisible());
         QVERIFY(bottom->mapTo(&host, QPoint(0, bottom->height())).y() <= 812);
         // A blank subtitle leaves the title alone.
-        QCOMPARE(panel->head()->findChildren<DesktopLabel *>().size(), 1);
+        QCOMPARE(panel->head()->findChildren<KitLabel *>().size(), 1);
         QTest::mouseClick(bottom, Qt::LeftButton);
         QCOMPARE(runOrThrow(std::move(chosen)), QVariant(QStringLiteral("pdf")));
 
         // A short sheet sits at the foot; a tap above it closes it with nothing.
-        QCoro::Task<QVariant> dismissed = showTestSheet(new DesktopLabel(QStringLiteral("Body"), DesktopTextStyle {}),
+        QCoro::Task<QVariant> dismissed = showTestSheet(new KitLabel(QStringLiteral("Body"), KitTextStyle {}),
             QStringLiteral("Pick one"), QStringLiteral("Title"));
         QTRY_VERIFY(host.findChild<TestSheetPanel *>() && host.findChild<TestSheetPanel *>()->isVisible());
         panel = host.findChild<TestSheetPanel *>();
@@ -521,7 +521,7 @@ private slots:
 
         // Dragged down by its head far enough, the sheet closes with nothing; a short drag springs back.
         QCoro::Task<QVariant> dragged = showTestSheet(
-            new DesktopLabel(QStringLiteral("Body"), DesktopTextStyle {}), QString(), QStringLiteral("Drag me"));
+            new KitLabel(QStringLiteral("Body"), KitTextStyle {}), QString(), QStringLiteral("Drag me"));
         QTRY_VERIFY(host.findChild<TestSheetPanel *>() && host.findChild<TestSheetPanel *>()->isVisible());
         panel = host.findChild<TestSheetPanel *>();
         QWidget *head = panel->head();
@@ -913,7 +913,7 @@ private:
         runOrThrow(std::move(sheet));
     }
 
-    static DesktopTextStyle bodyText() { return homeFont(500, AppColor::textPrimaryColor(), 14, 1.4); }
+    static KitTextStyle bodyText() { return homeFont(500, AppColor::textPrimaryColor(), 14, 1.4); }
 };
 
 KESTOVAR_TEST(TestKitTest)

@@ -161,7 +161,7 @@ CourseDownloadBrowser::CourseDownloadBrowser(DesktopDownloadCourse courseValue, 
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     setMaximumSize(sheetWidth, sheetHeight);
     setMinimumSize(480, 360);
-    new DesktopShadowUnderlay(this, DesktopShadows::panel(), kSheetRadius);
+    new KitShadowUnderlay(this, DesktopShadows::panel(), kSheetRadius);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 20, 24);
@@ -173,12 +173,12 @@ CourseDownloadBrowser::CourseDownloadBrowser(DesktopDownloadCourse courseValue, 
     header->addWidget(new DesktopIconBox(KitIcon(IconName::folder), DesktopTone::brand, 48), 0, Qt::AlignVCenter);
     auto *titles = new QVBoxLayout;
     titles->setSpacing(2);
-    auto *title = new DesktopLabel(course.title, DesktopText::sectionTitle().withSize(20).withWeight(700));
+    auto *title = new KitLabel(course.title, DesktopText::sectionTitle().withSize(20).withWeight(700));
     title->setObjectName(QStringLiteral("courseDownloadsTitle"));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     title->setToolTip(course.title);
     titles->addWidget(title);
-    m_counts = new DesktopLabel(headerCounts(), DesktopText::small());
+    m_counts = new KitLabel(headerCounts(), DesktopText::small());
     m_counts->setObjectName(QStringLiteral("courseDownloadsCounts"));
     m_counts->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titles->addWidget(m_counts);
@@ -209,9 +209,9 @@ CourseDownloadBrowser::CourseDownloadBrowser(DesktopDownloadCourse courseValue, 
         auto *panelColumn = new QVBoxLayout(panel);
         panelColumn->setContentsMargins(12, 14, 12, 12);
         panelColumn->setSpacing(0);
-        panelColumn->addWidget(new DesktopLabel(titlesOf[i], DesktopText::cardTitle()));
+        panelColumn->addWidget(new KitLabel(titlesOf[i], DesktopText::cardTitle()));
         Column &slot = m_columns[i];
-        slot.subtitle = new DesktopLabel(QString(), DesktopText::small().withSize(12));
+        slot.subtitle = new KitLabel(QString(), DesktopText::small().withSize(12));
         slot.subtitle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         panelColumn->addWidget(slot.subtitle);
         panelColumn->addSpacing(10);

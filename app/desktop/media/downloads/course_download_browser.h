@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class DesktopLabel;
+class KitLabel;
 class QVBoxLayout;
 
 // One course folder of the offline library in three columns: its topics, the sub-topics of the
@@ -96,9 +96,9 @@ private:
     QPointer<QWidget> m_dialog;
     std::optional<QString> m_selectedTopic;
     std::optional<QString> m_selectedSubTopic;
-    DesktopLabel *m_counts = nullptr;
+    KitLabel *m_counts = nullptr;
     struct Column {
-        DesktopLabel *subtitle = nullptr;
+        KitLabel *subtitle = nullptr;
         QVBoxLayout *slot = nullptr;
         QWidget *content = nullptr;
     };

@@ -89,7 +89,7 @@ private:
 class MetricBox : public Panel
 {
 public:
-    MetricBox(const QString &label, DesktopLabel *&value)
+    MetricBox(const QString &label, KitLabel *&value)
         : Panel(DesktopColors::withOpacity(DesktopColors::white, 0.1),
             DesktopColors::withOpacity(DesktopColors::white, 0.18), 12)
     {
@@ -97,11 +97,11 @@ public:
         auto *column = new QVBoxLayout(this);
         column->setContentsMargins(14, 10, 14, 10);
         column->setSpacing(0);
-        value = new DesktopLabel(QString(), DesktopText::metric().withSize(20).withColor(Qt::white), this);
+        value = new KitLabel(QString(), DesktopText::metric().withSize(20).withColor(Qt::white), this);
         value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addWidget(value);
         auto *caption
-            = new DesktopLabel(label, DesktopText::small().withColor(QColor::fromRgba(DesktopColors::heroText)), this);
+            = new KitLabel(label, DesktopText::small().withColor(QColor::fromRgba(DesktopColors::heroText)), this);
         column->addWidget(caption);
         setAccessibleName(label);
     }
@@ -136,15 +136,15 @@ DesktopDownloadsPage::StorageSummary::StorageSummary(QWidget *parent)
     row->addWidget(new BandGlyph(KitIcon(IconName::offlinePin)), 0, Qt::AlignVCenter);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto *heading = new DesktopLabel(QStringLiteral("On this PC"), DesktopText::sectionTitle().withColor(Qt::white));
+    auto *heading = new KitLabel(QStringLiteral("On this PC"), DesktopText::sectionTitle().withColor(Qt::white));
     texts->addWidget(heading);
-    m_status = new DesktopLabel(QString(), DesktopText::small().withColor(QColor::fromRgba(DesktopColors::heroText)));
+    m_status = new KitLabel(QString(), DesktopText::small().withColor(QColor::fromRgba(DesktopColors::heroText)));
     m_status->setObjectName(QStringLiteral("downloadStorageStatus"));
     m_status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(m_status);
     row->addLayout(texts, 1);
     for (const QString &label : { QStringLiteral("Videos"), QStringLiteral("PDFs"), QStringLiteral("Storage") }) {
-        DesktopLabel *value = nullptr;
+        KitLabel *value = nullptr;
         row->addWidget(new MetricBox(label, value), 0, Qt::AlignVCenter);
         m_metrics.append({ label, value });
     }
@@ -477,7 +477,7 @@ DesktopDownloadsPage::DesktopDownloadsPage(QWidget *parent)
     auto *activityColumn = new QVBoxLayout(m_activity);
     activityColumn->setContentsMargins(16, 14, 16, 16);
     activityColumn->setSpacing(10);
-    activityColumn->addWidget(new DesktopLabel(QStringLiteral("Download Activity"), DesktopText::cardTitle()));
+    activityColumn->addWidget(new KitLabel(QStringLiteral("Download Activity"), DesktopText::cardTitle()));
     auto *rowsHolder = new QWidget;
     m_activityRows = new QVBoxLayout(rowsHolder);
     m_activityRows->setContentsMargins(0, 0, 0, 0);
@@ -498,7 +498,7 @@ DesktopDownloadsPage::DesktopDownloadsPage(QWidget *parent)
     column->addWidget(m_search);
 
     auto *chipsHolder = new QWidget;
-    auto *chips = new DesktopWrapLayout(10, 10, chipsHolder);
+    auto *chips = new KitWrapLayout(10, 10, chipsHolder);
     const QStringList labels { QStringLiteral("Courses"), QStringLiteral("Recent"), QStringLiteral("Issues") };
     for (int i = 0; i < labels.size(); ++i) {
         auto *chip = new DesktopPill(labels[i], i == m_tab, 0);
@@ -674,7 +674,7 @@ QWidget *viewWith(QLayout *rows, QWidget *empty, QWidget *&list)
 
 QWidget *DesktopDownloadsPage::_buildCourseLibrary()
 {
-    m_viewRows = new DesktopWrapLayout(kGridGap, kGridGap);
+    m_viewRows = new KitWrapLayout(kGridGap, kGridGap);
     m_viewEmpty = new ShellPage::EmptyState(QStringLiteral("No downloaded courses"),
         QStringLiteral("Downloaded videos and PDFs will appear as course folders."));
     return viewWith(m_viewRows, m_viewEmpty, m_viewList);
@@ -682,7 +682,7 @@ QWidget *DesktopDownloadsPage::_buildCourseLibrary()
 
 QWidget *DesktopDownloadsPage::_buildRecentLibrary()
 {
-    m_viewRows = new DesktopWrapLayout(kGridGap, kGridGap);
+    m_viewRows = new KitWrapLayout(kGridGap, kGridGap);
     m_viewEmpty = new ShellPage::EmptyState(
         QStringLiteral("No recent downloads"), QStringLiteral("Your latest offline videos and PDFs will appear here."));
     return viewWith(m_viewRows, m_viewEmpty, m_viewList);

@@ -11,7 +11,7 @@
 
 #include <functional>
 
-class DesktopLabel;
+class KitLabel;
 class DesktopPill;
 class QLineEdit;
 class QScrollArea;
@@ -41,8 +41,8 @@ public:
         QString metric(const QString &label) const;
 
     private:
-        DesktopLabel *m_status;
-        QList<QPair<QString, DesktopLabel *>> m_metrics;
+        KitLabel *m_status;
+        QList<QPair<QString, KitLabel *>> m_metrics;
     };
 
     // A task's bar: the progress as a fraction, or a running stripe while the amount is unknown.
@@ -94,9 +94,9 @@ public:
         bool m_issue = false;
         bool m_dismissIsClose = false;
         QWidget *m_iconBox = nullptr;
-        DesktopLabel *m_title;
+        KitLabel *m_title;
         TaskBar *m_bar;
-        DesktopLabel *m_status;
+        KitLabel *m_status;
         QAbstractButton *m_retry = nullptr;
         QAbstractButton *m_dismiss;
     };
@@ -114,8 +114,8 @@ public:
 
     private:
         DesktopDownloadCourse m_course;
-        DesktopLabel *m_title;
-        DesktopLabel *m_counts;
+        KitLabel *m_title;
+        KitLabel *m_counts;
     };
 
     // A saved file of the Recent view.
@@ -139,9 +139,9 @@ public:
         bool m_kindShown = false;
         bool m_shownIsVideo = false;
         QWidget *m_iconBox = nullptr;
-        DesktopLabel *m_title;
-        DesktopLabel *m_subtitle;
-        DesktopLabel *m_meta;
+        KitLabel *m_title;
+        KitLabel *m_subtitle;
+        KitLabel *m_meta;
     };
 
     int tab() const { return m_tab; }

@@ -25,10 +25,10 @@ QToolButton *iconButton(const KitIcon &icon, const QString &tooltip, const QColo
     return button;
 }
 
-DesktopLabel *oneLine(const QString &text, const QColor &color, qreal size, int weight, QWidget *parent)
+KitLabel *oneLine(const QString &text, const QColor &color, qreal size, int weight, QWidget *parent)
 {
-    DesktopTextStyle style = weight >= 600 ? DesktopText::cardTitle() : DesktopText::small();
-    auto *label = new DesktopLabel(text, style.withColor(color).withSize(size).withWeight(weight), parent);
+    KitTextStyle style = weight >= 600 ? DesktopText::cardTitle() : DesktopText::small();
+    auto *label = new KitLabel(text, style.withColor(color).withSize(size).withWeight(weight), parent);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     label->setToolTip(text);
     return label;

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class DesktopLabel;
+class KitLabel;
 class QHBoxLayout;
 class QToolButton;
 class QVBoxLayout;
@@ -20,7 +20,7 @@ namespace DownloadsWidgets {
 QToolButton *iconButton(const KitIcon &icon, const QString &tooltip, const QColor &color, QWidget *parent = nullptr);
 
 // A one-line label whose width follows its container (cut with an ellipsis).
-DesktopLabel *oneLine(const QString &text, const QColor &color, qreal size, int weight, QWidget *parent = nullptr);
+KitLabel *oneLine(const QString &text, const QColor &color, qreal size, int weight, QWidget *parent = nullptr);
 
 // A rounded box in a fill with an optional border (an invalid colour draws none).
 class Panel : public QWidget

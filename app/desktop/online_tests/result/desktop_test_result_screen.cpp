@@ -95,7 +95,7 @@ void showBottomNotice(const QString &title, const QString &message)
     }
 }
 
-DesktopTextStyle white(const DesktopTextStyle &style, qreal opacity = 1)
+KitTextStyle white(const KitTextStyle &style, qreal opacity = 1)
 {
     return style.withColor(DesktopColors::withOpacity(DesktopColors::white, opacity));
 }
@@ -103,17 +103,17 @@ DesktopTextStyle white(const DesktopTextStyle &style, qreal opacity = 1)
 // A label, value and caption on translucent white inside the hero.
 QWidget *heroCard(const QString &label, const QString &value, const QString &caption)
 {
-    auto *card = new DesktopDecoratedBox(DesktopDecoration { DesktopColors::withOpacity(DesktopColors::white, 0.10), 14,
+    auto *card = new DesktopDecoratedBox(KitDecoration { DesktopColors::withOpacity(DesktopColors::white, 0.10), 14,
         DesktopColors::withOpacity(DesktopColors::white, 0.18), 1, {} });
     card->setFixedWidth(150);
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(16, 14, 16, 14);
     column->setSpacing(4);
-    column->addWidget(new DesktopLabel(label, white(DesktopText::small(), 0.75)));
-    auto *valueLabel = new DesktopLabel(value, white(DesktopText::metric().withSize(26)));
+    column->addWidget(new KitLabel(label, white(DesktopText::small(), 0.75)));
+    auto *valueLabel = new KitLabel(value, white(DesktopText::metric().withSize(26)));
     column->addWidget(valueLabel);
     if (!caption.isEmpty())
-        column->addWidget(new DesktopLabel(caption, white(DesktopText::small(), 0.75)));
+        column->addWidget(new KitLabel(caption, white(DesktopText::small(), 0.75)));
     column->addStretch();
     return card;
 }
@@ -142,10 +142,10 @@ QWidget *tile(const TileSpec &spec, const QString &value)
     row->addWidget(new ResultIconDisc(KitIcon(spec.icon), QColor::fromRgba(spec.color), 40), 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
     column->setSpacing(2);
-    auto *valueLabel = new DesktopLabel(value, DesktopText::metric().withSize(20));
+    auto *valueLabel = new KitLabel(value, DesktopText::metric().withSize(20));
     valueLabel->setMaxLines(1);
     column->addWidget(valueLabel);
-    column->addWidget(new DesktopLabel(QString::fromLatin1(spec.label), DesktopText::small()));
+    column->addWidget(new KitLabel(QString::fromLatin1(spec.label), DesktopText::small()));
     row->addLayout(column, 1);
     return card;
 }
@@ -157,10 +157,10 @@ QWidget *sectionCard(const QList<DesktopTestResultScreen::_Section> &sections)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 20);
     column->setSpacing(14);
-    column->addWidget(new DesktopLabel(QStringLiteral("Section-wise performance"), DesktopText::cardTitle()));
+    column->addWidget(new KitLabel(QStringLiteral("Section-wise performance"), DesktopText::cardTitle()));
     if (sections.isEmpty()) {
         auto *empty
-            = new DesktopLabel(QStringLiteral("Section details appear with the solutions."), DesktopText::body());
+            = new KitLabel(QStringLiteral("Section details appear with the solutions."), DesktopText::body());
         empty->setMaxLines(3);
         column->addWidget(empty);
         column->addStretch();
@@ -179,7 +179,7 @@ QWidget *sectionCard(const QList<DesktopTestResultScreen::_Section> &sections)
         rowLayout->setContentsMargins(0, 0, 0, 0);
         rowLayout->setSpacing(6);
         auto *head = new QHBoxLayout;
-        auto *name = new DesktopLabel(section.subject, DesktopText::bodyStrong());
+        auto *name = new KitLabel(section.subject, DesktopText::bodyStrong());
         name->setMaxLines(1);
         head->addWidget(name, 1);
         auto *count = new ResultRichLabel(QStringLiteral("<b>%1</b> / %2 right").arg(section.correct).arg(total),
@@ -192,7 +192,7 @@ QWidget *sectionCard(const QList<DesktopTestResultScreen::_Section> &sections)
     }
     const QString tip = DesktopTestResultScreen::tipText(sections);
     if (!tip.isEmpty()) {
-        auto *box = new DesktopDecoratedBox(DesktopDecoration { QColor(0xFFF8D4), 12, QColor(0xF3E3A0), 1, {} });
+        auto *box = new DesktopDecoratedBox(KitDecoration { QColor(0xFFF8D4), 12, QColor(0xF3E3A0), 1, {} });
         box->setObjectName(QStringLiteral("resultTip"));
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(14, 12, 14, 12);
@@ -218,26 +218,26 @@ QWidget *leaderboard(const QList<DesktopTestResultScreen::LeaderRow> &rows)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(20, 18, 20, 16);
     column->setSpacing(6);
-    column->addWidget(new DesktopLabel(QStringLiteral("Top rankers"), DesktopText::cardTitle()));
+    column->addWidget(new KitLabel(QStringLiteral("Top rankers"), DesktopText::cardTitle()));
     if (rows.isEmpty()) {
         auto *empty
-            = new DesktopLabel(QStringLiteral("Rankings appear once students submit this test."), DesktopText::body());
+            = new KitLabel(QStringLiteral("Rankings appear once students submit this test."), DesktopText::body());
         empty->setMaxLines(3);
         column->addWidget(empty);
     }
     for (const auto &entry : rows) {
         auto *row = new DesktopDecoratedBox(
-            DesktopDecoration { entry.own ? QColor(0xFFF8D4) : QColor(Qt::transparent), 10, {}, 0, {} });
+            KitDecoration { entry.own ? QColor(0xFFF8D4) : QColor(Qt::transparent), 10, {}, 0, {} });
         row->setObjectName(QStringLiteral("leaderRow"));
         auto *line = new QHBoxLayout(row);
         line->setContentsMargins(8, 6, 10, 6);
         line->setSpacing(10);
         line->addWidget(new ResultRankBadge(entry.rank));
         line->addWidget(new DesktopAvatar(entry.name, entry.image, 32, false));
-        auto *name = new DesktopLabel(entry.name, DesktopText::bodyStrong());
+        auto *name = new KitLabel(entry.name, DesktopText::bodyStrong());
         name->setMaxLines(1);
         line->addWidget(name, 1);
-        line->addWidget(new DesktopLabel(entry.score, DesktopText::bodyStrong().withWeight(700)));
+        line->addWidget(new KitLabel(entry.score, DesktopText::bodyStrong().withWeight(700)));
         column->addWidget(row);
     }
     column->addStretch();
@@ -583,12 +583,12 @@ QWidget *DesktopTestResultScreen::_hero(const Values &v)
     centreColumn->setContentsMargins(0, 0, 0, 0);
     centreColumn->setSpacing(0);
     centreColumn->addStretch();
-    auto *scoreLabel = new DesktopLabel(v.scoreText, white(DesktopText::metric().withSize(34)));
+    auto *scoreLabel = new KitLabel(v.scoreText, white(DesktopText::metric().withSize(34)));
     scoreLabel->setObjectName(QStringLiteral("resultScore"));
     scoreLabel->setAlignment(Qt::AlignCenter);
     centreColumn->addWidget(scoreLabel, 0, Qt::AlignHCenter);
     if (!v.outOfText.isEmpty()) {
-        auto *outOf = new DesktopLabel(v.outOfText, white(DesktopText::small(), 0.8));
+        auto *outOf = new KitLabel(v.outOfText, white(DesktopText::small(), 0.8));
         outOf->setAlignment(Qt::AlignCenter);
         centreColumn->addWidget(outOf, 0, Qt::AlignHCenter);
     }
@@ -606,12 +606,12 @@ QWidget *DesktopTestResultScreen::_hero(const Values &v)
             DesktopTone::brand, KitIcon(IconName::emojiEvents), true);
         middle->addWidget(pill, 0, Qt::AlignLeft);
     }
-    auto *headline = new DesktopLabel(v.headline, white(DesktopText::pageTitle().withSize(28)));
+    auto *headline = new KitLabel(v.headline, white(DesktopText::pageTitle().withSize(28)));
     headline->setObjectName(QStringLiteral("resultHeadline"));
     headline->setMaxLines(2);
     middle->addWidget(headline);
     if (!v.infoLine.isEmpty()) {
-        auto *info = new DesktopLabel(v.infoLine, white(DesktopText::body(), 0.8));
+        auto *info = new KitLabel(v.infoLine, white(DesktopText::body(), 0.8));
         info->setMaxLines(2);
         middle->addWidget(info);
     }

@@ -44,9 +44,9 @@ QColor tint(const QColor &color, qreal alpha)
     return out;
 }
 
-DesktopDecoration cardDecoration()
+KitDecoration cardDecoration()
 {
-    return DesktopDecoration { Qt::white, 16, QColor(0xE3E6EE), 1, DesktopShadows::soft() };
+    return KitDecoration { Qt::white, 16, QColor(0xE3E6EE), 1, DesktopShadows::soft() };
 }
 
 // HTML shown without fetching anything and sized to its text.
@@ -164,15 +164,15 @@ QAbstractButton *filterChip(const QString &label, bool selected)
 
 QWidget *miniMetric(IconName icon, const QString &value, const QString &label, const QColor &color)
 {
-    auto *box = new DesktopDecoratedBox(DesktopDecoration { tint(color, 0.08), 12, tint(color, 0.25), 1, {} });
+    auto *box = new DesktopDecoratedBox(KitDecoration { tint(color, 0.08), 12, tint(color, 0.25), 1, {} });
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(12, 10, 12, 10);
     column->setSpacing(2);
     column->addWidget(new ResultIconDisc(KitIcon(icon), color, 22, false));
-    auto *valueLabel = new DesktopLabel(value, DesktopText::metric().withSize(20).withColor(color));
+    auto *valueLabel = new KitLabel(value, DesktopText::metric().withSize(20).withColor(color));
     valueLabel->setMaxLines(1);
     column->addWidget(valueLabel);
-    column->addWidget(new DesktopLabel(label, DesktopText::small()));
+    column->addWidget(new KitLabel(label, DesktopText::small()));
     return box;
 }
 
@@ -183,8 +183,8 @@ QWidget *analysisRow(IconName icon, const QString &label, const QString &value, 
     line->setContentsMargins(0, 4, 0, 4);
     line->setSpacing(10);
     line->addWidget(new ResultIconDisc(KitIcon(icon), color, 32));
-    line->addWidget(new DesktopLabel(label, DesktopText::body()), 1);
-    line->addWidget(new DesktopLabel(value, DesktopText::bodyStrong().withColor(color)));
+    line->addWidget(new KitLabel(label, DesktopText::body()), 1);
+    line->addWidget(new KitLabel(value, DesktopText::bodyStrong().withColor(color)));
     return row;
 }
 
@@ -214,7 +214,7 @@ private:
 
 QWidget *panel(QWidget *child, int width)
 {
-    auto *box = new DesktopDecoratedBox(DesktopDecoration { Qt::white, 0, {}, 0, {} });
+    auto *box = new DesktopDecoratedBox(KitDecoration { Qt::white, 0, {}, 0, {} });
     box->setFixedWidth(width);
     auto *layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -461,10 +461,10 @@ QWidget *DesktopTestSolutionScreen::_emptyState(const QString &heading, const QS
     column->setSpacing(10);
     column->addWidget(new ResultIconDisc(KitIcon(IconName::factCheck), QColor::fromRgba(DesktopColors::brand), 56), 0,
         Qt::AlignHCenter);
-    auto *titleLabel = new DesktopLabel(heading, DesktopText::cardTitle());
+    auto *titleLabel = new KitLabel(heading, DesktopText::cardTitle());
     titleLabel->setAlignment(Qt::AlignCenter);
     column->addWidget(titleLabel);
-    auto *messageLabel = new DesktopLabel(message, DesktopText::body());
+    auto *messageLabel = new KitLabel(message, DesktopText::body());
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setMaxLines(3);
     column->addWidget(messageLabel);
@@ -518,7 +518,7 @@ QWidget *DesktopTestSolutionScreen::_leftPanel(
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 12);
     column->setSpacing(12);
-    column->addWidget(new DesktopLabel(QStringLiteral("Attempt Summary"), DesktopText::cardTitle()));
+    column->addWidget(new KitLabel(QStringLiteral("Attempt Summary"), DesktopText::cardTitle()));
     auto *metrics = new QHBoxLayout;
     metrics->setSpacing(10);
     const QString net
@@ -530,7 +530,7 @@ QWidget *DesktopTestSolutionScreen::_leftPanel(
             QStringLiteral("Correct"), QColor::fromRgba(kGreen)));
     column->addLayout(metrics);
 
-    column->addWidget(new DesktopLabel(QStringLiteral("Subject"), DesktopText::label()));
+    column->addWidget(new KitLabel(QStringLiteral("Subject"), DesktopText::label()));
     auto *subject = new QComboBox;
     subject->setObjectName(QStringLiteral("solutionSubject"));
     subject->setAccessibleName(QStringLiteral("Subject"));
@@ -555,8 +555,8 @@ QWidget *DesktopTestSolutionScreen::_leftPanel(
     column->addLayout(chips);
     column->addWidget(new DesktopDivider);
     auto *heading = new QHBoxLayout;
-    heading->addWidget(new DesktopLabel(QStringLiteral("Questions"), DesktopText::bodyStrong()), 1);
-    auto *count = new DesktopLabel(QStringLiteral("%1/%2").arg(filtered.size()).arg(all.size()), DesktopText::small());
+    heading->addWidget(new KitLabel(QStringLiteral("Questions"), DesktopText::bodyStrong()), 1);
+    auto *count = new KitLabel(QStringLiteral("%1/%2").arg(filtered.size()).arg(all.size()), DesktopText::small());
     count->setObjectName(QStringLiteral("solutionCount"));
     heading->addWidget(count);
     column->addLayout(heading);
@@ -604,18 +604,18 @@ QWidget *DesktopTestSolutionScreen::_optionTile(const QString &letter, const QSt
         icon = KitIcon(IconName::cancel, true);
         iconColor = accent;
     }
-    auto *tile = new DesktopDecoratedBox(DesktopDecoration { fill, 12, accent, border, {} });
+    auto *tile = new DesktopDecoratedBox(KitDecoration { fill, 12, accent, border, {} });
     tile->setObjectName(correct ? QStringLiteral("optionCorrect")
                                 : (chosen ? QStringLiteral("optionChosen") : QStringLiteral("option")));
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(12, 10, 14, 10);
     row->setSpacing(12);
     const QColor letterColor = correct || chosen ? accent : QColor::fromRgba(kGrey);
-    auto *letterBox = new DesktopDecoratedBox(DesktopDecoration { tint(letterColor, 0.12), 10, {}, 0, {} });
+    auto *letterBox = new DesktopDecoratedBox(KitDecoration { tint(letterColor, 0.12), 10, {}, 0, {} });
     letterBox->setFixedSize(34, 34);
     auto *letterLayout = new QVBoxLayout(letterBox);
     letterLayout->setContentsMargins(0, 0, 0, 0);
-    auto *letterLabel = new DesktopLabel(letter.toUpper(), DesktopText::bodyStrong().withColor(letterColor));
+    auto *letterLabel = new KitLabel(letter.toUpper(), DesktopText::bodyStrong().withColor(letterColor));
     letterLabel->setAlignment(Qt::AlignCenter);
     letterLayout->addWidget(letterLabel);
     row->addWidget(letterBox, 0, Qt::AlignTop);
@@ -640,22 +640,22 @@ QWidget *DesktopTestSolutionScreen::_questionReview(const AllQuestionList &q, in
     meta->setSpacing(10);
     const QString status = _questionStatus(q);
     const QColor color = _statusColor(status);
-    auto *badge = new DesktopDecoratedBox(DesktopDecoration { tint(color, 0.12), 12, tint(color, 0.35), 1, {} });
+    auto *badge = new DesktopDecoratedBox(KitDecoration { tint(color, 0.12), 12, tint(color, 0.35), 1, {} });
     auto *badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(10, 3, 10, 3);
-    badgeLayout->addWidget(new DesktopLabel(status, DesktopText::small().withColor(color).withWeight(700)));
+    badgeLayout->addWidget(new KitLabel(status, DesktopText::small().withColor(color).withWeight(700)));
     meta->addWidget(badge);
     QString subject = q.subject_name.value_or(QString()).trimmed();
     if (subject.isEmpty())
         subject = QStringLiteral("General");
-    auto *subjectLabel = new DesktopLabel(subject, DesktopText::small());
+    auto *subjectLabel = new KitLabel(subject, DesktopText::small());
     subjectLabel->setMaxLines(1);
     meta->addWidget(subjectLabel, 1);
     meta->addWidget(new ResultIconDisc(KitIcon(IconName::timer), QColor::fromRgba(kGrey), 18, false));
-    meta->addWidget(new DesktopLabel(_formatDuration(_questionSeconds(q)), DesktopText::small()));
+    meta->addWidget(new KitLabel(_formatDuration(_questionSeconds(q)), DesktopText::small()));
     cardColumn->addLayout(meta);
     cardColumn->addWidget(
-        new DesktopLabel(QStringLiteral("Question %1").arg(shown + 1), DesktopText::cardTitle().withSize(18)));
+        new KitLabel(QStringLiteral("Question %1").arg(shown + 1), DesktopText::cardTitle().withSize(18)));
     const QString english = q.question_english.value_or(QString()).trimmed();
     const QString tamil = q.question_hindi.value_or(QString()).trimmed();
     const QString questionText = m_language == QLatin1String("tamil") ? (tamil.isEmpty() ? english : tamil)
@@ -678,12 +678,12 @@ QWidget *DesktopTestSolutionScreen::_questionReview(const AllQuestionList &q, in
     auto *head = new QHBoxLayout;
     head->setSpacing(8);
     head->addWidget(new ResultIconDisc(KitIcon(IconName::lightbulb), QColor::fromRgba(kAmber), 22, false));
-    head->addWidget(new DesktopLabel(QStringLiteral("Explanation"), DesktopText::cardTitle()), 1);
+    head->addWidget(new KitLabel(QStringLiteral("Explanation"), DesktopText::cardTitle()), 1);
     explanationColumn->addLayout(head);
     const QString text = q.explanation.value_or(QString());
     if (text.trimmed().isEmpty()) {
         auto *none
-            = new DesktopLabel(QStringLiteral("No explanation available for this question."), DesktopText::body());
+            = new KitLabel(QStringLiteral("No explanation available for this question."), DesktopText::body());
         none->setMaxLines(2);
         explanationColumn->addWidget(none);
     } else {
@@ -713,7 +713,7 @@ QWidget *DesktopTestSolutionScreen::_rightPanel(const QList<AllQuestionList> &al
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 20);
     column->setSpacing(6);
-    column->addWidget(new DesktopLabel(QStringLiteral("Analysis"), DesktopText::cardTitle()));
+    column->addWidget(new KitLabel(QStringLiteral("Analysis"), DesktopText::cardTitle()));
     auto number
         = [](const std::optional<qint64> &value, int fallback) { return QString::number(value ? *value : fallback); };
     column->addWidget(analysisRow(IconName::checkCircle, QStringLiteral("Answered"),
@@ -728,18 +728,18 @@ QWidget *DesktopTestSolutionScreen::_rightPanel(const QList<AllQuestionList> &al
         _formatDuration(detail && detail->attend_time ? int(*detail->attend_time) : seconds),
         QColor::fromRgba(DesktopColors::brand)));
     column->addSpacing(12);
-    column->addWidget(new DesktopLabel(QStringLiteral("Question Time"), DesktopText::cardTitle()));
+    column->addWidget(new KitLabel(QStringLiteral("Question Time"), DesktopText::cardTitle()));
     for (int i = 0; i < qMin<qsizetype>(12, all.size()); ++i) {
         auto *line = new QHBoxLayout;
         line->setSpacing(10);
         line->addWidget(new StatusDot(_statusColor(_questionStatus(all[i]))));
-        line->addWidget(new DesktopLabel(QStringLiteral("Question %1").arg(i + 1), DesktopText::body()), 1);
-        line->addWidget(new DesktopLabel(_formatDuration(_questionSeconds(all[i])), DesktopText::bodyStrong()));
+        line->addWidget(new KitLabel(QStringLiteral("Question %1").arg(i + 1), DesktopText::body()), 1);
+        line->addWidget(new KitLabel(_formatDuration(_questionSeconds(all[i])), DesktopText::bodyStrong()));
         column->addLayout(line);
     }
     if (all.size() > 12)
         column->addWidget(
-            new DesktopLabel(QStringLiteral("+%1 more questions").arg(all.size() - 12), DesktopText::small()));
+            new KitLabel(QStringLiteral("+%1 more questions").arg(all.size() - 12), DesktopText::small()));
     column->addStretch();
     return content;
 }

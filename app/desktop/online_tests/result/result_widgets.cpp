@@ -31,7 +31,7 @@ void ResultIconDisc::paintEvent(QPaintEvent *)
 }
 
 ResultRichLabel::ResultRichLabel(
-    const QString &html, const QString &plain, const DesktopTextStyle &style, QWidget *parent)
+    const QString &html, const QString &plain, const KitTextStyle &style, QWidget *parent)
     : QWidget(parent)
 {
     auto *label = new QLabel(html, this);

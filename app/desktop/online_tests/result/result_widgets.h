@@ -33,7 +33,7 @@ class ResultRichLabel : public QWidget
     Q_OBJECT
 public:
     ResultRichLabel(
-        const QString &html, const QString &plain, const DesktopTextStyle &style, QWidget *parent = nullptr);
+        const QString &html, const QString &plain, const KitTextStyle &style, QWidget *parent = nullptr);
 };
 
 // The rank of a leaderboard row: a gold, silver or bronze disc for the first three, else the number.

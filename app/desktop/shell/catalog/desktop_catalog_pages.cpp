@@ -56,7 +56,7 @@ CatalogBody::CatalogBody(Fields fields, QWidget *parent)
     QSizePolicy chipsPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     chipsPolicy.setHeightForWidth(true);
     chips->setSizePolicy(chipsPolicy);
-    auto *wrap = new DesktopWrapLayout(8, 8, chips);
+    auto *wrap = new KitWrapLayout(8, 8, chips);
     // The first line of chips sits level with the middle of the Paid/Free control.
     wrap->setContentsMargins(0, std::max(0, (segmented->sizeHint().height() - chipHeight) / 2), 0, 0);
     const auto onCategory = fields.onCategory;

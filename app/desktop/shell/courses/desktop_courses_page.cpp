@@ -199,7 +199,7 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
     const QList<MetaItem> counts = metaItems(purchase);
     if (!counts.isEmpty()) {
         auto *lines = new QWidget;
-        auto *wrap = new DesktopWrapLayout(12, 4, lines);
+        auto *wrap = new KitWrapLayout(12, 4, lines);
         wrap->setContentsMargins(0, 0, 0, 0);
         for (const MetaItem &count : counts) {
             auto *item = new DesktopMeta(KitIcon(count.glyph), count.text);
@@ -215,10 +215,10 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
         column->setSpacing(6);
         auto *row = new QHBoxLayout;
         row->setContentsMargins(0, 0, 0, 0);
-        auto *done = new DesktopLabel(m_texts.progressDone, DesktopText::small());
+        auto *done = new KitLabel(m_texts.progressDone, DesktopText::small());
         done->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(done, 1);
-        auto *percent = new DesktopLabel(m_texts.progressPercent,
+        auto *percent = new KitLabel(m_texts.progressPercent,
             DesktopText::small().withWeight(600).withColor(QColor::fromRgba(DesktopColors::ink)));
         row->addWidget(percent);
         column->addLayout(row);
@@ -232,7 +232,7 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
     auto *row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto *status = new DesktopLabel(m_texts.status, DesktopText::small());
+    auto *status = new KitLabel(m_texts.status, DesktopText::small());
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     row->addWidget(status, 1);
     m_button = DesktopButtons::make(m_texts.button, DesktopButtons::small(m_texts.primaryButton));
@@ -284,7 +284,7 @@ LoadMoreButton::LoadMoreButton(bool loading, std::function<void()> onPress, QWid
     m_spinner = new Spinner(Qt::white, 2, 16, this);
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    m_label = new DesktopLabel(QString(), DesktopTheme::buttonText().withColor(Qt::white), this);
+    m_label = new KitLabel(QString(), DesktopTheme::buttonText().withColor(Qt::white), this);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(m_label, 0, Qt::AlignVCenter);
     row->addStretch(1);

@@ -15,7 +15,7 @@
 #include <functional>
 #include <optional>
 
-class DesktopLabel;
+class KitLabel;
 class DesktopTabs;
 class Spinner;
 class PurchaseVideoController;
@@ -96,7 +96,7 @@ private:
     std::function<void()> m_onPress;
     QLabel *m_icon = nullptr;
     Spinner *m_spinner = nullptr;
-    DesktopLabel *m_label = nullptr;
+    KitLabel *m_label = nullptr;
 };
 
 } // namespace DesktopCourses

@@ -68,7 +68,7 @@ HeroBannerPanel::Slide HeroBannerPanel::_slideFor(const Banner &banner)
 {
     Slide slide;
     slide.address = banner.image.value_or(QString()).trimmed();
-    slide.state = DesktopImageLoader::isBlankAddress(slide.address) ? SlideState::blank : SlideState::loading;
+    slide.state = KitImageLoader::isBlankAddress(slide.address) ? SlideState::blank : SlideState::loading;
     return slide;
 }
 
@@ -195,7 +195,7 @@ void HeroBannerPanel::_requestPictures()
     if (!isVisible() || size().isEmpty())
         return;
     const QSize needed = size() * devicePixelRatioF();
-    DesktopImageLoader &loader = DesktopImageLoader::instance();
+    KitImageLoader &loader = KitImageLoader::instance();
     for (int i = 0; i < m_slides.size(); ++i) {
         Slide &slide = m_slides[i];
         if (slide.state == SlideState::blank || slide.state == SlideState::failed)
@@ -278,9 +278,9 @@ void HeroBannerPanel::paintEvent(QPaintEvent *)
         x += pillMargin;
         QColor color = other;
         if (i == m_index)
-            color = desktopMix(other, current, m_indicatorProgress);
+            color = kitMix(other, current, m_indicatorProgress);
         else if (i == m_previousIndex)
-            color = desktopMix(current, other, m_indicatorProgress);
+            color = kitMix(current, other, m_indicatorProgress);
         painter.setBrush(color);
         painter.drawRoundedRect(QRectF(x, y, widths[i], pillHeight), pillHeight / 2, pillHeight / 2);
         x += widths[i] + pillMargin;

@@ -24,18 +24,18 @@ namespace DesktopDashboard {
 
 namespace {
 
-DesktopLabel *wrappingLabel(const QString &text, const DesktopTextStyle &style, int maxLines, QWidget *parent = nullptr)
+KitLabel *wrappingLabel(const QString &text, const KitTextStyle &style, int maxLines, QWidget *parent = nullptr)
 {
-    auto *label = new DesktopLabel(text, style, parent);
+    auto *label = new KitLabel(text, style, parent);
     label->setMaxLines(maxLines);
     label->setSizePolicy(ShellPage::wrappingPolicy());
     return label;
 }
 
 // One line cut with an ellipsis that never widens its column.
-DesktopLabel *lineLabel(const QString &text, const DesktopTextStyle &style, QWidget *parent = nullptr)
+KitLabel *lineLabel(const QString &text, const KitTextStyle &style, QWidget *parent = nullptr)
 {
-    auto *label = new DesktopLabel(text, style, parent);
+    auto *label = new KitLabel(text, style, parent);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     return label;
 }
@@ -193,7 +193,7 @@ QWidget *WelcomeHero::_shortcuts(const Details &details)
 {
     auto *holder = new QWidget;
     holder->setSizePolicy(ShellPage::wrappingPolicy());
-    auto *wrap = new DesktopWrapLayout(10, 10, holder);
+    auto *wrap = new KitWrapLayout(10, 10, holder);
     wrap->setContentsMargins(0, 0, 0, 0);
     wrap->addWidget(iconButton(QStringLiteral("Zudevu tests"), DesktopButtons::accent(), IconName::factCheck,
         QColor::fromRgba(DesktopColors::onAccent), details.showOnlineTests));
@@ -205,7 +205,7 @@ QWidget *WelcomeHero::_shortcuts(const Details &details)
 QWidget *WelcomeHero::_resumeBox(const Details &details)
 {
     const PurchasesModel &purchase = *details.resume;
-    DesktopDecoration look;
+    KitDecoration look;
     look.fill = DesktopColors::withOpacity(DesktopColors::white, 0.10);
     look.radius = 14;
     look.borderColor = DesktopColors::withOpacity(DesktopColors::white, 0.16);
@@ -262,9 +262,9 @@ QWidget *WelcomeHero::_resumeBox(const Details &details)
 
 namespace {
 
-DesktopDecoration tinted(QRgb fill, QRgb border)
+KitDecoration tinted(QRgb fill, QRgb border)
 {
-    DesktopDecoration look;
+    KitDecoration look;
     look.fill = QColor::fromRgba(fill);
     look.radius = 16;
     look.borderColor = QColor::fromRgba(border);

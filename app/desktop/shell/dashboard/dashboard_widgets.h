@@ -14,7 +14,7 @@
 #include <functional>
 #include <optional>
 
-class DesktopLabel;
+class KitLabel;
 
 // The parts of the dashboard page. They hold no state; the page builds them afresh on each rebuild.
 namespace DesktopDashboard {

@@ -352,7 +352,7 @@ QWidget *DesktopDashboardPage::_topBlock(const QString &notice, QWidget *hero)
 QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
 {
     const QString percentText = QString::number(summary.percent()) + QLatin1Char('%');
-    auto *percent = new DesktopLabel(percentText, DesktopText::bodyStrong().withSize(12).withWeight(600));
+    auto *percent = new KitLabel(percentText, DesktopText::bodyStrong().withSize(12).withWeight(600));
     percent->setAlignment(Qt::AlignCenter);
     auto *ring = new DesktopProgressRing(summary.fraction(), 48, 5, QColor::fromRgba(DesktopColors::brand),
         QColor::fromRgba(DesktopColors::brandTint), percent);

@@ -78,14 +78,14 @@ DesktopEbooksPage::LibraryRow::LibraryRow(const QString &title, const QString &s
     auto *texts = new QVBoxLayout;
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
-    auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withSize(14), this);
+    auto *heading = new KitLabel(title, DesktopText::cardTitle().withSize(14), this);
     heading->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(heading);
-    auto *line = new DesktopLabel(subtitle, DesktopText::small(), this);
+    auto *line = new KitLabel(subtitle, DesktopText::small(), this);
     line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(line);
     const QColor statusColor = locked ? QColor::fromRgba(DesktopColors::brand) : QColor::fromRgba(kUnlockedGreen);
-    auto *status = new DesktopLabel(locked ? QStringLiteral("Purchase from app") : QStringLiteral("Unlocked"),
+    auto *status = new KitLabel(locked ? QStringLiteral("Purchase from app") : QStringLiteral("Unlocked"),
         DesktopText::small().withWeight(600).withColor(statusColor), this);
     status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     texts->addWidget(status);
@@ -134,12 +134,12 @@ DesktopEbooksPage::PdfFileCard::PdfFileCard(const QString &title, std::function<
     texts->setContentsMargins(0, 0, 0, 0);
     texts->setSpacing(2);
     texts->addStretch(1);
-    auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withSize(14), this);
+    auto *heading = new KitLabel(title, DesktopText::cardTitle().withSize(14), this);
     heading->setMaxLines(2);
     heading->setSizePolicy(ShellPage::wrappingPolicy());
     heading->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(heading);
-    auto *caption = new DesktopLabel(QStringLiteral("Open PDF"), DesktopText::small(), this);
+    auto *caption = new KitLabel(QStringLiteral("Open PDF"), DesktopText::small(), this);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(caption);
     texts->addStretch(1);
@@ -360,7 +360,7 @@ ShellPage::SectionCard *DesktopEbooksPage::_buildDetail(
             QStringLiteral("No PDF files found"), QStringLiteral("This purchased ebook has no readable files yet."));
     } else if (unlocked) {
         content = new QWidget;
-        auto *wrap = new DesktopWrapLayout(12, 12, content);
+        auto *wrap = new KitWrapLayout(12, 12, content);
         for (int i = 0; i < files.size(); ++i) {
             const FileList file = files[i];
             const QString cardTitle = hasText(file.title) ? file.title->trimmed() : QStringLiteral("PDF %1").arg(i + 1);

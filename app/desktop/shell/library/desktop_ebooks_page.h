@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-class DesktopLabel;
+class KitLabel;
 class EbookController;
 class QScrollArea;
 class QToolButton;

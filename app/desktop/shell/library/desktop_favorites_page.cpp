@@ -116,19 +116,19 @@ DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const 
     auto *column = new QVBoxLayout;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(4);
-    auto *tag = new DesktopLabel(
+    auto *tag = new KitLabel(
         label, DesktopText::label().withWeight(700).withColor(QColor::fromRgba(DesktopColors::brand)), this);
     tag->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(tag);
-    auto *heading = new DesktopLabel(title, DesktopText::cardTitle().withWeight(700), this);
+    auto *heading = new KitLabel(title, DesktopText::cardTitle().withWeight(700), this);
     heading->setMaxLines(2);
     heading->setSizePolicy(ShellPage::wrappingPolicy());
     column->addWidget(heading);
     column->addStretch(1);
-    auto *line = new DesktopLabel(subtitle, DesktopText::small(), this);
+    auto *line = new KitLabel(subtitle, DesktopText::small(), this);
     line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // One-line texts may be cut in narrow tiles; the whole text shows on hover.
-    for (DesktopLabel *cut : { tag, heading, line })
+    for (KitLabel *cut : { tag, heading, line })
         cut->setToolTip(cut->text());
     column->addWidget(line);
     auto *open
@@ -145,9 +145,9 @@ DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const 
     row->addLayout(column, 1);
 }
 
-DesktopDecoration DesktopFavoritesPage::_desktopCardDecoration()
+KitDecoration DesktopFavoritesPage::_desktopCardDecoration()
 {
-    DesktopDecoration decoration;
+    KitDecoration decoration;
     decoration.fill = Qt::white;
     decoration.radius = 12;
     decoration.borderColor = QColor::fromRgba(DesktopColors::hairline);
@@ -270,7 +270,7 @@ QWidget *DesktopFavoritesPage::_buildContent()
 
     auto *head = new QHBoxLayout;
     head->setContentsMargins(kPageInset, 0, kPageInset, 0);
-    auto *heading = new DesktopLabel(QStringLiteral("Saved for later"), DesktopText::sectionTitle());
+    auto *heading = new KitLabel(QStringLiteral("Saved for later"), DesktopText::sectionTitle());
     head->addWidget(heading, 1);
     auto *refresh
         = DesktopButtons::make(QStringLiteral("Refresh"), DesktopButtonStyle::themed(DesktopButtonKind::outlined));

@@ -56,7 +56,7 @@ public:
     };
 
     // The favourite tile's look: white, 12 px corners, light grey border, soft shadow.
-    static DesktopDecoration _desktopCardDecoration();
+    static KitDecoration _desktopCardDecoration();
 
     bool isLoading() const { return m_loading; }
     DesktopTabs *tabs() const { return m_tabs; }

@@ -47,19 +47,19 @@ public:
         setFixedSize(thumbSide, thumbSide);
         setAttribute(Qt::WA_TransparentForMouseEvents);
         // Results are rebuilt at every key press: a picture already decoded shows at once.
-        if (!DesktopImageLoader::isBlankAddress(m_url))
-            m_pixmap = DesktopImageLoader::instance().cached(m_url, _pixelSize());
+        if (!KitImageLoader::isBlankAddress(m_url))
+            m_pixmap = KitImageLoader::instance().cached(m_url, _pixelSize());
     }
 
 protected:
     void showEvent(QShowEvent *event) override
     {
         QWidget::showEvent(event);
-        if (m_requested || !m_pixmap.isNull() || DesktopImageLoader::isBlankAddress(m_url))
+        if (m_requested || !m_pixmap.isNull() || KitImageLoader::isBlankAddress(m_url))
             return;
         m_requested = true;
         QPointer<SearchThumbnail> self(this);
-        DesktopImageLoader::instance().load(m_url, _pixelSize(), this, [self](QPixmap pixmap) {
+        KitImageLoader::instance().load(m_url, _pixelSize(), this, [self](QPixmap pixmap) {
             if (!self || pixmap.isNull())
                 return;
             self->m_pixmap = pixmap;
@@ -120,9 +120,9 @@ private:
     QColor m_color;
 };
 
-DesktopLabel *tileLabel(const QString &text, const DesktopTextStyle &style, int maxLines)
+KitLabel *tileLabel(const QString &text, const KitTextStyle &style, int maxLines)
 {
-    auto *label = new DesktopLabel(text, style);
+    auto *label = new KitLabel(text, style);
     label->setMaxLines(maxLines);
     label->setSizePolicy(ShellPage::wrappingPolicy());
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -279,7 +279,7 @@ QWidget *DesktopSearchResults::_searchHeading(const QString &label, int count)
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, tileGap);
     column->setSpacing(0);
-    auto *heading = new DesktopLabel(text, DesktopText::sectionTitle());
+    auto *heading = new KitLabel(text, DesktopText::sectionTitle());
     heading->setAccessibleName(text);
     column->addWidget(heading);
     return holder;
@@ -324,13 +324,13 @@ void DesktopSearchResults::_rebuild(bool keepScroll)
     column->setSpacing(0);
 
     const QString title = QStringLiteral("Results for \"") + m_query + QLatin1Char('"');
-    auto *heading = new DesktopLabel(title, DesktopText::pageTitle().withSize(20));
+    auto *heading = new KitLabel(title, DesktopText::pageTitle().withSize(20));
     heading->setMaxLines(2);
     heading->setSizePolicy(ShellPage::wrappingPolicy());
     heading->setObjectName(QStringLiteral("searchTitle"));
     column->addWidget(heading);
     column->addSpacing(4);
-    auto *explanation = new DesktopLabel(
+    auto *explanation = new KitLabel(
         QStringLiteral("Searching your purchases and the courses on the home screen."), DesktopText::small());
     explanation->setMaxLines(2);
     explanation->setSizePolicy(ShellPage::wrappingPolicy());
@@ -466,7 +466,7 @@ QString StatusPill::text() const
 
 namespace {
 
-DesktopTextStyle pillText(bool unlocked)
+KitTextStyle pillText(bool unlocked)
 {
     return DesktopText::label().withSize(12).withHeight(1.2).withColor(
         QColor::fromRgba(unlocked ? 0xFF12775A : 0xFF995500));
@@ -492,7 +492,7 @@ void StatusPill::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor fill = QColor::fromRgba(m_unlocked ? 0xFFE6F4EE : 0xFFFFF8D4);
     const QColor border = QColor::fromRgba(m_unlocked ? 0xFFB9E0CF : 0xFFF3D79F);
-    const DesktopTextStyle style = pillText(m_unlocked);
+    const KitTextStyle style = pillText(m_unlocked);
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(border, 1));
     painter.setBrush(fill);
@@ -555,7 +555,7 @@ PurchaseTile::PurchaseTile(const PurchasesModel &purchase, std::function<void()>
         // On wide windows a full-width bar reads as a divider; keep it short, with its text beside it.
         bar->setMaximumWidth(progressBarMaxWidth);
         progressRow->addWidget(bar, 1, Qt::AlignVCenter);
-        auto *progressLabel = new DesktopLabel(progress, DesktopText::small().withSize(12));
+        auto *progressLabel = new KitLabel(progress, DesktopText::small().withSize(12));
         progressLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
         progressRow->addWidget(progressLabel, 0, Qt::AlignVCenter);
         progressRow->addStretch(1);

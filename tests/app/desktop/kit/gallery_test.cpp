@@ -47,9 +47,9 @@ QWidget *row(std::initializer_list<QWidget *> items, int spacing = 12)
     return holder;
 }
 
-DesktopLabel *caption(const QString &text)
+KitLabel *caption(const QString &text)
 {
-    return new DesktopLabel(text, DesktopText::label().withSize(11.5));
+    return new KitLabel(text, DesktopText::label().withSize(11.5));
 }
 
 // A page-coloured scope with a padded column.
@@ -87,11 +87,11 @@ private slots:
     {
         loadKitFonts();
         StandardFolders::setRoot(m_folders.path());
-        DesktopImageLoader::instance().setNetworkAccessManager(&m_network);
+        KitImageLoader::instance().setNetworkAccessManager(&m_network);
     }
     void cleanupTestCase()
     {
-        DesktopImageLoader::instance().setNetworkAccessManager(nullptr);
+        KitImageLoader::instance().setNetworkAccessManager(nullptr);
         StandardFolders::setRoot(QString());
     }
 
@@ -205,7 +205,7 @@ private slots:
         }
         column->addWidget(row({ bars[0], bars[1], bars[2], bars[3], bars[4], bars[5] }, 14));
         auto ringLabel = [](const QString &text) {
-            return new DesktopLabel(
+            return new KitLabel(
                 text, DesktopText::label().withSize(11).withColor(QColor::fromRgba(DesktopColors::ink)));
         };
         auto *ring0 = new DesktopProgressRing(0, 56, 6);
@@ -296,18 +296,18 @@ private slots:
         auto *bodyLayout = new QVBoxLayout(body);
         bodyLayout->setContentsMargins(0, 0, 0, 0);
         bodyLayout->setSpacing(6);
-        bodyLayout->addWidget(new DesktopLabel(QStringLiteral("Plain card"), DesktopText::cardTitle()));
+        bodyLayout->addWidget(new KitLabel(QStringLiteral("Plain card"), DesktopText::cardTitle()));
         auto *bodyText
-            = new DesktopLabel(QStringLiteral("Content padded 20 on every side, soft shadow."), DesktopText::body());
+            = new KitLabel(QStringLiteral("Content padded 20 on every side, soft shadow."), DesktopText::body());
         bodyText->setMaxLines(2);
         bodyLayout->addWidget(bodyText);
         auto *card = new DesktopCard(body);
         auto *liftBody = new QWidget;
         auto *liftLayout = new QVBoxLayout(liftBody);
         liftLayout->setContentsMargins(0, 0, 0, 0);
-        liftLayout->addWidget(new DesktopLabel(QStringLiteral("Hovered card"), DesktopText::cardTitle()));
+        liftLayout->addWidget(new KitLabel(QStringLiteral("Hovered card"), DesktopText::cardTitle()));
         liftLayout->addWidget(
-            new DesktopLabel(QStringLiteral("Lifted 2 px with the hover shadow."), DesktopText::body()));
+            new KitLabel(QStringLiteral("Lifted 2 px with the hover shadow."), DesktopText::body()));
         auto *liftCard = new DesktopCard(liftBody);
         liftCard->setCastsShadow(false);
         auto *lift = new DesktopHoverLift(liftCard);
@@ -404,7 +404,7 @@ private slots:
             = new DesktopPane(QStringLiteral("Recent lessons"), QStringLiteral("Pick up where you left off"), list);
         pane->setFixedHeight(190);
         auto *pane2 = new DesktopPane(QStringLiteral("Announcements"), QString(),
-            new DesktopLabel(QStringLiteral("   No announcements yet."), DesktopText::small()));
+            new KitLabel(QStringLiteral("   No announcements yet."), DesktopText::small()));
         pane2->setFixedHeight(190);
         paneRow->addWidget(pane, 1);
         paneRow->addWidget(pane2, 1);
@@ -415,8 +415,8 @@ private slots:
         welcomeLayout->setContentsMargins(0, 0, 0, 0);
         welcomeLayout->setSpacing(6);
         welcomeLayout->addWidget(
-            new DesktopLabel(QStringLiteral("Welcome back, Priya"), DesktopText::pageTitle().withColor(Qt::white)));
-        welcomeLayout->addWidget(new DesktopLabel(QStringLiteral("You have 3 lessons and 1 test waiting this week."),
+            new KitLabel(QStringLiteral("Welcome back, Priya"), DesktopText::pageTitle().withColor(Qt::white)));
+        welcomeLayout->addWidget(new KitLabel(QStringLiteral("You have 3 lessons and 1 test waiting this week."),
             DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText))));
         welcomeLayout->addSpacing(8);
         welcomeLayout->addWidget(row({ DesktopButtons::make(QStringLiteral("Resume lesson"), DesktopButtons::accent()),
@@ -606,8 +606,8 @@ private slots:
         welcomeLayout->setContentsMargins(0, 0, 0, 0);
         welcomeLayout->setSpacing(6);
         welcomeLayout->addWidget(
-            new DesktopLabel(QStringLiteral("Good morning, Priya"), DesktopText::pageTitle().withColor(Qt::white)));
-        welcomeLayout->addWidget(new DesktopLabel(QStringLiteral("Pick up your Group 4 course where you left off."),
+            new KitLabel(QStringLiteral("Good morning, Priya"), DesktopText::pageTitle().withColor(Qt::white)));
+        welcomeLayout->addWidget(new KitLabel(QStringLiteral("Pick up your Group 4 course where you left off."),
             DesktopText::body().withColor(QColor::fromRgba(DesktopColors::heroText))));
         welcomeLayout->addSpacing(10);
         welcomeLayout->addWidget(
@@ -674,7 +674,7 @@ private slots:
         QVERIFY(near(pixelAt(scrolled, &scope, scope.findChild<DesktopPageBar *>(), { 500, 40 }), Qt::white));
         const QWidget *underlay = nullptr;
         for (const QWidget *child : body->findChildren<QWidget *>()) {
-            if (child->inherits("DesktopShadowUnderlay") && child->parentWidget() == body)
+            if (child->inherits("KitShadowUnderlay") && child->parentWidget() == body)
                 underlay = child;
         }
         QVERIFY(underlay);

@@ -82,18 +82,18 @@ private slots:
     void init()
     {
         m_network = new RecordingImageNetwork;
-        DesktopImageLoader::instance().setNetworkAccessManager(m_network);
+        KitImageLoader::instance().setNetworkAccessManager(m_network);
     }
     void cleanup()
     {
-        DesktopImageLoader::instance().setNetworkAccessManager(nullptr);
+        KitImageLoader::instance().setNetworkAccessManager(nullptr);
         delete m_network;
     }
     void cleanupTestCase() { StandardFolders::setRoot(QString()); }
 
     void labelLineFeedsStartLinesAndWidthIsCapped()
     {
-        DesktopLabel label(
+        KitLabel label(
             QStringLiteral("Not on your account yet.\n\nPurchases are made in the app."), DesktopText::body());
         label.setMaxLines(6);
         QCOMPARE(label.shownLines(2000),
@@ -273,7 +273,7 @@ private slots:
 
     void sharedManagerCachesOnDisk()
     {
-        DesktopImageLoader &loader = DesktopImageLoader::instance();
+        KitImageLoader &loader = KitImageLoader::instance();
         loader.setNetworkAccessManager(nullptr);
         QNetworkAccessManager *shared = loader.networkAccessManager();
         QCOMPARE(loader.networkAccessManager(), shared);
@@ -297,7 +297,7 @@ private slots:
         QFETCH(QSize, original);
         QFETCH(QSize, box);
         QFETCH(QSize, decoded);
-        QCOMPARE(DesktopImageLoader::coverDecodeSize(original, box), decoded);
+        QCOMPARE(KitImageLoader::coverDecodeSize(original, box), decoded);
     }
 
     void tabsReportClicksOnTheSelectedTab()
@@ -350,12 +350,12 @@ private slots:
         // Cards of many sizes reuse one nine-slice pixmap.
         QImage canvas(900, 700, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&canvas);
-        DesktopShadowPainter::paint(painter, QRectF(10, 10, 300, 200), 16, DesktopShadows::hover());
-        const int blurs = DesktopShadowPainter::blurCount();
+        KitShadowPainter::paint(painter, QRectF(10, 10, 300, 200), 16, DesktopShadows::hover());
+        const int blurs = KitShadowPainter::blurCount();
         for (int i = 0; i < 20; ++i)
-            DesktopShadowPainter::paint(
+            KitShadowPainter::paint(
                 painter, QRectF(20, 20, 200 + 10 * i, 150 + 7 * i), 16, DesktopShadows::hover());
-        QCOMPARE(DesktopShadowPainter::blurCount(), blurs);
+        QCOMPARE(KitShadowPainter::blurCount(), blurs);
     }
 };
 

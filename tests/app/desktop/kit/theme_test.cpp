@@ -18,7 +18,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
-using StyleGetter = DesktopTextStyle (*)();
+using StyleGetter = KitTextStyle (*)();
 Q_DECLARE_METATYPE(StyleGetter)
 
 class DesktopThemeTest : public QObject
@@ -63,7 +63,7 @@ private slots:
         QFETCH(qreal, size);
         QFETCH(qreal, height);
         QFETCH(uint, color);
-        const DesktopTextStyle style = getter();
+        const KitTextStyle style = getter();
         QCOMPARE(style.family, family);
         QCOMPARE(style.fallbacks, QStringList { fallback });
         QCOMPARE(style.weight, weight);
@@ -76,7 +76,7 @@ private slots:
         QCOMPARE(font.weight(), QFont::Weight(weight));
         QCOMPARE(QFontInfo(font).family(), QStringLiteral("Poppins"));
         // A copy changed is not the next read.
-        DesktopTextStyle copy = getter();
+        KitTextStyle copy = getter();
         QCOMPARE(copy, style);
         copy.size = 99;
         QCOMPARE(getter().size, size);
@@ -199,7 +199,7 @@ private slots:
         // Hosted over the root view, outside any page scope.
         QWidget root;
         root.resize(600, 400);
-        auto *text = new DesktopLabel(QStringLiteral("You will need to sign in again."), DesktopTheme::dialogContent());
+        auto *text = new KitLabel(QStringLiteral("You will need to sign in again."), DesktopTheme::dialogContent());
         auto *panel = new DesktopDialogPanel(QStringLiteral("Sign out?"), text,
             { new QPushButton(QStringLiteral("Cancel")), new QPushButton(QStringLiteral("Sign out")) }, &root);
         panel->setGeometry(150, 100, 300, 180);

@@ -200,8 +200,8 @@ private slots:
         profile["email"] = email.toStdString();
         loadProfile(f, profile);
         auto *page = showPage(f);
-        DesktopLabel *value = nullptr;
-        QTRY_VERIFY((value = qobject_cast<DesktopLabel *>(findByText(page->signInCard(), email))));
+        KitLabel *value = nullptr;
+        QTRY_VERIFY((value = qobject_cast<KitLabel *>(findByText(page->signInCard(), email))));
         QTRY_VERIFY(value->width() > 0);
         // Cut in the middle, both ends kept, never a second line; the tooltip holds the whole address.
         const QStringList lines = value->shownLines(value->width());

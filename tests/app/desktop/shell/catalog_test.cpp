@@ -329,7 +329,7 @@ QStringList cardButtons(const QWidget *page)
 
 QString noticeBody(const ShellFixture &f)
 {
-    auto *body = f.root->findChild<DesktopLabel *>(QStringLiteral("mobilePurchaseNoticeBody"));
+    auto *body = f.root->findChild<KitLabel *>(QStringLiteral("mobilePurchaseNoticeBody"));
     return body && body->isVisibleTo(f.root.get()) ? body->text() : QString();
 }
 

@@ -57,7 +57,7 @@ QWidget *openButton(DesktopFavoritesPage *page, const QString &title)
 
 QString noticeBody(ShellFixture &f)
 {
-    auto *body = f.root->findChild<DesktopLabel *>(QStringLiteral("mobilePurchaseNoticeBody"));
+    auto *body = f.root->findChild<KitLabel *>(QStringLiteral("mobilePurchaseNoticeBody"));
     return body ? body->text() : QString();
 }
 

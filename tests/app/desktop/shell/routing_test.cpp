@@ -52,7 +52,7 @@ QString shownNoticeBody(ShellFixture &f)
     if (!f.nav->isDialogOpen())
         return QString();
     // A closed dialog lingers until its deferred deletion: read the one on screen.
-    for (auto *body : f.root->findChildren<DesktopLabel *>(QStringLiteral("mobilePurchaseNoticeBody"))) {
+    for (auto *body : f.root->findChildren<KitLabel *>(QStringLiteral("mobilePurchaseNoticeBody"))) {
         if (body->isVisible())
             return body->text();
     }

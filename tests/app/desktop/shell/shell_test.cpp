@@ -23,12 +23,12 @@ namespace {
 
 QString titleOf(DesktopShell *shell)
 {
-    return shell->findChild<DesktopLabel *>(QStringLiteral("topBarTitle"))->text();
+    return shell->findChild<KitLabel *>(QStringLiteral("topBarTitle"))->text();
 }
 
 QString captionOf(DesktopShell *shell)
 {
-    return shell->findChild<DesktopLabel *>(QStringLiteral("topBarCaption"))->text();
+    return shell->findChild<KitLabel *>(QStringLiteral("topBarCaption"))->text();
 }
 
 ShellNavTile *tile(DesktopShell *shell, int index)

@@ -102,7 +102,7 @@ private slots:
                                                            chatText(nullptr, false), Qt::blue),
             QStringLiteral("10:30 AM"), nullptr, QStringLiteral("Admin")));
         w.show();
-        QCOMPARE(silent->findChildren<DesktopLabel *>().size(), 0);
+        QCOMPARE(silent->findChildren<KitLabel *>().size(), 0);
         QTRY_VERIFY(!bareGuard || !bareGuard->isVisible());
         QVERIFY(visibleTexts(staff).contains(QStringLiteral("Admin · 10:30 AM")));
         QCOMPARE(ChatBubble::metaText(QString(), QStringLiteral("9:00 AM")), QStringLiteral("9:00 AM"));
@@ -295,7 +295,7 @@ private slots:
                 new ChatLinkifiedText(QStringLiteral("See https://kestovar.in/help"), chatText(nullptr, true),
                     QColor::fromRgba(0xFFFACD12)),
                 QStringLiteral("9:06 AM"), new ChatStatusIcon(false, QColor::fromRgba(0xFFC7CDF3)), QString()));
-            auto *subtitle = new DesktopLabel(QStringLiteral("Thanks, the receipt is fixed now."),
+            auto *subtitle = new KitLabel(QStringLiteral("Thanks, the receipt is fixed now."),
                 homeFontForTest(dark));
             list->addWidget(new InboxRow(KitIcon(IconName::forum), QColor::fromRgba(0xFF2563EB),
                 QColor::fromRgba(0xFFE0ECFF), QStringLiteral("Payment issue"), subtitle, QStringLiteral("9:10 AM"),
@@ -324,9 +324,9 @@ private slots:
     }
 
 private:
-    static DesktopTextStyle homeFontForTest(bool dark)
+    static KitTextStyle homeFontForTest(bool dark)
     {
-        DesktopTextStyle style = chatText(nullptr, false);
+        KitTextStyle style = chatText(nullptr, false);
         style.size = 12.5;
         style.height = 1.3;
         style.color = dark ? QColor(255, 255, 255, 170) : QColor(15, 23, 42, 170);

@@ -245,7 +245,7 @@ private slots:
             handed << url;
             return true;
         });
-        ChatLinkifiedText text(link, DesktopTextStyle(), Qt::blue);
+        ChatLinkifiedText text(link, KitTextStyle(), Qt::blue);
         text._openLink(link);
         ExternalOpener::setLauncher({});
         if (opened.isEmpty()) {
