@@ -19,7 +19,7 @@
 #include "app/restapi/test_submit_model_series_service.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
@@ -100,13 +100,6 @@ QWidget *htmlBlock(const QString &text, qreal size)
     font.setPixelSize(int(std::round(size)));
     view->document()->setDefaultFont(font);
     return view;
-}
-
-KitLabel *label(const QString &text, const KitTextStyle &style, int lines = 1)
-{
-    auto *created = new KitLabel(text, style);
-    created->setMaxLines(lines);
-    return created;
 }
 
 // A small square of a palette state, with a count or a number in it.
@@ -548,7 +541,7 @@ QCoro::Task<> DesktopTestAttemptScreen::_restoreOrStart()
         bool restore = true;
         if (!expiredAndTimed && practice) {
             auto *text
-                = label(QStringLiteral("You answered %1 of %2 questions in an unfinished practice attempt on this PC.")
+                = kitLabel(QStringLiteral("You answered %1 of %2 questions in an unfinished practice attempt on this PC.")
                             .arg(restored)
                             .arg(_questions.size()),
                     DesktopTheme::dialogContent(), 4);
@@ -858,7 +851,7 @@ QCoro::Task<bool> DesktopTestAttemptScreen::_confirmLeave()
     if (_submitting || _timeUp)
         co_return false;
     QPointer<DesktopTestAttemptScreen> self(this);
-    auto *text = label(_durationSeconds
+    auto *text = kitLabel(_durationSeconds
             ? QStringLiteral("Your answers are saved on this PC. You can come back and continue, "
                              "but the timer keeps running while you are away.")
             : QStringLiteral("Your answers are saved on this PC. You can come back and continue later."),
@@ -907,7 +900,7 @@ QCoro::Task<> DesktopTestAttemptScreen::_submit(bool autoSubmit)
         auto *column = new QVBoxLayout(content);
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(16);
-        auto *text = label(QStringLiteral("Once submitted, this attempt will be saved and cannot be changed."),
+        auto *text = kitLabel(QStringLiteral("Once submitted, this attempt will be saved and cannot be changed."),
             DesktopTheme::dialogContent(), 3);
         text->setFixedWidth(420);
         column->addWidget(text);
@@ -918,8 +911,8 @@ QCoro::Task<> DesktopTestAttemptScreen::_submit(bool autoSubmit)
             auto *inner = new QVBoxLayout(box);
             inner->setContentsMargins(12, 10, 12, 10);
             inner->setSpacing(2);
-            inner->addWidget(label(QString::number(count), DesktopText::metric().withColor(QColor::fromRgba(color))));
-            inner->addWidget(label(caption, DesktopText::small()));
+            inner->addWidget(kitLabel(QString::number(count), DesktopText::metric().withColor(QColor::fromRgba(color))));
+            inner->addWidget(kitLabel(caption, DesktopText::small()));
             return box;
         };
         tiles->addWidget(tile(_answeredCount(), QStringLiteral("Answered"), kAnswered));
@@ -1016,7 +1009,7 @@ QCoro::Task<> DesktopTestAttemptScreen::_submit(bool autoSubmit)
         _retryTimer->stop();
         _retryTimer->start(retryDelay, false);
     } else if (!autoSubmit) {
-        auto *text = label(outcome.message
+        auto *text = kitLabel(outcome.message
                 + (outcome.retryable ? QStringLiteral("\n\nYour answers are saved on this PC. Nothing has been lost.")
                                      : QStringLiteral("\n\nIf you think this is a mistake, contact Kestovar support.")),
             DesktopTheme::dialogContent(), 8);
@@ -1087,7 +1080,7 @@ QWidget *DesktopTestAttemptScreen::_emptyState()
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(14);
     column->addWidget(new DesktopIconBox(KitIcon(IconName::quiz), DesktopTone::brand, 56), 0, Qt::AlignHCenter);
-    auto *text = label(QStringLiteral("No questions in this test yet."), DesktopText::cardTitle(), 2);
+    auto *text = kitLabel(QStringLiteral("No questions in this test yet."), DesktopText::cardTitle(), 2);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     QPushButton *back = button(QStringLiteral("Back"), outlined(), QStringLiteral("attemptEmptyBack"));
@@ -1118,15 +1111,15 @@ QWidget *DesktopTestAttemptScreen::_timerChip()
     KitTextStyle big = DesktopText::metric().withColor(Qt::white).withSize(20);
     QFont tabular = big.font();
     if (_durationSeconds) {
-        m_timerText = label(DesktopTestTexts::formatTime(_timeLeft()), big);
+        m_timerText = kitLabel(DesktopTestTexts::formatTime(_timeLeft()), big);
         m_timerText->setObjectName(QStringLiteral("attemptTimeLeft"));
         m_timerText->setMinimumWidth(QFontMetrics(tabular).horizontalAdvance(QStringLiteral("000:00")));
         texts->addWidget(m_timerText);
-        texts->addWidget(label(
+        texts->addWidget(kitLabel(
             QStringLiteral("Time left"), DesktopText::small().withColor(QColor::fromRgba(DesktopColors::heroText))));
     } else {
-        texts->addWidget(label(QStringLiteral("No limit"), big));
-        texts->addWidget(label(
+        texts->addWidget(kitLabel(QStringLiteral("No limit"), big));
+        texts->addWidget(kitLabel(
             QStringLiteral("Untimed test"), DesktopText::small().withColor(QColor::fromRgba(DesktopColors::heroText))));
     }
     row->addLayout(texts);
@@ -1160,14 +1153,14 @@ QWidget *DesktopTestAttemptScreen::_topBar()
     titles->setSpacing(2);
     auto *titleRow = new QHBoxLayout;
     titleRow->setSpacing(10);
-    auto *name = label(test.title.value_or(title), DesktopText::cardTitle().withColor(Qt::white));
+    auto *name = kitLabel(test.title.value_or(title), DesktopText::cardTitle().withColor(Qt::white));
     name->setObjectName(QStringLiteral("attemptTitle"));
     titleRow->addWidget(name, 1);
     if (practice)
         titleRow->addWidget(
             new DesktopBadge(QStringLiteral("Practice"), DesktopTone::brand, KitIcon(IconName::replay)));
     titles->addLayout(titleRow);
-    titles->addWidget(label(
+    titles->addWidget(kitLabel(
         QStringLiteral("%1 · +%2 / -%3 per question")
             .arg(title, DesktopTestTexts::formatMark(_defaultMark()), DesktopTestTexts::formatMark(_negativeMark())),
         DesktopText::small().withColor(QColor::fromRgba(DesktopColors::heroText))));
@@ -1260,7 +1253,7 @@ QWidget *DesktopTestAttemptScreen::_questionArea()
     const QString subject = current ? trimmedOr(current->subject_name) : QString();
     if (!subject.isEmpty())
         of += QStringLiteral(" · ") + subject;
-    header->addWidget(label(of, DesktopText::small()));
+    header->addWidget(kitLabel(of, DesktopText::small()));
     if (current && current->id && _marked.contains(*current->id))
         header->addWidget(
             new DesktopBadge(QStringLiteral("Marked for review"), DesktopTone::review, KitIcon(IconName::bookmark)));
@@ -1272,7 +1265,7 @@ QWidget *DesktopTestAttemptScreen::_questionArea()
         KitIcon(IconName::schedule).pixmap(16, QColor::fromRgba(DesktopColors::mutedText), devicePixelRatioF()));
     clock->addWidget(clockIcon);
     m_questionClock
-        = label(DesktopTestTexts::formatTime(_currentQuestionSeconds()) + QStringLiteral(" on this question"),
+        = kitLabel(DesktopTestTexts::formatTime(_currentQuestionSeconds()) + QStringLiteral(" on this question"),
             DesktopText::small());
     m_questionClock->setObjectName(QStringLiteral("attemptQuestionClock"));
     clock->addWidget(m_questionClock);
@@ -1325,8 +1318,8 @@ QWidget *DesktopTestAttemptScreen::_palette()
     who->addWidget(new DesktopAvatar(name, profile ? profile->profile.value_or(QString()) : QString(), 42));
     auto *whoTexts = new QVBoxLayout;
     whoTexts->setSpacing(0);
-    whoTexts->addWidget(label(name, DesktopText::bodyStrong()));
-    whoTexts->addWidget(label(
+    whoTexts->addWidget(kitLabel(name, DesktopText::bodyStrong()));
+    whoTexts->addWidget(kitLabel(
         practice ? QStringLiteral("Practice attempt") : QStringLiteral("Official attempt"), DesktopText::small()));
     who->addLayout(whoTexts, 1);
     column->addLayout(who);
@@ -1340,7 +1333,7 @@ QWidget *DesktopTestAttemptScreen::_palette()
         auto *box = new PaletteBox(state, QString::number(count), 26, false);
         box->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(box);
-        auto *text = label(caption, DesktopText::small(), 2);
+        auto *text = kitLabel(caption, DesktopText::small(), 2);
         text->setObjectName(QStringLiteral("legend_") + caption);
         row->addWidget(text, 1);
         item->setAccessibleName(caption + QStringLiteral(": ") + QString::number(count));
@@ -1459,7 +1452,7 @@ QWidget *DesktopTestAttemptScreen::_timeUpPanel()
     const QString heading = !failed
         ? QStringLiteral("Time is up")
         : (_retryable ? QStringLiteral("Test not submitted yet") : QStringLiteral("Test not accepted"));
-    auto *headingLabel = label(heading, DesktopText::sectionTitle(), 2);
+    auto *headingLabel = kitLabel(heading, DesktopText::sectionTitle(), 2);
     headingLabel->setObjectName(QStringLiteral("timeUpTitle"));
     column->addWidget(headingLabel);
     QString text;
@@ -1472,7 +1465,7 @@ QWidget *DesktopTestAttemptScreen::_timeUpPanel()
         text = *_submitMessage
             + (_retryable ? QStringLiteral("\n\nYour answers are saved on this PC. Trying again automatically.")
                           : QStringLiteral("\n\nIf you think this is a mistake, contact Kestovar support."));
-    auto *body = label(text, DesktopText::body(), 8);
+    auto *body = kitLabel(text, DesktopText::body(), 8);
     body->setObjectName(QStringLiteral("timeUpText"));
     column->addWidget(body);
     if (!failed) {

@@ -23,7 +23,7 @@
 #include "app/screen/access_forms/access_form_gate.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
@@ -49,13 +49,6 @@ namespace {
 const QString kInstructionCss = QStringLiteral(
     "body { margin: 0; padding: 0; color: #1B1F2E; font-size: 14px; line-height: 155%; } p { margin-bottom: 10px; } "
     "ul { margin-bottom: 10px; margin-left: 14px; } ol { margin-bottom: 10px; margin-left: 14px; }");
-
-KitLabel *label(const QString &text, const KitTextStyle &style, int lines = 1)
-{
-    auto *created = new KitLabel(text, style);
-    created->setMaxLines(lines);
-    return created;
-}
 
 QString minutes(const TestSeries &test, const QString &none)
 {
@@ -449,7 +442,7 @@ QWidget *DesktopTestDetailScreen::_empty(const QString &message)
     auto *box = new QWidget;
     auto *column = new QVBoxLayout(box);
     column->addStretch();
-    auto *text = label(message, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)), 3);
+    auto *text = kitLabel(message, DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)), 3);
     text->setAlignment(Qt::AlignCenter);
     column->addWidget(text);
     column->addStretch();
@@ -534,7 +527,7 @@ QWidget *DesktopTestDetailScreen::_testList(bool compact)
     column->setContentsMargins(0, 8, 0, 8);
     column->setSpacing(0);
     const auto heading
-        = [](const QString &text) { return label(text, DesktopText::small().withWeight(600).withSize(11)); };
+        = [](const QString &text) { return kitLabel(text, DesktopText::small().withWeight(600).withSize(11)); };
     auto *head = new QHBoxLayout;
     head->setContentsMargins(20, 8, 20, 8);
     head->setSpacing(14);
@@ -606,18 +599,18 @@ QWidget *DesktopTestDetailScreen::_testRow(const TestSeries &test, int position,
     KitTextStyle titleStyle = DesktopText::bodyStrong();
     if (selected)
         titleStyle = titleStyle.withColor(QColor::fromRgba(DesktopColors::brand));
-    texts->addWidget(label(test.title.value_or(QStringLiteral("Test")), titleStyle, 2));
-    auto *second = label(_secondLine(test, compact), DesktopText::small());
+    texts->addWidget(kitLabel(test.title.value_or(QStringLiteral("Test")), titleStyle, 2));
+    auto *second = kitLabel(_secondLine(test, compact), DesktopText::small());
     second->setObjectName(QStringLiteral("testRowSecondLine"));
     texts->addWidget(second);
     line->addLayout(texts, 1);
     if (!compact) {
         auto *questions
-            = label(QStringLiteral("%1 · %2 marks").arg(test.no_of_question.value_or(0)).arg(test.marks.value_or(0)),
+            = kitLabel(QStringLiteral("%1 · %2 marks").arg(test.no_of_question.value_or(0)).arg(test.marks.value_or(0)),
                 DesktopText::body());
         questions->setFixedWidth(130);
         line->addWidget(questions);
-        auto *time = label(minutes(test, QStringLiteral("No limit")), DesktopText::body());
+        auto *time = kitLabel(minutes(test, QStringLiteral("No limit")), DesktopText::body());
         time->setFixedWidth(80);
         line->addWidget(time);
     }
@@ -673,7 +666,7 @@ QWidget *DesktopTestDetailScreen::_testPreview()
     auto *stack = new QVBoxLayout(inner);
     stack->setContentsMargins(20, 18, 20, 12);
     stack->setSpacing(12);
-    stack->addWidget(label(test.title.value_or(QStringLiteral("Test")), DesktopText::cardTitle(), 3));
+    stack->addWidget(kitLabel(test.title.value_or(QStringLiteral("Test")), DesktopText::cardTitle(), 3));
     auto *badges = new QHBoxLayout;
     badges->setSpacing(6);
     badges->addWidget(new DesktopBadge(
@@ -747,7 +740,7 @@ QWidget *DesktopTestDetailScreen::_rankMark(qint64 rank)
         return new Medal(rank, 0xFFC4CAD6, 0xFF8F97A8);
     if (rank == 3)
         return new Medal(rank, 0xFFE6A874, 0xFFB8743E);
-    auto *plain = label(QString::number(rank), DesktopText::bodyStrong());
+    auto *plain = kitLabel(QString::number(rank), DesktopText::bodyStrong());
     plain->setAlignment(Qt::AlignCenter);
     plain->setFixedWidth(26);
     return plain;
@@ -806,8 +799,8 @@ QWidget *DesktopTestDetailScreen::_leaderboardPanel()
             line->setSpacing(10);
             line->addWidget(_rankMark(rank.value_or(i + 1)));
             line->addWidget(new DesktopAvatar(name, image, 32));
-            line->addWidget(label(own ? QStringLiteral("You") : name, DesktopText::body()), 1);
-            line->addWidget(label(score, DesktopText::bodyStrong()));
+            line->addWidget(kitLabel(own ? QStringLiteral("You") : name, DesktopText::body()), 1);
+            line->addWidget(kitLabel(score, DesktopText::bodyStrong()));
             column->addWidget(item);
         }
         column->addStretch();

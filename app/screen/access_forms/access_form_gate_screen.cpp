@@ -9,7 +9,7 @@
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/body_slot.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
@@ -39,21 +39,6 @@ int scaled(double value)
 bool isUploadType(const QString &type)
 {
     return type == QLatin1String("file_document") || type == QLatin1String("file_image");
-}
-
-KitLabel *textLabel(const QString &text, const KitTextStyle &style, int maxLines = 1)
-{
-    auto *label = new KitLabel(text, style);
-    label->setMaxLines(maxLines);
-    if (maxLines > 1) {
-        // A wrapped label takes the height its lines need: its height may grow past the one-line hint,
-        // or a layout would cap it there and cut the lines.
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        policy.setHeightForWidth(true);
-        label->setSizePolicy(policy);
-        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    return label;
 }
 
 // A card filled and outlined in its own colours (the pending notice).
@@ -159,7 +144,7 @@ QWidget *AccessFormGateScreen::_buildBody()
         column->addWidget(new FormSection(IconName::editNote, QStringLiteral("Your details"), details));
     if (!documents.isEmpty())
         column->addWidget(new FormSection(IconName::uploadFile, QStringLiteral("Documents"), documents));
-    column->addWidget(textLabel(QStringLiteral("Your name, mobile and email are taken from your profile. Documents "
+    column->addWidget(kitLabel(QStringLiteral("Your name, mobile and email are taken from your profile. Documents "
                                                "are checked by the admin team."),
         homeFont(500, AppColor::textMutedColor(), 12 * s, 1.4), 4));
     m_cta = new NavyCta(
@@ -182,12 +167,12 @@ QWidget *AccessFormGateScreen::_headerCard()
         0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(scaled(4));
-    texts->addWidget(textLabel(m_form.title, homeFont(800, AppColor::textPrimaryColor(), 16 * s), 2));
+    texts->addWidget(kitLabel(m_form.title, homeFont(800, AppColor::textPrimaryColor(), 16 * s), 2));
     const QString description = m_form.description.isEmpty()
         ? QStringLiteral("Please upload the required document/photo once to continue. Your name, mobile and email are "
                          "already taken from your profile.")
         : m_form.description;
-    texts->addWidget(textLabel(description, homeFont(500, AppColor::textSecondaryColor(), 13 * s, 1.4), 8));
+    texts->addWidget(kitLabel(description, homeFont(500, AppColor::textSecondaryColor(), 13 * s, 1.4), 8));
     row->addLayout(texts, 1);
     return card;
 }
@@ -208,9 +193,9 @@ QWidget *AccessFormGateScreen::_pendingCard()
         0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(scaled(4));
-    texts->addWidget(textLabel(QStringLiteral("Details submitted"),
+    texts->addWidget(kitLabel(QStringLiteral("Details submitted"),
         homeFont(800, dark ? QColor(0xFFFDE68A) : QColor::fromRgba(0xFF92400E), 15 * s)));
-    texts->addWidget(textLabel(QStringLiteral("Your submission is waiting for admin approval. You can access this "
+    texts->addWidget(kitLabel(QStringLiteral("Your submission is waiting for admin approval. You can access this "
                                               "section once it is approved."),
         homeFont(500, dark ? QColor(0xFFFEF3C7) : QColor::fromRgba(0xFF78350F), 13 * s, 1.4), 6));
     row->addLayout(texts, 1);
@@ -249,7 +234,7 @@ QWidget *AccessFormGateScreen::_textField(const AccessFormFieldModel &field)
     column->addWidget(new AccountInputField(edit, accountInput(this, hint)));
     if (!field.help_text.isEmpty())
         column->addWidget(
-            textLabel(field.help_text, homeFont(500, AppColor::textMutedColor(), 11.5 * learnScale()), 3));
+            kitLabel(field.help_text, homeFont(500, AppColor::textMutedColor(), 11.5 * learnScale()), 3));
     return view;
 }
 
@@ -272,7 +257,7 @@ QWidget *AccessFormGateScreen::_dropdownField(const AccessFormFieldModel &field)
     column->addWidget(new AccountInputField(combo, accountInput(this, QStringLiteral("Select ") + field.label)));
     if (!field.help_text.isEmpty())
         column->addWidget(
-            textLabel(field.help_text, homeFont(500, AppColor::textMutedColor(), 11.5 * learnScale()), 3));
+            kitLabel(field.help_text, homeFont(500, AppColor::textMutedColor(), 11.5 * learnScale()), 3));
     return view;
 }
 

@@ -5,7 +5,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/image_loader.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/json/json.h"
 
@@ -34,11 +34,8 @@ int sc(double value)
     return int(std::round(value * s()));
 }
 
-KitLabel *textLabel(const QString &text, const KitTextStyle &style, int maxLines = 1,
-    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
+KitLabel *aligned(KitLabel *label, Qt::Alignment alignment)
 {
-    auto *label = new KitLabel(text, style);
-    label->setMaxLines(maxLines);
     label->setAlignment(alignment);
     return label;
 }
@@ -362,10 +359,10 @@ QWidget *LeaderboardScreen::_buildHeroCard()
     column->setContentsMargins(sc(18), sc(18), sc(18), sc(18));
     column->setSpacing(sc(4));
     const QColor lavender = QColor::fromRgba(0xFFC7CBF2);
-    column->addWidget(textLabel(course ? QStringLiteral("Course Champions") : QStringLiteral("Test Series Ranking"),
+    column->addWidget(kitLabel(course ? QStringLiteral("Course Champions") : QStringLiteral("Test Series Ranking"),
         homeFont(800, Qt::white, 19 * s())));
     column->addWidget(
-        textLabel(course ? QStringLiteral("Ranked by lessons completed") : QStringLiteral("Ranked by marks scored"),
+        kitLabel(course ? QStringLiteral("Ranked by lessons completed") : QStringLiteral("Ranked by marks scored"),
             homeFont(500, lavender, 12.5 * s())));
     column->addSpacing(sc(10));
     auto *stats = new QHBoxLayout;
@@ -375,8 +372,8 @@ QWidget *LeaderboardScreen::_buildHeroCard()
         auto *inner = new QVBoxLayout(box);
         inner->setContentsMargins(sc(12), sc(10), sc(12), sc(10));
         inner->setSpacing(sc(2));
-        inner->addWidget(textLabel(value, homeFont(800, Qt::white, 18 * s())));
-        inner->addWidget(textLabel(label, homeFont(500, lavender, 11.5 * s())));
+        inner->addWidget(kitLabel(value, homeFont(800, Qt::white, 18 * s())));
+        inner->addWidget(kitLabel(label, homeFont(500, lavender, 11.5 * s())));
         stats->addWidget(box, 1);
     };
     const qint64 participants = course ? board.total_completed_users : board.total_participants;
@@ -407,20 +404,20 @@ QWidget *LeaderboardScreen::_buildMyRank()
     badge->setFixedSize(sc(48), sc(48));
     auto *badgeLayout = new QVBoxLayout(badge);
     badgeLayout->setContentsMargins(0, 0, 0, 0);
-    badgeLayout->addWidget(textLabel(QStringLiteral("#") + QString::number(mine.rank),
-        homeFont(800, LearnColors::accentInk, 15 * s(), 1), 1, Qt::AlignCenter));
+    badgeLayout->addWidget(aligned(kitLabel(QStringLiteral("#") + QString::number(mine.rank),
+        homeFont(800, LearnColors::accentInk, 15 * s(), 1)), Qt::AlignCenter));
     row->addWidget(badge);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(sc(3));
-    texts->addWidget(textLabel(QStringLiteral("Your rank"), homeFont(800, AppColor::textPrimaryColor(), 15 * s())));
+    texts->addWidget(kitLabel(QStringLiteral("Your rank"), homeFont(800, AppColor::textPrimaryColor(), 15 * s())));
     texts->addWidget(
-        textLabel(_subtitle(course, mine, *m_data), homeFont(500, AppColor::textSecondaryColor(), 12 * s()), 2));
+        kitLabel(_subtitle(course, mine, *m_data), homeFont(500, AppColor::textSecondaryColor(), 12 * s()), 2));
     if (course) {
         texts->addSpacing(sc(3));
         texts->addWidget(new LearnBar(_completion(mine, *m_data), 5));
     }
     row->addLayout(texts, 1);
-    row->addWidget(textLabel(_rightValue(course, mine, *m_data),
+    row->addWidget(kitLabel(_rightValue(course, mine, *m_data),
         homeFont(800, AppColor::isDark() ? QColor(Qt::white) : LearnColors::navy, 20 * s())));
     return card;
 }
@@ -445,8 +442,8 @@ QWidget *LeaderboardScreen::_buildLeaderboard()
     }
     auto *header = new QHBoxLayout;
     header->addWidget(
-        textLabel(QStringLiteral("Top students"), homeFont(800, AppColor::textPrimaryColor(), 15 * s())), 1);
-    header->addWidget(textLabel(QString::number(rows.size()) + QStringLiteral(" ranked"),
+        kitLabel(QStringLiteral("Top students"), homeFont(800, AppColor::textPrimaryColor(), 15 * s())), 1);
+    header->addWidget(kitLabel(QString::number(rows.size()) + QStringLiteral(" ranked"),
         homeFont(600, AppColor::textMutedColor(), 12.5 * s())));
     column->addLayout(header);
     column->addSpacing(sc(10));
@@ -488,9 +485,9 @@ QWidget *LeaderboardScreen::_buildPodium(const QList<PackageLeaderboardRow> &row
         column->addWidget(new PodiumAvatar(entry, place.diameter * s(), place.medal, place.label), 0, Qt::AlignHCenter);
         column->addSpacing(sc(4));
         column->addWidget(
-            textLabel(nameOf(entry), homeFont(700, AppColor::textPrimaryColor(), 13 * s()), 1, Qt::AlignCenter));
-        column->addWidget(textLabel(
-            _podiumMetric(course, entry), homeFont(500, AppColor::textMutedColor(), 11.5 * s()), 1, Qt::AlignCenter));
+            aligned(kitLabel(nameOf(entry), homeFont(700, AppColor::textPrimaryColor(), 13 * s())), Qt::AlignCenter));
+        column->addWidget(aligned(kitLabel(
+            _podiumMetric(course, entry), homeFont(500, AppColor::textMutedColor(), 11.5 * s())), Qt::AlignCenter));
         column->addSpacing(sc(4));
         const bool first = place.index == 0;
         QColor top = first ? QColor::fromRgba(0xFFFEF3C7) : QColor::fromRgba(0xFFEEF2FF);
@@ -503,8 +500,8 @@ QWidget *LeaderboardScreen::_buildPodium(const QList<PackageLeaderboardRow> &row
         block->setFixedHeight(sc(place.block));
         auto *blockLayout = new QVBoxLayout(block);
         blockLayout->setContentsMargins(0, 0, 0, 0);
-        blockLayout->addWidget(textLabel(_rightValue(course, entry, *m_data),
-            homeFont(800, dark ? QColor(Qt::white) : LearnColors::navy, 15 * s(), 1), 1, Qt::AlignCenter));
+        blockLayout->addWidget(aligned(kitLabel(_rightValue(course, entry, *m_data),
+            homeFont(800, dark ? QColor(Qt::white) : LearnColors::navy, 15 * s(), 1)), Qt::AlignCenter));
         column->addWidget(block);
         row->addLayout(column, place.stretch);
     }
@@ -519,29 +516,27 @@ QWidget *LeaderboardScreen::_leaderTile(const PackageLeaderboardRow &entry)
     auto *row = new QHBoxLayout(tile);
     row->setContentsMargins(sc(12), sc(10), sc(14), sc(10));
     row->setSpacing(sc(10));
-    auto *rank = textLabel(QString::number(entry.rank),
+    auto *rank = aligned(kitLabel(QString::number(entry.rank),
         homeFont(800,
             entry.rank <= 3 ? (AppColor::isDark() ? QColor(0xFFC7D2FE) : LearnColors::navyAction)
                             : AppColor::textMutedColor(),
-            14 * s()),
-        1, Qt::AlignCenter);
+            14 * s())), Qt::AlignCenter);
     rank->setObjectName(QStringLiteral("rank"));
     rank->setFixedWidth(sc(26));
     row->addWidget(rank);
     row->addWidget(new LeaderAvatar(entry, 36 * s()));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(sc(2));
-    texts->addWidget(textLabel(nameOf(entry), homeFont(700, AppColor::textPrimaryColor(), 14 * s())));
+    texts->addWidget(kitLabel(nameOf(entry), homeFont(700, AppColor::textPrimaryColor(), 14 * s())));
     texts->addWidget(
-        textLabel(_tileSubtitle(course, entry, *m_data), homeFont(500, AppColor::textSecondaryColor(), 12 * s())));
+        kitLabel(_tileSubtitle(course, entry, *m_data), homeFont(500, AppColor::textSecondaryColor(), 12 * s())));
     row->addLayout(texts, 1);
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
-    right->addWidget(textLabel(_rightValue(course, entry, *m_data),
-        homeFont(800, AppColor::textPrimaryColor(), 15 * s()), 1, Qt::AlignRight | Qt::AlignVCenter));
+    right->addWidget(aligned(kitLabel(_rightValue(course, entry, *m_data),
+        homeFont(800, AppColor::textPrimaryColor(), 15 * s())), Qt::AlignRight | Qt::AlignVCenter));
     if (!course)
-        right->addWidget(textLabel(QStringLiteral("marks"), homeFont(500, AppColor::textMutedColor(), 10.5 * s()), 1,
-            Qt::AlignRight | Qt::AlignVCenter));
+        right->addWidget(aligned(kitLabel(QStringLiteral("marks"), homeFont(500, AppColor::textMutedColor(), 10.5 * s())), Qt::AlignRight | Qt::AlignVCenter));
     row->addLayout(right);
     return tile;
 }

@@ -3,7 +3,7 @@
 #include "app/screen/home/home_style.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "platform/state/navigator.h"
 
@@ -36,21 +36,6 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
-}
-
-KitLabel *label(const QString &text, const KitTextStyle &style, int maxLines = 1)
-{
-    auto *result = new KitLabel(text, style);
-    result->setMaxLines(maxLines);
-    if (maxLines > 1) {
-        // A wrapped label takes the height its lines need: its height may grow past the one-line hint,
-        // or a layout would cap it there and cut the lines.
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        policy.setHeightForWidth(true);
-        result->setSizePolicy(policy);
-        result->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
-    return result;
 }
 
 // The six badge pairs (tint, ink) and the done pair.
@@ -197,10 +182,10 @@ LearnAppBar::LearnAppBar(const QString &title, const std::optional<QString> &sub
     texts->setSpacing(0);
     texts->setContentsMargins(0, 0, 8, 0);
     texts->addStretch(1);
-    texts->addWidget(label(title, homeFont(800, Qt::white, 17 * s, 1.25)));
+    texts->addWidget(kitLabel(title, homeFont(800, Qt::white, 17 * s, 1.25)));
     const QString shownSubtitle = subtitle.value_or(QString()).trimmed();
     if (!shownSubtitle.isEmpty())
-        texts->addWidget(label(shownSubtitle, homeFont(500, QColor::fromRgba(0xFFC7CBF2), 12 * s, 1.25)));
+        texts->addWidget(kitLabel(shownSubtitle, homeFont(500, QColor::fromRgba(0xFFC7CBF2), 12 * s, 1.25)));
     texts->addStretch(1);
     row->addLayout(texts, 1);
     for (QWidget *action : actions)
@@ -327,11 +312,11 @@ LearnEmptyCard::LearnEmptyCard(const KitIcon &icon, const QString &title, const 
     glyph->setEnabled(false);
     glyph->setAccessibleName(QString());
     column->addWidget(glyph, 0, Qt::AlignHCenter);
-    auto *titleLabel = label(title, homeFont(700, AppColor::textPrimaryColor(), 15 * s), 2);
+    auto *titleLabel = kitLabel(title, homeFont(700, AppColor::textPrimaryColor(), 15 * s), 2);
     titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(titleLabel);
     if (!message.isEmpty()) {
-        auto *messageLabel = label(message, homeFont(500, AppColor::textSecondaryColor(), 13 * s), 4);
+        auto *messageLabel = kitLabel(message, homeFont(500, AppColor::textSecondaryColor(), 13 * s), 4);
         messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(messageLabel);
     }
@@ -385,10 +370,10 @@ LearnInfoDialog::LearnInfoDialog(const QString &title, const QString &message, c
     circle->setIconColor(color);
     circle->setEnabled(false);
     column->addWidget(circle, 0, Qt::AlignHCenter);
-    auto *titleLabel = label(title, homeFont(800, AppColor::textPrimaryColor(), 18 * s), 2);
+    auto *titleLabel = kitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 18 * s), 2);
     titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(titleLabel);
-    auto *messageLabel = label(message, homeFont(500, AppColor::textSecondaryColor(), 13.5 * s), 6);
+    auto *messageLabel = kitLabel(message, homeFont(500, AppColor::textSecondaryColor(), 13.5 * s), 6);
     messageLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(messageLabel);
     column->addSpacing(int(6 * s));
@@ -502,8 +487,8 @@ LearnRating::LearnRating(const QString &rating, int reviewCount, QWidget *parent
     star->setIconColor(QColor::fromRgba(0xFFF59E0B));
     star->setEnabled(false);
     row->addWidget(star);
-    row->addWidget(label(*shown, homeFont(700, AppColor::textPrimaryColor(), 12.5 * s)));
-    row->addWidget(label(QStringLiteral("(%1)").arg(reviewCount), homeFont(500, AppColor::textMutedColor(), 12 * s)));
+    row->addWidget(kitLabel(*shown, homeFont(700, AppColor::textPrimaryColor(), 12.5 * s)));
+    row->addWidget(kitLabel(QStringLiteral("(%1)").arg(reviewCount), homeFont(500, AppColor::textMutedColor(), 12 * s)));
     row->addStretch(1);
 }
 

@@ -3,7 +3,7 @@
 #include "app/screen/home/home_style.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/kit/wrap_layout.h"
 
@@ -222,7 +222,7 @@ ExamTile::ExamTile(const QString &title, const QString &image, std::function<voi
     new KitShadowUnderlay(
         logo, { KitShadowLayer { AppColor::shadowColor(nullptr, 0.08), QPointF(0, 2), 8 } }, side / 2.0);
     column->addWidget(logo, 0, Qt::AlignHCenter);
-    auto *name = label(title, homeFont(700, AppColor::textPrimaryColor(), 13 * learnScale(), 1.3), 2);
+    auto *name = kitLabel(title, homeFont(700, AppColor::textPrimaryColor(), 13 * learnScale(), 1.3), 2);
     name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(name);
     column->addStretch(1);
@@ -300,12 +300,12 @@ LearnPriceLine::LearnPriceLine(
     row->setSpacing(scaled(6));
     const qreal amountSize = (large ? 20 : 15) * s;
     if (choice.free) {
-        row->addWidget(label(QStringLiteral("Free"), homeFont(800, LearnColors::green, amountSize, 1.2)));
+        row->addWidget(kitLabel(QStringLiteral("Free"), homeFont(800, LearnColors::green, amountSize, 1.2)));
         row->addStretch(1);
         setAccessibleName(QStringLiteral("Free"));
         return;
     }
-    row->addWidget(label(choice.amount, homeFont(800, AppColor::textPrimaryColor(), amountSize, 1.2)));
+    row->addWidget(kitLabel(choice.amount, homeFont(800, AppColor::textPrimaryColor(), amountSize, 1.2)));
     if (!choice.struck.isEmpty())
         row->addWidget(
             new StruckLabel(choice.struck, homeFont(500, AppColor::textMutedColor(), (large ? 12 : 11.5) * s, 1.2)));
@@ -354,7 +354,7 @@ LearnCourseRow::LearnCourseRow(const Inputs &in, QWidget *parent)
     top->addStretch(1);
     top->addWidget(new LearnRating(in.rating, in.reviewCount));
     column->addLayout(top);
-    column->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
+    column->addWidget(kitLabel(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
     const QList<QWidget *> chips = learnCountChips(in.videoCount, in.testCount, in.pdfCount);
     if (!chips.isEmpty())
         column->addWidget(KitWrapLayout::wrapping(chips, scaled(6)));
@@ -372,14 +372,14 @@ QWidget *LearnCourseRow::_footer(const Inputs &in)
         auto *holder = new QWidget;
         auto *line = new QHBoxLayout(holder);
         line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(label(in.ctaText, homeFont(700, LearnColors::navyAction, 13 * s)), 1);
+        line->addWidget(kitLabel(in.ctaText, homeFont(700, LearnColors::navyAction, 13 * s)), 1);
         line->addWidget(glyph(IconName::arrowForward, scaled(18), scaled(18), LearnColors::navyAction));
         return holder;
     }
     case Footer::restricted: {
         const QColor ink = AppColor::textSecondaryColor();
         return row({ glyph(KitIcon(IconName::lock, true), scaled(14), scaled(14), ink),
-                       label(QStringLiteral("Enrolment by admin only"), homeFont(600, ink, 12 * s)) },
+                       kitLabel(QStringLiteral("Enrolment by admin only"), homeFont(600, ink, 12 * s)) },
             scaled(4));
     }
     case Footer::price:
@@ -427,11 +427,11 @@ public:
         tile->setEnabled(false);
         tile->setAccessibleName(QString());
         column->addWidget(tile, 0, Qt::AlignHCenter);
-        auto *value = label(fact.value, homeFont(700, AppColor::textPrimaryColor(), 12.5 * s, 1.25), 3);
+        auto *value = kitLabel(fact.value, homeFont(700, AppColor::textPrimaryColor(), 12.5 * s, 1.25), 3);
         value->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(value);
         column->addStretch(1);
-        auto *name = label(fact.label, homeFont(500, withAlpha(AppColor::textPrimaryColor(), 0.52), 10.5 * s, 1.2));
+        auto *name = kitLabel(fact.label, homeFont(500, withAlpha(AppColor::textPrimaryColor(), 0.52), 10.5 * s, 1.2));
         name->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         column->addWidget(name);
     }
@@ -460,7 +460,7 @@ LearnCourseHeader::LearnCourseHeader(const Inputs &in, QWidget *parent)
     tags->addStretch(1);
     tags->addWidget(new LearnRating(in.rating, in.reviewCount));
     column->addLayout(tags);
-    column->addWidget(label(in.title, homeFont(800, AppColor::textPrimaryColor(), 19 * s, 1.3), 1000));
+    column->addWidget(kitLabel(in.title, homeFont(800, AppColor::textPrimaryColor(), 19 * s, 1.3), 1000));
     if (!in.chips.isEmpty())
         column->addWidget(KitWrapLayout::wrapping(in.chips, scaled(6)));
     if (!in.facts.isEmpty()) {
@@ -486,7 +486,7 @@ LearnCourseHeader::LearnCourseHeader(const Inputs &in, QWidget *parent)
         line->setContentsMargins(scaled(12), scaled(8), scaled(12), scaled(8));
         line->setSpacing(scaled(8));
         line->addWidget(glyph(IconName::campaign, scaled(18), scaled(18), ink));
-        line->addWidget(label(notice, homeFont(600, ink, 12 * s)), 1);
+        line->addWidget(kitLabel(notice, homeFont(600, ink, 12 * s)), 1);
         column->addWidget(strip);
     }
 }
@@ -533,7 +533,7 @@ LearnSubjectCard::LearnSubjectCard(const Inputs &in, QWidget *parent)
     column->setSpacing(scaled(6));
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(scaled(6));
-    titleLine->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2), 1);
+    titleLine->addWidget(kitLabel(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2), 1);
     if (in.free)
         titleLine->addWidget(learnFreeTag(), 0, Qt::AlignTop);
     column->addLayout(titleLine);
@@ -551,7 +551,7 @@ LearnSubjectCard::LearnSubjectCard(const Inputs &in, QWidget *parent)
         column->addWidget(new LearnBar(double(in.completed.value_or(0)) / *in.total, 5));
     top->addLayout(column, 1);
     if (shown) {
-        top->addWidget(label(QStringLiteral("%1/%2").arg(in.completed.value_or(0)).arg(*in.total),
+        top->addWidget(kitLabel(QStringLiteral("%1/%2").arg(in.completed.value_or(0)).arg(*in.total),
                            homeFont(800, figureColor(in), 13 * s)),
             0, Qt::AlignVCenter);
     }
@@ -566,7 +566,7 @@ LearnSubjectCard::LearnSubjectCard(const Inputs &in, QWidget *parent)
             pdfRow->addStretch(1);
         } else {
             pdfRow->addWidget(glyph(IconName::description, scaled(18), scaled(18), kRose));
-            pdfRow->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 12.5 * s)), 1);
+            pdfRow->addWidget(kitLabel(in.title, homeFont(700, AppColor::textPrimaryColor(), 12.5 * s)), 1);
         }
         pdfRow->addWidget(new LearnMiniButton(KitIcon(IconName::visibility, true), QStringLiteral("View"), kRose,
             Qt::white, QColor(), scaled(32), in.onView));
@@ -602,8 +602,8 @@ LearnProgressCard::LearnProgressCard(const QString &title, const QString &subtit
     row->addWidget(new ProgressRing(clamped));
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(3));
-    column->addWidget(label(title, homeFont(800, AppColor::textPrimaryColor(), 15 * s)));
-    column->addWidget(label(subtitle, homeFont(500, AppColor::textSecondaryColor(), 12 * s)));
+    column->addWidget(kitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 15 * s)));
+    column->addWidget(kitLabel(subtitle, homeFont(500, AppColor::textSecondaryColor(), 12 * s)));
     column->addSpacing(scaled(4));
     column->addWidget(new LearnBar(clamped, 5));
     row->addLayout(column, 1);

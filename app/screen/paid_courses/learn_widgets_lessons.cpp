@@ -2,7 +2,7 @@
 
 #include "app/screen/home/home_style.h"
 #include "app/theme/app_color.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/state/navigator.h"
@@ -117,7 +117,7 @@ public:
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(scaled(10), scaled(6), scaled(8), scaled(6));
         row->setSpacing(scaled(4));
-        row->addWidget(label(text, homeFont(800, Qt::white, 11.5 * learnScale())));
+        row->addWidget(kitLabel(text, homeFont(800, Qt::white, 11.5 * learnScale())));
         row->addWidget(glyph(IconName::openInNew, scaled(14), scaled(14), Qt::white));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
@@ -497,7 +497,7 @@ LessonRow::LessonRow(const Inputs &in, QWidget *parent)
     middle->setSpacing(scaled(4));
     const QColor titleColor
         = in.state == LessonState::locked ? AppColor::textSecondaryColor() : AppColor::textPrimaryColor();
-    middle->addWidget(label(in.title, homeFont(700, titleColor, 14 * learnScale(), 1.3), 2));
+    middle->addWidget(kitLabel(in.title, homeFont(700, titleColor, 14 * learnScale(), 1.3), 2));
     middle->addWidget(_info(in));
     row->addLayout(middle, 1);
     if (QWidget *trailing = _trailing(in))
@@ -591,7 +591,7 @@ QWidget *LessonRow::_info(const Inputs &in)
     for (int i = 0; i < items.size(); ++i) {
         if (i > 0) {
             auto *separator
-                = label(QStringLiteral(" · "), homeFont(700, AppColor::borderColor(), 11.5 * learnScale(), 1.2));
+                = kitLabel(QStringLiteral(" · "), homeFont(700, AppColor::borderColor(), 11.5 * learnScale(), 1.2));
             separator->setAttribute(Qt::WA_TransparentForMouseEvents);
             wrap->addWidget(separator);
         }
@@ -732,14 +732,14 @@ LearnQualityOption::LearnQualityOption(
     texts->setSpacing(scaled(2));
     auto *top = new QHBoxLayout;
     top->setSpacing(scaled(8));
-    top->addWidget(LearnParts::label(label, homeFont(800, AppColor::textPrimaryColor(), 15 * s)));
+    top->addWidget(kitLabel(label, homeFont(800, AppColor::textPrimaryColor(), 15 * s)));
     if (recommended)
         top->addWidget(learnTag(QStringLiteral("Recommended"), QColor::fromRgba(0xFFDCFCE7), LearnColors::green));
     top->addStretch(1);
     texts->addLayout(top);
     const QString hint = hintFor(label);
     if (!hint.isEmpty())
-        texts->addWidget(LearnParts::label(hint, homeFont(500, AppColor::textSecondaryColor(), 12 * s)));
+        texts->addWidget(kitLabel(hint, homeFont(500, AppColor::textSecondaryColor(), 12 * s)));
     row->addLayout(texts, 1);
     row->addWidget(chevron(), 0, Qt::AlignVCenter);
 }
@@ -759,8 +759,8 @@ LearnSheetOption::LearnSheetOption(const KitIcon &icon, const QColor &color, con
         new IconTile(icon, color, withAlpha(color, AppColor::isDark() ? 0.18 : 0.12), scaled(42), 12, scaled(22)));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(scaled(2));
-    texts->addWidget(label(title, homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
-    texts->addWidget(label(subtitle, homeFont(500, AppColor::textSecondaryColor(), 12 * s), 2));
+    texts->addWidget(kitLabel(title, homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
+    texts->addWidget(kitLabel(subtitle, homeFont(500, AppColor::textSecondaryColor(), 12 * s), 2));
     row->addLayout(texts, 1);
     row->addWidget(chevron(), 0, Qt::AlignVCenter);
 }
@@ -820,9 +820,9 @@ LearnSheet::LearnSheet(const QString &title, const QString &subtitle, const QLis
     column->addSpacing(scaled(4));
     auto *titles = new QVBoxLayout;
     titles->setSpacing(scaled(2));
-    titles->addWidget(label(title, homeFont(800, AppColor::textPrimaryColor(), 17 * s)));
+    titles->addWidget(kitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 17 * s)));
     if (!subtitle.isEmpty())
-        titles->addWidget(label(subtitle, homeFont(500, AppColor::textSecondaryColor(), 12.5 * s)));
+        titles->addWidget(kitLabel(subtitle, homeFont(500, AppColor::textSecondaryColor(), 12.5 * s)));
     column->addLayout(titles);
     for (QWidget *child : children)
         column->addWidget(child);
@@ -965,7 +965,7 @@ QWidget *noteLine(const KitIcon &icon, const QString &text)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(scaled(8));
     row->addWidget(glyph(icon, scaled(18), scaled(18), LearnColors::navyAction));
-    row->addWidget(label(text, homeFont(500, AppColor::textSecondaryColor(), 12.5 * learnScale()), 2), 1);
+    row->addWidget(kitLabel(text, homeFont(500, AppColor::textSecondaryColor(), 12.5 * learnScale()), 2), 1);
     return line;
 }
 

@@ -2,7 +2,7 @@
 
 #include "app/screen/home/home_style.h"
 #include "app/theme/app_color.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "platform/state/screen_scale.h"
 
@@ -230,7 +230,7 @@ LearnFacultyGrid::LearnFacultyGrid(const QList<LearnFaculty> &faculty, QWidget *
         column->setContentsMargins(scaled(8), scaled(12), scaled(8), scaled(10));
         column->setSpacing(scaled(8));
         column->addWidget(new FacultyPhoto(teacher.image), 0, Qt::AlignHCenter);
-        auto *name = label(teacher.name, homeFont(700, AppColor::textPrimaryColor(), 12.5 * s, 1.25), 2);
+        auto *name = kitLabel(teacher.name, homeFont(700, AppColor::textPrimaryColor(), 12.5 * s, 1.25), 2);
         name->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
         column->addWidget(name);
         column->addStretch(1);
@@ -239,7 +239,7 @@ LearnFacultyGrid::LearnFacultyGrid(const QList<LearnFaculty> &faculty, QWidget *
             auto *tag = new TagBox(dark ? withAlpha(LearnColors::navyAction, 0.20) : kIndigoTint);
             auto *inside = new QVBoxLayout(tag);
             inside->setContentsMargins(scaled(6), scaled(4), scaled(6), scaled(4));
-            auto *text = label(subject,
+            auto *text = kitLabel(subject,
                 homeFont(700, dark ? QColor::fromRgba(0xFFC7D2FE) : LearnColors::navyAction, 10.5 * s, 1.25), 4);
             text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             inside->addWidget(text);
@@ -289,11 +289,11 @@ LearnReviewSummary::LearnReviewSummary(double average, const QMap<int, int> &cou
     auto *left = new QVBoxLayout;
     left->setSpacing(scaled(4));
     left->addStretch(1);
-    auto *figure = label(averageText(average), homeFont(900, AppColor::textPrimaryColor(), 34 * s, 1.1));
+    auto *figure = kitLabel(averageText(average), homeFont(900, AppColor::textPrimaryColor(), 34 * s, 1.1));
     figure->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     left->addWidget(figure);
     left->addWidget(new LearnStars(filledStars(average), 15 * s, AppColor::borderColor()), 0, Qt::AlignHCenter);
-    auto *totalLabel = label(totalText(sum), homeFont(500, AppColor::textMutedColor(), 11.5 * s));
+    auto *totalLabel = kitLabel(totalText(sum), homeFont(500, AppColor::textMutedColor(), 11.5 * s));
     totalLabel->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     left->addWidget(totalLabel);
     left->addStretch(1);
@@ -305,10 +305,10 @@ LearnReviewSummary::LearnReviewSummary(double average, const QMap<int, int> &cou
     for (int star = 5; star >= 1; --star) {
         const int count = counts.value(star, 0);
         const int line = 5 - star;
-        right->addWidget(label(QString::number(star), homeFont(600, AppColor::textSecondaryColor(), 12 * s)), line, 0);
+        right->addWidget(kitLabel(QString::number(star), homeFont(600, AppColor::textSecondaryColor(), 12 * s)), line, 0);
         right->addWidget(
             new LearnBar(sum > 0 ? double(count) / sum : 0, 7, LearnReviewColors::star), line, 1, Qt::AlignVCenter);
-        auto *countLabel = label(QString::number(count), homeFont(500, AppColor::textMutedColor(), 11.5 * s));
+        auto *countLabel = kitLabel(QString::number(count), homeFont(500, AppColor::textMutedColor(), 11.5 * s));
         countLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         countLabel->setMinimumWidth(scaled(24));
         right->addWidget(countLabel, line, 2);
@@ -330,7 +330,7 @@ LearnRateCard::LearnRateCard(const QString &prompt, std::function<void()> onTap,
     row->addWidget(navySquare(IconName::edit));
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(4));
-    column->addWidget(label(prompt, homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
+    column->addWidget(kitLabel(prompt, homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
     column->addWidget(new LearnStars(0, 16 * s, QColor::fromRgba(0xFFCBD5E1), true), 0, Qt::AlignLeft);
     row->addLayout(column, 1);
     row->addWidget(chevron(), 0, Qt::AlignVCenter);
@@ -397,15 +397,15 @@ LearnReviewTile::LearnReviewTile(
     header->addWidget(new Avatar(initials(name), fill, ink), 0, Qt::AlignVCenter);
     auto *who = new QVBoxLayout;
     who->setSpacing(scaled(2));
-    who->addWidget(label(shownName(name), homeFont(700, AppColor::textPrimaryColor(), 13.5 * s)));
+    who->addWidget(kitLabel(shownName(name), homeFont(700, AppColor::textPrimaryColor(), 13.5 * s)));
     who->addWidget(new LearnStars(filledStars(rating), 13 * s, AppColor::borderColor()), 0, Qt::AlignLeft);
     header->addLayout(who, 1);
     if (!date.isEmpty())
-        header->addWidget(label(date, homeFont(500, AppColor::textMutedColor(), 11 * s)), 0, Qt::AlignTop);
+        header->addWidget(kitLabel(date, homeFont(500, AppColor::textMutedColor(), 11 * s)), 0, Qt::AlignTop);
     column->addLayout(header);
     const QString body = text.trimmed();
     if (!body.isEmpty())
-        column->addWidget(label(body, homeFont(400, AppColor::textSecondaryColor(), 13 * s, 1.55), 10000));
+        column->addWidget(kitLabel(body, homeFont(400, AppColor::textSecondaryColor(), 13 * s, 1.55), 10000));
 }
 
 // ---- Doubt card ----
@@ -434,9 +434,9 @@ LearnDoubtCard::LearnDoubtCard(bool enrolled, std::function<void()> onTap, const
     row->addWidget(navySquare(enrolled ? KitIcon(IconName::forum) : KitIcon(IconName::lock, true)));
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(2));
-    column->addWidget(label(texts.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
-    column->addWidget(label(texts.subtitle, homeFont(500, AppColor::textSecondaryColor(), 12 * s), 2));
+    column->addWidget(kitLabel(texts.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
+    column->addWidget(kitLabel(texts.subtitle, homeFont(500, AppColor::textSecondaryColor(), 12 * s), 2));
     row->addLayout(column, 1);
-    row->addWidget(label(texts.action, homeFont(800, LearnColors::navyAction, 13 * s)), 0, Qt::AlignVCenter);
+    row->addWidget(kitLabel(texts.action, homeFont(800, LearnColors::navyAction, 13 * s)), 0, Qt::AlignVCenter);
     row->addWidget(glyph(IconName::chevronRight, scaled(20), scaled(20), LearnColors::navyAction), 0, Qt::AlignVCenter);
 }

@@ -28,20 +28,6 @@ QColor withAlpha(QColor color, qreal alpha)
     return color;
 }
 
-KitLabel *label(const QString &text, const KitTextStyle &style, int maxLines)
-{
-    auto *result = new KitLabel(text, style);
-    result->setMaxLines(maxLines);
-    if (maxLines > 1) {
-        // A wrapping label grows to the height its lines need at the width it gets (its size hint
-        // measures one line).
-        QSizePolicy policy = result->sizePolicy();
-        policy.setVerticalPolicy(QSizePolicy::Preferred);
-        result->setSizePolicy(policy);
-    }
-    return result;
-}
-
 LearnIconButton *glyph(const KitIcon &icon, int side, int size, const QColor &color)
 {
     auto *result = new LearnIconButton(icon, QString(), side, size);

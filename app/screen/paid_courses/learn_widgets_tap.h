@@ -11,7 +11,6 @@
 
 #include <functional>
 
-class KitLabel;
 class LearnIconButton;
 class KitRipple;
 
@@ -21,7 +20,6 @@ namespace LearnParts {
 // A length of the design scaled to the screen, rounded to whole pixels.
 int scaled(double value);
 QColor withAlpha(QColor color, qreal alpha);
-KitLabel *label(const QString &text, const KitTextStyle &style, int maxLines = 1);
 // A painted icon that takes no input (clicks fall through to what holds it).
 LearnIconButton *glyph(const KitIcon &icon, int side, int size, const QColor &color);
 // A muted chevron pointing forward.

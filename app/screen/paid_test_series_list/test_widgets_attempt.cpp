@@ -3,7 +3,7 @@
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/tap_area.h"
 #include "app/widget/kit/wrap_layout.h"
 
@@ -306,7 +306,7 @@ ExamProgress::ExamProgress(int number, int count, const KitIcon &timeIcon, const
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(10 * s));
-    row->addWidget(testLabel(QStringLiteral("Question %1 of %2").arg(number).arg(count),
+    row->addWidget(kitLabel(QStringLiteral("Question %1 of %2").arg(number).arg(count),
         homeFont(700, AppColor::textPrimaryColor(), 12.5 * s)));
     row->addWidget(new LearnBar(value(number, count), 5), 1, Qt::AlignVCenter);
     const bool dark = AppColor::isDark();
@@ -697,10 +697,10 @@ PaletteSection::PaletteSection(const QString &title, const QString &subtitle, bo
     auto *head = new QHBoxLayout(m_head);
     head->setContentsMargins(0, px(12 * s), 0, px(12 * s));
     head->setSpacing(px(8 * s));
-    auto *titleLabel = testLabel(title, homeFont(700, AppColor::textPrimaryColor(), 13 * s));
+    auto *titleLabel = kitLabel(title, homeFont(700, AppColor::textPrimaryColor(), 13 * s));
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     head->addWidget(titleLabel, 1);
-    head->addWidget(testLabel(subtitle, homeFont(600, AppColor::textMutedColor(), 11 * s)));
+    head->addWidget(kitLabel(subtitle, homeFont(600, AppColor::textMutedColor(), 11 * s)));
     head->addWidget(
         new TestGlyph(expanded ? IconName::expandLess : IconName::expandMore, 20 * s, AppColor::textMutedColor()));
     column->addWidget(m_head);
@@ -772,7 +772,7 @@ PaletteLegend::PaletteLegend(const QList<PaletteKey> &keys, QWidget *parent)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(px(6 * s));
         row->addWidget(new LegendDot(keys[i].color, keys[i].hollow));
-        auto *text = testLabel(keyText(keys[i]), homeFont(500, AppColor::textSecondaryColor(), 11.5 * s));
+        auto *text = kitLabel(keyText(keys[i]), homeFont(500, AppColor::textSecondaryColor(), 11.5 * s));
         text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         row->addWidget(text, 1);
         grid->addWidget(item, i / 2, i % 2);
@@ -811,8 +811,8 @@ TestSummaryGrid::TestSummaryGrid(int total, int attempted, int notAttempted, int
         auto *texts = new QVBoxLayout;
         texts->setSpacing(0);
         texts->addWidget(
-            testLabel(QString::number(cells[i].number), homeFont(800, AppColor::textPrimaryColor(), 18 * s, 1.2)));
-        auto *label = testLabel(cells[i].label, homeFont(500, AppColor::textSecondaryColor(), 11 * s));
+            kitLabel(QString::number(cells[i].number), homeFont(800, AppColor::textPrimaryColor(), 18 * s, 1.2)));
+        auto *label = kitLabel(cells[i].label, homeFont(500, AppColor::textSecondaryColor(), 11 * s));
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         texts->addWidget(label);
         row->addLayout(texts, 1);

@@ -37,19 +37,6 @@ void testClearScrollArea(QScrollArea *scroll)
     }
 }
 
-KitLabel *testLabel(const QString &text, const KitTextStyle &style, int maxLines)
-{
-    auto *result = new KitLabel(text, style);
-    result->setMaxLines(maxLines);
-    if (maxLines > 1) {
-        // Wrapped text takes the height its width needs.
-        QSizePolicy policy = result->sizePolicy();
-        policy.setVerticalPolicy(QSizePolicy::Preferred);
-        result->setSizePolicy(policy);
-    }
-    return result;
-}
-
 // ---- Glyph ----
 
 TestGlyph::TestGlyph(const KitIcon &icon, qreal size, const QColor &color, QWidget *parent)

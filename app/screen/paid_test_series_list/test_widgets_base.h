@@ -14,7 +14,6 @@
 
 #include <functional>
 
-class KitLabel;
 class KitShadowUnderlay;
 class Spinner;
 class QScrollArea;
@@ -45,8 +44,6 @@ QColor testAlpha(QColor color, qreal alpha);
 double testScale();
 // A scroll area that shows what lies behind it (no frame, no background of its own).
 void testClearScrollArea(QScrollArea *scroll);
-// A painted label in a style, cut with an ellipsis after maxLines.
-KitLabel *testLabel(const QString &text, const KitTextStyle &style, int maxLines = 1);
 
 // An icon painted in a colour, centred in a square.
 class TestGlyph : public QWidget

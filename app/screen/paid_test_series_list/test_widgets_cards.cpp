@@ -4,7 +4,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/theme/app_color.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/state/navigator.h"
@@ -195,12 +195,12 @@ TestScoreBar::TestScoreBar(const TestScoreInfo &score, QWidget *parent)
         = new TestGlyph(low ? KitIcon(IconName::trendingDown) : KitIcon(IconName::emojiEvents, true), 16 * s, ink);
     icon->setAccessibleName(low ? QStringLiteral("low score") : QStringLiteral("good score"));
     row->addWidget(icon);
-    row->addWidget(testLabel(
+    row->addWidget(kitLabel(
         testMarksText(score.score) + QStringLiteral(" / ") + testMarksText(score.total), homeFont(800, ink, 12.5 * s)));
     row->addWidget(new TestThinBar(score.fraction(), 5, ink, testAlpha(ink, 0.18)), 1);
     const QString rank = rankText(score.rank, score.participants);
     if (!rank.isEmpty())
-        row->addWidget(testLabel(rank, homeFont(600, AppColor::textSecondaryColor(), 11 * s)));
+        row->addWidget(kitLabel(rank, homeFont(600, AppColor::textSecondaryColor(), 11 * s)));
 }
 
 void TestScoreBar::paintEvent(QPaintEvent *)
@@ -331,7 +331,7 @@ TestCard::TestCard(const Inputs &in, QWidget *parent)
     head->setSpacing(px(10 * s));
     if (in.badgeText)
         head->addWidget(new CardBadge(*in.badgeText, _badgeColors(in.state, dark), 30 * s), 0, Qt::AlignTop);
-    auto *title = testLabel(in.title, homeFont(700, AppColor::textPrimaryColor(), 14.5 * s, 1.3), 2);
+    auto *title = kitLabel(in.title, homeFont(700, AppColor::textPrimaryColor(), 14.5 * s, 1.3), 2);
     title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     // Beside a badge the title moves down so that the two line up.
     auto *titleColumn = new QVBoxLayout;
@@ -366,7 +366,7 @@ TestCard::TestCard(const Inputs &in, QWidget *parent)
     auto *status = new QHBoxLayout;
     status->setSpacing(px(5 * s));
     status->addWidget(new TestGlyph(in.statusIcon, 16 * s, in.statusColor), 0, Qt::AlignVCenter);
-    status->addWidget(testLabel(in.statusText, homeFont(700, in.statusColor, 11.5 * s, 1.25), 2), 1);
+    status->addWidget(kitLabel(in.statusText, homeFont(700, in.statusColor, 11.5 * s, 1.25), 2), 1);
     foot->addLayout(status, 1);
     if (in.secondaryLabel) {
         const std::function<void()> secondary = in.onSecondary ? in.onSecondary : in.onTap;
@@ -503,7 +503,7 @@ TestFilterChips::TestFilterChips(const QStringList &labels, int selected, std::f
     scroll->setFixedHeight(px(34 * s));
     row->addWidget(scroll, 1);
     if (!trailing.isEmpty())
-        row->addWidget(testLabel(trailing, homeFont(500, AppColor::textMutedColor(), 11.5 * s)));
+        row->addWidget(kitLabel(trailing, homeFont(500, AppColor::textMutedColor(), 11.5 * s)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -694,8 +694,8 @@ TestDialogPanel::TestDialogPanel(const QString &title, const QString &message, c
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(px(20 * s), px(20 * s), px(20 * s), px(18 * s));
     column->setSpacing(px(8 * s));
-    column->addWidget(testLabel(title, homeFont(800, AppColor::textPrimaryColor(), 17 * s), 3));
-    column->addWidget(testLabel(message, homeFont(500, AppColor::textSecondaryColor(), 13.5 * s, 1.5), 12));
+    column->addWidget(kitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 17 * s), 3));
+    column->addWidget(kitLabel(message, homeFont(500, AppColor::textSecondaryColor(), 13.5 * s, 1.5), 12));
     column->addSpacing(px(10 * s));
     m_buttons
         = new TestSheetButtons(cancelLabel, confirmLabel, std::move(onCancel), std::move(onConfirm), danger, false);
@@ -844,9 +844,9 @@ TestSheetPanel::TestSheetPanel(
     handle->setAccessibleName(QStringLiteral("Drag handle"));
     head->addWidget(handle, 0, Qt::AlignHCenter);
     head->addSpacing(px(8 * s));
-    head->addWidget(testLabel(title, homeFont(800, AppColor::textPrimaryColor(), 17 * s), 2));
+    head->addWidget(kitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 17 * s), 2));
     if (!subtitle.trimmed().isEmpty())
-        head->addWidget(testLabel(subtitle, homeFont(500, AppColor::textSecondaryColor(), 12.5 * s), 2));
+        head->addWidget(kitLabel(subtitle, homeFont(500, AppColor::textSecondaryColor(), 12.5 * s), 2));
     column->addWidget(m_head);
 
     m_footInset = px((bottom ? 8 : 18) * s);
@@ -945,7 +945,7 @@ TestSummaryCard::TestSummaryCard(
     row->addWidget(tile, 0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(px(8 * s));
-    texts->addWidget(testLabel(title, homeFont(800, AppColor::textPrimaryColor(), 15.5 * s), 3));
+    texts->addWidget(kitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 15.5 * s), 3));
     if (!chips.isEmpty()) {
         auto *holder = new QWidget;
         auto *wrap = new KitWrapLayout(px(6 * s), px(6 * s), holder);
@@ -975,8 +975,8 @@ TestFactGrid::TestFactGrid(const QList<TestFact> &facts, QWidget *parent)
         column->setContentsMargins(px(12 * s), px(10 * s), px(12 * s), px(10 * s));
         column->setSpacing(px(2 * s));
         column->addWidget(
-            testLabel(fact.value, homeFont(800, fact.color.value_or(AppColor::textPrimaryColor()), 16 * s)));
-        column->addWidget(testLabel(fact.label, homeFont(500, AppColor::textMutedColor(), 11 * s)));
+            kitLabel(fact.value, homeFont(800, fact.color.value_or(AppColor::textPrimaryColor()), 16 * s)));
+        column->addWidget(kitLabel(fact.label, homeFont(500, AppColor::textMutedColor(), 11 * s)));
         column->addStretch(1);
         grid->addWidget(cell, i / 2, i % 2);
     }
@@ -990,7 +990,7 @@ TestRule::TestRule(const KitIcon &icon, const QString &text, QWidget *parent)
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(10 * s));
     row->addWidget(new TestGlyph(icon, 18 * s, TestColors::indigo), 0, Qt::AlignTop);
-    auto *label = testLabel(text, homeFont(500, AppColor::textSecondaryColor(), 13 * s, 1.4), 20);
+    auto *label = kitLabel(text, homeFont(500, AppColor::textSecondaryColor(), 13 * s, 1.4), 20);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(label, 1);
 }
@@ -1031,7 +1031,7 @@ LearnRestrictedBar::LearnRestrictedBar(const QString &message, std::function<voi
     tileRow->setContentsMargins(0, 0, 0, 0);
     tileRow->addWidget(new TestGlyph(IconName::adminPanelSettings, 20 * s, TestColors::indigo), 0, Qt::AlignCenter);
     row->addWidget(tile);
-    auto *text = testLabel(message, homeFont(500, AppColor::textPrimaryColor(), 12.5 * s), 3);
+    auto *text = kitLabel(message, homeFont(500, AppColor::textPrimaryColor(), 12.5 * s), 3);
     text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     row->addWidget(text, 1);
     m_coupon = new TestKitButton(

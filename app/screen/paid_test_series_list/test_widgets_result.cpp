@@ -3,7 +3,7 @@
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 
 #include <QFontMetricsF>
@@ -79,7 +79,7 @@ SolutionFooter::SolutionFooter(int position, int count, std::function<void()> on
         button->setIconGap(2 * s);
     }
     row->addWidget(m_previous);
-    auto *place = testLabel(
+    auto *place = kitLabel(
         QStringLiteral("%1 of %2").arg(position).arg(count), homeFont(600, AppColor::textSecondaryColor(), 12 * s));
     place->setAlignment(Qt::AlignCenter);
     place->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -101,7 +101,7 @@ SolutionExplanation::SolutionExplanation(QWidget *content, const QString &title,
     auto *head = new QHBoxLayout;
     head->setSpacing(px(6 * s));
     head->addWidget(new TestGlyph(KitIcon(IconName::lightbulb, true), 17 * s, TestColors::green));
-    head->addWidget(testLabel(title, homeFont(800, TestColors::green, 12.5 * s)), 1);
+    head->addWidget(kitLabel(title, homeFont(800, TestColors::green, 12.5 * s)), 1);
     column->addLayout(head);
     if (content) {
         column->addSpacing(px(6 * s));
@@ -206,7 +206,7 @@ public:
         column->setContentsMargins(px(4 * s + 10 * s), px(10 * s), px(10 * s), px(10 * s));
         column->setSpacing(px(2 * s));
         column->addWidget(new ValueLine(tile.value, tile.suffix));
-        auto *label = testLabel(tile.label, homeFont(500, AppColor::textMutedColor(), 10.5 * s));
+        auto *label = kitLabel(tile.label, homeFont(500, AppColor::textMutedColor(), 10.5 * s));
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         column->addWidget(label);
     }
@@ -307,12 +307,12 @@ TestNextUpCard::TestNextUpCard(
     auto *texts = new QVBoxLayout;
     texts->setSpacing(px(2 * s));
     texts->addWidget(new SpacedText(badge, homeFont(700, kLavender, 10.5 * s), 0.6));
-    auto *titleLabel = testLabel(title, homeFont(800, Qt::white, 13.5 * s, 1.3), 2);
+    auto *titleLabel = kitLabel(title, homeFont(800, Qt::white, 13.5 * s, 1.3), 2);
     titleLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(titleLabel);
     if (!subtitle.isEmpty()) {
-        auto *sub = testLabel(subtitle, homeFont(500, kLavenderLight, 11 * s));
+        auto *sub = kitLabel(subtitle, homeFont(500, kLavenderLight, 11 * s));
         sub->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         sub->setAttribute(Qt::WA_TransparentForMouseEvents);
         texts->addWidget(sub);
@@ -457,8 +457,8 @@ TestScoreTrend::TestScoreTrend(
     column->setContentsMargins(px(14 * s), px(12 * s), px(14 * s), px(12 * s));
     column->setSpacing(0);
     auto *head = new QHBoxLayout;
-    head->addWidget(testLabel(title, homeFont(800, AppColor::textPrimaryColor(), 12.5 * s)), 1);
-    head->addWidget(testLabel(countText(int(values.size())), homeFont(500, AppColor::textMutedColor(), 10.5 * s)));
+    head->addWidget(kitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 12.5 * s)), 1);
+    head->addWidget(kitLabel(countText(int(values.size())), homeFont(500, AppColor::textMutedColor(), 10.5 * s)));
     column->addLayout(head);
     column->addSpacing(px(8 * s));
     m_chart = new TrendChart(values);
@@ -467,7 +467,7 @@ TestScoreTrend::TestScoreTrend(
     auto *labelRow = new QHBoxLayout;
     labelRow->setSpacing(px(7 * s));
     for (const QString &text : labels) {
-        auto *label = testLabel(text, homeFont(500, AppColor::textMutedColor(), 9.5 * s));
+        auto *label = kitLabel(text, homeFont(500, AppColor::textMutedColor(), 9.5 * s));
         label->setAlignment(Qt::AlignCenter);
         label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         labelRow->addWidget(label, 1);

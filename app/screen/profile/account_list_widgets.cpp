@@ -2,7 +2,7 @@
 
 #include "app/screen/home/home_style.h"
 #include "app/theme/app_color.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/wrap_layout.h"
 
 #include <QFontMetricsF>
@@ -347,25 +347,25 @@ PurchaseCard::PurchaseCard(const Inputs &in, QWidget *parent)
     if (in.validity)
         top->addWidget(in.validity);
     column->addLayout(top);
-    column->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
+    column->addWidget(kitLabel(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
     if (!in.chips.isEmpty())
         column->addWidget(KitWrapLayout::wrapping(in.chips, scaled(6)));
     if (in.progress) {
         auto *line = new QHBoxLayout;
         line->setSpacing(scaled(8));
         line->addWidget(new LearnBar(LearnBar::clampValue(*in.progress), 5, in.progressColor), 1, Qt::AlignVCenter);
-        line->addWidget(label(in.progressLabel, homeFont(800, progressLabelColor(in), 11.5 * s)));
+        line->addWidget(kitLabel(in.progressLabel, homeFont(800, progressLabelColor(in), 11.5 * s)));
         column->addLayout(line);
     }
     if (!in.note.isEmpty())
-        column->addWidget(label(in.note, homeFont(500, AppColor::textSecondaryColor(), 11.5 * s)));
+        column->addWidget(kitLabel(in.note, homeFont(500, AppColor::textSecondaryColor(), 11.5 * s)));
     column->addSpacing(scaled(2));
     column->addWidget(new DashedDivider);
     column->addSpacing(scaled(2));
     auto *footer = new QHBoxLayout;
     footer->setSpacing(scaled(6));
     const QColor cta = ctaColorOf(in);
-    footer->addWidget(label(in.ctaLabel, homeFont(700, cta, 13 * s)), 1);
+    footer->addWidget(kitLabel(in.ctaLabel, homeFont(700, cta, 13 * s)), 1);
     for (QWidget *action : in.actions) {
         footer->addWidget(action, 0, Qt::AlignVCenter);
         footer->addSpacing(scaled(2));
@@ -405,8 +405,8 @@ ResumeStrip::ResumeStrip(const QString &imageUrl, const QString &title, double p
             HomeImageFit::cover, QSize(scaled(72), scaled(48)), 9, QColor::fromRgba(0xFF1D2939), QColor()));
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(4));
-    column->addWidget(label(caption, homeFont(600, QColor::fromRgba(0xFFAEB8EE), 11.5 * s)));
-    column->addWidget(label(title, homeFont(700, Qt::white, 14 * s)));
+    column->addWidget(kitLabel(caption, homeFont(600, QColor::fromRgba(0xFFAEB8EE), 11.5 * s)));
+    column->addWidget(kitLabel(title, homeFont(700, Qt::white, 14 * s)));
     column->addSpacing(scaled(2));
     column->addWidget(new ThinBar(progress, 4, LearnColors::accent, withAlpha(Qt::white, 0.18)));
     row->addLayout(column, 1);
@@ -462,7 +462,7 @@ NotificationTile::NotificationTile(const Inputs &in, QWidget *parent)
     column->setSpacing(scaled(5));
     auto *titleLine = new QHBoxLayout;
     titleLine->setSpacing(scaled(8));
-    titleLine->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2), 1);
+    titleLine->addWidget(kitLabel(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2), 1);
     if (in.unread)
         titleLine->addWidget(new Dot, 0, Qt::AlignTop);
     column->addLayout(titleLine);
@@ -477,7 +477,7 @@ NotificationTile::NotificationTile(const Inputs &in, QWidget *parent)
         column->addWidget(pill, 0, Qt::AlignLeft);
     }
     if (!in.time.isEmpty())
-        column->addWidget(label(in.time, homeFont(500, AppColor::textMutedColor(), 11 * s)));
+        column->addWidget(kitLabel(in.time, homeFont(500, AppColor::textMutedColor(), 11 * s)));
     row->addLayout(column, 1);
     outer->addLayout(row);
 }
@@ -744,7 +744,7 @@ BookCard::BookCard(const Inputs &in, QWidget *parent)
     top->addStretch(1);
     top->addWidget(new LearnRating(in.ratingText, in.reviewCount));
     column->addLayout(top);
-    column->addWidget(label(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
+    column->addWidget(kitLabel(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
     if (!in.chips.isEmpty())
         column->addWidget(KitWrapLayout::wrapping(in.chips, scaled(6)));
     column->addSpacing(scaled(2));
@@ -792,9 +792,9 @@ FileRow::FileRow(QWidget *kindTile, const QString &title, const QString &subtitl
         row->addWidget(kindTile, 0, Qt::AlignVCenter);
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(2));
-    column->addWidget(label(title, homeFont(700, AppColor::textPrimaryColor(), 13.5 * s, 1.3), 2));
+    column->addWidget(kitLabel(title, homeFont(700, AppColor::textPrimaryColor(), 13.5 * s, 1.3), 2));
     if (!subtitle.isEmpty())
-        column->addWidget(label(subtitle, homeFont(500, AppColor::textSecondaryColor(), 11.5 * s)));
+        column->addWidget(kitLabel(subtitle, homeFont(500, AppColor::textSecondaryColor(), 11.5 * s)));
     row->addLayout(column, 1);
     if (trailing)
         row->addWidget(trailing, 0, Qt::AlignVCenter);

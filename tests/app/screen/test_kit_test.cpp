@@ -11,7 +11,7 @@
 #include "app/theme/app_color.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
-#include "app/widget/kit/label.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/state/navigator.h"
 
@@ -760,10 +760,10 @@ private:
                 new ExamChip(QStringLiteral("-0.5"), ExamChipKind::minus, IconName::removeCircle),
                 new ExamChip(QStringLiteral("Polity"), ExamChipKind::subject),
                 new ExamChip(QStringLiteral("Marked for review"), ExamChipKind::review, IconName::flag) },
-            testLabel(QStringLiteral("Which article of the Constitution deals with the Finance Commission?"),
+            kitLabel(QStringLiteral("Which article of the Constitution deals with the Finance Commission?"),
                 bodyText(), 4)));
         column->addWidget(new ExamQuestionCard(
-            {}, testLabel(QStringLiteral("A card without chips starts with the body."), bodyText(), 4)));
+            {}, kitLabel(QStringLiteral("A card without chips starts with the body."), bodyText(), 4)));
         page.add(inner);
         page.grab(QStringLiteral("attempt_") + theme);
         _answersPage(dark, theme);
@@ -783,7 +783,7 @@ private:
             = { ExamOptionState::selected, ExamOptionState::none, ExamOptionState::correct, ExamOptionState::wrong };
         for (int i = 0; i < 4; ++i)
             column->addWidget(
-                new ExamOption(QString(QChar('A' + i)), testLabel(answers[i], bodyText()), states[i], [] {}));
+                new ExamOption(QString(QChar('A' + i)), kitLabel(answers[i], bodyText()), states[i], [] {}));
         page.add(inner);
         page.column->addStretch(1);
         page.add(new ExamFooter(
@@ -822,7 +822,7 @@ private:
     {
         Page page(dark);
         page.add(new SolutionExplanation(
-            testLabel(QStringLiteral("Article 280 provides for a Finance Commission constituted by the President every "
+            kitLabel(QStringLiteral("Article 280 provides for a Finance Commission constituted by the President every "
                                      "fifth year."),
                 bodyText(), 5),
             QStringLiteral("Solution")));
