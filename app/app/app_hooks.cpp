@@ -10,6 +10,7 @@
 #include "app/desktop/media/desktop_screen_protection.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "app/desktop/shell/desktop_shell.h"
+#include "app/restapi/api_services.h"
 #include "app/restapi/notice_sink.h"
 #include "app/restapi/request_observer.h"
 #include "app/restapi/token_source.h"
@@ -27,6 +28,7 @@
 #include "app/screen/testseries/test_series_stand_in.h"
 #include "app/services/app_analytics_service.h"
 #include "app/services/secure_storage_service.h"
+#include "app/widget/course_update_marquee.h"
 #include "app/widget/notices.h"
 
 #include <QHash>
@@ -122,4 +124,6 @@ void installAppHooks()
     RequestObserver::install(&observer);
     NoticeSink::install(&notices);
     TokenSource::install(&SecureStorageService::tokenSource());
+    CourseUpdateMarquee::setLoader(
+        [](int packageId, QString screenType) { return ApiServices::getAppMarquees(packageId, std::move(screenType)); });
 }

@@ -3,7 +3,9 @@
 #include "app/desktop/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "platform/json/json.h"
@@ -28,36 +30,6 @@ const QColor liveRed(0xE5, 0x39, 0x35);
 const QColor paleRed(0xFD, 0xEC, 0xEC);
 const QColor paleRedBorder(0xF6, 0xC4, 0xC4);
 const QColor stripBorder(0xE3, 0xE6, 0xEE);
-
-// The text form of a value, or nothing when it is absent or null.
-std::optional<QString> textOf(const Json &object, std::string_view key)
-{
-    const Json &value = JsonRecord::field(object, key);
-    if (value.is_null())
-        return std::nullopt;
-    return jsonTextForm(value);
-}
-
-std::optional<qint64> integerOf(const Json &object, std::string_view key)
-{
-    const std::optional<QString> text = textOf(object, key);
-    return text ? parseIntegerText(*text) : std::nullopt;
-}
-
-std::optional<QDateTime> dateTimeOf(const Json &object, std::string_view key)
-{
-    std::optional<QString> text = textOf(object, key);
-    if (!text)
-        return std::nullopt;
-    QString iso = text->trimmed();
-    // Date and time may be joined by a space instead of "T".
-    if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
-        iso[10] = QLatin1Char('T');
-    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
-    if (!parsed.isValid())
-        return std::nullopt;
-    return parsed.toLocalTime();
-}
 
 // The row's line: segments in their own fonts and colours, cut with an ellipsis where it stops fitting.
 class StripText : public QWidget
@@ -192,11 +164,12 @@ private:
 _LiveClass _LiveClass::fromJson(const Json &json)
 {
     _LiveClass result;
-    result.id = integerOf(json, "id").value_or(0);
-    const QString title = textOf(json, "title").value_or(QString()).trimmed();
+    result.id = JsonValueReaders::notifyAsInt(JsonRecord::field(json, "id")).value_or(0);
+    const QString title = JsonValueReaders::textOrAbsent(JsonRecord::field(json, "title")).value_or(QString()).trimmed();
     result.title = title.isEmpty() ? QStringLiteral("Live class") : title;
-    result.startsAt = dateTimeOf(json, "starts_at");
-    result.durationMinutes = int(integerOf(json, "duration_minutes").value_or(60));
+    result.startsAt = JsonValueReaders::localDateTimeValue(JsonRecord::field(json, "starts_at"));
+    result.durationMinutes
+        = int(JsonValueReaders::notifyAsInt(JsonRecord::field(json, "duration_minutes")).value_or(60));
     const Json &live = JsonRecord::field(json, "is_live_now");
     result.liveNow = live.is_boolean() && live.get<bool>();
     const Json &join = JsonRecord::field(json, "can_join");
@@ -309,9 +282,7 @@ QCoro::Task<> DesktopLiveClassesPanel::_join(qint64 classId)
         bool accepted = false;
         QString address;
         if (body.is_object()) {
-            const Json &code = JsonRecord::field(body, "status_code");
-            const QString codeText = code.is_null() ? QString::number(reply.statusCode) : jsonTextForm(code);
-            accepted = codeText == QLatin1String("200");
+            accepted = ReplyRules::statusCodeTextOrHttpIs200(body, reply.statusCode);
             const Json &data = JsonRecord::field(body, "data");
             if (data.is_object()) {
                 const Json &url = JsonRecord::field(data, "join_url");

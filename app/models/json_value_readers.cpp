@@ -230,6 +230,20 @@ QString textOrEmpty(const Json &value)
     return textFormOrEmpty(value);
 }
 
+std::optional<QDateTime> localDateTimeValue(const Json &value)
+{
+    if (value.is_null())
+        return std::nullopt;
+    QString iso = jsonTextForm(value).trimmed();
+    // Date and time may be joined by a space instead of "T".
+    if (iso.size() > 10 && iso.at(10) == QLatin1Char(' '))
+        iso[10] = QLatin1Char('T');
+    QDateTime parsed = QDateTime::fromString(iso, Qt::ISODateWithMs);
+    if (!parsed.isValid())
+        return std::nullopt;
+    return parsed.toLocalTime();
+}
+
 Json mapValue(const Json &value)
 {
     return value.is_object() ? value : Json::object();

@@ -2,6 +2,7 @@
 
 #include "platform/json/json_fwd.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <optional>
@@ -57,6 +58,11 @@ QString asString(const Json &value);
 std::optional<QString> textOrAbsent(const Json &value);
 // Null gives empty text; else the text form (the same rule as asString, named where records use it).
 QString textOrEmpty(const Json &value);
+
+// Date and time.
+// Null absent; else the trimmed text form as an ISO date and time (a space may stand for the "T"), in
+// local time; absent when that does not parse.
+std::optional<QDateTime> localDateTimeValue(const Json &value);
 
 // Object.
 // An object as is; anything else a new empty object.

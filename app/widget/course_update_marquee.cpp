@@ -1,6 +1,5 @@
 #include "course_update_marquee.h"
 
-#include "app/restapi/api_services.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_icon.h"
 #include "platform/async/clock.h"
@@ -18,10 +17,8 @@ namespace {
 
 CourseUpdateMarquee::Loader &loader()
 {
-    // The backend's course updates, unless a test installed another source.
-    static CourseUpdateMarquee::Loader instance = [](int packageId, QString screenType) {
-        return ApiServices::getAppMarquees(packageId, std::move(screenType));
-    };
+    // None until the app installs the backend's course updates at start-up (or a test another source).
+    static CourseUpdateMarquee::Loader instance;
     return instance;
 }
 

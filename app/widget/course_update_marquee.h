@@ -15,7 +15,8 @@ class CourseUpdateMarquee : public QWidget
     Q_OBJECT
 public:
     // Fetches the configured messages of a screen type and package (trimmed, none empty; an empty
-    // list on any failure). The app points it at ApiServices::getAppMarquees.
+    // list on any failure). The app installs ApiServices::getAppMarquees at start-up; without a loader the
+    // strip shows its own messages.
     using Loader = std::function<QCoro::Task<QStringList>(int packageId, QString screenType)>;
     static void setLoader(Loader loader);
 

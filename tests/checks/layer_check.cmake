@@ -1,6 +1,9 @@
-# The include directions inside app/: every quoted include of an app file is mapped to its folder's
-# layer and must point to a layer that layer may use; and no two modules (a header with its source)
-# may include each other through any chain. Run as: cmake -DROOT=<repository> -P layer_check.cmake
+# The include directions of the repository: every include of one of our files (quoted, or in angle
+# brackets from the repository root) is mapped to its folder's layer and must point to a layer that
+# layer may use; no two modules (a header with its source) may include each other through any chain;
+# no widget class outside the screens; and no reply's "status_code" read outside restapi/ and models/.
+# Run as: cmake -DROOT=<repository> -P layer_check.cmake
+# With -DPROBE=ON the named exceptions are left out (the probe trees of layer_check_probes.cmake).
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -19,6 +22,11 @@ set(may_models platform)
 set(may_theme constant context platform)
 set(may_constant platform)
 set(may_context platform engine)
+# The program, the engine library and the platform layers.
+set(may_host engine)
+set(may_engine)
+set(may_platform)
+set(layers app desktop screen widget controller services restapi models theme constant context host engine platform)
 
 # Allowed exceptions, by file: "<including file> -> <included file>" then the reason. An excepted
 # edge counts neither for the layers nor for the cycles. "pending:" entries name edges that work
@@ -26,11 +34,18 @@ set(may_context platform engine)
 set(exceptions
   "app/models/chat/chatmodels.cpp -> app/restapi/api_url.h"
   "a chat record resolves its media addresses with resolveMediaUrl"
-  "app/widget/course_update_marquee.cpp -> app/restapi/api_services.h"
-  "the update marquee loads its own lines"
-  "app/desktop/media/desktop_screen_protection.h -> engine/method_channel.h"
-  "the screen-protection switch is a method channel on the engine's messenger"
 )
+# Files outside restapi/ and models/ that may name "status_code": they write it, never read it.
+set(status_code_writers
+  "app/services/app_analytics_service.cpp"
+  "an analytics event names the status code it reports"
+  "app/services/community_service.cpp"
+  "the community service builds the envelope of a reply that held no JSON"
+)
+if(PROBE)
+  set(exceptions)
+  set(status_code_writers)
+endif()
 
 function(layer_of path out)
   if(path MATCHES "^app/([^/]+)/")
@@ -45,50 +60,89 @@ function(layer_of path out)
   set(${out} "${layer}" PARENT_SCOPE)
 endfunction()
 
-file(GLOB_RECURSE sources RELATIVE "${ROOT}" "${ROOT}/app/*.h" "${ROOT}/app/*.cpp")
+set(globs)
+foreach(top app host engine platform)
+  list(APPEND globs "${ROOT}/${top}/*.h" "${ROOT}/${top}/*.cpp")
+endforeach()
+file(GLOB_RECURSE sources RELATIVE "${ROOT}" ${globs})
 list(SORT sources)
 
 set(excepted)
 list(LENGTH exceptions count)
-math(EXPR last "${count} - 1")
-foreach(i RANGE 0 ${last} 2)
-  list(GET exceptions ${i} edge)
-  string(REPLACE " -> " ";" pair "${edge}")
-  list(GET pair 0 from)
-  list(GET pair 1 to)
-  list(APPEND excepted "${from}|${to}")
-  if(NOT EXISTS "${ROOT}/${from}")
-    message(SEND_ERROR "exception names a file that is gone: ${from}")
-  endif()
-endforeach()
+if(count GREATER 0)
+  math(EXPR last "${count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET exceptions ${i} edge)
+    string(REPLACE " -> " ";" pair "${edge}")
+    list(GET pair 0 from)
+    list(GET pair 1 to)
+    list(APPEND excepted "${from}|${to}")
+    if(NOT EXISTS "${ROOT}/${from}")
+      message(SEND_ERROR "exception names a file that is gone: ${from}")
+    endif()
+  endforeach()
+endif()
+set(writers)
+list(LENGTH status_code_writers writer_count)
+if(writer_count GREATER 0)
+  math(EXPR last "${writer_count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET status_code_writers ${i} writer)
+    list(APPEND writers "${writer}")
+  endforeach()
+endif()
 
 set(violations)
 set(used_exceptions)
 
-# Controllers and services hold no widget of their own: the screens show what they ask for.
+# Qt's widget classes by the way they are named (QWidget, QFrame, QAbstractButton, QScrollBar, QTextBrowser…).
+set(qt_widget_base "Q[A-Za-z]*(Widget|Dialog|Frame|Label|Button|Edit|Browser|Area|View|Box|Bar|Menu|Window|Slider|Splitter)")
 foreach(source IN LISTS sources)
-  if(source MATCHES "^app/(controller|services)/")
-    file(STRINGS "${ROOT}/${source}" widgets REGEX "(class|struct)[^;]*:[^;]*public[ \t]+Q[A-Za-z]*(Widget|Dialog)")
-    if(widgets)
+  file(READ "${ROOT}/${source}" text)
+  # Comments and string contents say nothing about the code's shape.
+  string(REGEX REPLACE "//[^\n]*" "" code "${text}")
+  # Controllers and services hold no widget of their own: the screens show what they ask for. A class
+  # head may run over several lines.
+  if(source MATCHES "^app/(controller|services|restapi|models|constant|context)/")
+    string(REGEX REPLACE "[ \t\r\n]+" " " flat "${code}")
+    if(flat MATCHES "(class|struct) [A-Za-z_0-9]+( final)? ?:[^;{]*public ${qt_widget_base}[^A-Za-z_0-9]")
       list(APPEND violations "widget outside the screens: ${source} declares one")
     endif()
   endif()
+  # A reply's status code is read through the rules of restapi/replies/.
+  if(NOT source MATCHES "^app/(restapi|models)/" AND code MATCHES "\"status_code\"")
+    if(source IN_LIST writers)
+      list(APPEND used_writers "${source}")
+    else()
+      list(APPEND violations "status_code read outside restapi/ and models/: ${source}")
+    endif()
+  endif()
 endforeach()
+
 set(modules)
 foreach(source IN LISTS sources)
   get_filename_component(dir "${source}" DIRECTORY)
   string(REGEX REPLACE "\\.(h|cpp)$" "" module "${source}")
   list(APPEND modules "${module}")
   layer_of("${source}" from_layer)
-  file(STRINGS "${ROOT}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+\"")
+  file(STRINGS "${ROOT}/${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*(\"[^\"]+\"|<(app|host|engine|platform)/[^>]+>)")
   foreach(line IN LISTS lines)
-    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
-    # A relative include resolves next to the file first, then from the repository root.
-    get_filename_component(candidate "${ROOT}/${dir}/${included}" ABSOLUTE)
-    if(NOT EXISTS "${candidate}")
+    if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*<([^>]+)>")
+      # Angle brackets name a file from the repository root.
+      set(included "${CMAKE_MATCH_1}")
       set(candidate "${ROOT}/${included}")
       if(NOT EXISTS "${candidate}")
-        continue() # generated (moc) or outside the repository
+        continue()
+      endif()
+    else()
+      string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+      # A relative include resolves next to the file first, then from the repository root.
+      get_filename_component(candidate "${ROOT}/${dir}/${included}" ABSOLUTE)
+      if(NOT EXISTS "${candidate}")
+        set(candidate "${ROOT}/${included}")
+        if(NOT EXISTS "${candidate}")
+          continue() # generated (moc) or outside the repository
+        endif()
       endif()
     endif()
     file(RELATIVE_PATH target "${ROOT}" "${candidate}")
@@ -99,11 +153,11 @@ foreach(source IN LISTS sources)
     layer_of("${target}" to_layer)
     if(NOT from_layer STREQUAL to_layer AND NOT from_layer STREQUAL "app")
       if(NOT to_layer IN_LIST may_${from_layer})
-        list(APPEND violations "${from_layer} -> ${to_layer}: ${source} includes ${target}")
+        list(APPEND violations "include ${from_layer} -> ${to_layer}: ${source} includes ${target}")
       endif()
     endif()
     string(REGEX REPLACE "\\.(h|cpp)$" "" target_module "${target}")
-    if(target_module MATCHES "^app/" AND NOT target_module STREQUAL module)
+    if(target_module MATCHES "^(app|host|engine|platform)/" AND NOT target_module STREQUAL module)
       list(APPEND out_${module} "${target_module}")
       set(via_${module}_${target_module} "${source} includes ${target}")
     endif()
@@ -118,7 +172,11 @@ foreach(edge IN LISTS excepted)
     message(SEND_ERROR "exception no longer needed, delete it: ${shown}")
   endif()
 endforeach()
-
+foreach(writer IN LISTS writers)
+  if(NOT writer IN_LIST used_writers)
+    message(SEND_ERROR "status_code exception no longer needed, delete it: ${writer}")
+  endif()
+endforeach()
 # Cycles: drop modules that include no remaining module until none is left to drop; what stays
 # includes itself through a chain, or leads into such a chain.
 set(remaining ${modules})
@@ -174,7 +232,7 @@ foreach(module IN LISTS on_cycles)
 endforeach()
 
 foreach(violation IN LISTS violations)
-  message("forbidden include, ${violation}")
+  message("forbidden: ${violation}")
 endforeach()
 foreach(edge IN LISTS cycle_edges)
   message("include cycle: ${edge}")

@@ -71,11 +71,7 @@ QString UserController::_profileErrorMessage(const Json &reply)
     const QString text = ReplyRules::messageText(reply).trimmed();
     if (!text.isEmpty())
         return text;
-    const Json &codeValue = JsonRecord::firstPresent(reply, { "status_code", "statusCode" });
-    const QString codeText = codeValue.is_null() ? QStringLiteral("0") : jsonTextForm(codeValue);
-    bool ok = false;
-    const int code = codeText.toInt(&ok);
-    switch (ok ? code : 0) {
+    switch (ReplyRules::statusCodeOrCamelCaseFromText(reply)) {
     case 401:
         return QStringLiteral("Your session has expired. Please login again.");
     case 403:

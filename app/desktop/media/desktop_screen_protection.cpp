@@ -1,16 +1,12 @@
 #include "desktop_screen_protection.h"
 
-#include "app/context/app_engine.h"
-#include "platform/async/completer.h"
-
 #include <QDebug>
 
 namespace {
 
 QCoro::Task<bool> callOnAppEngine(const QString &method)
 {
-    engine::Engine *engine = appEngine();
-    co_return co_await DesktopScreenProtection::call(engine ? engine->messenger() : nullptr, method);
+    co_return co_await DesktopScreenProtection::call(appMessenger(), method);
 }
 
 } // namespace
@@ -28,13 +24,7 @@ QCoro::Task<bool> DesktopScreenProtection::disable()
 QCoro::Task<bool> DesktopScreenProtection::call(engine::BinaryMessenger *messenger, const QString &method)
 {
     // A build without a host channel behaves as a host without a handler.
-    if (!messenger)
-        co_return false;
-
-    Completer<engine::MethodReply> completer;
-    messenger->invokeMethod(QString::fromLatin1(channelName), engine::MethodCall{method, {}},
-                            [completer](engine::MethodReply reply) { completer.complete(std::move(reply)); });
-    const engine::MethodReply reply = co_await completer.future();
+    const engine::MethodReply reply = co_await callHostMethod(messenger, QString::fromLatin1(channelName), method);
 
     switch (reply.kind) {
     case engine::MethodReply::Kind::Success:

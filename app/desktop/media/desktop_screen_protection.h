@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/method_channel.h"
+#include "app/context/host_channel.h"
 
 #include <QCoroTask>
 

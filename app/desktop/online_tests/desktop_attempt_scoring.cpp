@@ -1,5 +1,7 @@
 #include "desktop_attempt_scoring.h"
 
+#include "app/restapi/replies/api_replies.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -65,27 +67,17 @@ TestSubmissionModel score(const QList<QuestionData> &questions, const AttemptIdM
 Outcome readReply(const QString &replyText)
 {
     Outcome outcome;
-    const std::optional<Json> reply = parseJson(replyText.toUtf8());
+    const std::optional<Json> reply = ApiReplies::valueFromText(replyText);
     if (!reply) {
         outcome.message = QString::fromLatin1(unreachableMessage);
         return outcome;
     }
-    std::optional<QString> status;
-    if (reply->is_object()) {
-        const auto found = reply->find("status_code");
-        if (found != reply->end() && !found->is_null())
-            status = jsonTextForm(*found);
-    }
-    if (status == QLatin1String("200")) {
+    if (ReplyRules::statusCodeTextIs200(*reply)) {
         outcome.accepted = true;
         return outcome;
     }
-    outcome.message = QStringLiteral("The server did not accept the submission.");
-    if (reply->is_object()) {
-        const auto message = reply->find("message");
-        if (message != reply->end() && !message->is_null())
-            outcome.message = jsonTextForm(*message);
-    }
+    outcome.message = ReplyRules::messageTextOr(*reply, QStringLiteral("The server did not accept the submission."));
+    const std::optional<QString> status = ReplyRules::statusCodeText(*reply);
     outcome.retryable = !(status == QLatin1String("403") || status == QLatin1String("422"));
     return outcome;
 }

@@ -32,7 +32,7 @@ struct Outcome {
     QString message; // when not accepted
     bool retryable = true;
 };
-// Reads the reply text: status_code "200" (number or text) is accepted; 403 and 422 are refusals;
+// Reads the reply text: a status code written "200" (number or text) is accepted; 403 and 422 are refusals;
 // anything else may be retried.
 Outcome readReply(const QString &replyText);
 

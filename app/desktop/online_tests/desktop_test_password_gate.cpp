@@ -7,7 +7,6 @@
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
-#include "app/screen/access_forms/access_form_gate.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -181,8 +180,7 @@ QCoro::Task<> _DesktopTestPasswordDialog::_verifyPassword()
         // Bytes that were not JSON carry nothing of the backend's.
         if (!body.is_object() || ReplyRules::isStandInForNonJsonBody(body))
             body = Json::object();
-        const qint64 status = AccessFormGate::_intValue(
-            body.contains("status_code") ? body.at("status_code") : Json(), reply.statusCode);
+        const qint64 status = ReplyRules::statusCodeAsInteger(body, reply.statusCode);
         const Json data = body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object();
         const bool verified
             = status == 200 && JsonValueReaders::boolValue(data.contains("verified") ? data.at("verified") : Json());

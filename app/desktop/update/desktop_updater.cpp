@@ -4,6 +4,7 @@
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/http_exchange.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/json/json_values.h"
@@ -298,8 +299,8 @@ QCoro::Task<Json> DesktopUpdater::_fetchPolicy()
     const std::optional<Json> reply = parseJson(result.body);
     if (!reply)
         throw std::runtime_error("the policy reply is not JSON");
-    const bool accepted = reply->is_object() && reply->contains("status_code") && (*reply)["status_code"].is_number()
-        && jsonNumber((*reply)["status_code"]) == 200.0 && reply->contains("data") && (*reply)["data"].is_object();
+    const bool accepted
+        = ReplyRules::statusCodeIsNumber200(*reply) && reply->contains("data") && (*reply)["data"].is_object();
     if (!accepted)
         throw _UpdateError(kPolicyRefused);
     co_return (*reply)["data"];

@@ -29,6 +29,19 @@ QString textOf(const Json &value)
 
 namespace ApiReplies {
 
+Json objectFromBytes(const QByteArray &body)
+{
+    std::optional<Json> decoded = parseJson(body);
+    if (decoded && decoded->is_object())
+        return std::move(*decoded);
+    return Json::object();
+}
+
+std::optional<Json> valueFromText(const QString &text)
+{
+    return parseJson(text.toUtf8());
+}
+
 std::optional<Json> dataMap(const Json &envelope)
 {
     if (!ReplyRules::statusCodeIs200(envelope))

@@ -2,6 +2,7 @@
 
 #include "platform/json/json_fwd.h"
 
+#include <QByteArray>
 #include <QMap>
 #include <QString>
 #include <QStringList>
@@ -11,6 +12,12 @@
 // Readers that turn an envelope (or a public payload) into the single results of the catalogue.
 // Each answers its empty result for any shape it does not expect; none throws.
 namespace ApiReplies {
+
+// A reply body that holds a JSON object, as that object; anything else (other values, bytes that are not
+// JSON) an empty object.
+Json objectFromBytes(const QByteArray &body);
+// A reply's JSON text as its value (of any type); none when the text is not JSON.
+std::optional<Json> valueFromText(const QString &text);
 
 // After an envelope whose status_code is the integer 200 with data present: an object data as a copy, a list as
 // {"messages": list}; otherwise nothing.

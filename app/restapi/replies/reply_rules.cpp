@@ -1,5 +1,7 @@
 #include "app/restapi/replies/reply_rules.h"
 
+#include "app/models/json_value_readers.h"
+
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -60,6 +62,35 @@ bool statusCodeOrStatusReads200OrSuccessTrue(const Json &envelope)
         return true;
     const Json &success = JsonRecord::field(envelope, "success");
     return success.is_boolean() && success.get<bool>();
+}
+
+bool statusCodeIsNumber200(const Json &envelope)
+{
+    return jsonNumber(JsonRecord::field(envelope, "status_code")) == 200.0;
+}
+
+std::optional<QString> statusCodeText(const Json &envelope)
+{
+    const Json &code = JsonRecord::field(envelope, "status_code");
+    if (code.is_null())
+        return std::nullopt;
+    return jsonTextForm(code);
+}
+
+bool statusCodeTextOrHttpIs200(const Json &envelope, int httpStatus)
+{
+    return statusCodeText(envelope).value_or(QString::number(httpStatus)) == QLatin1String("200");
+}
+
+qint64 statusCodeAsInteger(const Json &envelope, qint64 fallback)
+{
+    return JsonValueReaders::intValue(JsonRecord::field(envelope, "status_code")).value_or(fallback);
+}
+
+int statusCodeOrCamelCaseFromText(const Json &envelope)
+{
+    const Json &code = JsonRecord::firstPresent(envelope, { "status_code", "statusCode" });
+    return (code.is_null() ? QStringLiteral("0") : jsonTextForm(code)).toInt();
 }
 
 bool isStandInForNonJsonBody(const Json &envelope)

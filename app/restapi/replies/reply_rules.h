@@ -24,6 +24,18 @@ int statusCodeFromIntegerOrText(const Json &envelope);
 // status_code or status reads as the integer 200 (an integer, a truncated number, or text holding an
 // integer), or success is the boolean true. A status of true alone is refused.
 bool statusCodeOrStatusReads200OrSuccessTrue(const Json &envelope);
+// status_code is a number equal to 200 (200 and 200.0; "200" is refused).
+bool statusCodeIsNumber200(const Json &envelope);
+// status_code in its text form (the integer 200 and the text "200" both give "200"); none when missing or null.
+std::optional<QString> statusCodeText(const Json &envelope);
+// status_code written as text is "200"; when it is missing or null, the HTTP status is 200.
+bool statusCodeTextOrHttpIs200(const Json &envelope, int httpStatus);
+// status_code as a whole number: an integer as it is, another number truncated, text holding an integer;
+// fallback when it is missing, null or text that does not parse.
+qint64 statusCodeAsInteger(const Json &envelope, qint64 fallback);
+// status_code, or statusCode when that is missing or null, in its text form read as an integer (no
+// trimming, so " 401" and 401.0 give 0); 0 when neither is present.
+int statusCodeOrCamelCaseFromText(const Json &envelope);
 
 // The envelope the transport makes for a 2xx reply whose body held no JSON value of the backend's (a
 // captive portal's page, an empty body): status true, data null, message "Success", nothing else.

@@ -1,10 +1,11 @@
 #include "app/screen/access_forms/access_form_gate.h"
 
 #include "app/models/access_form/access_form_models.h"
+#include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/api_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/access_forms/access_form_gate_screen.h"
-#include "app/screen/access_forms/access_form_readers.h"
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
@@ -16,12 +17,12 @@
 
 Json AccessFormGate::_decodedMap(const QByteArray &text)
 {
-    return AccessFormReaders::decodedMap(text);
+    return ApiReplies::objectFromBytes(text);
 }
 
 qint64 AccessFormGate::_intValue(const Json &value, qint64 fallback)
 {
-    return AccessFormReaders::intValue(value, fallback);
+    return JsonValueReaders::intValue(value).value_or(fallback);
 }
 
 QCoro::Task<> AccessFormGate::openIfAllowed(
@@ -40,8 +41,8 @@ QCoro::Task<> AccessFormGate::openIfAllowed(
         auto checking = ApiServices::checkAccessForm(packageId, packageType, triggerScope);
         const EnvelopeReply reply = co_await std::move(checking);
         co_await closeProgress();
-        const Json body = _decodedMap(reply.body());
-        const qint64 code = _intValue(JsonRecord::field(body, "status_code"), reply.statusCode);
+        const Json body = reply.envelope();
+        const qint64 code = ReplyRules::statusCodeAsInteger(body, reply.statusCode);
         if (code != 200) {
             errorToast(ReplyRules::messageTextOr(body, QString::fromLatin1(unableToVerify)));
             co_return;

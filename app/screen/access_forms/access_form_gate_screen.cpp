@@ -2,8 +2,8 @@
 
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/api_replies.h"
 #include "app/restapi/replies/reply_rules.h"
-#include "app/screen/access_forms/access_form_readers.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_widgets.h"
@@ -381,8 +381,8 @@ QCoro::Task<> AccessFormGateScreen::_submit()
     try {
         auto sending = ApiServices::submitAccessForm(m_form.form_id, answers, files, m_packageId, m_packageType);
         const HttpReply reply = co_await std::move(sending);
-        const Json body = AccessFormReaders::decodedMap(reply.body);
-        const qint64 code = AccessFormReaders::intValue(JsonRecord::field(body, "status_code"), reply.statusCode);
+        const Json body = ApiReplies::objectFromBytes(reply.body);
+        const qint64 code = ReplyRules::statusCodeAsInteger(body, reply.statusCode);
         if (code == 200) {
             const Json data = JsonValueReaders::mapValue(JsonRecord::field(body, "data"));
             const bool canContinue = JsonValueReaders::boolValue(JsonRecord::field(data, "can_continue"));

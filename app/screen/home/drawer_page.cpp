@@ -7,6 +7,7 @@
 #include "app/controller/purchase_video_controller.h"
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "app/screen/auth/auth_stand_in.h"
 #include "app/screen/cms/cms_stand_in.h"
 #include "app/screen/home/home_stand_in.h"
@@ -336,8 +337,7 @@ QList<DrawerMenuService::MenuItem> DrawerMenuService::entriesOf(const Json &repl
     QList<MenuItem> items;
     if (!reply.is_object())
         return items;
-    const auto code = reply.find("status_code");
-    if (code == reply.end() || !code->is_number_integer() || code->get<qint64>() != 200)
+    if (!ReplyRules::statusCodeIs200(reply))
         return items;
     const auto data = reply.find("data");
     if (data == reply.end() || !data->is_array())

@@ -287,6 +287,28 @@ private slots:
         QCOMPARE(parsed ? QString::number(*parsed) : QStringLiteral("none"), expected);
     }
 
+    void localDateTimeValue_data()
+    {
+        QTest::addColumn<QString>("json");
+        QTest::addColumn<QString>("utc"); // the time read, in UTC; empty when absent
+        QTest::newRow("iso with zone") << "\"2026-03-01T09:30:00Z\"" << "2026-03-01T09:30:00Z";
+        QTest::newRow("space for T, trimmed") << "\" 2026-03-01 09:30:00+05:30 \"" << "2026-03-01T04:00:00Z";
+        QTest::newRow("milliseconds") << "\"2026-03-01T09:30:00.250Z\"" << "2026-03-01T09:30:00.250Z";
+        QTest::newRow("null") << "null" << "";
+        QTest::newRow("not a date") << "\"soon\"" << "";
+        QTest::newRow("a number") << "20260301" << "";
+    }
+    void localDateTimeValue()
+    {
+        QFETCH(QString, json);
+        QFETCH(QString, utc);
+        const std::optional<QDateTime> read = JsonValueReaders::localDateTimeValue(Json::parse(json.toStdString()));
+        QCOMPARE(read ? read->toUTC().toString(Qt::ISODateWithMs).replace(QStringLiteral(".000"), QString()) : QString(),
+            utc);
+        if (read)
+            QCOMPARE(read->timeSpec(), Qt::LocalTime);
+    }
+
     void strictReadersAcceptTypeOrNull()
     {
         const Json record = Json::parse(R"({"s":"a","i":3,"b":true,"d":1.5,"l":[{"x":1}],"o":{},"n":null})");

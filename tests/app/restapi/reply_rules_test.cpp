@@ -59,6 +59,53 @@ private slots:
         QCOMPARE(ReplyRules::statusCodeOrStatusReads200OrSuccessTrue(value), lenient);
     }
 
+    // The rules the screens that once read status_code by hand now call, each as lenient as its place.
+    void statusReaders_data()
+    {
+        QTest::addColumn<QByteArray>("envelope");
+        QTest::addColumn<bool>("number200"); // statusCodeIsNumber200
+        QTest::addColumn<QString>("codeText"); // statusCodeText; "none" when none
+        QTest::addColumn<bool>("orHttp200"); // statusCodeTextOrHttpIs200 with HTTP 200
+        QTest::addColumn<bool>("orHttp500"); // the same with HTTP 500
+        QTest::addColumn<qint64>("asInteger"); // statusCodeAsInteger with fallback 7
+        QTest::addColumn<int>("camelCase"); // statusCodeOrCamelCaseFromText
+        QTest::newRow("integer 200") << text({ { "status_code", 200 } }) << true << "200" << true << true << qint64(200)
+                                     << 200;
+        QTest::newRow("text 200") << text({ { "status_code", "200" } }) << false << "200" << true << true << qint64(200)
+                                  << 200;
+        QTest::newRow("real 200.0") << text({ { "status_code", 200.0 } }) << true << "200.0" << false << false
+                                    << qint64(200) << 0;
+        QTest::newRow("real 403.7") << text({ { "status_code", 403.7 } }) << false << "403.7" << false << false
+                                    << qint64(403) << 0;
+        QTest::newRow("text 403") << text({ { "status_code", "403" } }) << false << "403" << false << false
+                                  << qint64(403) << 403;
+        QTest::newRow("null") << text({ { "status_code", nullptr } }) << false << "none" << true << false << qint64(7)
+                              << 0;
+        QTest::newRow("camel case only") << text({ { "statusCode", 401 } }) << false << "none" << true << false
+                                         << qint64(7) << 401;
+        QTest::newRow("text not a number") << text({ { "status_code", "abc" } }) << false << "abc" << false << false
+                                           << qint64(7) << 0;
+        QTest::newRow("not an object") << text(Json::array({ 200 })) << false << "none" << true << false << qint64(7)
+                                       << 0;
+    }
+    void statusReaders()
+    {
+        QFETCH(QByteArray, envelope);
+        QFETCH(bool, number200);
+        QFETCH(QString, codeText);
+        QFETCH(bool, orHttp200);
+        QFETCH(bool, orHttp500);
+        QFETCH(qint64, asInteger);
+        QFETCH(int, camelCase);
+        const Json value = Json::parse(envelope.toStdString());
+        QCOMPARE(ReplyRules::statusCodeIsNumber200(value), number200);
+        QCOMPARE(ReplyRules::statusCodeText(value).value_or(QStringLiteral("none")), codeText);
+        QCOMPARE(ReplyRules::statusCodeTextOrHttpIs200(value, 200), orHttp200);
+        QCOMPARE(ReplyRules::statusCodeTextOrHttpIs200(value, 500), orHttp500);
+        QCOMPARE(ReplyRules::statusCodeAsInteger(value, 7), asInteger);
+        QCOMPARE(ReplyRules::statusCodeOrCamelCaseFromText(value), camelCase);
+    }
+
     void messageRules_data()
     {
         QTest::addColumn<QByteArray>("envelope");

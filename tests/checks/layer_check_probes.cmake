@@ -1,0 +1,86 @@
+# Runs layer_check.cmake over small probe trees: each row a few files, and whether the check must hold
+# (pass) or fail. Run as: cmake -DCHECK=<layer_check.cmake> -DWORK=<scratch folder> -P layer_check_probes.cmake
+
+cmake_minimum_required(VERSION 3.25)
+
+if(NOT CHECK OR NOT WORK)
+  message(FATAL_ERROR "usage: cmake -DCHECK=<layer_check.cmake> -DWORK=<folder> -P layer_check_probes.cmake")
+endif()
+
+set(failures)
+
+# probe(<name> pass|fail <path> <text> [<path> <text>]...): writes the files into a tree of their own
+# and runs the check over it.
+function(probe name expect)
+  set(root "${WORK}/${name}")
+  file(REMOVE_RECURSE "${root}")
+  math(EXPR last "${ARGC} - 1")
+  foreach(i RANGE 2 ${last} 2)
+    math(EXPR j "${i} + 1")
+    file(WRITE "${root}/${ARGV${i}}" "${ARGV${j}}\n")
+  endforeach()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${root} -DPROBE=ON -P "${CHECK}"
+    RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(result EQUAL 0)
+    set(outcome pass)
+  else()
+    set(outcome fail)
+  endif()
+  if(NOT outcome STREQUAL expect)
+    message("probe ${name}: expected ${expect}, the check answered ${outcome}:\n${out}")
+    set(failures ${failures} ${name} PARENT_SCOPE)
+  endif()
+endfunction()
+
+set(h "#pragma once")
+
+# Allowed edges.
+probe(screen_uses_widget pass
+  app/screen/a.cpp "#include \"app/widget/b.h\"" app/widget/b.h "${h}")
+probe(host_uses_engine pass
+  host/a.cpp "#include <engine/b.h>" engine/b.h "${h}")
+probe(context_uses_engine pass
+  app/context/a.h "#include \"engine/b.h\"" engine/b.h "${h}")
+probe(relative_inside_layer pass
+  app/models/a.cpp "#include \"b.h\"" app/models/b.h "${h}")
+probe(controller_holds_qobject pass
+  app/controller/a.h "class A\n    : public QObject\n{\n};")
+probe(restapi_reads_status_code pass
+  app/restapi/a.cpp "int a = json[\"status_code\"];")
+probe(comment_names_status_code pass
+  app/screen/a.cpp "// the reply's status_code decides")
+
+# Forbidden edges.
+probe(widget_uses_screen fail
+  app/widget/a.cpp "#include \"app/screen/b.h\"" app/screen/b.h "${h}")
+probe(angle_bracket_include fail
+  app/widget/a.cpp "#include <app/restapi/b.h>" app/restapi/b.h "${h}")
+probe(relative_include_upward fail
+  app/widget/a.cpp "#include \"../restapi/b.h\"" app/restapi/b.h "${h}")
+probe(models_use_restapi fail
+  app/models/a.cpp "#include \"app/restapi/b.h\"" app/restapi/b.h "${h}")
+probe(desktop_uses_engine fail
+  app/desktop/a.h "#include \"engine/b.h\"" engine/b.h "${h}")
+probe(host_uses_app fail
+  host/a.cpp "#include \"app/widget/b.h\"" app/widget/b.h "${h}")
+probe(engine_uses_app fail
+  engine/a.cpp "#include <app/context/b.h>" app/context/b.h "${h}")
+probe(platform_uses_app fail
+  platform/a.cpp "#include \"app/models/b.h\"" app/models/b.h "${h}")
+probe(platform_uses_engine fail
+  platform/a.cpp "#include \"engine/b.h\"" engine/b.h "${h}")
+probe(module_cycle fail
+  app/models/a.h "#include \"app/models/b.h\"" app/models/b.cpp "#include \"app/models/a.h\"" app/models/b.h "${h}")
+probe(widget_in_services_over_lines fail
+  app/services/a.h "class A final\n    : public QFrame\n{\n};")
+probe(widget_in_controller_on_button fail
+  app/controller/a.cpp "class A : public QObject, public QAbstractButton {};")
+probe(screen_reads_status_code fail
+  app/screen/a.cpp "int a = json[\"status_code\"];")
+probe(platform_reads_status_code fail
+  platform/a.cpp "auto a = json.find(\"status_code\");")
+
+if(failures)
+  message(FATAL_ERROR "the layer check misjudged: ${failures}")
+endif()
+message("every probe judged as expected")
