@@ -1,10 +1,10 @@
 #include "desktop_community.h"
 
-#include "app/desktop/desktop_screen_parts.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_theme.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/services/community_service.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/label.h"

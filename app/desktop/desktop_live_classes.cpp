@@ -1,6 +1,6 @@
 #include "desktop_live_classes.h"
 
-#include "app/desktop/desktop_screen_parts.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/models/json_value_readers.h"

@@ -6,7 +6,7 @@
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/policy/desktop_back.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/widget/kit/body_slot.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/desktop_screen_parts.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/models/review/reviewmodel.h"
 #include "platform/json/json.h"

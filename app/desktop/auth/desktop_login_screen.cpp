@@ -9,7 +9,7 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_theme.h"
-#include "app/desktop/shell/shell_widgets.h"
+#include "app/desktop/shell/components/shell_widgets.h"
 #include "app/restapi/api_services.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"

@@ -13,7 +13,7 @@
 #include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/desktop_test_texts.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
-#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/shell/components/purchase_routing.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/test_submit_model_series_service.h"

@@ -17,7 +17,7 @@
 #include "app/desktop/online_tests/desktop_test_texts.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/policy/desktop_back.h"
-#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/shell/components/purchase_routing.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/access_forms/access_form_gate.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/desktop/kit/desktop_theme.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 

@@ -3,7 +3,7 @@
 #include "app/controller/cmscontroller.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/policy/desktop_policy_screen.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/restapi/api_url.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/shell/components/purchase_routing.h"
 #include "app/widget/kit/kit_icon.h"
 
 #include "app/widget/kit/kit_icon.h"

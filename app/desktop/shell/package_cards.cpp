@@ -1,7 +1,7 @@
 #include "package_cards.h"
 
-#include "app/desktop/shell/catalog_values.h"
-#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/shell/components/catalog_values.h"
+#include "app/desktop/shell/components/purchase_routing.h"
 #include "app/widget/kit/kit_icon.h"
 
 namespace ShellPage {

@@ -2,7 +2,7 @@
 
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_theme.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "platform/state/navigator.h"

@@ -7,7 +7,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/media/desktop_media_manifest.h"
 #include "app/desktop/media/downloads/course_download_browser.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/state/controller_registry.h"

@@ -1,6 +1,6 @@
 #include "catalog_readers.h"
 
-#include "app/desktop/shell/catalog_values.h"
+#include "app/desktop/shell/components/catalog_values.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"

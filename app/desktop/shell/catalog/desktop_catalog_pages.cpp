@@ -4,7 +4,7 @@
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/package_cards.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/desktop/shell/catalog/catalog_readers.h"
-#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/shell/components/purchase_routing.h"
 
 #include <QCoroTask>
 #include <QList>

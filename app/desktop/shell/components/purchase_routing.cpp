@@ -1,6 +1,6 @@
 #include "purchase_routing.h"
 
-#include "app/desktop/desktop_screen_parts.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_dialog.h"
 #include "app/desktop/kit/desktop_indicators.h"

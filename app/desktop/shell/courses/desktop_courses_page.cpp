@@ -6,7 +6,7 @@
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_lazy_grid.h"
 #include "app/desktop/kit/desktop_tiles.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/desktop/kit/desktop_lazy_grid.h"
-#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/shell/components/purchase_routing.h"
 
 #include <QCoroTask>
 #include <QDate>

@@ -1,8 +1,8 @@
 #include "dashboard_values.h"
 
 #include "app/desktop/shell/package_cards.h"
-#include "app/desktop/shell/purchase_routing.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/purchase_routing.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 
 #include <QRegularExpression>
 #include <QStringList>

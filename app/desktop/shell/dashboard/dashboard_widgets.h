@@ -2,7 +2,7 @@
 
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_card.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/models/home/home_model.h"
 #include "app/models/purchase/purchasesmodel.h"
 

@@ -10,7 +10,7 @@
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/package_cards.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/desktop/shell/dashboard/dashboard_banner_panel.h"
-#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/shell/components/purchase_routing.h"
 
 #include <QHash>
 #include <QPointer>

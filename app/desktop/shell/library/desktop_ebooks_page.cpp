@@ -6,7 +6,7 @@
 #include "app/desktop/desktop_pdf_viewer.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/wrap_layout.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/models/ebook/ebookmodel.h"
 #include "app/models/ebook/ebookpurchasesmodel.h"
 

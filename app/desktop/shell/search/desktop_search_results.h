@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/shell/components/purchase_routing.h"
 #include "app/models/home/home_model.h"
 #include "app/models/purchase/purchasesmodel.h"
 

@@ -6,7 +6,7 @@
 #include "app/desktop/desktop_doubt_thread.h"
 #include "app/desktop/desktop_live_classes.h"
 #include "app/desktop/desktop_reviews.h"
-#include "app/desktop/desktop_screen_parts.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_theme.h"
 
 #include <QTest>

@@ -3,7 +3,7 @@
 #include "test_registry.h"
 
 #include "app/desktop/desktop_reviews.h"
-#include "app/desktop/desktop_screen_parts.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "platform/json/json_values.h"
 
 #include <QAbstractButton>

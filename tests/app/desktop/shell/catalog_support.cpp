@@ -4,7 +4,7 @@
 #include "test_helpers.h"
 
 #include "app/desktop/kit/desktop_indicators.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "platform/json/json_values.h"
 
 #include <QWidget>

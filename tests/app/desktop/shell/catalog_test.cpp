@@ -7,8 +7,8 @@
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/shell/catalog/catalog_readers.h"
 #include "app/desktop/shell/catalog/desktop_catalog_pages.h"
-#include "app/desktop/shell/catalog_values.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/catalog_values.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/label.h"
 #include "platform/json/json_values.h"
 

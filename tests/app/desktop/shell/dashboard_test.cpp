@@ -11,7 +11,7 @@
 #include "app/desktop/shell/dashboard/dashboard_values.h"
 #include "app/desktop/shell/dashboard/dashboard_widgets.h"
 #include "app/desktop/kit/desktop_tiles.h"
-#include "app/desktop/shell/shell_page_components.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "platform/async/fake_clock.h"
 #include "platform/state/controller_registry.h"
 

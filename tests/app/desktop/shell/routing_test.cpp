@@ -5,7 +5,7 @@
 
 #include "app/desktop/desktop_course_detail.h"
 #include "app/desktop/shell/desktop_shell.h"
-#include "app/desktop/shell/purchase_routing.h"
+#include "app/desktop/shell/components/purchase_routing.h"
 #include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/widget/kit/label.h"
 
