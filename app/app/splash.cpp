@@ -1,7 +1,8 @@
 #include "splash.h"
 
 #include "app/context/app_layout.h"
-#include "app/desktop/stand_ins/desktop_stand_in_screens.h"
+#include "app/desktop/auth/desktop_login_screen.h"
+#include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
 #include "app/screen/auth/auth_stand_in.h"
 #include "app/screen/home/dashborad.h"

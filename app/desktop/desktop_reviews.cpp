@@ -495,13 +495,13 @@ QCoro::Task<> _WriteReviewDialog::_submit()
         co_return;
     if (m_rating == 0) {
         desktopSnack(
-            QStringLiteral("Rating required"), QStringLiteral("Please choose a star rating."), DesktopSnackPlace::top);
+            QStringLiteral("Rating required"), QStringLiteral("Please choose a star rating."), { DesktopSnackPlace::top });
         co_return;
     }
     const QString text = m_text->toPlainText().trimmed();
     if (text.isEmpty()) {
         desktopSnack(
-            QStringLiteral("Review required"), QStringLiteral("Please write your review."), DesktopSnackPlace::top);
+            QStringLiteral("Review required"), QStringLiteral("Please write your review."), { DesktopSnackPlace::top });
         co_return;
     }
     QPointer<_WriteReviewDialog> self(this);

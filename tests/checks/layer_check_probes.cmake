@@ -47,6 +47,14 @@ probe(controller_holds_qobject pass
   app/controller/a.h "class A\n    : public QObject\n{\n};")
 probe(restapi_reads_status_code pass
   app/restapi/a.cpp "int a = json[\"status_code\"];")
+probe(pushed_screen_uses_components pass
+  app/desktop/online_tests/a.cpp "#include \"app/desktop/shell/components/b.h\""
+  app/desktop/shell/components/b.h "${h}")
+probe(shell_page_uses_shell pass
+  app/desktop/shell/search/a.cpp "#include \"app/desktop/shell/desktop_shell.h\""
+  app/desktop/shell/desktop_shell.h "${h}")
+probe(app_opens_shell pass
+  app/app/a.cpp "#include \"app/desktop/shell/desktop_shell.h\"" app/desktop/shell/desktop_shell.h "${h}")
 probe(comment_names_status_code pass
   app/screen/a.cpp "// the reply's status_code decides")
 
@@ -79,6 +87,14 @@ probe(screen_reads_status_code fail
   app/screen/a.cpp "int a = json[\"status_code\"];")
 probe(platform_reads_status_code fail
   platform/a.cpp "auto a = json.find(\"status_code\");")
+
+probe(components_use_shell fail
+  app/desktop/shell/components/a.cpp "#include \"app/desktop/shell/package_cards.h\""
+  app/desktop/shell/package_cards.h "${h}")
+probe(pushed_screen_uses_shell fail
+  app/desktop/auth/a.cpp "#include \"app/desktop/shell/desktop_shell.h\"" app/desktop/shell/desktop_shell.h "${h}")
+probe(screen_uses_shell_page fail
+  app/screen/home/a.cpp "#include <app/desktop/shell/dashboard/b.h>" app/desktop/shell/dashboard/b.h "${h}")
 
 if(failures)
   message(FATAL_ERROR "the layer check misjudged: ${failures}")

@@ -1,7 +1,7 @@
 #include "app/desktop/auth/sign_in_completion.h"
 
+#include "app/context/app_routes.h"
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/desktop/shell/desktop_shell.h"
 #include "app/services/secure_storage_service.h"
 #include "platform/state/navigator.h"
 
@@ -23,7 +23,9 @@ QCoro::Task<bool> completeSignIn(QString token, QPointer<UserController> user, S
         co_return false;
     if (end.leaving)
         end.leaving();
-    if (Navigator *navigator = Navigator::instance())
-        navigator->replaceAll(new DesktopShell, QStringLiteral("/DesktopShell"));
+    // The shell is above the sign-in screens: it is reached by its route name.
+    Navigator *navigator = Navigator::instance();
+    if (QWidget *shell = navigator ? AppRoutes::build(QStringLiteral("/DesktopShell")) : nullptr)
+        navigator->replaceAll(shell, QStringLiteral("/DesktopShell"));
     co_return true;
 }

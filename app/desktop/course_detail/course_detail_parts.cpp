@@ -7,6 +7,7 @@
 #include "app/desktop/kit/desktop_lazy_grid.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -43,18 +44,6 @@ void setPaneTexts(DesktopPane *pane, const QString &title, const QString &subtit
         labels[0]->setText(title);
         labels[1]->setText(subtitle);
     }
-}
-
-QScrollArea *plainScroll(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
 }
 
 KitLabel *label(const QString &text, const KitTextStyle &style, int maxLines = 0)
@@ -329,7 +318,7 @@ ContentsTree::ContentsTree(QWidget *parent)
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(10, 10, 10, 10);
     m_column->setSpacing(4);
-    m_pane = new DesktopPane(QStringLiteral("Course contents"), QStringLiteral("0 subjects"), plainScroll(content));
+    m_pane = new DesktopPane(QStringLiteral("Course contents"), QStringLiteral("0 subjects"), desktopColumnScroll(content));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_pane);
@@ -521,7 +510,7 @@ LessonsPane::LessonsPane(QWidget *parent)
     m_list->addWidget(m_rows);
     m_list->addWidget(m_moreRow);
     m_list->addStretch(1);
-    m_scroll = plainScroll(listContent);
+    m_scroll = desktopColumnScroll(listContent);
     m_stack->addWidget(m_spinnerPage);
     m_stack->addWidget(m_emptyPage);
     m_stack->addWidget(m_scroll);
@@ -798,7 +787,7 @@ void LessonPreview::showLesson(const std::optional<Lesson> &lesson, const Lesson
     auto *card = new DesktopDecoratedBox(desktopCard());
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(0, 0, 0, 0);
-    cardLayout->addWidget(plainScroll(content));
+    cardLayout->addWidget(desktopColumnScroll(content));
     m_body = card;
     m_slot->addWidget(card);
 }

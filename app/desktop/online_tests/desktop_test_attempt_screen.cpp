@@ -13,6 +13,7 @@
 #include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/desktop_test_texts.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/shell/components/purchase_routing.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
@@ -976,8 +977,8 @@ QCoro::Task<> DesktopTestAttemptScreen::_submit(bool autoSubmit)
             co_return;
         if (practice) {
             _close(true);
-            showDesktopSnack(QStringLiteral("Practice submitted"),
-                QStringLiteral("Your official result and leaderboard rank are unchanged."));
+            desktopSnack(QStringLiteral("Practice submitted"),
+                QStringLiteral("Your official result and leaderboard rank are unchanged."), { .duration = std::chrono::seconds(4) });
         } else if (Navigator *navigator = Navigator::instance()) {
             m_leaving = true;
             const QString resultTitle = test.title.value_or(QStringLiteral("Test Result"));

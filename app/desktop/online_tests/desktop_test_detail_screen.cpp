@@ -17,6 +17,7 @@
 #include "app/desktop/online_tests/desktop_test_texts.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/policy/desktop_back.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/shell/components/purchase_routing.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
@@ -318,9 +319,9 @@ QCoro::Task<> DesktopTestDetailScreen::_openSelectedTest(bool practice)
     }
     if (test.is_start == std::optional<bool>(false)) {
         const QString when = test.start_date_time.value_or(QString());
-        showDesktopSnack(QStringLiteral("Test not started"),
+        desktopSnack(QStringLiteral("Test not started"),
             when.isEmpty() ? QStringLiteral("This test is not available yet.")
-                           : QStringLiteral("This test is scheduled for ") + when + QStringLiteral("."));
+                           : QStringLiteral("This test is scheduled for ") + when + QStringLiteral("."), { .duration = std::chrono::seconds(4) });
         co_return;
     }
     QPointer<DesktopTestDetailScreen> self(this);

@@ -11,6 +11,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/policy/desktop_policy_screen.h"
 #include "app/desktop/shell/components/catalog_values.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/shell/components/purchase_routing.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/desktop/update/desktop_update_panels.h"
@@ -580,14 +581,14 @@ QCoro::Task<> DesktopProfilePage::_changePhoto()
                 auto refreshing = user->fetchProfile(true);
                 co_await std::move(refreshing);
             }
-            showDesktopSnack(QStringLiteral("Photo updated"), QStringLiteral("Your new profile photo is saved."));
+            desktopSnack(QStringLiteral("Photo updated"), QStringLiteral("Your new profile photo is saved."), { .duration = std::chrono::seconds(4) });
         } else {
-            showDesktopSnack(QStringLiteral("Photo not updated"),
-                DesktopCatalog::apiMessage(reply, QStringLiteral("Use a JPG or PNG under 2 MB.")));
+            desktopSnack(QStringLiteral("Photo not updated"),
+                DesktopCatalog::apiMessage(reply, QStringLiteral("Use a JPG or PNG under 2 MB.")), { .duration = std::chrono::seconds(4) });
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopProfile] photo upload failed:" << error.what();
-        showDesktopSnack(QStringLiteral("Photo not updated"), couldNotReach);
+        desktopSnack(QStringLiteral("Photo not updated"), couldNotReach, { .duration = std::chrono::seconds(4) });
     }
     if (!self)
         co_return;
@@ -634,5 +635,5 @@ QCoro::Task<> DesktopProfilePage::_pickDob()
 
 void DesktopProfilePage::_toast(const QString &title, const QString &message)
 {
-    showDesktopSnack(title, message);
+    desktopSnack(title, message, { .duration = std::chrono::seconds(4) });
 }

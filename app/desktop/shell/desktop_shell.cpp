@@ -24,6 +24,7 @@
 #include "app/desktop/shell/library/desktop_ebooks_page.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
 #include "app/desktop/shell/search/desktop_search_results.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/desktop/shell/components/shell_widgets.h"
 #include "app/desktop/update/desktop_update_panels.h"
@@ -744,8 +745,8 @@ void DesktopShell::_openPurchase(const PurchasesModel &purchase)
         _setIndex(ShellPageId::ebooks);
         return;
     case Target::mobileAppSnack:
-        showDesktopSnack(
-            QStringLiteral("Open in the mobile app"), QStringLiteral("This item opens in the Kestovar mobile app."));
+        desktopSnack(
+            QStringLiteral("Open in the mobile app"), QStringLiteral("This item opens in the Kestovar mobile app."), { .duration = std::chrono::seconds(4) });
         return;
     }
 }

@@ -84,8 +84,7 @@ void DesktopBusyButton::setBusy(bool busy)
     }
 }
 
-void desktopSnack(
-    const QString &title, const QString &message, DesktopSnackPlace place, std::chrono::milliseconds duration)
+void desktopSnack(const QString &title, const QString &message, const DesktopSnackOptions &options)
 {
     ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
     if (!messenger) {
@@ -101,8 +100,8 @@ void desktopSnack(
     details.font = DesktopText::body().font();
     details.maxWidth = 480;
     details.margin = 16;
-    details.duration = duration;
-    details.atTop = place == DesktopSnackPlace::top;
+    details.duration = options.duration;
+    details.atTop = options.place == DesktopSnackPlace::top;
     messenger->showSnackBar(details);
 }
 

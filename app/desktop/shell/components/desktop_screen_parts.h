@@ -57,10 +57,14 @@ private:
 
 enum class DesktopSnackPlace { top, bottom };
 
-// A titled notice on white (3 s unless told), at the top or the bottom of the window; the debug log gets
-// it when there is no window.
-void desktopSnack(const QString &title, const QString &message, DesktopSnackPlace place = DesktopSnackPlace::bottom,
-    std::chrono::milliseconds duration = std::chrono::seconds(3));
+struct DesktopSnackOptions {
+    DesktopSnackPlace place = DesktopSnackPlace::bottom;
+    std::chrono::milliseconds duration = std::chrono::seconds(3);
+};
+
+// A titled notice on white, at the top or the bottom of the window; the debug log gets it when there
+// is no window.
+void desktopSnack(const QString &title, const QString &message, const DesktopSnackOptions &options = {});
 
 // A centred spinner in the brand colour filling its box.
 QWidget *desktopCentredSpinner(int size = 36);

@@ -85,8 +85,3 @@ void showMobilePurchaseNotice(const std::optional<QString> &title)
     });
     navigator->openDialog(dialog, DialogOptions {}, QStringLiteral("mobilePurchaseNotice"));
 }
-
-void showDesktopSnack(const QString &title, const QString &message)
-{
-    desktopSnack(title, message, DesktopSnackPlace::bottom, std::chrono::milliseconds(4000));
-}

@@ -37,6 +37,3 @@ Target targetOfPurchase(const PurchasesModel &purchase);
 
 // Shows the "Buy in the Kestovar app" dialog and returns at once.
 void showMobilePurchaseNotice(const std::optional<QString> &title = std::nullopt);
-
-// A floating notice with a bold title over its message: dark text on white with a thin outline.
-void showDesktopSnack(const QString &title, const QString &message);

@@ -3,6 +3,7 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_tiles.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/widget/kit/empty_state_base.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
@@ -79,14 +80,9 @@ void floatScrollBar(QScrollArea *scroll)
 
 QScrollArea *plainScroll(QWidget *content)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    QScrollArea *scroll = desktopColumnScroll(content);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
     return scroll;
 }
 
