@@ -83,9 +83,9 @@ private slots:
         f.show(new QWidget, QStringLiteral("/detail"));
         auto *attempt = new DesktopTestAttemptScreen(test, QStringLiteral("SBI PO Mock Test Series 2026"));
         f.show(attempt, QStringLiteral("/DesktopTestAttemptScreen"));
-        QTRY_VERIFY_WITH_TIMEOUT(!attempt->_loading, 8000);
-        QCOMPARE(attempt->_questions.size(), 10);
-        QTRY_VERIFY(attempt->_clock && attempt->_clock->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(!attempt->run()->_loading, 8000);
+        QCOMPARE(attempt->run()->_questions.size(), 10);
+        QTRY_VERIFY(attempt->run()->_clock && attempt->run()->_clock->isActive());
         const QList<QPair<int, QString>> answers { { 0, "b" }, { 1, "a" }, { 2, "a" } };
         for (const auto &[position, letter] : answers) {
             attempt->_goTo(position);

@@ -20,7 +20,7 @@ private slots:
         f.backend.onJson("POST", QStringLiteral("/api/student-attend-test-series-store-data"),
             Json { { "status", true }, { "status_code", 200 }, { "message", "ok" } });
         DesktopTestAttemptScreen *screen = f.openAttempt(OnlineTestsFixture::test(377, 10));
-        QVERIFY(screen->_clock && screen->_clock->isActive());
+        QVERIFY(screen->run()->_clock && screen->run()->_clock->isActive());
         // The question request carries the student.
         const Json asked = f.backend.requestsTo(QStringLiteral("/api/question-list-get")).value(0).json();
         QVERIFY(asked
@@ -34,34 +34,34 @@ private slots:
         screen->_selectAnswer(QStringLiteral("b"));
         QTRY_VERIFY(f.draft(377)->answers.value(1) == std::optional<QString>(QStringLiteral("b")));
         screen->_markForReviewAndNext();
-        QCOMPARE(screen->_index, 1);
+        QCOMPARE(screen->run()->_index, 1);
         QTRY_VERIFY(f.draft(377)->marked.contains(1));
         QVERIFY(f.draft(377)->questionSeconds.value(1) == std::optional<qint64>(4));
         // Legend: 1 answered and marked, 1 visited without answer, 1 not visited.
-        const DesktopTestAttemptScreen::Legend legend = screen->_legend();
+        const DesktopAttemptRun::Legend legend = screen->run()->_legend();
         QCOMPARE(legend.answered, 0);
         QCOMPARE(legend.answeredMarked, 1);
         QCOMPARE(legend.notAnswered, 1);
         QCOMPARE(legend.marked, 0);
         QCOMPARE(legend.notVisited, 1);
-        QCOMPARE(screen->_paletteState(0), _PaletteState::answeredMarked);
-        QCOMPARE(screen->_paletteState(2), _PaletteState::notVisited);
+        QCOMPARE(screen->run()->_paletteState(0), _PaletteState::answeredMarked);
+        QCOMPARE(screen->run()->_paletteState(2), _PaletteState::notVisited);
 
         // Tamil chosen: the second language's texts; English back when the Tamil text is blank.
         screen->_setLanguage(QStringLiteral("tamil"));
-        QVERIFY(screen->_questionText(screen->_questions.at(1)).contains(QStringLiteral("கேள்வி")));
-        QuestionData blankTamil = screen->_questions.at(1);
+        QVERIFY(screen->run()->_questionText(screen->run()->_questions.at(1)).contains(QStringLiteral("கேள்வி")));
+        QuestionData blankTamil = screen->run()->_questions.at(1);
         blankTamil.question_hindi = QStringLiteral("  ");
-        QVERIFY(screen->_questionText(blankTamil).contains(QStringLiteral("English")));
+        QVERIFY(screen->run()->_questionText(blankTamil).contains(QStringLiteral("English")));
         screen->_setLanguage(QStringLiteral("english"));
         blankTamil.option_english_a = QStringLiteral(" ");
-        QCOMPARE(screen->_options(blankTamil).value(0), QStringLiteral("விடை a"));
+        QCOMPARE(screen->run()->_options(blankTamil).value(0), QStringLiteral("விடை a"));
 
         // "Review Again" sends nothing; "Submit" sends once and the result screen replaces the attempt.
         screen->_submit();
         QVERIFY(f.clickDialogButton(QStringLiteral("Review Again")));
         QVERIFY(f.backend.requestsTo(QStringLiteral("/api/student-attend-test-series-store-data")).isEmpty());
-        QVERIFY(screen->_clock->isActive());
+        QVERIFY(screen->run()->_clock->isActive());
         const int depth = f.nav->depth();
         screen->_submit();
         QVERIFY(f.clickDialogButton(QStringLiteral("Submit")));
@@ -105,21 +105,21 @@ private slots:
             QCOMPARE(f.notices,
                 QStringList { QStringLiteral("Attempt restored|Your 3 saved answers are back. The timer kept running "
                                              "while the app was closed.") });
-            QCOMPARE(screen->_startedAt, start);
-            QCOMPARE(screen->_answers.size(), 3);
-            QCOMPARE(screen->_index, 1);
+            QCOMPARE(screen->run()->_startedAt, start);
+            QCOMPARE(screen->run()->_answers.size(), 3);
+            QCOMPARE(screen->run()->_index, 1);
         } else if (expect == QLatin1String("dialog")) {
             QVERIFY(findByText(f.root.get(),
                 QStringLiteral("You answered 3 of 5 questions in an unfinished practice attempt on this PC.")));
             QVERIFY(f.clickDialogButton(QStringLiteral("Start again")));
-            QTRY_VERIFY(screen->_clock && screen->_clock->isActive());
+            QTRY_VERIFY(screen->run()->_clock && screen->run()->_clock->isActive());
             QVERIFY(f.notices.isEmpty());
-            QVERIFY(screen->_answers.isEmpty());
-            QCOMPARE(screen->_startedAt, f.clock.now());
+            QVERIFY(screen->run()->_answers.isEmpty());
+            QCOMPARE(screen->run()->_startedAt, f.clock.now());
             QTRY_VERIFY(f.draft(9, true) && f.draft(9, true)->answers.isEmpty());
         } else {
-            QVERIFY(screen->_timeUp);
-            QVERIFY(screen->_expiredWhileClosed);
+            QVERIFY(screen->run()->_timeUp);
+            QVERIFY(screen->run()->_expiredWhileClosed);
             QTRY_COMPARE(f.backend.heldCount(), 1);
             QVERIFY(findByText(f.root.get(),
                 QStringLiteral("The time ran out while the app was closed. Submitting your 3 saved answers...")));
@@ -167,10 +167,10 @@ private slots:
         for (const QString &notice : std::as_const(f.notices))
             seen << notice.section(QLatin1Char('|'), 0, 0);
         QCOMPARE(seen, titles);
-        QVERIFY(!screen->_timeUp);
+        QVERIFY(!screen->run()->_timeUp);
         QVERIFY(findByText(screen, QStringLiteral("00:01")));
         f.advanceSeconds(1);
-        QVERIFY(screen->_timeUp);
+        QVERIFY(screen->run()->_timeUp);
         QTRY_COMPARE(f.backend.heldCount(), 1);
         f.backend.releaseHeld();
     }
@@ -184,7 +184,7 @@ private slots:
         QVERIFY(findByText(screen, QStringLiteral("Untimed test")));
         screen->_selectAnswer(QStringLiteral("c"));
         f.advanceSeconds(700);
-        QVERIFY(!screen->_timeUp);
+        QVERIFY(!screen->run()->_timeUp);
         QVERIFY(f.notices.isEmpty());
     }
 };

@@ -84,7 +84,7 @@ private slots:
         f.backend.onJson("POST", QStringLiteral("/api/student-attend-test-series-store-data"),
             Json { { "status_code", 500 }, { "message", "The server is busy." } });
         f.advanceSeconds(200);
-        QTRY_VERIFY(attempt->_submitMessage.has_value());
+        QTRY_VERIFY(attempt->run()->_submitMessage.has_value());
         QTest::qWait(300);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/test_attempt_timeup_1280x720.png")));
     }

@@ -81,10 +81,10 @@ DesktopTestAttemptScreen *OnlineTestsFixture::openAttempt(const TestSeries &test
     show(screen, QStringLiteral("/DesktopTestAttemptScreen"));
     QElapsedTimer timer;
     timer.start();
-    while (screen->_loading && timer.elapsed() < 5000)
+    while (screen->run()->_loading && timer.elapsed() < 5000)
         QTest::qWait(5);
     if (waitForStart) {
-        while (!(screen->_clock && screen->_clock->isActive()) && !screen->_timeUp && !screen->openDialog()
+        while (!(screen->run()->_clock && screen->run()->_clock->isActive()) && !screen->run()->_timeUp && !screen->openDialog()
             && timer.elapsed() < 5000)
             QTest::qWait(5);
         QTest::qWait(20);

@@ -39,9 +39,9 @@ private slots:
         DesktopTestAttemptScreen *screen = f.openAttempt(OnlineTestsFixture::test(11, 1));
         screen->_selectAnswer(QStringLiteral("a"));
         f.advanceSeconds(60);
-        QVERIFY(screen->_timeUp);
+        QVERIFY(screen->run()->_timeUp);
         QTRY_COMPARE(posts, 1);
-        QTRY_VERIFY(screen->_submitMessage.has_value());
+        QTRY_VERIFY(screen->run()->_submitMessage.has_value());
         QVERIFY(findByText(f.root.get(), QStringLiteral("Test not submitted yet")));
         QVERIFY(findByText(f.root.get(),
             QStringLiteral(
@@ -52,10 +52,10 @@ private slots:
         QCOMPARE(posts, 1);
         f.advanceSeconds(1);
         QTRY_COMPARE(posts, 2);
-        QTRY_VERIFY(!screen->_submitting);
+        QTRY_VERIFY(!screen->run()->_submitting);
         f.advanceSeconds(15);
         QTRY_COMPARE(posts, 3);
-        QTRY_VERIFY(!screen->_submitting);
+        QTRY_VERIFY(!screen->run()->_submitting);
         f.advanceSeconds(15);
         QTRY_COMPARE(posts, 4);
         QTRY_VERIFY(qobject_cast<DesktopTestResultScreen *>(f.nav->currentPage()));
@@ -69,8 +69,8 @@ private slots:
         f.backend.onJson("POST", kStore, Json { { "status_code", 422 }, { "message", "This test is closed." } });
         DesktopTestAttemptScreen *screen = f.openAttempt(OnlineTestsFixture::test(12, 1));
         f.advanceSeconds(60);
-        QTRY_VERIFY(screen->_submitMessage.has_value());
-        QVERIFY(!screen->_retryable);
+        QTRY_VERIFY(screen->run()->_submitMessage.has_value());
+        QVERIFY(!screen->run()->_retryable);
         QVERIFY(findByText(f.root.get(), QStringLiteral("Test not accepted")));
         QVERIFY(!f.root->findChild<QWidget *>(QStringLiteral("submitFailureDialog")));
         QTRY_VERIFY(!f.draft(12));
@@ -129,8 +129,8 @@ private slots:
         QVERIFY(f.clickDialogButton(QStringLiteral("OK")));
         // Still in the attempt, the clock running, free to submit again; no automatic retry.
         QVERIFY(f.nav->contains(screen));
-        QVERIFY(!screen->_submitting);
-        QVERIFY(screen->_clock->isActive());
+        QVERIFY(!screen->run()->_submitting);
+        QVERIFY(screen->run()->_clock->isActive());
         f.advanceSeconds(20);
         QCOMPARE(f.backend.requestsTo(kStore).size(), 1);
     }
@@ -148,10 +148,10 @@ private slots:
         QTRY_COMPARE(f.backend.heldCount(), 1);
         f.clock.advance(34000);
         QTest::qWait(20);
-        QVERIFY(screen->_submitting);
+        QVERIFY(screen->run()->_submitting);
         f.clock.advance(1000);
         QTRY_VERIFY(!dialogText(f, QStringLiteral("Test not submitted yet")).isEmpty());
-        QVERIFY(!screen->_submitting);
+        QVERIFY(!screen->run()->_submitting);
         QVERIFY(f.draft(14));
         f.backend.releaseHeld();
     }
@@ -184,10 +184,10 @@ private slots:
         f.backend.onJson(
             "POST", QStringLiteral("/api/question-list-get"), envelope(500, nullptr, QStringLiteral("Server busy")));
         DesktopTestAttemptScreen *screen = f.openAttempt(OnlineTestsFixture::test(16, 30), false, false);
-        QVERIFY(!screen->_loading);
+        QVERIFY(!screen->run()->_loading);
         QVERIFY(f.waitForNotice(QStringLiteral("Server busy")));
         QVERIFY(findByText(screen, QStringLiteral("No questions in this test yet.")));
-        QVERIFY(!screen->_clock);
+        QVERIFY(!screen->run()->_clock);
         QTest::qWait(50);
         QVERIFY(!QFile::exists(DesktopAttemptDraft::path(QStringLiteral("u42"), 16, false)));
         const int depth = f.nav->depth();
