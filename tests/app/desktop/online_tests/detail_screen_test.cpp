@@ -243,7 +243,7 @@ private slots:
         QTRY_VERIFY((attempt = qobject_cast<DesktopTestAttemptScreen *>(f.nav->currentPage())));
         QCOMPARE(attempt->title, QStringLiteral("Bank Mock Series"));
         QVERIFY(!attempt->practice);
-        QTRY_VERIFY(attempt->_clock && attempt->_clock->isActive());
+        QTRY_VERIFY(attempt->run()->_clock && attempt->run()->_clock->isActive());
         QStringList paths;
         for (const RecordedRequest &request : f.backend.requests()) {
             if (!request.path.contains(QLatin1String("analytics")) && !request.path.contains(QLatin1String("leaderboard"))
