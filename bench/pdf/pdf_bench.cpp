@@ -2,7 +2,7 @@
 //
 //   bench_pdf                      generates the PDF, runs every mode 5 times as its own process and
 //                                  prints medians, the ratio to the bare program and the worst stalls
-//   bench_pdf <mode> <file.pdf>    one run: bare | local | remote; prints
+//   bench_pdf <mode> <file.pdf>    one run: idle | bare | local | remote; prints
 //                                  "first-page-ms N open-gap-ms N paging-gap-ms N zoom-gap-ms N"
 //
 // Time to the first page: from before the window is built to the first paint of the viewer after page
@@ -220,8 +220,35 @@ private:
     bool m_rendered = false;
 };
 
+// The same 1 ms timer on an idle window for 3 s: on a busy machine the scheduler alone makes gaps.
+int runIdle()
+{
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    while (clock.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("first-page-ms 0 open-gap-ms %lld paging-gap-ms 0 zoom-gap-ms 0\n", static_cast<long long>(longest));
+    return 0;
+}
+
 int runOnce(const QString &mode, const QString &file)
 {
+    if (mode == QLatin1String("idle"))
+        return runIdle();
     Probe probe;
     QWidget window;
     window.resize(1280, 720);
@@ -325,6 +352,9 @@ int main(int argc, char **argv)
     std::printf("generated %d pages, %lld KB in %lld ms\n", kPages, QFileInfo(file).size() / 1024,
         static_cast<long long>(made.elapsed()));
     const QString program = application.applicationFilePath();
+    const Figures idle = runMode(program, QStringLiteral("idle"), file);
+    std::printf("idle window, 3 s        longest gap of the same timer %3lld ms (what the machine's load alone costs)\n",
+        static_cast<long long>(idle.openGapMs));
     const Figures bare = runMode(program, QStringLiteral("bare"), file);
     std::printf("bare QPdfView          first page %4lld ms (median of %d)   longest gap: opening %3lld ms, "
                 "scrolling %3lld ms\n",
