@@ -217,7 +217,10 @@ OurRun runOurs(DownloadedCoursesController &controller, const QString &url, int 
 qint64 median(QList<qint64> values)
 {
     std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
+    if (values.isEmpty())
+        return 0;
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 } // namespace
