@@ -6,6 +6,7 @@ if(TARGET kestovar_test_support)
   target_include_directories(bench_ui PRIVATE "${CMAKE_SOURCE_DIR}/tests/support"
     "${CMAKE_SOURCE_DIR}/tests/app/desktop/shell")
   # The shell loads the media module once it is ready, as the program does.
-  target_compile_definitions(bench_ui PRIVATE KESTOVAR_BENCH_MEDIA_MODULE="${KESTOVAR_DATA_DIR}/media.so")
+  target_compile_definitions(bench_ui PRIVATE KESTOVAR_BENCH_MEDIA_MODULE="${KESTOVAR_DATA_DIR}/media.so"
+    KESTOVAR_BENCH_A11Y_SESSION="${CMAKE_CURRENT_SOURCE_DIR}/ui/a11y_session.sh")
   add_dependencies(bench_ui kestovar_media)
 endif()

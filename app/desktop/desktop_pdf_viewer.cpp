@@ -223,8 +223,8 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
     if (!_viewer())
         return;
     _rebuild();
-    // A local document opens at once (only its index is read now; pages render off the GUI thread);
-    // a remote one is fetched first.
+    // A local document opens at once (off the window's thread, as its pages render); a remote one is
+    // fetched first.
     if (_isLocal())
         _openDocument();
     else
@@ -233,8 +233,8 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
 
 DesktopPdfViewerScreen::~DesktopPdfViewerScreen()
 {
-    // The viewer's render threads read the document (and the copy it was loaded from) until the
-    // viewer is gone: the pages take down their view, then the document, before the copy goes.
+    // The pages' worker reads the document (and the copy it was loaded from) until the pages are
+    // gone: they stop it before the copy goes.
     delete m_pages;
 }
 
@@ -336,6 +336,12 @@ QWidget *DesktopPdfViewerScreen::_viewer()
     m_view->installEventFilter(this);
     m_view->viewport()->installEventFilter(this);
     connect(m_pages, &PdfPages::currentPageChanged, this, [this](int page) { _onPageChanged(page + 1); });
+    connect(m_pages, &PdfPages::loaded, this, [this](PdfPages::Error error) {
+        if (error == PdfPages::Error::None)
+            _onLoaded();
+        else
+            _onFailed(describe(error));
+    });
     m_body->addWidget(m_view);
     return m_view;
 }
@@ -363,18 +369,15 @@ QCoro::Task<> DesktopPdfViewerScreen::_fetchRemote()
         _onFailed(QString());
     } else {
         m_remoteCopy = copy;
-        m_remoteCopy->seek(0);
+        m_remoteCopy->flush();
         _openDocument();
     }
 }
 
+// Opens on the pages' worker thread; loaded() reports the outcome.
 void DesktopPdfViewerScreen::_openDocument()
 {
-    const PdfPages::Error error = _isLocal() ? m_pages->load(*localPath) : m_pages->load(m_remoteCopy.get());
-    if (error == PdfPages::Error::None)
-        _onLoaded();
-    else
-        _onFailed(describe(error));
+    m_pages->load(_isLocal() ? *localPath : m_remoteCopy->fileName());
 }
 
 void DesktopPdfViewerScreen::_onLoaded()
@@ -382,8 +385,6 @@ void DesktopPdfViewerScreen::_onLoaded()
     m_loading = false;
     m_pageCount = m_pages->pageCount();
     m_failed = false;
-    // Read once before any page renders: a render holds the PDF library's lock, and asking it for a
-    // size while one runs would wait for it on the GUI thread.
     m_pageSizes.clear();
     for (int page = 0; page < m_pageCount; ++page)
         m_pageSizes << m_pages->pagePointSize(page);

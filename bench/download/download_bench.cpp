@@ -1,10 +1,17 @@
 // Downloads a 1 GiB file from a loopback server through DownloadedCoursesController and with
-// curl, and prints both throughputs, their ratio, the longest stall of the window's thread (a 1 ms
+// curl, and prints both throughputs, their ratios, the longest stall of the window's thread (a 1 ms
 // timer) and the peak growth of resident memory during the transfer.
+//
+// Ours makes the saved file durable before it renames it into place; curl does not. The fair floor
+// is curl followed by the same step (fdatasync of the file, then of its folder), timed as one; the
+// bare curl figure is printed beside it. The two take turns over the runs (BENCH_DOWNLOAD_RUNS, 3 by
+// default), so neither always meets the page cache as the other left it; figures are medians.
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
+#include "platform/media/media_module.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -21,6 +28,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <thread>
@@ -108,11 +116,120 @@ double mbPerSecond(qint64 bytes, qint64 ms)
     return ms > 0 ? static_cast<double>(bytes) / 1048576.0 / (static_cast<double>(ms) / 1000.0) : 0;
 }
 
+// The folder's entry of a file is durable only once the folder itself is synced.
+bool syncFileAndFolder(const QString &path)
+{
+    const int file = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (file < 0)
+        return false;
+    const bool fileSynced = ::fdatasync(file) == 0;
+    ::close(file);
+    const int folder = ::open(QFile::encodeName(QFileInfo(path).path()).constData(), O_RDONLY | O_DIRECTORY);
+    if (folder < 0)
+        return false;
+    const bool folderSynced = ::fsync(folder) == 0;
+    ::close(folder);
+    return fileSynced && folderSynced;
+}
+
+struct CurlRun {
+    qint64 curlMs = 0; // curl alone
+    qint64 durableMs = 0; // curl, then the file and its folder synced
+};
+
+CurlRun runCurl(const QString &url, const QString &path)
+{
+    CurlRun run;
+    QElapsedTimer timer;
+    timer.start();
+    const int exit = QProcess::execute(QStringLiteral("curl"), { QStringLiteral("-s"), QStringLiteral("-o"), path, url });
+    run.curlMs = timer.elapsed();
+    if (exit != 0 || !syncFileAndFolder(path))
+        std::printf("curl failed (%d)\n", exit);
+    run.durableMs = timer.elapsed();
+    QFile::remove(path);
+    return run;
+}
+
+struct OurRun {
+    qint64 transferMs = 0; // to the saved file in place
+    qint64 listedMs = 0; // to the end of the download (listed, thumbnail made)
+    qint64 longestGapMs = 0;
+    qint64 rssGrowth = 0;
+    qint64 afterGapMs = 0;
+    qint64 afterRssGrowth = 0;
+    qint64 saved = 0;
+};
+
+OurRun runOurs(DownloadedCoursesController &controller, const QString &url, int run)
+{
+    OurRun result;
+    const qint64 baseRss = residentBytes();
+    qint64 peakRss = baseRss;
+    qint64 afterPeakRss = baseRss;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setInterval(1);
+    // The transfer ends when the saved file is in place; what follows (listing, thumbnail) is
+    // reported on its own.
+    bool transferDone = false;
+    QElapsedTimer ours;
+    const QString name = QStringLiteral("lesson%1.mp4").arg(run);
+    const QString target = StandardFolders::documents() + QStringLiteral("/video_courses/Bench/Sub/") + name;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 gap = sinceTick.restart();
+        const qint64 rss = residentBytes();
+        if (!transferDone && QFileInfo(target).size() == kFileBytes) {
+            transferDone = true;
+            result.transferMs = ours.elapsed();
+        }
+        if (transferDone) {
+            result.afterGapMs = std::max(result.afterGapMs, gap);
+            afterPeakRss = std::max(afterPeakRss, rss);
+            return;
+        }
+        if (gap > 16)
+            std::printf(
+                "  gap of %lld ms at %lld ms\n", static_cast<long long>(gap), static_cast<long long>(ours.elapsed()));
+        result.longestGapMs = std::max(result.longestGapMs, gap);
+        peakRss = std::max(peakRss, rss);
+    });
+
+    QEventLoop loop;
+    QObject::connect(&controller, &DownloadedCoursesController::transferEnded, &loop, &QEventLoop::quit);
+    ours.start();
+    sinceTick.start();
+    ticker.start();
+    auto started = controller.startVideoDownload(name, target, QStringLiteral("Bench"), QStringLiteral("720p"),
+        QFileInfo(target).path(), QStringLiteral("Sub"), QStringLiteral("Topic"), url, QStringLiteral("Lesson %1").arg(run));
+    loop.exec();
+    result.listedMs = ours.elapsed();
+    ticker.stop();
+    result.saved = QFileInfo(target).size();
+    if (result.transferMs <= 0)
+        result.transferMs = result.listedMs;
+    result.rssGrowth = peakRss - baseRss;
+    result.afterRssGrowth = afterPeakRss - baseRss;
+    QFile::remove(target);
+    return result;
+}
+
+qint64 median(QList<qint64> values)
+{
+    std::sort(values.begin(), values.end());
+    if (values.isEmpty())
+        return 0;
+    const qsizetype middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    // The thumbnail after a download loads the media module, as the program does, from the built data folder.
+    MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
     QTemporaryDir dir;
     StandardFolders::setRoot(dir.path());
     const QString source = dir.filePath(QStringLiteral("source.mp4"));
@@ -122,16 +239,6 @@ int main(int argc, char **argv)
         file.resize(kFileBytes); // sparse: the server reads zeros without touching the disk
     }
     LoopbackServer server(source);
-
-    // curl first, writing into the same file system.
-    QElapsedTimer curlTimer;
-    curlTimer.start();
-    const int curlExit = QProcess::execute(
-        QStringLiteral("curl"), { QStringLiteral("-s"), QStringLiteral("-o"), dir.filePath("curl.mp4"), server.url() });
-    const qint64 curlMs = curlTimer.elapsed();
-    QFile::remove(dir.filePath("curl.mp4"));
-    if (curlExit != 0)
-        std::printf("curl failed (%d)\n", curlExit);
 
     // The same timer on an idle window first: on a busy machine the scheduler alone makes gaps.
     qint64 idleGapMs = 0;
@@ -147,66 +254,60 @@ int main(int argc, char **argv)
         wait.exec();
     }
 
+    const int runs = std::max(1, qEnvironmentVariableIntValue("BENCH_DOWNLOAD_RUNS") > 0
+            ? qEnvironmentVariableIntValue("BENCH_DOWNLOAD_RUNS")
+            : 3);
     DownloadedCoursesController controller;
-    qint64 longestGapMs = 0;
-    const qint64 baseRss = residentBytes();
-    qint64 peakRss = baseRss;
-    QElapsedTimer sinceTick;
-    QTimer ticker;
-    ticker.setInterval(1);
-    // The transfer ends when the saved file is in place; what follows (listing, thumbnail) is
-    // reported on its own.
-    bool transferDone = false;
-    qint64 transferMs = 0;
-    qint64 afterGapMs = 0;
-    qint64 afterPeakRss = 0;
-    QElapsedTimer ours;
-    const QString target = StandardFolders::documents() + QStringLiteral("/video_courses/Bench/Sub/lesson.mp4");
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        const qint64 gap = sinceTick.restart();
-        const qint64 rss = residentBytes();
-        if (!transferDone && QFileInfo(target).size() == kFileBytes) {
-            transferDone = true;
-            transferMs = ours.elapsed();
+    QList<qint64> curlMs;
+    QList<qint64> durableMs;
+    QList<qint64> oursMs;
+    QList<qint64> listedMs;
+    OurRun worst;
+    bool allSaved = true;
+    const QString curlTarget = StandardFolders::documents() + QStringLiteral("/video_courses/Bench/Sub/curl.mp4");
+    QDir().mkpath(QFileInfo(curlTarget).path());
+    for (int run = 0; run < runs; ++run) {
+        // Even runs start with curl, odd runs with ours.
+        OurRun mine;
+        CurlRun theirs;
+        if (run % 2 == 0) {
+            theirs = runCurl(server.url(), curlTarget);
+            mine = runOurs(controller, server.url(), run);
+        } else {
+            mine = runOurs(controller, server.url(), run);
+            theirs = runCurl(server.url(), curlTarget);
         }
-        if (transferDone) {
-            afterGapMs = std::max(afterGapMs, gap);
-            afterPeakRss = std::max(afterPeakRss, rss);
-            return;
-        }
-        if (gap > 16)
-            std::printf(
-                "  gap of %lld ms at %lld ms\n", static_cast<long long>(gap), static_cast<long long>(ours.elapsed()));
-        longestGapMs = std::max(longestGapMs, gap);
-        peakRss = std::max(peakRss, rss);
-    });
+        std::printf("run %d (%s first): curl %lld ms, curl + sync %lld ms, ours %lld ms\n", run + 1,
+            run % 2 == 0 ? "curl" : "ours", static_cast<long long>(theirs.curlMs),
+            static_cast<long long>(theirs.durableMs), static_cast<long long>(mine.transferMs));
+        curlMs << theirs.curlMs;
+        durableMs << theirs.durableMs;
+        oursMs << mine.transferMs;
+        listedMs << mine.listedMs;
+        allSaved = allSaved && mine.saved == kFileBytes;
+        worst.longestGapMs = std::max(worst.longestGapMs, mine.longestGapMs);
+        worst.rssGrowth = std::max(worst.rssGrowth, mine.rssGrowth);
+        worst.afterGapMs = std::max(worst.afterGapMs, mine.afterGapMs);
+        worst.afterRssGrowth = std::max(worst.afterRssGrowth, mine.afterRssGrowth);
+    }
 
-    QEventLoop loop;
-    QObject::connect(&controller, &DownloadedCoursesController::transferEnded, &loop, &QEventLoop::quit);
-    ours.start();
-    sinceTick.start();
-    ticker.start();
-    auto started = controller.startVideoDownload(QStringLiteral("lesson.mp4"), target, QStringLiteral("Bench"),
-        QStringLiteral("720p"), QFileInfo(target).path(), QStringLiteral("Sub"), QStringLiteral("Topic"), server.url(),
-        QStringLiteral("Lesson"));
-    loop.exec();
-    const qint64 oursMs = ours.elapsed();
-    ticker.stop();
-
-    const qint64 saved = QFileInfo(target).size();
-    const double curlRate = mbPerSecond(kFileBytes, curlMs);
-    const double oursRate = mbPerSecond(saved, transferMs > 0 ? transferMs : oursMs);
-    std::printf(
-        "file: %lld bytes, saved: %lld bytes\n", static_cast<long long>(kFileBytes), static_cast<long long>(saved));
-    std::printf("curl -o:    %8.1f MB/s (%lld ms)\n", curlRate, static_cast<long long>(curlMs));
-    std::printf("controller: %8.1f MB/s (%lld ms to the saved file, %lld ms to the file listed)\n", oursRate,
-        static_cast<long long>(transferMs), static_cast<long long>(oursMs));
-    std::printf("ratio: %.3f (target >= 0.95)\n", curlRate > 0 ? oursRate / curlRate : 0.0);
+    const double curlRate = mbPerSecond(kFileBytes, median(curlMs));
+    const double durableRate = mbPerSecond(kFileBytes, median(durableMs));
+    const double oursRate = mbPerSecond(kFileBytes, median(oursMs));
+    std::printf("file: %lld bytes, %d runs, every saved file whole: %s\n", static_cast<long long>(kFileBytes), runs,
+        allSaved ? "yes" : "NO");
+    std::printf("curl -o:          %8.1f MB/s (median %lld ms)\n", curlRate, static_cast<long long>(median(curlMs)));
+    std::printf("curl -o + sync:   %8.1f MB/s (median %lld ms)\n", durableRate,
+        static_cast<long long>(median(durableMs)));
+    std::printf("controller:       %8.1f MB/s (median %lld ms to the saved file, %lld ms to the file listed)\n",
+        oursRate, static_cast<long long>(median(oursMs)), static_cast<long long>(median(listedMs)));
+    std::printf("ratio to curl + sync: %.3f (target >= 0.95); to curl alone: %.3f\n",
+        durableRate > 0 ? oursRate / durableRate : 0.0, curlRate > 0 ? oursRate / curlRate : 0.0);
     std::printf("longest gap of the window's 1 ms timer: %lld ms (target <= 16; idle window for 3 s: %lld ms)\n",
-        static_cast<long long>(longestGapMs), static_cast<long long>(idleGapMs));
-    std::printf("peak RSS growth during the transfer: %.1f MB (target <= 20)\n",
-        static_cast<double>(peakRss - baseRss) / 1048576.0);
-    std::printf("after the transfer (listing, thumbnail): longest gap %lld ms, peak RSS growth %.1f MB\n",
-        static_cast<long long>(afterGapMs), static_cast<double>(afterPeakRss - baseRss) / 1048576.0);
-    return saved == kFileBytes ? 0 : 1;
+        static_cast<long long>(worst.longestGapMs), static_cast<long long>(idleGapMs));
+    std::printf("peak RSS growth during a transfer: %.1f MB (target <= 20)\n",
+        static_cast<double>(worst.rssGrowth) / 1048576.0);
+    std::printf("after a transfer (listing, thumbnail): longest gap %lld ms, peak RSS growth %.1f MB\n",
+        static_cast<long long>(worst.afterGapMs), static_cast<double>(worst.afterRssGrowth) / 1048576.0);
+    return allSaved ? 0 : 1;
 }

@@ -1,13 +1,15 @@
-// Opening and scrolling a 300-page PDF in the desktop viewer beside a bare QPdfView program.
+// Opening, paging and zooming a 200-page PDF in the desktop viewer beside a bare QPdfView program.
 //
 //   bench_pdf                      generates the PDF, runs every mode 5 times as its own process and
-//                                  prints medians, the ratio to the bare program and the worst stall
-//   bench_pdf <mode> <file.pdf>    one run: bare | local | remote; prints "first-page-ms N stall-ms N"
+//                                  prints medians, the ratio to the bare program and the worst stalls
+//   bench_pdf <mode> <file.pdf>    one run: idle | bare | local | remote; prints
+//                                  "first-page-ms N open-gap-ms N paging-gap-ms N zoom-gap-ms N"
 //
 // Time to the first page: from before the window is built to the first paint of the viewer after page
-// 1 was rendered. Stall: the longest gap of a 1 ms GUI-thread timer from the first page until the
-// last page was reached (continuous modes scroll 240 px every 8 ms; the one-page mode turns a page
-// every 16 ms, or every BENCH_PDF_PAGE_MS).
+// 1 was rendered. Gaps: the longest gap of a 1 ms GUI-thread timer while opening (up to the first
+// page), while paging from the first page to the last (continuous modes scroll 240 px every 8 ms; the
+// one-page mode turns a page every 16 ms, or every BENCH_PDF_PAGE_MS), and while the viewer zooms
+// in steps from 0.75 to 3.0 and back, one step every 16 ms (not in the bare program).
 
 #include "app/desktop/desktop_pdf_viewer.h"
 #include "platform/media/media_module.h"
@@ -17,6 +19,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QAbstractScrollArea>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPdfDocument>
@@ -35,10 +38,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
-constexpr int kPages = 300;
+constexpr int kPages = 200;
 constexpr int kRuns = 5;
 
 void writePdf(const QString &path)
@@ -86,15 +90,19 @@ private:
     QByteArray m_body;
 };
 
-// Watches the viewer: the first paint after page 1 was rendered, then the stalls while it scrolls.
+// Watches the viewer: the first paint after page 1 was rendered, then the stalls while it pages and zooms.
 class Probe : public QObject
 {
 public:
-    std::function<QPdfView *()> view;
+    std::function<QAbstractScrollArea *()> view;
+    std::function<int()> currentPage;
+    std::function<void(qreal)> zoom; // empty for the bare program
+    bool onePage = false; // turns pages instead of scrolling
     QElapsedTimer clock;
     qint64 firstPageMs = -1;
-    qint64 longestGapMs = 0;
-    bool scrolling = false;
+    qint64 openGapMs = 0;
+    qint64 pagingGapMs = 0;
+    qint64 zoomGapMs = 0;
     bool done = false;
 
     Probe()
@@ -106,61 +114,65 @@ public:
         m_tick.start();
     }
 
+    // Page 1 was rendered: its next paint shows it.
+    void pageRendered(int page)
+    {
+        if (page == 0)
+            m_rendered = true;
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (event->type() == QEvent::Paint && m_rendered && firstPageMs < 0) {
             firstPageMs = clock.elapsed();
-            QTimer::singleShot(0, this, [this] { startScrolling(); });
+            QTimer::singleShot(0, this, [this] { startPaging(); });
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    enum class Phase { opening, paging, zooming, finished };
+
     void tick()
     {
         const qint64 now = clock.elapsed();
-        if (scrolling)
-            longestGapMs = std::max(longestGapMs, now - m_last);
+        const qint64 gap = now - m_last;
         m_last = now;
-        QPdfView *pdfView = view();
-        if (pdfView && !m_watched) {
+        if (m_phase == Phase::opening)
+            openGapMs = std::max(openGapMs, gap);
+        else if (m_phase == Phase::paging)
+            pagingGapMs = std::max(pagingGapMs, gap);
+        else if (m_phase == Phase::zooming)
+            zoomGapMs = std::max(zoomGapMs, gap);
+        QAbstractScrollArea *area = view();
+        if (area && !m_watched) {
             m_watched = true;
-            pdfView->viewport()->installEventFilter(this);
-            if (auto *renderer = pdfView->findChild<QPdfPageRenderer *>())
-                connect(renderer, &QPdfPageRenderer::pageRendered, this, [this](int page) {
-                    if (page == 0)
-                        m_rendered = true;
-                });
+            area->viewport()->installEventFilter(this);
         }
     }
 
-    void startScrolling()
+    void startPaging()
     {
-        QPdfView *pdfView = view();
-        scrolling = true;
-        m_last = clock.elapsed();
-        const bool onePage = pdfView->pageMode() == QPdfView::PageMode::SinglePage;
+        QAbstractScrollArea *area = view();
+        m_phase = Phase::paging;
         auto *step = new QTimer(this);
         const int pageMs = qEnvironmentVariableIntValue("BENCH_PDF_PAGE_MS");
         step->setInterval(onePage ? (pageMs > 0 ? pageMs : 16) : 8);
-        connect(step, &QTimer::timeout, this, [this, pdfView, onePage, step] {
-            QScrollBar *bar = pdfView->verticalScrollBar();
-            const bool atEnd
-                = onePage ? pdfView->pageNavigator()->currentPage() == kPages - 1 : bar->value() >= bar->maximum();
+        connect(step, &QTimer::timeout, this, [this, area, step] {
+            QScrollBar *bar = area->verticalScrollBar();
+            const bool atEnd = onePage ? currentPage() == kPages - 1 : bar->value() >= bar->maximum();
             if (atEnd) {
                 step->stop();
-                // Let the last pages render, then finish.
-                QTimer::singleShot(400, this, [this] {
-                    scrolling = false;
-                    done = true;
-                });
+                step->deleteLater();
+                // Let the last pages render, then zoom.
+                QTimer::singleShot(400, this, [this] { startZooming(); });
                 return;
             }
             if (onePage) {
                 bar->setValue(bar->maximum());
                 QKeyEvent key(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
-                QApplication::sendEvent(pdfView, &key);
+                QApplication::sendEvent(area, &key);
             } else {
                 bar->setValue(bar->value() + 240);
             }
@@ -168,14 +180,75 @@ private:
         step->start();
     }
 
+    void startZooming()
+    {
+        if (!zoom) {
+            finish();
+            return;
+        }
+        m_phase = Phase::zooming;
+        // 0.75 up to 3.0 and back down to 1.0, a step every 16 ms.
+        QList<qreal> steps;
+        for (qreal z = 0.75; z <= 3.0; z += 0.25)
+            steps << z;
+        for (qreal z = 2.75; z >= 1.0; z -= 0.25)
+            steps << z;
+        auto *step = new QTimer(this);
+        step->setInterval(16);
+        connect(step, &QTimer::timeout, this, [this, step, steps, next = 0]() mutable {
+            if (next >= steps.size()) {
+                step->stop();
+                step->deleteLater();
+                QTimer::singleShot(400, this, [this] { finish(); });
+                return;
+            }
+            zoom(steps[next++]);
+        });
+        step->start();
+    }
+
+    void finish()
+    {
+        m_phase = Phase::finished;
+        done = true;
+    }
+
     QTimer m_tick;
     qint64 m_last = 0;
+    Phase m_phase = Phase::opening;
     bool m_watched = false;
     bool m_rendered = false;
 };
 
+// The same 1 ms timer on an idle window for 3 s: on a busy machine the scheduler alone makes gaps.
+int runIdle()
+{
+    QWidget window;
+    window.resize(1280, 720);
+    window.show();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    tick.start();
+    while (clock.elapsed() < 3000)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::printf("first-page-ms 0 open-gap-ms %lld paging-gap-ms 0 zoom-gap-ms 0\n", static_cast<long long>(longest));
+    return 0;
+}
+
 int runOnce(const QString &mode, const QString &file)
 {
+    if (mode == QLatin1String("idle"))
+        return runIdle();
     Probe probe;
     QWidget window;
     window.resize(1280, 720);
@@ -193,6 +266,9 @@ int runOnce(const QString &mode, const QString &file)
         window.show();
         document.load(file);
         probe.view = [bare] { return bare; };
+        probe.currentPage = [bare] { return bare->pageNavigator()->currentPage(); };
+        if (auto *renderer = bare->findChild<QPdfPageRenderer *>())
+            QObject::connect(renderer, &QPdfPageRenderer::pageRendered, &probe, &Probe::pageRendered);
     } else {
         QString url;
         std::optional<QString> local;
@@ -208,42 +284,51 @@ int runOnce(const QString &mode, const QString &file)
             std::nullopt, QStringLiteral("General"), local);
         layout->addWidget(screen);
         window.show();
-        probe.view = [screen] {
-            return screen && screen->pages() ? qobject_cast<QPdfView *>(screen->pages()->view()) : nullptr;
-        };
+        probe.view = [screen] { return screen && screen->pages() ? screen->pages()->view() : nullptr; };
+        probe.currentPage = [screen] { return screen->pages()->currentPage(); };
+        probe.zoom = [screen](qreal z) { screen->_setZoom(z); };
+        probe.onePage = screen->pages() && screen->pages()->pageMode() == PdfPages::PageMode::SinglePage;
+        if (screen->pages())
+            QObject::connect(screen->pages(), &PdfPages::pageRendered, &probe, &Probe::pageRendered);
     }
     QElapsedTimer limit;
     limit.start();
     while (!probe.done && limit.elapsed() < 120000)
         QApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::printf("first-page-ms %lld stall-ms %lld\n", static_cast<long long>(probe.firstPageMs),
-        static_cast<long long>(probe.longestGapMs));
+    std::printf("first-page-ms %lld open-gap-ms %lld paging-gap-ms %lld zoom-gap-ms %lld\n",
+        static_cast<long long>(probe.firstPageMs), static_cast<long long>(probe.openGapMs),
+        static_cast<long long>(probe.pagingGapMs), static_cast<long long>(probe.zoomGapMs));
     return probe.done ? 0 : 1;
 }
 
 struct Figures {
     qint64 firstPageMs = 0;
-    qint64 stallMs = 0;
+    qint64 openGapMs = 0; // the worst of the runs
+    qint64 pagingGapMs = 0;
+    qint64 zoomGapMs = 0;
 };
 
 Figures runMode(const QString &program, const QString &mode, const QString &file)
 {
     QList<qint64> firsts;
-    qint64 worstStall = 0;
+    Figures worst;
     for (int run = 0; run < kRuns; ++run) {
         QProcess process;
         process.start(program, { mode, file });
         process.waitForFinished(180000);
         const QList<QByteArray> words = process.readAllStandardOutput().trimmed().split(' ');
-        if (words.size() < 4) {
+        if (words.size() < 8) {
             std::printf("%s: no figures (%s)\n", qPrintable(mode), process.readAllStandardError().constData());
             continue;
         }
         firsts << words[1].toLongLong();
-        worstStall = std::max(worstStall, words[3].toLongLong());
+        worst.openGapMs = std::max(worst.openGapMs, words[3].toLongLong());
+        worst.pagingGapMs = std::max(worst.pagingGapMs, words[5].toLongLong());
+        worst.zoomGapMs = std::max(worst.zoomGapMs, words[7].toLongLong());
     }
     std::sort(firsts.begin(), firsts.end());
-    return { firsts.isEmpty() ? -1 : firsts[firsts.size() / 2], worstStall };
+    worst.firstPageMs = firsts.isEmpty() ? -1 : firsts[firsts.size() / 2];
+    return worst;
 }
 
 } // namespace
@@ -267,16 +352,22 @@ int main(int argc, char **argv)
     std::printf("generated %d pages, %lld KB in %lld ms\n", kPages, QFileInfo(file).size() / 1024,
         static_cast<long long>(made.elapsed()));
     const QString program = application.applicationFilePath();
+    const Figures idle = runMode(program, QStringLiteral("idle"), file);
+    std::printf("idle window, 3 s        longest gap of the same timer %3lld ms (what the machine's load alone costs)\n",
+        static_cast<long long>(idle.openGapMs));
     const Figures bare = runMode(program, QStringLiteral("bare"), file);
-    std::printf("bare QPdfView          first page %4lld ms (median of %d)   longest stall scrolling %3lld ms\n",
-        static_cast<long long>(bare.firstPageMs), kRuns, static_cast<long long>(bare.stallMs));
+    std::printf("bare QPdfView          first page %4lld ms (median of %d)   longest gap: opening %3lld ms, "
+                "scrolling %3lld ms\n",
+        static_cast<long long>(bare.firstPageMs), kRuns, static_cast<long long>(bare.openGapMs),
+        static_cast<long long>(bare.pagingGapMs));
     for (const QString &mode : { QStringLiteral("local"), QStringLiteral("remote") }) {
         const Figures viewer = runMode(program, mode, file);
-        std::printf("viewer, %-6s file    first page %4lld ms (median of %d)   longest stall %s %3lld ms   "
-                    "first page / bare %.2f (target <= 1.5), stall target <= 50 ms\n",
+        std::printf("viewer, %-6s file    first page %4lld ms (median of %d, %.2f x bare)   longest gap: opening "
+                    "%3lld ms, %s %3lld ms, zooming %3lld ms (gap target <= 16 ms)\n",
             qPrintable(mode), static_cast<long long>(viewer.firstPageMs), kRuns,
-            mode == QLatin1String("local") ? "paging   " : "scrolling", static_cast<long long>(viewer.stallMs),
-            bare.firstPageMs > 0 ? double(viewer.firstPageMs) / double(bare.firstPageMs) : 0.0);
+            bare.firstPageMs > 0 ? double(viewer.firstPageMs) / double(bare.firstPageMs) : 0.0,
+            static_cast<long long>(viewer.openGapMs), mode == QLatin1String("local") ? "paging" : "scrolling",
+            static_cast<long long>(viewer.pagingGapMs), static_cast<long long>(viewer.zoomGapMs));
     }
     return 0;
 }

@@ -1,8 +1,12 @@
 // Stalls of the window's thread in the desktop layout, measured with a 1 ms timer (StallMonitor):
 //  (a) from the sign-in screen, the shell and dashboard built as the sign-in's start-up replies arrive
 //      (recording fake backend with a believable home feed), under the phone style sheet the program
-//      puts on its root view;
-//  (b) My Courses with 2,000 purchases: shown at once, and arriving 50 at a time;
+//      puts on its root view; once without and once with the accessibility bridge on
+//      (QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1, as for a screen-reader user), each in a process of its own
+//      on a private session bus with the accessibility bus up (a11y_session.sh). The bridge needs a
+//      window system: run with DISPLAY set (and QT_QPA_PLATFORM=xcb) for the figure with it on;
+//  (b) My Courses with 2,000 purchases: shown at once, and arriving 50 at a time, each watched for 2 s
+//      afterwards while the rows around the view are made;
 //  (c) styling 1,000 widgets in a desktop theme scope beside the same widgets without it, with the
 //      program's fonts loaded as at start-up.
 #include "dashboard_support.h"
@@ -20,7 +24,9 @@
 #include "platform/media/media_module.h"
 #include "platform/state/controller_registry.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QProcess>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -72,8 +78,26 @@ void benchDashboard()
     DashboardData::fillBelievable(f.backend);
     QTest::qWait(1500);
     monitor.stop();
-    std::printf("(a) sign-in -> dashboard: longest GUI-thread gap %lld ms (target <= 50)\n",
+    std::printf("(a) sign-in -> dashboard, accessibility bridge %s (%s): longest GUI-thread gap %lld ms (target <= 50)\n",
+        QAccessible::isActive() ? "on" : "off", qPrintable(QGuiApplication::platformName()),
         static_cast<long long>(monitor.longestGapMs()));
+}
+
+// (a) in a process of its own, with the bridge on or off.
+void runDashboardApart(bool bridge)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (bridge)
+        environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    else
+        environment.remove(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"));
+    process.setProcessEnvironment(environment);
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(QStringLiteral(KESTOVAR_BENCH_A11Y_SESSION),
+        { QCoreApplication::applicationFilePath(), QStringLiteral("a-alone") });
+    if (!process.waitForFinished(120000) || process.exitCode() != 0)
+        std::printf("(a) bridge %s: the run failed\n", bridge ? "on" : "off");
 }
 
 QList<PurchasesModel> purchases(int from, int count)
@@ -87,6 +111,9 @@ QList<PurchasesModel> purchases(int from, int count)
     }
     return list;
 }
+
+// How long (b) watches the window after the list shows.
+constexpr int kWatchMs = 2000;
 
 void benchList()
 {
@@ -115,10 +142,15 @@ void benchList()
     emit controller->changed();
     f.root->repaint();
     const double shownMs = msSince(timer);
-    QTest::qWait(50);
     monitor.stop();
-    std::printf("(b) My Courses, %d purchases at once: shown in %.1f ms (target <= 300), longest gap %lld ms\n", total,
-        shownMs, static_cast<long long>(monitor.longestGapMs()));
+    const qint64 showGapMs = monitor.longestGapMs();
+    // Then the rows around the view are made while the window keeps drawing.
+    monitor.start();
+    QTest::qWait(kWatchMs);
+    monitor.stop();
+    std::printf("(b) My Courses, %d purchases at once: shown in %.1f ms (target <= 300, gap %lld ms); "
+                "longest gap over the next %d ms %lld ms (target <= 16)\n",
+        total, shownMs, static_cast<long long>(showGapMs), kWatchMs, static_cast<long long>(monitor.longestGapMs()));
 
     controller->purchaseList.clear();
     emit controller->changed();
@@ -145,9 +177,14 @@ void benchList()
         QTest::qWait(5);
     }
     monitor.stop();
+    const qint64 pagesGapMs = monitor.longestGapMs();
+    monitor.start();
+    QTest::qWait(kWatchMs);
+    monitor.stop();
     std::printf("(b) My Courses, %d purchases 50 at a time: worst page %.1f ms, mean %.1f ms (target <= 16), "
-                "longest gap %lld ms\n",
-        total, worstMs, sumMs / (total / pageSize), static_cast<long long>(monitor.longestGapMs()));
+                "longest gap %lld ms; over the next %d ms %lld ms\n",
+        total, worstMs, sumMs / (total / pageSize), static_cast<long long>(pagesGapMs), kWatchMs,
+        static_cast<long long>(monitor.longestGapMs()));
     // The first page replaces the empty state with the grid; the others only add to it.
     std::printf("(b)   first page %.1f ms, worst further page %.1f ms\n", firstMs, worstFurtherMs);
 }
@@ -217,11 +254,23 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     installAppHooks();
     MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
-    // Arguments pick parts ("a", "b", "c"); none runs all three.
+    // Arguments pick parts ("a", "b", "c"); none runs all three. "a-alone" is one run of (a) in this process.
     const QStringList parts = application.arguments().mid(1);
-    const auto wanted = [&](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
-    if (wanted("a"))
+    if (parts == QStringList { QStringLiteral("a-alone") }) {
+        // The bridge switches on once the accessibility bus answers.
+        QElapsedTimer waited;
+        waited.start();
+        while (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") && !QAccessible::isActive()
+            && waited.elapsed() < 3000)
+            QTest::qWait(20);
         benchDashboard();
+        return 0;
+    }
+    const auto wanted = [&](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
+    if (wanted("a")) {
+        runDashboardApart(false);
+        runDashboardApart(true);
+    }
     if (wanted("b"))
         benchList();
     if (wanted("c")) {

@@ -9,6 +9,7 @@
 
 #include "app/desktop/desktop_video_player.h"
 #include "app/desktop/media/desktop_web_media_player.h"
+#include "platform/media/media_module.h"
 #include "platform/web/web_module.h"
 
 #include <QApplication>
@@ -129,6 +130,8 @@ int main(int argc, char **argv)
     qputenv("QT_LOGGING_RULES", "*.debug=false;qt.qpa.*=false");
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
+    // The shell loads the media module once it is ready, from the built data folder as the program does.
+    MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
 
     QString why;
     FakeBackend *providers = WebTestEnvironment::setUp(QStringLiteral(KESTOVAR_BENCH_WEB_MODULE), &why);

@@ -1,6 +1,7 @@
 #include "desktop_lazy_grid.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScopedValueRollback>
 
@@ -8,6 +9,9 @@
 #include <cmath>
 
 namespace {
+
+// The most time one turn of the event loop spends making tiles around the view.
+constexpr qint64 kSliceNs = 8'000'000;
 
 // The widgets of a tile that Tab stops at, in the order Tab visits them. A tile just made sits in one
 // piece at the end of its window's focus chain, itself first.
@@ -222,7 +226,7 @@ void DesktopLazyGrid::_sync()
     }
     _drop(gone);
 
-    // Those in view now; around it, the nearest rows first, a few tiles per turn of the event loop.
+    // Those in view now; around it, the nearest rows first, one slice of time per turn of the event loop.
     QList<int> wanted;
     for (int index = viewFirst; index < viewEnd; ++index) {
         if (!m_tiles.count(index))
@@ -237,12 +241,6 @@ void DesktopLazyGrid::_sync()
         if (!m_tiles.count(index))
             around << index;
     }
-    if (m_fillAround) {
-        const int batch = std::max(columns, 4);
-        wanted << around.mid(0, batch);
-        around = around.mid(batch);
-    }
-
     QList<QWidget *> fresh;
     for (int index : std::as_const(wanted)) {
         if (QWidget *tile = _make(index))
@@ -254,6 +252,21 @@ void DesktopLazyGrid::_sync()
     }
     for (QWidget *tile : std::as_const(fresh))
         tile->show();
+    if (m_fillAround) {
+        // Around the view, as many tiles as one slice of the thread's time allows (at least one), so
+        // the window keeps drawing frames while they are made.
+        QElapsedTimer slice;
+        slice.start();
+        qsizetype taken = 0;
+        while (taken < around.size() && (taken == 0 || slice.nsecsElapsed() < kSliceNs)) {
+            const int index = around[taken++];
+            if (QWidget *tile = _make(index)) {
+                tile->setGeometry(placeOf(tiles, index));
+                tile->show();
+            }
+        }
+        around = around.mid(taken);
+    }
     if (!around.isEmpty() && !m_aroundPending) {
         m_aroundPending = true;
         QMetaObject::invokeMethod(

@@ -6,6 +6,7 @@
 
 #include <QAbstractScrollArea>
 #include <QFuture>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <QtConcurrent>
@@ -50,7 +51,10 @@ private slots:
         PdfPages *pages = MediaModule::createPdfPages(&parent);
         QVERIFY(pages);
         QCOMPARE(pages->view()->parentWidget(), &parent);
-        QCOMPARE(pages->load(QStringLiteral("/nonexistent/notes.pdf")), PdfPages::Error::FileNotFound);
+        QSignalSpy loaded(pages, &PdfPages::loaded);
+        pages->load(QStringLiteral("/nonexistent/notes.pdf"));
+        QVERIFY(loaded.wait());
+        QCOMPARE(loaded.first().first().value<PdfPages::Error>(), PdfPages::Error::FileNotFound);
         MediaPlayback *player = MediaModule::createPlayback(&parent);
         QVERIFY(player);
         QCOMPARE(player->playbackState(), MediaPlayback::State::Stopped);

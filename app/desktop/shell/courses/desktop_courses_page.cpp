@@ -434,7 +434,7 @@ void DesktopCoursesPage::_rebuild(Shape shape)
     m_bodyColumn->addSpacing(20);
     m_shape = shape;
     m_grid = nullptr;
-    m_cardItems.clear();
+    m_madeItems.clear();
     m_loadMore = nullptr;
     m_moreRow = nullptr;
 
@@ -515,31 +515,45 @@ DesktopLazyGrid *DesktopCoursesPage::_buildGrid()
 
 void DesktopCoursesPage::_showCards(const QList<PurchasesModel> &shown)
 {
-    const qsizetype kept = m_cardItems.size();
-    const bool grows = shown.size() >= kept && std::equal(m_cardItems.begin(), m_cardItems.end(), shown.begin());
-    const QList<PurchasesModel> before = std::exchange(m_cardItems, shown);
+    // Rows are read from the controller's list when made, never copied whole: a copy held here would
+    // make the controller copy its whole list on its next append.
+    m_rows.clear();
+    if (m_controller && m_selected != allKinds) {
+        const QList<PurchasesModel> &items = m_controller->purchaseList;
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (items[i].purchase_type == m_selected)
+                m_rows << int(i);
+        }
+    }
     if (!m_grid)
         return;
-    if (grows) {
-        // The usual case, a further page: the cards shown stay, the new ones go after them.
-        m_grid->setCount(int(shown.size()));
-    } else if (shown.size() == kept) {
-        // The same number of purchases: only the cards whose purchase changed are made again.
-        for (qsizetype i = 0; i < kept; ++i) {
-            if (!(shown[i] == before[i]))
-                m_grid->remake(int(i));
+    // The rows made stay where their purchase is the same; those whose purchase changed are made again,
+    // and a longer or shorter list adds or drops rows at its end.
+    m_grid->setCount(int(shown.size()));
+    QList<int> changed;
+    for (auto it = m_madeItems.begin(); it != m_madeItems.end();) {
+        if (it->first >= shown.size() || !m_grid->tile(it->first)) {
+            it = m_madeItems.erase(it);
+            continue;
         }
-    } else {
-        // Another kind, or a refresh that dropped purchases: the grid starts over.
-        m_grid->reset(int(shown.size()));
+        if (!(it->second == shown[it->first]))
+            changed << it->first;
+        ++it;
     }
+    for (int index : std::as_const(changed))
+        m_grid->remake(index);
 }
 
 QWidget *DesktopCoursesPage::_card(int index)
 {
-    if (index < 0 || index >= m_cardItems.size())
+    if (!m_controller || index < 0)
         return nullptr;
-    const PurchasesModel purchase = m_cardItems.at(index);
+    const QList<PurchasesModel> &items = m_controller->purchaseList;
+    const int row = m_selected == allKinds ? index : m_rows.value(index, -1);
+    if (row < 0 || row >= items.size())
+        return nullptr;
+    const PurchasesModel purchase = items.at(row);
+    m_madeItems.insert_or_assign(index, purchase);
     return new DesktopPurchaseCard(purchase, [this, purchase] {
         if (m_open)
             m_open(purchase);

@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 class KitLabel;
@@ -151,9 +152,11 @@ private:
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyColumn = nullptr;
     Shape m_shape = Shape::spinner;
-    // The tab row's kinds, and the purchases the grid's cards show in order (made as they come into view).
+    // The tab row's kinds; for a kind other than "All", the controller's rows the grid shows in order
+    // (cards are made as they come into view); the purchase each card made shows, by grid index.
     QStringList m_kinds;
-    QList<PurchasesModel> m_cardItems;
+    QList<int> m_rows;
+    std::map<int, PurchasesModel> m_madeItems;
     QPointer<DesktopTabs> m_tabs;
     QPointer<DesktopLazyGrid> m_grid;
     QPointer<QWidget> m_moreRow;

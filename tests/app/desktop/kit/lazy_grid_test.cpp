@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QThread>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -22,7 +23,8 @@ struct GridFixture {
     std::unique_ptr<QScrollArea> area = std::make_unique<QScrollArea>();
     DesktopLazyGrid *grid = nullptr;
 
-    explicit GridFixture(int count)
+    // makeMs: how long making one tile takes.
+    explicit GridFixture(int count, int makeMs = 0)
     {
         auto *content = new QWidget;
         auto *column = new QVBoxLayout(content);
@@ -30,7 +32,9 @@ struct GridFixture {
         auto measure = [](int width) {
             return DesktopLazyGrid::Tiles { 2, QSizeF((width - gap) / 2.0, tileHeight), gap };
         };
-        auto make = [](int index) {
+        auto make = [makeMs](int index) {
+            if (makeMs > 0)
+                QThread::msleep(makeMs);
             auto *tile = new QWidget;
             tile->setObjectName(QStringLiteral("tile %1").arg(index));
             auto *layout = new QVBoxLayout(tile);
@@ -122,6 +126,34 @@ private slots:
         QVERIFY(!f.grid->tile(0));
         QVERIFY(f.made().size() <= 24);
         QCOMPARE(f.grid->tiles().size(), f.made().size());
+    }
+
+    // Tiles around the view are made a slice of time per turn of the event loop: after every turn the
+    // tiles made lie where they belong, in list order, and the scroll position has not moved.
+    void slicesKeepOrderAndScroll()
+    {
+        // Tiles that take a while to make, so the rows around the view take several turns.
+        GridFixture f(300, 2);
+        f.settle();
+        f.bar()->setValue(f.grid->y() + 60 * (tileHeight + gap));
+        const int scrolled = f.bar()->value();
+        for (int turn = 0; turn < 100; ++turn) {
+            QCoreApplication::processEvents();
+            const QList<int> now = f.made();
+            QCOMPARE(f.bar()->value(), scrolled);
+            for (int index : now) {
+                QCOMPARE(f.grid->tile(index)->geometry(), f.grid->tileRect(index));
+                QVERIFY(f.grid->tile(index)->isVisible());
+            }
+            // The tiles made are one run around the view, nearest first.
+            QCOMPARE(now.last() - now.first() + 1, now.size());
+        }
+        QVERIFY(f.grid->tile(120));
+        QVERIFY(f.grid->tile(140));
+        // Tab order follows the list however the slices fell.
+        f.button(130)->setFocus();
+        QTest::keyClick(f.area->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusedText(f.area.get()), QStringLiteral("Open 131"));
     }
 
     // A further page adds only height: the tiles made stay the same widgets, the scroll position and

@@ -47,6 +47,35 @@ QByteArray threePagePdf()
     return buffer.data();
 }
 
+// The colour that fills page n (from 0) of colouredPdf.
+QColor pageColour(int page)
+{
+    return QColor::fromHsv((page * 37) % 360, 200, 220);
+}
+
+// A PDF of pages, each filled with its own colour.
+QByteArray colouredPdf(int pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        QPainter painter(&writer);
+        for (int page = 0; page < pages; ++page) {
+            if (page > 0)
+                writer.newPage();
+            painter.fillRect(QRect(0, 0, writer.width(), writer.height()), pageColour(page));
+        }
+    }
+    return buffer.data();
+}
+
+bool nearColour(QColor a, QColor b)
+{
+    return qAbs(a.red() - b.red()) < 12 && qAbs(a.green() - b.green()) < 12 && qAbs(a.blue() - b.blue()) < 12;
+}
+
 const QByteArray &fixture()
 {
     static const QByteArray bytes = threePagePdf();
@@ -212,6 +241,40 @@ private slots:
         ViewerFixture::click(viewer, QStringLiteral("Zoom out"), 3);
         QCOMPARE(viewer->zoom(), 0.75);
         QVERIFY(qAbs(viewer->pages()->zoomFactor() - 0.75 * fitted) < 1e-9);
+    }
+
+    // Pages render off the window's thread: after quick paging, what the view shows is the page last
+    // asked for, not a render that was on its way for an earlier one.
+    void quickPagingShowsThePageAskedFor()
+    {
+        ViewerFixture v;
+        const QString path = v.f.dir.filePath(QStringLiteral("coloured.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(colouredPdf(12));
+        file.close();
+        DesktopPdfViewerScreen *viewer = v.open(QString(), path);
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QAbstractScrollArea *view = viewer->pages()->view();
+        const auto shown = [view] {
+            return view->viewport()->grab().toImage().pixelColor(view->viewport()->width() / 2, 60);
+        };
+        QTRY_VERIFY(nearColour(shown(), pageColour(0)));
+        for (int turn = 0; turn < 7; ++turn) {
+            view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+            QTest::keyClick(view, Qt::Key_PageDown);
+        }
+        QCOMPARE(viewer->badgeText(), QStringLiteral("Page 8 / 12"));
+        QTRY_VERIFY(nearColour(shown(), pageColour(7)));
+        // Back and forth before anything renders ends on the page asked for too.
+        QTest::keyClick(view, Qt::Key_PageUp);
+        QTest::keyClick(view, Qt::Key_PageUp);
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        QTest::keyClick(view, Qt::Key_PageDown);
+        QCOMPARE(viewer->badgeText(), QStringLiteral("Page 7 / 12"));
+        QTRY_VERIFY(nearColour(shown(), pageColour(6)));
+        QTest::qWait(100);
+        QVERIFY(nearColour(shown(), pageColour(6)));
     }
 
     void remoteFileScrollsAndIsFetchedWithoutCredentials()

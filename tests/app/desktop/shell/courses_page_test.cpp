@@ -480,6 +480,44 @@ private slots:
         QCOMPARE(cardTitles(page), QStringList({ "Only" }));
     }
 
+    // A change of the list touches only the cards whose purchase changed: the others stay the same
+    // widgets, and a shorter list drops cards at its end only.
+    void aChangedPurchaseRemakesOnlyItsCard()
+    {
+        ShellFixture f;
+        f.routePriming();
+        PurchaseVideoController *controller = purchases();
+        controller->isLoading = false;
+        controller->hasMore = false;
+        controller->purchaseList.clear();
+        for (int i = 0; i < 8; ++i) {
+            PurchasesModel item;
+            item.purchase_type = QStringLiteral("Video Package");
+            item.title = QStringLiteral("Course %1").arg(i + 1);
+            item.test_video_id = i + 1;
+            controller->purchaseList << item;
+        }
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(page, QStringLiteral("/courses"));
+        QTRY_COMPARE(madeCards(page).size(), 8);
+        const QList<DesktopPurchaseCard *> before = madeCards(page);
+
+        controller->purchaseList[2].title = QStringLiteral("Course 3, revised");
+        controller->purchaseList.removeLast();
+        emit controller->changed();
+        settle();
+        const QList<DesktopPurchaseCard *> after = madeCards(page);
+        QCOMPARE(after.size(), 7);
+        for (int i = 0; i < 7; ++i) {
+            if (i == 2)
+                QVERIFY(after[i] != before[i]);
+            else
+                QVERIFY(after[i] == before[i]);
+        }
+        QCOMPARE(after[2]->texts().title, QStringLiteral("Course 3, revised"));
+        QCOMPARE(tabNames(page).first(), QStringLiteral("All 7"));
+    }
+
     void refreshKeepsCardsUntilPageOneArrives()
     {
         ThemedShellFixture f;
