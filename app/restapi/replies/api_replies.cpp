@@ -70,15 +70,15 @@ QStringList marqueeTexts(const Json &envelope)
     return texts;
 }
 
-QMap<qint64, qint64> videoPositions(const Json &envelope)
+std::optional<QMap<qint64, qint64>> videoPositions(const Json &envelope)
 {
     if (!envelope.is_object())
-        return {};
+        return std::nullopt;
     const Json &data = JsonRecord::field(envelope, "data");
     const Json &source = data.is_object() ? data : envelope;
     const Json &contents = JsonRecord::field(source, "contents");
     if (!contents.is_array())
-        return {};
+        return std::nullopt;
     QMap<qint64, qint64> positions;
     try {
         for (const Json &element : contents) {
@@ -94,7 +94,7 @@ QMap<qint64, qint64> videoPositions(const Json &envelope)
                 positions.insert(contentId, seconds);
         }
     } catch (const std::exception &) {
-        return {};
+        return std::nullopt;
     }
     return positions;
 }

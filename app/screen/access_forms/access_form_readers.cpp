@@ -5,10 +5,15 @@
 
 Json AccessFormReaders::decodedMap(const QByteArray &text)
 {
+    return envelopeIn(text).value_or(Json::object());
+}
+
+std::optional<Json> AccessFormReaders::envelopeIn(const QByteArray &text)
+{
     std::optional<Json> decoded = parseJson(text);
     if (decoded && decoded->is_object())
-        return std::move(*decoded);
-    return Json::object();
+        return decoded;
+    return std::nullopt;
 }
 
 qint64 AccessFormReaders::intValue(const Json &value, qint64 fallback)
