@@ -3,11 +3,14 @@
 #include "test_registry.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_solution_screen.h"
 #include "platform/state/controller_registry.h"
 
+#include <QImage>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QTest>
 
@@ -98,7 +101,22 @@ private slots:
         f.show(solution, QStringLiteral("/DesktopTestSolutionScreen"));
         QTest::qWait(500);
         solution->setSelectedPosition(2);
-        QTest::qWait(800);
+        // Until both pictures are in their views.
+        const QList<QUrl> addresses { QUrl(f.backend.url(QStringLiteral("diagram.png"))),
+            QUrl(f.backend.url(QStringLiteral("working.png"))) };
+        const auto loaded = [solution, &addresses] {
+            int count = 0;
+            for (const DesktopHtmlView *view : solution->findChildren<DesktopHtmlView *>()) {
+                for (const QUrl &address : addresses) {
+                    if (!view->document()->resource(QTextDocument::ImageResource, address).value<QImage>().isNull())
+                        ++count;
+                }
+            }
+            return count;
+        };
+        for (int i = 0; i < 100 && loaded() < 2; ++i)
+            QTest::qWait(50);
+        QTest::qWait(300);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/solution_1280x720.png")));
         solution->setLanguage(QStringLiteral("tamil"));
         QTest::qWait(200);
