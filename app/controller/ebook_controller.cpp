@@ -7,6 +7,7 @@
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
+#include "platform/storage/temporary_file.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -277,8 +278,8 @@ QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, 
     // The body goes to a ".part" file beside the target and replaces it only once it is a valid PDF.
     const QString partPath = savedPath + QStringLiteral(".part");
     auto part = std::make_shared<QFile>(partPath);
-    if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DownloadFailure(QStringLiteral("The PDF could not be saved: %1").arg(part->errorString()));
+    if (QString why; !TemporaryFile::createExclusive(*part, QIODevice::WriteOnly, &why))
+        throw DownloadFailure(QStringLiteral("The PDF could not be saved: %1").arg(why));
 
     QNetworkRequest request(address);
     request.setTransferTimeout(static_cast<int>(kDownloadInactivityLimit.count()));

@@ -5,6 +5,7 @@
 #include "app/restapi/api_url.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/safe_path.h"
+#include "platform/storage/temporary_file.h"
 
 #include <QCoroFuture>
 #include <QCoroSignal>
@@ -68,8 +69,8 @@ QString copyInto(const QString &from, const QString &to, QByteArray *head)
     if (!source.open(QIODevice::ReadOnly))
         return QStringLiteral("%1: %2").arg(from, source.errorString());
     QFile target(to);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("%1: %2").arg(to, target.errorString());
+    if (QString why; !TemporaryFile::createExclusive(target, QIODevice::WriteOnly, &why))
+        return why;
     QByteArray buffer;
     while (!source.atEnd()) {
         buffer = source.read(1 << 20);
@@ -172,9 +173,8 @@ QCoro::Task<QString> runDesktopPdfDownload(DesktopPdfDownloadRequest request)
         } else {
             source = request.url;
             auto part = std::make_shared<QFile>(partPath);
-            if (!part->open(QIODevice::WriteOnly | QIODevice::Truncate))
-                throw DesktopPdfError(
-                    QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(partPath), part->errorString()));
+            if (QString why; !TemporaryFile::createExclusive(*part, QIODevice::WriteOnly, &why))
+                throw DesktopPdfError(why);
             const DesktopPdfFetch fetch = co_await fetchDesktopPdf(request.url, part);
             part->close();
             if (!fetch.writeError.isEmpty())

@@ -104,7 +104,8 @@ public:
     static QCoro::Task<EnvelopeReply> getSearch(QString search);
 
     // Video progress.
-    static QCoro::Task<QMap<qint64, qint64>> getPackageVideoPositions(qint64 packageId);
+    // None without a token or when the request fails: unlike an empty map, not an answer.
+    static QCoro::Task<std::optional<QMap<qint64, qint64>>> getPackageVideoPositions(qint64 packageId);
     static QCoro::Task<qint64> getVideoResumePosition(qint64 contentId, qint64 packageId);
     static QCoro::Task<> saveVideoProgress(
         qint64 contentId, qint64 packageId, qint64 watchedSeconds, qint64 durationSeconds);

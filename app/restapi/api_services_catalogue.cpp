@@ -149,13 +149,13 @@ QCoro::Task<EnvelopeReply> ApiServices::getSearch(QString search)
 
 // ---- Video progress ----
 
-QCoro::Task<QMap<qint64, qint64>> ApiServices::getPackageVideoPositions(qint64 packageId)
+QCoro::Task<std::optional<QMap<qint64, qint64>>> ApiServices::getPackageVideoPositions(qint64 packageId)
 {
     try {
         auto tokenRead = TokenSource::readOrNone();
         const auto token = co_await std::move(tokenRead);
         if (!token)
-            co_return QMap<qint64, qint64> {};
+            co_return std::nullopt;
         Json body = Json::object();
         body["package_id"] = packageId;
         auto sending
@@ -163,7 +163,7 @@ QCoro::Task<QMap<qint64, qint64>> ApiServices::getPackageVideoPositions(qint64 p
         auto result = co_await std::move(sending);
         co_return ApiReplies::videoPositions(std::move(result));
     } catch (const std::exception &) {
-        co_return QMap<qint64, qint64> {};
+        co_return std::nullopt;
     }
 }
 

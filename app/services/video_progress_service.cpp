@@ -217,7 +217,7 @@ QCoro::Task<QMap<qint64, qint64>> VideoProgressService::getServerPositions(qint6
     }
     const Completer<QMap<qint64, qint64>> completer;
     c.pending.insert(packageId, completer);
-    QMap<qint64, qint64> answer;
+    std::optional<QMap<qint64, qint64>> answer;
     try {
         auto asking = ApiServices::getPackageVideoPositions(packageId);
         answer = co_await std::move(asking);
@@ -226,11 +226,16 @@ QCoro::Task<QMap<qint64, qint64>> VideoProgressService::getServerPositions(qint6
         completer.fail(std::current_exception());
         throw;
     }
-    cache().positions.insert(packageId, answer);
-    cache().at.insert(packageId, Clock::instance().monotonicMs());
     cache().pending.remove(packageId);
-    completer.complete(answer);
-    co_return answer;
+    // Only an answer is kept: after a failure the next call asks again instead of showing nothing
+    // watched for ten minutes.
+    if (answer) {
+        cache().positions.insert(packageId, *answer);
+        cache().at.insert(packageId, Clock::instance().monotonicMs());
+    }
+    const QMap<qint64, qint64> positions = answer.value_or(QMap<qint64, qint64> {});
+    completer.complete(positions);
+    co_return positions;
 }
 
 QCoro::Task<std::optional<Json>> VideoProgressService::getVideoProgress(qint64 packageId, qint64 contentId)

@@ -67,6 +67,8 @@ CloudError::CloudError(Kind kind, const QString &message, int httpStatus, const 
 QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
     QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes, std::function<QString(QString)> redact)
 {
+    // A redirect to another host would carry the body and the Authorization or API-key header there.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
     QNetworkReply *created = startRequest(network, request, verb, body);
     // The manager deletes its replies when it goes first; never touch one after that.
     QPointer<QNetworkReply> reply(created);

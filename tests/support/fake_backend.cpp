@@ -290,10 +290,14 @@ void FakeBackend::respond(QHttpServerResponder &responder, const FakeResponse &r
 // ---- RawHttpResponder ------------------------------------------------------------------------
 
 RawHttpResponder::RawHttpResponder(QObject *parent)
+    : RawHttpResponder(QHostAddress(QHostAddress::LocalHost), parent)
+{ }
+
+RawHttpResponder::RawHttpResponder(const QHostAddress &address, QObject *parent)
     : QObject(parent)
     , m_server(std::make_unique<QTcpServer>())
 {
-    m_server->listen(QHostAddress::LocalHost, 0);
+    m_server->listen(address, 0);
     connect(m_server.get(), &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = m_server->nextPendingConnection()) {
             ++m_connections;
@@ -309,9 +313,14 @@ quint16 RawHttpResponder::port() const
     return m_server->serverPort();
 }
 
+bool RawHttpResponder::isListening() const
+{
+    return m_server->isListening();
+}
+
 QString RawHttpResponder::url(const QString &path) const
 {
-    return QStringLiteral("http://127.0.0.1:%1%2").arg(port()).arg(path);
+    return QStringLiteral("http://%1:%2%3").arg(m_server->serverAddress().toString()).arg(port()).arg(path);
 }
 
 void RawHttpResponder::setReply(const QByteArray &raw, bool closeAfterReply)

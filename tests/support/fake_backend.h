@@ -22,6 +22,7 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QHostAddress>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -147,7 +148,11 @@ public:
     };
 
     explicit RawHttpResponder(QObject *parent = nullptr);
+    // Listens on another loopback address (127.0.0.2 stands for "another host"); see isListening().
+    explicit RawHttpResponder(const QHostAddress &address, QObject *parent = nullptr);
     ~RawHttpResponder() override;
+
+    bool isListening() const;
 
     quint16 port() const;
     QString url(const QString &path = QStringLiteral("/")) const;

@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -79,4 +81,30 @@ QByteArray pngBytes(const QImage &image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
     return bytes;
+}
+
+namespace {
+const QByteArray kOutsideBytes("outside the folder");
+} // namespace
+
+PlantedLink::PlantedLink(const QString &at, bool dangling)
+    : m_target(m_outside.filePath(QStringLiteral("target")))
+    , m_dangling(dangling)
+{
+    if (!dangling) {
+        QFile target(m_target);
+        if (!target.open(QIODevice::WriteOnly) || target.write(kOutsideBytes) != kOutsideBytes.size())
+            return;
+    }
+    QDir().mkpath(QFileInfo(at).absolutePath());
+    m_planted = QFile::link(m_target, at);
+}
+
+bool PlantedLink::outsideUnchanged() const
+{
+    if (m_dangling)
+        return !QFileInfo::exists(m_target) && QDir(m_outside.path()).isEmpty();
+    QFile target(m_target);
+    return target.open(QIODevice::ReadOnly) && target.readAll() == kOutsideBytes
+        && QDir(m_outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() == 1;
 }

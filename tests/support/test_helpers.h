@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -71,3 +72,20 @@ QStringList visibleTexts(const QWidget *root);
 
 // The first visible widget below root whose text or accessible name equals text.
 QWidget *findByText(const QWidget *root, const QString &text);
+
+// A symbolic link planted at a temporary file's name, leading out of the folder under test: to a file
+// holding known bytes (live) or to a name that does not exist (dangling).
+class PlantedLink
+{
+public:
+    PlantedLink(const QString &at, bool dangling);
+    bool isPlanted() const { return m_planted; }
+    // Nothing outside changed: the live target keeps its bytes, the dangling target stays absent.
+    bool outsideUnchanged() const;
+
+private:
+    QTemporaryDir m_outside;
+    QString m_target;
+    bool m_dangling = false;
+    bool m_planted = false;
+};

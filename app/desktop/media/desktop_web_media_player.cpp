@@ -163,7 +163,9 @@ DesktopWebMediaPlayerScreen::DesktopWebMediaPlayerScreen(videocoursesmodel::Data
     m_watermarkTimer = Clock::instance().createTimer(this);
     m_loadingTimer = Clock::instance().createTimer(this);
     connect(m_progressTimer, &ClockTimer::timeout, this, [this] {
-        if (m_watchedSeconds < 1)
+        // Nothing plays under the "Video unavailable" or failure panel, so nothing counts as watched.
+        const bool nothingPlays = m_failed || (!m_viewWidget && !m_loading);
+        if (m_watchedSeconds < 1 && !nothingPlays)
             m_estimatedSeconds += progressSaveIntervalMs / 1000;
         _saveProgress();
         _refresh();

@@ -172,10 +172,11 @@ function sendPlayerMessage(method, value, listener) {
   if (value !== undefined) message.value = value;
   if (listener) message.listener = listener;
   var text = JSON.stringify(message);
-  var origin = '*';
-  try { origin = new URL(frame.src).origin; } catch (e) { origin = '*'; }
+  // Only to the player we embedded: a frame that navigated elsewhere gets nothing.
+  var origin = null;
+  try { origin = new URL(frame.src).origin; } catch (e) { origin = null; }
+  if (!origin || origin === 'null') return;
   frame.contentWindow.postMessage(text, origin);
-  frame.contentWindow.postMessage(text, '*');
 }
 
 function registerRawListeners() {
@@ -262,7 +263,7 @@ window.addEventListener('load', function () { attachPlayer(0); });
 </script>
 </head>
 <body>
-<iframe id="desktop-player" src="%3" allow="autoplay; fullscreen; microphone; camera; midi; encrypted-media" allowfullscreen frameborder="0"></iframe>
+<iframe id="desktop-player" src="%3" allow="autoplay; fullscreen; encrypted-media" allowfullscreen frameborder="0"></iframe>
 </body>
 </html>
 )HTML";

@@ -4,8 +4,10 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
+#include "platform/storage/temporary_file.h"
 
 #include <QCoroFuture>
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -75,8 +77,8 @@ QString writeDraftFile(const QString &path, const QByteArray &bytes)
 {
     const QString temporary = path + QStringLiteral(".tmp");
     QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("cannot write %1: %2").arg(temporary, file.errorString());
+    if (QString why; !TemporaryFile::createExclusive(file, QIODevice::WriteOnly, &why))
+        return why;
     if (file.write(bytes) != bytes.size() || !syncFile(file)) {
         const QString reason = file.errorString();
         file.close();
@@ -280,13 +282,12 @@ QCoro::Task<> DesktopAttemptDraft::remove(QString userKey, qint64 testId, bool i
     co_await work;
 }
 
-qint64 DesktopAttemptDraft::stableHash(const QString &text)
+QString DesktopAttemptDraft::stableHash(const QString &text)
 {
-    // The 31-multiplier hash over UTF-16 units: fixed by its definition, unlike a seeded hash.
-    qint32 hash = 0;
-    for (const QChar c : text)
-        hash = qint32(quint32(hash) * 31u + c.unicode());
-    return qAbs(qint64(hash));
+    // SHA-256 is the same in every run and, unlike a short multiplier hash, gives two students'
+    // mobiles or e-mails one key only by an impractical accident.
+    const QByteArray digest = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+    return QString::fromLatin1(digest.toHex().left(kOwnerHashDigits));
 }
 
 QString DesktopAttemptDraft::userKeyFor(const std::optional<Profile> &profile)
@@ -298,5 +299,5 @@ QString DesktopAttemptDraft::userKeyFor(const std::optional<Profile> &profile)
         source = *profile->mobile;
     else if (profile && profile->email)
         source = *profile->email;
-    return QStringLiteral("k") + QString::number(stableHash(source));
+    return QStringLiteral("k") + stableHash(source);
 }

@@ -109,6 +109,8 @@ struct DesktopAttemptDraft {
     // The owner key of a student: "u<id>", else "k" and a hash of the mobile, the e-mail or "student"
     // that is the same in every run.
     static QString userKeyFor(const std::optional<Profile> &profile);
-    // The run-independent hash behind the "k" keys (never negative).
-    static qint64 stableHash(const QString &text);
+    // The run-independent hash behind the "k" keys: the first kOwnerHashDigits hex digits of the
+    // SHA-256 of the text's UTF-8.
+    static constexpr int kOwnerHashDigits = 16;
+    static QString stableHash(const QString &text);
 };

@@ -4,6 +4,7 @@
 #include "platform/launcher/external_opener.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QImage>
 #include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
@@ -56,8 +57,11 @@ bool DesktopHtmlView::isWebAddress(const QUrl &url)
 
 QVariant DesktopHtmlView::loadResource(int type, const QUrl &name)
 {
-    if (type != QTextDocument::ImageResource || !isWebAddress(name))
-        return {};
+    // An empty answer, not none: given none, the document would read a local file by that name itself.
+    if (type != QTextDocument::ImageResource)
+        return QByteArray();
+    if (!isWebAddress(name))
+        return QImage();
     // Asked again once the picture is in the document's resources; until then an empty box.
     QPointer<DesktopHtmlView> self(this);
     KitImageLoader::instance().load(name.toString(), kLargestPicture, this, [self, name](QPixmap pixmap) {

@@ -5,6 +5,7 @@
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/standard_folders.h"
+#include "platform/storage/temporary_file.h"
 
 #include <QCoroFuture>
 #include <QCryptographicHash>
@@ -283,9 +284,10 @@ QCoro::Task<DesktopPendingUpdate> DesktopUpdater::_download(_Offer offer, Prefer
     _publish(downloading);
 
     {
+        // Resumed when it is a regular file; a link or anything else at the name is replaced.
         QFile file(partPath);
-        if (!file.open(QIODevice::ReadWrite))
-            throw std::runtime_error(("cannot open the partial file: " + file.errorString()).toStdString());
+        if (QString why; !TemporaryFile::openResumable(file, &why))
+            throw std::runtime_error(("cannot open the partial file: " + why).toStdString());
         ExclusiveFileLock lock(partPath);
         if (!lock.tryLock(0))
             throw _UpdateError(QStringLiteral("The update is downloading in another Kestovar window."));

@@ -31,10 +31,15 @@ namespace ApiReplies {
 
 Json objectFromBytes(const QByteArray &body)
 {
+    return objectIn(body).value_or(Json::object());
+}
+
+std::optional<Json> objectIn(const QByteArray &body)
+{
     std::optional<Json> decoded = parseJson(body);
     if (decoded && decoded->is_object())
-        return std::move(*decoded);
-    return Json::object();
+        return decoded;
+    return std::nullopt;
 }
 
 std::optional<Json> valueFromText(const QString &text)
@@ -83,15 +88,15 @@ QStringList marqueeTexts(const Json &envelope)
     return texts;
 }
 
-QMap<qint64, qint64> videoPositions(const Json &envelope)
+std::optional<QMap<qint64, qint64>> videoPositions(const Json &envelope)
 {
     if (!envelope.is_object())
-        return {};
+        return std::nullopt;
     const Json &data = JsonRecord::field(envelope, "data");
     const Json &source = data.is_object() ? data : envelope;
     const Json &contents = JsonRecord::field(source, "contents");
     if (!contents.is_array())
-        return {};
+        return std::nullopt;
     QMap<qint64, qint64> positions;
     try {
         for (const Json &element : contents) {
@@ -107,7 +112,7 @@ QMap<qint64, qint64> videoPositions(const Json &envelope)
                 positions.insert(contentId, seconds);
         }
     } catch (const std::exception &) {
-        return {};
+        return std::nullopt;
     }
     return positions;
 }

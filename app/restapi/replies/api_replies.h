@@ -16,6 +16,8 @@ namespace ApiReplies {
 // A reply body that holds a JSON object, as that object; anything else (other values, bytes that are not
 // JSON) an empty object.
 Json objectFromBytes(const QByteArray &body);
+// A reply body that holds a JSON object, as that object; none for anything else.
+std::optional<Json> objectIn(const QByteArray &body);
 // A reply's JSON text as its value (of any type); none when the text is not JSON.
 std::optional<Json> valueFromText(const QString &text);
 
@@ -31,9 +33,10 @@ std::optional<Json> dataObject(const Json &envelope);
 QStringList marqueeTexts(const Json &envelope);
 
 // Content id → watched seconds from the contents list (under data, or in the envelope itself).
-// Elements without an id or with no watched time are skipped, a later one replaces an earlier one;
-// an id or time that is present but not a number makes the whole answer empty.
-QMap<qint64, qint64> videoPositions(const Json &envelope);
+// Elements without an id or with no watched time are skipped, a later one replaces an earlier one.
+// None when there is no list (a failed request's envelope) or an id or time in it is present but not a
+// number: a failure, never read as "nothing watched".
+std::optional<QMap<qint64, qint64>> videoPositions(const Json &envelope);
 
 // The watched seconds of data (when present and not null), else of the envelope itself, else 0.
 qint64 resumePosition(const Json &envelope);

@@ -381,7 +381,12 @@ QCoro::Task<> AccessFormGateScreen::_submit()
     try {
         auto sending = ApiServices::submitAccessForm(m_form.form_id, answers, files, m_packageId, m_packageType);
         const HttpReply reply = co_await std::move(sending);
-        const Json body = ApiReplies::objectFromBytes(reply.body);
+        // A reply that is no envelope (a proxy's or portal's page, even with HTTP 200) accepted nothing
+        // the student can rely on.
+        const std::optional<Json> envelope = ApiReplies::objectIn(reply.body);
+        if (!envelope)
+            throw std::runtime_error("the reply is not a JSON object");
+        const Json &body = *envelope;
         const qint64 code = ReplyRules::statusCodeAsInteger(body, reply.statusCode);
         if (code == 200) {
             const Json data = JsonValueReaders::mapValue(JsonRecord::field(body, "data"));

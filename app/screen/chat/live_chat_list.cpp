@@ -61,10 +61,17 @@ QString metaOf(const LiveChatMessage &message)
     return ChatBubble::metaText(message.mine() ? QString() : QStringLiteral("Admin"), _formatTime(message.timestamp));
 }
 
+// Links in a staff bubble: navy on the light surface; on the dark one navy would not read, so the
+// bubble's text colour (the links stay underlined).
+QColor staffLinkColor()
+{
+    return AppColor::isDark() ? AppColor::textPrimaryColor() : QColor::fromRgba(kStaffLink);
+}
+
 // A video's link: a play icon and its label, opened in the browser.
 KitTextStyle mediaStyle(bool mine)
 {
-    return homeFont(600, mine ? QColor(Qt::white) : QColor::fromRgba(kStaffLink), 14 * learnScale());
+    return homeFont(600, mine ? QColor(Qt::white) : staffLinkColor(), 14 * learnScale());
 }
 
 QSize mediaLinkSize(const QString &label, bool mine)
@@ -296,7 +303,7 @@ QTextDocument *LiveChatDelegate::_document(const LiveChatModel::Row &row) const
         measure.document = std::make_shared<QTextDocument>();
         measure.documentColor = style.color;
         ChatLinkifiedText::fill(
-            *measure.document, row.message.text, style, QColor::fromRgba(mine ? kOwnLink : kStaffLink));
+            *measure.document, row.message.text, style, mine ? QColor::fromRgba(kOwnLink) : staffLinkColor());
         measure.idealWidth = ChatLinkifiedText::idealWidth(*measure.document);
         measure.laidOutWidth = -1;
         // At the width it asks for the text breaks nowhere it did not already: as high as laid out now.

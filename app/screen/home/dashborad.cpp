@@ -36,12 +36,15 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <cmath>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -317,6 +320,66 @@ QWidget *exitPanel(QPushButton **no, QPushButton **yes)
     return panel;
 }
 
+// Opens the drawer when a drag starts at the shell's left edge and moves right, on every tab. It
+// watches the application's mouse events without taking the press, so a tap near the edge still
+// reaches the page beneath.
+class DrawerEdgeSwipe : public QObject
+{
+public:
+    // The edge strip and the rightward travel that opens the drawer, in logical pixels.
+    static constexpr int kEdgeWidth = 20;
+    static constexpr int kOpeningTravel = 40;
+
+    DrawerEdgeSwipe(QWidget *shell, std::function<void()> open)
+        : QObject(shell)
+        , m_shell(shell)
+        , m_open(std::move(open))
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
+            return false;
+        // Widgets only (not their windows); a press a child ignores comes again to its parent.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || !m_shell || !m_shell->isVisible())
+            return false;
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPointF at = m_shell->mapFromGlobal(mouse->globalPosition());
+        if (type == QEvent::MouseButtonPress) {
+            // The same press, passed on past the shell to the widgets that hold it.
+            if (widget->isAncestorOf(m_shell))
+                return false;
+            const bool onShell = widget == m_shell || m_shell->isAncestorOf(widget);
+            m_start = mouse->button() == Qt::LeftButton && onShell && at.x() >= 0 && at.x() < kEdgeWidth
+                    && at.y() >= 0 && at.y() < m_shell->height()
+                ? std::optional<QPointF>(at)
+                : std::nullopt;
+            return false;
+        }
+        if (type == QEvent::MouseButtonRelease || !m_start) {
+            m_start.reset();
+            return false;
+        }
+        const QPointF travel = at - *m_start;
+        if (travel.x() >= kOpeningTravel && std::abs(travel.y()) < travel.x()) {
+            m_start.reset();
+            m_open();
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_shell;
+    std::function<void()> m_open;
+    std::optional<QPointF> m_start;
+};
+
 } // namespace
 
 namespace DashboradRules {
@@ -414,6 +477,7 @@ void Dashborad::_start()
     m_body = new QHBoxLayout;
     m_body->setContentsMargins(0, 0, 0, 0);
     m_body->setSpacing(0);
+    new DrawerEdgeSwipe(this, [this] { openDrawer(); });
     m_page = _buildPage();
     m_wide = HomeScale::wide(this);
     _rebuild();

@@ -38,6 +38,13 @@ LearnIconButton *glyph(const KitIcon &icon, int side, int size, const QColor &co
     return result;
 }
 
+// A tappable text such as "Clear all": navy, which would not read on the dark surface, where it takes
+// the theme's text colour.
+QColor actionLinkColor()
+{
+    return AppColor::isDark() ? AppColor::textPrimaryColor() : LearnColors::navyAction;
+}
+
 } // namespace
 
 // ---- Form section ----
@@ -191,8 +198,10 @@ void UploadBox::paintEvent(QPaintEvent *)
 
 std::pair<QColor, QColor> NavyCta::colors(bool enabled, bool outlined, const QWidget *context)
 {
+    // Navy content would vanish on the dark surface: there it takes the theme's text colour.
     if (outlined)
-        return { AppColor::surfaceColor(context), LearnColors::navy };
+        return { AppColor::surfaceColor(context),
+            AppColor::isDark(context) ? AppColor::textPrimaryColor(context) : LearnColors::navy };
     return { enabled ? LearnColors::navy : withAlpha(LearnColors::navy, 0.55), QColor(Qt::white) };
 }
 
@@ -302,7 +311,7 @@ SectionHeader::SectionHeader(
     row->setSpacing(scaled(8));
     row->addWidget(new KitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 15 * s)), 1);
     m_trailing = new KitLabel(
-        trailing, homeFont(600, m_onTap ? LearnColors::navyAction : AppColor::textMutedColor(), 12.5 * s));
+        trailing, homeFont(600, m_onTap ? actionLinkColor() : AppColor::textMutedColor(), 12.5 * s));
     if (m_onTap)
         m_trailing->setCursor(Qt::PointingHandCursor);
     row->addWidget(m_trailing);

@@ -40,31 +40,37 @@ private slots:
     void videoPositions_data()
     {
         QTest::addColumn<QString>("envelope");
+        QTest::addColumn<bool>("answered");
         QTest::addColumn<QList<qint64>>("flat"); // id, seconds, id, seconds…
         QTest::newRow("later replaces, zero skipped, fraction dropped")
             << R"({"status_code":200,"data":{"contents":[{"content_id":7,"watched_seconds":0},)"
                R"({"content_id":8,"watched_seconds":12.9},{"content_id":8,"watched_seconds":30}]}})"
-            << QList<qint64> { 8, 30 };
+            << true << QList<qint64> { 8, 30 };
         QTest::newRow("contents on the envelope itself")
             << R"({"contents":[{"content_id":3,"watched_seconds":4.7},{"watched_seconds":9},"x",{"content_id":5}]})"
-            << QList<qint64> { 3, 4 };
-        QTest::newRow("id as text empties all")
+            << true << QList<qint64> { 3, 4 };
+        QTest::newRow("nothing watched") << R"({"status_code":200,"data":{"contents":[]}})" << true << QList<qint64> {};
+        QTest::newRow("id as text fails")
             << R"({"data":{"contents":[{"content_id":2,"watched_seconds":5},{"content_id":"8","watched_seconds":5}]}})"
-            << QList<qint64> {};
-        QTest::newRow("seconds as text empties all")
-            << R"({"data":{"contents":[{"content_id":2,"watched_seconds":"5"}]}})" << QList<qint64> {};
-        QTest::newRow("contents not a list") << R"({"data":{"contents":{}}})" << QList<qint64> {};
+            << false << QList<qint64> {};
+        QTest::newRow("seconds as text fails")
+            << R"({"data":{"contents":[{"content_id":2,"watched_seconds":"5"}]}})" << false << QList<qint64> {};
+        QTest::newRow("contents not a list") << R"({"data":{"contents":{}}})" << false << QList<qint64> {};
         QTest::newRow("failure envelope")
-            << R"({"status":false,"status_code":503,"data":{},"message":"x"})" << QList<qint64> {};
+            << R"({"status":false,"status_code":503,"data":{},"message":"x"})" << false << QList<qint64> {};
     }
     void videoPositions()
     {
         QFETCH(QString, envelope);
+        QFETCH(bool, answered);
         QFETCH(QList<qint64>, flat);
         QMap<qint64, qint64> expected;
         for (qsizetype i = 0; i + 1 < flat.size(); i += 2)
             expected.insert(flat[i], flat[i + 1]);
-        QCOMPARE(ApiReplies::videoPositions(Json::parse(envelope.toStdString())), expected);
+        const auto positions = ApiReplies::videoPositions(Json::parse(envelope.toStdString()));
+        QCOMPARE(positions.has_value(), answered);
+        if (positions)
+            QCOMPARE(*positions, expected);
     }
 
     void resumePosition_data()

@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(*runTask(ApiServices::markAllNotificationsRead()), false);
         QCOMPARE(*runTask(ApiServices::markNotificationOpen(5)), false);
         QVERIFY(!*runTask(ApiServices::getNotificationUnreadSummary()));
-        QVERIFY(runTask(ApiServices::getPackageVideoPositions(9))->isEmpty());
+        QVERIFY(!*runTask(ApiServices::getPackageVideoPositions(9)));
         QCOMPARE(*runTask(ApiServices::getVideoResumePosition(5, 9)), qint64(0));
         QVERIFY(!*runTask(ApiServices::getTestSeriesLeaderboard(8)));
         QVERIFY(!*runTask(ApiServices::getCourseLeaderboard(8)));
@@ -280,7 +280,7 @@ private slots:
         fixture.backend.onJson("POST", "/api/video-progress/package",
             envelope(200, Json::parse(R"({"contents":[{"content_id":7,"watched_seconds":0},
                                    {"content_id":8,"watched_seconds":12.9},{"content_id":8,"watched_seconds":30}]})")));
-        QCOMPARE(*runTask(ApiServices::getPackageVideoPositions(9)), (QMap<qint64, qint64> { { 8, 30 } }));
+        QCOMPARE(**runTask(ApiServices::getPackageVideoPositions(9)), (QMap<qint64, qint64> { { 8, 30 } }));
         fixture.backend.onJson(
             "POST", "/api/video-progress/resume", Json::parse(R"({"data":null,"watched_seconds":42})"));
         QCOMPARE(*runTask(ApiServices::getVideoResumePosition(5, 9)), qint64(42));

@@ -260,8 +260,9 @@ private slots:
             QStringLiteral("Thanks, we will check it"));
         row("accepted without continuing", json(envelope(200, Json { { "can_continue", false } })), 200, "pending",
             QStringLiteral("Thanks, we will check it"));
-        row("page that is not JSON", QByteArray("<html>ok</html>"), 200, "pending",
-            QStringLiteral("Thanks, we will check it"));
+        // A page or any body that is no envelope accepted nothing, whatever its HTTP status.
+        row("page that is not JSON", QByteArray("<html>ok</html>"), 200, "kept", kUnableToSubmit);
+        row("list instead of an envelope", QByteArray("[1]"), 200, "kept", kUnableToSubmit);
         row("accepted in a 201 body", json(envelope(200, nullptr, QStringLiteral("Queued"))), 201, "pending",
             QStringLiteral("Queued"));
         row("refused with a message", json(envelope(422, nullptr, QStringLiteral("Photo is unclear"))), 422, "kept",

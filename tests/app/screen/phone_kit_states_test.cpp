@@ -11,8 +11,12 @@
 #include "app/widget/kit/label.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -29,6 +33,18 @@ int amberPixels(QWidget *star)
         }
     }
     return count;
+}
+
+// The contrast ratio of two colours (1 to 21), as accessibility guidelines define it.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace
@@ -96,6 +112,27 @@ private slots:
     }
 
     // Only the trailing text is the link, and only when there is an action.
+    // The outlined button's content and a header's link read on the card surface in both themes.
+    void outlinedButtonAndLinkReadInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void outlinedButtonAndLinkReadInBothThemes()
+    {
+        QFETCH(bool, dark);
+        LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
+        const auto restore = qScopeGuard([] { LmsTheme::setActive(LmsTheme::light()); });
+        const QColor surface = AppColor::surfaceColor();
+        const auto [fill, content] = NavyCta::colors(true, true, nullptr);
+        QCOMPARE(fill, surface);
+        QVERIFY2(contrast(content, surface) >= 4.5, qPrintable(QString::number(contrast(content, surface))));
+        SectionHeader linked(QStringLiteral("Results"), QStringLiteral("Clear all"), [] { });
+        const QColor link = linked.trailingLabel()->textStyle().color;
+        QVERIFY2(contrast(link, surface) >= 4.5, qPrintable(QString::number(contrast(link, surface))));
+    }
+
     void sectionHeaderLinksItsTrailingText()
     {
         int taps = 0;

@@ -216,6 +216,20 @@ private slots:
         QCOMPARE(f->backend.requestsTo(packagePath).size(), 2);
     }
 
+    void aFailedPositionsRequestIsNotKept()
+    {
+        f->backend.on("POST", packagePath,
+            FakeResponse::json(Json { { "status", false }, { "message", "Server error" } }, 500));
+        QCOMPARE(*runTask(VideoProgressService::getServerPositions(4)), (QMap<qint64, qint64> {}));
+        const qsizetype asked = f->backend.requestsTo(packagePath).size();
+        f->backend.on("POST", packagePath,
+            FakeResponse::json(Json { { "status", true },
+                { "data", { { "contents", { { { "content_id", 7 }, { "watched_seconds", 30 } } } } } } }));
+        // Asked again at once: the failure was not cached as "nothing watched".
+        QCOMPARE(*runTask(VideoProgressService::getServerPositions(4)), (QMap<qint64, qint64> { { 7, 30 } }));
+        QVERIFY(f->backend.requestsTo(packagePath).size() > asked);
+    }
+
     void packageScansKeepToTheirPackage()
     {
         run(VideoProgressService::save(7, 1, 5, std::nullopt, 100, 95));

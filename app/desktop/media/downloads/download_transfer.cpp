@@ -1,6 +1,7 @@
 #include "download_transfer.h"
 
 #include "platform/async/completer.h"
+#include "platform/storage/temporary_file.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -175,8 +176,9 @@ void DownloadTransferWorker::start()
         return;
     }
     d->part.setFileName(d->partPath);
-    if (!d->part.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-        fail(QStringLiteral("Could not write the file: ") + d->part.errorString());
+    QString why;
+    if (!TemporaryFile::createExclusive(d->part, QIODevice::WriteOnly | QIODevice::Unbuffered, &why)) {
+        fail(QStringLiteral("Could not write the file: ") + why);
         return;
     }
     d->network = std::make_unique<QNetworkAccessManager>();

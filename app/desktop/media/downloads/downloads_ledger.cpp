@@ -5,6 +5,7 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
+#include "platform/storage/temporary_file.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
@@ -188,8 +189,8 @@ void DownloadsLedger::writeDownloadMetadataUnlocked(const Json &ledger)
 
     const std::string text = dumpJson(ledger);
     QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw DownloadsLedgerError("Could not write the downloads ledger: " + file.errorString().toStdString());
+    if (QString why; !TemporaryFile::createExclusive(file, QIODevice::WriteOnly, &why))
+        throw DownloadsLedgerError("Could not write the downloads ledger: " + why.toStdString());
     const qint64 written = file.write(text.data(), static_cast<qint64>(text.size()));
     flushToDisk(file);
     const bool ok = written == static_cast<qint64>(text.size()) && file.error() == QFileDevice::NoError;

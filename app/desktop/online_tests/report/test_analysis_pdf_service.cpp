@@ -1,5 +1,6 @@
 #include "test_analysis_pdf_service.h"
 
+#include "app/desktop/online_tests/desktop_test_texts.h"
 #include "app/desktop/online_tests/report/report_canvas.h"
 #include "app/restapi/http_exchange.h"
 #include "app/theme/app_fonts.h"
@@ -168,12 +169,8 @@ QString TestAnalysisPdfService::_stripHtml(const QString &text)
     static const QRegularExpression spaces(QStringLiteral("\\s+"));
     QString out = text;
     out.replace(tags, QStringLiteral(" "));
-    out.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    out.replace(QLatin1String("&#39;"), QLatin1String("'"));
+    // The same entities, escaped up to three times, as the attempt and solution texts decode.
+    out = DesktopTestTexts::decodeInstructionHtml(out);
     out.replace(spaces, QStringLiteral(" "));
     return out.trimmed();
 }

@@ -5,6 +5,8 @@
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/online_tests/desktop_html_view.h"
+#include "app/desktop/online_tests/desktop_test_texts.h"
 #include "app/desktop/online_tests/result/result_widgets.h"
 #include "app/desktop/online_tests/result/solution_record.h"
 #include "app/desktop/policy/desktop_back.h"
@@ -14,7 +16,6 @@
 #include "app/widget/kit/spinner.h"
 
 #include <QAbstractButton>
-#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QEasingCurve>
 #include <QGridLayout>
@@ -22,7 +23,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -48,42 +49,6 @@ KitDecoration cardDecoration()
 {
     return KitDecoration { Qt::white, 16, QColor(0xE3E6EE), 1, DesktopShadows::soft() };
 }
-
-// HTML shown without fetching anything and sized to its text.
-class HtmlView : public QTextBrowser
-{
-public:
-    HtmlView(const QString &html, int pixelSize)
-    {
-        setOpenLinks(false);
-        setOpenExternalLinks(false);
-        setFrameShape(QFrame::NoFrame);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setTextInteractionFlags(Qt::TextSelectableByMouse);
-        viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
-        document()->setDocumentMargin(0);
-        QFont font = DesktopText::body().font();
-        font.setPixelSize(pixelSize);
-        document()->setDefaultFont(font);
-        document()->setDefaultStyleSheet(QStringLiteral("body { color: #1B1F2E; } p { margin: 0; }"));
-        setHtml(QStringLiteral("<div style=\"line-height: 150%;\">") + html + QStringLiteral("</div>"));
-        setAccessibleName(document()->toPlainText());
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this](const QSizeF &size) { setFixedHeight(int(std::ceil(size.height())) + 2); });
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    QVariant loadResource(int, const QUrl &) override { return {}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QTextBrowser::resizeEvent(event);
-        document()->setTextWidth(viewport()->width());
-        setFixedHeight(int(std::ceil(document()->size().height())) + 2);
-    }
-};
 
 // A 46 × 46 numbered bubble in its question's status colour, brand-filled when shown. A bubble that
 // becomes shown or stops being shown fills or empties over 160 ms.
@@ -375,17 +340,7 @@ QStringList DesktopTestSolutionScreen::_subjects(const QList<AllQuestionList> &q
 
 QString DesktopTestSolutionScreen::_decodeEntities(const QString &text)
 {
-    QString out = text.trimmed();
-    for (int pass = 0; pass < 3; ++pass) {
-        out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-        out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-        out.replace(QLatin1String("&gt;"), QLatin1String(">"));
-        out.replace(QLatin1String("&quot;"), QLatin1String("\""));
-        out.replace(QLatin1String("&#039;"), QLatin1String("'"));
-        out.replace(QLatin1String("&#39;"), QLatin1String("'"));
-        out.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    }
-    return out;
+    return DesktopTestTexts::decodeInstructionHtml(text);
 }
 
 QList<AllQuestionList> DesktopTestSolutionScreen::questions() const
@@ -579,7 +534,15 @@ QWidget *DesktopTestSolutionScreen::_leftPanel(
 
 QWidget *DesktopTestSolutionScreen::_htmlBlock(const QString &text, int pixelSize)
 {
-    return new HtmlView(_decodeEntities(text.isEmpty() ? QStringLiteral("-") : text), pixelSize);
+    // Pictures of a question or an explanation come through the shared view's image loading.
+    auto *view = new DesktopHtmlView(QStringLiteral("<div style=\"line-height: 150%;\">")
+            + _decodeEntities(text.isEmpty() ? QStringLiteral("-") : text) + QStringLiteral("</div>"),
+        QStringLiteral("body { color: #1B1F2E; } p { margin: 0; }"));
+    QFont font = DesktopText::body().font();
+    font.setPixelSize(pixelSize);
+    view->document()->setDefaultFont(font);
+    view->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return view;
 }
 
 QWidget *DesktopTestSolutionScreen::_optionTile(const QString &letter, const QString &text, const AllQuestionList &q)

@@ -198,24 +198,73 @@ private slots:
         QVERIFY(!draft.isExpired(end.addYears(5)));
     }
 
+    void ownerKeys_data()
+    {
+        QTest::addColumn<std::optional<qint64>>("id");
+        QTest::addColumn<std::optional<QString>>("mobile");
+        QTest::addColumn<std::optional<QString>>("email");
+        QTest::addColumn<QString>("key");
+        const std::optional<qint64> noId;
+        const std::optional<QString> none;
+        QTest::newRow("id") << std::optional<qint64>(42) << none << none << "u42";
+        QTest::newRow("id zero") << std::optional<qint64>(0) << none << none << "u0";
+        // Fixed by its definition, so a draft saved before a restart is found again.
+        QTest::newRow("nobody") << noId << none << none << "k264c8c381bf16c98";
+        QTest::newRow("e-mail") << noId << none << std::optional<QString>("a@b.c") << "kd648b243a3e817ea";
+        QTest::newRow("empty mobile first")
+            << noId << std::optional<QString>("") << std::optional<QString>("a@b.c") << "ke3b0c44298fc1c14";
+    }
     void ownerKeys()
     {
-        Profile withId;
-        withId.id = 42;
-        QCOMPARE(DesktopAttemptDraft::userKeyFor(withId), QStringLiteral("u42"));
-        withId.id = 0;
-        QCOMPARE(DesktopAttemptDraft::userKeyFor(withId), QStringLiteral("u0"));
-        // The hash is fixed by its definition, so a draft saved before a restart is found again.
-        QCOMPARE(DesktopAttemptDraft::stableHash(QStringLiteral("student")), 1879145925);
-        QCOMPARE(DesktopAttemptDraft::userKeyFor(std::nullopt), QStringLiteral("k1879145925"));
-        Profile anonymous;
-        QCOMPARE(DesktopAttemptDraft::userKeyFor(anonymous), QStringLiteral("k1879145925"));
-        anonymous.email = QStringLiteral("a@b.c");
-        QCOMPARE(DesktopAttemptDraft::userKeyFor(anonymous),
-            QStringLiteral("k") + QString::number(DesktopAttemptDraft::stableHash(QStringLiteral("a@b.c"))));
-        anonymous.mobile = QString(); // an empty mobile number still comes first
-        QCOMPARE(DesktopAttemptDraft::userKeyFor(anonymous), QStringLiteral("k0"));
-        QVERIFY(DesktopAttemptDraft::stableHash(QStringLiteral("polygenelubricants")) >= 0);
+        QFETCH(std::optional<qint64>, id);
+        QFETCH(std::optional<QString>, mobile);
+        QFETCH(std::optional<QString>, email);
+        QFETCH(QString, key);
+        Profile profile;
+        profile.id = id;
+        profile.mobile = mobile;
+        profile.email = email;
+        QCOMPARE(DesktopAttemptDraft::userKeyFor(profile), key);
+        if (!id && !mobile && !email)
+            QCOMPARE(DesktopAttemptDraft::userKeyFor(std::nullopt), key);
+    }
+
+    void twoStudentsNeverShareAKey()
+    {
+        // Texts a 31-multiplier hash maps to one value.
+        Profile first;
+        first.email = QStringLiteral("Aa@x.in");
+        Profile second;
+        second.email = QStringLiteral("BB@x.in");
+        QVERIFY(DesktopAttemptDraft::userKeyFor(first) != DesktopAttemptDraft::userKeyFor(second));
+
+        DesktopAttemptDraft draft = sampleDraft();
+        draft.userKey = DesktopAttemptDraft::userKeyFor(first);
+        finishOrThrow(draft.save());
+        QVERIFY(!runOrThrow(DesktopAttemptDraft::load(DesktopAttemptDraft::userKeyFor(second), draft.testId, false)));
+        QVERIFY(runOrThrow(DesktopAttemptDraft::load(draft.userKey, draft.testId, false)));
+    }
+
+    void aLinkAtTheTemporaryNameIsNotFollowed_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("dangling link") << true;
+        QTest::newRow("live link") << false;
+    }
+    void aLinkAtTheTemporaryNameIsNotFollowed()
+    {
+        QFETCH(bool, dangling);
+        const DesktopAttemptDraft draft = sampleDraft();
+        const QString path = DesktopAttemptDraft::path(draft.userKey, draft.testId, false);
+        const PlantedLink link(path + QStringLiteral(".tmp"), dangling);
+        QVERIFY(link.isPlanted());
+        finishOrThrow(draft.save());
+        QVERIFY(link.outsideUnchanged());
+        QVERIFY(!QFileInfo(path).isSymLink());
+        const std::optional<DesktopAttemptDraft> back
+            = runOrThrow(DesktopAttemptDraft::load(draft.userKey, draft.testId, false));
+        QVERIFY(back);
+        QCOMPARE(back->answers, draft.answers);
     }
 
     void savesOfOnePathKeepTheirOrder()

@@ -3,6 +3,7 @@
 #include "test_registry.h"
 
 #include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/desktop_pdf_viewer_transfer.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "platform/launcher/external_opener.h"
@@ -16,10 +17,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
@@ -504,6 +507,53 @@ private slots:
         // The folders stay, with no file in them; nothing was recorded.
         QVERIFY(QDir(v.library() + QStringLiteral("/Polity/General/General")).exists());
         QCOMPARE(filesBelow(v.library()), QStringList());
+    }
+
+    // A link planted at the temporary name is replaced, never written through, for a fetched and a
+    // copied PDF alike.
+    void aLinkAtThePartNameIsNotFollowed_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::addColumn<bool>("local");
+        QTest::newRow("dangling link, fetched") << true << false;
+        QTest::newRow("live link, fetched") << false << false;
+        QTest::newRow("dangling link, copied") << true << true;
+        QTest::newRow("live link, copied") << false << true;
+    }
+    void aLinkAtThePartNameIsNotFollowed()
+    {
+        QFETCH(bool, dangling);
+        QFETCH(bool, local);
+        ViewerFixture v;
+        v.servePdf(QStringLiteral("/storage/a.pdf"));
+        setDesktopPdfLibraryHooks({ [](DesktopPdfRecord) -> QCoro::Task<> { co_return; },
+            []() -> QCoro::Task<> { co_return; } });
+        const auto restore = qScopeGuard([] { setDesktopPdfLibraryHooks({}); });
+        DesktopPdfDownloadRequest request;
+        request.plan.root = v.library();
+        request.plan.folder = v.library() + QStringLiteral("/Polity/General/General");
+        request.plan.fileName = QStringLiteral("Notes-1700000000000.pdf");
+        request.plan.savedPath = request.plan.folder + QLatin1Char('/') + request.plan.fileName;
+        request.plan.title = QStringLiteral("Notes");
+        QVERIFY(QDir().mkpath(request.plan.folder));
+        const PlantedLink link(request.plan.savedPath + QStringLiteral(".part"), dangling);
+        QVERIFY(link.isPlanted());
+        if (local) {
+            const QString source = v.f.dir.filePath(QStringLiteral("source.pdf"));
+            QFile file(source);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(fixture());
+            file.close();
+            request.localPath = source;
+        } else {
+            request.url = v.f.backend.url(QStringLiteral("storage/a.pdf"));
+        }
+        QCOMPARE(runOrThrow(runDesktopPdfDownload(request)), request.plan.savedPath);
+        QVERIFY(link.outsideUnchanged());
+        QVERIFY(!QFileInfo(request.plan.savedPath).isSymLink());
+        QFile saved(request.plan.savedPath);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), fixture());
     }
 
     void aLinkedFolderCannotLeadOutOfTheLibrary()

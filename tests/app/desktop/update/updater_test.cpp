@@ -5,6 +5,7 @@
 #include "platform/storage/atomic_file.h"
 #include "test_registry.h"
 
+#include <QFileInfo>
 #include <QTest>
 
 #include <unistd.h>
@@ -209,6 +210,34 @@ private slots:
         QCOMPARE(readFile(UpdaterFixture::finalPath()), bytes);
         QCOMPARE(QDir(UpdaterFixture::folder()).entryList(QDir::Files, QDir::Name),
             (QStringList { "Kestovar-Setup-2.4.1-b58.exe", "install.log", "notes.txt" }));
+    }
+
+    // A link at the partial file's name is not resumed through: it goes, and the whole installer is
+    // fetched into a new file; nothing outside changes.
+    void aLinkAtThePartialNameIsReplaced_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("dangling link") << true;
+        QTest::newRow("live link") << false;
+    }
+    void aLinkAtThePartialNameIsReplaced()
+    {
+        QFETCH(bool, dangling);
+        UpdaterFixture f;
+        const QByteArray bytes = installerBytes(200000);
+        f.serveInstaller(bytes, true);
+        f.servePolicy(UpdaterFixture::offer(f.installerUrl(), bytes));
+        QDir().mkpath(UpdaterFixture::folder());
+        QFile::setPermissions(
+            UpdaterFixture::folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        const PlantedLink link(UpdaterFixture::finalPath() + ".part", dangling);
+        QVERIFY(link.isPlanted());
+        f.check();
+        QCOMPARE(f.state().stage, DesktopUpdateStage::ready);
+        QVERIFY(f.backend.requestsTo(QStringLiteral("/files/setup.exe")).first().header("range").isEmpty());
+        QVERIFY(link.outsideUnchanged());
+        QVERIFY(!QFileInfo(UpdaterFixture::finalPath()).isSymLink());
+        QCOMPARE(readFile(UpdaterFixture::finalPath()), bytes);
     }
 
     void downloadFailures_data()

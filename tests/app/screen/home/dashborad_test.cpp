@@ -11,6 +11,8 @@
 #include "test_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QTest>
 
 namespace {
@@ -268,6 +270,44 @@ private slots:
         clickWidget(tab(shell, 0));
         clickWidget(tab(shell, 1));
         QCOMPARE(qobject_cast<ChatHubScreen *>(shell->page())->initialSegment, 0);
+    }
+
+    // A drag from the left edge to the right opens the drawer on every tab; a short, a steep or an
+    // inner drag does not, and a press at the edge still reaches the page.
+    void edgeSwipeOpensTheDrawer_data()
+    {
+        QTest::addColumn<int>("tabIndex");
+        QTest::addColumn<int>("startX");
+        QTest::addColumn<QPoint>("travel");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("from the edge") << 0 << 4 << QPoint(90, 6) << true;
+        QTest::newRow("on another tab") << 3 << 10 << QPoint(60, -10) << true;
+        QTest::newRow("too short") << 0 << 4 << QPoint(25, 0) << false;
+        QTest::newRow("mostly down") << 0 << 4 << QPoint(50, 140) << false;
+        QTest::newRow("not from the edge") << 0 << 80 << QPoint(120, 0) << false;
+    }
+    void edgeSwipeOpensTheDrawer()
+    {
+        QFETCH(int, tabIndex);
+        QFETCH(int, startX);
+        QFETCH(QPoint, travel);
+        QFETCH(bool, opens);
+        PhoneShellFixture f;
+        Dashborad *shell = f.openShell();
+        clickWidget(tab(shell, tabIndex));
+        const QPoint start(startX, shell->height() / 2);
+        QWidget *target = shell->childAt(start);
+        QVERIFY(target);
+        const auto send = [target, shell](QEvent::Type type, const QPoint &at, Qt::MouseButtons buttons) {
+            const QPointF local = target->mapFrom(shell, at);
+            QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+            QApplication::sendEvent(target, &event);
+        };
+        send(QEvent::MouseButtonPress, start, Qt::LeftButton);
+        for (int step = 1; step <= 4; ++step)
+            send(QEvent::MouseMove, start + travel * step / 4, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, start + travel, Qt::NoButton);
+        QCOMPARE(shell->isDrawerOpen(), opens);
     }
 
     // Back: the drawer closes first, another tab goes Home, Home asks before leaving.

@@ -147,6 +147,28 @@ private slots:
         QCOMPARE(m_controller->totalStorageLabel(), QString("3 MB"));
     }
 
+    // A link planted at the temporary name (dangling or not) is replaced: the lesson lands in the
+    // library and nothing outside it changes.
+    void aLinkAtThePartNameIsNotFollowed_data()
+    {
+        QTest::addColumn<bool>("dangling");
+        QTest::newRow("dangling link") << true;
+        QTest::newRow("live link") << false;
+    }
+    void aLinkAtThePartNameIsNotFollowed()
+    {
+        QFETCH(bool, dangling);
+        const QByteArray data = body(256 * 1024);
+        m_server->setRoute("/v.mp4", routeOf(data));
+        const PlantedLink link(videoPath() + ".part", dangling);
+        QVERIFY(link.isPlanted());
+        start("/v.mp4");
+        waitIdle();
+        QVERIFY(link.outsideUnchanged());
+        QVERIFY(!QFileInfo(videoPath()).isSymLink());
+        QCOMPARE(readFile(videoPath()), data);
+    }
+
     void progressWritePoints()
     {
         DownloadedCoursesController::Start start;

@@ -109,10 +109,14 @@ private slots:
     }
 
     // The Bunny page listens only to its player frame, reports the end once when the position reaches
-    // the last second, and posts each player message twice (frame origin, then "*").
+    // the last second, and posts each player message once, to the frame's origin only. The frame may
+    // not use the microphone, the camera or MIDI.
     void bunnyPageEndsOnceAndIgnoresOtherFrames()
     {
-        PageHarness page(Pages::_buildBunnyHtml(QStringLiteral("https://player.mediadelivery.net/play/55/abc-def")));
+        const QString html = Pages::_buildBunnyHtml(QStringLiteral("https://player.mediadelivery.net/play/55/abc-def"));
+        for (const char *power : { "microphone", "camera", "midi" })
+            QVERIFY2(!html.contains(QLatin1String(power)), power);
+        PageHarness page(html);
         QVERIFY(page.view);
         QTRY_COMPARE_WITH_TIMEOUT(page.without(QStringLiteral("DesktopDebug")).size(), 4, 15000);
         QCOMPARE(page.without(QStringLiteral("DesktopDebug")),
@@ -120,7 +124,9 @@ private slots:
                 { "DesktopEnded", "ended" }, { "DesktopProgress", "120,120" } }));
 
         page.view->runJavaScript(QStringLiteral("window.desktopSeek(30);"));
-        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestsTo(QStringLiteral("/got")).size(), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(m_server->requestsTo(QStringLiteral("/got")).size(), 1, 15000);
+        QTest::qWait(300);
+        QCOMPARE(m_server->requestsTo(QStringLiteral("/got")).size(), 1);
         for (const RecordedRequest &request : m_server->requestsTo(QStringLiteral("/got"))) {
             QCOMPARE(QUrlQuery(request.query).queryItemValue(QStringLiteral("data"), QUrl::FullyDecoded),
                 QStringLiteral(

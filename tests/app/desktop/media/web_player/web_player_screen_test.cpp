@@ -250,6 +250,11 @@ private slots:
         QVERIFY(!screen->isLoading());
         QVERIFY(findByText(screen, QStringLiteral("Video unavailable")));
         QVERIFY(findByText(screen, QStringLiteral("This lesson does not have a playable video URL.")));
+        // Nothing plays under the panel: no estimated watching, nothing saved.
+        player.clock.advance(30000);
+        QTest::qWait(100);
+        QCOMPARE(screen->estimatedSeconds(), qint64(0));
+        QVERIFY(player.saves().isEmpty());
     }
 
     // Closing twice saves once and leaves once; disposal saves once more. The estimate of the
@@ -257,7 +262,8 @@ private slots:
     void closingTwiceSavesOnceThenDisposalSaves()
     {
         PlayerFixture player;
-        DesktopWebMediaPlayerScreen *screen = player.open(DesktopMediaSource {});
+        DesktopWebMediaPlayerScreen *screen = player.open(vimeoSource());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isPageLoaded(), 15000);
         player.clock.advance(10000);
         QTRY_COMPARE_WITH_TIMEOUT(player.saves().size(), 1, 5000);
         QCOMPARE(screen->progressText(), QStringLiteral("Watching"));

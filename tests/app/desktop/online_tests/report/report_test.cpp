@@ -123,6 +123,9 @@ private slots:
         QTest::newRow("strip tags and entities") << "strip"
                                                  << "<p>A &amp;lt; b&nbsp;&nbsp;<br/>and &quot;c&quot; &#39;d&#39;</p>"
                                                  << "A < b and \"c\" 'd'";
+        QTest::newRow("strip padded apostrophe") << "strip"
+                                                 << "<p>Ravi&#039;s &amp;#039;book&amp;amp;#039; &gt; 2</p>"
+                                                 << "Ravi's 'book' > 2";
         QTest::newRow("score fraction") << "score"
                                         << "47.5|2.25"
                                         << "45.25";
@@ -183,7 +186,7 @@ private slots:
         questions.push_back(question("Reasoning", "a", "b", false, "5"));
         questions.push_back(question("Reasoning", "d", "b", true, "abc"));
         // Blank subject goes to Other: 1 of 1 (Strong).
-        questions.push_back(question("", "b", "b", true, "15"));
+        questions.push_back(question("", "b", "b", true, "15", "<p>Ravi&#039;s &amp;quot;best&amp;quot; score?</p>"));
         MyDetail detail;
         detail.marks = QStringLiteral("3");
         detail.negative_mark = QStringLiteral("0.5");
@@ -204,13 +207,14 @@ private slots:
                  "60%", "67%", "Total Time", "1:20", "OVERALL SUMMARY", "SECTION-WISE PERFORMANCE", "AVERAGE", "WEAK",
                  "STRONG", "Focus area: Reasoning had your lowest accuracy (0%). Review these solutions first.",
                  "QUESTION-BY-QUESTION ANALYSIS", "Section time: 1:00", "Four (correct answer)", "Five (your answer)",
-                 "Three (your answer)", "Time taken: 0:30" }) {
+                 "Three (your answer)", "Time taken: 0:30", "Ravi's \"best\" score?" }) {
             QVERIFY2(flat.contains(QString::fromUtf8(expected)), expected);
         }
         // Section order of first occurrence, numbering anew in each section.
         QVERIFY(flat.indexOf(QLatin1String("Maths")) < flat.indexOf(QLatin1String("Reasoning")));
         QCOMPARE(flat.count(QStringLiteral("Q1 ")), 3);
         QCOMPARE(flat.count(QStringLiteral("Q3 ")), 1);
+        QVERIFY(!flat.contains(QLatin1String("&#")));
         // Correctly answered: only the correct marking on its option.
         QCOMPARE(flat.count(QStringLiteral("(your answer)")), 3);
     }

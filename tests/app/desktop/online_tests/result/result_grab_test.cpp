@@ -3,11 +3,14 @@
 #include "test_registry.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_solution_screen.h"
 #include "platform/state/controller_registry.h"
 
+#include <QImage>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QTest>
 
@@ -61,6 +64,15 @@ private slots:
                 { "time_taken", std::to_string(20 + i * 7) },
                 { "explanation", "<p>Speed = distance &divide; time = 180 &divide; 3 = <b>60 km/h</b>.</p>" } });
         }
+        // The shown question carries a diagram, and its explanation a worked figure.
+        f.backend.on("GET", QStringLiteral("/diagram.png"),
+            FakeResponse::text(gradientPng(QSize(360, 160), QColor(0x2E3B8D), QColor(0x7DD3FC)), 200, "image/png"));
+        f.backend.on("GET", QStringLiteral("/working.png"),
+            FakeResponse::text(gradientPng(QSize(280, 90), QColor(0x16A34A), QColor(0xFDE68A)), 200, "image/png"));
+        questions[2]["question_english"] = "<p>The figure shows the train&#039;s route. What is its speed?</p><img src=\""
+            + f.backend.url(QStringLiteral("diagram.png")).toStdString() + "\">";
+        questions[2]["explanation"] = "<p>Speed = 180 &divide; 3 = <b>60 km/h</b>.</p><img src=\""
+            + f.backend.url(QStringLiteral("working.png")).toStdString() + "\">";
         f.backend.onJson("POST", "/api/student-attend-test-series-question-solution",
             envelope(200,
                 Json { { "attend_detail",
@@ -89,7 +101,22 @@ private slots:
         f.show(solution, QStringLiteral("/DesktopTestSolutionScreen"));
         QTest::qWait(500);
         solution->setSelectedPosition(2);
-        QTest::qWait(200);
+        // Until both pictures are in their views.
+        const QList<QUrl> addresses { QUrl(f.backend.url(QStringLiteral("diagram.png"))),
+            QUrl(f.backend.url(QStringLiteral("working.png"))) };
+        const auto loaded = [solution, &addresses] {
+            int count = 0;
+            for (const DesktopHtmlView *view : solution->findChildren<DesktopHtmlView *>()) {
+                for (const QUrl &address : addresses) {
+                    if (!view->document()->resource(QTextDocument::ImageResource, address).value<QImage>().isNull())
+                        ++count;
+                }
+            }
+            return count;
+        };
+        for (int i = 0; i < 100 && loaded() < 2; ++i)
+            QTest::qWait(50);
+        QTest::qWait(300);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/solution_1280x720.png")));
         solution->setLanguage(QStringLiteral("tamil"));
         QTest::qWait(200);

@@ -4,6 +4,7 @@
 
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/test_details_controller.h"
+#include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_solution_screen.h"
 #include "app/desktop/online_tests/result/result_widgets.h"
@@ -11,7 +12,9 @@
 #include "platform/state/controller_registry.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTest>
 
 namespace {
@@ -336,6 +339,38 @@ private slots:
         QCOMPARE(screen->subjectFilter(), QStringLiteral("Reasoning"));
         QCOMPARE(DesktopTestSolutionScreen::_subjects(screen->questions()),
             QStringList({ QStringLiteral("Maths"), QStringLiteral("Reasoning") }));
+    }
+
+    // A question's and an explanation's pictures come over http(s) through the image loader; other
+    // addresses are never read.
+    void solutionPicturesLoad()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("t"));
+        f.backend.on("GET", QStringLiteral("/diagram.png"),
+            FakeResponse::text(gradientPng(QSize(240, 120), Qt::red, Qt::blue), 200, "image/png"));
+        f.backend.on("GET", QStringLiteral("/working.png"),
+            FakeResponse::text(gradientPng(QSize(200, 80), Qt::green, Qt::black), 200, "image/png"));
+        const QString diagram = f.backend.url(QStringLiteral("diagram.png"));
+        const QString working = f.backend.url(QStringLiteral("working.png"));
+        Json list = twentyQuestions();
+        list[0]["question_english"] = "<p>Find the angle.</p><img src=\"" + diagram.toStdString() + "\">"
+            + "<img src=\"file:///etc/hostname\">";
+        list[0]["explanation"] = "<p>See the working.</p><img src=\"" + working.toStdString() + "\">";
+        f.backend.onJson("POST", "/api/student-attend-test-series-question-solution", solutionEnvelope(list));
+        auto *screen = new DesktopTestSolutionScreen(21, QStringLiteral("Weekly Mock"));
+        f.show(screen, QStringLiteral("/DesktopTestSolutionScreen"));
+        const auto shows = [screen](const QString &address) {
+            for (const DesktopHtmlView *view : screen->findChildren<DesktopHtmlView *>()) {
+                // A picture in the document, or the bytes of a file read for it.
+                const QVariant resource = view->document()->resource(QTextDocument::ImageResource, QUrl(address));
+                if (!resource.value<QImage>().isNull() || !resource.toByteArray().isEmpty())
+                    return true;
+            }
+            return false;
+        };
+        QVERIFY(waitUntil([&] { return shows(diagram) && shows(working); }));
+        QVERIFY(!shows(QStringLiteral("file:///etc/hostname")));
     }
 
     // Another test's record is never shown as this test's.
