@@ -71,3 +71,8 @@ QStringList visibleTexts(const QWidget *root);
 
 // The first visible widget below root whose text or accessible name equals text.
 QWidget *findByText(const QWidget *root, const QString &text);
+
+class QTextEdit;
+// How many laid-out lines of a text view show no dark pixel where the view draws them, in a grab of
+// the view as the screen shows it (style sheet included): 0 when every line can be read.
+int linesWithoutInk(QTextEdit *view);
