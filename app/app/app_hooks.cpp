@@ -28,6 +28,7 @@
 #include "app/services/app_analytics_service.h"
 #include "app/services/secure_storage_service.h"
 #include "app/widget/notices.h"
+#include "app/widget/scroll_area_accessibility.h"
 
 #include <QHash>
 
@@ -122,4 +123,5 @@ void installAppHooks()
     RequestObserver::install(&observer);
     NoticeSink::install(&notices);
     TokenSource::install(&SecureStorageService::tokenSource());
+    installScrollAreaAccessibility();
 }
