@@ -30,6 +30,7 @@
 #include "app/services/secure_storage_service.h"
 #include "app/widget/course_update_marquee.h"
 #include "app/widget/notices.h"
+#include "app/widget/scroll_area_accessibility.h"
 
 #include <QHash>
 
@@ -126,4 +127,5 @@ void installAppHooks()
     TokenSource::install(&SecureStorageService::tokenSource());
     CourseUpdateMarquee::setLoader(
         [](int packageId, QString screenType) { return ApiServices::getAppMarquees(packageId, std::move(screenType)); });
+    installScrollAreaAccessibility();
 }

@@ -2,7 +2,7 @@
 
 // Installs what the lower folders reach upward through: the pages opened by route name, the review
 // and e-book download dialogs, the downloads ledger, the screen-protection switch, the transport's
-// usage reports to analytics, the token to the secure storage and notices to the notice host. Runs
-// once at start-up, before the first screen (tests call it from their shared main); installing again
-// replaces the same hooks.
+// usage reports to analytics, the token to the secure storage, notices to the notice host, and the
+// scroll areas' interface for screen readers. Runs once at start-up, before the first screen (tests
+// call it from their shared main); installing again replaces the same hooks.
 void installAppHooks();

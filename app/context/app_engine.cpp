@@ -2,6 +2,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QEvent>
+#include <QFile>
+#include <QHostAddress>
+#include <QRegularExpression>
+#include <QUrl>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -111,5 +115,22 @@ AppIdentity appIdentity()
     if (!g_engine)
         return {};
     const engine::ProgramIdentity &program = g_engine->identity();
-    return AppIdentity::fromProductVersion(program.productVersion, program.productName, program.internalName);
+    return AppIdentity::fromProductVersion(
+        installedProductVersion(program.productVersion), program.productName, program.internalName);
+}
+
+QString installedProductVersion(const QString &builtVersion)
+{
+    const QString path = qEnvironmentVariable("KESTOVAR_SAMPLE_VERSION_FILE");
+    if (path.isEmpty())
+        return builtVersion;
+    const QString host = QUrl(qEnvironmentVariable("KESTOVAR_API_BASE").trimmed()).host();
+    if (host != QLatin1String("localhost") && !QHostAddress(host).isLoopback())
+        return builtVersion;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return builtVersion;
+    const QString recorded = QString::fromUtf8(file.read(64)).trimmed();
+    static const QRegularExpression form(QStringLiteral("^[0-9]+(\\.[0-9]+)*\\+[0-9]+$"));
+    return form.match(recorded).hasMatch() ? recorded : builtVersion;
 }

@@ -33,3 +33,8 @@ struct AppIdentity {
         const QString &productVersion, const QString &productName, const QString &internalName);
 };
 AppIdentity appIdentity();
+
+// The product version the program reports. Only in a sample run (KESTOVAR_SAMPLE_VERSION_FILE set by
+// scripts/run and the backend on a loopback address) does a version the sample academy's stand-in
+// installer recorded there replace the built one, so its update path can be tried end to end.
+QString installedProductVersion(const QString &builtVersion);

@@ -43,7 +43,8 @@ public:
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         viewport()->setAutoFillBackground(false);
-        setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+        // The app's style sheet frames and pads text boxes; this one is sized to its document.
+        setStyleSheet(QStringLiteral("QTextBrowser { border: none; padding: 0; background: transparent; }"));
         document()->setDocumentMargin(0);
         QFont font = DesktopText::body().font();
         font.setPixelSize(14);

@@ -3,6 +3,8 @@
 #include "app/restapi/token_source.h"
 #include "platform/storage/secure_store.h"
 
+#include <QDebug>
+
 namespace {
 
 // A token the student chose not to keep; it lives as long as the process.
@@ -38,7 +40,14 @@ QCoro::Task<> SecureStorageService::saveToken(QString token, bool keep)
     const QString key = QString::fromLatin1(tokenKey);
     if (!keep) {
         runToken() = token;
-        co_await SecureStore::instance().remove(key);
+        // The token of this run does not need the keyring: a locked one only keeps an older entry,
+        // which this run's token overrides.
+        try {
+            co_await SecureStore::instance().remove(key);
+        } catch (const SecureStoreError &error) {
+            qDebug().noquote() << "[SecureStorage] an earlier sign-in could not be removed: "
+                    + QString::fromUtf8(error.what());
+        }
         co_return;
     }
     runToken().reset();

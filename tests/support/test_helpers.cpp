@@ -1,5 +1,8 @@
 #include "test_helpers.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAbstractButton>
 #include <QBuffer>
 #include <QDir>
@@ -10,6 +13,12 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
 
 namespace {
 
@@ -107,4 +116,33 @@ bool PlantedLink::outsideUnchanged() const
     QFile target(m_target);
     return target.open(QIODevice::ReadOnly) && target.readAll() == kOutsideBytes
         && QDir(m_outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).size() == 1;
+}
+
+int linesWithoutInk(QTextEdit *view)
+{
+    // From the window, so the parents' backgrounds and clipping count as they do on screen.
+    QWidget *window = view->window();
+    const QImage image = window->grab(QRect(view->mapTo(window, QPoint(0, 0)), view->size())).toImage();
+    QTextDocument *document = view->document();
+    const int scrolled = view->verticalScrollBar()->value();
+    int missing = 0;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QTextLayout *layout = block.layout();
+        const QPointF origin = document->documentLayout()->blockBoundingRect(block).topLeft();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QRectF line = layout->lineAt(i).rect().translated(origin);
+            if (line.width() <= 0 || layout->lineAt(i).textLength() == 0)
+                continue;
+            const QPoint top = view->viewport()->mapTo(view, QPoint(0, int(line.top()) - scrolled));
+            const int from = std::max(0, top.y());
+            const int to = std::min(image.height(), top.y() + int(std::ceil(line.height())));
+            bool inked = false;
+            for (int y = from; y < to && !inked; ++y) {
+                for (int x = 0; x < image.width() && !inked; ++x)
+                    inked = qGray(image.pixel(x, y)) < 128;
+            }
+            missing += inked ? 0 : 1;
+        }
+    }
+    return missing;
 }

@@ -89,3 +89,8 @@ private:
     bool m_dangling = false;
     bool m_planted = false;
 };
+
+class QTextEdit;
+// How many laid-out lines of a text view show no dark pixel where the view draws them, in a grab of
+// the view as the screen shows it (style sheet included): 0 when every line can be read.
+int linesWithoutInk(QTextEdit *view);

@@ -332,6 +332,8 @@ QCoro::Task<> DesktopOtpLoginDialog::_verifyOtp()
         // A success without a token cannot sign anyone in.
         errorToast(result.ok() ? result.messageOr(QStringLiteral("Sign-in failed. Please try again."))
                                : result.messageOr(QStringLiteral("Invalid OTP")));
+    } catch (const SignInNotSavedError &) {
+        showSignInNotSaved();
     } catch (const std::exception &error) {
         failure = errorText(error);
     }
@@ -455,6 +457,8 @@ QCoro::Task<> DesktopForgotPasswordDialog::_verifyOtp()
             errorToast(result.ok() ? result.messageOr(QStringLiteral("Sign-in failed. Please try again."))
                                    : result.messageOr(QStringLiteral("Invalid OTP")));
         }
+    } catch (const SignInNotSavedError &) {
+        showSignInNotSaved();
     } catch (const std::exception &error) {
         failure = errorText(error);
     }

@@ -477,6 +477,7 @@ QCoro::Task<> DesktopLoginScreen::_login()
     m_busy = true;
     showProgress();
     std::optional<QString> failure;
+    bool notSaved = false;
     try {
         auto request = ApiServices::login(identifier, password);
         const EnvelopeReply reply = co_await std::move(request);
@@ -500,8 +501,15 @@ QCoro::Task<> DesktopLoginScreen::_login()
         // A success without a token cannot sign anyone in.
         errorToast(result.ok() ? result.messageOr(QStringLiteral("Sign-in failed. Please try again."))
                                : result.messageOr(QString()));
+    } catch (const SignInNotSavedError &) {
+        notSaved = true;
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
+    }
+    if (notSaved) {
+        auto closing = closeProgress();
+        co_await std::move(closing);
+        showSignInNotSaved();
     }
     if (failure) {
         qDebug().noquote() << "[DesktopLogin] sign-in failed:" << *failure;

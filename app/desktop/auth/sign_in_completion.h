@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <stdexcept>
 
 class UserController;
 
@@ -22,7 +23,19 @@ struct SignInEnd {
     bool keepSignedIn = true;
 };
 
+// The backend accepted the sign-in but the keyring would not store the token (locked, refused): the
+// student stays on the sign-in screen, signed out.
+class SignInNotSavedError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Says on screen, until the student dismisses it, that the sign-in could not be saved and what to do.
+void showSignInNotSaved();
+
 // The end of every successful sign-in (password, OTP, reset): stores the token, then refreshes the
 // student's profile and replaces the whole stack with the desktop shell unless the caller is gone.
-// Answers whether the caller was still shown at the end.
+// Answers whether the caller was still shown at the end. Throws SignInNotSavedError when the token
+// could not be stored.
 QCoro::Task<bool> completeSignIn(QString token, QPointer<UserController> user, SignInEnd end);

@@ -263,10 +263,9 @@ DesktopNativeMediaPlayerScreen::DesktopNativeMediaPlayerScreen(videocoursesmodel
         switch (status) {
         case MediaPlayback::Status::Loaded:
         case MediaPlayback::Status::Buffered:
-            if (m_pendingSeekMs > 0) {
-                const qint64 seek = std::exchange(m_pendingSeekMs, 0);
-                m_player->setPosition(seek);
-            }
+            // The engine drops a seek asked before the media loaded: ask again until it lands.
+            if (m_pendingSeekMs > 0)
+                m_player->setPosition(m_pendingSeekMs);
             if (status == MediaPlayback::Status::Buffered)
                 _onBuffering(false);
             break;
@@ -419,11 +418,11 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     connect(m_seek, &QSlider::sliderPressed, this, [this] { m_seeking = true; });
     connect(m_seek, &QSlider::sliderReleased, this, [this] {
         m_seeking = false;
-        m_player->setPosition(m_seek->value());
+        _seekTo(m_seek->value());
     });
     connect(m_seek, &QSlider::actionTriggered, this, [this](int action) {
         if (action != QAbstractSlider::SliderMove)
-            m_player->setPosition(m_seek->sliderPosition());
+            _seekTo(m_seek->sliderPosition());
     });
     controls->addWidget(m_seek, 1);
     m_timeLabel = new QLabel(transport);
@@ -590,6 +589,8 @@ void DesktopNativeMediaPlayerScreen::_openMedia()
         m_firstFrameSeen = false;
         m_surface->reset();
         m_pendingSeekMs = m_startPosition * 1000;
+        m_startSeekRetries = 0;
+        m_startSeekAskedAtMs = -1000;
         m_player->setSource(resource);
         // The engine picks the automatic subtitle track by itself.
         m_player->setPlaybackRate(m_rate);
@@ -601,6 +602,13 @@ void DesktopNativeMediaPlayerScreen::_openMedia()
     } catch (const std::exception &e) {
         _fail(QString::fromUtf8(e.what()));
     }
+}
+
+void DesktopNativeMediaPlayerScreen::_seekTo(qint64 positionMs)
+{
+    // The student's own seek replaces the start position, even before that one landed.
+    m_pendingSeekMs = 0;
+    m_player->setPosition(positionMs);
 }
 
 void DesktopNativeMediaPlayerScreen::_openingEnded()
@@ -646,6 +654,20 @@ void DesktopNativeMediaPlayerScreen::_onPosition(qint64 positionMs)
 {
     if (m_failed)
         return;
+    if (m_pendingSeekMs > 0) {
+        if (positionMs + kStartSeekToleranceMs >= m_pendingSeekMs) {
+            m_pendingSeekMs = 0;
+        } else {
+            // Until the start seek lands the engine reports from the beginning: the lesson shows and
+            // saves its start position meanwhile, and the seek is asked for again now that it plays.
+            if (positionMs > 0 && positionMs >= m_startSeekAskedAtMs + 1000 && m_startSeekRetries < kStartSeekRetries) {
+                ++m_startSeekRetries;
+                m_startSeekAskedAtMs = positionMs;
+                m_player->setPosition(m_pendingSeekMs);
+            }
+            positionMs = m_pendingSeekMs;
+        }
+    }
     m_positionMs = positionMs;
     if (m_opening && positionMs > 0) {
         m_opening = false;
@@ -845,10 +867,10 @@ void DesktopNativeMediaPlayerScreen::keyPressEvent(QKeyEvent *event)
         m_playButton->click();
         return;
     case Qt::Key_Left:
-        m_player->setPosition(std::max<qint64>(m_player->position() - 5000, 0));
+        _seekTo(std::max<qint64>(m_player->position() - 5000, 0));
         return;
     case Qt::Key_Right:
-        m_player->setPosition(m_player->position() + 5000);
+        _seekTo(m_player->position() + 5000);
         return;
     case Qt::Key_F:
         _toggleFullScreen();

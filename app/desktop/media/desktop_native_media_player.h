@@ -63,6 +63,11 @@ public:
     // A source that never delivers a picture (a stalled server, a playlist that never loads) ends in
     // the message panel instead of a black screen.
     static constexpr int loadLimitMs = 30'000;
+    // A start seek has landed once the engine reports a position this close to it (seeks land on
+    // a key frame at or before the asked position).
+    static constexpr qint64 kStartSeekToleranceMs = 3'000;
+    // How often a start seek the engine dropped is asked for again while the media plays.
+    static constexpr int kStartSeekRetries = 5;
 
     DesktopNativeMediaPlayerScreen(videocoursesmodel::Data lesson, qint64 packageId, qint64 subtopicId,
         int durationSeconds, DesktopLessonMediaManifest manifest, DesktopPlaybackPlan plan, QWidget *parent = nullptr);
@@ -112,6 +117,8 @@ public:
     void _changeRate(qreal rate);
     QCoro::Task<> _closePlayer();
     void _retry();
+    // A seek the student asked for (slider, keys): it replaces a start position not yet reached.
+    void _seekTo(qint64 positionMs);
     void _moveWatermark();
 
 signals:
@@ -165,7 +172,9 @@ private:
     qint64 m_engineDurationMs = 0;
     qint64 m_resumePosition = 0;
     qint64 m_startPosition = 0;
-    qint64 m_pendingSeekMs = 0;
+    qint64 m_pendingSeekMs = 0; // the start position until the engine reports it reached
+    int m_startSeekRetries = 0;
+    qint64 m_startSeekAskedAtMs = -1000; // the reported position when the start seek was last asked again
     qreal m_rate = 1.0;
     int m_watermarkSlot = 0;
     QDateTime m_watermarkTime;

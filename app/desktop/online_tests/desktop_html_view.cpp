@@ -31,7 +31,8 @@ DesktopHtmlView::DesktopHtmlView(
     setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     setContextMenuPolicy(Qt::NoContextMenu);
     viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
+    // The app's style sheet frames and pads text boxes; this one is sized to its document.
+    setStyleSheet(QStringLiteral("QTextBrowser { border: none; padding: 0; background: transparent; }"));
     document()->setDocumentMargin(0);
     document()->setDefaultStyleSheet(css);
     connect(this, &QTextBrowser::anchorClicked, this, [onLink = std::move(onLink)](const QUrl &url) {

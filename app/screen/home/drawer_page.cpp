@@ -46,6 +46,9 @@ constexpr quint32 kFallbackColour = 0xFF2E3B8D;
 constexpr quint32 kBrand = 0xFF2E3B8D;
 constexpr quint32 kSignOutRed = 0xFFE53935;
 
+// The purchase history is read at most this many pages deep for the header figures.
+constexpr int kMaxPurchasePages = 50;
+
 std::function<void(const QString &)> &shareHandler()
 {
     static std::function<void(const QString &)> handler;
@@ -460,24 +463,20 @@ DrawerPage::DrawerPage(QWidget *parent)
     ControllerRegistry &registry = ControllerRegistry::instance();
     m_user = registry.find<UserController>();
     m_theme = registry.find<AppThemeController>();
-    if (auto *purchases = registry.find<PurchaseVideoController>())
+    QPointer<PurchaseVideoController> purchases = registry.find<PurchaseVideoController>();
+    if (purchases)
         m_figures = figuresOf(purchases->purchaseList);
     m_menu = DrawerMenuService::builtInMenu();
 
     auto *column = new QVBoxLayout(this);
+    m_column = column;
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    QWidget *header = _buildHeader();
-    column->addWidget(header);
+    m_header = _buildHeader();
+    column->addWidget(m_header);
     if (m_user) {
         // The avatar and the name lines follow the profile while the drawer is open.
-        m_user->userProfile.watch(this, [this, column, header]() mutable {
-            QWidget *next = _buildHeader();
-            column->replaceWidget(header, next);
-            next->show();
-            header->deleteLater();
-            header = next;
-        });
+        m_user->userProfile.watch(this, [this] { _replaceHeader(); });
     }
 
     auto *scroll = new QScrollArea;
@@ -509,6 +508,37 @@ DrawerPage::DrawerPage(QWidget *parent)
     column->addSpacing(12);
     _buildMenuList();
     _loadMenu(QPointer<DrawerPage>(this));
+    if (purchases && purchases->purchaseList.isEmpty())
+        _loadFigures(QPointer<DrawerPage>(this), purchases);
+}
+
+void DrawerPage::_replaceHeader()
+{
+    QWidget *next = _buildHeader();
+    m_column->replaceWidget(m_header, next);
+    next->show();
+    m_header->hide();
+    m_header->deleteLater();
+    m_header = next;
+}
+
+QCoro::Task<> DrawerPage::_loadFigures(QPointer<DrawerPage> self, QPointer<PurchaseVideoController> purchases)
+{
+    // No other screen of this layout reads the purchase history: the drawer reads it page by page,
+    // and a page that fails keeps what the pages before it counted.
+    self->m_figuresLoading = true;
+    for (int page = 1; page <= kMaxPurchasePages; ++page) {
+        auto fetching = purchases->fetchPurchaseEbookList(page);
+        const bool arrived = co_await std::move(fetching);
+        if (!self || !purchases)
+            co_return;
+        if (!arrived || !purchases->hasMore)
+            break;
+    }
+    self->m_figuresLoading = false;
+    self->m_figures = figuresOf(purchases->purchaseList);
+    self->_replaceHeader();
+    emit self->figuresShown();
 }
 
 QCoro::Task<> DrawerPage::_loadMenu(QPointer<DrawerPage> self)

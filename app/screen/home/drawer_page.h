@@ -14,6 +14,7 @@
 #include <optional>
 
 class AppThemeController;
+class PurchaseVideoController;
 class UserController;
 class QVBoxLayout;
 
@@ -81,6 +82,8 @@ public:
     QList<DrawerMenuService::MenuItem> shownMenu() const { return m_menu; }
     bool menuFromBackend() const { return m_fromBackend; }
     Figures figures() const { return m_figures; }
+    // The purchase records are being read for the figures.
+    bool figuresLoading() const { return m_figuresLoading; }
 
     void _handleTap(const DrawerMenuService::MenuItem &entry);
 
@@ -88,12 +91,16 @@ signals:
     void closeRequested();
     // The menu list was built again (after the request finished).
     void menuShown();
+    // The figures were counted again from purchase records read for them.
+    void figuresShown();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     static QCoro::Task<> _loadMenu(QPointer<DrawerPage> self);
+    static QCoro::Task<> _loadFigures(QPointer<DrawerPage> self, QPointer<PurchaseVideoController> purchases);
+    void _replaceHeader();
     static QCoro::Task<> _switchTheme(QPointer<AppThemeController> theme, bool dark);
     void _buildMenuList();
     QWidget *_buildHeader();
@@ -113,6 +120,9 @@ private:
     QList<DrawerMenuService::MenuItem> m_menu;
     bool m_fromBackend = false;
     Figures m_figures;
+    bool m_figuresLoading = false;
+    QVBoxLayout *m_column = nullptr;
+    QWidget *m_header = nullptr;
     QVBoxLayout *m_list = nullptr;
 };
 

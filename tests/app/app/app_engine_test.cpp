@@ -2,7 +2,9 @@
 
 #include "app/context/app_engine.h"
 
+#include <QFile>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 
@@ -41,6 +43,41 @@ class AppEngineTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // A sample run reports the build its stand-in installer recorded; nothing else changes the version.
+    void installedVersionOnlyInSampleRuns_data()
+    {
+        QTest::addColumn<QString>("apiBase");
+        QTest::addColumn<QByteArray>("recorded");
+        QTest::addColumn<QString>("version");
+        QTest::newRow("sample run") << "http://127.0.0.1:8787/api/" << QByteArray("1.5.21+61\n") << "1.5.21+61";
+        QTest::newRow("localhost") << "http://localhost:8787/api/" << QByteArray("1.5.21+61") << "1.5.21+61";
+        QTest::newRow("real backend") << "https://api.kestovar.example/api/" << QByteArray("1.5.21+61") << "1.5.20+60";
+        QTest::newRow("no backend set") << "" << QByteArray("1.5.21+61") << "1.5.20+60";
+        QTest::newRow("not a version") << "http://127.0.0.1:8787/api/" << QByteArray("latest") << "1.5.20+60";
+        QTest::newRow("nothing recorded") << "http://127.0.0.1:8787/api/" << QByteArray() << "1.5.20+60";
+    }
+    void installedVersionOnlyInSampleRuns()
+    {
+        QFETCH(QString, apiBase);
+        QFETCH(QByteArray, recorded);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("installed-version"));
+        if (!recorded.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(recorded);
+        }
+        const QByteArray savedBase = qgetenv("KESTOVAR_API_BASE");
+        qputenv("KESTOVAR_API_BASE", apiBase.toUtf8());
+        qputenv("KESTOVAR_SAMPLE_VERSION_FILE", path.toUtf8());
+        const QString version = installedProductVersion(QStringLiteral("1.5.20+60"));
+        qunsetenv("KESTOVAR_SAMPLE_VERSION_FILE");
+        const QString unset = installedProductVersion(QStringLiteral("1.5.20+60"));
+        qputenv("KESTOVAR_API_BASE", savedBase);
+        QTEST(version, "version");
+        QCOMPARE(unset, QStringLiteral("1.5.20+60"));
+    }
+
     void afterNextPaintWaitsForTheWindowsPaint()
     {
         ShownEngine shown;

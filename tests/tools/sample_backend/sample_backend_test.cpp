@@ -2,6 +2,7 @@
 
 #include "sample_academy.h"
 #include "sample_results.h"
+#include "sample_update.h"
 #include "test_helpers.h"
 
 #include "app/controller/favourite_controller.h"
@@ -35,6 +36,7 @@
 #include <QImage>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,6 +69,12 @@ Reply exchange(QNetworkAccessManager &network, const QByteArray &method, const Q
     result.body = Json::parse(result.bytes.constData(), result.bytes.constData() + result.bytes.size(), nullptr, false);
     reply->deleteLater();
     return result;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 Json readFixture(const QString &name)
@@ -465,6 +473,52 @@ private slots:
         QCOMPARE(kinds,
             (QSet<QString> { QStringLiteral("Video Package"), QStringLiteral("Test Package"),
                 QStringLiteral("Test Batch"), QStringLiteral("Ebook") }));
+    }
+
+    // The stand-in installer, started as the updater starts it, records its build for the sample run
+    // and starts the program again once the running one has closed.
+    void standInInstallerRelaunchesTheProgram()
+    {
+        QTemporaryDir dir;
+        const QString installer = dir.filePath(QStringLiteral("setup.exe"));
+        const QString program = dir.filePath(QStringLiteral("program.sh"));
+        const QString started = dir.filePath(QStringLiteral("started"));
+        for (const auto &[path, text] : { std::pair { installer, SampleUpdate::installerScript() },
+                 std::pair { program, QByteArray("#!/bin/sh\necho $KESTOVAR_SAMPLE_PROGRAM_PID > ") + started.toUtf8()
+                         + QByteArray("\n") } }) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(text);
+            file.close();
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        }
+        QProcess running; // the program that asked for the update
+        running.start(QStringLiteral("sleep"), { QStringLiteral("60") });
+        QVERIFY(running.waitForStarted());
+
+        QProcess setup;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("KESTOVAR_SAMPLE_VERSION_FILE"), dir.filePath(QStringLiteral("installed-version")));
+        env.insert(QStringLiteral("KESTOVAR_SAMPLE_RELAUNCH_PID"), dir.filePath(QStringLiteral("relaunched.pid")));
+        env.insert(QStringLiteral("KESTOVAR_SAMPLE_PROGRAM"), program);
+        env.insert(QStringLiteral("KESTOVAR_SAMPLE_PROGRAM_PID"), QString::number(running.processId()));
+        setup.setProcessEnvironment(env);
+        setup.start(installer,
+            { QStringLiteral("/SILENT"), QStringLiteral("/NORESTART"), QStringLiteral("/RELAUNCH=1"),
+                QStringLiteral("/LOG=") + dir.filePath(QStringLiteral("install.log")) });
+        QVERIFY(setup.waitForStarted());
+        QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("relaunched.pid"))));
+        QCOMPARE(readAll(dir.filePath(QStringLiteral("installed-version"))), QByteArray("1.5.21+61\n"));
+        // Nothing starts while the old program runs.
+        QVERIFY(!setup.waitForFinished(300));
+        QVERIFY(!QFile::exists(started));
+        running.kill();
+        running.waitForFinished();
+        QVERIFY(setup.waitForFinished(10000));
+        QCOMPARE(setup.exitCode(), 0);
+        // The installer's process became the program, which knows its own process id.
+        QCOMPARE(readAll(started), readAll(dir.filePath(QStringLiteral("relaunched.pid"))));
+        QVERIFY(readAll(dir.filePath(QStringLiteral("install.log"))).startsWith("sample installer started: /SILENT"));
     }
 
     // A token issued before a restart still opens the profile afterwards; the file keeps no token

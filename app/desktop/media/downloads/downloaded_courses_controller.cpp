@@ -4,6 +4,8 @@
 #include "app/desktop/media/downloads/video_thumbnailer.h"
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
+#include "platform/async/completer.h"
+#include "platform/async/timeout.h"
 #include "platform/json/json_values.h"
 #include "platform/state/scaffold_messenger.h"
 #include "platform/storage/safe_path.h"
@@ -21,6 +23,9 @@
 #include <stdexcept>
 
 namespace {
+
+// How long a purge waits for its cancelled transfers to let go of their files.
+constexpr std::chrono::milliseconds kPurgeWaitLimit { 10000 };
 
 DownloadedCoursesController::SnackPresenter &snackPresenter()
 {
@@ -308,6 +313,7 @@ QCoro::Task<> DownloadedCoursesController::_runLocalVideoDownload(
 {
     QPointer<DownloadedCoursesController> self(this);
     ++m_running;
+    m_transfers.insert(taskId);
     auto lastWritten = std::make_shared<int>(-1);
     DownloadTransferResult result;
     try {
@@ -327,6 +333,8 @@ QCoro::Task<> DownloadedCoursesController::_runLocalVideoDownload(
     }
     if (!self)
         co_return;
+    m_transfers.remove(taskId);
+    emit transferStopped(taskId);
     // A transfer cancelled while it was failing (its folder wiped by a purge) ends as cancelled.
     if (token->isCancelled() && result.outcome == DownloadTransferResult::Outcome::failed)
         result.outcome = DownloadTransferResult::Outcome::cancelled;
@@ -665,14 +673,43 @@ QCoro::Task<> DownloadedCoursesController::deletePdf(QString path)
     }
 }
 
+QCoro::Task<> DownloadedCoursesController::_transfersStopped(QSet<QString> taskIds)
+{
+    if (!taskIds.intersects(m_transfers))
+        co_return;
+    // A completer rather than awaiting the signal in a loop: two transfers stopping in one turn of
+    // the event loop would resume a signal await twice.
+    Completer<bool> stopped;
+    const QMetaObject::Connection connection
+        = connect(this, &DownloadedCoursesController::transferStopped, this, [this, taskIds, stopped] {
+              if (!taskIds.intersects(m_transfers))
+                  stopped.complete(true);
+          });
+    QPointer<DownloadedCoursesController> self(this);
+    co_await stopped.future();
+    if (self)
+        disconnect(connection);
+}
+
 QCoro::Task<> DownloadedCoursesController::purgeOfflineLibrary()
 {
     QPointer<DownloadedCoursesController> self(this);
+    QSet<QString> cancelled;
     for (auto &[id, token] : downloadTokens) {
         if (!token->isCancelled())
             token->cancel(QStringLiteral("Offline library refresh requested"));
+        cancelled.insert(id);
     }
     downloadTokens.clear();
+    // A cancelled transfer still closes and removes its part file on its own thread; wiping the
+    // folders under it fails, so the wipe waits for those transfers to stop (within a bound).
+    if (!cancelled.isEmpty()) {
+        const bool stopped = co_await withTimeout(_transfersStopped(cancelled), kPurgeWaitLimit);
+        if (!self)
+            co_return;
+        if (!stopped)
+            qDebug().noquote() << "[Downloads] cancelled transfers still running; clearing the library anyway";
+    }
     // Rows of the phone's background downloader do not occur here: every row is this controller's.
     co_await DesktopOfflineLibrary::instance().clearAll();
     if (!self)

@@ -11,6 +11,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -118,6 +119,8 @@ public:
 signals:
     // A transfer ended (complete, failed or cancelled) and its follow-up steps ran.
     void transferEnded(const QString &taskId);
+    // A transfer stopped touching its files (before the follow-up steps of transferEnded).
+    void transferStopped(const QString &taskId);
 
 private:
     // The start-up loads, in order, none awaited.
@@ -136,10 +139,13 @@ private:
     static bool _isLibraryPath(const QString &path);
     static QString _thumbnailPath(const QString &videoPath);
     void _notifyListeners();
+    // Completes once none of these transfers runs any more.
+    QCoro::Task<> _transfersStopped(QSet<QString> taskIds);
 
     QMetaObject::Connection m_subscription;
     QHash<QString, QString> m_runningPaths; // filePath → task id
     int m_running = 0;
+    QSet<QString> m_transfers; // task ids whose transfer may still write its part file
 
     friend class DownloadedCoursesControllerTest;
 };

@@ -4,11 +4,13 @@
 
 #include "app/desktop/desktop_community.h"
 #include "app/desktop/shell/desktop_shell.h"
+#include "app/theme/lms_theme.h"
 #include "platform/launcher/external_opener.h"
 
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
@@ -107,6 +109,28 @@ private slots:
         QTRY_VERIFY(!page->isLoadingPosts());
         clickWidget(findByText(page, QStringLiteral("Study Circle")));
         QTRY_COMPARE(f.backend.requests().size(), 2);
+    }
+
+    // Post bodies are drawn inside their boxes under the app's style sheet.
+    void postBodiesAreDrawn()
+    {
+        ShellFixture f;
+        LmsTheme::applyTo(f.root.get(), LmsTheme::light());
+        f.storeToken(QStringLiteral("t"));
+        routeChannels(f);
+        Json one = post("Admit cards", "Announcements", false, "");
+        one["body"] = "<p>Admit cards for the June mock are out. Download yours from the portal before Friday, and "
+                      "bring a printed copy with a photo ID to the centre.</p><p>Good luck.</p>";
+        f.backend.onJson("GET", "/api/community/posts", posts(Json::array({ one })));
+        auto *page = new DesktopCommunityPage;
+        f.show(page, QStringLiteral("community"));
+        QTRY_VERIFY(!page->isLoading());
+        QTRY_VERIFY(page->findChild<QTextBrowser *>(QStringLiteral("communityPostBody")));
+        QTest::qWait(50);
+        auto *body = page->findChild<QTextBrowser *>(QStringLiteral("communityPostBody"));
+        QVERIFY(body->isVisible());
+        QVERIFY(body->document()->lineCount() >= 2);
+        QCOMPARE(linesWithoutInk(body), 0);
     }
 
     void channelsFailure()

@@ -8,6 +8,7 @@
 #include "app/desktop/auth/desktop_login_screen.h"
 #include "app/restapi/token_source.h"
 #include "app/services/secure_storage_service.h"
+#include "app/widget/notices.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -144,6 +145,41 @@ private slots:
         const auto held = runTask(TokenSource::read());
         QVERIFY(held);
         QCOMPARE(*held, std::optional<QString>(QStringLiteral("tok-run")));
+    }
+
+    // A keyring that refuses the token: the student stays on sign-in with a notice that stays until
+    // dismissed and says what to do; unticking "Keep me signed in" then signs in for this run.
+    void lockedKeyringSaysTheSignInWasNotSaved()
+    {
+        ShellFixture f;
+        f.routePriming();
+        f.backend.onJson(
+            "POST", "/api/login", envelope(200, Json { { "token", "tok-2" } }, QStringLiteral("Welcome back!")));
+        const auto forget = qScopeGuard([&f] {
+            f.store.failWith.reset();
+            runTask([]() -> QCoro::Task<bool> {
+                co_await SecureStorageService::clearAll();
+                co_return true;
+            }());
+        });
+        f.store.failWith = QStringLiteral("The collection is locked.");
+        auto *screen = openLogin(f);
+        screen->identifierInput()->field()->setText(QStringLiteral("9876543210"));
+        screen->passwordInput()->field()->setText(QStringLiteral("secret"));
+        auto *signIn = f.root->findChild<QPushButton *>(QStringLiteral("signInButton"));
+        clickWidget(signIn);
+        QTRY_COMPARE(f.noticeTitle(), QStringLiteral("Sign-in not saved"));
+        QVERIFY(f.notice().contains(QStringLiteral("Unlock your keyring")));
+        QVERIFY(f.notice().contains(QStringLiteral("Keep me signed in")));
+        QCOMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopLoginScreen"));
+        QVERIFY(!Notices::isProgressOpen());
+        // A notice with an action stays until the student acts on it.
+        QVERIFY(f.messenger->currentAction());
+
+        clickWidget(f.root->findChild<QCheckBox *>(QStringLiteral("keepSignedIn")));
+        clickWidget(signIn);
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopShell"));
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/login")).size(), 2);
     }
 
     void signInStoresTheTokenAndOpensTheShell()

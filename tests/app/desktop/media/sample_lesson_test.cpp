@@ -72,6 +72,56 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(*runTask(VideoProgressService::getResumePosition(1, 101)) >= watched, 10000);
         ControllerRegistry::instance().remove<UserController>();
     }
+
+    // The academy answers a resume position of 12 s: the real engine opens the lesson there, and
+    // until it does no save reports less.
+    void opensAtTheResumePosition()
+    {
+        PlayerFixture f;
+        qputenv("KESTOVAR_API_BASE", m_academy.apiBase().toUtf8());
+        const auto signedIn
+            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
+        QVERIFY(signedIn);
+        f.api.secureStore.entries.insert(
+            QStringLiteral("currentToken"), toQString(signedIn->envelope().at("data").value("token", "")));
+        runTask([]() -> QCoro::Task<bool> {
+            co_await VideoProgressService::save(102, 9, 2, QStringLiteral("Resumed lesson"), 30, 12, std::nullopt);
+            co_return true;
+        }());
+        Preferences::instance().remove(VideoProgressKeys::record(9, 102));
+        QTRY_COMPARE_WITH_TIMEOUT(*runTask(VideoProgressService::getResumePosition(9, 102)), qint64(12), 10000);
+        Preferences::instance().remove(VideoProgressKeys::record(9, 102));
+
+        const QString link = m_academy.baseUrl() + QStringLiteral("storage/") + SampleLessons::mp4Name();
+        const videocoursesmodel::Data lesson = lessonWithLink(102, link, QStringLiteral("Resumed lesson"));
+        auto *player = PlayerFixture::nativeOf(f.open(lesson, 9, 2, SampleLessons::lengthSeconds));
+        QVERIFY(player);
+        // What the engine reports, and what the lesson saves after each report.
+        QList<qint64> reported;
+        QList<qint64> saved;
+        connect(player->player(), &MediaPlayback::positionChanged, player, [&](qint64 positionMs) {
+            reported << positionMs;
+            const auto text = Preferences::instance().getString(VideoProgressKeys::record(9, 102));
+            if (text)
+                saved << Json::parse(text->toStdString()).value("watched", qint64(-1));
+        });
+        // The resume position arrives from the academy before the media opens.
+        QTRY_COMPARE_WITH_TIMEOUT(player->startPosition(), qint64(12), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!reported.isEmpty() && reported.last() >= 12'000, 20000);
+        QVERIFY2(!saved.isEmpty(), "no progress was saved");
+        for (qint64 watched : std::as_const(saved))
+            QVERIFY2(watched >= 12, qPrintable(QString::number(watched)));
+        // It jumped there rather than playing through the first seconds.
+        for (qint64 position : std::as_const(reported))
+            QVERIFY2(position < 6'000 || position >= 9'000, qPrintable(QString::number(position)));
+        QVERIFY(player->_currentWatched() >= 12);
+
+        // A later seek shows where it went: the start position no longer holds it.
+        player->_seekTo(4'000);
+        QTRY_VERIFY_WITH_TIMEOUT(player->_currentWatched() >= 4 && player->_currentWatched() < 9, 10000);
+        f.nav->back();
+        QTRY_COMPARE_WITH_TIMEOUT(f.nav->depth(), 1, 10000);
+    }
 };
 
 KESTOVAR_TEST(SampleLessonTest)

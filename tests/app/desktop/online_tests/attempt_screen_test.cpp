@@ -2,17 +2,38 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/desktop_test_attempt_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "platform/state/navigator.h"
 
 #include <QAbstractButton>
 #include <QTest>
+#include <QTextDocument>
 
 class AttemptScreenTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // The question and its options are drawn inside their boxes under the app's style sheet.
+    void questionAndOptionsAreDrawn()
+    {
+        OnlineTestsFixture f;
+        Json questions = OnlineTestsFixture::questions(2);
+        questions[0]["question_english"] = "<p>Which number comes next in the series 2, 6, 12, 20, 30, and why "
+                                           "does the pattern of differences hold for every later term?</p>";
+        f.routeQuestions(questions);
+        DesktopTestAttemptScreen *screen = f.openAttempt(OnlineTestsFixture::test(378, 10));
+        QTest::qWait(50);
+        const QList<DesktopHtmlView *> views = screen->findChildren<DesktopHtmlView *>();
+        QCOMPARE(views.size(), 5);
+        for (DesktopHtmlView *view : views) {
+            QVERIFY(view->isVisible());
+            QVERIFY2(view->document()->lineCount() > 0, qPrintable(view->accessibleName()));
+            QVERIFY2(linesWithoutInk(view) == 0, qPrintable(view->accessibleName()));
+        }
+    }
+
     void freshAttemptSavesEveryChangeAndSubmits()
     {
         OnlineTestsFixture f;

@@ -4,6 +4,7 @@
 
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/desktop/online_tests/desktop_test_attempt_screen.h"
+#include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
 
 #include <QAbstractButton>
@@ -11,6 +12,7 @@
 
 OnlineTestsFixture::OnlineTestsFixture()
 {
+    LmsTheme::applyTo(root.get(), LmsTheme::light());
     clock.install();
     storeToken(QStringLiteral("tok-1"));
     Profile profile;

@@ -10,7 +10,7 @@
 
 class DesktopTestAttemptScreen;
 
-// The shell fixture with a fake clock, a signed-in student (profile id 42) and helpers for tests of
+// The shell fixture, dressed as the program dresses its window, with a fake clock, a signed-in student (profile id 42) and helpers for tests of
 // the online tests: questions, drafts, the top notices the attempt shows.
 struct OnlineTestsFixture : ShellFixture {
     FakeClock clock;

@@ -10,6 +10,7 @@
 
 #include <QAbstractButton>
 #include <QTest>
+#include <QUrlQuery>
 
 namespace {
 
@@ -135,6 +136,41 @@ private slots:
         const QStringList texts = visibleTexts(drawer);
         QVERIFY2(texts.contains(QStringLiteral("33%")), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(texts.contains(QStringLiteral("Lessons done")));
+    }
+
+    // With no purchase records held yet, the drawer reads the history page by page until an empty
+    // page; a page that fails keeps what the pages before it counted.
+    void figuresReadTheHistory_data()
+    {
+        QTest::addColumn<bool>("secondPageFails");
+        QTest::addColumn<QString>("progress");
+        QTest::addColumn<QString>("courses");
+        QTest::newRow("two pages") << false << "40%" << "12";
+        QTest::newRow("second page fails") << true << "30%" << "10";
+    }
+    void figuresReadTheHistory()
+    {
+        QFETCH(bool, secondPageFails);
+        PhoneShellFixture f;
+        QVERIFY(ControllerRegistry::instance().find<PurchaseVideoController>()->purchaseList.isEmpty());
+        f.backend.onHandler("*", QStringLiteral("/api/all-purchase-history"), [&](const RecordedRequest &request) {
+            const int page = QUrlQuery(request.query).queryItemValue(QStringLiteral("page")).toInt();
+            if (page == 2 && secondPageFails)
+                return FakeResponse::json(envelope(500, nullptr, QStringLiteral("Server busy")));
+            Json rows = Json::array();
+            for (int i = 0; i < (page == 1 ? 10 : page == 2 ? 2 : 0); ++i)
+                rows.push_back(Json { { "purchase_type", "Video Package" }, { "completed_items", page == 1 ? 3 : 9 },
+                    { "total_items", 10 } });
+            return FakeResponse::json(envelope(200, Json { { "data", rows }, { "total", 12 } }));
+        });
+        DrawerPage *drawer = openDrawer(f);
+        QVERIFY(drawer);
+        QTRY_VERIFY(!drawer->figuresLoading());
+        QFETCH(QString, progress);
+        QFETCH(QString, courses);
+        const QStringList texts = visibleTexts(drawer);
+        QVERIFY2(texts.contains(progress), qPrintable(texts.join(QLatin1Char('|'))));
+        QVERIFY2(texts.contains(courses), qPrintable(texts.join(QLatin1Char('|'))));
     }
 
     // The built-in menu shows while the request runs; two learning entries then replace it.

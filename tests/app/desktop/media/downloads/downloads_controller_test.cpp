@@ -379,7 +379,9 @@ private slots:
         QVERIFY(m_controller->courses.value().empty());
         QCOMPARE(m_controller->videoStorageMB.value(), 0.0);
         QCOMPARE(m_controller->pdfStorageMB.value(), 0.0);
+        // The purge waited for both transfers to stop; the next rebuild of the rows shows them.
         waitIdle();
+        finishOrThrow(m_controller->refreshDownloadTasks());
         QCOMPARE(rowOf(a).status, DownloadTaskState::cancelled);
         QCOMPARE(rowOf(b).status, DownloadTaskState::cancelled);
         QVERIFY(!QFileInfo::exists(StandardFolders::documents() + "/pdf_courses/C/x.pdf"));

@@ -8,6 +8,7 @@
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_solution_screen.h"
 #include "app/desktop/online_tests/result/result_widgets.h"
+#include "app/theme/lms_theme.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 #include <QTest>
+#include <QTextBrowser>
 
 namespace {
 
@@ -371,6 +373,32 @@ private slots:
         };
         QVERIFY(waitUntil([&] { return shows(diagram) && shows(working); }));
         QVERIFY(!shows(QStringLiteral("file:///etc/hostname")));
+    }
+
+    // Question, options and explanation are drawn inside their boxes under the app's style sheet.
+    void solutionTextsAreDrawn()
+    {
+        ShellFixture f;
+        LmsTheme::applyTo(f.root.get(), LmsTheme::light());
+        f.storeToken(QStringLiteral("t"));
+        Json list = twentyQuestions();
+        list[0]["question_english"] = "<p>Which number comes next in the series 2, 6, 12, 20, 30, and why does the "
+                                      "pattern of differences hold for every later term of it?</p>";
+        f.backend.onJson("POST", "/api/student-attend-test-series-question-solution", solutionEnvelope(list));
+        auto *screen = new DesktopTestSolutionScreen(21, QStringLiteral("Weekly Mock"));
+        f.show(screen, QStringLiteral("/DesktopTestSolutionScreen"));
+        QVERIFY(waitUntil([&] { return findByText(f.root.get(), QStringLiteral("Question 1")) != nullptr; }));
+        QTest::qWait(50);
+        int checked = 0;
+        for (QTextBrowser *view : screen->findChildren<QTextBrowser *>()) {
+            // Only what the window shows whole; the rest lies below the fold.
+            if (!view->isVisible() || view->visibleRegion().boundingRect() != view->rect())
+                continue;
+            ++checked;
+            QVERIFY2(view->document()->lineCount() > 0, qPrintable(view->accessibleName()));
+            QVERIFY2(linesWithoutInk(view) == 0, qPrintable(view->accessibleName()));
+        }
+        QVERIFY(checked >= 3);
     }
 
     // Another test's record is never shown as this test's.
