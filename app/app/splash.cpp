@@ -3,7 +3,7 @@
 #include "app/context/app_layout.h"
 #include "app/desktop/stand_ins/desktop_stand_in_screens.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
-#include "app/screen/auth/auth_stand_in.h"
+#include "app/screen/auth/login.h"
 #include "app/screen/home/dashborad.h"
 #include "app/services/secure_storage_service.h"
 #include "app/theme/app_fonts.h"
