@@ -120,6 +120,13 @@ QCoro::Task<std::optional<Json>> sendWithProgress(
     co_return reply;
 }
 
+QCoro::Task<> closeProgressAndTell(QString error)
+{
+    auto closing = closeProgress();
+    co_await std::move(closing);
+    errorToast(error);
+}
+
 namespace {
 
 // The signed-in root and the sign-in screen are opened by route name: they open these screens too.

@@ -44,6 +44,9 @@ std::optional<QString> tokenOf(const Json &reply);
 QCoro::Task<std::optional<Json>> sendWithProgress(
     std::function<QCoro::Task<EnvelopeReply>()> request, QString failurePrefix = {});
 
+// Closes the progress dialog, then shows the error notice.
+QCoro::Task<> closeProgressAndTell(QString error);
+
 // Replaces the whole stack with the signed-in root of the build's layout.
 void openSignedInRoot();
 // Replaces the whole stack with the sign-in screen of the build's layout.

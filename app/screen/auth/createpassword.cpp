@@ -92,16 +92,14 @@ QCoro::Task<> CreatePassword::_changePassword()
             co_await std::move(clearing);
             AuthChecks::openSignIn();
         } else {
-            auto closing = closeProgress();
-            co_await std::move(closing);
-            errorToast(ReplyRules::messageText(reply));
+            auto telling = AuthChecks::closeProgressAndTell(ReplyRules::messageText(reply));
+            co_await std::move(telling);
         }
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
     if (failure) {
-        auto closing = closeProgress();
-        co_await std::move(closing);
-        errorToast(*failure);
+        auto telling = AuthChecks::closeProgressAndTell(*failure);
+        co_await std::move(telling);
     }
 }

@@ -211,18 +211,16 @@ QCoro::Task<> Login::_login()
             successToast(ReplyRules::messageText(reply));
             AuthChecks::openSignedInRoot();
         } else {
-            auto closing = closeProgress();
-            co_await std::move(closing);
-            errorToast(ReplyRules::messageText(reply));
+            auto telling = AuthChecks::closeProgressAndTell(ReplyRules::messageText(reply));
+            co_await std::move(telling);
         }
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
     if (failure) {
         qDebug().noquote() << "[Login] sign-in failed:" << *failure;
-        auto closing = closeProgress();
-        co_await std::move(closing);
-        errorToast(QStringLiteral("An error occurred: ") + *failure);
+        auto telling = AuthChecks::closeProgressAndTell(QStringLiteral("An error occurred: ") + *failure);
+        co_await std::move(telling);
     }
     if (self) {
         m_loading = false;

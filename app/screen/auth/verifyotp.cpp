@@ -133,17 +133,15 @@ QCoro::Task<> OtpScreenBase::_verifyOtp()
             auto accepting = _accepted(reply);
             co_await std::move(accepting);
         } else {
-            auto closing = closeProgress();
-            co_await std::move(closing);
-            errorToast(ReplyRules::messageText(reply));
+            auto telling = AuthChecks::closeProgressAndTell(ReplyRules::messageText(reply));
+            co_await std::move(telling);
         }
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
     if (failure) {
-        auto closing = closeProgress();
-        co_await std::move(closing);
-        errorToast(*failure);
+        auto telling = AuthChecks::closeProgressAndTell(*failure);
+        co_await std::move(telling);
     }
     if (self)
         m_verifying = false;
@@ -184,9 +182,8 @@ QCoro::Task<> VerifyOtp::_accepted(Json reply)
     const auto userJson = reply.find("user");
     // Without both a token and a user nobody can be signed in: nothing is stored.
     if (!token || userJson == reply.end() || !userJson->is_object()) {
-        auto closing = closeProgress();
-        co_await std::move(closing);
-        errorToast(QStringLiteral("Invalid OTP"));
+        auto telling = AuthChecks::closeProgressAndTell(QStringLiteral("Invalid OTP"));
+        co_await std::move(telling);
         co_return;
     }
     const UserData user = UserData::fromJson(*userJson);

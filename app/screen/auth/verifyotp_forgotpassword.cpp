@@ -27,9 +27,8 @@ QCoro::Task<> VerifyOtpForgotPassword::_accepted(Json reply)
 {
     const std::optional<QString> token = AuthChecks::tokenOf(reply);
     if (!token) {
-        auto closing = closeProgress();
-        co_await std::move(closing);
-        errorToast(QStringLiteral("Invalid OTP"));
+        auto telling = AuthChecks::closeProgressAndTell(QStringLiteral("Invalid OTP"));
+        co_await std::move(telling);
         co_return;
     }
     auto saving = SecureStorageService::saveToken(*token);

@@ -84,6 +84,8 @@ Profile::Profile(QWidget *parent)
     m_otp->hide();
 
     auto *content = new QWidget;
+    content->setAutoFillBackground(true);
+    content->setPalette(palette);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(0, 0, 0, scaled(24));
     m_column->setSpacing(0);
@@ -92,6 +94,8 @@ Profile::Profile(QWidget *parent)
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->viewport()->setAutoFillBackground(true);
+    scroll->viewport()->setPalette(palette);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
@@ -183,10 +187,8 @@ void Profile::_rebuild()
         const int side = scaled(92);
         photoHolder->setFixedSize(side + scaled(6), side + scaled(6));
         m_photo = new ProfilePhotoCircle(side, LearnColors::navy, QColor::fromRgba(0xFFEEF2FF), photoHolder);
-        auto *camera = new LearnIconButton(IconName::photoCamera, QStringLiteral("Change photo"), scaled(30), scaled(16), photoHolder);
-        camera->setObjectName(QStringLiteral("changePhoto"));
+        QWidget *camera = ProfileParts::cameraBadge(scaled(30), [this] { pickImage(); }, photoHolder);
         camera->move(photoHolder->width() - scaled(30), photoHolder->height() - scaled(30));
-        connect(camera, &QAbstractButton::clicked, this, [this] { pickImage(); });
         column->addWidget(photoHolder, 0, Qt::AlignHCenter);
         m_nameLine = new KitLabel(QString(), homeFont(700, Qt::white, 18 * learnScale()));
         m_nameLine->setAlignment(Qt::AlignCenter);
@@ -546,16 +548,10 @@ QCoro::Task<> Profile::_showEmailVerificationDialog()
 QCoro::Task<> Profile::_selectDate()
 {
     QPointer<Profile> self(this);
-    const QDate today = Clock::instance().now().date();
-    DatePickerRequest request;
-    request.first = QDate(1980, 1, 1);
-    request.initial = today;
-    request.last = today;
-    request.title = QStringLiteral("Date of birth");
-    auto picking = DatePicker::instance()->pickDate(request);
-    const std::optional<QDate> picked = co_await std::move(picking);
+    auto picking = ProfileParts::pickBirthDate(QDate(1980, 1, 1), QStringLiteral("Date of birth"));
+    const std::optional<QString> picked = co_await std::move(picking);
     if (self && picked && m_dob)
-        m_dob->setText(ProfileParts::dateText(*picked));
+        m_dob->setText(*picked);
 }
 
 QCoro::Task<> Profile::_lookupPincode(QString pin)
@@ -651,17 +647,15 @@ QCoro::Task<> Profile::fetchUpdateProfile()
             successToast(ReplyRules::messageTextOr(reply, QStringLiteral("Profile updated successfully")));
             AuthChecks::openSignedInRoot();
         } else {
-            auto closing = closeProgress();
-            co_await std::move(closing);
-            errorToast(ReplyRules::messageTextOr(reply, QStringLiteral("Update failed")));
+            auto telling = AuthChecks::closeProgressAndTell(ReplyRules::messageTextOr(reply, QStringLiteral("Update failed")));
+            co_await std::move(telling);
         }
     } catch (const std::exception &) {
         failure = QStringLiteral("Something went wrong");
     }
     if (failure) {
-        auto closing = closeProgress();
-        co_await std::move(closing);
-        errorToast(*failure);
+        auto telling = AuthChecks::closeProgressAndTell(*failure);
+        co_await std::move(telling);
     }
 }
 

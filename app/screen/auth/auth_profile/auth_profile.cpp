@@ -225,18 +225,9 @@ AuthProfile::AuthProfile(QWidget *parent)
     auto *photoHolder = new QWidget;
     photoHolder->setFixedSize(qCeil(92 * s + 8), qCeil(92 * s + 8));
     m_photo = new ProfilePhotoCircle(92 * s, AuthColors::brand, AuthColors::tile, photoHolder);
-    auto *camera = new QPushButton(photoHolder);
-    camera->setObjectName(QStringLiteral("pickPhoto"));
-    camera->setAccessibleName(QStringLiteral("Choose photo"));
-    camera->setToolTip(QStringLiteral("Choose photo"));
-    camera->setCursor(Qt::PointingHandCursor);
     const int badge = qCeil(30 * s);
-    camera->setFixedSize(badge, badge);
-    camera->setIcon(KitIcon(IconName::photoCamera, true).toQIcon(AuthColors::buttonInk, qRound(16 * s)));
-    camera->setStyleSheet(QStringLiteral("QPushButton { background: #FACD12; border: 2px solid white; border-radius: %1px; }")
-                              .arg(badge / 2));
+    QWidget *camera = ProfileParts::cameraBadge(badge, [this] { pickImage(); }, photoHolder);
     camera->move(photoHolder->width() - badge - 2, photoHolder->height() - badge - 2);
-    connect(camera, &QPushButton::clicked, this, [this] { pickImage(); });
     column->addWidget(new HeroWithPhoto(hero, photoHolder, 92 * s + 8));
     column->addSpacing(qRound(12 * s));
 
@@ -454,16 +445,10 @@ QCoro::Task<> AuthProfile::_lookupPincode(QString pin)
 QCoro::Task<> AuthProfile::_selectDate()
 {
     QPointer<AuthProfile> self(this);
-    const QDate today = Clock::instance().now().date();
-    DatePickerRequest request;
-    request.first = QDate(1900, 1, 1);
-    request.initial = today;
-    request.last = today;
-    request.title = QStringLiteral("Date of Birth");
-    auto picking = DatePicker::instance()->pickDate(request);
-    const std::optional<QDate> picked = co_await std::move(picking);
+    auto picking = ProfileParts::pickBirthDate(QDate(1900, 1, 1), QStringLiteral("Date of Birth"));
+    const std::optional<QString> picked = co_await std::move(picking);
     if (self && picked)
-        m_dob->setText(ProfileParts::dateText(*picked));
+        m_dob->setText(*picked);
 }
 
 QStringList AuthProfile::missingItems() const
@@ -536,17 +521,15 @@ QCoro::Task<> AuthProfile::fetchUpdateProfile()
             successToast(ReplyRules::messageText(reply));
             AuthChecks::openSignedInRoot();
         } else {
-            auto closing = closeProgress();
-            co_await std::move(closing);
-            errorToast(ReplyRules::messageText(reply));
+            auto telling = AuthChecks::closeProgressAndTell(ReplyRules::messageText(reply));
+            co_await std::move(telling);
         }
     } catch (const std::exception &error) {
         failure = QString::fromUtf8(error.what());
     }
     if (failure) {
-        auto closing = closeProgress();
-        co_await std::move(closing);
-        errorToast(*failure);
+        auto telling = AuthChecks::closeProgressAndTell(*failure);
+        co_await std::move(telling);
     }
 }
 

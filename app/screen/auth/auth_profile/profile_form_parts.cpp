@@ -6,6 +6,8 @@
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
+#include "platform/async/clock.h"
+#include "platform/pickers/date_picker.h"
 #include "platform/pickers/image_picker.h"
 
 #include <QFileInfo>
@@ -13,12 +15,28 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QPushButton>
 
 namespace ProfileParts {
 
 QString dateText(const QDate &date)
 {
     return QStringLiteral("%1-%2-%3").arg(date.day()).arg(date.month()).arg(date.year());
+}
+
+QCoro::Task<std::optional<QString>> pickBirthDate(QDate first, QString title)
+{
+    const QDate today = Clock::instance().now().date();
+    DatePickerRequest request;
+    request.first = first;
+    request.initial = today;
+    request.last = today;
+    request.title = title;
+    auto picking = DatePicker::instance()->pickDate(request);
+    const std::optional<QDate> picked = co_await std::move(picking);
+    if (!picked)
+        co_return std::nullopt;
+    co_return dateText(*picked);
 }
 
 PinFill readPinReply(const Json &reply)
@@ -73,6 +91,24 @@ QCoro::Task<std::optional<QString>> pickPhoto(bool crop)
         co_return std::nullopt;
     }
     co_return path;
+}
+
+QWidget *cameraBadge(int side, std::function<void()> onTap, QWidget *parent)
+{
+    auto *camera = new QPushButton(parent);
+    camera->setObjectName(QStringLiteral("pickPhoto"));
+    camera->setAccessibleName(QStringLiteral("Choose photo"));
+    camera->setToolTip(QStringLiteral("Choose photo"));
+    camera->setCursor(Qt::PointingHandCursor);
+    camera->setFixedSize(side, side);
+    camera->setIcon(KitIcon(IconName::photoCamera, true).toQIcon(QColor::fromRgba(0xFF1A1A2E), side / 2));
+    camera->setStyleSheet(
+        QStringLiteral("QPushButton { background: #FACD12; border: 2px solid white; border-radius: %1px; }").arg(side / 2));
+    QObject::connect(camera, &QPushButton::clicked, camera, [onTap] {
+        if (onTap)
+            onTap();
+    });
+    return camera;
 }
 
 } // namespace ProfileParts

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 // Pieces the complete-profile and profile screens share: the photo circle, the picked date's text,
@@ -16,6 +17,10 @@ namespace ProfileParts {
 
 // Day, month and year joined by "-", without leading zeros (5-3-2001).
 QString dateText(const QDate &date);
+
+// A date of birth picked from first to today (opening on today), as dateText writes it; nothing
+// when the student cancels.
+QCoro::Task<std::optional<QString>> pickBirthDate(QDate first, QString title);
 
 // What a PIN-code reply fills in: city and state (texts, empty when absent), or the failure notice.
 struct PinFill {
@@ -29,6 +34,9 @@ PinFill readPinReply(const Json &reply);
 // Picks a photo (quality 80, width 800), optionally crops it square, and answers its path; nothing
 // when the student cancels. Tells the student itself about an empty file or a failure.
 QCoro::Task<std::optional<QString>> pickPhoto(bool crop);
+
+// The small yellow camera badge on a photo circle.
+QWidget *cameraBadge(int side, std::function<void()> onTap, QWidget *parent);
 
 } // namespace ProfileParts
 
