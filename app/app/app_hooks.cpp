@@ -15,14 +15,16 @@
 #include "app/restapi/request_observer.h"
 #include "app/restapi/token_source.h"
 #include "app/screen/chat/live_chat_screen.h"
+#include "app/screen/cms/cms_stand_in.h"
+#include "app/screen/common/screen_stand_in.h"
 #include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
-#include "app/screen/auth/auth_stand_in.h"
+#include "app/screen/auth/login.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
 #include "app/screen/home/dashborad.h"
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/messaging/messaging_stand_in.h"
-#include "app/screen/profile/profile_stand_in.h"
+#include "app/screen/profile/profile.h"
 #include "app/screen/review/review_prompt_dialog.h"
 #include "app/screen/store/purchases_stand_in.h"
 #include "app/screen/testseries/test_series_stand_in.h"
@@ -81,6 +83,12 @@ const QHash<QString, PageMaker> &pages()
             } },
         { QStringLiteral("PaidCourses"), [](const QVariantMap &) -> QWidget * { return new PaidCourses; } },
         { QStringLiteral("TestCategory"), [](const QVariantMap &) -> QWidget * { return new TestCategory; } },
+        { QStringLiteral("TermsAndConditions"),
+            [](const QVariantMap &) -> QWidget * { return new TermsAndConditions; } },
+        { QStringLiteral("PrivacyPolicy"),
+            [](const QVariantMap &) -> QWidget * {
+                return new ScreenStandIn(QStringLiteral("PrivacyPolicy"), QStringLiteral("Privacy Policy"));
+            } },
     };
     return table;
 }

@@ -4,7 +4,7 @@
 #include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/stand_ins/neighbour_stand_ins.h"
-#include "app/screen/auth/auth_stand_in.h"
+#include "app/screen/auth/login.h"
 #include "app/screen/home/dashborad.h"
 #include "app/services/secure_storage_service.h"
 #include "app/theme/app_fonts.h"

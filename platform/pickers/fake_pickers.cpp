@@ -1,5 +1,7 @@
 #include "platform/pickers/fake_pickers.h"
 
+#include <stdexcept>
+
 FakeFilePicker::FakeFilePicker(std::optional<QString> answer)
     : answer(std::move(answer))
 {
@@ -35,4 +37,53 @@ QCoro::Task<std::optional<QDate>> FakeDatePicker::pickDate(DatePickerRequest req
 {
     requests.append(request);
     co_return std::optional<QDate>(answer);
+}
+
+FakeImagePicker::FakeImagePicker(std::optional<QString> answer)
+    : answer(std::move(answer))
+{
+    ImagePicker::setInstance(this);
+}
+
+FakeImagePicker::~FakeImagePicker()
+{
+    if (ImagePicker::instance() == this)
+        ImagePicker::setInstance(nullptr);
+}
+
+QCoro::Task<std::optional<QString>> FakeImagePicker::pickImage(int quality, int maxWidth)
+{
+    requests.append({ quality, maxWidth });
+    if (failure)
+        throw std::runtime_error(failure->toStdString());
+    co_return std::optional<QString>(answer);
+}
+
+FakeImageCropper::FakeImageCropper(std::optional<QString> answer)
+    : answer(std::move(answer))
+{
+    ImageCropper::setInstance(this);
+}
+
+FakeImageCropper::~FakeImageCropper()
+{
+    if (ImageCropper::instance() == this)
+        ImageCropper::setInstance(nullptr);
+}
+
+QCoro::Task<std::optional<QString>> FakeImageCropper::cropSquare(ImageCropRequest request)
+{
+    requests.append(request);
+    co_return std::optional<QString>(answer);
+}
+
+FakeSmsCodeSource::FakeSmsCodeSource()
+{
+    SmsCodeSource::setInstance(this);
+}
+
+FakeSmsCodeSource::~FakeSmsCodeSource()
+{
+    if (SmsCodeSource::instance() == this)
+        SmsCodeSource::setInstance(nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "sample_courses.h"
 #include "sample_community.h"
+#include "sample_sign_up.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -547,6 +548,7 @@ void SampleAcademy::addRoutes()
     m_server->routePrefix(
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
     SampleCourses::addRoutes(*this);
+    SampleSignUp::addRoutes(*this);
 
     m_results = std::make_unique<SampleResults>(m_fixtures.value(QStringLiteral("results")), number(profile(), "id"), text(profile(), "name"));
     m_results->addRoutes([this](const QByteArray &method, const QString &path, RouteServer::Handler handler) {

@@ -40,6 +40,7 @@ public:
 private:
     friend class SampleCourses;
     friend class SampleCommunity;
+    friend class SampleSignUp;
     bool loadFixtures(QString *error);
     void drawMedia();
     void addRoutes();

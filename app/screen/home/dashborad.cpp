@@ -14,7 +14,7 @@
 #include "app/screen/home/home_top_bar.h"
 #include "app/screen/messaging/chat_hub_stand_in.h"
 #include "app/screen/messaging/messaging_stand_in.h"
-#include "app/screen/profile/profile_stand_in.h"
+#include "app/screen/profile/profile.h"
 #include "app/screen/search/search_stand_in.h"
 #include "app/screen/store/purchases_stand_in.h"
 #include "app/services/app_analytics_service.h"

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+// Picking a photo from the student's pictures. The photo comes back as a file of its own, re-encoded
+// as JPEG at the asked quality and no wider than the asked width; a file that is no picture comes
+// back as picked, so the caller's own checks judge it.
+class ImagePicker
+{
+public:
+    virtual ~ImagePicker() = default;
+
+    // The photo's path, or nothing when the student cancels.
+    virtual QCoro::Task<std::optional<QString>> pickImage(int quality, int maxWidth) = 0;
+
+    static ImagePicker *instance();
+    // Tests install a fake; null restores the file dialog.
+    static void setInstance(ImagePicker *picker);
+
+    // Scales a picture down to maxWidth and writes it as JPEG into the temporary folder; the
+    // source's path when it is not a picture. Runs on a worker.
+    static QCoro::Task<QString> prepare(QString path, int quality, int maxWidth);
+};
+
+// The file dialog of FilePicker, limited to pictures.
+class QtImagePicker : public ImagePicker
+{
+public:
+    QCoro::Task<std::optional<QString>> pickImage(int quality, int maxWidth) override;
+};
+
+// What a square crop asks for.
+struct ImageCropRequest {
+    QString sourcePath;
+    QString title;
+    QColor toolbarColor;
+    int jpegQuality = 90;
+};
+
+// Cropping a photo to a square. The result is a new JPEG file.
+class ImageCropper
+{
+public:
+    virtual ~ImageCropper() = default;
+
+    // The cropped file's path, or nothing when the student cancels.
+    virtual QCoro::Task<std::optional<QString>> cropSquare(ImageCropRequest request) = 0;
+
+    static ImageCropper *instance();
+    static void setInstance(ImageCropper *cropper);
+};
+
+// A dialog over the window: the photo with a square frame the student moves and sizes.
+class QtImageCropper : public ImageCropper
+{
+public:
+    QCoro::Task<std::optional<QString>> cropSquare(ImageCropRequest request) override;
+};
