@@ -8,6 +8,7 @@
 #include "app/controller/review_prompt_service.h"
 #include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/media/desktop_screen_protection.h"
+#include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/restapi/notice_sink.h"
@@ -28,6 +29,7 @@
 #include "app/services/app_analytics_service.h"
 #include "app/services/secure_storage_service.h"
 #include "app/widget/notices.h"
+#include "platform/state/controller_registry.h"
 
 #include <QHash>
 
@@ -113,6 +115,11 @@ void installAppHooks()
     ReviewPromptService::installDialogs(runReviewPromptDialog, openWriteReviewScreen);
     EbookController::installDownloadDialogs(makeEbookDownloadDialogs);
     DownloadRecords::install(saveDownloadMetadata);
+    DownloadsController::install([]() -> DownloadsController * {
+        ControllerRegistry &registry = ControllerRegistry::instance();
+        return registry.isRegistered<DownloadedCoursesController>() ? registry.find<DownloadedCoursesController>()
+                                                                    : nullptr;
+    });
     CmsController::installScreenProtectionSwitch(
         [](bool protect) { return protect ? DesktopScreenProtection::enable() : DesktopScreenProtection::disable(); });
     static CloudChatUnreadFeed chatUnread;
