@@ -15,7 +15,6 @@
 #include "app/restapi/request_observer.h"
 #include "app/restapi/token_source.h"
 #include "app/screen/chat/live_chat_screen.h"
-#include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/auth/auth_stand_in.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
@@ -23,6 +22,15 @@
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile_stand_in.h"
+#include "app/screen/all_pdf_screen/pdf_store_other.h"
+#include "app/screen/common/screen_stand_in.h"
+#include "app/screen/freevideocourses/free_all_courses.h"
+#include "app/screen/freevideocourses/free_details_courses.h"
+#include "app/screen/paid_courses/details_courses.h"
+#include "app/screen/paid_courses/paid_courses.h"
+#include "app/screen/review/write_review_stand_in.h"
+#include "app/screen/test_batch_courses/details_test_batch.h"
+#include "app/screen/test_batch_courses/test_batch_category.h"
 #include "app/screen/review/review_prompt_dialog.h"
 #include "app/screen/store/purchases_stand_in.h"
 #include "app/screen/testseries/test_series_stand_in.h"
@@ -40,6 +48,15 @@ using PageMaker = QWidget *(*)(const QVariantMap &arguments);
 qint64 idOf(const QVariantMap &arguments, const char *key)
 {
     return arguments.value(QString::fromLatin1(key)).toLongLong();
+}
+
+// A stand-in naming a screen and the arguments it was opened with, in key order.
+QWidget *standIn(const QString &name, const QVariantMap &arguments)
+{
+    QStringList details;
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+        details.append(it.key() + QStringLiteral("=") + it.value().toString());
+    return new ScreenStandIn(name, details.join(QStringLiteral(", ")));
 }
 
 // The pages lower folders open by route name.
@@ -66,7 +83,9 @@ const QHash<QString, PageMaker> &pages()
         { QStringLiteral("CommunityPostDetailScreen"),
             [](const QVariantMap &a) -> QWidget * { return new CommunityPostDetailScreen(idOf(a, "id")); } },
         { QStringLiteral("DetailsTestBatch"),
-            [](const QVariantMap &a) -> QWidget * { return new DetailsTestBatch(idOf(a, "id")); } },
+            [](const QVariantMap &a) -> QWidget * {
+                return new DetailsTestBatch(PackageDetailsInputs::fromArguments(a));
+            } },
         { QStringLiteral("TestSeriesDetails"),
             [](const QVariantMap &a) -> QWidget * {
                 const QVariant testId = a.value(QStringLiteral("testId"));
@@ -80,6 +99,32 @@ const QHash<QString, PageMaker> &pages()
             } },
         { QStringLiteral("PaidCourses"), [](const QVariantMap &) -> QWidget * { return new PaidCourses; } },
         { QStringLiteral("TestCategory"), [](const QVariantMap &) -> QWidget * { return new TestCategory; } },
+        { QStringLiteral("TestBatchCategory"), [](const QVariantMap &) -> QWidget * { return new TestBatchCategory; } },
+        { QStringLiteral("FreeAllCourses"), [](const QVariantMap &) -> QWidget * { return new FreeAllCourses; } },
+        { QStringLiteral("DetailsCourses"),
+            [](const QVariantMap &a) -> QWidget * { return new DetailsCourses(PackageDetailsInputs::fromArguments(a)); } },
+        { QStringLiteral("FreeDetailsCourses"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new FreeDetailsCourses(PackageDetailsInputs::fromArguments(a));
+            } },
+        { QStringLiteral("WriteReviewScreen"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new WriteReviewScreen(idOf(a, "refId"), a.value(QStringLiteral("type")).toString());
+            } },
+        // Screens other areas build: until they land, stand-ins that say what they were opened with.
+        { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BuyPage"), a); } },
+        { QStringLiteral("PDFViewerPage"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("PDFViewerPage"), a); } },
+        { QStringLiteral("YoutubeVideoScreen"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("YoutubeVideoScreen"), a); } },
+        { QStringLiteral("VimeoVideoScreen"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("VimeoVideoScreen"), a); } },
+        { QStringLiteral("BunnyVideoScreen"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BunnyVideoScreen"), a); } },
+        { QStringLiteral("WebViewScreen"),
+            [](const QVariantMap &a) -> QWidget * { return new WebViewScreen(a.value(QStringLiteral("url")).toString()); } },
+        { QStringLiteral("DownloadVideo"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("DownloadVideo"), a); } },
     };
     return table;
 }
