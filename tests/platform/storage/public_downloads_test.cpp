@@ -43,3 +43,4 @@ private slots:
 };
 
 KESTOVAR_TEST(PublicDownloadsTest)
+#include "public_downloads_test.moc"
