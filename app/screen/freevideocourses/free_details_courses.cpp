@@ -123,7 +123,7 @@ QWidget *FreeDetailsCourses::_buildDetailsView()
     header.title = m_inputs.title.value_or(QString());
     header.kindLabel = QStringLiteral("Free course");
     header.chips = { learnCountChip(LearnCount::videos, int(m_inputs.videoCount.value_or(0))) };
-    page->addItem(new LearnCourseHeader(header));
+    page->addItem(DetailsParts::column({ new LearnCourseHeader(header) }, 0, QMargins(sc(14), 0, sc(14), 0)));
     auto *about = new QWidget;
     auto *aboutColumn = new QVBoxLayout(about);
     aboutColumn->setContentsMargins(sc(14), 0, sc(14), 0);

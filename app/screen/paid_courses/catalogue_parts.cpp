@@ -77,6 +77,8 @@ RefreshList::RefreshList(Refresh refresh, QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Phone lists scroll by drag and wheel without a bar at the side.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setAutoFillBackground(false);
     m_content = new QWidget;
     m_content->setAutoFillBackground(false);
@@ -84,6 +86,8 @@ RefreshList::RefreshList(Refresh refresh, QWidget *parent)
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(0);
     setWidget(m_content);
+    // setWidget turns the content's fill on; the screen's own ground shows through instead.
+    m_content->setAutoFillBackground(false);
     if (m_refresh) {
         m_indicator = new Spinner(LearnColors::navyAction, 2.5, 28, this);
         m_indicator->hide();

@@ -585,7 +585,8 @@ void DetailsCourses::_render()
     }
     auto *marquee = new CourseUpdateMarquee(
         _courseUpdateMessages(m_inputs.videoCount, m_inputs.pdfCount), QStringLiteral("video_course"), int(m_inputs.id));
-    auto *page = new PinnedTabsPage({ _buildHeader(), column({ marquee }, 0, QMargins(sc(14), sc(6), sc(14), sc(6))) },
+    auto *page = new PinnedTabsPage({ column({ _buildHeader() }, 0, QMargins(sc(14), sc(12), sc(14), 0)),
+                                        column({ marquee }, 0, QMargins(sc(14), sc(6), sc(14), sc(6))) },
         labels, selectedIndex,
         [this, tabs](int index) {
             if (index >= 0 && index < tabs.size())

@@ -234,7 +234,8 @@ void DetailsTestBatch::_render()
     auto *marquee = new CourseUpdateMarquee(_courseUpdateMessages(), QStringLiteral("test_batch"), int(m_inputs.id));
     QWidget *view = m_selectedTab == 1 ? _content() : (m_selectedTab == 2 ? _reviews() : _overview());
     auto *page = new PinnedTabsPage(
-        { new LearnCourseHeader(header), DetailsParts::column({ marquee }, 0, QMargins(sc(14), sc(6), sc(14), sc(6))) },
+        { DetailsParts::column({ new LearnCourseHeader(header) }, 0, QMargins(sc(14), sc(12), sc(14), 0)),
+            DetailsParts::column({ marquee }, 0, QMargins(sc(14), sc(6), sc(14), sc(6))) },
         { QStringLiteral("Overview"), QStringLiteral("Test content"), QStringLiteral("Reviews") }, m_selectedTab,
         [this](int index) { selectTab(index); }, view);
     page->setObjectName(QStringLiteral("detailsPage"));
