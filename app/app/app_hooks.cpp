@@ -8,6 +8,7 @@
 #include "app/controller/review_prompt_service.h"
 #include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/media/desktop_screen_protection.h"
+#include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/restapi/api_services.h"
@@ -16,8 +17,6 @@
 #include "app/restapi/token_source.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/cms/cms_stand_in.h"
-#include "app/screen/common/screen_stand_in.h"
-#include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/auth/login.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
@@ -25,6 +24,15 @@
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile.h"
+#include "app/screen/all_pdf_screen/pdf_store_other.h"
+#include "app/screen/common/screen_stand_in.h"
+#include "app/screen/freevideocourses/free_all_courses.h"
+#include "app/screen/freevideocourses/free_details_courses.h"
+#include "app/screen/paid_courses/details_courses.h"
+#include "app/screen/paid_courses/paid_courses.h"
+#include "app/screen/review/write_review_stand_in.h"
+#include "app/screen/test_batch_courses/details_test_batch.h"
+#include "app/screen/test_batch_courses/test_batch_category.h"
 #include "app/screen/review/review_prompt_dialog.h"
 #include "app/screen/store/purchases_stand_in.h"
 #include "app/screen/testseries/test_series_stand_in.h"
@@ -33,6 +41,7 @@
 #include "app/widget/course_update_marquee.h"
 #include "app/widget/notices.h"
 #include "app/widget/scroll_area_accessibility.h"
+#include "platform/state/controller_registry.h"
 
 #include <QHash>
 
@@ -43,6 +52,15 @@ using PageMaker = QWidget *(*)(const QVariantMap &arguments);
 qint64 idOf(const QVariantMap &arguments, const char *key)
 {
     return arguments.value(QString::fromLatin1(key)).toLongLong();
+}
+
+// A stand-in naming a screen and the arguments it was opened with, in key order.
+QWidget *standIn(const QString &name, const QVariantMap &arguments)
+{
+    QStringList details;
+    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
+        details.append(it.key() + QStringLiteral("=") + it.value().toString());
+    return new ScreenStandIn(name, details.join(QStringLiteral(", ")));
 }
 
 // The pages lower folders open by route name.
@@ -69,7 +87,9 @@ const QHash<QString, PageMaker> &pages()
         { QStringLiteral("CommunityPostDetailScreen"),
             [](const QVariantMap &a) -> QWidget * { return new CommunityPostDetailScreen(idOf(a, "id")); } },
         { QStringLiteral("DetailsTestBatch"),
-            [](const QVariantMap &a) -> QWidget * { return new DetailsTestBatch(idOf(a, "id")); } },
+            [](const QVariantMap &a) -> QWidget * {
+                return new DetailsTestBatch(PackageDetailsInputs::fromArguments(a));
+            } },
         { QStringLiteral("TestSeriesDetails"),
             [](const QVariantMap &a) -> QWidget * {
                 const QVariant testId = a.value(QStringLiteral("testId"));
@@ -89,6 +109,32 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &) -> QWidget * {
                 return new ScreenStandIn(QStringLiteral("PrivacyPolicy"), QStringLiteral("Privacy Policy"));
             } },
+        { QStringLiteral("TestBatchCategory"), [](const QVariantMap &) -> QWidget * { return new TestBatchCategory; } },
+        { QStringLiteral("FreeAllCourses"), [](const QVariantMap &) -> QWidget * { return new FreeAllCourses; } },
+        { QStringLiteral("DetailsCourses"),
+            [](const QVariantMap &a) -> QWidget * { return new DetailsCourses(PackageDetailsInputs::fromArguments(a)); } },
+        { QStringLiteral("FreeDetailsCourses"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new FreeDetailsCourses(PackageDetailsInputs::fromArguments(a));
+            } },
+        { QStringLiteral("WriteReviewScreen"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new WriteReviewScreen(idOf(a, "refId"), a.value(QStringLiteral("type")).toString());
+            } },
+        // Screens other areas build: until they land, stand-ins that say what they were opened with.
+        { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BuyPage"), a); } },
+        { QStringLiteral("PDFViewerPage"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("PDFViewerPage"), a); } },
+        { QStringLiteral("YoutubeVideoScreen"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("YoutubeVideoScreen"), a); } },
+        { QStringLiteral("VimeoVideoScreen"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("VimeoVideoScreen"), a); } },
+        { QStringLiteral("BunnyVideoScreen"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BunnyVideoScreen"), a); } },
+        { QStringLiteral("WebViewScreen"),
+            [](const QVariantMap &a) -> QWidget * { return new WebViewScreen(a.value(QStringLiteral("url")).toString()); } },
+        { QStringLiteral("DownloadVideo"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("DownloadVideo"), a); } },
     };
     return table;
 }
@@ -124,6 +170,11 @@ void installAppHooks()
     ReviewPromptService::installDialogs(runReviewPromptDialog, openWriteReviewScreen);
     EbookController::installDownloadDialogs(makeEbookDownloadDialogs);
     DownloadRecords::install(saveDownloadMetadata);
+    DownloadsController::install([]() -> DownloadsController * {
+        ControllerRegistry &registry = ControllerRegistry::instance();
+        return registry.isRegistered<DownloadedCoursesController>() ? registry.find<DownloadedCoursesController>()
+                                                                    : nullptr;
+    });
     CmsController::installScreenProtectionSwitch(
         [](bool protect) { return protect ? DesktopScreenProtection::enable() : DesktopScreenProtection::disable(); });
     static CloudChatUnreadFeed chatUnread;

@@ -61,6 +61,16 @@ QString StandardFolders::cache()
     return ensure(QStandardPaths::writableLocation(QStandardPaths::CacheLocation));
 }
 
+QString StandardFolders::downloads()
+{
+    if (!g_root.isEmpty())
+        return underRoot("downloads");
+    QString path = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    if (path.isEmpty())
+        path = QDir::home().filePath(QStringLiteral("Downloads"));
+    return ensure(path);
+}
+
 void StandardFolders::setRoot(const QString &root)
 {
     g_root = root;

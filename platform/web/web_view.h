@@ -34,12 +34,18 @@ public:
     // Handlers by name; a later registration of the same name replaces the earlier one.
     virtual void addScriptMessageHandler(const QString &name, MessageHandler handler) = 0;
     virtual void loadHtml(const QString &html, const QUrl &baseUrl) = 0;
+    // Loads an address (no script messages reach the app from such a page).
+    virtual void loadUrl(const QUrl &url) = 0;
     virtual void runJavaScript(const QString &script) = 0;
     virtual void reload() = 0;
 
     // Called on the UI thread; set before loading.
     std::function<void(const QUrl &url)> onLoadStop;
     std::function<void(const LoadError &error)> onLoadError;
+    // 0 to 100 while a page loads.
+    std::function<void(int percent)> onLoadProgress;
+    // A download the page started: the view does not save it; the app decides.
+    std::function<void(const QUrl &url)> onDownloadRequested;
     // level: "log", "warning" or "error".
     std::function<void(const QString &level, const QString &message)> onConsoleMessage;
 };

@@ -59,6 +59,16 @@ void countKinds(int lessons, int &videos, int &pdfs)
     }
 }
 
+// A course or test batch of the package fixture by id, else a bare record.
+Json packageRecord(const Json &packages, qint64 packageId)
+{
+    for (const char *kind : { "video_courses", "test_batches", "free_video_courses" })
+        for (const Json &package : packages.value(kind, Json::array()))
+            if (package.value("id", qint64(0)) == packageId)
+                return package;
+    return Json { { "id", packageId }, { "title", "Course" } };
+}
+
 } // namespace
 
 Json SampleCourses::topicsOf(const Json &courses, qint64 packageId)
@@ -73,7 +83,7 @@ Json SampleCourses::topicsOf(const Json &courses, qint64 packageId)
             allVideos += videos;
             allPdfs += pdfs;
         }
-        list.push_back(Json { { "id", id }, { "title", topics.at(i).value("title", "") }, { "status", "1" },
+        list.push_back(Json { { "id", id }, { "title", topics.at(i).value("title", "") }, { "status", "active" },
             { "total_video", allVideos }, { "total_pdf", allPdfs } });
     }
     return list;
@@ -89,8 +99,15 @@ Json SampleCourses::subTopicsOf(const Json &courses, qint64 topicId)
     for (size_t i = 0; i < subTopics.size(); ++i) {
         int videos = 0, pdfs = 0;
         countKinds(subTopics.at(i).value("lessons", 0), videos, pdfs);
-        list.push_back(Json { { "id", topicId * 100 + static_cast<qint64>(i) + 1 }, { "topic_id", topicId },
-            { "title", subTopics.at(i).value("title", "") }, { "total_video", videos }, { "total_pdf", pdfs } });
+        const Json &sub = subTopics.at(i);
+        Json item { { "id", topicId * 100 + static_cast<qint64>(i) + 1 }, { "topic_id", topicId },
+            { "title", sub.value("title", "") }, { "total_video", videos }, { "total_pdf", pdfs },
+            { "is_direct_content", sub.value("direct", false) } };
+        if (sub.contains("notice")) {
+            item["notice"] = sub.value("notice", "");
+            item["notice_color"] = sub.value("notice_color", "");
+        }
+        list.push_back(std::move(item));
     }
     return list;
 }
@@ -108,10 +125,14 @@ Json SampleCourses::lessonsOf(const Json &courses, qint64 packageId, qint64 subT
         Json lesson { { "id", subTopicId * 1000 + i + 1 }, { "sub_topic_id", subTopicId }, { "title", title },
             { "thumbnail", media(courses, "thumbnail") } };
         switch (i % 6) {
-        case 0: // a direct MP4 in two download qualities
+        case 0: // a direct MP4 in every download quality
             lesson["video_link"] = media(courses, "mp4");
+            lesson["video_link_download"] = media(courses, "mp4");
+            lesson["second_p_video_download"] = media(courses, "mp4");
             lesson["third_p_video_download"] = media(courses, "mp4");
+            lesson["for_p_video_download"] = media(courses, "mp4");
             lesson["five_p_video_download"] = media(courses, "mp4");
+            lesson["six_p_video_download"] = media(courses, "mp4");
             lesson["time"] = std::to_string(30 + i * 60);
             break;
         case 1: // a stream playlist without a file to save
@@ -127,9 +148,14 @@ Json SampleCourses::lessonsOf(const Json &courses, qint64 packageId, qint64 subT
             lesson["pdf_file"] = media(courses, "notes");
             lesson["thumbnail"] = "";
             break;
-        case 4: // a page outside the academy
-            lesson["url"] = courses.value("link", "");
-            lesson["button_name"] = "Open link";
+        case 4: // a page outside the academy, every other time a PDF to keep
+            if (i % 12 == 4) {
+                lesson["url"] = courses.value("link", "");
+                lesson["button_name"] = "Open link";
+            } else {
+                lesson["url"] = media(courses, "notes");
+                lesson["button_name"] = "Save PDF";
+            }
             lesson["thumbnail"] = "";
             break;
         default: // a video with notes
@@ -153,7 +179,7 @@ void SampleCourses::addRoutes(SampleAcademy &academy)
     const auto subTopics = [courses](const RouteRequest &r) {
         return ok(subTopicsOf(courses(), number(r.jsonObject(), "topic_id")), "Sub-topics");
     };
-    const auto lessons = [courses](const RouteRequest &r) {
+    const auto lessons = [courses, &academy](const RouteRequest &r) {
         const Json body = r.jsonObject();
         const qint64 packageId = number(body, "id");
         const Json all = lessonsOf(courses(), packageId, number(body, "sub_topic_id"));
@@ -162,7 +188,8 @@ void SampleCourses::addRoutes(SampleAcademy &academy)
         Json pageItems = Json::array();
         for (size_t i = static_cast<size_t>((page - 1) * size); i < all.size() && pageItems.size() < size_t(size); ++i)
             pageItems.push_back(all.at(i));
-        const Json detail { { "id", packageId }, { "title", "Course" } };
+        // The package's own record: a test batch's details screen reads it from the same endpoint.
+        Json detail = packageRecord(academy.m_fixtures[QStringLiteral("packages")], packageId);
         return ok(Json { { "package_detail", detail },
                       { "playlist",
                           Json { { "current_page", page }, { "data", pageItems }, { "total", all.size() },
@@ -174,6 +201,17 @@ void SampleCourses::addRoutes(SampleAcademy &academy)
     academy.api("POST", QStringLiteral("sub-topic-get"), true, subTopics);
     academy.api("POST", QStringLiteral("test-batch-sub-topic-get"), true, subTopics);
     academy.api("POST", QStringLiteral("video-package-detail-get"), true, lessons);
+    // The course leaderboard: lessons completed per student.
+    academy.api("POST", QStringLiteral("leaderboard/course"), true, [](const RouteRequest &) {
+        Json rows = Json::array();
+        const char *names[] = { "Meera Iyer", "Rahul Das", "Asha Verma", "Kiran Rao", "Farhan Ali" };
+        for (int i = 0; i < 5; ++i)
+            rows.push_back(Json { { "rank", i + 1 }, { "name", names[i] }, { "completed_videos", 40 - i * 7 },
+                { "total_videos", 64 } });
+        return ok(Json { { "leaderboard", rows }, { "my_rank", rows.at(2) }, { "total_participants", 128 },
+                      { "total_completed_users", 9 }, { "total_videos", 64 } },
+            "Leaderboard");
+    });
     academy.api("POST", QStringLiteral("test-batch-video-package-detail-get"), true, lessons);
     // Download pre-flights of the lesson files: the type and size without the bytes.
     academy.m_server->routePrefix("HEAD", QStringLiteral("/storage/lessons/"), [&academy](const RouteRequest &r) {

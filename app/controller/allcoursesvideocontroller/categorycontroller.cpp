@@ -16,6 +16,7 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
 {
     QPointer<CategoryController> self(this);
     const quint64 generation = ++m_generation;
+    m_kind = kind;
     // A list already on screen stays without a spinner while it refreshes.
     isLoading = categories.isEmpty();
     emit changed();
@@ -34,6 +35,7 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
         const Json envelope = decodeEnvelope(reply);
         if (ReplyRules::statusCodeIs200(envelope)) {
             _applyPayload(envelope);
+            categoriesKind = kind;
             isLoading = false;
         } else {
             isLoading = false;
@@ -64,5 +66,6 @@ void CategoryController::_onBackgroundRefresh(quint64 generation, const Json &en
                                   .arg(QString::fromUtf8(error.what()));
         return;
     }
+    categoriesKind = m_kind;
     emit changed();
 }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The exam categories of one catalogue kind. Every kind shares the one list: the latest fetch owns it,
 // and a reply to an earlier fetch (or its background refresh) is dropped.
 class CategoryController : public Controller
@@ -18,6 +20,9 @@ public:
 
     bool isLoading = false;
     QList<CategoryData> categories;
+    // The kind the categories were fetched for (none before the first reply): screens of another
+    // kind show their own loading or empty state instead.
+    std::optional<QString> categoriesKind;
 
     // Kinds: "paid_video_course", "free_video_course", "paid_test_series", "free_test_series", "ebook".
     QCoro::Task<> fetchCategoryData(QString kind, bool forceRefresh = false);
@@ -28,4 +33,5 @@ private:
     void _onBackgroundRefresh(quint64 generation, const Json &envelope);
 
     quint64 m_generation = 0;
+    QString m_kind;
 };

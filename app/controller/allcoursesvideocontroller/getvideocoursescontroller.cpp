@@ -16,21 +16,24 @@ GetVideoCoursesController::GetVideoCoursesController(QObject *parent)
 QCoro::Task<> GetVideoCoursesController::fetchVideoCategoryList(qint64 packageId, std::optional<QString> contentType)
 {
     const Target target = contentType == QStringLiteral("free") ? Target::Free : Target::Paid;
-    co_await _fetchSubjects(ApiServices::topicSubjectList(packageId, contentType), target, true);
+    co_await _fetchSubjects(
+        ApiServices::topicSubjectList(packageId, contentType), target, true, QStringLiteral("video:%1").arg(packageId));
 }
 
 QCoro::Task<> GetVideoCoursesController::fetchTestBatchVideoCategoryList(qint64 testBatchId)
 {
-    co_await _fetchSubjects(ApiServices::testBatchTopicSubjectList(testBatchId), Target::Paid, false);
+    co_await _fetchSubjects(ApiServices::testBatchTopicSubjectList(testBatchId), Target::Paid, false,
+        QStringLiteral("batch:%1").arg(testBatchId));
 }
 
 QCoro::Task<> GetVideoCoursesController::fetchTestPackageTopics(qint64 testPackageId)
 {
-    co_await _fetchSubjects(ApiServices::testPackageTopicsList(testPackageId), Target::Paid, false);
+    co_await _fetchSubjects(ApiServices::testPackageTopicsList(testPackageId), Target::Paid, false,
+        QStringLiteral("testpackage:%1").arg(testPackageId));
 }
 
 QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
-    QCoro::Task<EnvelopeReply> request, Target target, bool withIcons)
+    QCoro::Task<EnvelopeReply> request, Target target, bool withIcons, QString key)
 {
     QPointer<GetVideoCoursesController> self(this);
     quint64 &counter = target == Target::Free ? m_freeGeneration : m_paidGeneration;
@@ -55,6 +58,8 @@ QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
             icons = readOptionalList<CourseIcon>(envelope, "course_icon");
 
         (target == Target::Free ? freeSubjects : paidSubjects) = std::move(subjects);
+        (target == Target::Free ? freeSubjectsOf : paidSubjectsOf) = key;
+        facultyOf = key;
         facultyMembers = std::move(faculty);
         if (withIcons)
             featureIcons = std::move(icons);
@@ -81,11 +86,13 @@ QCoro::Task<> GetVideoCoursesController::fetchReviews(qint64 refId, QString type
             packageReviews = readList<ReviewModel>(member(envelope, "data"), "data");
         else
             packageReviews = {};
+        reviewsOf = QStringLiteral("%1:%2").arg(type).arg(refId);
     } catch (const std::exception &error) {
         if (!self || generation != m_reviewsGeneration)
             co_return;
         qDebug().noquote() << QStringLiteral("Error fetching reviews: ") + QString::fromUtf8(error.what());
         packageReviews = {};
+        reviewsOf = QStringLiteral("%1:%2").arg(type).arg(refId);
     }
     emit changed();
 }

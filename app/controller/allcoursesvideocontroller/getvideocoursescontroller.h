@@ -25,6 +25,12 @@ public:
     QList<Faculty> facultyMembers;
     QList<ReviewModel> packageReviews;
     QList<CourseIcon> featureIcons;
+    // Whose lists these are ("video:<id>", "batch:<id>", "testpackage:<id>"; reviews "<type>:<id>"), empty
+    // before the first reply: a details screen of another package shows none of them.
+    QString paidSubjectsOf;
+    QString freeSubjectsOf;
+    QString facultyOf;
+    QString reviewsOf;
 
     // contentType exactly "free" fills freeSubjects; anything else (or none) paidSubjects.
     QCoro::Task<> fetchVideoCategoryList(qint64 packageId, std::optional<QString> contentType = std::nullopt);
@@ -38,7 +44,7 @@ public:
 
 private:
     enum class Target { Paid, Free };
-    QCoro::Task<> _fetchSubjects(QCoro::Task<EnvelopeReply> request, Target target, bool withIcons);
+    QCoro::Task<> _fetchSubjects(QCoro::Task<EnvelopeReply> request, Target target, bool withIcons, QString key);
 
     quint64 m_paidGeneration = 0;
     quint64 m_freeGeneration = 0;

@@ -17,7 +17,9 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
 {
     QPointer<PackageListController> self(this);
     const quint64 generation = ++m_generation;
+    m_categoryId = categoryId;
     isLoading = packages.isEmpty();
+    isFetching = true;
     emit changed();
 
     ApiServices::CacheOptions options;
@@ -34,6 +36,7 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
         const Json envelope = decodeEnvelope(reply);
         if (ReplyRules::statusCodeIs200(envelope)) {
             _applyPayload(envelope);
+            packagesCategoryId = categoryId;
             isLoading = false;
         } else {
             isLoading = false;
@@ -45,6 +48,7 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
         isLoading = false;
         failureNotice(m_component, error);
     }
+    isFetching = false;
     emit changed();
 }
 
@@ -79,5 +83,6 @@ void PackageListController::_onBackgroundRefresh(quint64 generation, const Json 
                                   .arg(QString::fromLatin1(m_component), QString::fromUtf8(error.what()));
         return;
     }
+    packagesCategoryId = m_categoryId;
     emit changed();
 }

@@ -16,9 +16,14 @@ class PackageListController : public Controller
     Q_OBJECT
 public:
     bool isLoading = false;
+    // The latest fetch has not ended yet (isLoading says so only while the list is empty).
+    bool isFetching = false;
     std::optional<categorymodel::Data> packageData;
     QList<categorymodel::VideoPackage> packages;
     std::optional<qint64> selectedCategoryId;
+    // The category the packages were fetched for (none before the first reply): a screen of another
+    // category shows its own loading or empty state instead.
+    std::optional<qint64> packagesCategoryId;
 
     QCoro::Task<> fetchAllCourseList(qint64 categoryId, bool forceRefresh = false);
     // Reads the envelope's data (an object) into packageData and packages; throws on the wrong shape.
@@ -35,4 +40,5 @@ private:
 
     const char *m_component;
     quint64 m_generation = 0;
+    qint64 m_categoryId = 0;
 };

@@ -27,6 +27,7 @@ QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
             const Json &data = member(envelope, "data");
             freePackages
                 = readList<categorymodel::VideoPackage>(member(data, "video_package_free"), "video_package_free");
+            packagesCategoryId = categoryId;
             isLoading = false;
         } else {
             isLoading = false;

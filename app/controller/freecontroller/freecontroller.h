@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QList>
 
+#include <optional>
+
 // The free video packages of one category.
 class FreeCoursesController : public Controller
 {
@@ -15,6 +17,8 @@ public:
 
     bool isLoading = false;
     QList<categorymodel::VideoPackage> freePackages;
+    // The category the packages were fetched for (none before the first reply).
+    std::optional<qint64> packagesCategoryId;
 
     QCoro::Task<> fetchFreeCourseList(qint64 categoryId);
 

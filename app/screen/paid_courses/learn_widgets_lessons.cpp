@@ -483,6 +483,8 @@ double LessonRow::stripFraction(const Inputs &in)
 LessonRow::LessonRow(const Inputs &in, QWidget *parent)
     : LearnTapCard(14, in.kind == LessonKind::comingSoon ? std::function<void()>() : in.onOpen, parent)
     , m_title(in.title)
+    , m_saveState(in.saveState)
+    , m_saveProgress(in.saveProgress)
 {
     setAccessibleName(in.title);
     setAccessibleDescription(statusText(in));

@@ -120,6 +120,8 @@ public:
     static double stripFraction(const Inputs &inputs);
 
     QString title() const { return m_title; }
+    SaveState saveState() const { return m_saveState; }
+    int saveProgress() const { return m_saveProgress; }
     SaveIcon *saveIcon() const { return m_saveIcon; }
     QAbstractButton *notesItem() const { return m_notes; }
 
@@ -130,6 +132,8 @@ private:
     QWidget *_trailing(const Inputs &inputs);
 
     QString m_title;
+    SaveState m_saveState = SaveState::none;
+    int m_saveProgress = 0;
     SaveIcon *m_saveIcon = nullptr;
     QAbstractButton *m_notes = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <QWebChannel>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEngineLoadingInfo>
+#include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineScript>
 #include <QWebEngineScriptCollection>
@@ -163,6 +164,20 @@ WebEngineView::WebEngineView(QWidget *parent)
                 onLoadError(LoadError { true, errorTypeName(info.errorDomain()), info.errorString() });
         }
     });
+    connect(m_page, &QWebEnginePage::loadProgress, this, [this](int percent) {
+        if (onLoadProgress)
+            onLoadProgress(percent);
+    });
+    // Downloads of every view arrive at the shared profile: each view takes its own page's and hands
+    // the address on instead of letting the engine write a file.
+    connect(sharedProfile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest *request) {
+        if (request->page() != m_page)
+            return;
+        const QUrl url = request->url();
+        request->cancel();
+        if (onDownloadRequested)
+            onDownloadRequested(url);
+    });
     setPage(m_page);
 }
 
@@ -182,6 +197,12 @@ void WebEngineView::loadHtml(const QString &html, const QUrl &baseUrl)
 {
     m_host->setExpectedUrl(baseUrl);
     m_page->setHtml(html, baseUrl);
+}
+
+void WebEngineView::loadUrl(const QUrl &url)
+{
+    m_host->setExpectedUrl(QUrl());
+    m_page->load(url);
 }
 
 void WebEngineView::runJavaScript(const QString &script)

@@ -52,6 +52,7 @@ public:
     QWidget *widget() override { return this; }
     void addScriptMessageHandler(const QString &name, MessageHandler handler) override;
     void loadHtml(const QString &html, const QUrl &baseUrl) override;
+    void loadUrl(const QUrl &url) override;
     void runJavaScript(const QString &script) override;
     void reload() override;
 

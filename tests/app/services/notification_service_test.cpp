@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 #include "shell_fixture.h"
 
+#include "app/app/get_dependency.h"
 #include "app/screen/common/screen_stand_in.h"
 #include "app/services/notification_service.h"
 #include "platform/launcher/external_opener.h"
@@ -20,6 +21,8 @@ struct RoutingFixture {
 
     RoutingFixture()
     {
+        // The catalogue screens a tap opens find their controllers at once.
+        GetDependency::dependencies();
         host.resize(375, 812);
         navigator.push(new QWidget, QStringLiteral("Root"));
         NotificationService::_resetForTests();
@@ -33,6 +36,7 @@ struct RoutingFixture {
     {
         ExternalOpener::setLauncher({});
         NotificationService::_resetForTests();
+        ControllerRegistry::instance().reset();
     }
     QString details() const
     {
@@ -71,7 +75,7 @@ private slots:
             << "My Purchase" << 2;
         QTest::newRow("purchase of a batch")
             << QByteArray(R"({"type":"purchase","purchase_type":"Test Batch","action_id":5})") << "DetailsTestBatch"
-            << "Test batch 5" << 2;
+            << QString() << 2;
         QTest::newRow("purchase of a test package")
             << QByteArray(R"({"type":"my_courses","purchase_type":" Test Package ","id":6})") << "TestSeriesDetails"
             << "Test series 6" << 2;
@@ -82,8 +86,7 @@ private slots:
                                       << "Course Doubt: Doubt reply" << 2;
         QTest::newRow("live chat") << QByteArray(R"({"click_action":"support_chat"})") << "LiveChatScreen"
                                    << QString() << 2;
-        QTest::newRow("video course") << QByteArray(R"({"type":"course"})") << "PaidCourses"
-                                      << "Choose your exam" << 2;
+        QTest::newRow("video course") << QByteArray(R"({"type":"course"})") << "PaidCourses" << QString() << 2;
         QTest::newRow("test batch without id") << QByteArray(R"({"type":"test_batch","id":"x"})") << "PurchasesCourse"
                                                << "My Purchase" << 2;
         QTest::newRow("announcement") << QByteArray(R"({"type":"announcement"})") << "NotificationPage"

@@ -179,7 +179,7 @@ private slots:
         const QList<OfflineFileMap> files = downloads->downloadedFiles.value();
         QCOMPARE(files.size(), 1);
         QCOMPARE(files.first().course, QStringLiteral("CTET Paper 1 Complete Course"));
-        QCOMPARE(files.first().quality, std::optional<QString>(QStringLiteral("720p")));
+        QCOMPARE(files.first().quality, std::optional<QString>(QStringLiteral("1080p")));
         QVERIFY(QFileInfo(files.first().path).size() > 1000);
     }
 

@@ -99,20 +99,8 @@ OfflineFileMap rowFrom(const DesktopOfflineMediaRecord &record, bool video)
 
 } // namespace
 
-bool DownloadTaskView::isActive(DownloadTaskState state)
-{
-    return state == DownloadTaskState::queued || state == DownloadTaskState::running
-        || state == DownloadTaskState::paused;
-}
-
-bool DownloadTaskView::isIssue(DownloadTaskState state)
-{
-    return state == DownloadTaskState::failed || state == DownloadTaskState::cancelled
-        || state == DownloadTaskState::undefined;
-}
-
 DownloadedCoursesController::DownloadedCoursesController(QObject *parent)
-    : Controller(parent)
+    : DownloadsController(parent)
 { }
 
 DownloadedCoursesController::~DownloadedCoursesController()

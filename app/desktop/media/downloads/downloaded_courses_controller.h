@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/controller/downloads_controller.h"
 #include "app/desktop/media/downloads/desktop_offline_library.h"
 #include "app/desktop/media/downloads/download_tracking_service.h"
 #include "app/desktop/media/downloads/download_transfer.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
-#include "platform/state/controller.h"
 #include "platform/state/observable.h"
 
 #include <QCoroTask>
@@ -19,46 +19,9 @@
 #include <memory>
 #include <optional>
 
-// One saved file as a row of the Downloads pages. Video rows carry a thumbnail (or none) and a
-// quality; PDF rows carry neither.
-struct OfflineFileMap {
-    QString path;
-    QString size;
-    std::optional<QString> thumbnail;
-    QString course;
-    QString topic;
-    QString subTopic;
-    QString title;
-    QDateTime modifiedAt;
-    std::optional<QString> quality;
-    QString sourceUrl;
-
-    bool operator==(const OfflineFileMap &) const = default;
-};
-
-// One row of the download activity; a change replaces the row.
-struct DownloadTaskView {
-    QString taskId;
-    QString fileName;
-    QString filePath;
-    QString packageTitle;
-    QString subTopic;
-    QString quality;
-    DownloadTaskState status = DownloadTaskState::undefined;
-    int progress = 0;
-    QString sourceUrl;
-    QString savedDir;
-    bool isLocal = true;
-
-    bool operator==(const DownloadTaskView &) const = default;
-
-    static bool isActive(DownloadTaskState state);
-    static bool isIssue(DownloadTaskState state);
-};
-
 // The one owner of download work and of the lists of saved files: runs each lesson download into
 // a ".part" file, keeps the ledger and the sidecars, and publishes what is saved and what runs.
-class DownloadedCoursesController : public Controller
+class DownloadedCoursesController : public DownloadsController
 {
     Q_OBJECT
 public:
@@ -68,12 +31,8 @@ public:
     // Course → sorted sub-topics of the saved videos / PDFs.
     Observable<CourseGroups> courses;
     Observable<CourseGroups> coursesWithPdfs;
-    Observable<QList<OfflineFileMap>> downloadedFiles;
-    Observable<QList<OfflineFileMap>> allDownloadedPdfs;
-    Observable<bool> isLoading { false };
-    Observable<QList<DownloadTaskView>> downloadTasks;
-    Observable<double> videoStorageMB { 0 };
-    Observable<double> pdfStorageMB { 0 };
+    // downloadedFiles, allDownloadedPdfs, downloadTasks, the storage totals and isLoading: see
+    // DownloadsController.
 
     // The cancel tokens of the transfers running now, by task id.
     std::map<QString, std::shared_ptr<DownloadCancelToken>> downloadTokens;
@@ -87,18 +46,18 @@ public:
     // Returns once the ledger entry exists and the row shows; the transfer then runs on its own.
     // Starting a path that is already downloading returns the running task's id.
     QCoro::Task<QString> startVideoDownload(QString fileName, QString filePath, QString packageTitle, QString quality,
-        QString savedDir, QString subTopic, QString topic, QString url, QString videoTitle);
-    QCoro::Task<> retryDownload(DownloadTaskView row);
-    QCoro::Task<> cancelDownload(DownloadTaskView row);
-    QCoro::Task<> removeDownloadTask(DownloadTaskView row);
-    QCoro::Task<> deleteVideo(QString path);
-    QCoro::Task<> deletePdf(QString path);
-    QCoro::Task<> refreshDownloadTasks();
-    QCoro::Task<> loadDownloadedFiles();
-    QCoro::Task<> loadAllDownloadedPdfs();
-    QCoro::Task<> loadCourses();
-    QCoro::Task<> loadCoursesWithPdfs();
-    QCoro::Task<> calculateStorageUsed();
+        QString savedDir, QString subTopic, QString topic, QString url, QString videoTitle) override;
+    QCoro::Task<> retryDownload(DownloadTaskView row) override;
+    QCoro::Task<> cancelDownload(DownloadTaskView row) override;
+    QCoro::Task<> removeDownloadTask(DownloadTaskView row) override;
+    QCoro::Task<> deleteVideo(QString path) override;
+    QCoro::Task<> deletePdf(QString path) override;
+    QCoro::Task<> refreshDownloadTasks() override;
+    QCoro::Task<> loadDownloadedFiles() override;
+    QCoro::Task<> loadAllDownloadedPdfs() override;
+    QCoro::Task<> loadCourses() override;
+    QCoro::Task<> loadCoursesWithPdfs() override;
+    QCoro::Task<> calculateStorageUsed() override;
     QString totalStorageLabel() const;
     QCoro::Task<std::optional<QString>> generateThumbnail(QString videoPath);
     QCoro::Task<> purgeOfflineLibrary();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/controller/downloads_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger_lock.h"
 #include "platform/json/json_fwd.h"
 #include "platform/storage/atomic_file.h"
@@ -14,9 +15,6 @@
 #include <stdexcept>
 #include <vector>
 
-// The state of a download task; the positions 0 to 6 are also the background downloader's codes.
-// queued, running and paused count as active; failed, cancelled and undefined as issues.
-enum class DownloadTaskState { undefined, queued, running, complete, failed, cancelled, paused };
 
 // A ledger that could not be read as a file or written back.
 class DownloadsLedgerError : public std::runtime_error

@@ -1,0 +1,398 @@
+#include "app/screen/paid_courses/catalogue_parts.h"
+
+#include "app/context/app_routes.h"
+#include "app/screen/home/home_style.h"
+#include "app/screen/paid_courses/learn_widgets.h"
+#include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
+#include "app/widget/notices.h"
+#include "platform/storage/public_downloads.h"
+#include "platform/storage/safe_path.h"
+#include "app/theme/app_color.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
+#include "platform/state/navigator.h"
+#include "platform/state/scaffold_messenger.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+// ---- Frame ----
+
+CatalogueFrame::CatalogueFrame(QWidget *parent)
+    : QWidget(parent)
+{
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+}
+
+void CatalogueFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), AppColor::screenBackground(this));
+}
+
+void CatalogueFrame::setAppBar(LearnAppBar *bar)
+{
+    if (m_bar)
+        m_bar->deleteLater();
+    m_bar = bar;
+    m_column->insertWidget(0, bar);
+}
+
+void CatalogueFrame::setBody(QWidget *body)
+{
+    if (m_body) {
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = body;
+    const int at = m_bar ? 1 : 0;
+    m_column->insertWidget(at, body, 1);
+}
+
+void CatalogueFrame::setFooter(QWidget *footer)
+{
+    if (m_footer) {
+        m_footer->hide();
+        m_footer->deleteLater();
+    }
+    m_footer = footer;
+    if (footer)
+        m_column->addWidget(footer);
+}
+
+// ---- Refresh list ----
+
+RefreshList::RefreshList(Refresh refresh, QWidget *parent)
+    : QScrollArea(parent)
+    , m_refresh(std::move(refresh))
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Phone lists scroll by drag and wheel without a bar at the side.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    viewport()->setAutoFillBackground(false);
+    m_content = new QWidget;
+    m_content->setAutoFillBackground(false);
+    m_column = new QVBoxLayout(m_content);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    setWidget(m_content);
+    // setWidget turns the content's fill on; the screen's own ground shows through instead.
+    m_content->setAutoFillBackground(false);
+    if (m_refresh) {
+        m_indicator = new Spinner(LearnColors::navyAction, 2.5, 28, this);
+        m_indicator->hide();
+        viewport()->installEventFilter(this);
+        viewport()->setAttribute(Qt::WA_Hover);
+    }
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { emit scrolled(remaining()); });
+}
+
+void RefreshList::addItem(QWidget *item, int stretch, Qt::Alignment alignment)
+{
+    m_column->addWidget(item, stretch, alignment);
+}
+
+void RefreshList::addStretch()
+{
+    m_column->addStretch(1);
+}
+
+void RefreshList::clear()
+{
+    while (QLayoutItem *item = m_column->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void RefreshList::setMargins(int left, int top, int right, int bottom)
+{
+    m_column->setContentsMargins(left, top, right, bottom);
+}
+
+void RefreshList::setSpacing(int spacing)
+{
+    m_column->setSpacing(spacing);
+}
+
+int RefreshList::remaining() const
+{
+    const QScrollBar *bar = verticalScrollBar();
+    return qMax(0, bar->maximum() - bar->value());
+}
+
+void RefreshList::_placeIndicator()
+{
+    if (!m_indicator)
+        return;
+    const int top = int(std::lround(qMin<qreal>(m_pull, pullThreshold) / 2));
+    m_indicator->move((width() - m_indicator->width()) / 2, 8 + top);
+    m_indicator->raise();
+}
+
+void RefreshList::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    _placeIndicator();
+}
+
+bool RefreshList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != viewport() || !m_refresh)
+        return QScrollArea::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // A pull starts only at the top of the list.
+        m_dragging = mouse->button() == Qt::LeftButton && verticalScrollBar()->value() == 0;
+        m_pressY = mouse->position().y();
+        m_pull = 0;
+        break;
+    }
+    case QEvent::MouseMove: {
+        if (!m_dragging)
+            break;
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        m_pull = qMax<qreal>(0, mouse->position().y() - m_pressY);
+        m_indicator->setVisible(m_pull > 8 || m_refreshing);
+        _placeIndicator();
+        break;
+    }
+    case QEvent::MouseButtonRelease: {
+        const bool pulled = m_dragging && m_pull >= pullThreshold;
+        m_dragging = false;
+        m_pull = 0;
+        if (pulled)
+            refresh();
+        else if (!m_refreshing)
+            m_indicator->hide();
+        _placeIndicator();
+        break;
+    }
+    default:
+        break;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}
+
+QCoro::Task<> RefreshList::refresh()
+{
+    if (m_refreshing || !m_refresh)
+        co_return;
+    m_refreshing = true;
+    m_indicator->show();
+    _placeIndicator();
+    QPointer<RefreshList> self(this);
+    // The action may replace this list: keep it alive in the frame, not in the widget.
+    Refresh action = m_refresh;
+    try {
+        co_await action();
+    } catch (...) {
+        // The screen's own refresh reports its failures.
+    }
+    if (!self)
+        co_return;
+    self->m_refreshing = false;
+    self->m_indicator->hide();
+}
+
+// ---- Grid ----
+
+CatalogueGrid::CatalogueGrid(
+    const QList<QWidget *> &tiles, int columns, qreal ratio, int gap, int margin, QWidget *parent)
+    : QWidget(parent)
+    , m_tiles(tiles)
+    , m_columns(qMax(1, columns))
+    , m_ratio(ratio)
+    , m_gap(gap)
+    , m_margin(margin)
+{
+    for (QWidget *tile : tiles)
+        tile->setParent(this);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+int CatalogueGrid::columnsFor(int screenWidth)
+{
+    return screenWidth >= 600 ? 4 : 2;
+}
+
+QSizeF CatalogueGrid::_cell(int width) const
+{
+    const qreal cellWidth = qMax<qreal>(1, (width - 2 * m_margin - (m_columns - 1) * m_gap) / qreal(m_columns));
+    return QSizeF(cellWidth, cellWidth / m_ratio);
+}
+
+int CatalogueGrid::heightForWidth(int width) const
+{
+    const int rows = int((m_tiles.size() + m_columns - 1) / m_columns);
+    if (rows == 0)
+        return 2 * m_margin;
+    return int(std::ceil(2 * m_margin + rows * _cell(width).height() + (rows - 1) * m_gap));
+}
+
+QSize CatalogueGrid::sizeHint() const
+{
+    const int width = 375;
+    return QSize(width, heightForWidth(width));
+}
+
+void CatalogueGrid::resizeEvent(QResizeEvent *)
+{
+    const QSizeF cell = _cell(width());
+    for (int i = 0; i < m_tiles.size(); ++i) {
+        const int row = i / m_columns;
+        const int col = i % m_columns;
+        const qreal x = m_margin + col * (cell.width() + m_gap);
+        const qreal y = m_margin + row * (cell.height() + m_gap);
+        m_tiles[i]->setGeometry(QRectF(x, y, cell.width(), cell.height()).toRect());
+    }
+}
+
+// ---- Helpers ----
+
+namespace CatalogueParts {
+
+QWidget *centredSpinner()
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->addStretch(1);
+    auto *spinner = new Spinner(LearnColors::navyAction, 3, 36);
+    spinner->setAccessibleName(QStringLiteral("Loading"));
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return holder;
+}
+
+QWidget *centredText(const QString &text, const QColor &color)
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->addStretch(1);
+    auto *label = new KitLabel(text, homeFont(500, color, 14 * learnScale()));
+    label->setAlignment(Qt::AlignCenter);
+    label->setAccessibleName(text);
+    column->addWidget(label, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return holder;
+}
+
+QString titleOr(const QString &title, const QString &fallback)
+{
+    return title.trimmed().isEmpty() ? fallback : title;
+}
+
+int push(QWidget *page, const QString &name)
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator) {
+        delete page;
+        return 0;
+    }
+    return navigator->push(page, name);
+}
+
+int pushRoute(const QString &name, const QVariantMap &arguments)
+{
+    QWidget *page = AppRoutes::build(name, arguments);
+    if (!page) {
+        qDebug().noquote() << QStringLiteral("[Catalogue] no page for route %1").arg(name);
+        return 0;
+    }
+    return push(page, name);
+}
+
+QCoro::Task<> routeClosed(int routeId)
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator || routeId == 0)
+        co_return;
+    co_await navigator->result(routeId);
+}
+
+void snackBar(const QString &text, const QColor &background, const QString &actionLabel, std::function<void()> onAction,
+    std::chrono::milliseconds duration)
+{
+    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
+    if (!messenger)
+        return;
+    SnackBarSpec details;
+    details.text = text;
+    details.background = background;
+    details.textColor = Qt::white;
+    details.actionLabel = actionLabel;
+    details.onAction = std::move(onAction);
+    details.duration = duration;
+    messenger->hideCurrentSnackBar();
+    messenger->showSnackBar(details);
+}
+
+void redSnackBar(const QString &text)
+{
+    snackBar(text, QColor::fromRgba(0xFFD32F2F));
+}
+
+QString publicFileName(const QString &stem)
+{
+    static qint64 last = 0;
+    qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::system_clock::now().time_since_epoch())
+                        .count();
+    micros = std::max(micros, last + 1);
+    last = micros;
+    return stem + QString::number(micros) + QStringLiteral(".pdf");
+}
+
+QCoro::Task<> downloadToPublicStorage(QString title, QString address)
+{
+    showProgress();
+    try {
+        const QString folder = PublicDownloads::folder();
+        if (folder.isEmpty())
+            throw std::runtime_error("The Downloads folder cannot be made.");
+        QString stem = LessonSaves::sanitizeFileName(title).trimmed();
+        stem.replace(QLatin1Char(' '), QLatin1Char('_'));
+        const QString name = SafePath::segment(publicFileName(QStringLiteral("KestovarZudevucoaching-") + stem + QLatin1Char('-')));
+        const QString path = folder + QLatin1Char('/') + name;
+        co_await LessonSaves::fetchPdfTo(address, path);
+        co_await closeProgress();
+        snackBar(QStringLiteral("Download Complete! Saved to ") + path, LearnColors::green);
+    } catch (const std::exception &error) {
+        closeProgress();
+        snackBar(QStringLiteral("Download Failed: ") + QString::fromUtf8(error.what()), QColor::fromRgba(0xFFD32F2F));
+    }
+}
+
+QCoro::Task<> saveLinkedPdf(QString url, QPointer<QWidget> context)
+{
+    try {
+        const QString folder = PublicDownloads::folder();
+        if (folder.isEmpty())
+            throw std::runtime_error("The Downloads folder cannot be made.");
+        const QString path = folder + QLatin1Char('/') + publicFileName(QStringLiteral("KestovarZudevucoaching-"));
+        co_await LessonSaves::fetchPdfTo(url, path);
+        if (context)
+            snackBar(QStringLiteral("Saved to ") + path, LearnColors::green);
+    } catch (const std::exception &error) {
+        if (context)
+            snackBar(QStringLiteral("Download failed: ") + QString::fromUtf8(error.what()), QColor::fromRgba(0xFFD32F2F));
+    }
+}
+
+} // namespace CatalogueParts

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "app/widget/kit/kit_icon.h"
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QScrollArea>
+#include <QString>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+class LearnAppBar;
+class QVBoxLayout;
+class Spinner;
+
+// The frame of a catalogue screen: the app bar over a body on the screen colour. The body is
+// replaced whole when what it shows changes kind (spinner, empty state, list).
+class CatalogueFrame : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit CatalogueFrame(QWidget *parent = nullptr);
+
+    void setAppBar(LearnAppBar *bar);
+    LearnAppBar *appBar() const { return m_bar; }
+    // Puts a fresh body in place; the old one is deleted later (a swap may run from inside it).
+    void setBody(QWidget *body);
+    QWidget *body() const { return m_body; }
+    // Below the body (a bottom bar), or none.
+    void setFooter(QWidget *footer);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QVBoxLayout *m_column;
+    LearnAppBar *m_bar = nullptr;
+    QWidget *m_body = nullptr;
+    QWidget *m_footer = nullptr;
+};
+
+// A vertical list that can always be pulled down to refresh, even when its content fits, and that
+// reports when its end comes near (paging).
+class RefreshList : public QScrollArea
+{
+    Q_OBJECT
+public:
+    using Refresh = std::function<QCoro::Task<>()>;
+    static constexpr int pullThreshold = 80;
+
+    // A null refresh leaves the list without pull-to-refresh.
+    explicit RefreshList(Refresh refresh, QWidget *parent = nullptr);
+
+    QVBoxLayout *column() const { return m_column; }
+    QWidget *content() const { return m_content; }
+    void addItem(QWidget *item, int stretch = 0, Qt::Alignment alignment = {});
+    void addStretch();
+    // Removes every item (widgets are deleted later: a tap inside one may have started this).
+    void clear();
+    void setMargins(int left, int top, int right, int bottom);
+    void setSpacing(int spacing);
+
+    // Runs the refresh (a pull past the threshold ends here); one at a time.
+    QCoro::Task<> refresh();
+    bool refreshing() const { return m_refreshing; }
+    bool canRefresh() const { return bool(m_refresh); }
+    // Space left below the visible part, in pixels (0 at the end).
+    int remaining() const;
+
+signals:
+    // After every change of the scroll position.
+    void scrolled(int remaining);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _placeIndicator();
+
+    Refresh m_refresh;
+    QWidget *m_content;
+    QVBoxLayout *m_column;
+    Spinner *m_indicator = nullptr;
+    bool m_refreshing = false;
+    bool m_dragging = false;
+    qreal m_pressY = 0;
+    qreal m_pull = 0;
+};
+
+// Tiles in rows of equal cells, each cell `ratio` times as wide as high, between a margin and gaps.
+class CatalogueGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    CatalogueGrid(const QList<QWidget *> &tiles, int columns, qreal ratio, int gap, int margin,
+        QWidget *parent = nullptr);
+    // 4 columns from a screen 600 logical pixels wide, else 2.
+    static int columnsFor(int screenWidth);
+    int columns() const { return m_columns; }
+    QList<QWidget *> tiles() const { return m_tiles; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QSizeF _cell(int width) const;
+
+    QList<QWidget *> m_tiles;
+    int m_columns;
+    qreal m_ratio;
+    int m_gap;
+    int m_margin;
+};
+
+namespace CatalogueParts {
+
+// A centred spinner filling the body.
+QWidget *centredSpinner();
+// A centred text in the medium font filling the body.
+QWidget *centredText(const QString &text, const QColor &color);
+// The title a package list shows: the category title, or the fallback when it is blank.
+QString titleOr(const QString &title, const QString &fallback);
+// Pushes a page by name; answers the route id (0 when there is no navigator).
+int push(QWidget *page, const QString &name);
+// Pushes the named route's page from the route table (screens another area builds).
+int pushRoute(const QString &name, const QVariantMap &arguments = {});
+// Completes when the route goes (at once for 0).
+QCoro::Task<> routeClosed(int routeId);
+// A floating red (red 700) snack bar.
+void redSnackBar(const QString &text);
+// A floating snack bar in a colour, with an optional action.
+void snackBar(const QString &text, const QColor &background, const QString &actionLabel = {},
+    std::function<void()> onAction = {}, std::chrono::milliseconds duration = std::chrono::milliseconds(3000));
+
+// Saves a PDF to the public Downloads folder as "KestovarZudevucoaching-<title>-<time>.pdf", under a
+// progress dialog, and says how it went.
+QCoro::Task<> downloadToPublicStorage(QString title, QString address);
+// A new file name in the public Downloads folder: the prefix, the time in microseconds and the
+// extension (two saves in the same microsecond still get two names).
+QString publicFileName(const QString &stem);
+// Saves a linked PDF to the public Downloads folder and says where (only while context is shown).
+QCoro::Task<> saveLinkedPdf(QString url, QPointer<QWidget> context);
+
+} // namespace CatalogueParts

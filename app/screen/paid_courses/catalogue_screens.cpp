@@ -1,0 +1,195 @@
+#include "app/screen/paid_courses/catalogue_screens.h"
+
+#include "app/screen/paid_courses/learn_widgets.h"
+#include "app/screen/paid_courses/learn_widgets_catalogue.h"
+#include "app/theme/app_color.h"
+#include "app/widget/empty_state.h"
+#include "app/widget/loading_state.h"
+#include "platform/state/controller.h"
+#include "platform/state/screen_scale.h"
+
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+int scaled(double value)
+{
+    return int(std::lround(value * learnScale()));
+}
+
+QWidget *emptyBody(const CatalogueEmpty &empty, std::function<void()> retry)
+{
+    if (empty.icon.isNull())
+        return CatalogueParts::centredText(empty.title, AppColor::textSecondaryColor());
+    return new EmptyState(empty.title, empty.message, empty.icon, QStringLiteral("Retry"), std::move(retry));
+}
+
+QWidget *loadingBody(const QString &message)
+{
+    if (message.isEmpty())
+        return CatalogueParts::centredSpinner();
+    return new LoadingState(message);
+}
+
+} // namespace
+
+// ---- Category grid ----
+
+CategoryGridScreen::CategoryGridScreen(const Texts &texts, QWidget *parent)
+    : CatalogueFrame(parent)
+    , m_texts(texts)
+{
+    setAppBar(new LearnAppBar(texts.title, QStringLiteral("Choose your exam")));
+    setAccessibleName(texts.title);
+}
+
+void CategoryGridScreen::start()
+{
+    connect(controller(), &Controller::changed, this, &CategoryGridScreen::_render);
+    _fetch();
+    _render();
+}
+
+QCoro::Task<> CategoryGridScreen::_fetch()
+{
+    QPointer<CategoryGridScreen> self(this);
+    m_fetching = true;
+    _render();
+    co_await fetch();
+    if (!self)
+        co_return;
+    m_fetching = false;
+    _render();
+}
+
+void CategoryGridScreen::_render()
+{
+    const QList<CategoryData> list = categories();
+    const bool loading = list.isEmpty() && (controllerLoading() || m_fetching);
+    const Shown state = loading ? Shown::loading : (list.isEmpty() ? Shown::empty : Shown::grid);
+    if (state == m_state && state != Shown::grid)
+        return;
+    m_state = state;
+    m_shown = list;
+    m_grid = nullptr;
+    if (state == Shown::loading) {
+        setBody(loadingBody(m_texts.loading));
+        return;
+    }
+    if (state == Shown::empty) {
+        setBody(emptyBody(m_texts.empty, [this] { _fetch(); }));
+        return;
+    }
+    QList<QWidget *> tiles;
+    for (const CategoryData &category : list) {
+        tiles.append(new ExamTile(category.title.value_or(QString()), category.icon.value_or(QString()),
+            [this, category] { open(category); }));
+    }
+    const int columns = CatalogueGrid::columnsFor(ScreenScale::instance().screenSize().width());
+    m_grid = new CatalogueGrid(tiles, columns, 1.18, scaled(10), scaled(14));
+    auto *scroll = new RefreshList({});
+    scroll->addItem(m_grid);
+    scroll->addStretch();
+    setBody(scroll);
+}
+
+// ---- Package list ----
+
+PackageListScreen::PackageListScreen(qint64 categoryId, const QString &categoryTitle, const Texts &texts, QWidget *parent)
+    : CatalogueFrame(parent)
+    , m_categoryId(categoryId)
+    , m_texts(texts)
+{
+    setAppBar(new LearnAppBar(CatalogueParts::titleOr(categoryTitle, texts.titleFallback), texts.subtitle));
+    setAccessibleName(CatalogueParts::titleOr(categoryTitle, texts.titleFallback));
+    m_list = new RefreshList(texts.free ? RefreshList::Refresh() : RefreshList::Refresh([this] { return forcedRefresh(); }));
+    setBody(m_list);
+}
+
+void PackageListScreen::watch()
+{
+    connect(controller(), &Controller::changed, this, &PackageListScreen::_render);
+    _render();
+}
+
+void PackageListScreen::setFetching(bool fetching)
+{
+    m_fetching = fetching;
+    _render();
+}
+
+void PackageListScreen::_render()
+{
+    const QList<categorymodel::VideoPackage> list = packages();
+    const bool loading = list.isEmpty() && (controllerLoading() || m_fetching);
+    const Shown state = loading ? Shown::loading : (list.isEmpty() ? Shown::empty : Shown::list);
+    if (state == m_state && state != Shown::list)
+        return;
+    m_state = state;
+    m_shown = list;
+    m_list->clear();
+    if (state == Shown::loading) {
+        m_list->setMargins(0, 0, 0, 0);
+        m_list->addItem(loadingBody(m_texts.loading), 1);
+        return;
+    }
+    if (state == Shown::empty) {
+        m_list->setMargins(0, 0, 0, 0);
+        m_list->addItem(emptyBody(m_texts.empty, [this] { forcedRefresh(); }), 1);
+        return;
+    }
+    m_list->setMargins(scaled(14), scaled(14), scaled(14), scaled(14));
+    m_list->setSpacing(scaled(12));
+    for (const categorymodel::VideoPackage &package : list)
+        m_list->addItem(CatalogueRows::packageRow(package, m_texts.kindLabel, m_texts.free, [this, package] { open(package); }));
+    m_list->addStretch();
+}
+
+QVariantMap PackageListScreen::detailsArguments(const categorymodel::VideoPackage &package)
+{
+    QVariantMap arguments {
+        { QStringLiteral("id"), package.id.value_or(0) },
+        { QStringLiteral("title"), package.title.value_or(QString()) },
+        { QStringLiteral("image"), package.image },
+        { QStringLiteral("price"), package.price.value_or(QString()) },
+        { QStringLiteral("offerPrice"), package.offer_price.value_or(QString()) },
+        { QStringLiteral("desc"), package.desc.value_or(QString()) },
+        { QStringLiteral("shortDesc"), package.short_desc.value_or(QString()) },
+        { QStringLiteral("videoCount"), package.total_assign_video.value_or(0) },
+        { QStringLiteral("pdfCount"), package.total_pdf },
+        { QStringLiteral("showPrice"), package.show_price.value_or(0) },
+        { QStringLiteral("purchased"), package.purchase_or_not.value_or(false) },
+        { QStringLiteral("purchaseRestricted"), package.purchase_restricted },
+    };
+    if (package.purchase_restriction_message)
+        arguments.insert(QStringLiteral("restrictionMessage"), *package.purchase_restriction_message);
+    return arguments;
+}
+
+namespace CatalogueRows {
+
+QWidget *packageRow(
+    const categorymodel::VideoPackage &package, const QString &kindLabel, bool free, std::function<void()> onTap)
+{
+    LearnCourseRow::Inputs inputs;
+    inputs.title = package.title.value_or(QString());
+    inputs.image = package.image;
+    inputs.onTap = std::move(onTap);
+    inputs.kindLabel = kindLabel;
+    inputs.rating = package.avg_rating.value_or(QString());
+    inputs.reviewCount = int(package.total_review.value_or(0));
+    inputs.videoCount = int(package.total_assign_video.value_or(0));
+    inputs.testCount = 0;
+    inputs.pdfCount = int(package.total_pdf);
+    inputs.price = free ? QString() : package.price.value_or(QString());
+    inputs.offerPrice = free ? QString() : package.offer_price.value_or(QString());
+    inputs.showPrice = !free && package.show_price.value_or(0) == 1;
+    inputs.enrolled = !free && package.purchase_or_not.value_or(false);
+    inputs.restricted = !free && package.purchase_restricted;
+    inputs.ctaText = QStringLiteral("Continue learning");
+    return new LearnCourseRow(inputs);
+}
+
+} // namespace CatalogueRows
