@@ -16,6 +16,7 @@
 #include "app/restapi/token_source.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
+#include "app/screen/download/download_video.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/auth/auth_stand_in.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
@@ -77,6 +78,10 @@ const QHash<QString, PageMaker> &pages()
         { QStringLiteral("PurchasesCourse"),
             [](const QVariantMap &a) -> QWidget * {
                 return new PurchasesCourse(a.value(QStringLiteral("showBackButton")).toBool());
+            } },
+        { QStringLiteral("DownloadVideo"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new DownloadVideo(a.value(QStringLiteral("showBack"), true).toBool());
             } },
         { QStringLiteral("PaidCourses"), [](const QVariantMap &) -> QWidget * { return new PaidCourses; } },
         { QStringLiteral("TestCategory"), [](const QVariantMap &) -> QWidget * { return new TestCategory; } },
