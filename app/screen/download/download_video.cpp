@@ -532,32 +532,18 @@ QWidget *DownloadVideo::_buildFailedTaskCard(const DownloadTaskView &task)
 
 QWidget *DownloadVideo::_buildItemCard(const OfflineItem &item)
 {
-    auto *content = new QWidget;
-    auto *layout = new QHBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(itemThumb(item));
     const QString where = _cleanName(item.topic) + QStringLiteral(" / ") + _cleanName(item.subTopic)
         + QStringLiteral(" - ") + item.sizeLabel;
-    layout->addWidget(
-        column({ text(_cleanName(item.title), 600, AppColor::textPrimaryColor(), 13.5, 2),
-            text(_cleanName(item.course), 500, ink(), 12), text(where, 400, AppColor::textSecondaryColor(), 11.5) }),
-        1);
-    const bool video = item.type == OfflineItemType::video;
-    layout->addWidget(roundAction(
-        video ? KitIcon(IconName::playArrow, true) : KitIcon(IconName::visibility), ink(),
-        video ? QStringLiteral("Play") : QStringLiteral("Open"), [item] { openItem(item); },
-        QStringLiteral("offlineOpen")));
+    QWidget *info = column({ text(_cleanName(item.title), 600, AppColor::textPrimaryColor(), 13.5, 2),
+        text(_cleanName(item.course), 500, ink(), 12), text(where, 400, AppColor::textSecondaryColor(), 11.5) });
     QPointer<DownloadsController> controller = m_controller;
-    layout->addWidget(roundAction(
-        IconName::deleteOutline, red, QStringLiteral("Delete"),
+    return itemCard(
+        item, info,
         [controller, item] {
             if (controller)
                 deleteItem(controller, item);
         },
-        QStringLiteral("offlineDelete")));
-    return offlineCard(
-        content, [item] { openItem(item); }, QStringLiteral("offlineItemCard"));
+        QStringLiteral("offlineItemCard"));
 }
 
 QWidget *DownloadVideo::_buildCourseCard(const OfflineCourse &course)

@@ -162,29 +162,16 @@ void OfflineSubTopicScreen::_buildList()
 
 QWidget *OfflineSubTopicScreen::_buildTopicItem(const OfflineItem &item)
 {
-    auto *content = new QWidget;
-    auto *layout = new QHBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
-    layout->addWidget(itemThumb(item));
-    layout->addWidget(column({ text(_cleanName(item.title), 600, AppColor::textPrimaryColor(), 13.5, 2),
-                          text(itemLine(item), 400, AppColor::textSecondaryColor(), 12) }),
-        1);
-    const bool video = item.type == OfflineItemType::video;
-    layout->addWidget(roundAction(
-        video ? KitIcon(IconName::playArrow, true) : KitIcon(IconName::visibility), ink(),
-        video ? QStringLiteral("Play") : QStringLiteral("Open"), [item] { openItem(item); },
-        QStringLiteral("offlineOpen")));
+    QWidget *info = column({ text(_cleanName(item.title), 600, AppColor::textPrimaryColor(), 13.5, 2),
+        text(itemLine(item), 400, AppColor::textSecondaryColor(), 12) });
     QPointer<OfflineSubTopicScreen> self(this);
-    layout->addWidget(roundAction(
-        IconName::deleteOutline, red, QStringLiteral("Delete"),
+    return itemCard(
+        item, info,
         [self, item] {
             if (self)
                 self->_confirmDelete(item);
         },
-        QStringLiteral("offlineDelete")));
-    return offlineCard(
-        content, [item] { openItem(item); }, QStringLiteral("offlineFileRow"));
+        QStringLiteral("offlineFileRow"));
 }
 
 QCoro::Task<> OfflineSubTopicScreen::_confirmDelete(OfflineItem item)

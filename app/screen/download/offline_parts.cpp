@@ -267,6 +267,25 @@ QScrollArea *listArea(QVBoxLayout **column)
     return area;
 }
 
+QWidget *itemCard(const OfflineItem &item, QWidget *info, std::function<void()> onDelete, const QString &objectName)
+{
+    auto *content = new QWidget;
+    auto *layout = new QHBoxLayout(content);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(12);
+    layout->addWidget(itemThumb(item));
+    layout->addWidget(info, 1);
+    const bool video = item.type == OfflineItemType::video;
+    layout->addWidget(roundAction(
+        video ? KitIcon(IconName::playArrow, true) : KitIcon(IconName::visibility), ink(),
+        video ? QStringLiteral("Play") : QStringLiteral("Open"), [item] { openItem(item); },
+        QStringLiteral("offlineOpen")));
+    layout->addWidget(roundAction(
+        IconName::deleteOutline, red, QStringLiteral("Delete"), std::move(onDelete), QStringLiteral("offlineDelete")));
+    return offlineCard(
+        content, [item] { openItem(item); }, objectName);
+}
+
 void openItem(const OfflineItem &item)
 {
     Navigator *navigator = Navigator::instance();

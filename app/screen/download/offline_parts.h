@@ -49,6 +49,9 @@ QWidget *offlineCard(QWidget *content, std::function<void()> onTap = {}, const Q
 // A vertical list in a scroll area on the screen colour; the column takes the cards.
 QScrollArea *listArea(QVBoxLayout **column);
 
+// A saved file's card: its thumbnail, the info, an open and a delete button; a tap opens the file.
+QWidget *itemCard(const OfflineItem &item, QWidget *info, std::function<void()> onDelete, const QString &objectName);
+
 // Opens a saved file: a video in the local player, a PDF in the file viewer.
 void openItem(const OfflineItem &item);
 // Asks "Delete video?" / "Delete PDF?"; answers whether the student chose Delete.
