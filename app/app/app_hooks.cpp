@@ -17,6 +17,7 @@
 #include "app/restapi/token_source.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/cms/cms_stand_in.h"
+#include "app/screen/download/download_video.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/auth/login.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
@@ -101,6 +102,10 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &a) -> QWidget * {
                 return new PurchasesCourse(a.value(QStringLiteral("showBackButton")).toBool());
             } },
+        { QStringLiteral("DownloadVideo"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new DownloadVideo(a.value(QStringLiteral("showBack"), true).toBool());
+            } },
         { QStringLiteral("PaidCourses"), [](const QVariantMap &) -> QWidget * { return new PaidCourses; } },
         { QStringLiteral("TestCategory"), [](const QVariantMap &) -> QWidget * { return new TestCategory; } },
         { QStringLiteral("TermsAndConditions"),
@@ -133,8 +138,6 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BunnyVideoScreen"), a); } },
         { QStringLiteral("WebViewScreen"),
             [](const QVariantMap &a) -> QWidget * { return new WebViewScreen(a.value(QStringLiteral("url")).toString()); } },
-        { QStringLiteral("DownloadVideo"),
-            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("DownloadVideo"), a); } },
     };
     return table;
 }

@@ -22,6 +22,27 @@ bool DownloadTaskView::isIssue(DownloadTaskState state)
         || state == DownloadTaskState::undefined;
 }
 
+QString DownloadTaskView::label(DownloadTaskState state)
+{
+    switch (state) {
+    case DownloadTaskState::undefined:
+        return QStringLiteral("Unknown");
+    case DownloadTaskState::queued:
+        return QStringLiteral("Waiting");
+    case DownloadTaskState::running:
+        return QStringLiteral("Downloading");
+    case DownloadTaskState::complete:
+        return QStringLiteral("Completed");
+    case DownloadTaskState::failed:
+        return QStringLiteral("Failed");
+    case DownloadTaskState::cancelled:
+        return QStringLiteral("Cancelled");
+    case DownloadTaskState::paused:
+        return QStringLiteral("Paused");
+    }
+    return QStringLiteral("Unknown");
+}
+
 void DownloadsController::install(Lookup lookupFn)
 {
     lookup() = std::move(lookupFn);

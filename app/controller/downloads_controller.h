@@ -52,6 +52,8 @@ struct DownloadTaskView {
 
     static bool isActive(DownloadTaskState state);
     static bool isIssue(DownloadTaskState state);
+    // What a row shows for a state: "Waiting", "Downloading", "Failed" ...
+    static QString label(DownloadTaskState state);
 };
 
 // What the phone screens read of the offline library and ask of its downloader: the saved lists,

@@ -1,5 +1,6 @@
 #include "platform/launcher/external_opener.h"
 
+#include "platform/storage/public_downloads.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QDebug>
@@ -77,7 +78,7 @@ bool ExternalOpener::openUrl(const QUrl &url)
 QStringList ExternalOpener::allowedRoots()
 {
     return { StandardFolders::documents(), StandardFolders::appSupport(), StandardFolders::cache(),
-        StandardFolders::temporary() };
+        StandardFolders::temporary(), PublicDownloads::path() };
 }
 
 bool ExternalOpener::isAllowedLocalFile(const QString &path)

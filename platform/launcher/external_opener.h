@@ -24,7 +24,8 @@ public:
     static bool isAllowedUrl(const QUrl &url);
     static bool isAllowedLocalFile(const QString &path);
 
-    // The folders local files may come from: the app's documents, support, cache and temporary folders.
+    // The folders local files may come from: the app's documents, support, cache and temporary folders,
+    // and its folder in the user's Downloads.
     static QStringList allowedRoots();
 
     // Tests replace the hand-over to the system (an empty function restores QDesktopServices).

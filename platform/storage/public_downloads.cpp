@@ -16,12 +16,16 @@ QString &overrideFolder()
 
 } // namespace
 
+QString PublicDownloads::path()
+{
+    return !overrideFolder().isEmpty() ? overrideFolder()
+                                       : QDir(StandardFolders::downloads()).filePath(QLatin1String(kFolderName));
+}
+
 QString PublicDownloads::folder()
 {
-    const QString path = !overrideFolder().isEmpty()
-        ? overrideFolder()
-        : QDir(StandardFolders::downloads()).filePath(QLatin1String(kFolderName));
-    return QDir().mkpath(path) ? path : QString();
+    const QString target = path();
+    return QDir().mkpath(target) ? target : QString();
 }
 
 void PublicDownloads::setFolder(const QString &folderPath)

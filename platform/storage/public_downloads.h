@@ -11,6 +11,8 @@ inline constexpr const char *kFolderName = "KestovarZudevucoaching";
 
 // The folder, created with its parents when missing; empty when it cannot be created.
 QString folder();
+// The same path without creating anything.
+QString path();
 
 // Uses folder as the public folder (tests); an empty text goes back to the default.
 void setFolder(const QString &folder);

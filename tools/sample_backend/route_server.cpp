@@ -5,6 +5,9 @@
 #include <QDebug>
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpSocket>
+#include <QTimer>
 #include <QUrlQuery>
 
 QByteArray RouteRequest::header(QByteArrayView name) const
@@ -134,6 +137,10 @@ bool RouteServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     // Path and status only: queries and headers may carry what does not belong in a log.
     qDebug().noquote() << "[SampleBackend]" << routed.method << routed.path << response.status;
 
+    if (response.withoutLength || response.chunks > 1) {
+        stream(response, socket);
+        return true;
+    }
     QHttpServerResponder responder = makeResponder(request, socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
     if (!response.contentType.isEmpty())
@@ -143,6 +150,33 @@ bool RouteServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
     responder.writeBody(response.body);
     return true;
+}
+
+void RouteServer::stream(const RouteResponse &response, QTcpSocket *socket)
+{
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + " OK\r\n";
+    if (!response.contentType.isEmpty())
+        head += "Content-Type: " + response.contentType + "\r\n";
+    for (const auto &[name, value] : response.headers)
+        head += name + ": " + value + "\r\n";
+    if (!response.withoutLength)
+        head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    head += "Connection: close\r\n\r\n";
+    socket->write(head);
+    const int pieces = std::max(1, response.chunks);
+    const qsizetype size = (response.body.size() + pieces - 1) / pieces;
+    QPointer<QTcpSocket> target(socket);
+    for (int i = 0; i < pieces; ++i) {
+        const QByteArray piece = response.body.mid(i * size, size);
+        QTimer::singleShot(i * response.chunkDelayMs, socket, [target, piece] {
+            if (target)
+                target->write(piece);
+        });
+    }
+    QTimer::singleShot((pieces - 1) * response.chunkDelayMs + 10, socket, [target] {
+        if (target)
+            target->disconnectFromHost();
+    });
 }
 
 RouteResponse RouteServer::dispatch(const RouteRequest &request) const

@@ -46,6 +46,11 @@ struct RouteResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     QList<QPair<QByteArray, QByteArray>> headers; // further headers
+    // Sent without a Content-Length (the connection closes at the end of the body).
+    bool withoutLength = false;
+    // The body goes out in this many pieces, one every chunkDelayMs (a slow transfer).
+    int chunks = 1;
+    int chunkDelayMs = 0;
 
     static RouteResponse json(const Json &body, int status = 200);
     static RouteResponse bytes(const QByteArray &body, const QByteArray &contentType, int status = 200);
@@ -70,6 +75,8 @@ protected:
 
 private:
     RouteResponse dispatch(const RouteRequest &request) const;
+    // Writes the reply itself: without a length, or piece by piece over time.
+    static void stream(const RouteResponse &response, QTcpSocket *socket);
 
     QHash<QString, Handler> m_routes; // key: method + " " + path
     QList<QPair<QString, Handler>> m_prefixRoutes;

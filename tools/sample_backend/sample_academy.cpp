@@ -1,6 +1,7 @@
 #include "sample_academy.h"
 
 #include "sample_courses.h"
+#include "sample_downloads.h"
 #include "sample_community.h"
 #include "sample_sign_up.h"
 
@@ -549,6 +550,18 @@ void SampleAcademy::addRoutes()
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
     SampleCourses::addRoutes(*this);
     SampleSignUp::addRoutes(*this);
+    QByteArray samplePdf;
+    for (auto it = m_media.constBegin(); it != m_media.constEnd() && samplePdf.isEmpty(); ++it) {
+        if (it.key().endsWith(QLatin1String(".pdf")))
+            samplePdf = it.value();
+    }
+    SampleDownloads::addRoutes(*m_server, samplePdf, [this] {
+        RouteRequest intro;
+        intro.method = "GET";
+        intro.path = QStringLiteral("/storage/") + SampleLessons::mp4Name();
+        const RouteResponse found = m_lessons.media(intro);
+        return found.status == 200 ? found.body : QByteArray();
+    });
 
     m_results = std::make_unique<SampleResults>(m_fixtures.value(QStringLiteral("results")), number(profile(), "id"), text(profile(), "name"));
     m_results->addRoutes([this](const QByteArray &method, const QString &path, RouteServer::Handler handler) {

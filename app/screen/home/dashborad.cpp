@@ -6,7 +6,7 @@
 #include "app/controller/cmscontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/restapi/api_services.h"
-#include "app/screen/download/download_stand_in.h"
+#include "app/screen/download/download_video.h"
 #include "app/screen/home/chat_unread_feed.h"
 #include "app/screen/home/drawer_page.h"
 #include "app/screen/home/home_stand_in.h"

@@ -147,23 +147,7 @@ QList<DesktopDownloadItem> newestFirst(QList<DesktopDownloadItem> items)
 
 QString stateLabel(DownloadTaskState state)
 {
-    switch (state) {
-    case DownloadTaskState::undefined:
-        return QStringLiteral("Unknown");
-    case DownloadTaskState::queued:
-        return QStringLiteral("Waiting");
-    case DownloadTaskState::running:
-        return QStringLiteral("Downloading");
-    case DownloadTaskState::complete:
-        return QStringLiteral("Completed");
-    case DownloadTaskState::failed:
-        return QStringLiteral("Failed");
-    case DownloadTaskState::cancelled:
-        return QStringLiteral("Cancelled");
-    case DownloadTaskState::paused:
-        return QStringLiteral("Paused");
-    }
-    return QStringLiteral("Unknown");
+    return DownloadTaskView::label(state);
 }
 
 int shownProgress(const DownloadTaskView &task)

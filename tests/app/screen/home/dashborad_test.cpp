@@ -2,7 +2,7 @@
 
 #include "app/app/splash.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
-#include "app/screen/download/download_stand_in.h"
+#include "app/screen/download/download_video.h"
 #include "app/screen/home/drawer_page.h"
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/home/home_top_bar.h"
@@ -256,7 +256,7 @@ private slots:
         QCOMPARE(f.analytics.currentScreen(), QStringLiteral("My Purchase"));
         clickWidget(tab(shell, 4));
         auto *downloads = qobject_cast<DownloadVideo *>(shell->page());
-        QVERIFY(downloads && !downloads->showBackButton);
+        QVERIFY(downloads && !downloads->showBack);
         clickWidget(tab(shell, 0));
         QPointer<QWidget> home = shell->page();
         clickWidget(tab(shell, 2));

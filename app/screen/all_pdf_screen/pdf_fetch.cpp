@@ -1,0 +1,72 @@
+#include "app/screen/all_pdf_screen/pdf_fetch.h"
+
+#include <QCoroSignal>
+#include <QDebug>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QUrl>
+
+namespace {
+
+// pdfResponseError looks for the PDF marker in the first 1024 bytes.
+constexpr qsizetype kHeadBytes = 1024;
+constexpr int kInactivityLimitMs = 60000;
+
+QNetworkAccessManager &network()
+{
+    // Kept for the process: a download outlives the screen that started it.
+    static QNetworkAccessManager *manager = new QNetworkAccessManager;
+    return *manager;
+}
+
+} // namespace
+
+bool isFetchableAddress(const QString &url)
+{
+    const QUrl parsed(url, QUrl::StrictMode);
+    const QString scheme = parsed.scheme().toLower();
+    return parsed.isValid() && !parsed.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> file, PdfFetchProgress progress)
+{
+    QNetworkRequest request { QUrl(url) };
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setTransferTimeout(kInactivityLimitMs);
+    QNetworkReply *reply = network().get(request);
+    auto result = std::make_shared<PdfFetchResult>();
+    auto drain = [reply, file, result, progress] {
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty() || !result->writeError.isEmpty())
+            return;
+        if (result->head.size() < kHeadBytes)
+            result->head.append(chunk.left(kHeadBytes - result->head.size()));
+        if (file->write(chunk) != chunk.size()) {
+            result->writeError = file->errorString();
+            reply->abort();
+            return;
+        }
+        result->received += chunk.size();
+        if (progress) {
+            const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            progress(result->received, length.isValid() ? length.toLongLong() : 0);
+        }
+    };
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
+    if (!reply->isFinished())
+        co_await qCoro(reply, &QNetworkReply::finished);
+    drain();
+    if (result->writeError.isEmpty() && !file->flush())
+        result->writeError = file->errorString();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    result->status = status.isValid() ? status.toInt() : 0;
+    result->brokeOff = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
+    if (result->status == 0 || result->brokeOff)
+        qDebug().noquote() << "[PDFViewerPage] request ended without a whole reply:"
+                           << QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) << "error"
+                           << int(reply->error());
+    reply->deleteLater();
+    co_return *result;
+}

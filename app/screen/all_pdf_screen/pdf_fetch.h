@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QFile;
+
+// How a streamed GET into a file ended.
+struct PdfFetchResult {
+    int status = 0; // HTTP status; 0 when no reply came
+    QByteArray head; // the first bytes of the body, enough for pdfResponseError
+    qint64 received = 0;
+    bool brokeOff = false; // the transfer ended with a transport error
+    QString writeError; // the file did not take the body
+};
+
+// GETs an http or https address into file (open for writing) as the body arrives, with no bearer
+// token, reporting (received, announced length or 0) after each chunk. Redirects are followed only
+// where they are no less safe. Runs to its end when the screen that started it has gone.
+using PdfFetchProgress = std::function<void(qint64 received, qint64 expected)>;
+QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> file, PdfFetchProgress progress = {});
+
+// Whether an address is one the app fetches: http or https with a host.
+bool isFetchableAddress(const QString &url);

@@ -1,0 +1,97 @@
+#include "app/screen/all_pdf_screen/pdf_viewer_screen.h"
+
+#include "app/theme/app_color.h"
+#include "app/widget/custom_app_bar.h"
+#include "app/widget/notices.h"
+#include "platform/media/media_module.h"
+#include "platform/media/pdf_pages.h"
+#include "platform/state/scaffold_messenger.h"
+#include "platform/state/system_chrome.h"
+
+#include <QAbstractScrollArea>
+#include <QDebug>
+#include <QFileInfo>
+#include <QVBoxLayout>
+
+PDFViewerScreen::PDFViewerScreen(const QString &path, const QString &titleText, QWidget *parent)
+    : QWidget(parent)
+    , filePath(path)
+    , title(titleText)
+{
+    setObjectName(QStringLiteral("PDFViewerScreen"));
+    setAccessibleName(titleText);
+    setAutoFillBackground(true);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Window, AppColor::screenBackground());
+    setPalette(palette);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(new CustomAppBar(titleText));
+    layout->addStretch(1);
+    SystemChrome::setPreferredOrientations(SystemChrome::allOrientations);
+}
+
+PDFViewerScreen::~PDFViewerScreen()
+{
+    SystemChrome::setPreferredOrientations(SystemChrome::portrait);
+    // The view goes before the document its render threads read.
+    delete m_pages;
+}
+
+void PDFViewerScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_loaded) {
+        m_loaded = true;
+        _load();
+    }
+}
+
+void PDFViewerScreen::_load()
+{
+    QString error;
+    PdfPages *pages = MediaModule::createPdfPages(this, &error);
+    const PdfPages::Error loaded = pages ? pages->load(filePath) : PdfPages::Error::Other;
+    if (!pages || loaded != PdfPages::Error::None) {
+        qDebug().noquote() << "[PDFViewerScreen] could not load" << QFileInfo(filePath).fileName() << error;
+        delete pages;
+        if (ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState()) {
+            SnackBarSpec details;
+            details.title = QStringLiteral("Error");
+            details.text = QStringLiteral("Failed to load PDF");
+            details.background = QColor::fromRgba(Notices::errorColor);
+            details.textColor = Qt::white;
+            messenger->showSnackBar(details);
+        }
+        return;
+    }
+    m_pages = pages;
+    pages->setPageMode(PdfPages::PageMode::MultiPage);
+    pages->setPageSpacing(8);
+    pages->view()->setObjectName(QStringLiteral("pdfViewerPages"));
+    auto *column = static_cast<QVBoxLayout *>(layout());
+    // The stretch below the app bar gives way to the view.
+    delete column->takeAt(1);
+    column->addWidget(pages->view(), 1);
+    _fitWidth();
+}
+
+void PDFViewerScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _fitWidth();
+}
+
+// Pages as wide as the screen: a phone reads a page across its width.
+void PDFViewerScreen::_fitWidth()
+{
+    if (!m_pages || m_pages->pageCount() < 1)
+        return;
+    const qreal points = m_pages->pagePointSize(0).width();
+    const int room = width() - 16;
+    if (points <= 0 || room <= 0)
+        return;
+    m_pages->setDocumentMargins(QMargins(8, 8, 8, 8));
+    m_pages->setZoomFactor(room / (points * logicalDpiX() / 72.0));
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "app/screen/download/offline_items.h"
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QWidget>
+
+class QLineEdit;
+class QScrollArea;
+class QVBoxLayout;
+class LearnSegmentTabs;
+namespace OfflineParts {
+class PullToRefresh;
+}
+
+// The phone Downloads screen: the offline library as course folders or the newest files, the
+// download tasks that run or need attention, and the space the library takes. Everything it shows
+// comes from the downloads controller; it keeps only its tab and its search text.
+class DownloadVideo : public QWidget
+{
+    Q_OBJECT
+public:
+    enum Tab { courses = 0, recent = 1, issues = 2 };
+    static constexpr int recentLimit = 20;
+    static constexpr int activityLimit = 4;
+
+    explicit DownloadVideo(bool showBack = true, QWidget *parent = nullptr);
+
+    const bool showBack;
+    int selectedTab() const { return m_tab; }
+    QString query() const { return m_query; }
+    void selectTab(int tab);
+
+    // Starts the six loads of the controller together; completes when all have completed.
+    QCoro::Task<> _refresh();
+
+    OfflineParts::PullToRefresh *puller() const { return m_puller; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void _rebuild();
+    QWidget *_buildStorageBar();
+    QWidget *_buildDownloadActivity();
+    QWidget *_buildTabs();
+    void _buildSelectedList();
+    QWidget *_buildTaskRow(const DownloadTaskView &task);
+    QWidget *_buildFailedTaskCard(const DownloadTaskView &task);
+    QWidget *_buildItemCard(const OfflineItem &item);
+    QWidget *_buildCourseCard(const OfflineCourse &course);
+    QWidget *_buildEmptyState(int tab);
+
+    QPointer<DownloadsController> m_controller;
+    int m_tab = courses;
+    QString m_query;
+    bool m_started = false;
+
+    QVBoxLayout *m_headerColumn = nullptr;
+    QWidget *m_header = nullptr;
+    QLineEdit *m_search = nullptr;
+    QWidget *m_searchBox = nullptr;
+    QScrollArea *m_list = nullptr;
+    QVBoxLayout *m_listColumn = nullptr;
+    OfflineParts::PullToRefresh *m_puller = nullptr;
+};
