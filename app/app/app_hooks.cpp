@@ -14,6 +14,7 @@
 #include "app/restapi/request_observer.h"
 #include "app/restapi/token_source.h"
 #include "app/screen/chat/live_chat_screen.h"
+#include "app/screen/common/screen_stand_in.h"
 #include "app/screen/coursecatalogue/course_catalogue_stand_in.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/auth/auth_stand_in.h"
@@ -78,6 +79,13 @@ const QHash<QString, PageMaker> &pages()
             } },
         { QStringLiteral("PaidCourses"), [](const QVariantMap &) -> QWidget * { return new PaidCourses; } },
         { QStringLiteral("TestCategory"), [](const QVariantMap &) -> QWidget * { return new TestCategory; } },
+        { QStringLiteral("ResultPage"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new ScreenStandIn(QStringLiteral("ResultPage"),
+                    QStringLiteral("Result of %1 (test %2)")
+                        .arg(a.value(QStringLiteral("title")).toString())
+                        .arg(idOf(a, "testId")));
+            } },
     };
     return table;
 }
