@@ -687,7 +687,8 @@ void AttendTestFree::_rebuildBar()
         };
     }
     in.paletteOpen = _paletteOpen;
-    in.lowThreshold = lowTimeSeconds;
+    // An untimed attempt shows 00:00 without the low-time look.
+    in.lowThreshold = duration >= 1 ? lowTimeSeconds : -1;
     in.submitLabel = QStringLiteral("Submit");
     in.onSubmit = [self] {
         if (!self)

@@ -8,6 +8,7 @@
 #include "app/screen/freetest/exam_rules.h"
 #include "app/screen/paid_test_series_list/test_details_data_page.h"
 #include "app/screen/paid_test_series_list/test_password_gate.h"
+#include "app/screen/paid_test_series_list/test_series_road.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "platform/json/json_values.h"
 
@@ -161,6 +162,45 @@ private slots:
         QCOMPARE(player->perQuestionMark, 0.5);
         QCOMPARE(player->packageId, 7);
         QCOMPARE(player->title, QStringLiteral("Full Mock"));
+    }
+
+    void roadOpensAProtectedTestThroughItsGates()
+    {
+        FreeTestFixture f;
+        const Json test { { "id", 4107 }, { "title", "Protected Diagram Mock" }, { "time", 20 },
+            { "per_question_mark", 2 }, { "negative_mark", "0.5" }, { "no_of_question", 6 }, { "marks", 12 },
+            { "password_required", true }, { "is_start", true }, { "total_attend_user", 48 } };
+        f.backend.onJson("POST", QStringLiteral("/api/test-package-detail-get"),
+            envelope(200,
+                Json { { "package_detail", { { "id", 410 }, { "title", "SSC GD Constable Mocks" } } },
+                    { "test_series", Json::array({ test }) } }));
+        f.backend.onJson("POST", QStringLiteral("/api/access-form/check"), envelope(200, Json { { "can_continue", true } }));
+        f.backend.onJson("POST", kVerifyPath,
+            Json { { "status_code", 200 }, { "message", "Password verified" }, { "data", { { "verified", true } } } });
+        f.routeQuestions(FreeTestFixture::questions(2));
+        auto *road = new TestSeriesRoad(410);
+        f.show(road, QStringLiteral("TestSeriesDetails"));
+        QTRY_VERIFY(findByText(road, QStringLiteral("Protected Diagram Mock")));
+        road->_open(TestSeries::fromJson(test));
+        // The access check runs under the progress dialog, which keeps its time on the app clock.
+        for (int i = 0; i < 100 && !f.root->findChild<_TestPasswordSheet *>(); ++i) {
+            f.clock.advance(100);
+            QTest::qWait(10);
+        }
+        QVERIFY(f.root->findChild<_TestPasswordSheet *>());
+        auto *sheet = f.root->findChild<_TestPasswordSheet *>();
+        QTest::keyClicks(sheet->field(), QStringLiteral("KESTO2026"));
+        QTest::keyClick(sheet->field(), Qt::Key_Return);
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("TestDetailsDataPage"));
+        auto *page = qobject_cast<TestDetailsDataPage *>(f.nav->currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->duration, 20);
+        QCOMPARE(page->negativeMark, QStringLiteral("0.5"));
+        QCOMPARE(page->packageTitle, QStringLiteral("SSC GD Constable Mocks"));
+        QCOMPARE(page->attemptsLabel, QStringLiteral("Unlimited attempts"));
+        QVERIFY(f.clickText(QStringLiteral("Start test")));
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("AttendTestFree"));
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/access-form/check")).size(), 1);
     }
 };
 
