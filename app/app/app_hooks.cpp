@@ -138,6 +138,13 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BunnyVideoScreen"), a); } },
         { QStringLiteral("WebViewScreen"),
             [](const QVariantMap &a) -> QWidget * { return new WebViewScreen(a.value(QStringLiteral("url")).toString()); } },
+        { QStringLiteral("ResultPage"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new ScreenStandIn(QStringLiteral("ResultPage"),
+                    QStringLiteral("Result of %1 (test %2)")
+                        .arg(a.value(QStringLiteral("title")).toString())
+                        .arg(idOf(a, "testId")));
+            } },
     };
     return table;
 }

@@ -89,6 +89,7 @@ QByteArray bars()
 SampleTests::SampleTests(const QHash<QString, Json> &fixtures, const QString &mediaBase, qint64 studentId)
     : m_packages(fixtures.value(QStringLiteral("packages")))
     , m_tests(fixtures.value(QStringLiteral("tests")))
+    , m_phoneTests(fixtures.value(QStringLiteral("phone_tests")))
     , m_mediaBase(mediaBase)
     , m_studentId(studentId)
 { }
@@ -104,10 +105,27 @@ std::optional<Json> SampleTests::packageById(qint64 id) const
     return std::nullopt;
 }
 
-// Test ids are the package id times ten plus the test's place (1..5).
+Json SampleTests::testsOf(qint64 packageId) const
+{
+    Json tests = m_tests.value("tests", Json::array());
+    for (const Json &id : m_phoneTests.value("package_ids", Json::array())) {
+        if (numberOf(id) == packageId) {
+            for (const Json &test : m_phoneTests.value("tests", Json::array()))
+                tests.push_back(test);
+        }
+    }
+    return tests;
+}
+
+bool SampleTests::isPhoneTest(qint64 testId) const
+{
+    return testId % 10 > qint64(m_tests.value("tests", Json::array()).size());
+}
+
+// Test ids are the package id times ten plus the test's place (1..9).
 std::optional<Json> SampleTests::testById(qint64 testId) const
 {
-    const Json tests = m_tests.value("tests", Json::array());
+    const Json tests = testsOf(testId / 10);
     const qint64 place = testId % 10;
     if (place < 1 || place > qint64(tests.size()) || !packageById(testId / 10))
         return std::nullopt;
@@ -132,7 +150,7 @@ RouteResponse SampleTests::packageDetail(const RouteRequest &request) const
             detail[key] = package->at(key);
     }
     Json series = Json::array();
-    for (qint64 place = 1; place <= qint64(m_tests.value("tests", Json::array()).size()); ++place)
+    for (qint64 place = 1; place <= qint64(testsOf(id).size()); ++place)
         series.push_back(*testById(id * 10 + place));
     return RouteResponse::json(
         envelope(Json { { "package_detail", detail }, { "test_series", series } }, "Test package detail"));
@@ -145,9 +163,14 @@ Json SampleTests::questionList(qint64 testId) const
         return list;
     qint64 number = 0;
     const QString images = m_mediaBase + QStringLiteral("tests");
-    for (Json question : m_tests.value("questions", Json::array())) {
+    const Json &source = isPhoneTest(testId) ? m_phoneTests : m_tests;
+    for (Json question : source.value("questions", Json::array())) {
         question["id"] = testId * 100 + (++number);
-        for (const char *key : { "question_english", "question_hindi" }) {
+        for (const char *key : { "question_english", "question_hindi", "option_english_a", "option_english_b",
+                 "option_english_c", "option_english_d", "option_hindi_a", "option_hindi_b", "option_hindi_c",
+                 "option_hindi_d" }) {
+            if (!question.contains(key))
+                continue;
             QString html = toQString(question.value(key, std::string()));
             html.replace(QStringLiteral("${IMAGES}"), images);
             question[key] = html.toStdString();

@@ -50,9 +50,13 @@ private:
     RouteResponse submit(const RouteRequest &request);
     std::optional<Json> packageById(qint64 id) const;
     std::optional<Json> testById(qint64 testId) const;
+    // The tests of a package: the shared ones, then the phone practice tests where the package has them.
+    Json testsOf(qint64 packageId) const;
+    bool isPhoneTest(qint64 testId) const;
 
     Json m_packages;
     Json m_tests;
+    Json m_phoneTests; // phone_tests.json: real HTML questions with pictures for some packages
     QString m_mediaBase;
     qint64 m_studentId = 0;
     QSet<qint64> m_submitted; // tests with an official submission

@@ -3,13 +3,10 @@
 #include "app/widget/kit/image_loader.h"
 #include "platform/launcher/external_opener.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPointer>
 #include <QTextDocument>
 #include <QTimer>
-
-#include <cmath>
 
 namespace {
 
@@ -20,40 +17,12 @@ const QSize kLargestPicture(1600, 1600);
 
 DesktopHtmlView::DesktopHtmlView(
     const QString &html, const QString &css, std::function<void(const QUrl &)> onLink, QWidget *parent)
-    : QTextBrowser(parent)
+    : KitRichTextView(css,
+        onLink ? std::move(onLink) : std::function<void(const QUrl &)>([](const QUrl &url) { ExternalOpener::openUrl(url); }),
+        Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse, parent)
 {
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    viewport()->setAutoFillBackground(false);
-    // The app's style sheet frames and pads text boxes; this one is sized to its document.
-    setStyleSheet(QStringLiteral("QTextBrowser { border: none; padding: 0; background: transparent; }"));
-    document()->setDocumentMargin(0);
-    document()->setDefaultStyleSheet(css);
-    connect(this, &QTextBrowser::anchorClicked, this, [onLink = std::move(onLink)](const QUrl &url) {
-        if (!isWebAddress(url))
-            return;
-        if (onLink)
-            onLink(url);
-        else
-            ExternalOpener::openUrl(url);
-    });
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-        [this] { _fitHeight(); });
     setHtml(html);
     setAccessibleName(document()->toPlainText().trimmed());
-}
-
-bool DesktopHtmlView::isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
 }
 
 QVariant DesktopHtmlView::loadResource(int type, const QUrl &name)
@@ -82,41 +51,4 @@ QVariant DesktopHtmlView::loadResource(int type, const QUrl &name)
         });
     });
     return {};
-}
-
-int DesktopHtmlView::heightForWidth(int width) const
-{
-    QTextDocument *doc = document();
-    const qreal old = doc->textWidth();
-    doc->setTextWidth(width);
-    const int height = int(std::ceil(doc->size().height())) + 2;
-    doc->setTextWidth(old);
-    return height;
-}
-
-QSize DesktopHtmlView::sizeHint() const
-{
-    const int width = this->width() > 0 ? this->width() : 400;
-    return QSize(width, heightForWidth(width));
-}
-
-QSize DesktopHtmlView::minimumSizeHint() const
-{
-    return QSize(40, sizeHint().height());
-}
-
-void DesktopHtmlView::resizeEvent(QResizeEvent *event)
-{
-    QTextBrowser::resizeEvent(event);
-    _fitHeight();
-}
-
-void DesktopHtmlView::_fitHeight()
-{
-    document()->setTextWidth(viewport()->width());
-    const int height = int(std::ceil(document()->size().height())) + 2;
-    if (height != this->height()) {
-        setFixedHeight(height);
-        updateGeometry();
-    }
 }

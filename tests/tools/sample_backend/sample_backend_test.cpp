@@ -16,6 +16,8 @@
 #include "platform/storage/secure_store.h"
 
 #include "app/models/allfreetestmodel/alltestmodel.h"
+#include "app/models/allfreetestmodel/freetestdetailsmodel.h"
+#include "app/models/testmodel/questionmodel.h"
 #include "app/models/community/community_models.h"
 #include "app/models/review/reviewmodel.h"
 #include "app/models/ebook/ebookmodel.h"
@@ -134,6 +136,8 @@ const QList<FixtureRow> &fixtureRows()
             [](const Json &list) { return list.is_array() && !list.empty() ? 1 : throw std::runtime_error("empty"); } },
         { "tests", "/tests",
             [](const Json &list) { return list.is_array() && !list.empty() ? 1 : throw std::runtime_error("empty"); } },
+        { "phone_tests", "/tests", eachAs<TestSeries>() },
+        { "phone_tests", "/questions", eachAs<QuestionData>() },
         { "community", "/reviews", eachAs<ReviewModel>() },
         { "community", "/channels", eachAs<CommunityChannel>() },
         { "community", "/posts", eachAs<CommunityPost>() },

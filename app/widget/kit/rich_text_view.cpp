@@ -1,0 +1,89 @@
+#include "app/widget/kit/rich_text_view.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
+#include <QTextDocument>
+
+#include <cmath>
+
+KitRichTextView::KitRichTextView(const QString &css, std::function<void(const QUrl &)> onLink,
+    Qt::TextInteractionFlags interaction, QWidget *parent)
+    : QTextBrowser(parent)
+{
+    setOpenLinks(false);
+    setOpenExternalLinks(false);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    setTextInteractionFlags(interaction);
+    setContextMenuPolicy(Qt::NoContextMenu);
+    viewport()->setAutoFillBackground(false);
+    // The app's style sheet frames and pads text boxes; this one is sized to its document.
+    setStyleSheet(QStringLiteral("QTextBrowser { border: none; padding: 0; background: transparent; }"));
+    document()->setDocumentMargin(0);
+    document()->setDefaultStyleSheet(css);
+    connect(this, &QTextBrowser::anchorClicked, this, [onLink = std::move(onLink)](const QUrl &url) {
+        if (onLink && isWebAddress(url))
+            onLink(url);
+    });
+    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
+        [this] { _fitHeight(); });
+}
+
+void KitRichTextView::setTextColor(const QColor &color)
+{
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Text, color);
+    setPalette(palette);
+}
+
+bool KitRichTextView::isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+        && !url.host().isEmpty();
+}
+
+QVariant KitRichTextView::loadResource(int type, const QUrl &)
+{
+    // An empty answer, not none: given none, the document would read a local file by that name itself.
+    return type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QByteArray());
+}
+
+int KitRichTextView::heightForWidth(int width) const
+{
+    QTextDocument *doc = document();
+    const qreal old = doc->textWidth();
+    doc->setTextWidth(width);
+    const int height = int(std::ceil(doc->size().height())) + 2;
+    doc->setTextWidth(old);
+    return height;
+}
+
+QSize KitRichTextView::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : 400;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize KitRichTextView::minimumSizeHint() const
+{
+    return QSize(40, sizeHint().height());
+}
+
+void KitRichTextView::resizeEvent(QResizeEvent *event)
+{
+    QTextBrowser::resizeEvent(event);
+    _fitHeight();
+}
+
+void KitRichTextView::_fitHeight()
+{
+    document()->setTextWidth(viewport()->width());
+    const int height = int(std::ceil(document()->size().height())) + 2;
+    if (height != this->height()) {
+        setFixedHeight(height);
+        updateGeometry();
+    }
+}
