@@ -1,8 +1,6 @@
 #include "app/screen/home/home_stand_in.h"
 
-#include "app/context/app_layout.h"
 #include "app/context/app_routes.h"
-#include "app/screen/paid_test_series_list/test_series_road.h"
 #include "platform/state/navigator.h"
 
 #include <QPushButton>
@@ -15,7 +13,7 @@ NotificationPage::NotificationPage(QWidget *parent)
 HomeScreen::HomeScreen(QWidget *parent)
     : ScreenStandIn(QStringLiteral("HomeScreen"), QStringLiteral("Home"), parent)
 {
-    // Until the home feed lands, the catalogue's three grids and the bought test series open from here.
+    // Until the home feed lands, the catalogue's three grids open from here.
     auto *column = qobject_cast<QVBoxLayout *>(layout());
     const QList<QPair<QString, QString>> grids { { QStringLiteral("Paid courses"), QStringLiteral("PaidCourses") },
         { QStringLiteral("Test batches"), QStringLiteral("TestBatchCategory") },
@@ -35,6 +33,4 @@ HomeScreen::HomeScreen(QWidget *parent)
         if (column)
             column->insertWidget(at++, button);
     }
-    if (column && !isDesktopLayout())
-        column->insertWidget(at, new PurchasedTestSeriesLinks);
 }

@@ -1,7 +1,5 @@
 #include "app/screen/paid_test_series_list/test_series_road.h"
 
-#include "app/context/app_routes.h"
-#include "app/controller/purchase_video_controller.h"
 #include "app/controller/test_details_controller.h"
 #include "app/screen/access_forms/access_form_gate.h"
 #include "app/screen/home/home_style.h"
@@ -103,41 +101,5 @@ void TestSeriesRoad::_rebuild()
         auto *card = new TestCard(in);
         card->setAccessibleName(in.title);
         _list->addWidget(card);
-    }
-}
-
-PurchasedTestSeriesLinks::PurchasedTestSeriesLinks(QWidget *parent)
-    : QWidget(parent)
-{
-    setObjectName(QStringLiteral("purchasedTestSeriesLinks"));
-    auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(8);
-    _load();
-}
-
-QCoro::Task<> PurchasedTestSeriesLinks::_load()
-{
-    QPointer<PurchasedTestSeriesLinks> self(this);
-    auto *purchases = ::find<PurchaseVideoController>();
-    if (!purchases)
-        co_return;
-    QPointer<PurchaseVideoController> guard(purchases);
-    const bool loaded = co_await purchases->fetchPurchaseEbookList(1);
-    if (!self || !guard || !loaded)
-        co_return;
-    auto *column = static_cast<QVBoxLayout *>(layout());
-    column->addWidget(testLabel(QStringLiteral("My test series"), homeFont(700, AppColor::textPrimaryColor(), 15)));
-    for (const PurchasesModel &purchase : std::as_const(guard->purchaseList)) {
-        if (purchase.purchase_type.value_or(QString()) != QLatin1String("Test Package") || !purchase.test_video_id)
-            continue;
-        const qint64 id = *purchase.test_video_id;
-        auto *link = new TestCta(purchase.title.value_or(QStringLiteral("Test series")), [id] {
-            Navigator *navigator = Navigator::instance();
-            QWidget *page = AppRoutes::build(QStringLiteral("TestSeriesDetails"), { { QStringLiteral("id"), id } });
-            if (navigator && page)
-                navigator->push(page, QStringLiteral("TestSeriesDetails"));
-        }, KitIcon(IconName::quiz), false, 44);
-        column->addWidget(link);
     }
 }

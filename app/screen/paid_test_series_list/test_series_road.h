@@ -25,15 +25,3 @@ private:
 
     QVBoxLayout *_list;
 };
-
-// The student's test series (from the purchase history) as links to their details screen: the way
-// in from the home screen until the full home and series screens are built.
-class PurchasedTestSeriesLinks : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit PurchasedTestSeriesLinks(QWidget *parent = nullptr);
-
-private:
-    QCoro::Task<> _load();
-};
