@@ -21,6 +21,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -36,6 +37,7 @@
 #include <QWheelEvent>
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -133,11 +135,17 @@ QString describe(PdfPages::Error error)
     return QStringLiteral("The PDF could not be opened.");
 }
 
-// The text in at most maxLines lines of width, broken anywhere (paths have no blanks), the last one
-// cut with an ellipsis.
+// The text in at most maxLines lines of width, broken anywhere (paths have no blanks). A longer one
+// loses its middle, so the folder it starts with and the file name it ends with both stay readable.
 QString fitLines(const QString &text, const QFont &font, qreal width, int maxLines)
 {
-    return fitTextLines(text, font, width, maxLines, QTextOption::WrapAtWordBoundaryOrAnywhere).join(QLatin1Char('\n'));
+    const QTextOption::WrapMode wrap = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    const QStringList whole = fitTextLines(text, font, width, std::numeric_limits<int>::max(), wrap);
+    if (whole.size() <= maxLines)
+        return whole.join(QLatin1Char('\n'));
+    // Room for a little less than the lines hold: a wrapped line rarely ends flush.
+    const QString shorter = QFontMetricsF(font).elidedText(text, Qt::ElideMiddle, width * maxLines * 0.9);
+    return fitTextLines(shorter, font, width, maxLines, wrap).join(QLatin1Char('\n'));
 }
 
 } // namespace
@@ -533,6 +541,7 @@ void DesktopPdfViewerScreen::_showNotice(
     // The bar's width less its padding, the action and the close button.
     const int textWidth = details.maxWidth - 32 - (actionLabel.isEmpty() ? 0 : 110);
     details.text = fitLines(message, details.font, textWidth, 3);
+    details.toolTip = message;
     messenger->showSnackBar(details);
 }
 

@@ -75,6 +75,7 @@ void ScaffoldMessenger::showSnackBar(const SnackBarSpec &details)
     ++m_generation;
     ++m_shownCount;
     m_label->setText(details.text);
+    m_label->setToolTip(details.toolTip);
     m_label->setFont(details.font);
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, details.textColor);
@@ -159,6 +160,12 @@ void ScaffoldMessenger::place()
     int width = std::max(0, m_host->width() - 2 * margin);
     if (m_spec.maxWidth > 0)
         width = std::min(width, m_spec.maxWidth);
+    // The inner column keeps the heights it measured for the last notice until its layout runs
+    // again: run it now, so a longer text gets all its lines.
+    if (QLayout *rows = layout()) {
+        rows->invalidate();
+        rows->activate();
+    }
     const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
     const int top = m_spec.atTop ? margin : m_host->height() - margin - height;
     setGeometry((m_host->width() - width) / 2, top, width, height);

@@ -16,6 +16,8 @@ class QToolButton;
 // bold title.
 struct SnackBarSpec {
     QString text;
+    // Shown when the pointer rests on the text (the whole of a text shortened to fit).
+    QString toolTip;
     QColor background = QColor(0xFF0F172A);
     QColor textColor = Qt::white;
     QFont font;

@@ -304,6 +304,35 @@ private slots:
         clock.advance(500);
         QVERIFY(!messenger.isShowing());
     }
+
+    // A notice of several lines after a one-line one at the same width is as tall as its text.
+    void messengerFitsEveryLineOfTheNextNotice()
+    {
+        QWidget host;
+        host.resize(600, 800);
+        host.show();
+        ScaffoldMessenger messenger(&host);
+        SnackBarSpec one;
+        one.text = QStringLiteral("Saved");
+        one.maxWidth = 560;
+        messenger.showSnackBar(one);
+        QTest::qWait(10);
+        messenger.hideCurrentSnackBar();
+        SnackBarSpec three = one;
+        three.title = QStringLiteral("PDF downloaded");
+        three.text = QStringLiteral("/home/student/Documents/pdf_courses/Banking/\nQuantitative Aptitude/Number "
+                                    "Series/\nWorked examples 1700000000000.pdf");
+        three.toolTip = QStringLiteral("the whole path");
+        three.actionLabel = QStringLiteral("Open");
+        messenger.showSnackBar(three);
+        QTest::qWait(10);
+        auto *text = messenger.findChild<QLabel *>(QStringLiteral("snackBarText"));
+        QVERIFY(text);
+        QCOMPARE(text->toolTip(), QStringLiteral("the whole path"));
+        QVERIFY2(text->height() >= text->heightForWidth(text->width()),
+            qPrintable(QStringLiteral("%1 < %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
+        QVERIFY(messenger.rect().contains(text->geometry()));
+    }
 };
 
 KESTOVAR_TEST(RegistryTest)

@@ -25,6 +25,7 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QTcpServer>
+#include <QLabel>
 #include <QTest>
 
 namespace {
@@ -450,6 +451,12 @@ private slots:
         QCOMPARE(downloads->allDownloadedPdfs().size(), 1);
 
         QCOMPARE(v.f.noticeTitle(), QStringLiteral("PDF downloaded"));
+        // The whole path: every shown line fits the notice, the tooltip holds it all.
+        auto *pathText = v.f.messenger->findChild<QLabel *>(QStringLiteral("snackBarText"));
+        QVERIFY(pathText);
+        QCOMPARE(pathText->toolTip(), saved);
+        QVERIFY(pathText->height() >= pathText->heightForWidth(pathText->width()));
+        QVERIFY(pathText->text().contains(QFileInfo(saved).fileName().left(8)));
         QPushButton *action = v.f.messenger->currentAction();
         QVERIFY(action);
         QCOMPARE(action->text(), QStringLiteral("Open"));
