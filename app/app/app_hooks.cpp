@@ -26,6 +26,7 @@
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile.h"
 #include "app/screen/all_pdf_screen/pdf_store_other.h"
+#include "app/screen/all_pdf_screen/pdf_viewer_page.h"
 #include "app/screen/common/screen_stand_in.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
 #include "app/screen/freevideocourses/free_details_courses.h"
@@ -129,7 +130,9 @@ const QHash<QString, PageMaker> &pages()
         // Screens other areas build: until they land, stand-ins that say what they were opened with.
         { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BuyPage"), a); } },
         { QStringLiteral("PDFViewerPage"),
-            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("PDFViewerPage"), a); } },
+            [](const QVariantMap &a) -> QWidget * {
+                return new PDFViewerPage(a.value(QStringLiteral("url")).toString(), a.value(QStringLiteral("title")).toString());
+            } },
         { QStringLiteral("YoutubeVideoScreen"),
             [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("YoutubeVideoScreen"), a); } },
         { QStringLiteral("VimeoVideoScreen"),
