@@ -20,6 +20,19 @@ class SampleLessonTest : public QObject
 
     SampleAcademy m_academy;
 
+    // Points the app at the academy and signs the sample student in.
+    bool signIn(PlayerFixture &f)
+    {
+        qputenv("KESTOVAR_API_BASE", m_academy.apiBase().toUtf8());
+        const auto signedIn
+            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
+        if (!signedIn)
+            return false;
+        f.api.secureStore.entries.insert(
+            QStringLiteral("currentToken"), toQString(signedIn->envelope().at("data").value("token", "")));
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -30,12 +43,7 @@ private slots:
     void playsResumesAndReports()
     {
         PlayerFixture f;
-        qputenv("KESTOVAR_API_BASE", m_academy.apiBase().toUtf8());
-        const auto signedIn
-            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
-        QVERIFY(signedIn);
-        f.api.secureStore.entries.insert(
-            QStringLiteral("currentToken"), toQString(signedIn->envelope().at("data").value("token", "")));
+        QVERIFY(signIn(f));
         auto *user = ControllerRegistry::instance().put(new UserController);
         runTask([](UserController *u) -> QCoro::Task<bool> {
             co_await u->fetchProfile(true);
@@ -78,12 +86,7 @@ private slots:
     void opensAtTheResumePosition()
     {
         PlayerFixture f;
-        qputenv("KESTOVAR_API_BASE", m_academy.apiBase().toUtf8());
-        const auto signedIn
-            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
-        QVERIFY(signedIn);
-        f.api.secureStore.entries.insert(
-            QStringLiteral("currentToken"), toQString(signedIn->envelope().at("data").value("token", "")));
+        QVERIFY(signIn(f));
         runTask([]() -> QCoro::Task<bool> {
             co_await VideoProgressService::save(102, 9, 2, QStringLiteral("Resumed lesson"), 30, 12, std::nullopt);
             co_return true;
