@@ -60,7 +60,8 @@ Login::Login(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Login"));
-    m_user = ControllerRegistry::instance().find<UserController>();
+    if (ControllerRegistry::instance().isRegistered<UserController>())
+        m_user = ControllerRegistry::instance().find<UserController>();
     const qreal s = AuthScale::of(this);
 
     auto *body = new QWidget;

@@ -75,7 +75,8 @@ Profile::Profile(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Profile"));
-    m_user = ControllerRegistry::instance().find<UserController>();
+    if (ControllerRegistry::instance().isRegistered<UserController>())
+        m_user = ControllerRegistry::instance().find<UserController>();
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, AppColor::screenBackground(this));

@@ -206,7 +206,8 @@ AuthProfile::AuthProfile(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("AuthProfile"));
-    m_user = ControllerRegistry::instance().find<UserController>();
+    if (ControllerRegistry::instance().isRegistered<UserController>())
+        m_user = ControllerRegistry::instance().find<UserController>();
     const qreal s = AuthScale::of(this);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
