@@ -287,13 +287,22 @@ void PDFViewerPage::_rebuildBody()
         m_body = body;
         QString error;
         m_pages = MediaModule::createPdfPages(body, &error);
-        const PdfPages::Error loaded = m_pages ? m_pages->load(*m_localPath) : PdfPages::Error::Other;
-        if (!m_pages || loaded != PdfPages::Error::None) {
+        const auto failed = [this](const QString &error) {
             delete m_pages;
             m_pages = nullptr;
             const QString reason = error.isEmpty() ? QStringLiteral("the file is not a readable PDF") : error;
             _showErrorDialog(QStringLiteral("Error loading PDF: ") + reason);
-        } else {
+        };
+        if (!m_pages) {
+            failed(error);
+            return;
+        }
+        // The pages open on their worker; the view joins the screen once they have.
+        connect(m_pages, &PdfPages::loaded, this, [this, body, layout, failed](PdfPages::Error loaded) {
+            if (loaded != PdfPages::Error::None) {
+                failed(QString());
+                return;
+            }
             m_pages->setPageMode(PdfPages::PageMode::MultiPage);
             m_pages->setPageSpacing(8);
             m_pages->view()->setObjectName(QStringLiteral("pdfViewerPages"));
@@ -314,7 +323,11 @@ void PDFViewerPage::_rebuildBody()
             body->installEventFilter(this);
             m_badge->show();
             _onLoaded();
-        }
+            // The badge and the bookmark bar now know the page count.
+            _rebuildBody();
+        });
+        m_pages->load(*m_localPath);
+        return;
     }
     if (m_badge) {
         m_badge->setText(m_pageCount < 1 ? QStringLiteral("Page %1").arg(m_currentPage)

@@ -52,10 +52,12 @@ void PDFViewerScreen::_load()
 {
     QString error;
     PdfPages *pages = MediaModule::createPdfPages(this, &error);
-    const PdfPages::Error loaded = pages ? pages->load(filePath) : PdfPages::Error::Other;
-    if (!pages || loaded != PdfPages::Error::None) {
+    const auto failed = [this](PdfPages *pages, const QString &error) {
         qDebug().noquote() << "[PDFViewerScreen] could not load" << QFileInfo(filePath).fileName() << error;
-        delete pages;
+        if (m_pages == pages)
+            m_pages = nullptr;
+        if (pages)
+            pages->deleteLater();
         if (ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState()) {
             SnackBarSpec details;
             details.title = QStringLiteral("Error");
@@ -64,17 +66,28 @@ void PDFViewerScreen::_load()
             details.textColor = Qt::white;
             messenger->showSnackBar(details);
         }
+    };
+    if (!pages) {
+        failed(nullptr, error);
         return;
     }
     m_pages = pages;
-    pages->setPageMode(PdfPages::PageMode::MultiPage);
-    pages->setPageSpacing(8);
-    pages->view()->setObjectName(QStringLiteral("pdfViewerPages"));
-    auto *column = static_cast<QVBoxLayout *>(layout());
-    // The stretch below the app bar gives way to the view.
-    delete column->takeAt(1);
-    column->addWidget(pages->view(), 1);
-    _fitWidth();
+    // The pages open on their worker; the view joins the screen once they have.
+    connect(pages, &PdfPages::loaded, this, [this, pages, failed](PdfPages::Error loaded) {
+        if (loaded != PdfPages::Error::None) {
+            failed(pages, QString());
+            return;
+        }
+        pages->setPageMode(PdfPages::PageMode::MultiPage);
+        pages->setPageSpacing(8);
+        pages->view()->setObjectName(QStringLiteral("pdfViewerPages"));
+        auto *column = static_cast<QVBoxLayout *>(layout());
+        // The stretch below the app bar gives way to the view.
+        delete column->takeAt(1);
+        column->addWidget(pages->view(), 1);
+        _fitWidth();
+    });
+    pages->load(filePath);
 }
 
 void PDFViewerScreen::resizeEvent(QResizeEvent *event)

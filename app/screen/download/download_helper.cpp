@@ -7,6 +7,7 @@
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/services/notification_service.h"
 #include "app/theme/app_color.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/notices.h"
@@ -121,7 +122,7 @@ public:
             = new KitLabel(QStringLiteral("Download Complete!"), homeFont(700, AppColor::textPrimaryColor(), 18));
         title->setAlignment(Qt::AlignCenter);
         column->addWidget(title);
-        auto *text = LearnParts::label(savedLabel + QStringLiteral(" saved to your Downloads."),
+        auto *text = kitLabel(savedLabel + QStringLiteral(" saved to your Downloads."),
             homeFont(400, AppColor::textSecondaryColor(), 14), 2);
         text->setAlignment(Qt::AlignCenter);
         column->addWidget(text);

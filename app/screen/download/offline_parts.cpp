@@ -6,6 +6,7 @@
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/screen/videoscreen/in_app_video_player_screen.h"
 #include "app/theme/app_color.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "platform/async/off_thread.h"
@@ -185,7 +186,7 @@ QColor ink(const QWidget *context)
 
 KitLabel *text(const QString &value, int weight, const QColor &color, qreal size, int lines)
 {
-    return LearnParts::label(value, homeFont(weight, color, size, 1.3), lines);
+    return kitLabel(value, homeFont(weight, color, size, 1.3), lines);
 }
 
 QWidget *column(const QList<QWidget *> &children, int spacing)
@@ -316,9 +317,9 @@ QCoro::Task<bool> confirmDelete(OfflineItemType type, const QString &title)
     column->setSpacing(10);
     const QString heading
         = type == OfflineItemType::video ? QStringLiteral("Delete video?") : QStringLiteral("Delete PDF?");
-    column->addWidget(LearnParts::label(heading, homeFont(700, AppColor::textPrimaryColor(), 18)));
+    column->addWidget(kitLabel(heading, homeFont(700, AppColor::textPrimaryColor(), 18)));
     column->addWidget(
-        LearnParts::label(OfflineRules::_cleanName(title), homeFont(400, AppColor::textSecondaryColor(), 14, 1.4), 3));
+        kitLabel(OfflineRules::_cleanName(title), homeFont(400, AppColor::textSecondaryColor(), 14, 1.4), 3));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
     auto *cancel = new QPushButton(QStringLiteral("Cancel"));

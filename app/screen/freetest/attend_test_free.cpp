@@ -12,6 +12,7 @@
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/services/test_progress_service.h"
 #include "app/theme/app_color.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/notices.h"
@@ -795,7 +796,7 @@ QWidget *AttendTestFree::_buildBody()
     }
     const std::optional<QuestionData> question = _controller->getCurrentQuestion();
     if (!question) {
-        auto *label = testLabel(QStringLiteral("Invalid question index"),
+        auto *label = kitLabel(QStringLiteral("Invalid question index"),
             homeFont(500, AppColor::textSecondaryColor(), 14 * s));
         return centred(label);
     }
@@ -813,7 +814,7 @@ QWidget *AttendTestFree::_buildBody()
     auto *sideColumn = new QVBoxLayout(side);
     sideColumn->setContentsMargins(16, 16, 16, 16);
     sideColumn->setSpacing(12);
-    KitLabel *heading = testLabel(QStringLiteral("Question palette"), homeFont(700, AppColor::textPrimaryColor(), 15));
+    KitLabel *heading = kitLabel(QStringLiteral("Question palette"), homeFont(700, AppColor::textPrimaryColor(), 15));
     heading->setAccessibleName(QStringLiteral("Question palette"));
     sideColumn->addWidget(heading);
     auto *scroll = new QScrollArea;

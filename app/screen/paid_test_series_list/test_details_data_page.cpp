@@ -7,6 +7,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/navigator.h"
@@ -152,7 +153,7 @@ void TestDetailsDataPage::_build()
     }
 
     auto heading = [&](const QString &text) {
-        auto *label = testLabel(text, homeFont(700, AppColor::textPrimaryColor(), 15 * s));
+        auto *label = kitLabel(text, homeFont(700, AppColor::textPrimaryColor(), 15 * s));
         label->setAccessibleName(text);
         return label;
     };

@@ -3,7 +3,6 @@
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
-#include "app/screen/access_forms/access_form_gate.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/theme/app_color.h"
@@ -47,8 +46,7 @@ QCoro::Task<> TestPasswordGate::openIfAllowed(
 TestPasswordGate::Reading TestPasswordGate::readReply(const Json &decoded, int httpStatus)
 {
     const Json body = decoded.is_object() && !ReplyRules::isStandInForNonJsonBody(decoded) ? decoded : Json::object();
-    const qint64 status
-        = AccessFormGate::_intValue(body.contains("status_code") ? body.at("status_code") : Json(), httpStatus);
+    const qint64 status = ReplyRules::statusCodeAsInteger(body, httpStatus);
     const Json data = body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object();
     Reading reading;
     reading.verified

@@ -7,6 +7,7 @@
 #include "app/screen/paid_test_series_list/test_password_gate.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -78,7 +79,7 @@ void TestSeriesRoad::_rebuild()
         tests = *details->testDetails->data->test_series;
     if (tests.isEmpty()) {
         const bool loading = details && details->isLoading;
-        _list->addWidget(testLabel(loading ? QStringLiteral("Loading tests...") : QStringLiteral("No tests in this series yet."),
+        _list->addWidget(kitLabel(loading ? QStringLiteral("Loading tests...") : QStringLiteral("No tests in this series yet."),
             homeFont(500, AppColor::textSecondaryColor(), 13)));
         return;
     }
