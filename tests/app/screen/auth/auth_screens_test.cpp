@@ -135,6 +135,9 @@ private slots:
     {
         PhoneAuthFixture f;
         f.backend.onJson("POST", "/api/otp-verify", verifyReply(PhoneAuthFixture::userRecord(QStringLiteral("https://x/p.jpg"))));
+        // The student's controller stores the profile it fetches once signed in; refused here, so the record
+        // checked below is the one the code step wrote.
+        f.backend.onJson("*", "/api/profile-get", Json::object(), 404);
         auto *screen = new VerifyOtp(QStringLiteral("9876543210"));
         f.open(screen, QStringLiteral("VerifyOtp"));
         screen->body()->boxes()->setFocus();
@@ -164,6 +167,9 @@ private slots:
     {
         PhoneAuthFixture f;
         f.backend.onJson("POST", "/api/otp-verify", verifyReply(PhoneAuthFixture::userRecord(QString())));
+        // The student's controller stores the profile it fetches; refused here, so only the code step could
+        // write the records this test checks.
+        f.backend.onJson("*", "/api/profile-get", Json::object(), 404);
         auto *screen = new VerifyOtp(QStringLiteral("9876543210"));
         f.open(screen, QStringLiteral("VerifyOtp"));
         screen->codeController()->setText(QStringLiteral("2468"));
