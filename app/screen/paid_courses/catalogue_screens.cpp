@@ -1,5 +1,6 @@
 #include "app/screen/paid_courses/catalogue_screens.h"
 
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/theme/app_color.h"
@@ -14,10 +15,7 @@
 
 namespace {
 
-int scaled(double value)
-{
-    return int(std::lround(value * learnScale()));
-}
+using PhoneParts::scaled;
 
 QWidget *emptyBody(const CatalogueEmpty &empty, std::function<void()> retry)
 {

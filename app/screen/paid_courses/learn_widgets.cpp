@@ -1,5 +1,6 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
@@ -24,18 +25,14 @@
 
 namespace {
 
+using PhoneParts::withAlpha;
+
 // a blended towards b by t (0..1), alpha included.
 QColor mixedColor(const QColor &a, const QColor &b, qreal t)
 {
     const auto mix = [t](float x, float y) { return x + (y - x) * float(t); };
     return QColor::fromRgbF(mix(a.redF(), b.redF()), mix(a.greenF(), b.greenF()), mix(a.blueF(), b.blueF()),
         mix(a.alphaF(), b.alphaF()));
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
 }
 
 // The six badge pairs (tint, ink) and the done pair.
@@ -53,7 +50,7 @@ const LearnNumberBadge::Colors kDonePair { QColor::fromRgba(0xFFDCFCE7), QColor:
 
 double learnScale()
 {
-    return HomeScale::of(static_cast<const QWidget *>(nullptr));
+    return PhoneParts::scale();
 }
 
 KitDecoration learnCard(const QWidget *context, qreal radius)
@@ -545,34 +542,9 @@ void LearnNumberBadge::paintEvent(QPaintEvent *)
 // ---- Segmented control ----
 
 LearnSegment::LearnSegment(const QStringList &labels, int selected, std::function<void(int)> onChanged, QWidget *parent)
-    : QWidget(parent)
-    , m_labels(labels)
-    , m_selected(selected)
-    , m_onChanged(std::move(onChanged))
-    , m_animation(new QVariantAnimation(this))
+    : PhoneSegmentSelector(labels, selected, std::move(onChanged), 180, parent)
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(int(std::round(42 * learnScale())));
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(labels.join(QStringLiteral(", ")));
-    m_animation->setDuration(180);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        update();
-    });
-}
-
-void LearnSegment::setSelectedIndex(int index)
-{
-    if (index == m_selected)
-        return;
-    m_previous = m_selected;
-    m_selected = index;
-    m_progress = 0;
-    m_animation->stop();
-    m_animation->start();
 }
 
 QSize LearnSegment::sizeHint() const
@@ -583,7 +555,7 @@ QSize LearnSegment::sizeHint() const
 QRectF LearnSegment::_segmentRect(int index) const
 {
     const qreal inset = 4;
-    const qreal width = (this->width() - 2 * inset) / qMax<qsizetype>(1, m_labels.size());
+    const qreal width = (this->width() - 2 * inset) / qMax<qsizetype>(1, labels().size());
     return QRectF(inset + index * width, inset, width, height() - 2 * inset);
 }
 
@@ -595,9 +567,9 @@ void LearnSegment::paintEvent(QPaintEvent *)
     painter.setBrush(AppColor::surfaceMutedColor(this));
     painter.drawRoundedRect(QRectF(rect()), 12, 12);
     const double s = learnScale();
-    for (int i = 0; i < m_labels.size(); ++i) {
+    for (int i = 0; i < labels().size(); ++i) {
         const QRectF box = _segmentRect(i);
-        qreal raised = i == m_selected ? m_progress : (i == m_previous ? 1 - m_progress : 0);
+        const qreal raised = emphasis(i);
         if (raised > 0) {
             KitDecoration decoration;
             decoration.fill = withAlpha(AppColor::surfaceColor(this), raised);
@@ -606,22 +578,12 @@ void LearnSegment::paintEvent(QPaintEvent *)
                 withAlpha(Qt::black, (AppColor::isDark(this) ? 0.24 : 0.12) * raised), QPointF(0, 1), 3 } };
             kitPaintDecoration(painter, box, decoration, true);
         }
-        const QColor ink = i == m_selected ? LearnColors::navy : AppColor::textSecondaryColor(this);
-        const QColor shownInk = (i == m_selected && AppColor::isDark(this)) ? QColor(Qt::white) : ink;
+        const bool selected = i == selectedIndex();
+        const QColor ink = selected ? LearnColors::navy : AppColor::textSecondaryColor(this);
+        const QColor shownInk = (selected && AppColor::isDark(this)) ? QColor(Qt::white) : ink;
         painter.setFont(homeFont(700, shownInk, 13 * s).font());
         painter.setPen(shownInk);
-        painter.drawText(box, Qt::AlignCenter, m_labels[i]);
-    }
-}
-
-void LearnSegment::mouseReleaseEvent(QMouseEvent *event)
-{
-    for (int i = 0; i < m_labels.size(); ++i) {
-        if (_segmentRect(i).contains(event->position())) {
-            if (m_onChanged)
-                m_onChanged(i);
-            return;
-        }
+        painter.drawText(box, Qt::AlignCenter, labels()[i]);
     }
 }
 
@@ -674,14 +636,7 @@ LearnTabs::LearnTabs(const QStringList &labels, int selected, std::function<void
     setPalette(palette);
     auto *outer = new QHBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto *strip = new QWidget;
-    strip->setAutoFillBackground(false);
     auto *row = new QHBoxLayout(strip);
     const double s = learnScale();
     row->setContentsMargins(int(12 * s), int(8 * s), int(12 * s), int(8 * s));
@@ -695,7 +650,7 @@ LearnTabs::LearnTabs(const QStringList &labels, int selected, std::function<void
         row->addWidget(tab);
     }
     row->addStretch(1);
-    m_scroll->setWidget(strip);
+    m_scroll = PhoneParts::chipStrip(strip);
     outer->addWidget(m_scroll);
     setFixedHeight(strip->sizeHint().height());
     _restyle();

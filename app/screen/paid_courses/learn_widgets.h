@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/common/phone_parts.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/text_style.h"
@@ -239,29 +240,20 @@ private:
 };
 
 // Equal segments on a muted track; the selected one raised on the surface colour.
-class LearnSegment : public QWidget
+class LearnSegment : public PhoneSegmentSelector
 {
     Q_OBJECT
 public:
     LearnSegment(
         const QStringList &labels, int selected, std::function<void(int)> onChanged, QWidget *parent = nullptr);
-    void setSelectedIndex(int index);
-    int selectedIndex() const { return m_selected; }
     QSize sizeHint() const override;
 
 protected:
+    QRectF segmentRect(int index) const override { return _segmentRect(index); }
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QRectF _segmentRect(int index) const;
-
-    QStringList m_labels;
-    int m_selected;
-    int m_previous = -1;
-    qreal m_progress = 1;
-    std::function<void(int)> m_onChanged;
-    QVariantAnimation *m_animation;
 };
 
 // A horizontally scrolling strip of pill tabs that keeps the selected one in view.

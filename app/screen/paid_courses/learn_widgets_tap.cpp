@@ -17,17 +17,6 @@
 
 namespace LearnParts {
 
-int scaled(double value)
-{
-    return int(std::round(value * learnScale()));
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
 LearnIconButton *glyph(const KitIcon &icon, int side, int size, const QColor &color)
 {
     auto *result = new LearnIconButton(icon, QString(), side, size);

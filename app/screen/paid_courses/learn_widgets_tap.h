@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/text_style.h"
@@ -17,9 +18,8 @@ class KitRipple;
 // Small building parts of the phone kits' cards and rows.
 namespace LearnParts {
 
-// A length of the design scaled to the screen, rounded to whole pixels.
-int scaled(double value);
-QColor withAlpha(QColor color, qreal alpha);
+using PhoneParts::scaled;
+using PhoneParts::withAlpha;
 // A painted icon that takes no input (clicks fall through to what holds it).
 LearnIconButton *glyph(const KitIcon &icon, int side, int size, const QColor &color);
 // A muted chevron pointing forward.

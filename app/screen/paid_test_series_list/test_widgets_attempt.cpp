@@ -1,5 +1,6 @@
 #include "app/screen/paid_test_series_list/test_widgets_attempt.h"
 
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
@@ -26,13 +27,7 @@ int px(qreal value)
 
 QScrollArea *horizontalStrip(QWidget *strip)
 {
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setWidget(strip);
+    QScrollArea *scroll = PhoneParts::chipStrip(strip);
     testClearScrollArea(scroll);
     return scroll;
 }
@@ -412,16 +407,13 @@ ExamOption::Look ExamOption::look(ExamOptionState state, bool dark)
 
 ExamOption::ExamOption(
     const QString &label, QWidget *content, ExamOptionState state, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent)
+    : PhoneTapCard(std::move(onTap), parent)
     , m_label(label)
     , m_state(state)
-    , m_onTap(std::move(onTap))
-    , m_ripple(new KitRipple(this))
 {
     const double s = testScale();
     setAccessibleName(QStringLiteral("Option ") + label);
     setAccessibleDescription(toString(state));
-    setCursor(m_onTap ? Qt::PointingHandCursor : Qt::ArrowCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
     // Room for the disc on the left and the mark on the right, painted by the option itself.
@@ -447,7 +439,7 @@ void ExamOption::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     painter.setBrush(shown.fill);
     painter.drawPath(shape);
-    m_ripple->paint(painter, shape, testAlpha(AppColor::textPrimaryColor(this), 0.08));
+    ripple()->paint(painter, shape, testAlpha(AppColor::textPrimaryColor(this), 0.08));
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(shown.border, 1.5));
     painter.drawPath(shape);
@@ -476,19 +468,6 @@ void ExamOption::paintEvent(QPaintEvent *)
     painter.drawEllipse(markBox);
     const KitIcon glyph(m_state == ExamOptionState::wrong ? IconName::close : IconName::check);
     glyph.paint(painter, markBox, 15 * s, Qt::white);
-}
-
-void ExamOption::mousePressEvent(QMouseEvent *event)
-{
-    if (m_onTap && event->button() == Qt::LeftButton)
-        m_ripple->press(event->position());
-}
-
-void ExamOption::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_ripple->release();
-    if (m_onTap && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        m_onTap();
 }
 
 // ---- Footer ----

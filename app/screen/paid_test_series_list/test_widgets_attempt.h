@@ -128,7 +128,7 @@ public:
 };
 
 // One answer option: letter disc, content and a round mark, coloured by state.
-class ExamOption : public QWidget
+class ExamOption : public PhoneTapCard
 {
     Q_OBJECT
 public:
@@ -146,14 +146,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QString m_label;
     ExamOptionState m_state;
-    std::function<void()> m_onTap;
-    KitRipple *m_ripple;
 };
 
 // The exam player's footer: review, clear and the wide next button.

@@ -1,6 +1,6 @@
 #include "app/screen/paid_test_series_list/test_widgets_base.h"
 
-#include "app/screen/paid_courses/learn_widgets.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
@@ -15,13 +15,12 @@
 
 QColor testAlpha(QColor color, qreal alpha)
 {
-    color.setAlphaF(float(alpha));
-    return color;
+    return PhoneParts::withAlpha(color, alpha);
 }
 
 double testScale()
 {
-    return learnScale();
+    return PhoneParts::scale();
 }
 
 void testClearScrollArea(QScrollArea *scroll)

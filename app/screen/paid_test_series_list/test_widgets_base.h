@@ -3,6 +3,7 @@
 // Building blocks every test-kit part draws with: colours, a painted button, an icon glyph and a
 // pill of icon and text.
 
+#include "app/screen/common/phone_parts.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/text_style.h"

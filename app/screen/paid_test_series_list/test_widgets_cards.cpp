@@ -1,5 +1,6 @@
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
@@ -308,11 +309,9 @@ private:
 } // namespace
 
 TestCard::TestCard(const Inputs &in, QWidget *parent)
-    : QWidget(parent)
+    : PhoneTapCard(in.onTap, parent)
     , m_state(in.state)
     , m_highlighted(in.highlighted)
-    , m_onTap(in.onTap)
-    , m_ripple(new KitRipple(this))
 {
     const double s = testScale();
     const bool dark = AppColor::isDark();
@@ -402,25 +401,12 @@ void TestCard::paintEvent(QPaintEvent *)
     painter.setClipPath(shape);
     painter.fillRect(QRectF(0, 0, 5 * testScale(), height()), _stripe(m_state, AppColor::isDark(this)));
     painter.restore();
-    m_ripple->paint(painter, shape, testAlpha(AppColor::textPrimaryColor(this), 0.08));
+    ripple()->paint(painter, shape, testAlpha(AppColor::textPrimaryColor(this), 0.08));
     const qreal border = m_highlighted ? 1.5 : 1;
     painter.setBrush(Qt::NoBrush);
     painter.setPen(QPen(m_highlighted ? TestColors::accent : AppColor::borderColor(this), border));
     const qreal inset = border / 2;
     painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), 16 - inset, 16 - inset);
-}
-
-void TestCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_ripple->press(event->position());
-}
-
-void TestCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_ripple->release();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onTap)
-        m_onTap();
 }
 
 // ---- Icon button ----
@@ -474,13 +460,6 @@ TestFilterChips::TestFilterChips(const QStringList &labels, int selected, std::f
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(px(8 * s));
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setAutoFillBackground(false);
     auto *strip = new QWidget;
     auto *chips = new QHBoxLayout(strip);
     chips->setContentsMargins(0, 0, 0, 0);
@@ -498,7 +477,7 @@ TestFilterChips::TestFilterChips(const QStringList &labels, int selected, std::f
         chips->addWidget(chip);
     }
     chips->addStretch(1);
-    scroll->setWidget(strip);
+    QScrollArea *scroll = PhoneParts::chipStrip(strip);
     testClearScrollArea(scroll);
     scroll->setFixedHeight(px(34 * s));
     row->addWidget(scroll, 1);

@@ -124,7 +124,7 @@ private:
 };
 
 // The card of one test: state stripe, head row, meta line, score bar, dashed rule and foot row.
-class TestCard : public QWidget
+class TestCard : public PhoneTapCard
 {
     Q_OBJECT
 public:
@@ -159,18 +159,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     QPainterPath _shape() const;
 
     TestCardState m_state;
     bool m_highlighted;
-    std::function<void()> m_onTap;
     TestActionButton *m_primary = nullptr;
     TestActionButton *m_secondary = nullptr;
-    KitRipple *m_ripple;
 };
 
 // A 32 x 32 outlined square holding an icon.

@@ -282,9 +282,8 @@ private:
 
 TestNextUpCard::TestNextUpCard(
     const QString &title, const QString &subtitle, std::function<void()> onStart, const QString &badge, QWidget *parent)
-    : QWidget(parent)
+    : PhoneTapCard(onStart, parent)
     , m_onStart(std::move(onStart))
-    , m_ripple(new KitRipple(this))
 {
     const double s = testScale();
     setAccessibleName(title);
@@ -347,20 +346,7 @@ void TestNextUpCard::paintEvent(QPaintEvent *)
     gradient.setColorAt(0.6, QColor::fromRgba(0xFF17235F));
     gradient.setColorAt(1, QColor::fromRgba(0xFF2B3A8F));
     painter.fillPath(shape, gradient);
-    m_ripple->paint(painter, shape, testAlpha(Qt::white, 0.12));
-}
-
-void TestNextUpCard::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        m_ripple->press(event->position());
-}
-
-void TestNextUpCard::mouseReleaseEvent(QMouseEvent *event)
-{
-    m_ripple->release();
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onStart)
-        m_onStart();
+    ripple()->paint(painter, shape, testAlpha(Qt::white, 0.12));
 }
 
 // ---- Score trend ----

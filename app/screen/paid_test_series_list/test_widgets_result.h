@@ -61,7 +61,7 @@ public:
 };
 
 // The navy card naming the next test to take, with its start pill.
-class TestNextUpCard : public QWidget
+class TestNextUpCard : public PhoneTapCard
 {
     Q_OBJECT
 public:
@@ -71,12 +71,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     std::function<void()> m_onStart;
-    KitRipple *m_ripple;
     QWidget *m_start;
 };
 

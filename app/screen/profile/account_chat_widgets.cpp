@@ -1,5 +1,6 @@
 #include "app/screen/profile/account_chat_widgets.h"
 
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
@@ -27,16 +28,8 @@
 
 namespace {
 
-int scaled(double value)
-{
-    return int(std::round(value * learnScale()));
-}
-
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
+using PhoneParts::scaled;
+using PhoneParts::withAlpha;
 
 // A rounded rectangle whose corners have their own radii.
 QPainterPath roundedBox(const QRectF &r, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft)

@@ -123,40 +123,15 @@ protected:
 
 CountTabs::CountTabs(const QStringList &labels, const QList<int> &counts, int selected,
     std::function<void(int)> onSelect, QWidget *parent)
-    : QWidget(parent)
-    , m_labels(labels)
+    : PhoneSegmentSelector(labels, selected, std::move(onSelect), 160, parent)
     , m_counts(counts)
-    , m_selected(selected)
-    , m_onSelect(std::move(onSelect))
-    , m_animation(new QVariantAnimation(this))
 {
-    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(scaled(54));
-    setCursor(Qt::PointingHandCursor);
-    setAccessibleName(labels.join(QStringLiteral(", ")));
-    m_animation->setDuration(160);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_progress = value.toReal();
-        update();
-    });
 }
 
 bool CountTabs::badgeShown(const QList<int> &counts, int index)
 {
     return index >= 0 && index < counts.size() && counts[index] > 0;
-}
-
-void CountTabs::setSelectedIndex(int index)
-{
-    if (index == m_selected)
-        return;
-    m_previous = m_selected;
-    m_selected = index;
-    m_progress = 0;
-    m_animation->stop();
-    m_animation->start();
 }
 
 QSize CountTabs::sizeHint() const
@@ -168,7 +143,7 @@ QRectF CountTabs::tabRect(int index) const
 {
     const qreal pad = scaled(12);
     const qreal gap = scaled(6);
-    const qsizetype count = qMax<qsizetype>(1, m_labels.size());
+    const qsizetype count = qMax<qsizetype>(1, labels().size());
     const qreal width = (this->width() - 2 * pad - (count - 1) * gap) / count;
     const qreal top = scaled(8);
     return QRectF(pad + index * (width + gap), top, width, height() - 1 - 2 * top);
@@ -184,15 +159,15 @@ void CountTabs::paintEvent(QPaintEvent *)
     const double s = learnScale();
     const QColor selectedFill = dark ? LearnColors::accent : LearnColors::navy;
     const QColor selectedInk = dark ? LearnColors::accentInk : QColor(Qt::white);
-    for (int i = 0; i < m_labels.size(); ++i) {
+    for (int i = 0; i < labels().size(); ++i) {
         const QRectF box = tabRect(i);
-        const qreal filled = i == m_selected ? m_progress : (i == m_previous ? 1 - m_progress : 0);
+        const qreal filled = emphasis(i);
         if (filled > 0) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(withAlpha(selectedFill, filled));
             painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
         }
-        const bool selected = i == m_selected;
+        const bool selected = i == selectedIndex();
         const QColor ink = selected ? selectedInk : AppColor::textSecondaryColor(this);
         const QFont font = homeFont(700, ink, 13 * s, 1).font();
         const QFontMetricsF metrics(font);
@@ -203,7 +178,7 @@ void CountTabs::paintEvent(QPaintEvent *)
         const qreal badgeWidth = badge ? qMax(badgeMetrics.horizontalAdvance(count) + 10, 18.0 * s) : 0;
         const qreal gap = badge ? 6 : 0;
         const qreal room = box.width() - 16 - badgeWidth - gap;
-        const QString text = metrics.elidedText(m_labels[i], Qt::ElideRight, qMax<qreal>(0, room));
+        const QString text = metrics.elidedText(labels()[i], Qt::ElideRight, qMax<qreal>(0, room));
         const qreal textWidth = metrics.horizontalAdvance(text);
         qreal x = box.center().x() - (textWidth + gap + badgeWidth) / 2;
         painter.setFont(font);
@@ -222,17 +197,6 @@ void CountTabs::paintEvent(QPaintEvent *)
             painter.setFont(badgeFont);
             painter.setPen(ink);
             painter.drawText(pill, Qt::AlignCenter, count);
-        }
-    }
-}
-
-void CountTabs::mouseReleaseEvent(QMouseEvent *event)
-{
-    for (int i = 0; i < m_labels.size(); ++i) {
-        if (tabRect(i).contains(event->position())) {
-            if (m_onSelect)
-                m_onSelect(i);
-            return;
         }
     }
 }

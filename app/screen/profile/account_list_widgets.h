@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 
@@ -14,14 +15,12 @@
 class QVariantAnimation;
 
 // Tabs of equal width with an optional count badge each; the selected one filled.
-class CountTabs : public QWidget
+class CountTabs : public PhoneSegmentSelector
 {
     Q_OBJECT
 public:
     CountTabs(const QStringList &labels, const QList<int> &counts, int selected, std::function<void(int)> onSelect,
         QWidget *parent = nullptr);
-    void setSelectedIndex(int index);
-    int selectedIndex() const { return m_selected; }
     // Whether the tab at a position shows its count.
     static bool badgeShown(const QList<int> &counts, int index);
     // The rectangle of a tab (for taps and tests).
@@ -29,17 +28,11 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    QRectF segmentRect(int index) const override { return tabRect(index); }
     void paintEvent(QPaintEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    QStringList m_labels;
     QList<int> m_counts;
-    int m_selected;
-    int m_previous = -1;
-    qreal m_progress = 1;
-    std::function<void(int)> m_onSelect;
-    QVariantAnimation *m_animation;
 };
 
 // The looks of a validity chip.

@@ -1,5 +1,6 @@
 #include "app/screen/profile/account_widgets.h"
 
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/label.h"
@@ -17,16 +18,8 @@
 
 namespace {
 
-QColor withAlpha(QColor color, qreal alpha)
-{
-    color.setAlphaF(float(alpha));
-    return color;
-}
-
-int scaled(double value)
-{
-    return int(std::round(value * learnScale()));
-}
+using PhoneParts::scaled;
+using PhoneParts::withAlpha;
 
 // A painted icon that takes no input.
 LearnIconButton *glyph(const KitIcon &icon, int side, int size, const QColor &color)

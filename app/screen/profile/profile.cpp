@@ -1,5 +1,6 @@
 #include "app/screen/profile/profile.h"
 
+#include "app/screen/common/phone_parts.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
@@ -35,12 +36,9 @@ namespace phone {
 
 namespace {
 
-const QStringList kGenders { QStringLiteral("male"), QStringLiteral("female") };
+using PhoneParts::scaled;
 
-int scaled(double value)
-{
-    return qRound(value * learnScale());
-}
+const QStringList kGenders { QStringLiteral("male"), QStringLiteral("female") };
 
 QString text(const std::optional<QString> &value)
 {

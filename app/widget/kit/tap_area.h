@@ -16,6 +16,8 @@ public:
         setCursor(Qt::PointingHandCursor);
     }
 
+    bool reacts() const { return bool(m_onTap); }
+
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override
     {

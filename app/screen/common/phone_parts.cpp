@@ -1,0 +1,112 @@
+#include "app/screen/common/phone_parts.h"
+
+#include "app/theme/home_scale.h"
+#include "app/widget/kit/paint.h"
+
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QVariantAnimation>
+
+#include <cmath>
+
+namespace PhoneParts {
+
+double scale()
+{
+    return HomeScale::of(static_cast<const QWidget *>(nullptr));
+}
+
+int scaled(double value)
+{
+    return int(std::round(value * scale()));
+}
+
+QColor withAlpha(QColor color, qreal alpha)
+{
+    color.setAlphaF(float(alpha));
+    return color;
+}
+
+QScrollArea *chipStrip(QWidget *strip)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    strip->setAutoFillBackground(false);
+    scroll->setWidget(strip);
+    return scroll;
+}
+
+} // namespace PhoneParts
+
+PhoneTapCard::PhoneTapCard(std::function<void()> onTap, QWidget *parent)
+    : TapArea(std::move(onTap), parent)
+    , m_ripple(new KitRipple(this))
+{
+    if (!reacts())
+        setCursor(Qt::ArrowCursor);
+}
+
+void PhoneTapCard::mousePressEvent(QMouseEvent *event)
+{
+    if (reacts() && event->button() == Qt::LeftButton)
+        m_ripple->press(event->position());
+}
+
+void PhoneTapCard::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_ripple->release();
+    TapArea::mouseReleaseEvent(event);
+}
+
+PhoneSegmentSelector::PhoneSegmentSelector(
+    const QStringList &labels, int selected, std::function<void(int)> onSelect, int fadeMs, QWidget *parent)
+    : QWidget(parent)
+    , m_labels(labels)
+    , m_selected(selected)
+    , m_onSelect(std::move(onSelect))
+    , m_animation(new QVariantAnimation(this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setCursor(Qt::PointingHandCursor);
+    setAccessibleName(labels.join(QStringLiteral(", ")));
+    m_animation->setDuration(fadeMs);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        m_progress = value.toReal();
+        update();
+    });
+}
+
+void PhoneSegmentSelector::setSelectedIndex(int index)
+{
+    if (index == m_selected)
+        return;
+    m_previous = m_selected;
+    m_selected = index;
+    m_progress = 0;
+    m_animation->stop();
+    m_animation->start();
+}
+
+qreal PhoneSegmentSelector::emphasis(int index) const
+{
+    if (index == m_selected)
+        return m_progress;
+    return index == m_previous ? 1 - m_progress : 0;
+}
+
+void PhoneSegmentSelector::mouseReleaseEvent(QMouseEvent *event)
+{
+    for (int i = 0; i < m_labels.size(); ++i) {
+        if (segmentRect(i).contains(event->position())) {
+            if (m_onSelect)
+                m_onSelect(i);
+            return;
+        }
+    }
+}

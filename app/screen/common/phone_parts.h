@@ -1,0 +1,70 @@
+#pragma once
+
+#include "app/widget/kit/tap_area.h"
+
+#include <QColor>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+
+class KitRipple;
+class QScrollArea;
+class QVariantAnimation;
+
+// Mechanics the phone kits share; each kit keeps its own look on top of them.
+namespace PhoneParts {
+
+// The design's scale for the current screen.
+double scale();
+// A length of the design scaled to the screen, rounded to whole pixels.
+int scaled(double value);
+QColor withAlpha(QColor color, qreal alpha);
+// A horizontally scrolling strip holding `strip` (a row of chips or tabs): no frame, no scroll bars,
+// the background of what holds it.
+QScrollArea *chipStrip(QWidget *strip);
+
+} // namespace PhoneParts
+
+// A card that runs its action on a left click released inside it, with a ripple from the press.
+// Without an action it neither ripples nor reacts. Subclasses paint the ripple inside their shape.
+class PhoneTapCard : public TapArea
+{
+public:
+    explicit PhoneTapCard(std::function<void()> onTap, QWidget *parent = nullptr);
+
+protected:
+    KitRipple *ripple() const { return m_ripple; }
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    KitRipple *m_ripple;
+};
+
+// Labels side by side, one selected; a new selection fades in while the previous one fades out.
+// Subclasses give each label its rectangle and paint it using `emphasis`.
+class PhoneSegmentSelector : public QWidget
+{
+    Q_OBJECT
+public:
+    void setSelectedIndex(int index);
+    int selectedIndex() const { return m_selected; }
+
+protected:
+    PhoneSegmentSelector(const QStringList &labels, int selected, std::function<void(int)> onSelect, int fadeMs,
+        QWidget *parent);
+    virtual QRectF segmentRect(int index) const = 0;
+    const QStringList &labels() const { return m_labels; }
+    // How selected a label is shown: 1 for the selection once faded in, 0 for the others.
+    qreal emphasis(int index) const;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QStringList m_labels;
+    int m_selected;
+    int m_previous = -1;
+    qreal m_progress = 1;
+    std::function<void(int)> m_onSelect;
+    QVariantAnimation *m_animation;
+};
