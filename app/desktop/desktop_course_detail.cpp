@@ -5,6 +5,7 @@
 #include "app/controller/allcoursesvideocontroller/subtopiccontroller.h"
 #include "app/desktop/course_detail/course_detail_parts.h"
 #include "app/desktop/desktop_doubt_thread.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/desktop_live_classes.h"
 #include "app/desktop/desktop_pdf_viewer.h"
 #include "app/desktop/desktop_reviews.h"
@@ -22,9 +23,7 @@
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 
-#include <QDebug>
 #include <QEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -573,20 +572,9 @@ void DesktopCourseDetailScreen::_openSelectedPdf()
 
 void DesktopCourseDetailScreen::_showDesktopNotice(const QString &title, const QString &message)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger) {
-        qDebug().noquote() << QStringLiteral("[DesktopNotice] ") + title + QStringLiteral(": ") + message;
-        return;
-    }
-    messenger->hideCurrentSnackBar();
-    SnackBarSpec notice;
-    notice.title = title;
-    notice.text = message;
-    notice.font = DesktopText::body().font();
-    notice.maxWidth = 520;
-    notice.margin = 16;
-    notice.background = Qt::white;
-    notice.textColor = QColor::fromRgba(DesktopColors::ink);
-    notice.borderColor = QColor::fromRgba(DesktopColors::hairline);
-    messenger->showSnackBar(notice);
+    DesktopSnackOptions options;
+    options.duration = std::chrono::seconds(4);
+    options.maxWidth = 520;
+    options.replaceCurrent = true;
+    desktopSnack(title, message, options);
 }

@@ -3,6 +3,7 @@
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/restapi/api_url.h"
 #include "app/widget/kit/kit_icon.h"
@@ -12,7 +13,6 @@
 #include "platform/launcher/external_opener.h"
 #include "platform/media/media_module.h"
 #include "platform/media/pdf_pages.h"
-#include "platform/state/scaffold_messenger.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 
@@ -522,27 +522,16 @@ QCoro::Task<> DesktopPdfViewerScreen::_downloadPdf()
 void DesktopPdfViewerScreen::_showNotice(
     const QString &title, const QString &message, const QString &actionLabel, std::function<void()> onAction)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger) {
-        qDebug().noquote() << "[DesktopPdfViewer] " + title + ": " + message;
-        return;
-    }
-    messenger->hideCurrentSnackBar();
-    SnackBarSpec details;
-    details.title = title;
-    details.font = DesktopText::body().font();
-    details.maxWidth = 560;
-    details.margin = 16;
-    details.background = Qt::white;
-    details.textColor = QColor::fromRgba(DesktopColors::ink);
-    details.borderColor = QColor::fromRgba(DesktopColors::hairline);
-    details.actionLabel = actionLabel;
-    details.onAction = std::move(onAction);
+    DesktopSnackOptions options;
+    options.duration = std::chrono::seconds(4);
+    options.maxWidth = 560;
+    options.replaceCurrent = true;
+    options.actionLabel = actionLabel;
+    options.onAction = std::move(onAction);
+    options.toolTip = message;
     // The bar's width less its padding, the action and the close button.
-    const int textWidth = details.maxWidth - 32 - (actionLabel.isEmpty() ? 0 : 110);
-    details.text = fitLines(message, details.font, textWidth, 3);
-    details.toolTip = message;
-    messenger->showSnackBar(details);
+    const int textWidth = options.maxWidth - 32 - (actionLabel.isEmpty() ? 0 : 110);
+    desktopSnack(title, fitLines(message, DesktopText::body().font(), textWidth, 3), options);
 }
 
 void DesktopPdfViewerScreen::_rebuild()

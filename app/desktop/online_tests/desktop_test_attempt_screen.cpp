@@ -19,7 +19,6 @@
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 
 #include <QCoroTimer>
 #include <QGridLayout>
@@ -147,22 +146,12 @@ void DesktopTestAttemptScreen::_notice(const QString &title, const QString &text
         noticePresenter()(title, text);
         return;
     }
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec details;
-    details.title = title;
-    details.text = text;
-    details.background = Qt::white;
-    details.textColor = QColor::fromRgba(DesktopColors::ink);
-    details.borderColor = QColor::fromRgba(DesktopColors::hairline);
-    details.font = DesktopText::body().font();
-    details.margin = 16;
-    details.maxWidth = 520;
-    details.atTop = true;
-    details.duration = std::chrono::seconds(5);
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(details);
+    DesktopSnackOptions options;
+    options.place = DesktopSnackPlace::top;
+    options.duration = std::chrono::seconds(5);
+    options.maxWidth = 520;
+    options.replaceCurrent = true;
+    desktopSnack(title, text, options);
 }
 
 // ---- Dialogs, leaving ----

@@ -98,10 +98,15 @@ void desktopSnack(const QString &title, const QString &message, const DesktopSna
     details.textColor = QColor::fromRgba(DesktopColors::ink);
     details.borderColor = QColor::fromRgba(DesktopColors::hairline);
     details.font = DesktopText::body().font();
-    details.maxWidth = 480;
+    details.maxWidth = options.maxWidth;
     details.margin = 16;
     details.duration = options.duration;
     details.atTop = options.place == DesktopSnackPlace::top;
+    details.actionLabel = options.actionLabel;
+    details.onAction = options.onAction;
+    details.toolTip = options.toolTip;
+    if (options.replaceCurrent)
+        messenger->hideCurrentSnackBar();
     messenger->showSnackBar(details);
 }
 

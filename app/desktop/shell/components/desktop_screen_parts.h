@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 
 class QHBoxLayout;
 class QScrollArea;
@@ -60,6 +61,14 @@ enum class DesktopSnackPlace { top, bottom };
 struct DesktopSnackOptions {
     DesktopSnackPlace place = DesktopSnackPlace::bottom;
     std::chrono::milliseconds duration = std::chrono::seconds(3);
+    int maxWidth = 480;
+    // Takes the place of the notice on screen instead of queueing behind it.
+    bool replaceCurrent = false;
+    // A notice with an action stays until the student acts on it or closes it.
+    QString actionLabel;
+    std::function<void()> onAction;
+    // The whole text when the shown one is shortened.
+    QString toolTip;
 };
 
 // A titled notice on white, at the top or the bottom of the window; the debug log gets it when there
