@@ -6,6 +6,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/screen/videoscreen/vimeo_player.h"
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
 #include "app/screen/common/screen_stand_in.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
@@ -287,10 +288,15 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 2; }));
         clickWidget(screen->rows()[1]);
         QVERIFY(QTest::qWaitFor([&] { return f.nav->currentRouteName() == QLatin1String("VimeoVideoScreen"); }));
-        auto *player = topAs<ScreenStandIn>(*f.nav);
+        auto *player = topAs<VimeoVideoScreen>(*f.nav);
         QVERIFY(player);
-        QCOMPARE(player->details(),
-            QStringLiteral("durationSeconds=120, id=8, packageId=1, subTopicId=5, title=Lesson 8, videoLink=https://vimeo.com/1"));
+        const HostedVideoArguments &opened = player->arguments;
+        QCOMPARE(opened.link, QStringLiteral("https://vimeo.com/1"));
+        QCOMPARE(opened.title, QStringLiteral("Lesson 8"));
+        QCOMPARE(opened.contentId, std::optional<qint64>(8));
+        QCOMPARE(opened.packageId, std::optional<qint64>(1));
+        QCOMPARE(opened.durationSeconds, 120);
+        QCOMPARE(opened.subTopicId, 5);
     }
 
     void theTestBatchListTrustsThePurchasedInput()

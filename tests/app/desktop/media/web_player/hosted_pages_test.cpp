@@ -3,7 +3,7 @@
 #include "test_registry.h"
 #include "web_test_support.h"
 
-#include "app/desktop/media/desktop_web_media_player_pages.h"
+#include "app/widget/hosted_player_pages.h"
 #include "platform/web/web_module.h"
 #include "platform/web/web_view.h"
 
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <memory>
 
-using Pages = DesktopWebPlayerPages;
+using Pages = HostedPlayerPages;
 using Message = QPair<QString, QString>;
 
 namespace {
