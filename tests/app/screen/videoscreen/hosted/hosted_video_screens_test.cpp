@@ -73,14 +73,6 @@ struct HostedFixture : ShellFixture {
     int resumeLookups() const { return int(backend.requestsTo(QStringLiteral("/api/video-progress/resume")).size()); }
 };
 
-QStringList events(const FakeBackend &server)
-{
-    QStringList names;
-    for (const RecordedRequest &request : server.requestsTo(QStringLiteral("/event")))
-        names.append(QUrlQuery(request.query).queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded));
-    return names;
-}
-
 QStringList framePosts(const FakeBackend &server)
 {
     QStringList posts;
@@ -139,11 +131,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(screen->isPageReady(), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(f.resumeLookups(), 1, 5000);
         if (resumes) {
-            QTRY_VERIFY_WITH_TIMEOUT(events(*m_providers).contains(QStringLiteral("seek-11")), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(FakeProviders::events(*m_providers).contains(QStringLiteral("seek-11")), 15000);
         } else {
             QTest::qWait(800);
             QCOMPARE(screen->resumePosition(), 0);
-            for (const QString &name : events(*m_providers))
+            for (const QString &name : FakeProviders::events(*m_providers))
                 QVERIFY2(!name.startsWith(QLatin1String("seek-")), qPrintable(name));
         }
     }
