@@ -27,6 +27,9 @@
 #include "app/screen/profile/profile.h"
 #include "app/screen/all_pdf_screen/pdf_store_other.h"
 #include "app/screen/all_pdf_screen/pdf_viewer_page.h"
+#include "app/screen/videoscreen/bunny.h"
+#include "app/screen/videoscreen/videoscreen.h"
+#include "app/screen/videoscreen/vimeo_player.h"
 #include "app/screen/common/screen_stand_in.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
 #include "app/screen/freevideocourses/free_details_courses.h"
@@ -134,11 +137,11 @@ const QHash<QString, PageMaker> &pages()
                 return new PDFViewerPage(a.value(QStringLiteral("url")).toString(), a.value(QStringLiteral("title")).toString());
             } },
         { QStringLiteral("YoutubeVideoScreen"),
-            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("YoutubeVideoScreen"), a); } },
+            [](const QVariantMap &a) -> QWidget * { return new YoutubeVideoScreen(HostedVideoArguments::fromRoute(a)); } },
         { QStringLiteral("VimeoVideoScreen"),
-            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("VimeoVideoScreen"), a); } },
+            [](const QVariantMap &a) -> QWidget * { return new VimeoVideoScreen(HostedVideoArguments::fromRoute(a)); } },
         { QStringLiteral("BunnyVideoScreen"),
-            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BunnyVideoScreen"), a); } },
+            [](const QVariantMap &a) -> QWidget * { return new BunnyVideoScreen(HostedVideoArguments::fromRoute(a)); } },
         { QStringLiteral("WebViewScreen"),
             [](const QVariantMap &a) -> QWidget * { return new WebViewScreen(a.value(QStringLiteral("url")).toString()); } },
         { QStringLiteral("ResultPage"),

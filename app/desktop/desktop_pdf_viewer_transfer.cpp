@@ -3,18 +3,16 @@
 #include "app/desktop/media/downloads/desktop_offline_library.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/pdf_fetch.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/temporary_file.h"
 
 #include <QCoroFuture>
-#include <QCoroSignal>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -26,25 +24,11 @@ namespace {
 
 // pdfResponseError looks for the PDF marker in the first 1024 + 4 bytes only.
 constexpr qsizetype kHeadBytes = 1028;
-// A transfer that receives nothing for this long ends as broken off.
-constexpr int kInactivityLimitMs = 60000;
-
-QNetworkAccessManager &pdfNetwork()
-{
-    // Kept for the process: a download outlives the screen that started it.
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
-}
 
 DesktopPdfLibraryHooks &hooksSlot()
 {
     static DesktopPdfLibraryHooks hooks;
     return hooks;
-}
-
-QString withoutQuery(const QString &url)
-{
-    return QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
 }
 
 void removePart(const QString &path)
@@ -108,40 +92,6 @@ QCoro::Task<> refreshDownloads()
 
 } // namespace
 
-QCoro::Task<DesktopPdfFetch> fetchDesktopPdf(QString url, std::shared_ptr<QFile> file)
-{
-    QNetworkRequest request { QUrl(url) };
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(kInactivityLimitMs);
-    QNetworkReply *reply = pdfNetwork().get(request);
-    auto result = std::make_shared<DesktopPdfFetch>();
-    auto drain = [reply, file, result] {
-        const QByteArray chunk = reply->readAll();
-        if (chunk.isEmpty() || !result->writeError.isEmpty())
-            return;
-        if (result->head.size() < kHeadBytes)
-            result->head.append(chunk.left(kHeadBytes - result->head.size()));
-        if (file->write(chunk) != chunk.size()) {
-            result->writeError = file->errorString();
-            reply->abort();
-        }
-    };
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
-    drain();
-    if (result->writeError.isEmpty() && !file->flush())
-        result->writeError = file->errorString();
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    result->status = status.isValid() ? status.toInt() : 0;
-    result->brokeOff = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
-    if (result->status == 0 || result->brokeOff)
-        qDebug().noquote() << "[DesktopPdfViewer] request ended without a whole reply:" << withoutQuery(url) << "error"
-                           << int(reply->error());
-    reply->deleteLater();
-    co_return *result;
-}
-
 void setDesktopPdfLibraryHooks(DesktopPdfLibraryHooks hooks)
 {
     hooksSlot() = std::move(hooks);
@@ -175,7 +125,7 @@ QCoro::Task<QString> runDesktopPdfDownload(DesktopPdfDownloadRequest request)
             auto part = std::make_shared<QFile>(partPath);
             if (QString why; !TemporaryFile::createExclusive(*part, QIODevice::WriteOnly, &why))
                 throw DesktopPdfError(why);
-            const DesktopPdfFetch fetch = co_await fetchDesktopPdf(request.url, part);
+            const PdfFetchResult fetch = co_await fetchPdfInto(request.url, part);
             part->close();
             if (!fetch.writeError.isEmpty())
                 throw DesktopPdfError(fetch.writeError);

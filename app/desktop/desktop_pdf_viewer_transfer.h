@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QCoroTask>
 #include <QString>
 
@@ -20,19 +19,6 @@ public:
     { }
     QString text() const { return QString::fromUtf8(what()); }
 };
-
-// How a PDF request ended.
-struct DesktopPdfFetch {
-    int status = 0; // HTTP status; 0 when no reply came (no connection, refused, reset)
-    QByteArray head; // the first bytes of the body, enough for pdfResponseError
-    bool brokeOff = false; // the transfer ended with a transport error
-    QString writeError; // the file did not take the body
-};
-
-// GETs url into file (open for writing) as the body arrives, with no bearer token and no extra
-// header. Redirects are followed only where they are no less safe; one that is not followed ends
-// with its 3xx status.
-QCoro::Task<DesktopPdfFetch> fetchDesktopPdf(QString url, std::shared_ptr<QFile> file);
 
 // Where a PDF goes in the offline library and what the library records about it.
 struct DesktopPdfDownloadPlan {

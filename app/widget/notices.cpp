@@ -1,7 +1,10 @@
 #include "notices.h"
+#include "progress_text.h"
 
 #include "app/context/app_engine.h"
 #include "app/theme/lms_theme.h"
+#include "app/theme/app_color.h"
+#include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
@@ -11,6 +14,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QVariantAnimation>
 
 #include <optional>
@@ -89,6 +93,41 @@ void showProgress()
     navigator->openDialog(spinner, options, QStringLiteral("progress"));
     g_progressDialogs.removeIf([navigator](const QPointer<QWidget> &d) { return !navigator->contains(d); });
     g_progressDialogs.append(spinner);
+}
+
+void showProgress(const QString &text)
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        return;
+    auto *card = new QWidget;
+    card->setObjectName(QStringLiteral("progressDialog"));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#progressDialog { background: %1; border-radius: 16px; }")
+                            .arg(AppColor::surfaceColor().name()));
+    card->setFixedWidth(220);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(20, 24, 20, 20);
+    column->setSpacing(16);
+    column->addWidget(
+        new Spinner(QColor::fromRgba(Notices::spinnerColor), 4, 48, Spinner::Motion::steady, 4), 0, Qt::AlignHCenter);
+    const TextStyle &body = LmsTheme::active().bodyMedium;
+    KitTextStyle style;
+    style.family = body.family;
+    style.weight = 500;
+    style.size = body.size;
+    style.height = 1.3;
+    style.color = AppColor::textPrimaryColor();
+    auto *line = new KitLabel(text, style);
+    line->setObjectName(QStringLiteral("progressDialogText"));
+    line->setAlignment(Qt::AlignCenter);
+    column->addWidget(line);
+    DialogOptions options;
+    options.barrierDismissible = false;
+    options.blocksBack = true;
+    navigator->openDialog(card, options, QStringLiteral("progress"));
+    g_progressDialogs.removeIf([navigator](const QPointer<QWidget> &d) { return !navigator->contains(d); });
+    g_progressDialogs.append(card);
 }
 
 QCoro::Task<> closeProgress()

@@ -8,7 +8,7 @@
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
 #include "app/desktop/media/desktop_player_parts.h"
 #include "app/desktop/media/desktop_video_watermark.h"
-#include "app/desktop/media/desktop_web_media_player_pages.h"
+#include "app/widget/hosted_player_pages.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/services/video_progress_service.h"
 #include "app/widget/kit/spinner.h"
@@ -31,36 +31,9 @@
 
 #include <cmath>
 
-#ifndef KESTOVAR_BACKEND_HOST
-#define KESTOVAR_BACKEND_HOST "api.kestovar.example"
-#endif
-
 namespace {
 
 const QString kLog = QStringLiteral("[DesktopWebMediaPlayer] ");
-
-// A decimal number as the page writes it; "NaN" and "Infinity" parse (to values that are not finite).
-std::optional<double> parseDecimal(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    if (trimmed == QLatin1String("NaN"))
-        return std::nan("");
-    if (trimmed == QLatin1String("Infinity") || trimmed == QLatin1String("+Infinity"))
-        return HUGE_VAL;
-    if (trimmed == QLatin1String("-Infinity"))
-        return -HUGE_VAL;
-    bool ok = false;
-    const double value = trimmed.toDouble(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
-
-// Nearest whole number, halves away from zero, kept within a range whole seconds never leave.
-qint64 wholeSeconds(double value)
-{
-    return static_cast<qint64>(std::round(std::clamp(value, -1e12, 1e12)));
-}
 
 QString hostOf(const QString &address)
 {
@@ -194,7 +167,7 @@ DesktopWebMediaPlayerScreen::~DesktopWebMediaPlayerScreen()
 
 QUrl DesktopWebMediaPlayerScreen::pageBaseUrl()
 {
-    return QUrl(QStringLiteral("https://") + QStringLiteral(KESTOVAR_BACKEND_HOST) + QLatin1Char('/'));
+    return HostedPlayerPages::pageBaseUrl();
 }
 
 QString DesktopWebMediaPlayerScreen::_buildPlayerHtml(const DesktopMediaSource &source)
@@ -202,13 +175,13 @@ QString DesktopWebMediaPlayerScreen::_buildPlayerHtml(const DesktopMediaSource &
     const QString address = source.uri.toString();
     switch (source.provider) {
     case DesktopMediaProvider::bunny:
-        return DesktopWebPlayerPages::_buildBunnyHtml(address);
+        return HostedPlayerPages::_buildBunnyHtml(address);
     case DesktopMediaProvider::vimeo:
-        return DesktopWebPlayerPages::_buildVimeoHtml(address);
+        return HostedPlayerPages::_buildVimeoHtml(address);
     case DesktopMediaProvider::youtube:
-        return DesktopWebPlayerPages::_buildYoutubeHtml(address);
+        return HostedPlayerPages::_buildYoutubeHtml(address);
     default:
-        return DesktopWebPlayerPages::_buildGenericHtml(address);
+        return HostedPlayerPages::_buildGenericHtml(address);
     }
 }
 
@@ -372,18 +345,12 @@ void DesktopWebMediaPlayerScreen::_onLoadError(bool mainFrame, const QString &ty
 
 void DesktopWebMediaPlayerScreen::_handleProgressMessage(const QString &text)
 {
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 2)
+    const std::optional<HostedPlayerPages::Progress> progress = HostedPlayerPages::parseProgress(text);
+    if (!progress)
         return;
-    const std::optional<double> first = parseDecimal(parts.at(0));
-    const std::optional<double> second = parseDecimal(parts.at(1));
-    if ((first && !std::isfinite(*first)) || (second && !std::isfinite(*second)))
-        return;
-    const qint64 watched = first ? wholeSeconds(*first) : m_watchedSeconds;
-    const qint64 total = second ? wholeSeconds(*second) : 0;
-    m_watchedSeconds = std::max<qint64>(0, watched);
-    if (total > 0)
-        m_totalSeconds = total;
+    m_watchedSeconds = std::max<qint64>(0, progress->watched.value_or(m_watchedSeconds));
+    if (progress->total > 0)
+        m_totalSeconds = progress->total;
     const qint64 now = Clock::instance().nowMs();
     if (now - m_lastRebuildMs >= 1000) {
         m_lastRebuildMs = now;

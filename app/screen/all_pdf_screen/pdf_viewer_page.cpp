@@ -2,7 +2,7 @@
 
 #include "app/controller/ebook_controller.h"
 #include "app/restapi/api_url.h"
-#include "app/screen/all_pdf_screen/pdf_fetch.h"
+#include "app/restapi/pdf_fetch.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"

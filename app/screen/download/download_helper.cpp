@@ -1,7 +1,7 @@
 #include "app/screen/download/download_helper.h"
 
 #include "app/restapi/api_url.h"
-#include "app/screen/all_pdf_screen/pdf_fetch.h"
+#include "app/restapi/pdf_fetch.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"

@@ -359,26 +359,6 @@ QString publicFileName(const QString &stem)
     return stem + QString::number(micros) + QStringLiteral(".pdf");
 }
 
-QCoro::Task<> downloadToPublicStorage(QString title, QString address)
-{
-    showProgress();
-    try {
-        const QString folder = PublicDownloads::folder();
-        if (folder.isEmpty())
-            throw std::runtime_error("The Downloads folder cannot be made.");
-        QString stem = LessonSaves::sanitizeFileName(title).trimmed();
-        stem.replace(QLatin1Char(' '), QLatin1Char('_'));
-        const QString name = SafePath::segment(publicFileName(QStringLiteral("KestovarZudevucoaching-") + stem + QLatin1Char('-')));
-        const QString path = folder + QLatin1Char('/') + name;
-        co_await LessonSaves::fetchPdfTo(address, path);
-        co_await closeProgress();
-        snackBar(QStringLiteral("Download Complete! Saved to ") + path, LearnColors::green);
-    } catch (const std::exception &error) {
-        closeProgress();
-        snackBar(QStringLiteral("Download Failed: ") + QString::fromUtf8(error.what()), QColor::fromRgba(0xFFD32F2F));
-    }
-}
-
 QCoro::Task<> saveLinkedPdf(QString url, QPointer<QWidget> context)
 {
     try {

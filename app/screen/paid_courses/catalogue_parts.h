@@ -141,9 +141,6 @@ void redSnackBar(const QString &text);
 void snackBar(const QString &text, const QColor &background, const QString &actionLabel = {},
     std::function<void()> onAction = {}, std::chrono::milliseconds duration = std::chrono::milliseconds(3000));
 
-// Saves a PDF to the public Downloads folder as "KestovarZudevucoaching-<title>-<time>.pdf", under a
-// progress dialog, and says how it went.
-QCoro::Task<> downloadToPublicStorage(QString title, QString address);
 // A new file name in the public Downloads folder: the prefix, the time in microseconds and the
 // extension (two saves in the same microsecond still get two names).
 QString publicFileName(const QString &stem);

@@ -2,6 +2,7 @@
 
 #include "app/context/app_engine.h"
 #include "app/controller/allcoursesvideocontroller/subtopiccontroller.h"
+#include "app/screen/download/download_helper.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
@@ -242,7 +243,7 @@ QWidget *SubjectListData::card(int index, const SubTopicModel &subTopic)
                 self->_openPdf(subTopic);
         };
         const QString title = subTopic.title.value_or(QStringLiteral("PDF"));
-        card.onDownload = [title, pdf] { CatalogueParts::downloadToPublicStorage(title, pdf); };
+        card.onDownload = [title, pdf] { DownloadHelper::downloadToPublicStorage(title, pdf); };
     }
     if (card.pdfItem) {
         card.onTap = card.onView;

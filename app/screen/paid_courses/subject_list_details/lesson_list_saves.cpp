@@ -4,9 +4,11 @@
 
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
 #include "app/controller/download_records.h"
+#include "app/screen/download/download_helper.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
 #include "app/widget/notices.h"
+#include "app/widget/progress_text.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/navigator.h"
 #include "platform/storage/public_downloads.h"
@@ -244,7 +246,7 @@ QCoro::Task<> LessonListScreen::_startPdfDownload(Lesson lesson, QString url)
     const QString topic = _topicFolderTitle();
     const QString subTopic = m_in.subTopicTitle;
     QString claimed;
-    showProgress();
+    showProgress(QStringLiteral("Downloading PDF..."));
     try {
         const QString fileName = pdfFileName(titleOf(lesson));
         const QString root = StandardFolders::documents() + QStringLiteral("/pdf_courses");
@@ -301,5 +303,5 @@ QCoro::Task<> LessonListScreen::_handlePdfPublicDownload(Lesson lesson)
     }
     if (lesson.pdf_file.value_or(QString()).isEmpty())
         co_return;
-    co_await CatalogueParts::downloadToPublicStorage(lesson.title.value_or(QStringLiteral("PDF")), _pdfUrl(lesson));
+    co_await DownloadHelper::downloadToPublicStorage(lesson.title.value_or(QStringLiteral("PDF")), _pdfUrl(lesson));
 }

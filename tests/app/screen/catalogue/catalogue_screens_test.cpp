@@ -16,9 +16,12 @@
 #include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
 #include "app/screen/paid_courses/subjectlist_data.h"
 #include "app/screen/test_batch_courses/subject_wise_video_test_batch.h"
+#include "app/screen/videoscreen/vimeo_player.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/screen_scale.h"
+#include "platform/storage/public_downloads.h"
 
+#include <QDir>
 #include <QScrollBar>
 #include <QTest>
 #include <QUrlQuery>
@@ -287,10 +290,50 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 2; }));
         clickWidget(screen->rows()[1]);
         QVERIFY(QTest::qWaitFor([&] { return f.nav->currentRouteName() == QLatin1String("VimeoVideoScreen"); }));
-        auto *player = topAs<ScreenStandIn>(*f.nav);
+        auto *player = topAs<VimeoVideoScreen>(*f.nav);
         QVERIFY(player);
-        QCOMPARE(player->details(),
-            QStringLiteral("durationSeconds=120, id=8, packageId=1, subTopicId=5, title=Lesson 8, videoLink=https://vimeo.com/1"));
+        const HostedVideoArguments &opened = player->arguments;
+        QCOMPARE(opened.link, QStringLiteral("https://vimeo.com/1"));
+        QCOMPARE(opened.title, QStringLiteral("Lesson 8"));
+        QCOMPARE(opened.contentId, std::optional<qint64>(8));
+        QCOMPARE(opened.packageId, std::optional<qint64>(1));
+        QCOMPARE(opened.durationSeconds, 120);
+        QCOMPARE(opened.subTopicId, 5);
+    }
+
+    // Both PDF saves show their progress while the file arrives: "Downloading PDF..." for the
+    // library copy, the public save's own dialog for a copy in Downloads; each ends with its dialog.
+    void pdfSavesShowTheirProgress()
+    {
+        CatalogueHost f;
+        f.backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"), lessonPage(7, 1, 1));
+        FakeResponse pdf = FakeResponse::text("%PDF-1.7 notes", 200, "application/pdf");
+        pdf.hold = true;
+        f.backend.on("GET", QStringLiteral("/notes.pdf"), pdf);
+        auto *screen = new SubjectWiseVideoListPaidCourses(paidInputs());
+        f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
+        QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 1; }));
+        videocoursesmodel::Data lesson = ControllerRegistry::instance().find<SubjectWiseController>()->lessons.first();
+        lesson.pdf_file = f.backend.url(QStringLiteral("notes.pdf"));
+
+        screen->_startPdfDownload(lesson, *lesson.pdf_file);
+        QVERIFY(QTest::qWaitFor([&] { return f.backend.heldCount() == 1; }));
+        QVERIFY(visibleTexts(f.root.get()).contains(QStringLiteral("Downloading PDF...")));
+        if (!grabFolder().isEmpty())
+            QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/lesson_pdf_progress.png")));
+        f.backend.releaseHeld();
+        QVERIFY(QTest::qWaitFor([&] { return visibleTexts(f.root.get()).contains(QStringLiteral("Download Success!")); }));
+        QVERIFY(!visibleTexts(f.root.get()).contains(QStringLiteral("Downloading PDF...")));
+        f.nav->back();
+
+        screen->_handlePdfPublicDownload(lesson);
+        QVERIFY(QTest::qWaitFor([&] { return f.backend.heldCount() == 1; }));
+        QVERIFY(f.root->findChild<QWidget *>(QStringLiteral("publicDownloadProgress")));
+        f.backend.releaseHeld();
+        QVERIFY(QTest::qWaitFor([&] { return visibleTexts(f.root.get()).contains(QStringLiteral("Download Complete!")); }));
+        const QStringList saved = QDir(PublicDownloads::folder()).entryList(QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        QVERIFY2(saved.first().startsWith(QStringLiteral("KestovarZudevucoaching-Lesson_7-")), qPrintable(saved.first()));
     }
 
     void theTestBatchListTrustsThePurchasedInput()

@@ -2,6 +2,8 @@
 
 #include "fake_backend.h"
 
+#include <QUrlQuery>
+
 namespace FakeProviders {
 
 QByteArray vimeoPlayerScript(bool blockAutoplay)
@@ -54,6 +56,14 @@ setTimeout(function () {
   parent.postMessage(JSON.stringify({ context: 'player.js', event: 'timeupdate', value: { seconds: 120.5, duration: 120 } }), '*');
 }, 500);
 </script></body></html>)HTML";
+}
+
+QStringList events(const FakeBackend &server, const QString &path)
+{
+    QStringList names;
+    for (const RecordedRequest &request : server.requestsTo(path))
+        names.append(QUrlQuery(request.query).queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded));
+    return names;
 }
 
 void install(FakeBackend &server, bool blockAutoplay)

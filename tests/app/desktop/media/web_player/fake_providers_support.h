@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
+#include <QStringList>
 
 class FakeBackend;
 
@@ -18,6 +20,9 @@ QByteArray vimeoFrame();
 // A Bunny Stream frame that echoes every message it is sent to /got, then (after a foreign frame
 // posted an "ended" of its own) posts two time updates: 119 of 120 and 120.5 of 120.
 QByteArray bunnyFrame();
+
+// The names a stand-in reported to path (/event?name=...), in order.
+QStringList events(const FakeBackend &server, const QString &path = QStringLiteral("/event"));
 
 // Routes both on the server (the Bunny control script is left unrouted: it never loads).
 void install(FakeBackend &server, bool blockAutoplay = false);

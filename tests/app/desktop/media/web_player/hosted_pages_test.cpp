@@ -3,7 +3,7 @@
 #include "test_registry.h"
 #include "web_test_support.h"
 
-#include "app/desktop/media/desktop_web_media_player_pages.h"
+#include "app/widget/hosted_player_pages.h"
 #include "platform/web/web_module.h"
 #include "platform/web/web_view.h"
 
@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <memory>
 
-using Pages = DesktopWebPlayerPages;
+using Pages = HostedPlayerPages;
 using Message = QPair<QString, QString>;
 
 namespace {
@@ -38,14 +38,6 @@ struct PageHarness : RecordingWebView {
         return kept;
     }
 };
-
-QStringList events(const FakeBackend &server, const QString &path = QStringLiteral("/event"))
-{
-    QStringList names;
-    for (const RecordedRequest &request : server.requestsTo(path))
-        names.append(QUrlQuery(request.query).queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded));
-    return names;
-}
 
 } // namespace
 
@@ -81,7 +73,7 @@ private slots:
         const QStringList expected { QStringLiteral("created-desktop-player"), QStringLiteral("muted-false"),
             QStringLiteral("play") };
         QTRY_VERIFY_WITH_TIMEOUT(std::all_of(expected.begin(), expected.end(),
-                                     [this](const QString &name) { return events(*m_server).contains(name); }),
+                                     [this](const QString &name) { return FakeProviders::events(*m_server).contains(name); }),
             15000);
         QVERIFY(!m_server->requestsTo(QStringLiteral("/video/987")).isEmpty());
 
@@ -94,8 +86,8 @@ private slots:
                 { "DesktopProgress", "120,120" }, { "DesktopEnded", "ended" } }));
 
         page.view->runJavaScript(QStringLiteral("window.desktopSeek(42); window.desktopSeek('x');"));
-        QTRY_VERIFY_WITH_TIMEOUT(events(*m_server).contains(QStringLiteral("seek-0"))
-                && events(*m_server).contains(QStringLiteral("seek-42")),
+        QTRY_VERIFY_WITH_TIMEOUT(FakeProviders::events(*m_server).contains(QStringLiteral("seek-0"))
+                && FakeProviders::events(*m_server).contains(QStringLiteral("seek-42")),
             15000);
     }
 

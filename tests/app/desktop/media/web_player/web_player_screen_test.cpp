@@ -68,14 +68,6 @@ struct PlayerFixture {
     void run(const QString &script) { screen->webView()->runJavaScript(script); }
 };
 
-QStringList events(const FakeBackend &server)
-{
-    QStringList names;
-    for (const RecordedRequest &request : server.requestsTo(QStringLiteral("/event")))
-        names.append(QUrlQuery(request.query).queryItemValue(QStringLiteral("name"), QUrl::FullyDecoded));
-    return names;
-}
-
 } // namespace
 
 class WebPlayerScreenTest : public QObject
@@ -203,14 +195,14 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(screen->resumeSeconds(), qint64(resume), 5000);
         const QString seek = QStringLiteral("seek-%1").arg(resume);
         if (seeks) {
-            QTRY_VERIFY_WITH_TIMEOUT(events(*m_providers).contains(seek), 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(FakeProviders::events(*m_providers).contains(seek), 15000);
             return;
         }
         // A marker script run after the seek script would have been; probes may arrive out of order.
         player.run(QStringLiteral("new Image().src = 'https://probe.test/event?name=marker';"));
-        QTRY_VERIFY_WITH_TIMEOUT(events(*m_providers).contains(QStringLiteral("marker")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(FakeProviders::events(*m_providers).contains(QStringLiteral("marker")), 15000);
         QTest::qWait(300);
-        QVERIFY(!events(*m_providers).contains(seek));
+        QVERIFY(!FakeProviders::events(*m_providers).contains(seek));
     }
 
     // A refused autoplay offers the play button once; pressing it starts the player with sound.
@@ -222,10 +214,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(screen->showsPlayButton() && !screen->isLoading(), 15000);
         auto *button = qobject_cast<QPushButton *>(findByText(screen, QStringLiteral("Click to start playback")));
         QVERIFY(button);
-        QCOMPARE(events(*m_providers).count(QStringLiteral("play")), 1);
+        QCOMPARE(FakeProviders::events(*m_providers).count(QStringLiteral("play")), 1);
         clickWidget(button);
         QVERIFY(!screen->showsPlayButton());
-        QTRY_COMPARE_WITH_TIMEOUT(events(*m_providers).count(QStringLiteral("play")), 2, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(FakeProviders::events(*m_providers).count(QStringLiteral("play")), 2, 15000);
     }
 
     void emptySourceShowsUnavailableAfterTheLimit_data()

@@ -1,12 +1,12 @@
 #include "test_registry.h"
 
-#include "app/desktop/media/desktop_web_media_player_pages.h"
+#include "app/widget/hosted_player_pages.h"
 #include "platform/async/fake_clock.h"
 
 #include <QRegularExpression>
 #include <QTest>
 
-using Pages = DesktopWebPlayerPages;
+using Pages = HostedPlayerPages;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/desktop/media/desktop_web_media_player_pages.h"
+#include "app/widget/hosted_player_pages.h"
 
 #include "platform/async/clock.h"
 
@@ -7,7 +7,12 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <algorithm>
+#include <cmath>
 #include <optional>
+
+#ifndef KESTOVAR_BACKEND_HOST
+#define KESTOVAR_BACKEND_HOST "api.kestovar.example"
+#endif
 
 namespace {
 
@@ -25,6 +30,28 @@ QStringList pathSegments(const QUrl &url)
     if (path.isEmpty())
         return {};
     return path.split(QLatin1Char('/'));
+}
+
+// A decimal number as the page writes it; "NaN" and "Infinity" parse (to values that are not finite).
+std::optional<double> parseDecimal(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed == QLatin1String("NaN"))
+        return std::nan("");
+    if (trimmed == QLatin1String("Infinity") || trimmed == QLatin1String("+Infinity"))
+        return HUGE_VAL;
+    if (trimmed == QLatin1String("-Infinity"))
+        return -HUGE_VAL;
+    bool ok = false;
+    const double value = trimmed.toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+qint64 wholeSeconds(double value)
+{
+    return static_cast<qint64>(std::round(std::clamp(value, -1e12, 1e12)));
 }
 
 std::optional<QUrl> parsed(const QString &address)
@@ -232,6 +259,9 @@ function attachPlayer(retry) {
 window.addEventListener('message', function (event) {
   var frame = document.getElementById('desktop-player');
   if (!frame || event.source !== frame.contentWindow) return;
+  var expected = null;
+  try { expected = new URL(frame.src).origin; } catch (e) { expected = null; }
+  if (!expected || event.origin !== expected) return;
   var message = event.data;
   if (typeof message === 'string') {
     try { message = JSON.parse(message); } catch (e) {}
@@ -270,13 +300,13 @@ window.addEventListener('load', function () { attachPlayer(0); });
 
 } // namespace
 
-bool DesktopWebPlayerPages::hostIsOrUnder(const QString &host, const QString &domain)
+bool HostedPlayerPages::hostIsOrUnder(const QString &host, const QString &domain)
 {
     const QString lower = host.toLower();
     return lower == domain || lower.endsWith(QLatin1Char('.') + domain);
 }
 
-QString DesktopWebPlayerPages::_htmlAttr(const QString &text)
+QString HostedPlayerPages::_htmlAttr(const QString &text)
 {
     QString escaped = text;
     escaped.replace(QLatin1Char('&'), QLatin1String("&amp;"));
@@ -287,12 +317,12 @@ QString DesktopWebPlayerPages::_htmlAttr(const QString &text)
     return escaped;
 }
 
-QString DesktopWebPlayerPages::_buildGenericHtml(const QString &address)
+QString HostedPlayerPages::_buildGenericHtml(const QString &address)
 {
     return QString::fromUtf8(kGenericPage).arg(_htmlAttr(address));
 }
 
-QString DesktopWebPlayerPages::_extractYoutubeId(const QString &address)
+QString HostedPlayerPages::_extractYoutubeId(const QString &address)
 {
     const auto url = parsed(address);
     if (!url)
@@ -309,7 +339,7 @@ QString DesktopWebPlayerPages::_extractYoutubeId(const QString &address)
     return {};
 }
 
-QString DesktopWebPlayerPages::_buildYoutubeHtml(const QString &address)
+QString HostedPlayerPages::_buildYoutubeHtml(const QString &address)
 {
     const QString id = _extractYoutubeId(address);
     QString embedded = address;
@@ -320,7 +350,7 @@ QString DesktopWebPlayerPages::_buildYoutubeHtml(const QString &address)
     return _buildGenericHtml(embedded);
 }
 
-QString DesktopWebPlayerPages::_extractVimeoId(const QString &address)
+QString HostedPlayerPages::_extractVimeoId(const QString &address)
 {
     const auto url = parsed(address);
     if (!url)
@@ -342,13 +372,13 @@ QString DesktopWebPlayerPages::_extractVimeoId(const QString &address)
     return address;
 }
 
-QString DesktopWebPlayerPages::_buildVimeoHtml(const QString &address)
+QString HostedPlayerPages::_buildVimeoHtml(const QString &address)
 {
     const QString id = _htmlAttr(percentEncoded(_extractVimeoId(address)));
     return QString::fromUtf8(kVimeoPage).arg(QString::fromUtf8(kFrameStyle), QLatin1String(vimeoPlayerHost), id);
 }
 
-QString DesktopWebPlayerPages::_bunnyPlayerUrl(const QString &address)
+QString HostedPlayerPages::_bunnyPlayerUrl(const QString &address)
 {
     const auto url = parsed(address);
     if (!url || url->host().toLower() != QLatin1String(bunnyPlayerHost))
@@ -361,15 +391,46 @@ QString DesktopWebPlayerPages::_bunnyPlayerUrl(const QString &address)
         + QStringLiteral("?autoplay=false&loop=false&muted=false&preload=true&responsive=true&playsinline=true");
 }
 
-QString DesktopWebPlayerPages::_cacheSafeBunnyUrl(const QString &address)
+QString HostedPlayerPages::_cacheSafeBunnyUrl(const QString &address)
 {
     const QString url = _bunnyPlayerUrl(address);
     return url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?'))
         + QStringLiteral("desktop_session=") + QString::number(Clock::instance().nowMs());
 }
 
-QString DesktopWebPlayerPages::_buildBunnyHtml(const QString &address)
+QString HostedPlayerPages::_buildBunnyHtml(const QString &address)
 {
     return QString::fromUtf8(kBunnyPage)
         .arg(QString::fromUtf8(kFrameStyle), QLatin1String(bunnyAssetHost), _htmlAttr(_cacheSafeBunnyUrl(address)));
+}
+
+QUrl HostedPlayerPages::pageBaseUrl()
+{
+    return QUrl(QStringLiteral("https://") + QStringLiteral(KESTOVAR_BACKEND_HOST) + QLatin1Char('/'));
+}
+
+QString HostedPlayerPages::withScript(const QString &html, const QString &script)
+{
+    QString page = html;
+    const QString tag = QStringLiteral("<script>\n") + script + QStringLiteral("\n</script>\n");
+    const qsizetype end = page.lastIndexOf(QLatin1String("</body>"));
+    if (end < 0)
+        return page + tag;
+    return page.insert(end, tag);
+}
+
+std::optional<HostedPlayerPages::Progress> HostedPlayerPages::parseProgress(const QString &text)
+{
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 2)
+        return std::nullopt;
+    const std::optional<double> first = parseDecimal(parts.at(0));
+    const std::optional<double> second = parseDecimal(parts.at(1));
+    if ((first && !std::isfinite(*first)) || (second && !std::isfinite(*second)))
+        return std::nullopt;
+    Progress progress;
+    if (first)
+        progress.watched = wholeSeconds(*first);
+    progress.total = second ? wholeSeconds(*second) : 0;
+    return progress;
 }

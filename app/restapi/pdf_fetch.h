@@ -19,8 +19,9 @@ struct PdfFetchResult {
 };
 
 // GETs an http or https address into file (open for writing) as the body arrives, with no bearer
-// token, reporting (received, announced length or 0) after each chunk. Redirects are followed only
-// where they are no less safe. Runs to its end when the screen that started it has gone.
+// token and no extra header, reporting (received, announced length or 0) after each chunk. Redirects
+// are followed only where they are no less safe; one that is not followed ends with its 3xx status.
+// Runs to its end when the screen that started it has gone. Both layouts' PDF downloads use it.
 using PdfFetchProgress = std::function<void(qint64 received, qint64 expected)>;
 QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> file, PdfFetchProgress progress = {});
 

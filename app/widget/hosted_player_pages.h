@@ -1,15 +1,19 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
-// The small HTML documents the web-view player loads: each embeds a provider's hosted player in a
-// full-window frame and, for Vimeo and Bunny Stream, drives it and reports to the app through
-// window.desktopBridge ("DesktopProgress", "DesktopEnded", "DesktopDebug"), offering
-// window.desktopSeek and window.desktopStart back. Pure text functions.
-class DesktopWebPlayerPages
+#include <optional>
+
+// The small HTML documents the web-view players of both layouts load: each embeds a provider's hosted
+// player in a full-window frame and, for Vimeo and Bunny Stream, drives it and reports to the app
+// through window.desktopBridge ("DesktopProgress", "DesktopEnded", "DesktopDebug"), offering
+// window.desktopSeek and window.desktopStart back. Pure text functions, plus the reading of the
+// pages' progress messages.
+class HostedPlayerPages
 {
 public:
-    DesktopWebPlayerPages() = delete;
+    HostedPlayerPages() = delete;
 
     // Hosts of the hosted players.
     static constexpr const char *youtubeEmbedHost = "www.youtube.com";
@@ -31,6 +35,19 @@ public:
     // never served from a cache.
     static QString _cacheSafeBunnyUrl(const QString &address);
     static QString _htmlAttr(const QString &text);
+
+    // The origin every page is loaded under (the backend's), so the bridge hears only that page.
+    static QUrl pageBaseUrl();
+    // The page with one more script at the end of its body.
+    static QString withScript(const QString &html, const QString &script);
+
+    // A "DesktopProgress" argument: "position,duration". The position is none when the page sent no
+    // number; the duration 0 when it sent none. None for any other shape or a value that is not finite.
+    struct Progress {
+        std::optional<qint64> watched;
+        qint64 total = 0;
+    };
+    static std::optional<Progress> parseProgress(const QString &text);
 
     // Whether the host is the domain or one of its sub-domains (never a mere substring match).
     static bool hostIsOrUnder(const QString &host, const QString &domain);

@@ -1,4 +1,4 @@
-#include "app/screen/all_pdf_screen/pdf_fetch.h"
+#include "app/restapi/pdf_fetch.h"
 
 #include <QCoroSignal>
 #include <QDebug>
@@ -9,8 +9,9 @@
 
 namespace {
 
-// pdfResponseError looks for the PDF marker in the first 1024 bytes.
-constexpr qsizetype kHeadBytes = 1024;
+// pdfResponseError looks for the PDF marker in the first 1024 + 4 bytes only.
+constexpr qsizetype kHeadBytes = 1028;
+// A transfer that receives nothing for this long ends as broken off.
 constexpr int kInactivityLimitMs = 60000;
 
 QNetworkAccessManager &network()
@@ -64,7 +65,7 @@ QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> fil
     result->status = status.isValid() ? status.toInt() : 0;
     result->brokeOff = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
     if (result->status == 0 || result->brokeOff)
-        qDebug().noquote() << "[PDFViewerPage] request ended without a whole reply:"
+        qDebug().noquote() << "[PdfFetch] request ended without a whole reply:"
                            << QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) << "error"
                            << int(reply->error());
     reply->deleteLater();

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QCoroTask>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <optional>
+
+#include "app/widget/kit/kit_icon.h"
+
+class ClockTimer;
+class WebView;
+
+// What the lesson lists, the free player and the content library open a hosted video with.
+struct HostedVideoArguments {
+    QString link;
+    QString title;
+    std::optional<qint64> contentId;
+    std::optional<qint64> packageId;
+    qint64 durationSeconds = 0;
+    qint64 subTopicId = 0;
+
+    // Route keys: videoLink, title, id, packageId, durationSeconds, subTopicId (absent ids stay none).
+    static HostedVideoArguments fromRoute(const QVariantMap &arguments);
+};
+
+// A white icon without a ground, for the players' back arrow.
+class HostedIconButton : public QAbstractButton
+{
+public:
+    HostedIconButton(IconName icon, const QString &name, int side, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    IconName m_icon;
+};
+
+// What the three hosted-video screens share: the web view playing a generated player page that
+// reports its position through the bridge, the 10 s save on the app clock, the resume lookup
+// applied once the page is ready, and the stored playback speed. Progress is kept only for a real
+// lesson (both ids 1 or more) and never without a position the player reported.
+class HostedVideoScreen : public QWidget
+{
+    Q_OBJECT
+public:
+    const HostedVideoArguments arguments;
+
+    bool isTracked() const;
+    bool isPageReady() const { return m_pageReady; }
+    bool isLoading() const { return m_loading; }
+    bool hasWebView() const { return m_view != nullptr; }
+    bool isTimerActive() const;
+    qint64 watchedSeconds() const { return m_watched; }
+    qint64 knownDuration() const { return m_knownDuration; }
+    qint64 resumePosition() const { return m_resume; }
+    double speed() const { return m_speed; }
+    WebView *webView() const { return m_view; }
+
+    // Saves the reported position (nothing when untracked or still 0).
+    QCoro::Task<> _saveProgress();
+
+signals:
+    // Loading, readiness or the reported position changed.
+    void stateChanged();
+
+protected:
+    HostedVideoScreen(HostedVideoArguments arguments, const QString &logName, QWidget *parent);
+
+    // Creates the web view in area and loads the page under the backend's origin; false (and
+    // nothing loaded) when the web module is missing.
+    bool _createWebView(QWidget *area, const QString &html);
+    void _startProgressTimer();
+    void _stopProgressTimer();
+    QCoro::Task<> _fetchResume();
+    void _applyResume();
+    void _blankPage();
+    void _readSpeed();
+    // The screen's own ground, with the title as its accessible name.
+    void _dress(const QString &objectName, const QColor &ground);
+    void _runScript(const QString &script);
+
+    // The page finished loading (Vimeo, Bunny) or its player said it is ready (YouTube).
+    virtual void _pageBecameReady();
+    virtual QString _resumeScript(qint64 seconds) const = 0;
+    virtual void _refresh() { }
+    virtual void _onDebugMessage(const QString &text);
+
+    const QString m_log;
+    WebView *m_view = nullptr;
+    QPointer<QWidget> m_viewWidget;
+    ClockTimer *m_progressTimer = nullptr;
+    bool m_loading = true;
+    bool m_pageReady = false;
+    qint64 m_watched = 0;
+    qint64 m_knownDuration = 0;
+    qint64 m_resume = 0;
+    double m_speed = 1.0;
+
+private:
+    void _onProgress(const QString &text);
+};
