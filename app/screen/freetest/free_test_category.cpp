@@ -1,6 +1,5 @@
 #include "app/screen/freetest/free_test_category.h"
 
-#include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/controller/test_details_controller.h"
 #include "app/screen/freetest/free_test_series_details.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -24,34 +23,13 @@ int sc(double value)
 // ---- Grid ----
 
 FreeTestCategory::FreeTestCategory(QWidget *parent)
-    : CategoryGridScreen({ QStringLiteral("Free tests"), QString(),
-                             { QStringLiteral("No categories found"),
-                                 QStringLiteral("Free test categories will appear here once available."),
-                                 KitIcon(IconName::gridView) } },
+    : KindCategoryGridScreen(QStringLiteral("free_test_series"),
+          { QStringLiteral("Free tests"), QString(),
+              { QStringLiteral("No categories found"),
+                  QStringLiteral("Free test categories will appear here once available."), KitIcon(IconName::gridView) } },
           parent)
-    , m_controller(ControllerRegistry::instance().find<CategoryController>())
 {
     start();
-}
-
-QCoro::Task<> FreeTestCategory::fetch()
-{
-    return m_controller->fetchCategoryData(QString::fromLatin1(kind));
-}
-
-Controller *FreeTestCategory::controller() const
-{
-    return m_controller;
-}
-
-QList<CategoryData> FreeTestCategory::categories() const
-{
-    return m_controller->categoriesKind == QString::fromLatin1(kind) ? m_controller->categories : QList<CategoryData>();
-}
-
-bool FreeTestCategory::controllerLoading() const
-{
-    return m_controller->isLoading;
 }
 
 void FreeTestCategory::open(const CategoryData &category)

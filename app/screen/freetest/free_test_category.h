@@ -6,26 +6,16 @@
 #include <QPair>
 
 class AllTestFreePackageController;
-class CategoryController;
 
 // The exam categories that have free test series.
-class FreeTestCategory : public CategoryGridScreen
+class FreeTestCategory : public KindCategoryGridScreen
 {
     Q_OBJECT
 public:
     explicit FreeTestCategory(QWidget *parent = nullptr);
 
-    static constexpr auto kind = "free_test_series";
-
 protected:
-    QCoro::Task<> fetch() override;
-    Controller *controller() const override;
-    QList<CategoryData> categories() const override;
-    bool controllerLoading() const override;
     void open(const CategoryData &category) override;
-
-private:
-    CategoryController *m_controller;
 };
 
 // The free test-series packages of one category with their ratings and test counts.

@@ -1,6 +1,5 @@
 #include "app/screen/paid_test_series_list/test_category.h"
 
-#include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/controller/test_details_controller.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
@@ -28,34 +27,13 @@ int sc(double value)
 // ---- Grid ----
 
 TestCategory::TestCategory(QWidget *parent)
-    : CategoryGridScreen({ QStringLiteral("Test series"), QStringLiteral("Loading test categories"),
-                             { QStringLiteral("No categories found"),
-                                 QStringLiteral("Test categories will appear here once available."),
-                                 KitIcon(IconName::assignment) } },
+    : KindCategoryGridScreen(QStringLiteral("paid_test_series"),
+          { QStringLiteral("Test series"), QStringLiteral("Loading test categories"),
+              { QStringLiteral("No categories found"), QStringLiteral("Test categories will appear here once available."),
+                  KitIcon(IconName::assignment) } },
           parent)
-    , m_controller(ControllerRegistry::instance().find<CategoryController>())
 {
     start();
-}
-
-QCoro::Task<> TestCategory::fetch()
-{
-    return m_controller->fetchCategoryData(QString::fromLatin1(kind));
-}
-
-Controller *TestCategory::controller() const
-{
-    return m_controller;
-}
-
-QList<CategoryData> TestCategory::categories() const
-{
-    return m_controller->categoriesKind == QString::fromLatin1(kind) ? m_controller->categories : QList<CategoryData>();
-}
-
-bool TestCategory::controllerLoading() const
-{
-    return m_controller->isLoading;
 }
 
 void TestCategory::open(const CategoryData &category)

@@ -4,26 +4,16 @@
 #include "app/screen/paid_courses/catalogue_screens.h"
 
 class AllPaidTestPackageController;
-class CategoryController;
 
 // The exam categories that have paid test series.
-class TestCategory : public CategoryGridScreen
+class TestCategory : public KindCategoryGridScreen
 {
     Q_OBJECT
 public:
     explicit TestCategory(QWidget *parent = nullptr);
 
-    static constexpr auto kind = "paid_test_series";
-
 protected:
-    QCoro::Task<> fetch() override;
-    Controller *controller() const override;
-    QList<CategoryData> categories() const override;
-    bool controllerLoading() const override;
     void open(const CategoryData &category) override;
-
-private:
-    CategoryController *m_controller;
 };
 
 // The paid test-series packages of one category, filtered by all, enrolled or free.

@@ -18,12 +18,16 @@
 #include "app/theme/app_color.h"
 #include "app/widget/course_update_marquee.h"
 #include "app/widget/curriculum_notice.h"
+#include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/rich_text_view.h"
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
 
 #include <QLineEdit>
+#include <QSet>
+#include <QTextDocument>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -66,6 +70,46 @@ void clearLayout(QVBoxLayout *layout)
         delete item;
     }
 }
+
+// A package description: no scripts; pictures fetched only from web addresses, later, and fitted to
+// the width; links opened only through the vetted opener.
+class DescriptionView : public KitRichTextView
+{
+public:
+    DescriptionView(const QString &html, const QString &css)
+        : KitRichTextView(css, [](const QUrl &url) { DetailsCourses::_launchUrl(url); },
+              Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse)
+    {
+        setHtml(html);
+        setAccessibleName(document()->toPlainText().trimmed());
+    }
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        if (type != QTextDocument::ImageResource || !isWebAddress(name))
+            return KitRichTextView::loadResource(type, name);
+        if (!m_requested.contains(name)) {
+            m_requested.insert(name);
+            QPointer<DescriptionView> self(this);
+            KitImageLoader::instance().load(name.toString(), QSize(1200, 1200), this, [self, name](QPixmap picture) {
+                if (!self || picture.isNull())
+                    return;
+                QImage image = picture.toImage();
+                const int room = qMax(80, self->viewport()->width());
+                if (image.width() > room)
+                    image = image.scaledToWidth(room, Qt::SmoothTransformation);
+                self->document()->addResource(QTextDocument::ImageResource, name, image);
+                self->document()->markContentsDirty(0, self->document()->characterCount());
+                self->_fitHeight();
+            });
+        }
+        return QVariant(QImage());
+    }
+
+private:
+    QSet<QUrl> m_requested;
+};
 
 } // namespace
 
@@ -337,7 +381,7 @@ QWidget *TestSeriesPage::_overview()
                           .arg(12.5 * learnScale());
         if (!isFreeScreen())
             css += QStringLiteral(" h1, h2, h3, h4, h5, h6 { color: %1; } strong, b { font-weight: 700; }").arg(ink.name());
-        auto *view = new CatalogueHtmlView(html, css);
+        auto *view = new DescriptionView(html, css);
         view->setObjectName(QStringLiteral("overviewHtml"));
         items.append(view);
     } else if (shortDesc.isEmpty()) {
@@ -345,7 +389,7 @@ QWidget *TestSeriesPage::_overview()
             homeFont(400, AppColor::textSecondaryColor(), 12.5 * learnScale())));
     }
     if (!isFreeScreen() && m_courses->facultyOf == _topicsKey() && !m_courses->facultyMembers.isEmpty())
-        items.append(DetailsParts::facultySection(m_courses->facultyMembers));
+        items.append(DetailsParts::facultySection(m_courses->facultyMembers, QStringLiteral("Faculty")));
     return DetailsParts::column(items, sc(12));
 }
 

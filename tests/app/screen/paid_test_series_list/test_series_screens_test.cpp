@@ -374,9 +374,16 @@ private slots:
             details->setFilter(1);
             grab(QStringLiteral("details_tests_attempted"));
             details->setFilter(0);
-            if (auto *page = details->findChild<QScrollArea *>(QStringLiteral("detailsPage")))
-                page->verticalScrollBar()->setValue(page->verticalScrollBar()->maximum() / 2);
-            grab(QStringLiteral("details_tests_cards"));
+            QTest::qWait(300);
+            if (auto *page = details->findChild<QScrollArea *>(QStringLiteral("detailsPage"))) {
+                const QList<TestCard *> shown = f.cards();
+                if (shown.size() >= 5) {
+                    page->verticalScrollBar()->setValue(shown[1]->mapTo(page->widget(), QPoint(0, 0)).y());
+                    grab(QStringLiteral("details_tests_cards"));
+                    page->verticalScrollBar()->setValue(shown[3]->mapTo(page->widget(), QPoint(0, 0)).y());
+                    grab(QStringLiteral("details_tests_cards_end"));
+                }
+            }
             details->selectTab(3);
             grab(QStringLiteral("details_content"));
             details->selectTab(4);
