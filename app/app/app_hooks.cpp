@@ -31,16 +31,18 @@
 #include "app/screen/videoscreen/videoscreen.h"
 #include "app/screen/videoscreen/vimeo_player.h"
 #include "app/screen/common/screen_stand_in.h"
+#include "app/screen/freetest/free_test_category.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
 #include "app/screen/freevideocourses/free_details_courses.h"
 #include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/paid_courses.h"
+#include "app/screen/paid_test_series_list/test_category.h"
+#include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/review/write_review_stand_in.h"
 #include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
 #include "app/screen/review/review_prompt_dialog.h"
 #include "app/screen/store/purchases_stand_in.h"
-#include "app/screen/testseries/test_series_stand_in.h"
 #include "app/services/app_analytics_service.h"
 #include "app/services/secure_storage_service.h"
 #include "app/widget/course_update_marquee.h"
@@ -112,6 +114,7 @@ const QHash<QString, PageMaker> &pages()
             } },
         { QStringLiteral("PaidCourses"), [](const QVariantMap &) -> QWidget * { return new PaidCourses; } },
         { QStringLiteral("TestCategory"), [](const QVariantMap &) -> QWidget * { return new TestCategory; } },
+        { QStringLiteral("FreeTestCategory"), [](const QVariantMap &) -> QWidget * { return new FreeTestCategory; } },
         { QStringLiteral("TermsAndConditions"),
             [](const QVariantMap &) -> QWidget * { return new TermsAndConditions; } },
         { QStringLiteral("PrivacyPolicy"),

@@ -38,8 +38,10 @@ QCoro::Task<> TestDetailsController::fetchFreeTestDetailList(qint64 packageId)
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope))
+        if (ReplyRules::statusCodeIs200(envelope)) {
             testDetails = FreeTestDetailsModel::fromJson(envelope);
+            testDetailsPackageId = packageId;
+        }
     } catch (const std::exception &error) {
         // Nothing is shown here: the screen keeps the package it already has.
         qDebug().noquote() << "[TestDetails] package detail failed:" << error.what();
@@ -56,6 +58,7 @@ QCoro::Task<> TestDetailsController::fetchTestBatchDetailList(qint64 packageId)
     errorMessage.reset();
     isLoading = true;
     testDetails.reset();
+    testDetailsPackageId.reset();
     emit changed();
     const QString fallback = QStringLiteral("Unable to load test batch.");
     try {
@@ -68,6 +71,7 @@ QCoro::Task<> TestDetailsController::fetchTestBatchDetailList(qint64 packageId)
             && JsonRecord::field(JsonRecord::field(decoded, "data"), "package_detail").is_object();
         if (usable) {
             testDetails = FreeTestDetailsModel::fromJson(decoded);
+            testDetailsPackageId = packageId;
         } else {
             const Json &message = decoded.is_object() ? JsonRecord::field(decoded, "message") : decoded;
             errorMessage = decoded.is_object() && !message.is_null() ? jsonTextForm(message) : fallback;
@@ -170,6 +174,7 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
         if (ReplyRules::statusCodeIs200(envelope)) {
             allTestList = ControllerSupport::readList<AllTestData>(ControllerSupport::member(envelope, "data"), "data");
+            allTestListCategoryId = categoryId;
             isLoading = false;
             loaded = true;
             emit changed();
@@ -256,8 +261,10 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
     options.forceRefresh = forceRefresh;
     if (!forceRefresh) {
         options.refreshInBackground = true;
-        options.onBackgroundRefresh = [self](const Json &fresh) {
-            if (!self || !fresh.is_object() || !ReplyRules::statusCodeIs200(fresh))
+        options.onBackgroundRefresh = [self, categoryId](const Json &fresh) {
+            // A late copy of a category no longer held is dropped.
+            if (!self || self->paidTestListCategoryId != categoryId || !fresh.is_object()
+                || !ReplyRules::statusCodeIs200(fresh))
                 return;
             try {
                 self->_applyPayload(fresh);
@@ -274,6 +281,7 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
         if (ReplyRules::statusCodeIs200(envelope)) {
             _applyPayload(envelope);
+            paidTestListCategoryId = categoryId;
             isLoading = false;
         } else {
             isLoading = false;

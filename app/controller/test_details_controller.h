@@ -25,6 +25,8 @@ public:
 
     bool isLoading = false;
     std::optional<FreeTestDetailsModel> testDetails;
+    // The package testDetails was loaded for: a screen of another package treats the record as none.
+    std::optional<qint64> testDetailsPackageId;
     std::optional<QString> errorMessage;
 
     QCoro::Task<> fetchFreeTestDetailList(qint64 packageId);
@@ -48,6 +50,8 @@ public:
 
     bool isLoading = false;
     QList<AllTestData> allTestList;
+    // The category allTestList was loaded for.
+    std::optional<qint64> allTestListCategoryId;
     QMap<qint64, double> averageRatings;
     QMap<qint64, qint64> reviewCounts;
 
@@ -65,6 +69,8 @@ public:
 
     bool isLoading = true;
     QList<AllPaidTestData> paidTestList;
+    // The category paidTestList was loaded for.
+    std::optional<qint64> paidTestListCategoryId;
 
     QCoro::Task<> fetchAllPaidTestSeriesList(qint64 categoryId, bool forceRefresh = false);
     void _applyPayload(const Json &envelope);

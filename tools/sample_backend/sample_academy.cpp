@@ -4,6 +4,7 @@
 #include "sample_downloads.h"
 #include "sample_community.h"
 #include "sample_sign_up.h"
+#include "sample_test_series.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -573,6 +574,9 @@ void SampleAcademy::addRoutes()
     m_tests->addRoutes([this](const QByteArray &method, const QString &path,
                            RouteServer::Handler handler) { api(method, path, true, std::move(handler)); },
         *m_server);
+    SampleTestSeries::addRoutes([this](const QByteArray &method, const QString &path,
+                                    RouteServer::Handler handler) { api(method, path, true, std::move(handler)); },
+        m_fixtures.value(QStringLiteral("packages")), m_fixtures.value(QStringLiteral("courses")));
 }
 
 RouteResponse SampleAcademy::login(const RouteRequest &request)

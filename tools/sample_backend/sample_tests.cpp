@@ -1,5 +1,7 @@
 #include "sample_tests.h"
 
+#include "sample_test_series.h"
+
 #include <QBuffer>
 #include <QDebug>
 #include <QFont>
@@ -152,6 +154,7 @@ RouteResponse SampleTests::packageDetail(const RouteRequest &request) const
     Json series = Json::array();
     for (qint64 place = 1; place <= qint64(testsOf(id).size()); ++place)
         series.push_back(*testById(id * 10 + place));
+    SampleTestSeries::dress(*package, detail, series, m_mediaBase);
     return RouteResponse::json(
         envelope(Json { { "package_detail", detail }, { "test_series", series } }, "Test package detail"));
 }

@@ -13,11 +13,13 @@ NotificationPage::NotificationPage(QWidget *parent)
 HomeScreen::HomeScreen(QWidget *parent)
     : ScreenStandIn(QStringLiteral("HomeScreen"), QStringLiteral("Home"), parent)
 {
-    // Until the home feed lands, the catalogue's three grids open from here.
+    // Until the home feed lands, the catalogue grids open from here.
     auto *column = qobject_cast<QVBoxLayout *>(layout());
     const QList<QPair<QString, QString>> grids { { QStringLiteral("Paid courses"), QStringLiteral("PaidCourses") },
         { QStringLiteral("Test batches"), QStringLiteral("TestBatchCategory") },
-        { QStringLiteral("Free courses"), QStringLiteral("FreeAllCourses") } };
+        { QStringLiteral("Free courses"), QStringLiteral("FreeAllCourses") },
+        { QStringLiteral("Test series"), QStringLiteral("TestCategory") },
+        { QStringLiteral("Free tests"), QStringLiteral("FreeTestCategory") } };
     int at = column ? column->count() - 1 : 0;
     for (const auto &[label, route] : grids) {
         auto *button = new QPushButton(label, this);

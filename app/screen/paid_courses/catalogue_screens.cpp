@@ -1,5 +1,6 @@
 #include "app/screen/paid_courses/catalogue_screens.h"
 
+#include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
@@ -7,6 +8,7 @@
 #include "app/widget/empty_state.h"
 #include "app/widget/loading_state.h"
 #include "platform/state/controller.h"
+#include "platform/state/controller_registry.h"
 #include "platform/state/screen_scale.h"
 
 #include <QVBoxLayout>
@@ -91,6 +93,32 @@ void CategoryGridScreen::_render()
     scroll->addItem(m_grid);
     scroll->addStretch();
     setBody(scroll);
+}
+
+KindCategoryGridScreen::KindCategoryGridScreen(const QString &kind, const Texts &texts, QWidget *parent)
+    : CategoryGridScreen(texts, parent)
+    , m_kind(kind)
+    , m_controller(ControllerRegistry::instance().find<CategoryController>())
+{ }
+
+QCoro::Task<> KindCategoryGridScreen::fetch()
+{
+    return m_controller->fetchCategoryData(m_kind);
+}
+
+Controller *KindCategoryGridScreen::controller() const
+{
+    return m_controller;
+}
+
+QList<CategoryData> KindCategoryGridScreen::categories() const
+{
+    return m_controller->categoriesKind == m_kind ? m_controller->categories : QList<CategoryData>();
+}
+
+bool KindCategoryGridScreen::controllerLoading() const
+{
+    return m_controller->isLoading;
 }
 
 // ---- Package list ----

@@ -59,6 +59,25 @@ private:
     CatalogueGrid *m_grid = nullptr;
 };
 
+class CategoryController;
+
+// A category grid over the shared CategoryController for one kind ("paid_test_series" ...): what it
+// holds for another kind counts as nothing. Subclasses call start() and say what a tile opens.
+class KindCategoryGridScreen : public CategoryGridScreen
+{
+    Q_OBJECT
+protected:
+    KindCategoryGridScreen(const QString &kind, const Texts &texts, QWidget *parent = nullptr);
+    QCoro::Task<> fetch() override;
+    Controller *controller() const override;
+    QList<CategoryData> categories() const override;
+    bool controllerLoading() const override;
+
+private:
+    QString m_kind;
+    CategoryController *m_controller;
+};
+
 // The packages of one category as rows. The kinds differ in texts, the controller and the details
 // screen a row opens.
 class PackageListScreen : public CatalogueFrame

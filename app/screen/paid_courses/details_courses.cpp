@@ -373,14 +373,14 @@ QWidget *column(const QList<QWidget *> &items, int spacing, const QMargins &marg
     return holder;
 }
 
-QWidget *facultySection(const QList<Faculty> &faculty)
+QWidget *facultySection(const QList<Faculty> &faculty, const QString &heading)
 {
     auto *head = new QWidget;
     auto *row = new QHBoxLayout(head);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(sc(8));
     row->addWidget(LearnParts::glyph(IconName::person, sc(22), sc(20), LearnColors::navyAction));
-    row->addWidget(text(QStringLiteral("Course faculty"), homeFont(800, AppColor::textPrimaryColor(), 15 * learnScale())));
+    row->addWidget(text(heading, homeFont(800, AppColor::textPrimaryColor(), 15 * learnScale())));
     row->addStretch(1);
     const int count = int(faculty.size());
     row->addWidget(text(QStringLiteral("%1 teacher%2").arg(count).arg(count == 1 ? QString() : QStringLiteral("s")),

@@ -99,8 +99,8 @@ private:
 namespace DetailsParts {
 // A column of widgets (null ones skipped).
 QWidget *column(const QList<QWidget *> &items, int spacing, const QMargins &margins = {});
-// "Course faculty" with the teacher count over the faculty grid.
-QWidget *facultySection(const QList<Faculty> &faculty);
+// A heading ("Course faculty") with the teacher count over the faculty grid.
+QWidget *facultySection(const QList<Faculty> &faculty, const QString &heading = QStringLiteral("Course faculty"));
 // The star counts, summary, rate card and the review tiles (or the empty card).
 QWidget *reviewsSection(const QList<ReviewModel> &reviews, double average, const QString &rateLabel,
     const QString &emptyMessage, std::function<void()> onRate);

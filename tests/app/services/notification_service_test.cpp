@@ -3,6 +3,7 @@
 
 #include "app/app/get_dependency.h"
 #include "app/screen/common/screen_stand_in.h"
+#include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/services/notification_service.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/notifications/local_notifications.h"
@@ -59,12 +60,12 @@ private slots:
         QTest::addColumn<int>("depth");
         QTest::newRow("test series by text id")
             << QByteArray(R"({"type":"Test_Series ","id":"42"})") << "TestSeriesDetails"
-            << "Test series 42" << 2;
+            << QString() << 2;
         QTest::newRow("test opened at once")
             << QByteArray(R"({"type":"test","id":42,"event":"TEST_STARTED","test_id":7})") << "TestSeriesDetails"
-            << "Test series 42, test 7, opened at once" << 2;
+            << QString() << 2;
         QTest::newRow("test without id") << QByteArray(R"({"screen":"test"})") << "TestCategory"
-                                         << "Test series categories" << 2;
+                                         << QString() << 2;
         QTest::newRow("community wins over a link")
             << QByteArray("{\"type\":\"community\",\"link\":\"https://example.org\"}") << "CommunityScreen"
             << "Community" << 2;
@@ -78,7 +79,7 @@ private slots:
             << QString() << 2;
         QTest::newRow("purchase of a test package")
             << QByteArray(R"({"type":"my_courses","purchase_type":" Test Package ","id":6})") << "TestSeriesDetails"
-            << "Test series 6" << 2;
+            << QString() << 2;
         QTest::newRow("doubt without reference") << QByteArray(R"({"type":"doubt","reference_id":0})") << "ChatScreen"
                                                  << "Messages" << 2;
         QTest::newRow("doubt thread") << QByteArray(R"({"type":"course_doubt","reference_id":9})")
@@ -107,6 +108,18 @@ private slots:
         QCOMPARE(r.details(), details);
         QCOMPARE(r.navigator.depth(), depth);
         QVERIFY(r.opened.isEmpty());
+    }
+
+    void testNotificationOpensItsTestOnce()
+    {
+        RoutingFixture r;
+        NotificationService::openFromPayload(
+            Json::parse(std::string("{\"type\":\"test\",\"id\":42,\"event\":\"TEST_STARTED\",\"test_id\":7}")));
+        auto *page = qobject_cast<TestSeriesDetails *>(r.navigator.currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->packageId, 42);
+        QCOMPARE(page->testId, std::optional<qint64>(7));
+        QVERIFY(page->openAtOnce);
     }
 
     // Anything the app does not route opens the home shell in place of every page; the shell needs

@@ -8,7 +8,7 @@
 #include "app/screen/freetest/exam_rules.h"
 #include "app/screen/paid_test_series_list/test_details_data_page.h"
 #include "app/screen/paid_test_series_list/test_password_gate.h"
-#include "app/screen/paid_test_series_list/test_series_road.h"
+#include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "platform/json/json_values.h"
 
@@ -169,19 +169,19 @@ private slots:
         FreeTestFixture f;
         const Json test { { "id", 4107 }, { "title", "Protected Diagram Mock" }, { "time", 20 },
             { "per_question_mark", 2 }, { "negative_mark", "0.5" }, { "no_of_question", 6 }, { "marks", 12 },
-            { "password_required", true }, { "is_start", true }, { "total_attend_user", 48 } };
+            { "password_required", true }, { "start_date_time", "10:00 am, 1 Jan 2020" }, { "total_attend_user", 48 } };
         f.backend.onJson("POST", QStringLiteral("/api/test-package-detail-get"),
             envelope(200,
-                Json { { "package_detail", { { "id", 410 }, { "title", "SSC GD Constable Mocks" } } },
+                Json { { "package_detail", { { "id", 410 }, { "title", "SSC GD Constable Mocks" }, { "purchase_or_not", true } } },
                     { "test_series", Json::array({ test }) } }));
         f.backend.onJson("POST", QStringLiteral("/api/access-form/check"), envelope(200, Json { { "can_continue", true } }));
         f.backend.onJson("POST", kVerifyPath,
             Json { { "status_code", 200 }, { "message", "Password verified" }, { "data", { { "verified", true } } } });
         f.routeQuestions(FreeTestFixture::questions(2));
-        auto *road = new TestSeriesRoad(410);
-        f.show(road, QStringLiteral("TestSeriesDetails"));
-        QTRY_VERIFY(findByText(road, QStringLiteral("Protected Diagram Mock")));
-        road->_open(TestSeries::fromJson(test));
+        auto *details = new TestSeriesDetails(410, 4107);
+        f.show(details, QStringLiteral("TestSeriesDetails"));
+        QTRY_VERIFY(findByText(details, QStringLiteral("Protected Diagram Mock")));
+        details->_openTest(TestSeries::fromJson(test));
         // The access check runs under the progress dialog, which keeps its time on the app clock.
         for (int i = 0; i < 100 && !f.root->findChild<_TestPasswordSheet *>(); ++i) {
             f.clock.advance(100);
