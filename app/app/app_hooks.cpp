@@ -10,6 +10,7 @@
 #include "app/desktop/media/desktop_screen_protection.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
+#include "app/desktop/online_tests/report/test_analysis_pdf_service.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/notice_sink.h"
@@ -41,6 +42,7 @@
 #include "app/screen/review/write_review_stand_in.h"
 #include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
+#include "app/screen/result/result_page.h"
 #include "app/screen/review/review_prompt_dialog.h"
 #include "app/screen/store/purchases_stand_in.h"
 #include "app/services/app_analytics_service.h"
@@ -147,13 +149,7 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &a) -> QWidget * { return new BunnyVideoScreen(HostedVideoArguments::fromRoute(a)); } },
         { QStringLiteral("WebViewScreen"),
             [](const QVariantMap &a) -> QWidget * { return new WebViewScreen(a.value(QStringLiteral("url")).toString()); } },
-        { QStringLiteral("ResultPage"),
-            [](const QVariantMap &a) -> QWidget * {
-                return new ScreenStandIn(QStringLiteral("ResultPage"),
-                    QStringLiteral("Result of %1 (test %2)")
-                        .arg(a.value(QStringLiteral("title")).toString())
-                        .arg(idOf(a, "testId")));
-            } },
+        { QStringLiteral("ResultPage"), [](const QVariantMap &a) -> QWidget * { return ResultPage::fromArguments(a); } },
     };
     return table;
 }
@@ -186,6 +182,10 @@ public:
 void installAppHooks()
 {
     AppRoutes::setBuilder(buildPage);
+    ResultPage::installReportMaker([](ResultReportRequest r) {
+        return TestAnalysisPdfService::generate(r.language, r.solution, r.student, r.testId, r.title, r.totalMarks,
+            r.myDetail, r.totalParticipants);
+    });
     ReviewPromptService::installDialogs(runReviewPromptDialog, openWriteReviewScreen);
     EbookController::installDownloadDialogs(makeEbookDownloadDialogs);
     DownloadRecords::install(saveDownloadMetadata);

@@ -108,6 +108,8 @@ public:
     std::optional<TestRankModel> rankModel;
 
     QCoro::Task<> fetchTestRankResult(qint64 testId);
+    // The test rankModel was fetched for (screens of another test treat the record as none).
+    std::optional<qint64> rankTestId() const { return m_testId; }
 
 private:
     // The test whose rank rankModel holds.

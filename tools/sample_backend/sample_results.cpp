@@ -1,5 +1,6 @@
 #include "sample_results.h"
 
+#include "sample_practice.h"
 #include "sample_tests.h"
 
 #include <QHash>
@@ -188,6 +189,7 @@ Json SampleResults::rank(qint64 testId) const
     }
     if (myRank == 0)
         addStudent();
+    SamplePractice::decorateRanks(rows, m_studentId);
     Json my = detail;
     my["my_rank"] = myRank;
     const qint64 students = std::max<qint64>(m_results.value("total_students", 128), qint64(rows.size()));

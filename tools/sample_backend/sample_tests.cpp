@@ -284,8 +284,10 @@ RouteResponse SampleTests::submit(const RouteRequest &request)
     if (!testById(testId))
         return RouteResponse::json(envelope(Json::object(), "This test does not exist.", 422));
     const bool practice = body.value("is_practice", false);
-    if (!practice)
-        m_submitted.insert(testId);
+    // A practice never replaces the attempt the result and rank are worked out from.
+    if (practice)
+        return m_practice.submit(testId, body);
+    m_submitted.insert(testId);
     // The results and solutions of this test are worked out from what was sent.
     Attempt attempt;
     attempt.practice = practice;

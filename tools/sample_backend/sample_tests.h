@@ -6,6 +6,7 @@
 // form) and submissions, remembered in memory.
 
 #include "route_server.h"
+#include "sample_practice.h"
 
 #include <QHash>
 #include <QSet>
@@ -62,4 +63,5 @@ private:
     QSet<qint64> m_submitted; // tests with an official submission
     QHash<qint64, Attempt> m_attempts;
     QSet<qint64> m_formsDone; // gated packages whose form was accepted
+    SamplePractice m_practice;
 };

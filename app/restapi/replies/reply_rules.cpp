@@ -69,6 +69,11 @@ bool statusCodeIsNumber200(const Json &envelope)
     return jsonNumber(JsonRecord::field(envelope, "status_code")) == 200.0;
 }
 
+bool statusCodeIsNumber(const Json &envelope, int code)
+{
+    return jsonNumber(JsonRecord::field(envelope, "status_code")) == double(code);
+}
+
 std::optional<QString> statusCodeText(const Json &envelope)
 {
     const Json &code = JsonRecord::field(envelope, "status_code");

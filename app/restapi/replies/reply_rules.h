@@ -26,6 +26,8 @@ int statusCodeFromIntegerOrText(const Json &envelope);
 bool statusCodeOrStatusReads200OrSuccessTrue(const Json &envelope);
 // status_code is a number equal to 200 (200 and 200.0; "200" is refused).
 bool statusCodeIsNumber200(const Json &envelope);
+// status_code is a number equal to code (text is refused).
+bool statusCodeIsNumber(const Json &envelope, int code);
 // status_code in its text form (the integer 200 and the text "200" both give "200"); none when missing or null.
 std::optional<QString> statusCodeText(const Json &envelope);
 // status_code written as text is "200"; when it is missing or null, the HTTP status is 200.

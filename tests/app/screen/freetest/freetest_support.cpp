@@ -23,6 +23,11 @@ FreeTestFixture::FreeTestFixture(QSize screen)
         [profile](std::optional<Profile> &value) { value = profile; });
     ScreenScale::instance().setScreenSize(screen);
     root->resize(screen);
+    // The result page that replaces the player after a submission loads these.
+    backend.onJson("POST", QStringLiteral("/api/student-attend-test-series-rank-get"),
+        envelope(200, Json::object(), QStringLiteral("Rank")));
+    backend.onJson("POST", QStringLiteral("/api/student-attend-test-series-question-solution"),
+        envelope(200, Json { { "all_question_list", Json::array() } }, QStringLiteral("Solution")));
 }
 
 FreeTestFixture::~FreeTestFixture()
