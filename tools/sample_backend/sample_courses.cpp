@@ -158,10 +158,10 @@ Json SampleCourses::lessonsOf(const Json &courses, qint64 packageId, qint64 subT
             }
             lesson["thumbnail"] = "";
             break;
-        default: // a video with notes
+        default: // a video with notes, whose saved copy arrives slowly (a running download shows)
             lesson["video_link"] = media(courses, "mp4");
             lesson["pdf_file"] = media(courses, "notes");
-            lesson["five_p_video_download"] = media(courses, "mp4");
+            lesson["five_p_video_download"] = media(courses, "slow_mp4");
             lesson["time"] = "1:02:03";
             break;
         }

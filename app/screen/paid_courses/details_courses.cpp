@@ -172,65 +172,15 @@ PackageDetailsInputs PackageDetailsInputs::fromArguments(const QVariantMap &a)
 
 // ---- HTML view ----
 
-CatalogueHtmlView::CatalogueHtmlView(const QString &html, const QString &css, QWidget *parent)
-    : QTextBrowser(parent)
+KitRichTextView *catalogueHtmlView(const QString &html, const QString &css)
 {
-    setOpenLinks(false);
-    setOpenExternalLinks(false);
-    setFrameShape(QFrame::NoFrame);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
-    setContextMenuPolicy(Qt::NoContextMenu);
-    viewport()->setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QTextBrowser { background: transparent; }"));
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-    document()->setDocumentMargin(0);
-    document()->setDefaultStyleSheet(css);
-    connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { DetailsCourses::_launchUrl(url); });
-    connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-        [this] { updateGeometry(); });
-    setHtml(html);
-    setAccessibleName(document()->toPlainText().trimmed());
-}
-
-bool CatalogueHtmlView::isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
-}
-
-QVariant CatalogueHtmlView::loadResource(int, const QUrl &)
-{
-    // Nothing is fetched on the document's behalf.
-    return {};
-}
-
-int CatalogueHtmlView::heightForWidth(int width) const
-{
-    QTextDocument *doc = document();
-    const qreal previous = doc->textWidth();
-    doc->setTextWidth(width);
-    const int height = int(std::ceil(doc->size().height()));
-    doc->setTextWidth(previous);
-    return height + 2;
-}
-
-QSize CatalogueHtmlView::sizeHint() const
-{
-    const int width = qMax(200, this->width());
-    return QSize(width, heightForWidth(width));
-}
-
-void CatalogueHtmlView::resizeEvent(QResizeEvent *event)
-{
-    QTextBrowser::resizeEvent(event);
-    const int wanted = heightForWidth(width());
-    if (height() != wanted)
-        updateGeometry();
+    auto *view = new KitRichTextView(css, [](const QUrl &url) { DetailsCourses::_launchUrl(url); },
+        Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
+    // List bullets take the palette's text colour, not the style sheet's.
+    view->setTextColor(AppColor::textPrimaryColor());
+    view->setHtml(html);
+    view->setAccessibleName(view->document()->toPlainText().trimmed());
+    return view;
 }
 
 // ---- Price rules ----
@@ -645,7 +595,7 @@ QWidget *DetailsCourses::_overview()
         " p, span, div, li, font, h1, h2, h3, h4, h5, h6 { color: %1; } strong, b { color: %1; font-weight: 700; }")
                             .arg(ink.name());
     auto *title = text(QStringLiteral("About this course"), homeFont(700, ink, 15));
-    auto *html = new CatalogueHtmlView(_htmlForTheme(m_inputs.desc), css);
+    auto *html = catalogueHtmlView(_htmlForTheme(m_inputs.desc), css);
     html->setObjectName(QStringLiteral("overviewHtml"));
     auto *doubt = new LearnDoubtCard(isPurchased(), [this] { _openDoubts(); });
     return column({ title, html, doubt }, sc(12));
@@ -734,7 +684,7 @@ void DetailsCourses::_openDoubts()
 void DetailsCourses::_launchUrl(const QUrl &url)
 {
     // Only web addresses leave the app, through the one vetted opener.
-    if (url.isEmpty() || !CatalogueHtmlView::isWebAddress(url))
+    if (url.isEmpty() || !KitRichTextView::isWebAddress(url))
         return;
     ExternalOpener::openUrl(url);
 }

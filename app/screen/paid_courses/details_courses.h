@@ -2,12 +2,12 @@
 
 #include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/rich_text_view.h"
 
 #include <QMap>
 #include <QPair>
 #include <QPointer>
 #include <QStringList>
-#include <QTextBrowser>
 #include <QVariantMap>
 
 #include <functional>
@@ -38,22 +38,9 @@ struct PackageDetailsInputs {
     static PackageDetailsInputs fromArguments(const QVariantMap &arguments);
 };
 
-// Server HTML as rich text: no scripts, no pictures fetched, links handed on only when they are http or
-// https. It grows to its content's height.
-class CatalogueHtmlView : public QTextBrowser
-{
-    Q_OBJECT
-public:
-    CatalogueHtmlView(const QString &html, const QString &css, QWidget *parent = nullptr);
-    static bool isWebAddress(const QUrl &url);
-    QSize sizeHint() const override;
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override;
-
-protected:
-    QVariant loadResource(int type, const QUrl &name) override;
-    void resizeEvent(QResizeEvent *event) override;
-};
+// Server HTML of a details screen as the kit's rich text (no scripts, nothing fetched, not even a
+// local file by a picture's name); links go to the vetted opener only when they are http or https.
+KitRichTextView *catalogueHtmlView(const QString &html, const QString &css);
 
 // The price bar of a details screen and its rules, shared by the course and the test-batch screens.
 namespace PackagePrice {

@@ -262,7 +262,7 @@ QWidget *DetailsTestBatch::_overview()
         "body { padding: 0; margin: 0; color: %1; font-size: 13px; font-family: 'Poppins', 'Noto Sans Tamil'; "
         "line-height: 150%; } p, span, div, li, font, strong, b, h1, h2, h3, h4, h5, h6 { color: %1; }")
                             .arg(ink.name());
-    auto *html = new CatalogueHtmlView(DetailsCourses::_htmlForTheme(_packageDescription()), css);
+    auto *html = catalogueHtmlView(DetailsCourses::_htmlForTheme(_packageDescription()), css);
     html->setObjectName(QStringLiteral("overviewHtml"));
     items.append(html);
     if (m_controller->facultyOf == _key() && !m_controller->facultyMembers.isEmpty())

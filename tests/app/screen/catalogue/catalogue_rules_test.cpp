@@ -14,7 +14,10 @@
 #include "app/screen/test_batch_courses/subject_test_batch_listdata.h"
 #include "platform/json/json.h"
 
+#include <QImage>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTextDocument>
 
 using Variant = LessonListScreen::Variant;
 using Lesson = videocoursesmodel::Data;
@@ -54,6 +57,23 @@ class CatalogueRulesTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // A picture in server HTML is never read from this machine, by path or by file address.
+    void serverHtmlReadsNoLocalFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("secret.png"));
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(path));
+        const QUrl fileUrl = QUrl::fromLocalFile(path);
+        std::unique_ptr<KitRichTextView> view(catalogueHtmlView(
+            QStringLiteral("<p>Notes</p><img src=\"%1\"><img src=\"%2\">").arg(path, fileUrl.toString()), QString()));
+        for (const QUrl &url : { QUrl(path), fileUrl }) {
+            const QVariant loaded = view->document()->resource(QTextDocument::ImageResource, url);
+            QVERIFY2(loaded.value<QImage>().isNull(), qPrintable(url.toString()));
+        }
+    }
+
     void durationSeconds_data()
     {
         QTest::addColumn<std::optional<QString>>("text");

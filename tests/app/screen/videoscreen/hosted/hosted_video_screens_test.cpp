@@ -146,13 +146,17 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("report");
-        QTest::newRow("vimeo") << "vimeo" << "fakeVimeo.emit('timeupdate', { seconds: 42.4, duration: 250 });";
-        QTest::newRow("youtube") << "youtube" << "window.fakeYt.time = 42.4; window.fakeYt.length = 250;";
+        QTest::addColumn<int>("total");
+        QTest::newRow("vimeo") << "vimeo" << "fakeVimeo.emit('timeupdate', { seconds: 42.4, duration: 250 });" << 250;
+        QTest::newRow("youtube") << "youtube" << "window.fakeYt.time = 42.4; window.fakeYt.length = 250;" << 250;
+        // Without a reported length the lesson's own duration is the total.
+        QTest::newRow("youtube without length") << "youtube" << "window.fakeYt.time = 42.4;" << 300;
     }
     void savesOnlyARealPosition()
     {
         QFETCH(QString, kind);
         QFETCH(QString, report);
+        QFETCH(int, total);
         HostedFixture f;
         HostedVideoScreen *screen = kind == QLatin1String("vimeo")
             ? static_cast<HostedVideoScreen *>(f.open<VimeoVideoScreen>(lesson(kVimeo)))
@@ -168,7 +172,7 @@ private slots:
         const Json record = f.stored();
         QVERIFY(!record.is_null());
         QCOMPARE(record.value("watched", -1), 42);
-        QCOMPARE(record.value("total", -1), 250);
+        QCOMPARE(record.value("total", -1), total);
         QCOMPARE(record.value("sub_topic_id", -1), 5);
     }
 
