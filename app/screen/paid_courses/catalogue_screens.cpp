@@ -1,10 +1,10 @@
 #include "app/screen/paid_courses/catalogue_screens.h"
 
-#include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/theme/app_color.h"
+#include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/loading_state.h"
 #include "platform/state/controller.h"

@@ -131,6 +131,15 @@ TestSeriesPage::TestSeriesPage(
     connect(m_details, &Controller::changed, this, &TestSeriesPage::_render);
     connect(m_courses, &Controller::changed, this, &TestSeriesPage::_render);
     _render();
+}
+
+void TestSeriesPage::showEvent(QShowEvent *event)
+{
+    CatalogueFrame::showEvent(event);
+    // The loads start after the first frame the screen is drawn in.
+    if (m_started)
+        return;
+    m_started = true;
     QPointer<TestSeriesPage> self(this);
     afterNextFrame([self] {
         if (self)

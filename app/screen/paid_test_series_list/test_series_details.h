@@ -49,6 +49,7 @@ protected:
     TestSeriesPage(TestSeriesRules::Screen screen, qint64 packageId, std::optional<qint64> testId, bool openAtOnce,
         QWidget *parent = nullptr);
     ~TestSeriesPage() override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     bool isFreeScreen() const { return m_screen == TestSeriesRules::Screen::free; }
@@ -80,6 +81,7 @@ private:
     ClockTimer *m_refresh = nullptr;
     bool m_liveClasses = false;
     bool m_autoOpened = false;
+    bool m_started = false;
     int m_selectedTab = 0;
     QString m_search;
     int m_filter = 0;
