@@ -166,6 +166,9 @@ void DesktopDashboardPage::_replace(Section section)
     QWidget *old = m_sections.value(section);
     QWidget *fresh = _build(section);
     m_column->replaceWidget(old, fresh);
+    // Shown in this turn: a layout shows a new child only at the next turn, which would leave a turn
+    // (and a paint) with the old section gone and the new one not there.
+    fresh->show();
     m_sections.insert(section, fresh);
     if (old)
         retire(old);
@@ -259,11 +262,13 @@ bool DesktopDashboardPage::_replaceNextRail()
         if (m_railCursor < m_railWidgets.size()) {
             QWidget *old = m_railWidgets[m_railCursor];
             column->replaceWidget(old, fresh);
+            fresh->show();
             retire(old);
             m_railWidgets[m_railCursor] = fresh;
         } else {
             column->addSpacing(28);
             column->addWidget(fresh);
+            fresh->show();
             m_railWidgets << fresh;
         }
         ++m_railCursor;
