@@ -219,7 +219,8 @@ private slots:
         auto *screen = new PDFViewerScreen(path, QStringLiteral("Saved notes"));
         f.show(screen, "PDFViewerScreen");
         QTRY_VERIFY(screen->pages());
-        QCOMPARE(screen->pages()->pageCount(), 6);
+        // The pages open on their worker: the count is known once they report back.
+        QTRY_COMPARE(screen->pages()->pageCount(), 6);
 
         auto *missing = new PDFViewerScreen(f.dir.filePath("gone.pdf"), QStringLiteral("Gone"));
         f.show(missing, "PDFViewerScreen");
