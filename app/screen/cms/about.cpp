@@ -6,7 +6,6 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_label.h"
-#include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/launcher/external_opener.h"
 
@@ -164,14 +163,7 @@ About::About(QWidget *parent)
 void About::_rebuild()
 {
     if (m_cms && m_cms->isLoading) {
-        auto *holder = new QWidget;
-        auto *column = new QVBoxLayout(holder);
-        auto *spinner = new Spinner(LearnColors::navyAction, 3, px(36));
-        spinner->setObjectName(QStringLiteral("infoLoading"));
-        column->addStretch();
-        column->addWidget(spinner, 0, Qt::AlignHCenter);
-        column->addStretch();
-        setBody(holder);
+        setBody(CmsInfoPage::loadingBody());
         return;
     }
     if (!m_cms || m_cms->description.isEmpty()) {

@@ -46,6 +46,18 @@ CmsController *CmsInfoPage::startLoading(const QString &slug)
     return cms;
 }
 
+QWidget *CmsInfoPage::loadingBody()
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    auto *spinner = new Spinner(LearnColors::navyAction, 3, InfoParts::px(36));
+    spinner->setObjectName(QStringLiteral("infoLoading"));
+    column->addStretch();
+    column->addWidget(spinner, 0, Qt::AlignHCenter);
+    column->addStretch();
+    return holder;
+}
+
 QString CmsInfoPage::infoHtmlStyle(const QWidget *context)
 {
     const KitTextStyle body = homeFont(400, AppColor::textSecondaryColor(context), 13.5 * InfoParts::s(), 1.55);
@@ -83,14 +95,7 @@ void CmsInfoPage::_rebuild()
         return;
     }
     if (m_cms->isLoading) {
-        auto *holder = new QWidget;
-        auto *column = new QVBoxLayout(holder);
-        auto *spinner = new Spinner(LearnColors::navyAction, 3, InfoParts::px(36));
-        spinner->setObjectName(QStringLiteral("infoLoading"));
-        column->addStretch();
-        column->addWidget(spinner, 0, Qt::AlignHCenter);
-        column->addStretch();
-        setBody(holder);
+        setBody(loadingBody());
         return;
     }
     if (m_cms->description.isEmpty()) {

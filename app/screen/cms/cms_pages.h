@@ -39,6 +39,8 @@ public:
     // Raises the shared loading flag before anything is drawn (an earlier page must not flash) and
     // starts loading the page.
     static CmsController *startLoading(const QString &slug);
+    // The body while a page loads: a centred navy spinner.
+    static QWidget *loadingBody();
 
 private:
     void _rebuild();
