@@ -53,6 +53,10 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
+        // Inside cards the layout does not ask for the height for a width: keep the ratio here.
+        const int wanted = int(width() / m_ratio);
+        if (height() != wanted)
+            setFixedHeight(wanted);
         QPainterPath path;
         path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
         setMask(QRegion(path.toFillPolygon().toPolygon()));
@@ -402,6 +406,9 @@ QWidget *SocialHubScreen::_stories()
         row->addWidget(_story(stories[i], i));
     row->addStretch();
     auto *scroll = PhoneParts::chipStrip(strip);
+    // The app's style sheet fills scroll areas; the strips sit on the screen's own colour.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
     scroll->setFixedHeight(px(82));
     return scroll;
 }
@@ -577,6 +584,8 @@ QWidget *SocialHubScreen::_reelStrip(const QList<_SocialPost> &posts)
     }
     row->addStretch();
     auto *scroll = PhoneParts::chipStrip(strip);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
     scroll->setObjectName(QStringLiteral("reelStrip"));
     scroll->setFixedHeight(px(210));
     return scroll;

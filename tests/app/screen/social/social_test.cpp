@@ -404,6 +404,62 @@ private slots:
         clickWidget(follow);
         QCOMPARE(m_opened.value(0), QUrl(SocialChannels::videoRows()[0].url));
     }
+
+    // Pictures of the hub on each tab and with a story chosen, light and dark (KESTOVAR_GRAB_DIR).
+    void grabs()
+    {
+        if (grabFolder().isEmpty())
+            QSKIP("KESTOVAR_GRAB_DIR not set");
+        QByteArray feed = "<feed>";
+        for (int i = 1; i <= 8; ++i)
+            feed += entry(QStringLiteral("v%1").arg(i), QStringLiteral("Lesson %1: how to plan a week of revision").arg(i),
+                QStringLiteral("<published>%1</published><media:statistics views=\"%2\"/>")
+                    .arg(kNow.addSecs(-i * 20000).toUTC().toString(Qt::ISODate))
+                    .arg(i * 1234));
+        m_backend->on("GET", QStringLiteral("/video/feeds/videos.xml"), FakeResponse::text(feed + "</feed>"));
+        Json posts = Json::array();
+        for (int i = 1; i <= 5; ++i)
+            posts.push_back({ { "title", QStringLiteral("Reel %1 of the week").arg(i).toStdString() },
+                { "post_url", m_backend->url(QStringLiteral("/image/reel/%1/").arg(i)).toStdString() },
+                { "channel_key", i % 2 ? "academy" : "tamil" },
+                { "published_at", kNow.addSecs(-i * 30000).toUTC().toString(Qt::ISODate).toStdString() } });
+        m_backend->onJson("GET", QStringLiteral("/api/social-posts"), Json { { "data", { { "instagram", posts } } } });
+        m_backend->onHandler("GET", QStringLiteral("/image/reel/1/"), [this](const RecordedRequest &) {
+            return FakeResponse::text("<meta property=\"og:image\" content=\"" + m_backend->url(QStringLiteral("/thumbs/p1.png")).toUtf8() + "\">", 200, "text/html");
+        });
+        m_backend->on("GET", QStringLiteral("/thumbs/p1.png"),
+            FakeResponse { 200, gradientPng(QSize(360, 640), QColor(0x22, 0x55, 0xaa), QColor(0xdd, 0x2a, 0x7b)), "image/png" });
+        for (int i = 1; i <= 8; ++i)
+            m_backend->on("GET", QStringLiteral("/thumbs/vi/v%1/hqdefault.jpg").arg(i),
+                FakeResponse { 200, gradientPng(QSize(480, 270), QColor::fromHsv(i * 40, 150, 140), QColor(0x10, 0x18, 0x40)), "image/png" });
+        FakeClock clock;
+        clock.install();
+        clock.setNow(kNow);
+        ScreenScale::instance().setScreenSize(QSize(375, 812));
+        for (const bool dark : { false, true }) {
+            LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
+            QWidget root;
+            LmsTheme::applyTo(&root, dark ? LmsTheme::dark() : LmsTheme::light());
+            root.resize(375, 812);
+            auto *hub = new SocialHubScreen(&root);
+            hub->resize(root.size());
+            root.show();
+            QTRY_VERIFY_WITH_TIMEOUT(!hub->_loading, 10000);
+            const auto save = [&](const QString &name) {
+                QTest::qWait(1500);
+                QVERIFY(root.grab().save(grabFolder() + QStringLiteral("/social_") + name + (dark ? "_dark.png" : "_light.png")));
+            };
+            save(QStringLiteral("latest"));
+            hub->selectTab(1);
+            save(QStringLiteral("videos"));
+            hub->selectTab(2);
+            save(QStringLiteral("reels"));
+            hub->selectStory(QStringLiteral("ig:tamil"));
+            hub->selectTab(0);
+            save(QStringLiteral("story"));
+        }
+        LmsTheme::setActive(LmsTheme::light());
+    }
 };
 
 KESTOVAR_TEST(SocialTest)
