@@ -17,7 +17,7 @@
 #include "app/restapi/request_observer.h"
 #include "app/restapi/token_source.h"
 #include "app/screen/chat/live_chat_screen.h"
-#include "app/screen/cms/cms_stand_in.h"
+#include "app/screen/cms/cms_pages.h"
 #include "app/screen/download/download_video.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/auth/login.h"
@@ -40,6 +40,7 @@
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/review/write_review_stand_in.h"
+#include "app/screen/social/social_hub_screen.h"
 #include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
 #include "app/screen/result/result_page.h"
@@ -120,9 +121,8 @@ const QHash<QString, PageMaker> &pages()
         { QStringLiteral("TermsAndConditions"),
             [](const QVariantMap &) -> QWidget * { return new TermsAndConditions; } },
         { QStringLiteral("PrivacyPolicy"),
-            [](const QVariantMap &) -> QWidget * {
-                return new ScreenStandIn(QStringLiteral("PrivacyPolicy"), QStringLiteral("Privacy Policy"));
-            } },
+            [](const QVariantMap &) -> QWidget * { return new PrivacyPolicy; } },
+        { QStringLiteral("SocialHubScreen"), [](const QVariantMap &) -> QWidget * { return new SocialHubScreen; } },
         { QStringLiteral("TestBatchCategory"), [](const QVariantMap &) -> QWidget * { return new TestBatchCategory; } },
         { QStringLiteral("FreeAllCourses"), [](const QVariantMap &) -> QWidget * { return new FreeAllCourses; } },
         { QStringLiteral("DetailsCourses"),

@@ -1,4 +1,5 @@
 #include "platform/launcher/external_opener.h"
+#include "platform/launcher/contact_uri.h"
 
 #include "platform/storage/public_downloads.h"
 #include "platform/storage/standard_folders.h"
@@ -7,6 +8,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -60,6 +62,21 @@ bool ExternalOpener::isAllowedUrl(const QUrl &url)
 bool ExternalOpener::openUrl(const QString &address)
 {
     return openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
+}
+
+bool openContactUri(const QUrl &url)
+{
+    static const QRegularExpression phone(QStringLiteral("^\\+?[0-9]{3,15}$"));
+    static const QRegularExpression mail(QStringLiteral("^[^@\\s?&]+@[^@\\s?&]+$"));
+    const QString scheme = url.scheme().toLower();
+    const bool allowed = (scheme == QStringLiteral("tel") && phone.match(url.path()).hasMatch())
+        || (scheme == QStringLiteral("mailto") && mail.match(url.path()).hasMatch() && !url.hasQuery());
+    if (!allowed) {
+        qDebug().noquote() << QStringLiteral("[ExternalOpener] refused contact address scheme=%1")
+                                  .arg(scheme.isEmpty() ? QStringLiteral("(none)") : scheme);
+        return false;
+    }
+    return launch(url);
 }
 
 bool ExternalOpener::openUrl(const QUrl &url)

@@ -4,6 +4,7 @@
 #include "sample_downloads.h"
 #include "sample_community.h"
 #include "sample_sign_up.h"
+#include "sample_social.h"
 #include "sample_test_series.h"
 
 #include <QBuffer>
@@ -551,6 +552,7 @@ void SampleAcademy::addRoutes()
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
     SampleCourses::addRoutes(*this);
     SampleSignUp::addRoutes(*this);
+    SampleSocial::install(*m_server, baseUrl().chopped(1));
     QByteArray samplePdf;
     for (auto it = m_media.constBegin(); it != m_media.constEnd() && samplePdf.isEmpty(); ++it) {
         if (it.key().endsWith(QLatin1String(".pdf")))

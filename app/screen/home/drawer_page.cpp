@@ -9,7 +9,7 @@
 #include "app/restapi/api_url.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/auth/login.h"
-#include "app/screen/cms/cms_stand_in.h"
+#include "app/screen/cms/cms_pages.h"
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/messaging/messaging_stand_in.h"
