@@ -1,0 +1,109 @@
+// The phone road after a test against the sample academy: the submitted attempt's result page and
+// leaderboard, the solutions with their times, a whole practice round that leaves the first result as
+// it was.
+
+#include "test_registry.h"
+
+#include "sample_academy.h"
+#include "shell_fixture.h"
+#include "test_helpers.h"
+
+#include "app/controller/homecontroller/usercontroller.h"
+#include "app/controller/test_details_controller.h"
+#include "app/restapi/api_services.h"
+#include "app/screen/freetest/attend_test_free.h"
+#include "app/screen/result/result_page.h"
+#include "app/screen/result/view_solution.h"
+#include "platform/launcher/external_opener.h"
+#include "platform/state/controller_registry.h"
+#include "platform/state/screen_scale.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+class SamplePhoneResultWalkTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void attemptResultSolutionsPracticeAndReport()
+    {
+        SampleAcademy academy;
+        QString error;
+        QVERIFY2(academy.start(0, &error), qPrintable(error));
+        ShellFixture f;
+        qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
+        ScreenScale::instance().setScreenSize(QSize(375, 812));
+        f.root->resize(375, 812);
+        const auto signedIn
+            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
+        QVERIFY(signedIn);
+        f.storeToken(toQString(signedIn->envelope().at("data").value("token", "")));
+        Profile profile;
+        profile.id = 1042;
+        profile.name = QStringLiteral("Asha Verma");
+        ControllerRegistry::instance().find<UserController>()->userProfile.update(
+            [profile](std::optional<Profile> &value) { value = profile; });
+        ExternalOpener::setLauncher([](const QUrl &) { return true; });
+
+        // Question 1 right (b), question 2 wrong (a), the rest left.
+        f.show(new QWidget, QStringLiteral("/detail"));
+        auto *player = new AttendTestFree(4011, 10, QStringLiteral("0.25"), 1, QStringLiteral("English"), 401,
+            QStringLiteral("Full Mock Test 1"));
+        f.show(player, QStringLiteral("AttendTestFree"));
+        QTRY_VERIFY_WITH_TIMEOUT(player->isReady(), 8000);
+        player->_onOptionTap(QStringLiteral("B"));
+        player->_goNext();
+        player->_onOptionTap(QStringLiteral("A"));
+        player->submitTestData(4011);
+
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ResultPage *>(f.nav->currentPage()), 8000);
+        auto *page = qobject_cast<ResultPage *>(f.nav->currentPage());
+        QTRY_VERIFY_WITH_TIMEOUT(page->shownRank() && page->shownSolution(), 8000);
+        page->finishAnimations();
+        const MyDetail mine = *page->shownRank()->data->my_detail;
+        QCOMPARE(mine.correct, std::optional<qint64>(1));
+        QCOMPARE(mine.in_correct, std::optional<qint64>(1));
+        QCOMPARE(ResultRules::formatScore(ResultRules::score(mine)), QStringLiteral("0.75"));
+        QCOMPARE(page->findChild<ResultRing *>()->percentText(), QStringLiteral("50%"));
+        const QString folder = grabFolder();
+        if (!folder.isEmpty()) {
+            QTest::qWait(300);
+            QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_phone_result.png")));
+        }
+        page->selectView(1);
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("yourRankCard")));
+        QVERIFY(page->findChild<QWidget *>(QStringLiteral("podium")));
+        page->selectView(0);
+
+        // The solutions carry the times of the attempt; a whole practice round leaves the result.
+        page->_openSolutions(true);
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ViewSolution *>(f.nav->currentPage()), 5000);
+        auto *practice = qobject_cast<ViewSolution *>(f.nav->currentPage());
+        QTRY_VERIFY_WITH_TIMEOUT(practice->isLoaded(), 8000);
+        const QList<AllQuestionList> questions = practice->_reattemptQuestions();
+        QCOMPARE(questions.size(), 10);
+        for (const AllQuestionList &question : questions)
+            practice->tapPracticeOption(*question.id, question.hindi_ans.value_or(QStringLiteral("a")));
+        practice->_submitReattempt();
+        QTRY_VERIFY_WITH_TIMEOUT(f.nav->isDialogOpen(), 8000);
+        QVERIFY(visibleTexts(f.root.get()).contains(QStringLiteral("Answered 10/10")));
+        if (!folder.isEmpty()) {
+            QTest::qWait(300);
+            QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_phone_practice.png")));
+        }
+        qobject_cast<QAbstractButton *>(findByText(f.root.get(), QStringLiteral("Review answers")))->click();
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+        QVERIFY(f.nav->back());
+        QTRY_COMPARE(f.nav->currentPage(), page);
+        auto *rank = ControllerRegistry::instance().find<TestRankResultController>();
+        finishOrThrow(rank->fetchTestRankResult(4011));
+        QCOMPARE(rank->rankModel->data->my_detail->correct, std::optional<qint64>(1));
+        QCOMPARE(rank->rankModel->data->my_detail->my_rank, mine.my_rank);
+
+        ExternalOpener::setLauncher({});
+        ScreenScale::instance().setScreenSize(QSize(375, 812));
+    }
+};
+
+KESTOVAR_TEST(SamplePhoneResultWalkTest)
+#include "sample_phone_result_walk_test.moc"
