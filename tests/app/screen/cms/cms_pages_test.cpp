@@ -154,9 +154,9 @@ private slots:
         f.backend.onJson("GET", "/api/comman-setting-get", settings(Json { { "support_email", "" }, { "twiter_link", "https:" "//t.me/kestovar" } }));
         auto *contact = new ContactUs(f.cms());
         f.show(contact, QStringLiteral("ContactUs"));
-        QTRY_VERIFY(contact->findChild<QWidget *>(QStringLiteral("socialSection")));
+        // A section added to the shown page is shown at the next turn of the event loop.
+        QTRY_VERIFY(findByText(contact, QStringLiteral("Telegram")));
         QCOMPARE(contact->findChildren<QWidget *>(QStringLiteral("socialButton")).size(), 1);
-        QVERIFY(findByText(contact, QStringLiteral("Telegram")));
         QVERIFY(visibleTexts(contact).contains(QStringLiteral("Use app chat for support.")));
         clickWidget(findByText(contact, QStringLiteral("Email")));
         QVERIFY(f.opened.isEmpty());
