@@ -1,0 +1,131 @@
+#include "app/screen/chat/support_thread_parts.h"
+
+#include "app/screen/chat/chat_text.h"
+#include "app/screen/chat/support_thread_rules.h"
+#include "app/screen/home/home_style.h"
+#include "app/screen/paid_courses/learn_widgets.h"
+#include "app/screen/profile/account_chat_widgets.h"
+#include "app/theme/app_color.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "platform/launcher/external_opener.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+int scaled(double value)
+{
+    return int(std::round(value * learnScale()));
+}
+
+QColor staffInk()
+{
+    return AppColor::isDark() ? AppColor::textPrimaryColor() : QColor::fromRgba(0xFF2E3B8D);
+}
+
+// Paints its child clipped to rounded corners.
+class RoundedFrame : public QWidget
+{
+public:
+    RoundedFrame(QWidget *child, const QSize &size)
+    {
+        setFixedSize(size);
+        child->setParent(this);
+        child->setGeometry(rect());
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 10, 10);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+};
+
+} // namespace
+
+AttachmentBox::AttachmentBox(QWidget *content, const QString &url, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_url(url)
+{
+    setObjectName(QStringLiteral("attachmentBox"));
+    setCursor(Qt::PointingHandCursor);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content);
+    content->setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAccessibleName(content->accessibleName().isEmpty() ? QStringLiteral("Attachment") : content->accessibleName());
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        const QUrl url = QUrl(m_url.trimmed(), QUrl::TolerantMode);
+        if (url.isValid() && !url.scheme().isEmpty())
+            ExternalOpener::openUrl(url);
+    });
+}
+
+QSize AttachmentBox::sizeHint() const
+{
+    return layout()->sizeHint();
+}
+
+void AttachmentBox::paintEvent(QPaintEvent *)
+{ }
+
+QWidget *attachmentLabel(const QString &label, bool mine)
+{
+    auto *box = new QWidget;
+    box->setAccessibleName(label);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(scaled(10), scaled(8), scaled(10), scaled(8));
+    row->setSpacing(scaled(6));
+    const QColor ink = mine ? QColor(Qt::white) : staffInk();
+    auto *icon = new QLabel;
+    icon->setPixmap(KitIcon(IconName::image, true).pixmap(scaled(18), ink, box->devicePixelRatioF()));
+    row->addWidget(icon);
+    row->addWidget(new KitLabel(label, homeFont(600, ink, 13 * learnScale())));
+    row->addStretch(1);
+    box->setAutoFillBackground(true);
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Window, mine ? QColor(255, 255, 255, 40) : AppColor::surfaceMutedColor());
+    box->setPalette(palette);
+    return box;
+}
+
+QWidget *attachmentPicture(const QString &url, const std::function<QWidget *()> &fallback)
+{
+    HomeImage *image = homeImage(url, fallback(), HomeImageFit::cover);
+    image->setAccessibleName(QStringLiteral("Image"));
+    auto *frame = new RoundedFrame(image, QSize(scaled(210), scaled(158)));
+    frame->setAccessibleName(QStringLiteral("Image"));
+    return frame;
+}
+
+QWidget *threadMessageContent(const QString &rawText, const QString &mediaUrl, const QString &kind, bool mine,
+    const std::function<QWidget *()> &fallback)
+{
+    const QString text = rawText.trimmed();
+    const bool hasMedia = !mediaUrl.trimmed().isEmpty();
+    const bool showText = !text.isEmpty() && (!hasMedia || !SupportThreadRules::isPlaceholderText(text));
+    if (!showText && !hasMedia)
+        return nullptr;
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    if (showText) {
+        const QColor link = mine ? QColor::fromRgba(0xFFFACD12) : staffInk();
+        column->addWidget(new ChatLinkifiedText(text, chatText(nullptr, mine), link));
+    }
+    if (hasMedia) {
+        if (showText)
+            column->addSpacing(scaled(8));
+        QWidget *attachment = SupportThreadRules::isPictureAttachment(kind, mediaUrl)
+            ? attachmentPicture(mediaUrl, fallback)
+            : fallback();
+        column->addWidget(new AttachmentBox(attachment, mediaUrl), 0, Qt::AlignLeft);
+    }
+    return content;
+}
