@@ -106,12 +106,7 @@ void ChatDetailScreen::_render()
 {
     if (!m_controller || m_controller->isDetailLoading) {
         m_scroll = nullptr;
-        auto *holder = new QWidget;
-        auto *column = new QVBoxLayout(holder);
-        column->addStretch(1);
-        column->addWidget(new Spinner(QColor::fromRgba(0xFF2E3B8D)), 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        m_frame->setBody(holder);
+        m_frame->setBody(centredSpinner());
         return;
     }
     // Only this thread's messages: a message naming another thread is not shown here.
@@ -130,13 +125,7 @@ void ChatDetailScreen::_render()
         m_frame->setBody(holder);
         return;
     }
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("threadMessages"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(scaled(12), scaled(12), scaled(12), scaled(12));
     column->setSpacing(0);
@@ -144,10 +133,8 @@ void ChatDetailScreen::_render()
     column->addStretch(1);
     for (const ChatDetailModel *message : shown)
         column->addWidget(_buildMessageItem(*message));
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    m_scroll = scroll;
-    m_frame->setBody(scroll);
+    m_scroll = threadScrollArea(QStringLiteral("threadMessages"), content);
+    m_frame->setBody(m_scroll);
     _scrollToBottom();
 }
 

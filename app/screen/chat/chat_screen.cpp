@@ -3,6 +3,7 @@
 #include "app/context/app_engine.h"
 #include "app/controller/chat_controller.h"
 #include "app/screen/chat/chat_detail_screen.h"
+#include "app/screen/chat/support_thread_parts.h"
 #include "app/screen/chat/support_thread_rules.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/catalogue_parts.h"
@@ -30,16 +31,6 @@ namespace {
 int scaled(double value)
 {
     return int(std::round(value * learnScale()));
-}
-
-QWidget *centredSpinner()
-{
-    auto *holder = new QWidget;
-    auto *layout = new QVBoxLayout(holder);
-    layout->addStretch(1);
-    layout->addWidget(new Spinner(QColor::fromRgba(0xFF2E3B8D)), 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return holder;
 }
 
 // Kind label in the accent colour, " · ", then the last message on one line.

@@ -8,12 +8,14 @@
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/launcher/external_opener.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -128,4 +130,27 @@ QWidget *threadMessageContent(const QString &rawText, const QString &mediaUrl, c
         column->addWidget(new AttachmentBox(attachment, mediaUrl), 0, Qt::AlignLeft);
     }
     return content;
+}
+
+QWidget *centredSpinner()
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->addStretch(1);
+    column->addWidget(new Spinner(QColor::fromRgba(0xFF2E3B8D)), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return holder;
+}
+
+QScrollArea *threadScrollArea(const QString &objectName, QWidget *content)
+{
+    auto *scroll = new QScrollArea;
+    scroll->setObjectName(objectName);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    content->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+    return scroll;
 }

@@ -7,6 +7,7 @@
 #include <functional>
 
 class HomeImage;
+class QScrollArea;
 
 // A tappable box around an attachment that opens its address in the browser.
 class AttachmentBox : public QAbstractButton
@@ -37,3 +38,9 @@ QWidget *attachmentPicture(const QString &url, const std::function<QWidget *()> 
 // Placeholder texts ("image", "[image]", "attachment") are hidden under an attachment.
 QWidget *threadMessageContent(const QString &text, const QString &mediaUrl, const QString &kind, bool mine,
     const std::function<QWidget *()> &fallback);
+
+// A spinner in the middle of the free space (0xFF2E3B8D).
+QWidget *centredSpinner();
+
+// A frameless vertical list of a thread's messages over the screen's own background.
+QScrollArea *threadScrollArea(const QString &objectName, QWidget *content);

@@ -74,43 +74,37 @@ KindLook lookOf(const QString &type)
     return { KitIcon(IconName::supportAgent, true), QColor::fromRgba(0xFFEA580C), QColor::fromRgba(0xFFFFF7ED) };
 }
 
-QString _typeLabel(const QString &type)
+namespace {
+
+// One text per kind; the other kind's text is given.
+QString byKind(const QString &type, const char *video, const char *test, const QString &other)
 {
     switch (kindOf(type)) {
     case ThreadKind::videoCourse:
-        return QStringLiteral("Video course");
+        return QString::fromLatin1(video);
     case ThreadKind::testSeries:
-        return QStringLiteral("Test series");
+        return QString::fromLatin1(test);
     case ThreadKind::other:
         break;
     }
-    return type;
+    return other;
+}
+
+} // namespace
+
+QString _typeLabel(const QString &type)
+{
+    return byKind(type, "Video course", "Test series", type);
 }
 
 QString _typeTitleFallback(const QString &type)
 {
-    switch (kindOf(type)) {
-    case ThreadKind::videoCourse:
-        return QStringLiteral("Video Course Doubt");
-    case ThreadKind::testSeries:
-        return QStringLiteral("Test Series Doubt");
-    case ThreadKind::other:
-        break;
-    }
-    return QString();
+    return byKind(type, "Video Course Doubt", "Test Series Doubt", QString());
 }
 
 QString threadSubtitle(const QString &type)
 {
-    switch (kindOf(type)) {
-    case ThreadKind::videoCourse:
-        return QStringLiteral("Video course doubt");
-    case ThreadKind::testSeries:
-        return QStringLiteral("Test series doubt");
-    case ThreadKind::other:
-        break;
-    }
-    return type;
+    return byKind(type, "Video course doubt", "Test series doubt", type);
 }
 
 QString _normalizeCacheType(const QString &type)

@@ -386,12 +386,7 @@ void DoubtThreadScreen::_render()
     }
     m_scroll = nullptr;
     if (m_loading) {
-        auto *holder = new QWidget;
-        auto *column = new QVBoxLayout(holder);
-        column->addStretch(1);
-        column->addWidget(new Spinner(QColor::fromRgba(0xFF2E3B8D)), 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        layout->addWidget(holder);
+        layout->addWidget(centredSpinner());
         return;
     }
     if (m_messages->list.isEmpty()) {
@@ -404,11 +399,6 @@ void DoubtThreadScreen::_render()
         layout->addWidget(holder);
         return;
     }
-    auto *scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("doubtMessages"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(scaled(12), scaled(8), scaled(12), scaled(12));
@@ -416,11 +406,8 @@ void DoubtThreadScreen::_render()
     for (const Json &message : std::as_const(m_messages->list))
         column->addWidget(_messageBubble(message));
     column->addStretch(1);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    m_scroll = scroll;
-    layout->addWidget(scroll);
+    m_scroll = threadScrollArea(QStringLiteral("doubtMessages"), content);
+    layout->addWidget(m_scroll);
 }
 
 void DoubtThreadScreen::_scrollToBottom()

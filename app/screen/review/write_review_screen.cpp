@@ -69,6 +69,15 @@ public:
     }
 
 protected:
+    // The scrolling column sizes rows by their hint: the wrapped message needs its height for the width.
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int needed = layout()->totalHeightForWidth(width());
+        if (needed > 0 && needed != minimumHeight())
+            setMinimumHeight(needed);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
