@@ -63,9 +63,9 @@ public:
         setAccessibleName(look.message);
         auto *row = new QHBoxLayout(this);
         row->setContentsMargins(scaled(14) + scaled(22) + scaled(10), scaled(12), scaled(14), scaled(12));
-        auto *label = new KitLabel(look.message, homeFont(600, look.accent, 13.5 * learnScale()));
-        label->setMaxLines(3);
-        row->addWidget(label, 1);
+        m_label = new KitLabel(look.message, homeFont(600, look.accent, 13.5 * learnScale()));
+        m_label->setMaxLines(3);
+        row->addWidget(m_label, 1);
     }
 
 protected:
@@ -73,9 +73,12 @@ protected:
     void resizeEvent(QResizeEvent *event) override
     {
         QWidget::resizeEvent(event);
-        const int needed = layout()->totalHeightForWidth(width());
-        if (needed > 0 && needed != minimumHeight())
-            setMinimumHeight(needed);
+        const QMargins margins = layout()->contentsMargins();
+        const int text = m_label->heightForWidth(width() - margins.left() - margins.right());
+        if (text > 0 && text != m_label->minimumHeight()) {
+            m_label->setMinimumHeight(text);
+            setMinimumHeight(text + margins.top() + margins.bottom());
+        }
     }
 
     void paintEvent(QPaintEvent *) override
@@ -98,6 +101,7 @@ protected:
 
 private:
     BannerLook m_look;
+    KitLabel *m_label;
 };
 
 } // namespace
@@ -218,6 +222,17 @@ int WriteReviewScreen::perceivedLength(const QString &text)
 void WriteReviewScreen::setRating(int rating)
 {
     m_rating = std::clamp(rating, 0, 5);
+    // The picker draws the rating it was made with: a new one shows the new rating (the old one may be
+    // handling the tap, so it goes later).
+    auto *stars = new StarPicker(m_rating, [this](int chosen) { setRating(chosen); }, 42);
+    if (QLayout *layout = m_stars->parentWidget()->layout()) {
+        delete layout->replaceWidget(m_stars, stars);
+        m_stars->hide();
+        m_stars->deleteLater();
+        m_stars = stars;
+    } else {
+        delete stars;
+    }
     _refreshRatingWord();
 }
 

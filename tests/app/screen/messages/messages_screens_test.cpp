@@ -14,6 +14,7 @@
 #include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_chat_widgets.h"
+#include "app/screen/profile/account_widgets.h"
 #include "app/screen/review/write_review_screen.h"
 #include "platform/pickers/fake_pickers.h"
 #include "platform/state/controller_registry.h"
@@ -300,6 +301,10 @@ private slots:
 
         finishOrThrow(form->_submit());
         QVERIFY(f.waitForNotice(QStringLiteral("Please provide a rating")));
+        QTRY_VERIFY(form->findChild<StarPicker *>());
+        clickWidget(form->findChild<StarPicker *>()->stars()[3]);
+        QCOMPARE(form->rating(), 4);
+        QTRY_COMPARE(form->findChildren<StarPicker *>().size(), 1);
         form->setRating(3);
         finishOrThrow(form->_submit());
         QVERIFY(f.waitForNotice(QStringLiteral("Please write a review")));
