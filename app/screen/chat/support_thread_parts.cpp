@@ -48,6 +48,28 @@ public:
     }
 };
 
+// The fallback's box: translucent white in own bubbles, the muted surface in the academy's.
+class LabelBox : public QWidget
+{
+public:
+    explicit LabelBox(bool mine)
+        : m_mine(mine)
+    { }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(m_mine ? QColor(255, 255, 255, 40) : AppColor::surfaceMutedColor(this));
+        painter.drawRoundedRect(QRectF(rect()), 8, 8);
+    }
+
+private:
+    bool m_mine;
+};
+
 } // namespace
 
 AttachmentBox::AttachmentBox(QWidget *content, const QString &url, QWidget *parent)
@@ -78,7 +100,7 @@ void AttachmentBox::paintEvent(QPaintEvent *)
 
 QWidget *attachmentLabel(const QString &label, bool mine)
 {
-    auto *box = new QWidget;
+    auto *box = new LabelBox(mine);
     box->setAccessibleName(label);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(scaled(10), scaled(8), scaled(10), scaled(8));
@@ -89,10 +111,6 @@ QWidget *attachmentLabel(const QString &label, bool mine)
     row->addWidget(icon);
     row->addWidget(new KitLabel(label, homeFont(600, ink, 13 * learnScale())));
     row->addStretch(1);
-    box->setAutoFillBackground(true);
-    QPalette palette = box->palette();
-    palette.setColor(QPalette::Window, mine ? QColor(255, 255, 255, 40) : AppColor::surfaceMutedColor());
-    box->setPalette(palette);
     return box;
 }
 
