@@ -145,9 +145,8 @@ QWidget *ChatDetailScreen::_buildMessageItem(const ChatDetailModel &message)
     const QString media = ApiUrl::resolveMediaUrl(
         message.attachment_url.trimmed().isEmpty() ? message.attachment_path : std::optional(message.attachment_url));
     QWidget *content = threadMessageContent(message.message.value_or(QString()), media,
-        message.attachment_type.value_or(QString()), mine, [mine] {
-            return attachmentLabel(QStringLiteral("Attachment"), mine);
-        });
+        message.attachment_type.value_or(QString()), mine,
+        [mine](const QString &label) { return attachmentLabel(label, mine); });
     auto *bubble = new ChatBubble(mine, content, time, nullptr, mine ? QString() : QStringLiteral("Admin"));
     bubble->setObjectName(mine ? QStringLiteral("ownMessage") : QStringLiteral("staffMessage"));
     return bubble;

@@ -114,9 +114,9 @@ QWidget *attachmentLabel(const QString &label, bool mine)
     return box;
 }
 
-QWidget *attachmentPicture(const QString &url, const std::function<QWidget *()> &fallback)
+QWidget *attachmentPicture(const QString &url, const std::function<QWidget *(const QString &)> &fallback)
 {
-    HomeImage *image = homeImage(url, fallback(), HomeImageFit::cover);
+    HomeImage *image = homeImage(url, fallback(QStringLiteral("Image")), HomeImageFit::cover);
     image->setAccessibleName(QStringLiteral("Image"));
     auto *frame = new RoundedFrame(image, QSize(scaled(210), scaled(158)));
     frame->setAccessibleName(QStringLiteral("Image"));
@@ -124,7 +124,7 @@ QWidget *attachmentPicture(const QString &url, const std::function<QWidget *()> 
 }
 
 QWidget *threadMessageContent(const QString &rawText, const QString &mediaUrl, const QString &kind, bool mine,
-    const std::function<QWidget *()> &fallback)
+    const std::function<QWidget *(const QString &)> &fallback)
 {
     const QString text = rawText.trimmed();
     const bool hasMedia = !mediaUrl.trimmed().isEmpty();
@@ -144,7 +144,7 @@ QWidget *threadMessageContent(const QString &rawText, const QString &mediaUrl, c
             column->addSpacing(scaled(8));
         QWidget *attachment = SupportThreadRules::isPictureAttachment(kind, mediaUrl)
             ? attachmentPicture(mediaUrl, fallback)
-            : fallback();
+            : fallback(QStringLiteral("Attachment"));
         column->addWidget(new AttachmentBox(attachment, mediaUrl), 0, Qt::AlignLeft);
     }
     return content;

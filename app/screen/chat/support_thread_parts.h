@@ -31,13 +31,14 @@ QWidget *attachmentLabel(const QString &label, bool mine);
 
 // A picture from an address, 210 wide, covering a box with corners rounded by 10; the fallback
 // (made on demand) shows when it cannot be loaded.
-QWidget *attachmentPicture(const QString &url, const std::function<QWidget *()> &fallback);
+QWidget *attachmentPicture(const QString &url, const std::function<QWidget *(const QString &)> &fallback);
 
 // What one message of a thread shows: its text (links tappable) and, 8 below, its attachment: a
-// picture when the kind or the address says so, else the fallback label. Null when neither shows.
+// picture when the kind or the address says so, else the fallback ("Attachment"; "Image" for a picture
+// that cannot be loaded). Null when neither shows.
 // Placeholder texts ("image", "[image]", "attachment") are hidden under an attachment.
 QWidget *threadMessageContent(const QString &text, const QString &mediaUrl, const QString &kind, bool mine,
-    const std::function<QWidget *()> &fallback);
+    const std::function<QWidget *(const QString &)> &fallback);
 
 // A spinner in the middle of the free space (0xFF2E3B8D).
 QWidget *centredSpinner();

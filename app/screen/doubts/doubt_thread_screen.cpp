@@ -368,7 +368,8 @@ QWidget *DoubtThreadScreen::_messageBubble(const Json &message)
     const bool mine = isOwnMessage(message);
     const Json &text = JsonRecord::field(message, "message");
     QWidget *content = threadMessageContent(text.is_null() ? QString() : jsonTextForm(text), linkOf(message),
-        kindOf(message), mine, [mine] { return attachmentLabel(QStringLiteral("Attachment"), mine); });
+        kindOf(message), mine,
+        [mine](const QString &) { return attachmentLabel(QStringLiteral("Attachment"), mine); });
     auto *bubble = new ChatBubble(mine, content, timeOf(message), nullptr, mine ? QString() : QStringLiteral("Admin"));
     bubble->setObjectName(mine ? QStringLiteral("ownMessage") : QStringLiteral("academyMessage"));
     return bubble;
