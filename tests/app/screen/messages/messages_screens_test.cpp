@@ -75,8 +75,8 @@ private slots:
         auto *list = new ChatScreen(false);
         f.show(list, QStringLiteral("ChatScreen"));
         QTRY_VERIFY(list->controller() && !list->controller()->isLoading && !list->contextTitles().isEmpty());
+        QTRY_VERIFY(visibleTexts(list).contains(QStringLiteral("2 conversations")));
         const QStringList texts = visibleTexts(list);
-        QVERIFY2(texts.contains(QStringLiteral("2 conversations")), qPrintable(texts.join(QLatin1Char('|'))));
         QVERIFY(texts.contains(QStringLiteral("2 unread")));
         QVERIFY(texts.contains(QStringLiteral("Quant Course")));
         QVERIFY(texts.contains(QStringLiteral("Admin")));
