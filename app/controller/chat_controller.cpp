@@ -94,12 +94,18 @@ QCoro::Task<> ChatController::fetchChatList()
 QCoro::Task<> ChatController::fetchChatDetails(QString refId, QString type)
 {
     QPointer<ChatController> self(this);
+    const quint64 generation = ++m_detailGeneration;
+    // Another thread's messages never show while this one loads, nor after its load fails.
+    if (refId != m_detailRef) {
+        chatDetailList.clear();
+        m_detailRef = refId;
+    }
     isDetailLoading = true;
     emit changed();
     try {
         Preferences::instance().setString(typeKey(refId), type);
         const EnvelopeReply reply = co_await ApiServices::getSupportTicket(refId, type);
-        if (!self)
+        if (!self || generation != m_detailGeneration)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
         if (ReplyRules::statusCodeIs200(envelope))
@@ -110,7 +116,7 @@ QCoro::Task<> ChatController::fetchChatDetails(QString refId, QString type)
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching chat details: " + QString::fromUtf8(error.what());
     }
-    if (!self)
+    if (!self || generation != m_detailGeneration)
         co_return;
     isDetailLoading = false;
     emit changed();

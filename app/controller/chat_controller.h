@@ -36,6 +36,11 @@ public:
     static QString typeKey(const QString &refId);
 
     void onClose() override;
+
+private:
+    // Which thread the messages belong to, and the newest load: a superseded load's reply is dropped.
+    QString m_detailRef;
+    quint64 m_detailGeneration = 0;
 };
 
 // Registered with the others; holds nothing that anything reads.

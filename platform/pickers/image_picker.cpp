@@ -156,6 +156,18 @@ QCoro::Task<QString> ImagePicker::prepare(QString path, int quality, int maxWidt
     co_return co_await std::move(work);
 }
 
+QCoro::Task<std::optional<QString>> ImagePicker::pickImageFrom(ImageSource source, int quality, int maxWidth)
+{
+    if (source == ImageSource::camera)
+        throw std::runtime_error("No camera is available");
+    co_return co_await pickImage(quality, maxWidth);
+}
+
+QCoro::Task<std::optional<QString>> ImagePicker::retrieveLostImage()
+{
+    co_return std::nullopt;
+}
+
 QCoro::Task<std::optional<QString>> QtImagePicker::pickImage(int quality, int maxWidth)
 {
     auto picking = FilePicker::instance()->pickFile(QStringLiteral("Choose a photo"),

@@ -9,13 +9,20 @@
 // Picking a photo from the student's pictures. The photo comes back as a file of its own, re-encoded
 // as JPEG at the asked quality and no wider than the asked width; a file that is no picture comes
 // back as picked, so the caller's own checks judge it.
+enum class ImageSource { gallery, camera };
+
 class ImagePicker
 {
 public:
     virtual ~ImagePicker() = default;
 
-    // The photo's path, or nothing when the student cancels.
+    // The photo's path, or nothing when the student cancels. A max width of 0 keeps the width.
     virtual QCoro::Task<std::optional<QString>> pickImage(int quality, int maxWidth) = 0;
+    // The same from a source. This machine has no camera: asking for it fails with "No camera is
+    // available".
+    virtual QCoro::Task<std::optional<QString>> pickImageFrom(ImageSource source, int quality, int maxWidth);
+    // A photo whose pick was cut short when the app last stopped; never one here.
+    virtual QCoro::Task<std::optional<QString>> retrieveLostImage();
 
     static ImagePicker *instance();
     // Tests install a fake; null restores the file dialog.

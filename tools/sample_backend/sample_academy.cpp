@@ -3,6 +3,7 @@
 #include "sample_courses.h"
 #include "sample_downloads.h"
 #include "sample_community.h"
+#include "sample_support.h"
 #include "sample_sign_up.h"
 #include "sample_social.h"
 #include "sample_test_series.h"
@@ -524,6 +525,7 @@ void SampleAcademy::addRoutes()
     api("POST", QStringLiteral("favourite-list"), true, [this](const RouteRequest &r) { return favourites(r); });
 
     SampleCommunity::install(*this, fixture(QStringLiteral("community")));
+    SampleSupport::install(*this);
 
     // Usage analytics: accepted and dropped.
     m_server->routePrefix("POST", QStringLiteral("/api/app-analytics/"),

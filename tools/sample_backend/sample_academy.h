@@ -41,6 +41,7 @@ private:
     friend class SampleCourses;
     friend class SampleCommunity;
     friend class SampleSignUp;
+    friend class SampleSupport;
     bool loadFixtures(QString *error);
     void drawMedia();
     void addRoutes();

@@ -200,7 +200,11 @@ void SampleCommunity::install(SampleAcademy &academy, const Json &fixture)
         return ok(Json { { "messages", messages } }, QStringLiteral("Doubt thread"));
     });
     academy.api("POST", QStringLiteral("doubts/send"), true, [state](const RouteRequest &r) {
-        const Json body = r.jsonObject();
+        Json body = r.jsonObject();
+        // A photo comes as a multipart form: its text fields stand for the JSON body.
+        for (const FormPart &part : r.formParts())
+            if (part.fileName.isEmpty())
+                body[toStdString(part.name)] = part.data.toStdString();
         const QString text = textOf(body, "message");
         if (text.isEmpty())
             return refuse(422, QStringLiteral("The message field is required."));

@@ -12,7 +12,7 @@
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/home/home_top_bar.h"
-#include "app/screen/messaging/chat_hub_stand_in.h"
+#include "app/screen/chat/chat_hub_screen.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile.h"
 #include "app/screen/search/search_stand_in.h"

@@ -12,6 +12,7 @@
 #include "app/screen/cms/cms_pages.h"
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/home/home_style.h"
+#include "app/screen/chat/chat_screen.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile.h"
 #include "app/services/secure_storage_service.h"

@@ -4,27 +4,6 @@
 
 #include <functional>
 
-// The phone "Doubts & replies" list of support threads.
-class ChatScreen : public ScreenStandIn
-{
-    Q_OBJECT
-public:
-    explicit ChatScreen(bool embedded = false, std::function<void()> onUnreadRefresh = {}, QWidget *parent = nullptr);
-    const bool embedded;
-    const std::function<void()> onUnreadRefresh;
-};
-
-// One doubt thread.
-class DoubtThreadScreen : public ScreenStandIn
-{
-    Q_OBJECT
-public:
-    DoubtThreadScreen(qint64 refId, QString doubtType, QString title, QWidget *parent = nullptr);
-    const qint64 refId;
-    const QString doubtType;
-    const QString title;
-};
-
 // The phone community screen (channels and posts).
 class CommunityScreen : public ScreenStandIn
 {

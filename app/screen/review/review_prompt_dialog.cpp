@@ -1,6 +1,6 @@
 #include "app/screen/review/review_prompt_dialog.h"
 
-#include "app/screen/review/write_review_stand_in.h"
+#include "app/screen/review/write_review_screen.h"
 #include "platform/state/navigator.h"
 
 #include <QCoroSignal>

@@ -81,10 +81,9 @@ private slots:
             << QByteArray(R"({"type":"my_courses","purchase_type":" Test Package ","id":6})") << "TestSeriesDetails"
             << QString() << 2;
         QTest::newRow("doubt without reference") << QByteArray(R"({"type":"doubt","reference_id":0})") << "ChatScreen"
-                                                 << "Messages" << 2;
+                                                 << QString() << 2;
         QTest::newRow("doubt thread") << QByteArray(R"({"type":"course_doubt","reference_id":9})")
-                                      << "DoubtThreadScreen"
-                                      << "Course Doubt: Doubt reply" << 2;
+                                      << "DoubtThreadScreen" << QString() << 2;
         QTest::newRow("live chat") << QByteArray(R"({"click_action":"support_chat"})") << "LiveChatScreen"
                                    << QString() << 2;
         QTest::newRow("video course") << QByteArray(R"({"type":"course"})") << "PaidCourses" << QString() << 2;

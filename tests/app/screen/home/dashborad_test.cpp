@@ -6,7 +6,7 @@
 #include "app/screen/home/drawer_page.h"
 #include "app/screen/home/home_stand_in.h"
 #include "app/screen/home/home_top_bar.h"
-#include "app/screen/messaging/chat_hub_stand_in.h"
+#include "app/screen/chat/chat_hub_screen.h"
 #include "app/screen/store/purchases_stand_in.h"
 #include "test_registry.h"
 
