@@ -454,6 +454,9 @@ HomeCourseCard::HomeCourseCard(const HomeCardData &data, std::function<void()> o
     auto *title = new KitLabel(data.title, titleStyle(s).withColor(AppColor::textPrimaryColor(this)));
     title->setObjectName(QStringLiteral("homeCardTitle"));
     title->setMaxLines(2);
+    // The box layout gives a label one line's height: reserve the lines the title takes at this width.
+    const int lines = std::max<int>(1, int(fitTextLines(data.title, title->textStyle().font(), w - 24 * s - 2, 2).size()));
+    title->setFixedHeight(int(std::ceil(lines * title->textStyle().lineHeight())) + 1);
     inner->addWidget(title);
 
     QList<QWidget *> stats;

@@ -4,7 +4,6 @@
 #include "app/restapi/api_services.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/catalogue_parts.h"
-#include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/services/notification_service.h"
@@ -18,7 +17,9 @@
 
 #include <QHash>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
+#include <QTextDocumentFragment>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -362,18 +363,23 @@ QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)
 {
     const double s = HomeScale::of(this);
     const NotificationRules::KindLook look = NotificationRules::lookFor(notification.actionType);
-    const QString secondary = AppColor::textSecondaryColor(this).name();
-    const QString primary = AppColor::textPrimaryColor(this).name();
-    const QString css = QStringLiteral("body{margin:0;padding:0;color:%1;font-size:%2px;line-height:145%;"
-                                       "font-family:'Poppins','Noto Sans Tamil';font-weight:500;}"
-                                       "p{color:%1;margin:0;padding:0;} div,span{color:%1;}"
-                                       "strong,b{color:%3;font-weight:700;}")
-                            .arg(secondary)
-                            .arg(px(12 * s))
-                            .arg(primary);
-    auto *body = new CatalogueHtmlView(NotificationRules::stripColours(notification.shortDesc.value_or(QString())), css);
+    // Rich text without pictures, scripts or live links: three lines of the body under the title.
+    static const QRegularExpression images(QStringLiteral("<img[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    QString html = NotificationRules::stripColours(notification.shortDesc.value_or(QString()));
+    html.remove(images);
+    auto *body = new QLabel;
+    body->setObjectName(QStringLiteral("notificationBody"));
+    body->setTextFormat(Qt::RichText);
+    body->setWordWrap(true);
+    body->setOpenExternalLinks(false);
+    body->setTextInteractionFlags(Qt::NoTextInteraction);
     body->setAttribute(Qt::WA_TransparentForMouseEvents);
-    body->setMaximumHeight(px(12 * s * 1.45 * 3) + 4);
+    body->setFont(homeFont(500, AppColor::textSecondaryColor(this), 12 * s).font());
+    body->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;border:none;}")
+                            .arg(AppColor::textSecondaryColor(this).name()));
+    body->setText(html);
+    body->setAccessibleName(QTextDocumentFragment::fromHtml(html).toPlainText().trimmed());
+    body->setMaximumHeight(int(std::ceil(QFontMetricsF(body->font()).lineSpacing() * 3)) + 2);
     NotificationTile::Inputs in;
     in.icon = KitIcon(look.icon);
     in.tone = look.accent;

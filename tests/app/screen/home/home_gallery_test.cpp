@@ -125,7 +125,10 @@ private slots:
             f.root->resize(1280, 800);
             QTest::qWait(100);
             f.nav->replaceAll(new Dashborad, QStringLiteral("Dashborad"), Navigator::Transition::None);
-            QTRY_VERIFY(f.root->findChild<QWidget *>(QStringLiteral("homeWideRow")));
+            // A new home shows the pop-up again.
+            QTRY_VERIFY(f.nav->isDialogOpen());
+            f.nav->back();
+            QTRY_VERIFY(shownChild(f.root.get(), QStringLiteral("homeWideRow")));
             save(f.root.get(), QStringLiteral("wide") + suffix);
         }
         {
