@@ -15,6 +15,7 @@
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/text_lines.h"
 #include "platform/async/timeout.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -591,6 +592,10 @@ QWidget *HomeScreen::_buildEmptyState(const QString &message, const QString &tit
     auto *text = new KitLabel(message, homeFont(500, AppColor::textSecondaryColor(this), 13 * s, 1.4));
     text->setMaxLines(4);
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A box layout gives the label one line: reserve the lines the message takes across the screen.
+    const double across = (window() ? window()->width() : 375) - 64 * s;
+    const int lines = std::max<int>(1, int(fitTextLines(message, text->textStyle().font(), across, 4).size()));
+    text->setFixedHeight(int(std::ceil(lines * text->textStyle().lineHeight())) + 2);
     column->addWidget(text);
     auto *retry = new QPushButton(QStringLiteral("Retry"));
     retry->setObjectName(QStringLiteral("homeRetry"));

@@ -127,13 +127,13 @@ KindLook lookFor(const std::optional<QString> &kind)
             QStringLiteral("Open community") };
     if (k == QLatin1String("url") || k == QLatin1String("link") || k == QLatin1String("external_link")
         || k == QLatin1String("app_update"))
-        return { IconName::localOffer, QColor::fromRgba(0xFFE11D48), QColor::fromRgba(0xFFFEE2E2),
+        return { IconName::link, QColor::fromRgba(0xFFE11D48), QColor::fromRgba(0xFFFEE2E2),
             QStringLiteral("Open link") };
     if (k == QLatin1String("my_courses"))
         return { IconName::school, navy, navyBg, QStringLiteral("Open My Courses") };
     if (k == QLatin1String("video_course"))
         return { IconName::school, navy, navyBg, QStringLiteral("View video courses") };
-    return { IconName::notificationsActive, navy, navyBg, QString() };
+    return { IconName::notifications, navy, navyBg, QString() };
 }
 
 QString stripColours(const QString &html)

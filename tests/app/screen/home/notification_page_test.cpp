@@ -95,10 +95,10 @@ private slots:
         QTest::newRow("batch") << "test_batch" << int(IconName::taskAlt) << "#7c3aed" << "Open test batch";
         QTest::newRow("chat") << "chat" << int(IconName::forum) << "#0369a1" << "Open chat";
         QTest::newRow("community") << "community" << int(IconName::campaign) << "#d97706" << "Open community";
-        QTest::newRow("app update") << "app_update" << int(IconName::localOffer) << "#e11d48" << "Open link";
+        QTest::newRow("app update") << "app_update" << int(IconName::link) << "#e11d48" << "Open link";
         QTest::newRow("my courses") << "my_courses" << int(IconName::school) << "#2e3b8d" << "Open My Courses";
         QTest::newRow("video course") << "video_course" << int(IconName::school) << "#2e3b8d" << "View video courses";
-        QTest::newRow("other") << "announcement" << int(IconName::notificationsActive) << "#2e3b8d" << "";
+        QTest::newRow("other") << "announcement" << int(IconName::notifications) << "#2e3b8d" << "";
     }
     void kinds()
     {
