@@ -24,8 +24,8 @@
 #include "app/screen/auth/login.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
 #include "app/screen/home/dashborad.h"
-#include "app/screen/home/home_stand_in.h"
 #include "app/screen/doubts/doubt_thread_screen.h"
+#include "app/screen/notification/notification_page.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile.h"
 #include "app/screen/all_pdf_screen/pdf_store_other.h"
@@ -139,6 +139,10 @@ const QHash<QString, PageMaker> &pages()
             } },
         // Screens other areas build: until they land, stand-ins that say what they were opened with.
         { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BuyPage"), a); } },
+        { QStringLiteral("EbookCategory"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("EbookCategory"), a); } },
+        { QStringLiteral("ContentLibraryScreen"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("ContentLibraryScreen"), a); } },
         { QStringLiteral("PDFViewerPage"),
             [](const QVariantMap &a) -> QWidget * {
                 return new PDFViewerPage(a.value(QStringLiteral("url")).toString(), a.value(QStringLiteral("title")).toString());

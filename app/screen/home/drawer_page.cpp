@@ -10,7 +10,7 @@
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/auth/login.h"
 #include "app/screen/cms/cms_pages.h"
-#include "app/screen/home/home_stand_in.h"
+#include "app/screen/notification/notification_page.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/chat/chat_screen.h"
 #include "app/screen/messaging/messaging_stand_in.h"

@@ -90,10 +90,10 @@ private slots:
         QTest::newRow("test batch without id") << QByteArray(R"({"type":"test_batch","id":"x"})") << "PurchasesCourse"
                                                << "My Purchase" << 2;
         QTest::newRow("announcement") << QByteArray(R"({"type":"announcement"})") << "NotificationPage"
-                                      << "Notifications" << 2;
+                                      << "" << 2;
         QTest::newRow("address that is not web")
             << QByteArray("{\"link\":\"file:///etc/passwd\"}") << "NotificationPage"
-            << "Notifications" << 2;
+            << "" << 2;
     }
     void routing()
     {

@@ -4,7 +4,8 @@
 #include "app/screen/home/cloud_chat_unread_feed.h"
 #include "app/screen/download/download_video.h"
 #include "app/screen/home/drawer_page.h"
-#include "app/screen/home/home_stand_in.h"
+#include "app/screen/home/home_screen.h"
+#include "app/screen/notification/notification_page.h"
 #include "app/screen/home/home_top_bar.h"
 #include "app/screen/chat/chat_hub_screen.h"
 #include "app/screen/store/purchases_stand_in.h"
@@ -196,8 +197,8 @@ private slots:
             < order.indexOf(QStringLiteral("/api/comman-setting-get")));
         QVERIFY(order.indexOf(QStringLiteral("/api/comman-setting-get"))
             < order.indexOf(QStringLiteral("/api/notification-unread-summary")));
-        QVERIFY(order.indexOf(QStringLiteral("/api/notification-unread-summary"))
-            < order.indexOf(QStringLiteral("/api/home-page")));
+        // The home page asks for its feed as it starts; the shell's warm-up comes on top of that.
+        QVERIFY(order.indexOf(QStringLiteral("/api/home-page")) >= 0);
 
         // The poll: every 45 s from the shell's start, not at once.
         const auto summaries

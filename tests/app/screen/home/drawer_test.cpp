@@ -163,7 +163,15 @@ private slots:
                     { "total_items", 10 } });
             return FakeResponse::json(envelope(200, Json { { "data", rows }, { "total", 12 } }));
         });
-        DrawerPage *drawer = openDrawer(f);
+        // The home page reads the first page of purchases as it starts; the drawer opens over an
+        // empty list once that is done.
+        Dashborad *shell = f.openShell();
+        QTRY_VERIFY(!f.backend.requestsTo(QStringLiteral("/api/all-purchase-history")).isEmpty());
+        QTest::qWait(50);
+        ControllerRegistry::instance().find<PurchaseVideoController>()->purchaseList.clear();
+        shell->openDrawer();
+        QTest::qWait(10);
+        DrawerPage *drawer = shell->drawer();
         QVERIFY(drawer);
         QTRY_VERIFY(!drawer->figuresLoading());
         QFETCH(QString, progress);

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "app/screen/home/home_rules.h"
+#include "app/screen/paid_courses/learn_widgets_tap.h"
+#include "app/widget/kit/kit_icon.h"
+
+#include <QList>
+#include <QWidget>
+
+#include <functional>
+
+// The one-line announcement; a tap shows the whole notice in a bottom sheet.
+class HomeNoticeStrip : public QWidget
+{
+    Q_OBJECT
+public:
+    HomeNoticeStrip(const QString &text, bool framed, QWidget *parent = nullptr);
+    QString text() const { return m_text; }
+    void _showFull();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    QString m_text;
+    bool m_framed;
+};
+
+// A bold section title with an optional text action at the row's end.
+class HomeSectionHeader : public QWidget
+{
+    Q_OBJECT
+public:
+    HomeSectionHeader(const QString &title, const QString &actionLabel = {}, std::function<void()> onAction = {},
+        QWidget *parent = nullptr);
+};
+
+// A category of the grid: a round picture (or icon) over the title.
+class HomeCategoryTile : public LearnTapCard
+{
+    Q_OBJECT
+public:
+    HomeCategoryTile(const QString &title, const QString &imageUrl, const KitIcon &icon, std::function<void()> onTap,
+        QWidget *parent = nullptr);
+    QString title() const { return m_title; }
+
+private:
+    QString m_title;
+};
+
+// A course, test series or test batch of a rail.
+class HomeCourseCard : public LearnTapCard
+{
+    Q_OBJECT
+public:
+    HomeCourseCard(const HomeCardData &data, std::function<void()> onTap, QWidget *parent = nullptr);
+    const HomeCardData &data() const { return m_data; }
+    // The card width on that screen.
+    static double width(const QWidget *context);
+    // What the footer shows: "Continue", "Open tests", "Admin enroll only", the price row, "Free", or nothing.
+    enum class Footer { continueLesson, openTests, restricted, price, free, none };
+    static Footer footerOf(const HomeCardData &data);
+    // The title style of a card at a scale.
+    static KitTextStyle titleStyle(double scale);
+
+private:
+    HomeCardData m_data;
+};
+
+// A titled horizontal list of course cards with "See all".
+class HomeCourseRail : public QWidget
+{
+    Q_OBJECT
+public:
+    HomeCourseRail(
+        const QString &title, const QList<QWidget *> &cards, std::function<void()> onSeeAll, QWidget *parent = nullptr);
+    // The height of the card list: a two-line title anywhere makes every card one line taller.
+    static double heightFor(const QWidget *context, const QList<QWidget *> &cards);
+    // The same from titles at a screen width and scale (text size setting ignored).
+    static double heightFor(double screenWidth, double scale, const QStringList &titles);
+};
+
+// The profile-completion card: a ring with the percentage, the title, what is missing and "Complete".
+class HomeProfileReminder : public LearnTapCard
+{
+    Q_OBJECT
+public:
+    HomeProfileReminder(int percent, const QString &text, std::function<void()> onTap, QWidget *parent = nullptr);
+};

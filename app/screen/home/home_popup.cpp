@@ -1,0 +1,188 @@
+#include "app/screen/home/home_popup.h"
+
+#include "app/screen/home/home_style.h"
+#include "app/screen/paid_courses/learn_widgets.h"
+#include "app/theme/app_color.h"
+#include "app/theme/home_scale.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/paint.h"
+#include "app/widget/kit/spinner.h"
+#include "app/widget/kit/tap_area.h"
+#include "platform/state/navigator.h"
+
+#include <QAbstractButton>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kBarrier = [] {
+    QColor color = QColor::fromRgba(0xFF0F172A);
+    color.setAlphaF(0.58);
+    return color;
+}();
+
+int px(double value)
+{
+    return int(std::lround(value));
+}
+
+// The picture area on the muted surface: spinner while loading, a broken-image icon on failure.
+class PopupImage : public QWidget
+{
+public:
+    explicit PopupImage(const QString &imageUrl, QWidget *parent = nullptr)
+        : QWidget(parent)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        const double s = HomeScale::of(this);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_image = homeImage(imageUrl, new QWidget, HomeImageFit::contain);
+        layout->addWidget(m_image);
+        m_spinner = new Spinner(QColor::fromRgba(0xFF2E3B8D), 2.4, px(28 * s), this);
+        const auto follow = [this] { m_spinner->setVisible(m_image->state() == HomeImage::State::loading); update(); };
+        connect(m_image, &HomeImage::stateChanged, this, follow);
+        follow();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
+    }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppColor::surfaceMutedColor(this));
+        if (m_image->state() == HomeImage::State::fallback)
+            KitIcon(IconName::brokenImage)
+                .paint(painter, rect(), 34 * HomeScale::of(this), AppColor::textMutedColor(this));
+    }
+
+private:
+    HomeImage *m_image;
+    Spinner *m_spinner;
+};
+
+// The round close button.
+class CloseButton : public QAbstractButton
+{
+public:
+    explicit CloseButton(int side, QWidget *parent = nullptr)
+        : QAbstractButton(parent)
+    {
+        setFixedSize(side, side);
+        setObjectName(QStringLiteral("homePopupClose"));
+        setAccessibleName(QStringLiteral("Close"));
+        setToolTip(QStringLiteral("Close"));
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColor::surfaceColor(this));
+        painter.drawEllipse(rect());
+        KitIcon(IconName::close).paint(painter, rect(), width() * 0.55, AppColor::textPrimaryColor(this));
+    }
+};
+
+// The card: rounded corners with a soft shadow around the picture.
+class PopupCard : public TapArea
+{
+public:
+    PopupCard(const QString &imageUrl, double radius, std::function<void()> onTap, QWidget *parent = nullptr)
+        : TapArea(std::move(onTap), parent)
+        , m_radius(radius)
+    {
+        setObjectName(QStringLiteral("homePopupCard"));
+        setAccessibleName(QStringLiteral("Offer"));
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_image = HomePopupDialog::_buildHomePopupImage(imageUrl);
+        layout->addWidget(m_image);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        TapArea::resizeEvent(event);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(m_image->rect()), m_radius, m_radius);
+        m_image->setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+
+private:
+    double m_radius;
+    QWidget *m_image;
+};
+
+} // namespace
+
+QWidget *HomePopupDialog::_buildHomePopupImage(const QString &imageUrl)
+{
+    return new PopupImage(imageUrl);
+}
+
+HomePopupDialog::HomePopupDialog(const QString &imageUrl, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("homePopup"));
+    const double s = HomeScale::of(parent);
+    m_card = new PopupCard(imageUrl, 18 * s, [this] { emit cardTapped(); }, this);
+    auto *close = new CloseButton(px(38 * s), this);
+    connect(close, &QAbstractButton::clicked, this, &HomePopupDialog::closeTapped);
+    m_close = close;
+    // The card: at most 330 wide and 68 % of the screen high, picture at 0.8 (width to height).
+    const QWidget *host = parent ? parent : (Navigator::instance() ? Navigator::instance()->host() : nullptr);
+    const QSize screen = host ? host->size() : QSize(375, 812);
+    double w = std::min(330 * s, screen.width() - 2 * 24 * s);
+    double h = w / 0.8;
+    const double maxH = screen.height() * 0.68;
+    if (h > maxH) {
+        h = maxH;
+        w = h * 0.8;
+    }
+    const int raise = px(46 * s);
+    setFixedSize(px(w) + px(19 * s), px(h) + raise);
+    m_card->setGeometry(0, raise, px(w), px(h));
+}
+
+void HomePopupDialog::resizeEvent(QResizeEvent *)
+{
+    const double s = HomeScale::of(this);
+    m_close->move(m_card->geometry().right() - m_close->width() + px(19 * s), m_card->y() - px(46 * s));
+}
+
+QCoro::Task<bool> HomePopupDialog::show(QString imageUrl)
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        co_return false;
+    auto *dialog = new HomePopupDialog(imageUrl, navigator->host());
+    QPointer<Navigator> nav(navigator);
+    QPointer<HomePopupDialog> guard(dialog);
+    connect(dialog, &HomePopupDialog::cardTapped, dialog, [nav, guard] {
+        if (nav && guard)
+            nav->closeDialog(guard, true);
+    });
+    connect(dialog, &HomePopupDialog::closeTapped, dialog, [nav, guard] {
+        if (nav && guard)
+            nav->closeDialog(guard, false);
+    });
+    DialogOptions options;
+    options.barrierColor = kBarrier;
+    options.barrierDismissible = true;
+    const int route = navigator->openDialog(dialog, options, QStringLiteral("HomePopup"));
+    const QVariant result = co_await navigator->result(route);
+    co_return result.toBool();
+}

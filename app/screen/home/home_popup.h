@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QWidget>
+
+// The home pop-up: a card with the promoted picture and a round close button above its corner.
+class HomePopupDialog : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit HomePopupDialog(const QString &imageUrl, QWidget *parent = nullptr);
+
+    // Shows it over a dark barrier and completes when it closes: true when the card was tapped.
+    static QCoro::Task<bool> show(QString imageUrl);
+    // The picture of the card: SVG, network or asset, with a spinner while it loads.
+    static QWidget *_buildHomePopupImage(const QString &imageUrl);
+
+    QWidget *card() const { return m_card; }
+
+signals:
+    void cardTapped();
+    void closeTapped();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QWidget *m_card;
+    QWidget *m_close;
+};

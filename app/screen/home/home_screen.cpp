@@ -1,0 +1,648 @@
+#include "app/screen/home/home_screen.h"
+
+#include "app/context/app_engine.h"
+#include "app/controller/homecontroller/homecontroller.h"
+#include "app/controller/homecontroller/usercontroller.h"
+#include "app/controller/purchase_video_controller.h"
+#include "app/restapi/api_url.h"
+#include "app/screen/home/home_components.h"
+#include "app/screen/home/home_popup.h"
+#include "app/screen/home/home_slider.h"
+#include "app/screen/home/home_style.h"
+#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/paid_courses/learn_widgets.h"
+#include "app/theme/app_color.h"
+#include "app/theme/home_scale.h"
+#include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/text_lines.h"
+#include "platform/async/timeout.h"
+#include "platform/launcher/external_opener.h"
+#include "platform/state/controller_registry.h"
+#include "platform/state/navigator.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QApplication>
+#include <QFuture>
+#include <QHostInfo>
+#include <QPromise>
+#include <QCoroFuture>
+#include <QLabel>
+#include <QPainterPath>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+constexpr std::chrono::milliseconds kLookupTimeout { 3000 };
+constexpr int kSlideIntervalMs = 15000;
+constexpr int kSlideAnimationMs = 800;
+constexpr int kReviewIntervalMs = 4000;
+
+int px(double value)
+{
+    return int(std::lround(value));
+}
+
+template <typename T> T *registered()
+{
+    ControllerRegistry &registry = ControllerRegistry::instance();
+    return registry.isRegistered<T>() ? registry.find<T>() : nullptr;
+}
+
+// A painted grey block of the loading placeholder.
+class Block : public QWidget
+{
+public:
+    Block(int height, double radius, int width = -1, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_radius(radius)
+    {
+        setFixedHeight(height);
+        if (width > 0)
+            setFixedWidth(width);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(AppColor::surfaceMutedColor(this));
+        painter.drawRoundedRect(rect(), m_radius, m_radius);
+    }
+
+private:
+    double m_radius;
+};
+
+// A banner block that keeps 16:9.
+class WideBlock : public Block
+{
+public:
+    WideBlock()
+        : Block(10, 16)
+    {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return width * 9 / 16; }
+};
+
+// A filled strip with a border line around it: the offline notice.
+class OfflineStrip : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), AppColor::isDark(this) ? QColor::fromRgba(0xFF3A2410) : QColor::fromRgba(0xFFFFF3E0));
+        painter.setPen(QColor::fromRgba(0xFFFB923C));
+        painter.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+    }
+};
+
+QPushButton *textButton(const QString &label, const QColor &color, double size)
+{
+    auto *button = new QPushButton(label);
+    button->setAccessibleName(label);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFlat(true);
+    button->setFont(homeFont(700, color, size).font());
+    button->setStyleSheet(
+        QStringLiteral("QPushButton{border:none;background:transparent;padding:4px 8px;color:%1;}").arg(color.name()));
+    return button;
+}
+
+// Rounded corners for the wide layout's banner block.
+class RoundedBlock : public QWidget
+{
+public:
+    explicit RoundedBlock(double radius, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_radius(radius)
+    { }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), m_radius, m_radius);
+        setMask(QRegion(path.toFillPolygon().toPolygon()));
+    }
+
+private:
+    double m_radius;
+};
+
+
+// Whether a host name resolves to at least one address. The look-up runs on Qt's own resolver
+// threads; its answer arrives on this thread.
+QCoro::Task<bool> resolves(QString host)
+{
+    auto promise = std::make_shared<QPromise<bool>>();
+    QFuture<bool> answer = promise->future();
+    promise->start();
+    QHostInfo::lookupHost(host, qApp, [promise](const QHostInfo &info) {
+        const bool found = info.error() == QHostInfo::NoError && !info.addresses().isEmpty()
+            && !info.addresses().first().isNull();
+        promise->addResult(found);
+        promise->finish();
+    });
+    // The answer always comes: the context is the application itself.
+    co_return co_await answer;
+}
+
+} // namespace
+
+HomeScreen::HomeScreen(QWidget *parent)
+    : QWidget(parent)
+    , m_home(registered<HomeController>())
+    , m_user(registered<UserController>())
+    , m_purchases(registered<PurchaseVideoController>())
+    , m_bannerController(new HomePageController(0, this))
+{
+    setObjectName(QStringLiteral("HomeScreen"));
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    m_autoSlide.setInterval(kSlideIntervalMs);
+    connect(&m_autoSlide, &QTimer::timeout, this, [this] { _slideTick(); });
+    if (m_home)
+        connect(m_home, &Controller::changed, this, [this] { _rebuild(); });
+    if (m_user)
+        m_user->userProfile.watch(this, [this] { _rebuild(); });
+
+    // Start: the feed without forcing a reload, the slide timer and purchases after the first frame,
+    // the push token, the connectivity check.
+    if (m_home)
+        m_home->fetchHome(false);
+    QPointer<HomeScreen> self(this);
+    afterNextFrame([self] {
+        if (!self)
+            return;
+        self->_startAutoSlide();
+        if (self->m_purchases && self->m_purchases->purchaseList.isEmpty())
+            self->m_purchases->fetchPurchaseEbookList(1, false);
+    });
+    if (m_user)
+        m_user->updateTokenFcm();
+    _checkConnection();
+    _rebuild();
+}
+
+HomeScreen::~HomeScreen()
+{
+    m_autoSlide.stop();
+}
+
+void HomeScreen::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), AppColor::screenBackground(this));
+}
+
+QCoro::Task<bool> HomeScreen::_checkConnection()
+{
+    QPointer<HomeScreen> self(this);
+    const QString host = HomeRules::connectivityHost();
+    bool online = false;
+    // Names under .invalid never resolve: offline without asking.
+    if (!host.endsWith(QLatin1String(".invalid"), Qt::CaseInsensitive)) {
+        try {
+            const std::optional<bool> resolved = co_await withTimeout(resolves(host), kLookupTimeout);
+            online = resolved.value_or(false);
+        } catch (...) {
+            online = false;
+        }
+    }
+    if (self && self->m_offline != !online) {
+        self->m_offline = !online;
+        self->_rebuild();
+    }
+    co_return online;
+}
+
+QCoro::Task<> HomeScreen::_refreshHome()
+{
+    QPointer<HomeScreen> self(this);
+    const bool online = co_await _checkConnection();
+    if (!online || !self)
+        co_return;
+    QPointer<HomeController> home = m_home;
+    QPointer<PurchaseVideoController> purchases = m_purchases;
+    QPointer<UserController> user = m_user;
+    if (home)
+        co_await home->fetchHome(true);
+    if (purchases && purchases->purchaseList.isEmpty())
+        co_await purchases->fetchPurchaseEbookList(1, true);
+    if (user)
+        user->updateTokenFcm();
+}
+
+void HomeScreen::_startAutoSlide()
+{
+    m_autoSlide.start();
+}
+
+void HomeScreen::_slideTick()
+{
+    if (!m_bannerController->hasClients() || !m_home || m_home->banner.isEmpty())
+        return;
+    const int count = int(m_home->banner.size());
+    const int next = m_bannerIndex < count - 1 ? m_bannerIndex + 1 : 0;
+    m_bannerIndex = next;
+    m_bannerController->animateToPage(next, kSlideAnimationMs);
+}
+
+void HomeScreen::open(const HomeDestination &destination)
+{
+    switch (destination.kind) {
+    case HomeDestination::Kind::route:
+        CatalogueParts::pushRoute(destination.name, destination.arguments);
+        break;
+    case HomeDestination::Kind::link:
+        // Only web addresses leave the app; anything else is ignored.
+        if (ExternalOpener::isAllowedUrl(QUrl(destination.url, QUrl::StrictMode)))
+            ExternalOpener::openUrl(destination.url);
+        else
+            qDebug().noquote() << "[HomeScreen] link not opened";
+        break;
+    case HomeDestination::Kind::none:
+        break;
+    }
+}
+
+void HomeScreen::_onCategoryTap(const HomePageCategory &category)
+{
+    open(HomeRules::categoryDestination(category, QUrl(ApiUrl::base()).host()));
+}
+
+void HomeScreen::_handleBannerTap(const Banner &banner)
+{
+    _handleDestinationTap(banner.linkId, banner.linkType, banner.linkUrl);
+}
+
+void HomeScreen::_handleDestinationTap(
+    const std::optional<qint64> &linkId, const std::optional<QString> &linkType, const std::optional<QString> &linkUrl)
+{
+    open(HomeRules::destinationFor(linkId, linkType, linkUrl));
+}
+
+void HomeScreen::_scheduleHomePopup(const std::optional<HomePopup> &popup)
+{
+    if (!popup || !popup->hasImage())
+        return;
+    const QString key = popup->displayKey();
+    if (m_lastPopupKey == key || m_popupShowing)
+        return;
+    m_lastPopupKey = key;
+    QPointer<HomeScreen> self(this);
+    const HomePopup shown = *popup;
+    afterNextFrame([self, shown] {
+        if (self)
+            self->_showHomePopup(shown);
+    });
+}
+
+QCoro::Task<> HomeScreen::_showHomePopup(HomePopup popup)
+{
+    const QString image = popup.image.value_or(QString()).trimmed();
+    Navigator *navigator = Navigator::instance();
+    if (image.isEmpty() || !navigator)
+        co_return;
+    QPointer<HomeScreen> self(this);
+    m_popupShowing = true;
+    bool openDestination = false;
+    try {
+        openDestination = co_await HomePopupDialog::show(image);
+    } catch (...) {
+        if (self)
+            self->m_popupShowing = false;
+        throw;
+    }
+    if (!self)
+        co_return;
+    m_popupShowing = false;
+    if (openDestination)
+        _openHomePopupDestination(popup);
+}
+
+void HomeScreen::_openHomePopupDestination(const HomePopup &popup)
+{
+    QPointer<HomeScreen> self(this);
+    afterNextFrame([self, popup] {
+        if (self)
+            self->_handleDestinationTap(popup.linkId, popup.linkType, popup.linkUrl);
+    });
+}
+
+void HomeScreen::_rebuild()
+{
+    int scroll = 0;
+    if (auto *list = qobject_cast<RefreshList *>(m_body.data()))
+        scroll = list->verticalScrollBar()->value();
+    QWidget *body = nullptr;
+    if (!m_home || m_home->isLoading) {
+        body = _buildHomeSkeleton();
+    } else {
+        _scheduleHomePopup(m_home->homePopup);
+        if (m_home->banner.isEmpty())
+            body = m_offline ? _buildEmptyState(QStringLiteral("Please check your internet connection and try again."),
+                                   QStringLiteral("You are offline"))
+                             : _buildEmptyState(QStringLiteral("Courses and categories will appear here once available."),
+                                   QStringLiteral("No data found"));
+        else
+            body = _feed();
+    }
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = body;
+    m_column->addWidget(body, 1);
+    if (auto *list = qobject_cast<RefreshList *>(body)) {
+        list->widget()->adjustSize();
+        list->verticalScrollBar()->setValue(scroll);
+    }
+}
+
+QWidget *HomeScreen::_feed()
+{
+    const double s = HomeScale::of(this);
+    const bool wide = HomeScale::wide(window() ? window()->size() : size());
+    QPointer<HomeScreen> self(this);
+    auto *list = new RefreshList([self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_refreshHome();
+    });
+    list->setObjectName(QStringLiteral("homeFeed"));
+    if (m_offline)
+        list->addItem(_offlineBanner());
+
+    const QString notice = m_home->announcement ? HomeRules::removeHtmlTags(m_home->announcement->name.value_or(QString()))
+                                                : QString();
+    QStringList images;
+    for (const Banner &banner : m_home->banner)
+        images.append(banner.image.value_or(QString()));
+    const auto onPage = [self](int page) {
+        if (self)
+            self->m_bannerIndex = page;
+    };
+    const auto onTap = [self](int index) {
+        if (self && self->m_home && index >= 0 && index < self->m_home->banner.size())
+            self->_handleBannerTap(self->m_home->banner.at(index));
+    };
+    if (!wide) {
+        m_slider = new HomeBannerSlider(true, images, m_bannerController, m_bannerIndex, onPage, onTap);
+        list->addItem(m_slider);
+        if (!notice.isEmpty())
+            list->addItem(new HomeNoticeStrip(notice, true));
+        list->addItem(new HomeSectionHeader(QStringLiteral("Explore Categories")));
+        list->addItem(_categoryGrid(std::nullopt));
+    } else {
+        auto *row = new QWidget;
+        row->setObjectName(QStringLiteral("homeWideRow"));
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(px(16 * s), px(16 * s), px(16 * s), 0);
+        line->setSpacing(px(16 * s));
+        auto *left = new RoundedBlock(16 * s);
+        auto *leftColumn = new QVBoxLayout(left);
+        leftColumn->setContentsMargins(0, 0, 0, 0);
+        leftColumn->setSpacing(0);
+        m_slider = new HomeBannerSlider(false, images, m_bannerController, m_bannerIndex, onPage, onTap);
+        leftColumn->addWidget(m_slider);
+        if (!notice.isEmpty())
+            leftColumn->addWidget(new HomeNoticeStrip(notice, false));
+        line->addWidget(left, 11, Qt::AlignTop);
+        auto *right = new QWidget;
+        auto *rightColumn = new QVBoxLayout(right);
+        rightColumn->setContentsMargins(0, 0, 0, 0);
+        rightColumn->setSpacing(0);
+        auto *header = new HomeSectionHeader(QStringLiteral("Explore Categories"));
+        header->layout()->setContentsMargins(px(14 * s), 0, px(8 * s), px(6 * s));
+        rightColumn->addWidget(header);
+        rightColumn->addWidget(_categoryGrid(4));
+        rightColumn->addStretch(1);
+        line->addWidget(right, 9, Qt::AlignTop);
+        list->addItem(row);
+    }
+
+    const QList<QWidget *> rails = _rails();
+    if (!rails.isEmpty())
+        list->addItem(rails.first());
+    if (QWidget *reminder = _profileReminder())
+        list->addItem(reminder);
+    for (int i = 1; i < rails.size(); ++i)
+        list->addItem(rails.at(i));
+
+    if (!m_home->studentReviews.isEmpty()) {
+        list->addItem(new HomeSectionHeader(QStringLiteral("What our students say")));
+        QList<HomeReviewCard *> cards;
+        for (const StudentReview &review : m_home->studentReviews)
+            cards.append(new HomeReviewCard(review.studentName.value_or(QString()).trimmed(),
+                review.studentPhoto.value_or(QString()).trimmed(), review.review.value_or(QString()).trimmed(),
+                HomeReviewCard::starsOf(review.rating), review.verifiedLabel.value_or(QString()).trimmed(),
+                review.courseTitle.value_or(QString()).trimmed(), true));
+        list->addItem(new HomeReviewCarousel(cards, 150, kReviewIntervalMs));
+    }
+    auto *bottom = new QWidget;
+    bottom->setFixedHeight(px(24 * s));
+    list->addItem(bottom);
+    list->addStretch();
+    return list;
+}
+
+QList<QWidget *> HomeScreen::_rails()
+{
+    QList<QWidget *> rails;
+    for (const HomeRailRef &ref : HomeRules::railOrder(m_home->videoPackage, m_home->testPackage, m_home->testBatchPackage)) {
+        QList<QWidget *> cards;
+        QString title;
+        QString seeAll;
+        if (ref.kind == HomeCourseKind::test) {
+            const TestPackage &group = m_home->testPackage.at(ref.index);
+            title = group.showCase.value_or(QString());
+            seeAll = QStringLiteral("TestCategory");
+            for (const TestPackageList &row : *group.testPackage) {
+                const HomeDestination to = HomeRules::testCardDestination(row);
+                cards.append(new HomeCourseCard(HomeRules::testCard(row), [to] { open(to); }, this));
+            }
+        } else {
+            const bool video = ref.kind == HomeCourseKind::video;
+            const home_model::VideoPackage &group
+                = video ? m_home->videoPackage.at(ref.index) : m_home->testBatchPackage.at(ref.index);
+            title = group.showCase.value_or(QString());
+            seeAll = video ? QStringLiteral("PaidCourses") : QStringLiteral("TestBatchCategory");
+            for (const VideoPackageList &row : *group.videoPackage) {
+                const HomeDestination to
+                    = video ? HomeRules::videoCardDestination(row) : HomeRules::batchCardDestination(row);
+                cards.append(new HomeCourseCard(
+                    video ? HomeRules::videoCard(row) : HomeRules::batchCard(row), [to] { open(to); }, this));
+            }
+        }
+        for (QWidget *card : cards)
+            card->setParent(nullptr);
+        rails.append(new HomeCourseRail(title, cards, [seeAll] { open(HomeDestination::route(seeAll)); }, this));
+    }
+    return rails;
+}
+
+QWidget *HomeScreen::_categoryGrid(std::optional<int> columns)
+{
+    const double s = HomeScale::of(this);
+    const QList<HomePageCategory> visible = HomeRules::visibleCategories(m_home->homePageCategory);
+    QPointer<HomeScreen> self(this);
+    QList<QWidget *> tiles;
+    for (const HomePageCategory &category : visible)
+        tiles.append(new HomeCategoryTile(category.title.value_or(QString()), category.icon.value_or(QString()), KitIcon(),
+            [self, category] {
+                if (self)
+                    self->_onCategoryTap(category);
+            },
+            this));
+    if (HomeRules::addsSocialTile(visible))
+        tiles.append(new HomeCategoryTile(QStringLiteral("Kestovar Social"), QString(), KitIcon(IconName::playCircle, true),
+            [] { open(HomeDestination::route(QStringLiteral("SocialHubScreen"))); }, this));
+    for (QWidget *tile : tiles)
+        tile->setParent(nullptr);
+    const int count = HomeRules::gridColumns(window() ? window()->width() : width(), columns);
+    auto *grid = new CatalogueGrid(tiles, count, HomeRules::tileRatio(count), px(7 * s), px(14 * s));
+    grid->setObjectName(QStringLiteral("homeCategoryGrid"));
+    return grid;
+}
+
+QWidget *HomeScreen::_profileReminder()
+{
+    const std::optional<Profile> profile = m_user ? m_user->userProfile() : std::nullopt;
+    if (!profile)
+        return nullptr;
+    const std::optional<HomeReminder> reminder = HomeRules::profileReminder(*profile);
+    if (!reminder)
+        return nullptr;
+    const double s = HomeScale::of(this);
+    auto *holder = new QWidget;
+    auto *line = new QVBoxLayout(holder);
+    line->setContentsMargins(px(14 * s), px(16 * s), px(14 * s), 0);
+    line->addWidget(new HomeProfileReminder(reminder->percent, reminder->line,
+        [] { open(HomeDestination::route(QStringLiteral("Profile"))); }));
+    return holder;
+}
+
+QWidget *HomeScreen::_offlineBanner()
+{
+    const double s = HomeScale::of(this);
+    auto *strip = new OfflineStrip;
+    strip->setObjectName(QStringLiteral("homeOfflineStrip"));
+    auto *row = new QHBoxLayout(strip);
+    row->setContentsMargins(px(12 * s), px(6 * s), px(6 * s), px(6 * s));
+    row->setSpacing(px(8 * s));
+    auto *icon = new QLabel;
+    icon->setPixmap(KitIcon(IconName::wifiOff).pixmap(18 * s, QColor::fromRgba(0xFFC2410C), devicePixelRatioF()));
+    row->addWidget(icon);
+    auto *text = new KitLabel(QStringLiteral("You are offline. Showing the last loaded content."),
+        homeFont(600, AppColor::isDark(this) ? QColor::fromRgba(0xFFFDBA74) : QColor::fromRgba(0xFF9A3412), 12 * s));
+    text->setMaxLines(2);
+    row->addWidget(text, 1);
+    auto *retry = textButton(QStringLiteral("Retry"), QColor::fromRgba(0xFFC2410C), 12.5 * s);
+    QPointer<HomeScreen> self(this);
+    connect(retry, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_refreshHome();
+    });
+    row->addWidget(retry);
+    return strip;
+}
+
+QWidget *HomeScreen::_buildEmptyState(const QString &message, const QString &title)
+{
+    const double s = HomeScale::of(this);
+    QPointer<HomeScreen> self(this);
+    auto *list = new RefreshList([self]() -> QCoro::Task<> {
+        if (self)
+            co_await self->_refreshHome();
+    });
+    list->setObjectName(QStringLiteral("homeEmptyState"));
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(px(32 * s), px(120 * s), px(32 * s), px(24 * s));
+    column->setSpacing(px(10 * s));
+    auto *icon = new QLabel;
+    icon->setPixmap(KitIcon(IconName::school).pixmap(56 * s, LearnColors::navyAction, devicePixelRatioF()));
+    column->addWidget(icon, 0, Qt::AlignHCenter);
+    auto *heading = new KitLabel(title, homeFont(700, AppColor::textPrimaryColor(this), 18 * s));
+    heading->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+    column->addWidget(heading);
+    auto *text = new KitLabel(message, homeFont(500, AppColor::textSecondaryColor(this), 13 * s, 1.4));
+    text->setMaxLines(4);
+    text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A box layout gives the label one line: reserve the lines the message takes across the screen.
+    const double across = (window() ? window()->width() : 375) - 64 * s;
+    const int lines = std::max<int>(1, int(fitTextLines(message, text->textStyle().font(), across, 4).size()));
+    text->setFixedHeight(int(std::ceil(lines * text->textStyle().lineHeight())) + 2);
+    column->addWidget(text);
+    auto *retry = new QPushButton(QStringLiteral("Retry"));
+    retry->setObjectName(QStringLiteral("homeRetry"));
+    retry->setAccessibleName(QStringLiteral("Retry"));
+    retry->setCursor(Qt::PointingHandCursor);
+    retry->setFont(homeFont(700, Qt::white, 13 * s).font());
+    retry->setStyleSheet(QStringLiteral(
+        "QPushButton{background:#2E3B8D;color:white;border:none;border-radius:10px;padding:8px 22px;}"));
+    connect(retry, &QPushButton::clicked, this, [self] {
+        if (self)
+            self->_refreshHome();
+    });
+    column->addWidget(retry, 0, Qt::AlignHCenter);
+    list->addItem(box);
+    list->addStretch();
+    return list;
+}
+
+QWidget *HomeScreen::_buildHomeSkeleton()
+{
+    const double s = HomeScale::of(this);
+    auto *list = new RefreshList(nullptr);
+    list->setObjectName(QStringLiteral("homeSkeleton"));
+    auto *box = new QWidget;
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(px(14 * s), px(14 * s), px(14 * s), px(14 * s));
+    column->setSpacing(px(12 * s));
+    column->addWidget(new WideBlock);
+    column->addWidget(new Block(px(18 * s), 6, px(150 * s)));
+    QList<QWidget *> tiles;
+    for (int i = 0; i < 8; ++i)
+        tiles.append(new Block(px(70 * s), 13 * s));
+    column->addWidget(new CatalogueGrid(tiles, 4, 0.9, px(7 * s), 0));
+    column->addWidget(new Block(px(18 * s), 6, px(180 * s)));
+    for (int i = 0; i < 4; ++i) {
+        auto *row = new QHBoxLayout;
+        row->setSpacing(px(12 * s));
+        row->addWidget(new Block(px(64 * s), 12 * s, px(86 * s)));
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(px(8 * s));
+        lines->addWidget(new Block(px(12 * s), 6));
+        lines->addWidget(new Block(px(12 * s), 6));
+        lines->addWidget(new Block(px(12 * s), 6, px(120 * s)));
+        row->addLayout(lines, 1);
+        column->addLayout(row);
+    }
+    list->addItem(box);
+    list->addStretch();
+    return list;
+}

@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class QVariantAnimation;
+class HomePager;
+
+// Drives a pager from outside (the home screen's banner timer): the page it shows and animated moves.
+class HomePageController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit HomePageController(int initialPage = 0, QObject *parent = nullptr);
+    bool hasClients() const { return m_pager != nullptr; }
+    int page() const { return m_page; }
+    // Moves the attached pager to a page over `ms` with an ease-in curve; nothing without a pager.
+    void animateToPage(int page, int ms);
+    void _attach(HomePager *pager);
+    void _setPage(int page) { m_page = page; }
+
+private:
+    QPointer<HomePager> m_pager;
+    int m_page;
+};
+
+// Pages side by side, each `fraction` of the width; dragged or moved by a controller.
+class HomePager : public QWidget
+{
+    Q_OBJECT
+public:
+    HomePager(const QList<QWidget *> &pages, double fraction, QWidget *parent = nullptr);
+    int count() const { return int(m_pages.size()); }
+    double position() const { return m_position; }
+    QList<QWidget *> pages() const { return m_pages; }
+    void animateTo(int page, int ms, bool easeInOut);
+    void setPosition(double position);
+    bool dragging() const { return m_dragging; }
+
+signals:
+    void pageChanged(int page);
+    void positionChanged(double position);
+    void scrollStarted(bool byDrag);
+    void scrollEnded();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void _place();
+    void _settle();
+
+    QList<QWidget *> m_pages;
+    double m_fraction;
+    double m_position = 0;
+    int m_reported = 0;
+    bool m_pressed = false;
+    bool m_dragging = false;
+    double m_pressX = 0;
+    double m_pressPosition = 0;
+    QVariantAnimation *m_animation;
+};
+
+// The banners: one page per image over dots; the shape follows the first image.
+class HomeBannerSlider : public QWidget
+{
+    Q_OBJECT
+public:
+    HomeBannerSlider(bool framed, const QStringList &images, HomePageController *controller, int currentIndex,
+        std::function<void(int)> onPageChanged, std::function<void(int)> onTap, QWidget *parent = nullptr);
+    ~HomeBannerSlider() override;
+
+    double aspectRatio() const { return m_ratio; }
+    HomePager *pager() const { return m_pager; }
+    // The last ratio any slider measured in this process.
+    static std::optional<double> lastMeasuredRatio();
+    static void _resetForTests();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _measure();
+    void _stopListening();
+
+    bool m_framed;
+    QStringList m_images;
+    int m_current;
+    double m_ratio;
+    HomePager *m_pager;
+    QWidget *m_frame;
+    QWidget *m_dots = nullptr;
+    quint64 m_measuring = 0; // 0 when idle
+};
+
+// A student's review: initial or photo, name, verified label, the quoted review, stars and course.
+class HomeReviewCard : public QWidget
+{
+    Q_OBJECT
+public:
+    HomeReviewCard(const QString &name, const QString &photoUrl, const QString &review, int rating,
+        const QString &verifiedLabel, const QString &courseTitle, bool inCarousel, QWidget *parent = nullptr);
+    static QString initialOf(const QString &name);
+    static QString nameOrDefault(const QString &name);
+    static QString reviewOrDefault(const QString &review);
+    static int starsOf(qint64 rating);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};
+
+// Review cards in a pager of 0.84 pages that steps on by itself while there are two or more.
+class HomeReviewCarousel : public QWidget
+{
+    Q_OBJECT
+public:
+    HomeReviewCarousel(const QList<HomeReviewCard *> &cards, int height, int intervalMs, QWidget *parent = nullptr);
+    bool timerActive() const { return m_timer.isActive(); }
+    HomePager *pager() const { return m_pager; }
+    void _start();
+
+private:
+    void _restyle();
+    void _tick();
+
+    HomePager *m_pager;
+    QWidget *m_dots = nullptr;
+    QTimer m_timer;
+    int m_count;
+};

@@ -1,0 +1,469 @@
+#include "app/screen/notification/notification_page.h"
+
+#include "app/controller/cmscontroller.h"
+#include "app/restapi/api_services.h"
+#include "app/screen/home/home_style.h"
+#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/paid_courses/learn_widgets.h"
+#include "app/screen/profile/account_list_widgets.h"
+#include "app/services/notification_service.h"
+#include "app/theme/app_color.h"
+#include "app/theme/home_scale.h"
+#include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
+#include "app/widget/shimmer_box.h"
+#include "platform/async/clock.h"
+#include "platform/state/controller_registry.h"
+
+#include <QHash>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QTextDocumentFragment>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kNextPageDistance = 200;
+
+int px(double value)
+{
+    return int(std::lround(value));
+}
+
+QDate today()
+{
+    return Clock::instance().now().toLocalTime().date();
+}
+
+} // namespace
+
+namespace NotificationRules {
+
+std::optional<QDateTime> parse(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return std::nullopt;
+    QStringList candidates { trimmed };
+    if (const qsizetype space = trimmed.indexOf(QLatin1Char(' ')); space >= 0)
+        candidates.append(QString(trimmed).replace(space, 1, QStringLiteral("T")));
+    // The ISO reader takes year-month-day only, with or without the dashes.
+    static const QRegularExpression isoStart(QStringLiteral("^[+-]?\\d{4,6}-?\\d\\d-?\\d\\d(?:$|[T ])"));
+    for (const QString &candidate : candidates) {
+        if (!isoStart.match(candidate).hasMatch())
+            continue;
+        const QDateTime iso = QDateTime::fromString(candidate, Qt::ISODateWithMs);
+        if (iso.isValid())
+            return iso.timeSpec() == Qt::LocalTime ? iso : iso.toLocalTime();
+        const QDate date = QDate::fromString(candidate, Qt::ISODate);
+        if (date.isValid())
+            return QDateTime(date, QTime(0, 0));
+    }
+    static const QRegularExpression dayFirst(
+        QStringLiteral("^(\\d{1,2})[-/](\\d{1,2})[-/](\\d{4})(?:[ T](\\d{1,2}):(\\d{2}))?"));
+    const QRegularExpressionMatch match = dayFirst.match(trimmed);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int day = match.captured(1).toInt();
+    const int month = match.captured(2).toInt();
+    const int year = match.captured(3).toInt();
+    const int hour = match.captured(4).isEmpty() ? 0 : match.captured(4).toInt();
+    const int minute = match.captured(5).isEmpty() ? 0 : match.captured(5).toInt();
+    // Out-of-range parts roll over as calendar arithmetic does: month 13 is January of the next year.
+    const QDate date = QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
+    return QDateTime(date, QTime(0, 0)).addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
+}
+
+QString groupLabel(const std::optional<QDateTime> &time, const QDate &today)
+{
+    if (!time)
+        return QStringLiteral("Earlier");
+    const qint64 days = time->date().daysTo(today);
+    if (days < 1)
+        return QStringLiteral("Today");
+    if (days == 1)
+        return QStringLiteral("Yesterday");
+    if (days <= 6)
+        return QStringLiteral("This week");
+    return QStringLiteral("Earlier");
+}
+
+QString timeLabel(const std::optional<QString> &raw, const QDate &today)
+{
+    const std::optional<QDateTime> time = parse(raw.value_or(QString()));
+    if (!time)
+        return raw.value_or(QString());
+    const int hour = time->time().hour();
+    const int dial = hour % 12 == 0 ? 12 : hour % 12;
+    const QString clock = QStringLiteral("%1:%2 %3")
+                              .arg(dial)
+                              .arg(time->time().minute(), 2, 10, QLatin1Char('0'))
+                              .arg(hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    if (time->date() == today)
+        return clock;
+    static const char *const months[]
+        = { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec" };
+    return QStringLiteral("%1 %2, %3").arg(time->date().day()).arg(QLatin1String(months[time->date().month() - 1]), clock);
+}
+
+KindLook lookFor(const std::optional<QString> &kind)
+{
+    const QString k = kind.value_or(QString()).toLower();
+    const QColor violet = QColor::fromRgba(0xFF7C3AED), violetBg = QColor::fromRgba(0xFFEDE9FE);
+    const QColor navy = QColor::fromRgba(0xFF2E3B8D), navyBg = QColor::fromRgba(0xFFEEF2FF);
+    if (k == QLatin1String("test_series"))
+        return { IconName::taskAlt, violet, violetBg, QStringLiteral("Open test series") };
+    if (k == QLatin1String("test_batch"))
+        return { IconName::taskAlt, violet, violetBg, QStringLiteral("Open test batch") };
+    if (k == QLatin1String("chat"))
+        return { IconName::forum, QColor::fromRgba(0xFF0369A1), QColor::fromRgba(0xFFE0F2FE), QStringLiteral("Open chat") };
+    if (k == QLatin1String("community"))
+        return { IconName::campaign, QColor::fromRgba(0xFFD97706), QColor::fromRgba(0xFFFEF3C7),
+            QStringLiteral("Open community") };
+    if (k == QLatin1String("url") || k == QLatin1String("link") || k == QLatin1String("external_link")
+        || k == QLatin1String("app_update"))
+        return { IconName::link, QColor::fromRgba(0xFFE11D48), QColor::fromRgba(0xFFFEE2E2),
+            QStringLiteral("Open link") };
+    if (k == QLatin1String("my_courses"))
+        return { IconName::school, navy, navyBg, QStringLiteral("Open My Courses") };
+    if (k == QLatin1String("video_course"))
+        return { IconName::school, navy, navyBg, QStringLiteral("View video courses") };
+    return { IconName::notifications, navy, navyBg, QString() };
+}
+
+QString stripColours(const QString &html)
+{
+    static const QRegularExpression style(QStringLiteral("(style\\s*=\\s*)(\"[^\"]*\"|'[^']*')"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression colour(QStringLiteral("color\\s*:\\s*[^;\"']+;?"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression background(QStringLiteral("background(?:-color)?\\s*:\\s*[^;\"']+;?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype at = 0;
+    QRegularExpressionMatchIterator it = style.globalMatch(html);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        QString value = m.captured(2);
+        // Background first, so that a background colour is not left as a stray "background-".
+        value.remove(background);
+        value.remove(colour);
+        out += html.mid(at, m.capturedStart(0) - at) + m.captured(1) + value;
+        at = m.capturedEnd(0);
+    }
+    out += html.mid(at);
+    return out;
+}
+
+} // namespace NotificationRules
+
+NotificationPage::NotificationPage(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("NotificationPage"));
+    ControllerRegistry &registry = ControllerRegistry::instance();
+    m_cms = registry.isRegistered<CmsController>() ? registry.find<CmsController>() : nullptr;
+    m_column = new QVBoxLayout(this);
+    m_column->setContentsMargins(0, 0, 0, 0);
+    m_column->setSpacing(0);
+    if (m_cms)
+        connect(m_cms, &Controller::changed, this, [this] { _rebuild(); });
+    _firstLoad();
+}
+
+void NotificationPage::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), AppColor::screenBackground(this));
+}
+
+void NotificationPage::_firstLoad()
+{
+    if (m_cms) {
+        m_cms->isLoading = true;
+        m_cms->page = 1;
+        m_cms->hasMoreNotifications = true;
+        m_cms->getNotification(1);
+    }
+    _rebuild();
+}
+
+bool NotificationPage::_isRead(const NotifyModel &notification) const
+{
+    return notification.isRead || (notification.id && m_localRead.contains(*notification.id));
+}
+
+void NotificationPage::_onScrolled(int remaining)
+{
+    if (!m_cms || remaining > kNextPageDistance || m_cms->isLoading || !m_cms->hasMoreNotifications || m_nextInFlight)
+        return;
+    m_cms->page += 1;
+    _nextPage(m_cms->page);
+}
+
+QCoro::Task<> NotificationPage::_nextPage(int page)
+{
+    QPointer<NotificationPage> self(this);
+    QPointer<CmsController> cms = m_cms;
+    m_nextInFlight = true;
+    const qsizetype before = cms->notifications.size();
+    co_await cms->getNotification(page);
+    if (!self)
+        co_return;
+    m_nextInFlight = false;
+    // A failed page leaves the list and the more-pages flag as they were: ask for it again next time.
+    if (cms && cms->page == page && cms->notifications.size() == before && cms->hasMoreNotifications)
+        cms->page = page - 1;
+    _rebuild();
+}
+
+QCoro::Task<> NotificationPage::_refresh()
+{
+    QPointer<CmsController> cms = m_cms;
+    if (!cms)
+        co_return;
+    cms->page = 1;
+    cms->hasMoreNotifications = true;
+    co_await cms->getNotification(1);
+}
+
+QWidget *NotificationPage::_appBar()
+{
+    std::optional<QString> subtitle;
+    QList<QWidget *> actions;
+    if (m_cms && !m_cms->isLoading) {
+        qsizetype unread = 0;
+        for (const NotifyModel &n : m_cms->notifications)
+            unread += _isRead(n) ? 0 : 1;
+        subtitle = unread == 0 ? QStringLiteral("All caught up") : QString::number(unread) + QStringLiteral(" unread");
+    }
+    if (m_cms && !m_cms->notifications.isEmpty()) {
+        QPointer<NotificationPage> self(this);
+        auto *mark = new LearnBarIcon(KitIcon(IconName::doneAll), QStringLiteral("Mark all read"), [self] {
+            if (self)
+                self->_markAllRead();
+        });
+        mark->setObjectName(QStringLiteral("markAllRead"));
+        actions.append(mark);
+    }
+    auto *bar = new LearnAppBar(QStringLiteral("Notifications"), subtitle, actions);
+    bar->setObjectName(QStringLiteral("notificationBar"));
+    return bar;
+}
+
+void NotificationPage::_rebuild()
+{
+    QWidget *bar = _appBar();
+    if (m_bar) {
+        m_column->replaceWidget(m_bar, bar);
+        m_bar->hide();
+        m_bar->deleteLater();
+    } else {
+        m_column->insertWidget(0, bar);
+    }
+    m_bar = bar;
+
+    const bool loading = !m_cms || m_cms->isLoading;
+    auto *list = qobject_cast<RefreshList *>(m_body.data());
+    if (loading || !list) {
+        QWidget *body = nullptr;
+        if (loading) {
+            body = _buildShimmer();
+        } else {
+            QPointer<NotificationPage> self(this);
+            list = new RefreshList([self]() -> QCoro::Task<> {
+                if (self)
+                    co_await self->_refresh();
+            });
+            list->setObjectName(QStringLiteral("notificationList"));
+            connect(list, &RefreshList::scrolled, this, [this](int remaining) { _onScrolled(remaining); });
+            body = list;
+        }
+        if (m_body) {
+            m_column->removeWidget(m_body);
+            m_body->hide();
+            m_body->deleteLater();
+        }
+        m_body = body;
+        m_column->addWidget(body, 1);
+        if (loading)
+            return;
+    }
+    const double s = HomeScale::of(this);
+    const int scroll = list->verticalScrollBar()->value();
+    list->clear();
+    list->setMargins(px(14 * s), 0, px(14 * s), px(16 * s));
+    if (m_cms->notifications.isEmpty()) {
+        auto *spacer = new QWidget;
+        spacer->setFixedHeight(px(120 * s));
+        list->addItem(spacer);
+        list->addItem(new LearnEmptyCard(KitIcon(IconName::notifications), QStringLiteral("No notifications yet"),
+            QStringLiteral("Test updates, results and replies will appear here.")));
+    } else {
+        for (QWidget *child : _groupedChildren())
+            list->addItem(child);
+        if (m_nextInFlight) {
+            auto *holder = new QWidget;
+            auto *line = new QHBoxLayout(holder);
+            line->addWidget(new Spinner(LearnColors::navyAction, 2.5, px(24 * s)), 0, Qt::AlignHCenter);
+            list->addItem(holder);
+        }
+    }
+    list->addStretch();
+    list->widget()->adjustSize();
+    list->verticalScrollBar()->setValue(scroll);
+}
+
+QList<QWidget *> NotificationPage::_groupedChildren()
+{
+    const double s = HomeScale::of(this);
+    const QDate day = today();
+    QStringList order;
+    QHash<QString, QList<const NotifyModel *>> groups;
+    bool anyDate = false;
+    for (const NotifyModel &n : m_cms->notifications) {
+        const std::optional<QDateTime> time = NotificationRules::parse(n.dateTime.value_or(QString()));
+        anyDate = anyDate || time.has_value();
+        const QString label = NotificationRules::groupLabel(time, day);
+        if (!groups.contains(label))
+            order.append(label);
+        groups[label].append(&n);
+    }
+    QList<QWidget *> children;
+    for (const QString &label : order) {
+        if (anyDate) {
+            QColor ink = AppColor::textPrimaryColor(this);
+            ink.setAlphaF(0.52);
+            KitTextStyle style = homeFont(700, ink, 11 * s);
+            auto *heading = new KitLabel(label.toUpper(), style);
+            heading->setObjectName(QStringLiteral("notificationGroup"));
+            heading->setContentsMargins(2, px(14 * s), 0, px(8 * s));
+            children.append(heading);
+        } else {
+            auto *gap = new QWidget;
+            gap->setFixedHeight(px(8 * s));
+            children.append(gap);
+        }
+        for (const NotifyModel *n : groups.value(label)) {
+            auto *holder = new QWidget;
+            auto *line = new QVBoxLayout(holder);
+            line->setContentsMargins(0, 0, 0, px(8 * s));
+            line->addWidget(_notificationCard(*n));
+            children.append(holder);
+        }
+    }
+    return children;
+}
+
+QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)
+{
+    const double s = HomeScale::of(this);
+    const NotificationRules::KindLook look = NotificationRules::lookFor(notification.actionType);
+    // Rich text without pictures, scripts or live links: three lines of the body under the title.
+    static const QRegularExpression images(QStringLiteral("<img[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    QString html = NotificationRules::stripColours(notification.shortDesc.value_or(QString()));
+    html.remove(images);
+    auto *body = new QLabel;
+    body->setObjectName(QStringLiteral("notificationBody"));
+    body->setTextFormat(Qt::RichText);
+    body->setWordWrap(true);
+    body->setOpenExternalLinks(false);
+    body->setTextInteractionFlags(Qt::NoTextInteraction);
+    body->setAttribute(Qt::WA_TransparentForMouseEvents);
+    body->setFont(homeFont(500, AppColor::textSecondaryColor(this), 12 * s).font());
+    body->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;border:none;}")
+                            .arg(AppColor::textSecondaryColor(this).name()));
+    body->setText(html);
+    body->setAccessibleName(QTextDocumentFragment::fromHtml(html).toPlainText().trimmed());
+    body->setMaximumHeight(int(std::ceil(QFontMetricsF(body->font()).lineSpacing() * 3)) + 2);
+    NotificationTile::Inputs in;
+    in.icon = KitIcon(look.icon);
+    in.tone = look.accent;
+    in.tint = look.background;
+    in.title = notification.title.value_or(QStringLiteral("Notification"));
+    in.body = body;
+    in.linkLabel = look.action;
+    in.time = NotificationRules::timeLabel(notification.dateTime, today());
+    in.unread = !_isRead(notification);
+    in.imageUrl = notification.image.value_or(QString());
+    QPointer<NotificationPage> self(this);
+    const NotifyModel copy = notification;
+    in.onTap = [self, copy] {
+        if (self)
+            self->_tap(copy);
+    };
+    auto *tile = new NotificationTile(in);
+    tile->setObjectName(QStringLiteral("notificationCard"));
+    tile->setAccessibleName(in.title);
+    return tile;
+}
+
+void NotificationPage::_tap(const NotifyModel &notification)
+{
+    if (notification.id && m_cms) {
+        for (NotifyModel &n : m_cms->notifications) {
+            if (n.id == notification.id)
+                n.isRead = true;
+        }
+        m_localRead.insert(*notification.id);
+        _rebuild();
+    }
+    NotificationService::openFromPayload(notification.toNotificationPayload());
+}
+
+QCoro::Task<> NotificationPage::_markAllRead()
+{
+    QPointer<NotificationPage> self(this);
+    bool confirmed = false;
+    try {
+        confirmed = co_await ApiServices::markAllNotificationsRead();
+    } catch (...) {
+        confirmed = false;
+    }
+    if (!self || !m_cms)
+        co_return;
+    for (NotifyModel &n : m_cms->notifications) {
+        n.isRead = true;
+        if (n.id)
+            m_localRead.insert(*n.id);
+    }
+    _rebuild();
+    emit m_cms->changed();
+    CatalogueParts::snackBar(
+        confirmed ? QStringLiteral("All marked as read") : QStringLiteral("Unable to sync read status now"),
+        QColor::fromRgba(0xFF1F2937));
+}
+
+QWidget *NotificationPage::_buildShimmer()
+{
+    const double s = HomeScale::of(this);
+    auto *box = new QWidget;
+    box->setObjectName(QStringLiteral("notificationShimmer"));
+    auto *column = new QVBoxLayout(box);
+    column->setContentsMargins(px(14 * s), px(14 * s), px(14 * s), 0);
+    column->setSpacing(px(8 * s));
+    for (int i = 0; i < 5; ++i) {
+        auto *card = new LearnCardBox(16);
+        auto *row = new QHBoxLayout(card);
+        row->setContentsMargins(px(12 * s), px(12 * s), px(12 * s), px(12 * s));
+        row->setSpacing(px(12 * s));
+        row->addWidget(new ShimmerBox(40 * s, 40 * s, 12 * s), 0, Qt::AlignTop);
+        auto *lines = new QVBoxLayout;
+        lines->setSpacing(px(8 * s));
+        auto *first = new ShimmerBox(200 * s, 14 * s);
+        first->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        auto *second = new ShimmerBox(200 * s, 11 * s);
+        second->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        lines->addWidget(first);
+        lines->addWidget(second);
+        lines->addWidget(new ShimmerBox(160 * s, 11 * s), 0, Qt::AlignLeft);
+        row->addLayout(lines, 1);
+        column->addWidget(card);
+    }
+    column->addStretch(1);
+    return box;
+}

@@ -1,0 +1,545 @@
+// The phone home: its rules as tables, and the screen against the fake backend.
+
+#include "home_support.h"
+
+#include "app/controller/homecontroller/homecontroller.h"
+#include "app/screen/home/home_components.h"
+#include "app/screen/home/home_popup.h"
+#include "app/screen/home/home_rules.h"
+#include "app/screen/home/home_screen.h"
+#include "app/screen/home/home_slider.h"
+#include "app/screen/home/home_top_bar.h"
+#include "platform/launcher/external_opener.h"
+#include "platform/state/controller_registry.h"
+#include "test_registry.h"
+
+#include <QTest>
+
+namespace {
+
+HomePageCategory category(std::optional<qint64> id, const char *title, const char *slug = nullptr,
+    const char *redirect = nullptr)
+{
+    HomePageCategory c;
+    c.id = id;
+    c.title = QString::fromUtf8(title);
+    if (slug)
+        c.slug = QString::fromUtf8(slug);
+    if (redirect)
+        c.redirectUrl = QString::fromUtf8(redirect);
+    return c;
+}
+
+QString describe(const HomeDestination &d)
+{
+    switch (d.kind) {
+    case HomeDestination::Kind::route: {
+        QStringList args;
+        for (auto it = d.arguments.cbegin(); it != d.arguments.cend(); ++it)
+            args << it.key() + QLatin1Char('=') + it.value().toString();
+        return d.name + (args.isEmpty() ? QString() : QLatin1Char(' ') + args.join(QLatin1Char(',')));
+    }
+    case HomeDestination::Kind::link:
+        return QStringLiteral("link ") + d.url;
+    case HomeDestination::Kind::none:
+        break;
+    }
+    return QStringLiteral("none");
+}
+
+home_model::VideoPackage videoGroup(const char *title, qint64 sequence, int rows = 1)
+{
+    home_model::VideoPackage group;
+    group.showCase = QString::fromUtf8(title);
+    group.sequence = sequence;
+    group.videoPackage = QList<VideoPackageList>(rows);
+    return group;
+}
+
+TestPackage testGroup(const char *title, qint64 sequence)
+{
+    TestPackage group;
+    group.showCase = QString::fromUtf8(title);
+    group.sequence = sequence;
+    group.testPackage = QList<TestPackageList>(1);
+    return group;
+}
+
+Json feedWith(const Json &popup, bool banners = true)
+{
+    Json banner = Json::array();
+    if (banners)
+        banner.push_back(Json { { "id", 1 }, { "image", "assets/none.png" }, { "link_type", "video_course" }, { "link_id", 7 } });
+    return Json { { "banner", banner },
+        { "home_page_category", Json::array({ Json { { "id", 1 }, { "title", "Banking" } } }) },
+        { "announcement", Json { { "name", "Batch &amp; notes <b>today</b>" } } }, { "home_popup", popup },
+        { "video_package",
+            Json::array({ Json { { "show_case", "Popular" }, { "sequence", 1 },
+                { "video_package", Json::array({ Json { { "id", 7 }, { "title", "SBI PO" }, { "price", "1000" } } }) } } }) },
+        { "test_package", Json::array() }, { "student_reviews", Json::array() } };
+}
+
+Json popupWith(const char *url)
+{
+    return Json { { "image", "assets/popup.png" }, { "link_type", "external" }, { "link_id", 0 }, { "link_url", url } };
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(HomePageCategory)
+
+class HomeFeedTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void amounts_data()
+    {
+        QTest::addColumn<double>("amount");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("three digits") << 999.0 << "999";
+        QTest::newRow("thousand") << 1234.0 << "1,234";
+        QTest::newRow("lakh") << 100000.0 << "1,00,000";
+        QTest::newRow("ten lakh") << 1234567.0 << "12,34,567";
+        QTest::newRow("five digits") << 99999.0 << "99,999";
+        QTest::newRow("half rounds up") << 1499.5 << "1,500";
+    }
+    void amounts()
+    {
+        QFETCH(double, amount);
+        QFETCH(QString, text);
+        QCOMPARE(HomeRules::formatAmount(amount), text);
+    }
+
+    void priceRow_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("offer");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("struck");
+        QTest::addColumn<int>("discount");
+        QTest::newRow("offer below price") << "1000" << "799" << "₹799" << "₹1,000" << 20;
+        QTest::newRow("offer above price") << "799" << "999" << "₹999" << "" << 0;
+        QTest::newRow("both zero") << "0" << "0" << "₹0" << "" << 0;
+        QTest::newRow("not numbers") << "abc" << " " << "₹0" << "" << 0;
+        QTest::newRow("price only") << " 2500 " << "" << "₹2,500" << "" << 0;
+    }
+    void priceRow()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, offer);
+        QFETCH(QString, shown);
+        QFETCH(QString, struck);
+        QFETCH(int, discount);
+        QCOMPARE(HomeRules::priceParts(price, offer), (HomePriceParts { shown, struck, discount }));
+    }
+
+    void ratingAndBadge()
+    {
+        QCOMPARE(HomeRules::cardRating(QStringLiteral(" 4.56 ")).value_or(QString()), QStringLiteral("4.6"));
+        QVERIFY(!HomeRules::cardRating(QStringLiteral("0")));
+        QVERIFY(!HomeRules::cardRating(QStringLiteral("n/a")));
+        QCOMPARE(HomeRules::badgeText(HomeCourseKind::test, true), QStringLiteral("Enrolled"));
+        QCOMPARE(HomeRules::badgeText(HomeCourseKind::batch, false), QStringLiteral("Test batch"));
+        QCOMPARE(HomeTopBar::countText(9), QStringLiteral("9"));
+        QCOMPARE(HomeTopBar::countText(10), QStringLiteral("9+"));
+        QCOMPARE(HomeTopBar::countText(0), QString());
+    }
+
+    void cardFooter_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("purchased");
+        QTest::addColumn<bool>("restricted");
+        QTest::addColumn<bool>("showPrice");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<int>("footer");
+        using F = HomeCourseCard::Footer;
+        QTest::newRow("owned video") << 0 << true << true << true << "10" << int(F::continueLesson);
+        QTest::newRow("owned batch") << 2 << true << false << false << "" << int(F::openTests);
+        QTest::newRow("restricted") << 1 << false << true << true << "10" << int(F::restricted);
+        QTest::newRow("price") << 1 << false << false << true << "10" << int(F::price);
+        QTest::newRow("price texts empty") << 1 << false << false << true << "" << int(F::none);
+        QTest::newRow("no price shown") << 0 << false << false << false << "10" << int(F::free);
+    }
+    void cardFooter()
+    {
+        QFETCH(int, kind);
+        QFETCH(bool, purchased);
+        QFETCH(bool, restricted);
+        QFETCH(bool, showPrice);
+        QFETCH(QString, price);
+        QFETCH(int, footer);
+        HomeCardData data;
+        data.kind = HomeCourseKind(kind);
+        data.purchased = purchased;
+        data.restricted = restricted;
+        data.showPrice = showPrice;
+        data.price = price;
+        QCOMPARE(int(HomeCourseCard::footerOf(data)), footer);
+    }
+
+    void showPriceDefaults()
+    {
+        // Absent show_price: test rows show their price, video and batch rows do not.
+        QVERIFY(HomeRules::testCard(TestPackageList {}).showPrice);
+        QVERIFY(!HomeRules::videoCard(VideoPackageList {}).showPrice);
+        QVERIFY(!HomeRules::batchCard(VideoPackageList {}).showPrice);
+        VideoPackageList row;
+        row.showPrice = 1;
+        row.totalPdf = 3;
+        QVERIFY(HomeRules::videoCard(row).showPrice);
+        QCOMPARE(HomeRules::batchCard(row).kind, HomeCourseKind::batch);
+        QCOMPARE(HomeRules::batchCard(row).pdfCount, 3);
+    }
+
+    void cardWidth_data()
+    {
+        QTest::addColumn<double>("screen");
+        QTest::addColumn<double>("width");
+        QTest::newRow("phone") << 375.0 << 198.75;
+        QTest::newRow("narrow clamps up") << 320.0 << 186.0;
+        QTest::newRow("clamps down") << 500.0 << 220.0;
+        QTest::newRow("tablet") << 600.0 << 230.0;
+    }
+    void cardWidth()
+    {
+        QFETCH(double, screen);
+        QFETCH(double, width);
+        QCOMPARE(HomeRules::cardWidth(screen), width);
+    }
+
+    void railHeight()
+    {
+        const double oneLine = HomeCourseRail::heightFor(375, 1.0, { QStringLiteral("SSC") });
+        const double twoLines = HomeCourseRail::heightFor(
+            375, 1.0, { QStringLiteral("SSC"), QStringLiteral("SBI PO Complete Course with Mock Tests and Notes") });
+        QCOMPARE(twoLines, 198.75 * 2 / 3 + 153);
+        QVERIFY(qFuzzyCompare(twoLines - oneLine, 17.16));
+    }
+
+    void bannerRatio_data()
+    {
+        QTest::addColumn<int>("w");
+        QTest::addColumn<int>("h");
+        QTest::addColumn<double>("ratio");
+        QTest::newRow("wide clamps") << 1600 << 400 << 3.2;
+        QTest::newRow("square clamps") << 800 << 800 << 1.8;
+        QTest::newRow("inside") << 1000 << 400 << 2.5;
+        QTest::newRow("unknown size") << 0 << 400 << -1.0;
+    }
+    void bannerRatio()
+    {
+        QFETCH(int, w);
+        QFETCH(int, h);
+        QFETCH(double, ratio);
+        QCOMPARE(HomeRules::bannerRatio(w, h).value_or(-1.0), ratio);
+        QVERIFY(HomeRules::measuresBanner(QStringLiteral(" https://x.test/a.png")));
+        QVERIFY(!HomeRules::measuresBanner(QStringLiteral("https://x.test/a.SVG")));
+        QVERIFY(!HomeRules::measuresBanner(QStringLiteral("assets/a.png")));
+    }
+
+    void railOrder()
+    {
+        // Equal sequences keep video, test, batch order; empty titles and empty lists make no rail.
+        const QList<home_model::VideoPackage> videos { videoGroup("B", 2), videoGroup("", 1), videoGroup("A", 1),
+            videoGroup("none", 0, 0) };
+        const QList<TestPackage> tests { testGroup("T", 1) };
+        const QList<home_model::VideoPackage> batches { videoGroup("Batch", 1), videoGroup("First", -1) };
+        const QList<HomeRailRef> order = HomeRules::railOrder(videos, tests, batches);
+        const QList<HomeRailRef> expected { { HomeCourseKind::batch, 1 }, { HomeCourseKind::video, 2 },
+            { HomeCourseKind::test, 0 }, { HomeCourseKind::batch, 0 }, { HomeCourseKind::video, 0 } };
+        QCOMPARE(order, expected);
+    }
+
+    void reminder_data()
+    {
+        QTest::addColumn<QStringList>("fields"); // name, email, mobile, photo, address; "-" absent
+        QTest::addColumn<int>("percent");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("complete") << QStringList { "Asha", "a@b.in", "98", "p.png", "Chennai" } << -1 << "";
+        QTest::newRow("name missing") << QStringList { " ", "a@b.in", "98", "p.png", "Chennai" } << 80 << "Add your name";
+        QTest::newRow("three missing") << QStringList { "Asha", "NULL", "98", "-", "" } << 40
+                                       << "Add your email, photo and address";
+        QTest::newRow("two missing") << QStringList { "Asha", "a@b.in", "null", "p.png", "-" } << 60
+                                     << "Add your mobile number and address";
+        QTest::newRow("none") << QStringList { "-", "-", "-", "-", "-" } << 0
+                              << "Add your name, email, mobile number, photo and address";
+    }
+    void reminder()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(int, percent);
+        QFETCH(QString, line);
+        const auto field = [&](int i) {
+            return fields.at(i) == QLatin1String("-") ? std::optional<QString>() : std::optional<QString>(fields.at(i));
+        };
+        Profile profile;
+        profile.name = field(0);
+        profile.email = field(1);
+        profile.mobile = field(2);
+        profile.profile = field(3);
+        profile.address = field(4);
+        const std::optional<HomeReminder> reminder = HomeRules::profileReminder(profile);
+        if (percent < 0) {
+            QVERIFY(!reminder);
+            return;
+        }
+        QVERIFY(reminder);
+        QCOMPARE(reminder->percent, percent);
+        QCOMPARE(reminder->line, line);
+    }
+
+    void htmlTags_data()
+    {
+        QTest::addColumn<QString>("html");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("encoded tags") << "&lt;b&gt;Hi&lt;/b&gt; there" << "Hi there";
+        QTest::newRow("ampersand") << "A &amp; B" << "A & B";
+        QTest::newRow("tags and blanks") << " <p>Notes&nbsp;out</p> " << "Notes out";
+        QTest::newRow("quotes") << "&quot;x&quot; &#39;y&#39;" << "\"x\" 'y'";
+    }
+    void htmlTags()
+    {
+        QFETCH(QString, html);
+        QFETCH(QString, text);
+        QCOMPARE(HomeRules::removeHtmlTags(html), text);
+    }
+
+    void categoryWords_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("slug");
+        QTest::addColumn<QString>("redirect");
+        QTest::addColumn<bool>("community");
+        QTest::addColumn<bool>("social");
+        QTest::newRow("community title") << " Community " << "" << "" << true << false;
+        QTest::newRow("community redirect") << "Talk" << "" << " APP://Community " << true << false;
+        QTest::newRow("social slug") << "Watch" << "kestovar-social" << "" << false << true;
+        QTest::newRow("social title") << "Kestovar Updates" << "" << "" << false << true;
+        QTest::newRow("neither") << "Banking" << "community-posts" << "" << false << false;
+    }
+    void categoryWords()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, slug);
+        QFETCH(QString, redirect);
+        QFETCH(bool, community);
+        QFETCH(bool, social);
+        HomePageCategory c;
+        c.title = title;
+        c.slug = slug;
+        c.redirectUrl = redirect;
+        QCOMPARE(HomeRules::isCommunityCategory(c), community);
+        QCOMPARE(HomeRules::isSocialCategory(c), social);
+    }
+
+    void gridTiles()
+    {
+        const QList<HomePageCategory> all { category(1, "Banking"), category(12, "Community"), category(2, "SSC") };
+        const QList<HomePageCategory> visible = HomeRules::visibleCategories(all);
+        QCOMPARE(visible.size(), 2);
+        QVERIFY(HomeRules::addsSocialTile(visible));
+        QVERIFY(!HomeRules::addsSocialTile({ category(3, "Social channels") }));
+        QCOMPARE(HomeRules::gridColumns(375, std::nullopt), 4);
+        QCOMPARE(HomeRules::gridColumns(700, std::nullopt), 7);
+        QCOMPARE(HomeRules::gridColumns(1200, 4), 4);
+        QCOMPARE(HomeRules::tileRatio(4), 0.9);
+        QCOMPARE(HomeRules::tileRatio(7), 0.74);
+    }
+
+    void categoryRouting_data()
+    {
+        QTest::addColumn<HomePageCategory>("category");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("social first") << category(1, "Kestovar Social") << "SocialHubScreen";
+        QTest::newRow("library beats id") << category(1, "Notes", nullptr, "app://library/gk-notes")
+                                          << "ContentLibraryScreen slug=gk-notes,title=Notes";
+        QTest::newRow("site library") << category(5, "Notes", nullptr, "https://www.api.kestovar.test/library/maths/x")
+                                      << "ContentLibraryScreen slug=maths,title=Notes";
+        QTest::newRow("site without slug is a link")
+            << category(5, "Notes", nullptr, "https://api.kestovar.test/library")
+            << "link https://api.kestovar.test/library";
+        QTest::newRow("redirect") << category(2, "Jobs", nullptr, " https://jobs.test/ ") << "link https://jobs.test/";
+        QTest::newRow("buy books") << category(1, "BUY BOOKS") << "link " + HomeRules::bookShopUrl();
+        QTest::newRow("test batch title") << category(99, "Test Batch") << "TestBatchCategory";
+        QTest::newRow("e books") << category(1, "E Books") << "EbookCategory";
+        QTest::newRow("hyphenated by id") << category(3, "E-Books") << "TestCategory";
+        QTest::newRow("id 2") << category(2, "Free") << "FreeAllCourses";
+        QTest::newRow("id 4") << category(4, "Free tests") << "FreeTestCategory";
+        QTest::newRow("id 5") << category(5, "Materials") << "link " + HomeRules::webSitePage("/study-materials/");
+        QTest::newRow("id 6") << category(6, "Batches") << "TestBatchCategory";
+        QTest::newRow("id 7") << category(7, "Jobs") << "link " + HomeRules::webSitePage("/jobs");
+        QTest::newRow("id 8") << category(8, "Reviews") << "link " + HomeRules::webSitePage("/student-reviews");
+        QTest::newRow("id 9") << category(9, "Shelf") << "EbookCategory";
+        QTest::newRow("id 10") << category(10, "Other") << "none";
+        QTest::newRow("no id") << category(std::nullopt, "Other") << "none";
+    }
+    void categoryRouting()
+    {
+        QFETCH(HomePageCategory, category);
+        QFETCH(QString, destination);
+        QCOMPARE(describe(HomeRules::categoryDestination(category, QStringLiteral("api.kestovar.test"))), destination);
+    }
+
+    void librarySlug_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("slug");
+        QTest::newRow("app link") << "app://library/gk" << "gk";
+        QTest::newRow("app link without path") << "app://library" << "";
+        QTest::newRow("backend site") << "https://api.kestovar.test/library/notes" << "notes";
+        QTest::newRow("www") << "https://www.api.kestovar.test/library/notes/2" << "notes";
+        QTest::newRow("other first segment") << "https://api.kestovar.test/books/notes" << "";
+        QTest::newRow("other host") << "https://evil.test/library/notes" << "";
+        QTest::newRow("not a url") << "http://[bad" << "";
+    }
+    void librarySlug()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, slug);
+        QCOMPARE(HomeRules::contentLibrarySlug(url, QStringLiteral("api.kestovar.test")).value_or(QString()), slug);
+    }
+
+    void destinations_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<qint64>("id");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("destination");
+        QTest::newRow("course") << "video_course" << qint64(5) << "" << "DetailsCourses id=5";
+        QTest::newRow("course list") << " video_course " << qint64(0) << "" << "PaidCourses";
+        QTest::newRow("case matters") << "Video_course" << qint64(5) << "" << "none";
+        QTest::newRow("series") << "test_series" << qint64(3) << "" << "TestSeriesDetails id=3,openAtOnce=false";
+        QTest::newRow("series list") << "test_series" << qint64(0) << "" << "TestCategory";
+        QTest::newRow("batch") << "test_batch" << qint64(2) << "" << "DetailsTestBatch id=2";
+        QTest::newRow("batch list") << "test_batch" << qint64(-1) << "" << "TestBatchCategory";
+        QTest::newRow("external") << "external" << qint64(0) << " https://x.test/a " << "link https://x.test/a";
+        QTest::newRow("external empty") << "external" << qint64(4) << "  " << "none";
+        QTest::newRow("unknown") << "url" << qint64(1) << "https://x.test" << "none";
+    }
+    void destinations()
+    {
+        QFETCH(QString, type);
+        QFETCH(qint64, id);
+        QFETCH(QString, url);
+        QFETCH(QString, destination);
+        QCOMPARE(describe(HomeRules::destinationFor(id, type, url)), destination);
+        if (id == 0)
+            QCOMPARE(describe(HomeRules::destinationFor(std::nullopt, type, url)), destination);
+    }
+
+    void reviewCard()
+    {
+        QCOMPARE(HomeReviewCard::initialOf(QStringLiteral("  asha")), QStringLiteral("A"));
+        QCOMPARE(HomeReviewCard::initialOf(QStringLiteral("  ")), QStringLiteral("S"));
+        QCOMPARE(HomeReviewCard::nameOrDefault(QString()), QStringLiteral("Student"));
+        QCOMPARE(HomeReviewCard::reviewOrDefault(QString()),
+            QStringLiteral("Shared a positive learning experience with Kestovar."));
+        QCOMPARE(HomeReviewCard::starsOf(7), 5);
+        QCOMPARE(HomeReviewCard::starsOf(-1), 0);
+    }
+
+    // The screen against the fake backend.
+
+    void emptyState_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("online") << "localhost" << "No data found";
+        QTest::newRow("offline") << "offline.invalid" << "You are offline";
+    }
+    void emptyState()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, title);
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", host.toUtf8());
+        PhoneShellFixture f;
+        // Categories and rails but no banners: the empty state, nothing of the feed.
+        f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(Json::object(), false)));
+        auto *home = new HomeScreen;
+        f.show(home, QStringLiteral("HomeScreen"));
+        QTRY_VERIFY(findByText(home, title));
+        QVERIFY(!shownChild(home, QStringLiteral("homeCategoryGrid")));
+        QVERIFY(findByText(home, QStringLiteral("Retry")));
+        QCOMPARE(home->offline(), host.endsWith(QLatin1String(".invalid")));
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+    }
+
+    void offlineStripOverFeed()
+    {
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "offline.invalid");
+        PhoneShellFixture f;
+        f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(Json::object())));
+        auto *home = new HomeScreen;
+        f.show(home, QStringLiteral("HomeScreen"));
+        QTRY_VERIFY(shownChild(home, QStringLiteral("homeOfflineStrip")));
+        QVERIFY(shownChild(home, QStringLiteral("homeCategoryGrid")));
+        QVERIFY(findByText(home, QStringLiteral("Batch & notes today")));
+        // Retry while still offline changes nothing and asks the backend nothing.
+        const int before = int(f.backend.requestsTo(QStringLiteral("/api/home-page")).size());
+        clickWidget(findByText(shownChild(home, QStringLiteral("homeOfflineStrip")), QStringLiteral("Retry")));
+        QTest::qWait(50);
+        QVERIFY(shownChild(home, QStringLiteral("homeOfflineStrip")));
+        QCOMPARE(int(f.backend.requestsTo(QStringLiteral("/api/home-page")).size()), before);
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+    }
+
+    void popupOncePerState()
+    {
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+        PhoneShellFixture f;
+        QList<QUrl> opened;
+        ExternalOpener::setLauncher([&opened](const QUrl &url) {
+            opened << url;
+            return true;
+        });
+        f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(popupWith("https://x.test/offer"))));
+        auto *home = new HomeScreen;
+        f.show(home, QStringLiteral("HomeScreen"));
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        QVERIFY(home->popupShowing());
+        // A tap on the card closes it and then opens its link.
+        auto *popup = f.root->findChild<HomePopupDialog *>();
+        QVERIFY(popup);
+        clickWidget(popup->card());
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+        QTRY_COMPARE(opened, QList<QUrl> { QUrl(QStringLiteral("https://x.test/offer")) });
+        QVERIFY(!home->popupShowing());
+
+        // The same pop-up after a reload is not shown again.
+        auto *controller = ControllerRegistry::instance().find<HomeController>();
+        finishOrThrow(controller->fetchHome(true));
+        QTest::qWait(50);
+        QVERIFY(!f.nav->isDialogOpen());
+
+        // A changed link makes it a new pop-up.
+        f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(popupWith("https://x.test/other"))));
+        finishOrThrow(controller->fetchHome(true));
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        f.nav->back();
+        QTRY_VERIFY(!home->popupShowing());
+        ExternalOpener::setLauncher({});
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+    }
+
+    void categoryTapRoutes()
+    {
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+        PhoneShellFixture f;
+        f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(Json::object())));
+        auto *home = new HomeScreen;
+        f.show(home, QStringLiteral("HomeScreen"));
+        QTRY_VERIFY(shownChild(home, QStringLiteral("homeCategoryGrid")));
+        // The added social tile ends the grid and opens the social hub.
+        auto *grid = shownChild(home, QStringLiteral("homeCategoryGrid"));
+        const auto tiles = grid->findChildren<HomeCategoryTile *>();
+        QCOMPARE(tiles.size(), 2);
+        QCOMPARE(tiles.last()->title(), QStringLiteral("Kestovar Social"));
+        clickWidget(tiles.last());
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("SocialHubScreen"));
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+    }
+};
+
+KESTOVAR_TEST(HomeFeedTest)
+#include "home_feed_test.moc"
