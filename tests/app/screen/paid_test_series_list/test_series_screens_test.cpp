@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <memory>
 
 namespace {
 
@@ -36,8 +37,15 @@ const char *kPast = "9:00 am, 1 Jan 2026";
 
 struct SeriesFixture : ShellFixture {
     FakeClock clock; // 5 Jan 2026, 9:00
-    QHash<qint64, Json> packages;
-    QHash<qint64, int> failing; // package id -> status
+    // Shared with the backend's handler, which may still answer a late request while the shell is torn
+    // down after this fixture's own members are gone.
+    struct Served {
+        QHash<qint64, Json> packages;
+        QHash<qint64, int> failing; // package id -> status
+    };
+    std::shared_ptr<Served> served = std::make_shared<Served>();
+    QHash<qint64, Json> &packages = served->packages;
+    QHash<qint64, int> &failing = served->failing;
 
     SeriesFixture()
     {
@@ -50,15 +58,15 @@ struct SeriesFixture : ShellFixture {
             [profile](std::optional<Profile> &value) { value = profile; });
         ScreenScale::instance().setScreenSize(kPhone);
         root->resize(kPhone);
-        backend.onHandler("POST", kDetail, [this](const RecordedRequest &r) {
+        backend.onHandler("POST", kDetail, [served = served](const RecordedRequest &r) {
             const qint64 id = r.json().value("id", qint64(0));
             FakeResponse response;
-            if (failing.contains(id) || !packages.contains(id)) {
-                response.status = failing.value(id, 404);
+            if (served->failing.contains(id) || !served->packages.contains(id)) {
+                response.status = served->failing.value(id, 404);
                 response.body = QByteArray::fromStdString(envelope(response.status, nullptr, QStringLiteral("No")).dump());
                 return response;
             }
-            response.body = QByteArray::fromStdString(envelope(200, packages.value(id)).dump());
+            response.body = QByteArray::fromStdString(envelope(200, served->packages.value(id)).dump());
             return response;
         });
         backend.onJson("POST", kAccess, envelope(200, Json { { "can_continue", true } }));
