@@ -20,6 +20,7 @@
 #include "app/screen/download/download_video.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/auth/login.h"
+#include "app/screen/buy/buy_page.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
 #include "app/screen/home/dashborad.h"
 #include "app/screen/home/home_stand_in.h"
@@ -128,7 +129,14 @@ const QHash<QString, PageMaker> &pages()
                 return new WriteReviewScreen(idOf(a, "refId"), a.value(QStringLiteral("type")).toString());
             } },
         // Screens other areas build: until they land, stand-ins that say what they were opened with.
-        { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BuyPage"), a); } },
+        { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return new BuyPage(BuyPage::Item::fromArguments(a)); } },
+        { QStringLiteral("BuySuccess"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new BuySuccess(a.value(QStringLiteral("paymentId")).toString(),
+                    a.value(QStringLiteral("orderId")).toString(), a.value(QStringLiteral("purchaseType")).toString());
+            } },
+        { QStringLiteral("MyPurchasesEbook"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("MyPurchasesEbook"), a); } },
         { QStringLiteral("PDFViewerPage"),
             [](const QVariantMap &a) -> QWidget * {
                 return new PDFViewerPage(a.value(QStringLiteral("url")).toString(), a.value(QStringLiteral("title")).toString());

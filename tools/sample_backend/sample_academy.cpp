@@ -1,5 +1,6 @@
 #include "sample_academy.h"
 
+#include "sample_checkout.h"
 #include "sample_courses.h"
 #include "sample_downloads.h"
 #include "sample_community.h"
@@ -549,6 +550,7 @@ void SampleAcademy::addRoutes()
     m_server->routePrefix(
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
     SampleCourses::addRoutes(*this);
+    SampleCheckout::addRoutes(*this);
     SampleSignUp::addRoutes(*this);
     QByteArray samplePdf;
     for (auto it = m_media.constBegin(); it != m_media.constEnd() && samplePdf.isEmpty(); ++it) {
