@@ -129,10 +129,10 @@ public:
     {
         setAccessibleName(caption);
         auto *row = new QHBoxLayout(this);
-        row->setContentsMargins(int(scaled(10)), int(scaled(6)), int(scaled(12)), int(scaled(6)));
-        row->setSpacing(int(scaled(6)));
-        row->addWidget(LearnParts::glyph(KitIcon(icon), int(scaled(16)), int(scaled(16)), LearnColors::green));
-        row->addWidget(kitLabel(caption, homeFont(600, AppColor::textSecondaryColor(), scaled(11.5))));
+        row->setContentsMargins(int(scaled(8)), int(scaled(5)), int(scaled(10)), int(scaled(5)));
+        row->setSpacing(int(scaled(4)));
+        row->addWidget(LearnParts::glyph(KitIcon(icon), int(scaled(14)), int(scaled(14)), LearnColors::green));
+        row->addWidget(kitLabel(caption, homeFont(600, AppColor::textSecondaryColor(), scaled(11))));
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
 
@@ -298,7 +298,7 @@ QWidget *BuyPage::_buildCouponSection()
     auto *headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(int(scaled(10)));
-    headerRow->addWidget(LearnParts::glyph(KitIcon(IconName::confirmationNumber), int(scaled(22)), int(scaled(22)), LearnColors::navyAction));
+    headerRow->addWidget(LearnParts::glyph(KitIcon(IconName::cardGiftcard), int(scaled(22)), int(scaled(22)), LearnColors::navyAction));
     m_couponTitle = kitLabel(QString(), homeFont(700, AppColor::textPrimaryColor(), scaled(14)));
     headerRow->addWidget(m_couponTitle, 1);
     auto *remove = new LearnMiniButton({}, QStringLiteral("Remove"), Qt::transparent, kRed, Qt::transparent,
@@ -328,12 +328,12 @@ QWidget *BuyPage::_buildCouponSection()
     _couponController->setAccessibleName(QStringLiteral("Enter coupon code"));
     _couponController->setPlaceholderText(QStringLiteral("Enter coupon code"));
     _couponController->setInputMethodHints(Qt::ImhPreferUppercase);
-    QFont font = accountInputText(this).font();
+    _couponController->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 0;"));
+    auto *field = new AccountInputField(
+        _couponController, accountInput(this, QStringLiteral("Enter coupon code"), false, KitIcon(IconName::bookmark)));
+    QFont font = _couponController->font();
     font.setLetterSpacing(QFont::AbsoluteSpacing, 1.2);
     _couponController->setFont(font);
-    _couponController->setFrame(false);
-    auto *field = new AccountInputField(
-        _couponController, accountInput(this, QStringLiteral("Enter coupon code"), false, KitIcon(IconName::localOffer)));
     entryRow->addWidget(field, 1);
     auto *apply = new LearnMiniButton({}, QStringLiteral("Apply"), LearnColors::navy, Qt::white, LearnColors::navy,
         int(scaled(48)), [this] {
@@ -358,8 +358,7 @@ QWidget *BuyPage::_buildTrustBar()
     row->addWidget(KitWrapLayout::wrapping({ new TrustPill(IconName::lock, QStringLiteral("Razorpay secured")),
                        new TrustPill(IconName::shield, QStringLiteral("100% safe")),
                        new TrustPill(IconName::receiptLong, QStringLiteral("Instant access")) },
-                       int(scaled(8))),
-        1);
+                       int(scaled(6))));
     row->addStretch();
     return bar;
 }

@@ -59,6 +59,8 @@ private slots:
             const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
             const auto grab = [&](const QString &name) {
                 QTest::qWait(400);
+                f.messenger->hideCurrentSnackBar();
+                QTest::qWait(50);
                 QVERIFY(f.root->grab().save(grabFolder() + QLatin1Char('/') + name + suffix + ".png"));
             };
 
