@@ -107,7 +107,26 @@ const char kPageScript[] = R"JS(
 })();
 )JS";
 
+PaymentGateway::Factory &factory()
+{
+    static PaymentGateway::Factory maker;
+    return maker;
+}
+
 } // namespace
+
+// The gateway's maker lives here, beside the gateway it makes by default.
+std::unique_ptr<PaymentGateway> PaymentGateway::create()
+{
+    if (factory())
+        return factory()();
+    return std::make_unique<WebCheckoutGateway>();
+}
+
+void PaymentGateway::setFactory(Factory maker)
+{
+    factory() = std::move(maker);
+}
 
 struct WebCheckoutGateway::Opening {
     Completer<bool> shown;
