@@ -22,6 +22,7 @@
 #include "app/screen/download/download_video.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/auth/login.h"
+#include "app/screen/buy/buy_page.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
 #include "app/screen/home/dashborad.h"
 #include "app/screen/doubts/doubt_thread_screen.h"
@@ -137,12 +138,19 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &a) -> QWidget * {
                 return new WriteReviewScreen(idOf(a, "refId"), a.value(QStringLiteral("type")).toString());
             } },
+        { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return new BuyPage(BuyPage::Item::fromArguments(a)); } },
+        { QStringLiteral("BuySuccess"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new BuySuccess(a.value(QStringLiteral("paymentId")).toString(),
+                    a.value(QStringLiteral("orderId")).toString(), a.value(QStringLiteral("purchaseType")).toString());
+            } },
         // Screens other areas build: until they land, stand-ins that say what they were opened with.
-        { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("BuyPage"), a); } },
         { QStringLiteral("EbookCategory"),
             [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("EbookCategory"), a); } },
         { QStringLiteral("ContentLibraryScreen"),
             [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("ContentLibraryScreen"), a); } },
+        { QStringLiteral("MyPurchasesEbook"),
+            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("MyPurchasesEbook"), a); } },
         { QStringLiteral("PDFViewerPage"),
             [](const QVariantMap &a) -> QWidget * {
                 return new PDFViewerPage(a.value(QStringLiteral("url")).toString(), a.value(QStringLiteral("title")).toString());

@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <cmath>
+
 namespace {
 
 // The text form of a value; none for null or a missing key.
@@ -91,7 +93,13 @@ QCoro::Task<> PaymentGatWayController::fetchCouponApply(
             const Json &data = JsonRecord::field(envelope, "data");
             if (!data.is_object())
                 throw RecordReadError("the coupon reply has no data object");
-            couponAmount = JsonValueReaders::paymentToInt(JsonRecord::field(data, "amount"));
+            // Without a readable amount the coupon is refused: reading it as 0 would make the item free.
+            const Json &amount = JsonRecord::field(data, "amount");
+            const std::optional<double> readable = JsonValueReaders::doubleValue(amount);
+            if (readable && std::isfinite(*readable))
+                couponAmount = JsonValueReaders::paymentToInt(amount);
+            else
+                couponMessage = QStringLiteral("Invalid coupon code");
         } else {
             couponMessage = ReplyRules::messageTextOr(envelope, QStringLiteral("Invalid coupon code"));
         }

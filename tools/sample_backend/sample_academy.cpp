@@ -1,5 +1,6 @@
 #include "sample_academy.h"
 
+#include "sample_checkout.h"
 #include "sample_courses.h"
 #include "sample_downloads.h"
 #include "sample_community.h"
@@ -553,6 +554,7 @@ void SampleAcademy::addRoutes()
     m_server->routePrefix(
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
     SampleCourses::addRoutes(*this);
+    SampleCheckout::addRoutes(*this);
     SampleSignUp::addRoutes(*this);
     SampleSocial::install(*m_server, baseUrl().chopped(1));
     QByteArray samplePdf;

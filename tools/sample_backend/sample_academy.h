@@ -38,6 +38,7 @@ public:
     RouteServer &server() { return *m_server; } // after start()
 
 private:
+    friend class SampleCheckout;
     friend class SampleCourses;
     friend class SampleCommunity;
     friend class SampleSignUp;

@@ -83,6 +83,10 @@ private slots:
             << QByteArray(R"({"status_code":400,"message":"Coupon expired"})") << qint64(0) << "Coupon expired";
         QTest::newRow("refused without a message")
             << QByteArray(R"({"status_code":400,"message":null})") << qint64(0) << "Invalid coupon code";
+        QTest::newRow("accepted without a readable amount")
+            << QByteArray(R"({"status_code":200,"data":{"amount":"abc"}})") << qint64(0) << "Invalid coupon code";
+        QTest::newRow("accepted without an amount")
+            << QByteArray(R"({"status_code":200,"data":{}})") << qint64(0) << "Invalid coupon code";
         QTest::newRow("success without data")
             << QByteArray(R"({"status_code":200})") << qint64(0) << ControllerSupport::unreadableDataText;
     }

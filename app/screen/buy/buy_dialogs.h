@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractButton;
+
+// The checkout's dialogs over the root view.
+namespace BuyDialogs {
+
+// A navy spinner above the text; neither a tap outside nor the back action closes it.
+QPointer<QWidget> openProgress(const QString &text);
+// Closes that dialog when it is still open.
+void closeProgress(const QPointer<QWidget> &dialog);
+
+// "Payment Failed": the message, the order id in a box when it is not empty, Cancel and Retry (which
+// closes the dialog first). A tap outside closes it.
+QPointer<QWidget> openPaymentFailed(const QString &message, const QString &orderId, std::function<void()> onRetry);
+
+} // namespace BuyDialogs
