@@ -7,6 +7,7 @@
 
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/test_details_controller.h"
+#include "app/screen/buy/buy_page.h"
 #include "app/screen/freetest/free_test_category.h"
 #include "app/screen/freetest/free_test_series_details.h"
 #include "app/screen/paid_test_series_list/test_category.h"
@@ -263,7 +264,9 @@ private slots:
         QVERIFY(buy);
         clickWidget(buy);
         QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("BuyPage"));
-        QVERIFY(visibleTexts(f.nav->currentPage()).join(QLatin1Char('|')).contains(QStringLiteral("id=420")));
+        auto *checkout = qobject_cast<BuyPage *>(f.nav->currentPage());
+        QVERIFY(checkout);
+        QCOMPARE(checkout->item.linkId, 420);
     }
 
     void freeSeriesRefusesOnlyWhatHasNotStarted()
