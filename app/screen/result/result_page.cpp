@@ -800,10 +800,13 @@ QCoro::Task<> ResultPage::_promptReportLanguage()
     for (const auto &[label, language] : languages) {
         auto *button = new TestKitButton(label, homeFont(700, AppColor::textPrimaryColor(), 14 * s), 52 * s,
             [self, language] {
+                // Closing the sheet deletes this button and the captures with it: copy them first.
+                const QPointer<ResultPage> page = self;
+                const QString chosen = language;
                 if (Navigator *navigator = Navigator::instance())
                     navigator->back();
-                if (self)
-                    self->_generateAnalysisPdf(language);
+                if (page)
+                    page->_generateAnalysisPdf(chosen);
             });
         TestKitButton::Look look;
         look.fill = AppColor::isDark() ? testAlpha(TestColors::lightIndigo, 0.10) : TestColors::indigoTint;

@@ -65,10 +65,10 @@ struct DesktopSnackOptions {
     // Takes the place of the notice on screen instead of queueing behind it.
     bool replaceCurrent = false;
     // A notice with an action stays until the student acts on it or closes it.
-    QString actionLabel;
-    std::function<void()> onAction;
+    QString actionLabel {};
+    std::function<void()> onAction {};
     // The whole text when the shown one is shortened.
-    QString toolTip;
+    QString toolTip {};
 };
 
 // A titled notice on white, at the top or the bottom of the window; the debug log gets it when there
