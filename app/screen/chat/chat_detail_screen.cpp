@@ -206,12 +206,12 @@ QCoro::Task<> ChatDetailScreen::_pickAndSendImage()
             throw std::runtime_error("The picked file cannot be read.");
         if (file.size() > maxPictureBytes) {
             if (isVisible())
-                showChatErrorBar(QStringLiteral("Image size must be less than 5 MB."));
+                showChatErrorBar(QStringLiteral("Image size must be less than 5 MB."), kThreadErrorRed);
             co_return;
         }
     } catch (const std::exception &error) {
         if (self && isVisible())
-            showChatErrorBar(QStringLiteral("Upload failed: ") + errorText(error));
+            showChatErrorBar(QStringLiteral("Upload failed: ") + errorText(error), kThreadErrorRed);
         co_return;
     }
     _setSending(true);

@@ -55,14 +55,14 @@ std::optional<QDateTime> rolledOver(qint64 year, qint64 month, qint64 day, qint6
 
 } // namespace
 
-void showChatErrorBar(const QString &text)
+void showChatErrorBar(const QString &text, const QColor &background)
 {
     ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
     if (!messenger)
         return;
     SnackBarSpec details;
     details.text = text;
-    details.background = QColor::fromRgba(0xFFB91C1C);
+    details.background = background;
     details.textColor = Qt::white;
     details.duration = std::chrono::milliseconds(4000);
     messenger->hideCurrentSnackBar();

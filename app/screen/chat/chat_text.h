@@ -80,7 +80,7 @@ private:
 };
 
 // The phone layout's red message bar at the bottom of the window, for 4 s.
-void showChatErrorBar(const QString &text);
+void showChatErrorBar(const QString &text, const QColor &background = QColor::fromRgba(0xFFB91C1C));
 
 // The display form of the backend's time texts in the chat screens.
 class ChatTimeFormatter

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+
+// The red of the support and doubt threads' error bars.
+inline const QColor kThreadErrorRed = QColor::fromRgba(0xFFD32F2F);
 
 class HomeImage;
 class QScrollArea;

@@ -243,7 +243,7 @@ QCoro::Task<> DoubtThreadScreen::_recoverLostAttachment()
 void DoubtThreadScreen::_snack(const QString &text)
 {
     if (isVisible())
-        showChatErrorBar(text);
+        showChatErrorBar(text, kThreadErrorRed);
 }
 
 void DoubtThreadScreen::_setSending(bool sending)
