@@ -76,10 +76,12 @@ void SecureStore::setInstance(SecureStore *store)
 
 namespace {
 
-QCoro::Task<> memoryPrelude(int delayMs, const std::optional<QString> *failure)
+QCoro::Task<> memoryPrelude(int delayMs, std::shared_ptr<bool> alive, const std::optional<QString> *failure)
 {
     if (delayMs > 0)
         co_await delay(std::chrono::milliseconds(delayMs));
+    if (!*alive)
+        throw SecureStoreError("The secure store was closed.");
     if (*failure)
         throw SecureStoreError((*failure)->toStdString());
 }
@@ -88,7 +90,7 @@ QCoro::Task<> memoryPrelude(int delayMs, const std::optional<QString> *failure)
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
-    co_await memoryPrelude(delayMs, &failWith);
+    co_await memoryPrelude(delayMs, m_alive, &failWith);
     const auto found = entries.constFind(key);
     if (found == entries.constEnd())
         co_return std::nullopt;
@@ -97,19 +99,19 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 
 QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 {
-    co_await memoryPrelude(delayMs, &failWith);
+    co_await memoryPrelude(delayMs, m_alive, &failWith);
     entries.insert(key, value);
 }
 
 QCoro::Task<> MemorySecureStore::remove(QString key)
 {
-    co_await memoryPrelude(delayMs, &failWith);
+    co_await memoryPrelude(delayMs, m_alive, &failWith);
     entries.remove(key);
 }
 
 QCoro::Task<> MemorySecureStore::clearAll()
 {
-    co_await memoryPrelude(delayMs, &failWith);
+    co_await memoryPrelude(delayMs, m_alive, &failWith);
     entries.clear();
 }
 

@@ -35,6 +35,8 @@ public:
 class MemorySecureStore : public SecureStore
 {
 public:
+    ~MemorySecureStore() override { *m_alive = false; }
+
     QCoro::Task<std::optional<QString>> read(QString key) override;
     QCoro::Task<> write(QString key, QString value) override;
     QCoro::Task<> remove(QString key) override;
@@ -45,6 +47,10 @@ public:
     // Every operation waits this long (on the installed Clock) before answering.
     int delayMs = 0;
     QHash<QString, QString> entries;
+
+private:
+    // An operation still waiting when the store goes must not touch it afterwards.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 // The platform keyring through QtKeychain (Secret Service on Linux, Credential Manager on
