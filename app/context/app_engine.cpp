@@ -1,9 +1,10 @@
 #include "app/context/app_engine.h"
 
+#include "platform/launcher/loopback_host.h"
+
 #include <QAbstractEventDispatcher>
 #include <QEvent>
 #include <QFile>
-#include <QHostAddress>
 #include <QRegularExpression>
 #include <QUrl>
 #include <QPointer>
@@ -125,7 +126,7 @@ QString installedProductVersion(const QString &builtVersion)
     if (path.isEmpty())
         return builtVersion;
     const QString host = QUrl(qEnvironmentVariable("KESTOVAR_API_BASE").trimmed()).host();
-    if (host != QLatin1String("localhost") && !QHostAddress(host).isLoopback())
+    if (!isLoopbackHost(host))
         return builtVersion;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,8 +1,8 @@
 #include "app/restapi/api_url.h"
 
 #include "app/restapi/rest_log.h"
+#include "platform/launcher/loopback_host.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 #ifndef KESTOVAR_BACKEND_HOST
@@ -11,23 +11,13 @@
 
 namespace {
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 std::optional<QString> baseFromEnvironment()
 {
     const QString value = qEnvironmentVariable("KESTOVAR_API_BASE").trimmed();
     if (value.isEmpty())
         return std::nullopt;
     const QUrl url(value, QUrl::StrictMode);
-    const QString scheme = url.scheme();
-    const bool allowed = url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host())));
+    const bool allowed = url.isValid() && !url.host().isEmpty() && isHttpsOrLoopbackHttp(url);
     if (!allowed) {
         static bool warned = false;
         if (!warned) {

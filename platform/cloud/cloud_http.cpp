@@ -3,10 +3,10 @@
 #include "platform/async/capped_reply.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
+#include "platform/launcher/loopback_host.h"
 
 #include <QCoreApplication>
 #include <QDebug>
-#include <QHostAddress>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPointer>
@@ -21,14 +21,6 @@ namespace {
 
 // An error text taken from a body that is not a Google error object is cut to this length.
 constexpr int kPlainErrorChars = 300;
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 // Waits for the reply to finish, or to be deleted unfinished (its network manager went first, as when
 // the app's client is replaced): Qt sends no finished() then, and a plain wait on it would never end.

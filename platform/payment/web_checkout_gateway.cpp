@@ -2,12 +2,12 @@
 
 #include "platform/async/completer.h"
 #include "platform/json/json.h"
+#include "platform/launcher/loopback_host.h"
 #include "platform/state/navigator.h"
 #include "platform/web/web_module.h"
 #include "platform/web/web_view.h"
 
 #include <QDebug>
-#include <QHostAddress>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -20,11 +20,6 @@ namespace {
 
 const char kEnvironmentVariable[] = "KESTOVAR_PAYMENT_CHECKOUT_SCRIPT";
 const QString kHandler = QStringLiteral("checkout");
-
-bool isLoopbackHost(const QString &host)
-{
-    return host == QLatin1String("localhost") || QHostAddress(host).isLoopback();
-}
 
 // JSON text that is inert inside a script element of an HTML page.
 QString inertJson(const Json &value)
@@ -145,8 +140,7 @@ bool WebCheckoutGateway::isAcceptableScriptUrl(const QUrl &url)
 {
     if (!url.isValid() || url.host().isEmpty() || !url.userInfo().isEmpty())
         return false;
-    const QString scheme = url.scheme();
-    return scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host()));
+    return isHttpsOrLoopbackHttp(url);
 }
 
 QUrl WebCheckoutGateway::scriptUrl()

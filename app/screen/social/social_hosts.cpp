@@ -1,7 +1,8 @@
 #include "app/screen/social/social_hosts.h"
 
+#include "platform/launcher/loopback_host.h"
+
 #include <QDebug>
-#include <QHostAddress>
 
 #ifndef KESTOVAR_SOCIAL_VIDEO_HOST
 #define KESTOVAR_SOCIAL_VIDEO_HOST "www.youtube.com"
@@ -15,22 +16,12 @@
 
 namespace {
 
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
-
 QString baseOf(const char *variable, const char *host)
 {
     const QString value = qEnvironmentVariable(variable).trimmed();
     if (!value.isEmpty()) {
         const QUrl url(value, QUrl::StrictMode);
-        const QString scheme = url.scheme();
-        if (url.isValid() && !url.host().isEmpty()
-            && (scheme == QLatin1String("https") || (scheme == QLatin1String("http") && isLoopbackHost(url.host())))) {
+        if (url.isValid() && !url.host().isEmpty() && isHttpsOrLoopbackHttp(url)) {
             QString base = value;
             while (base.endsWith(QLatin1Char('/')))
                 base.chop(1);
