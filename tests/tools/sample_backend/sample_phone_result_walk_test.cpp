@@ -126,6 +126,8 @@ private slots:
             { QStringLiteral("\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD (Tamil)"), QStringLiteral("Full Mock Test 1") } };
         for (const auto &[choice, expected] : languages) {
             const qsizetype before = opened.size();
+            // The re-fetch above rebuilds the page on a later turn of the loop.
+            QTRY_VERIFY(findByText(page, QStringLiteral("Analysis report")));
             clickWidget(findByText(page, QStringLiteral("Analysis report")));
             QTRY_VERIFY(f.nav->isDialogOpen());
             clickWidget(findByText(f.root.get(), choice));
