@@ -856,12 +856,12 @@ QCoro::Task<> ResultPage::_generateAnalysisPdf(QString language)
         if (!reportMaker())
             throw std::runtime_error("Reports are not available in this build.");
         const QString path = co_await reportMaker()(request);
-        if (self) {
+        if (stillShown(self)) {
             _notice(QStringLiteral("Test analysis PDF ready. Opening now..."));
             reportOpener()(path);
         }
     } catch (const std::exception &error) {
-        if (self) {
+        if (stillShown(self)) {
             QString message = QString::fromUtf8(error.what());
             if (const qsizetype at = message.indexOf(QLatin1String("Exception: ")); at >= 0)
                 message.remove(at, 11);

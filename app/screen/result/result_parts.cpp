@@ -2,6 +2,7 @@
 
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_test_series_list/test_widgets_base.h"
+#include "platform/state/navigator.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -35,6 +36,12 @@ void swapPart(QVBoxLayout *column, QWidget *&current, QWidget *next, int stretch
     current = next;
     if (next)
         next->show();
+}
+
+bool stillShown(const QWidget *screen)
+{
+    const Navigator *navigator = Navigator::instance();
+    return screen && navigator && navigator->contains(screen);
 }
 
 KitLabel *text(const QString &value, int weight, const QColor &color, qreal size, int lines)

@@ -17,6 +17,9 @@ void retire(QWidget *widget);
 // Puts `next` where `current` stands in the column (or at its end) and retires `current`; `current`
 // becomes `next`. A null `next` only retires.
 void swapPart(QVBoxLayout *column, QWidget *&current, QWidget *next, int stretch = 0);
+// True while the screen is on the navigator's stack. A screen that was left lives on until its
+// deferred delete, so a pointer check alone would let it act on the screens left behind.
+bool stillShown(const QWidget *screen);
 // A label in the phone text style that screen readers read as it is.
 KitLabel *text(const QString &value, int weight, const QColor &color, qreal size, int lines = 1);
 

@@ -1112,7 +1112,9 @@ QCoro::Task<> ViewSolution::_showPracticeResultDialog(ResultRules::PracticeTally
     const int route = navigator->openDialog(panel, options, QStringLiteral("PracticeResult"));
     QPointer<ViewSolution> self(this);
     const QVariant choice = co_await navigator->result(route);
-    if (!self)
+    // The choice arrives on a later turn of the loop: the student may have left this screen by then,
+    // and a replace would then remove whatever screen is on top.
+    if (!stillShown(self))
         co_return;
     if (choice.toString() == QLatin1String("again"))
         practiceAgain();

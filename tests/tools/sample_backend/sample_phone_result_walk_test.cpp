@@ -19,7 +19,23 @@
 #include "platform/state/screen_scale.h"
 
 #include <QAbstractButton>
+#include <QFile>
+#include <QProcess>
 #include <QTest>
+
+namespace {
+
+// The text of a PDF (empty when pdftotext cannot run).
+QString pdfText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"), { QStringLiteral("-layout"), path, QStringLiteral("-") });
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+} // namespace
 
 class SamplePhoneResultWalkTest : public QObject
 {
@@ -43,7 +59,11 @@ private slots:
         profile.name = QStringLiteral("Asha Verma");
         ControllerRegistry::instance().find<UserController>()->userProfile.update(
             [profile](std::optional<Profile> &value) { value = profile; });
-        ExternalOpener::setLauncher([](const QUrl &) { return true; });
+        QStringList opened;
+        ExternalOpener::setLauncher([&opened](const QUrl &url) {
+            opened << url.toLocalFile();
+            return true;
+        });
 
         // Question 1 right (b), question 2 wrong (a), the rest left.
         f.show(new QWidget, QStringLiteral("/detail"));
@@ -99,6 +119,38 @@ private slots:
         finishOrThrow(rank->fetchTestRankResult(4011));
         QCOMPARE(rank->rankModel->data->my_detail->correct, std::optional<qint64>(1));
         QCOMPARE(rank->rankModel->data->my_detail->my_rank, mine.my_rank);
+
+        // The analysis report from the action bar, in each language, opens in the system viewer.
+        page->finishAnimations();
+        const QList<std::pair<QString, QString>> languages { { QStringLiteral("English"), QStringLiteral("What is 15% of 240?") },
+            { QStringLiteral("\u0BA4\u0BAE\u0BBF\u0BB4\u0BCD (Tamil)"), QStringLiteral("Full Mock Test 1") } };
+        for (const auto &[choice, expected] : languages) {
+            const qsizetype before = opened.size();
+            // The re-fetch above rebuilds the page on a later turn of the loop.
+            QTRY_VERIFY(findByText(page, QStringLiteral("Analysis report")));
+            clickWidget(findByText(page, QStringLiteral("Analysis report")));
+            QTRY_VERIFY(f.nav->isDialogOpen());
+            clickWidget(findByText(f.root.get(), choice));
+            QVERIFY(f.waitForNotice(QStringLiteral("Test analysis PDF ready. Opening now..."), 30000));
+            QTRY_COMPARE(opened.size(), before + 1);
+            QTRY_VERIFY(!page->isGeneratingReport());
+            QFile file(opened.last());
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(opened.last()));
+            QVERIFY(file.read(5) == "%PDF-");
+            file.close();
+            const QString text = pdfText(opened.last());
+            if (!text.isEmpty()) {
+                QVERIFY2(text.contains(expected), qPrintable(text.left(400)));
+                QVERIFY(text.contains(QStringLiteral("Asha Verma")));
+            }
+            if (!folder.isEmpty()) {
+                QProcess::execute(QStringLiteral("pdftoppm"),
+                    { QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("80"), QStringLiteral("-f"),
+                        QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), opened.last(),
+                        folder + QStringLiteral("/walk_phone_report_") + QString::number(before) });
+            }
+            QFile::remove(opened.last());
+        }
 
         ExternalOpener::setLauncher({});
         ScreenScale::instance().setScreenSize(QSize(375, 812));

@@ -45,7 +45,7 @@ private slots:
             for (const Band band : { Band { "excellent", 170 }, Band { "great", 130 }, Band { "good", 90 },
                      Band { "keep", 30 } }) {
                 ResultFixture f;
-                LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
+                LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light()); // as the app dresses its root
                 Json rank = ResultFixture::rank(9, QStringLiteral("45.5"), QStringLiteral("2.5"), band.correct, 200);
                 rank["leaderboard"][5].erase("rank");
                 f.routeRank(rank);
@@ -73,7 +73,7 @@ private slots:
     {
         for (const bool dark : { false, true }) {
             ResultFixture f;
-            LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
+            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light()); // as the app dresses its root
             f.routeSolution(ResultFixture::questions());
             f.routeSubmit(Json { { "status_code", 200 }, { "message", "Practice saved" } });
             ViewSolution *screen = f.openSolutions(5, false);

@@ -13,6 +13,7 @@
 #include "platform/state/controller_registry.h"
 #include "platform/storage/preferences.h"
 
+#include <QAbstractButton>
 #include <QTest>
 
 namespace {
@@ -326,6 +327,43 @@ private slots:
         auto *review = qobject_cast<ViewSolution *>(f.nav->currentPage());
         QVERIFY(review);
         QVERIFY(!review->reattempt);
+    }
+
+    // The dialog's choice reaches the practice screen on a later turn of the loop; when the student
+    // has left the screen by then, the result page below stays where it is.
+    void aLeftPracticeScreensChoiceLeavesTheResultPage()
+    {
+        ResultFixture f;
+        f.routeRank(ResultFixture::rank());
+        f.routeSolution(ResultFixture::questions());
+        f.routeSubmit(Json { { "status_code", 200 }, { "message", "Practice saved" } });
+        QPointer<ResultPage> page = f.openResult(5);
+        page->_openSolutions(true);
+        QTRY_VERIFY(qobject_cast<ViewSolution *>(f.nav->currentPage()));
+        auto *screen = qobject_cast<ViewSolution *>(f.nav->currentPage());
+        QTRY_VERIFY(screen->isLoaded());
+        screen->tapPracticeOption(1, QStringLiteral("B"));
+        screen->_submitReattempt();
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        auto *review = qobject_cast<QAbstractButton *>(findByText(f.root.get(), QStringLiteral("Review answers")));
+        QVERIFY(review);
+        review->click();
+        QVERIFY(!f.nav->isDialogOpen());
+        QVERIFY(f.nav->back());
+        QCOMPARE(f.nav->currentPage(), page.data());
+        QTest::qWait(100);
+        QVERIFY(page);
+        QCOMPARE(f.nav->currentPage(), page.data());
+        QCOMPARE(f.nav->depth(), 2);
+        // And the page still builds its report.
+        QString opened;
+        ResultPage::installReportMaker([](ResultReportRequest) -> QCoro::Task<QString> {
+            co_return QStringLiteral("/tmp/report.pdf");
+        });
+        ResultPage::setReportOpener([&opened](const QString &path) { opened = path; });
+        page->_generateAnalysisPdf(QStringLiteral("english"));
+        QTRY_COMPARE(opened, QStringLiteral("/tmp/report.pdf"));
+        ResultPage::installReportMaker({});
     }
 };
 
