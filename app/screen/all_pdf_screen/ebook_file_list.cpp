@@ -107,9 +107,11 @@ QWidget *EbookFileList::_row(const FileList &file, qsizetype index)
         auto *download = new TestIconButton(KitIcon(IconName::download), QStringLiteral("Download"),
             [controller, url, name, bookTitle] { controller->startDownload(url, name, bookTitle); }, LearnColors::navyAction);
         download->setObjectName(QStringLiteral("fileDownload"));
+        download->setAccessibleName(QStringLiteral("Download"));
         auto *save = new TestIconButton(KitIcon(IconName::save), QStringLiteral("Save to device"),
             [url, name] { DownloadHelper::downloadToPublicStorage(name, url); }, LearnColors::green);
         save->setObjectName(QStringLiteral("fileSave"));
+        save->setAccessibleName(QStringLiteral("Save to device"));
         buttons->addWidget(download);
         buttons->addWidget(save);
         onTap = [url, name] {

@@ -335,10 +335,11 @@ QWidget *ContentLibraryScreen::_resourceRow(
     const bool dark = AppColor::isDark();
     const auto [fill, ink] = learnTintedColors(kind.tint, kind.tone, dark);
     QWidget *trailing = nullptr;
-    if (onDownload)
+    if (onDownload) {
         trailing = new TestIconButton(KitIcon(IconName::download), QStringLiteral("Save to device"), onDownload,
             LearnColors::navyAction);
-    else
+        trailing->setAccessibleName(QStringLiteral("Save to device"));
+    } else
         trailing = LearnParts::chevron();
     auto *row = new FileRow(new FileKind(kind.icon, ink, fill), resource.title, captionOf(resource), trailing, std::move(onTap));
     row->setObjectName(QStringLiteral("resourceRow"));
