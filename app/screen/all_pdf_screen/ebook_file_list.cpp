@@ -17,6 +17,12 @@ using PhoneParts::scaled;
 const QColor kPdfTone = QColor::fromRgb(0xB91C1C);
 const QColor kPdfTint = QColor::fromRgb(0xFEE2E2);
 
+// Navy icon actions, lightened on the dark theme where navy would not show.
+QColor actionInk(bool dark)
+{
+    return dark ? QColor::fromRgb(0xA5B4FC) : LearnColors::navyAction;
+}
+
 } // namespace
 
 EbookFileList::EbookFileList(
@@ -105,7 +111,8 @@ QWidget *EbookFileList::_row(const FileList &file, qsizetype index)
         buttons->setContentsMargins(0, 0, 0, 0);
         buttons->setSpacing(scaled(6));
         auto *download = new TestIconButton(KitIcon(IconName::download), QStringLiteral("Download"),
-            [controller, url, name, bookTitle] { controller->startDownload(url, name, bookTitle); }, LearnColors::navyAction);
+            [controller, url, name, bookTitle] { controller->startDownload(url, name, bookTitle); },
+            actionInk(AppColor::isDark()));
         download->setObjectName(QStringLiteral("fileDownload"));
         download->setAccessibleName(QStringLiteral("Download"));
         auto *save = new TestIconButton(KitIcon(IconName::save), QStringLiteral("Save to device"),

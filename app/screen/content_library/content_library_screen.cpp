@@ -26,6 +26,12 @@ using PhoneParts::scaled;
 const QColor kFolderTone = QColor::fromRgb(0xD97706);
 const QColor kFolderTint = QColor::fromRgb(0xFEF3C7);
 
+// Navy icon actions, lightened on the dark theme where navy would not show.
+QColor actionInk(bool dark)
+{
+    return dark ? QColor::fromRgb(0xA5B4FC) : LearnColors::navyAction;
+}
+
 // Addresses of the public video site (main and short-link domains) and of the hosted video service.
 bool isPublicVideoSite(const QString &lowered)
 {
@@ -280,7 +286,7 @@ QWidget *ContentLibraryScreen::_libraryBody(const ContentLibraryPageData &data)
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(scaled(12));
     if (!data.folder && !data.library.description.isEmpty()) {
-        auto *description = kitLabel(data.library.description, homeFont(500, AppColor::textSecondaryColor(), 13 * s, 1.45), 0);
+        auto *description = kitLabel(data.library.description, homeFont(500, AppColor::textSecondaryColor(), 13 * s, 1.45), 12);
         description->setObjectName(QStringLiteral("libraryDescription"));
         column->addWidget(description);
     }
@@ -314,9 +320,9 @@ QWidget *ContentLibraryScreen::_itemCard(const ContentLibraryItem &item)
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(scaled(14), scaled(14), scaled(14), scaled(14));
     column->setSpacing(scaled(8));
-    column->addWidget(kitLabel(item.title, homeFont(700, AppColor::textPrimaryColor(), 14.5 * s, 1.3), 0));
+    column->addWidget(kitLabel(item.title, homeFont(700, AppColor::textPrimaryColor(), 14.5 * s, 1.3), 3));
     if (!item.description.isEmpty())
-        column->addWidget(kitLabel(item.description, homeFont(500, AppColor::textSecondaryColor(), 12.5 * s, 1.4), 0));
+        column->addWidget(kitLabel(item.description, homeFont(500, AppColor::textSecondaryColor(), 12.5 * s, 1.4), 8));
     for (const ContentLibraryResource &resource : item.resources) {
         const auto open = [this, resource] { _openResource(resource); };
         const auto save = [this, resource] { _downloadResource(resource); };
@@ -337,7 +343,7 @@ QWidget *ContentLibraryScreen::_resourceRow(
     QWidget *trailing = nullptr;
     if (onDownload) {
         trailing = new TestIconButton(KitIcon(IconName::download), QStringLiteral("Save to device"), onDownload,
-            LearnColors::navyAction);
+            actionInk(dark));
         trailing->setAccessibleName(QStringLiteral("Save to device"));
     } else
         trailing = LearnParts::chevron();

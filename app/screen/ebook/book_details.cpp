@@ -141,7 +141,7 @@ QWidget *BookDetails::_body()
         tagRow->addWidget(new LearnPriceLine(book.price, book.offerPrice, true, true), 0, Qt::AlignVCenter);
     tagRow->addStretch();
     inner->addLayout(tagRow);
-    auto *titleLabel = kitLabel(book.title, homeFont(800, AppColor::textPrimaryColor(), 20 * s, 1.3), 0);
+    auto *titleLabel = kitLabel(book.title, homeFont(800, AppColor::textPrimaryColor(), 20 * s, 1.3), 4);
     titleLabel->setObjectName(QStringLiteral("bookTitle"));
     inner->addWidget(titleLabel);
 
