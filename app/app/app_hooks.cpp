@@ -20,6 +20,9 @@
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/cms/cms_pages.h"
 #include "app/screen/download/download_video.h"
+#include "app/screen/content_library/content_library_screen.h"
+#include "app/screen/ebook/book_details.h"
+#include "app/screen/ebook/ebook_category.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
 #include "app/screen/auth/login.h"
 #include "app/screen/buy/buy_page.h"
@@ -29,6 +32,7 @@
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile.h"
+#include "app/screen/all_pdf_screen/ebook_file_list.h"
 #include "app/screen/all_pdf_screen/pdf_store_other.h"
 #include "app/screen/all_pdf_screen/pdf_viewer_page.h"
 #include "app/screen/videoscreen/bunny.h"
@@ -144,11 +148,28 @@ const QHash<QString, PageMaker> &pages()
                 return new BuySuccess(a.value(QStringLiteral("paymentId")).toString(),
                     a.value(QStringLiteral("orderId")).toString(), a.value(QStringLiteral("purchaseType")).toString());
             } },
-        // Screens other areas build: until they land, stand-ins that say what they were opened with.
-        { QStringLiteral("EbookCategory"),
-            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("EbookCategory"), a); } },
+        { QStringLiteral("EbookCategory"), [](const QVariantMap &) -> QWidget * { return new EbookCategory; } },
+        { QStringLiteral("EBookList"),
+            [](const QVariantMap &a) -> QWidget * {
+                return new EBookList(idOf(a, "categoryId"), a.value(QStringLiteral("title")).toString());
+            } },
+        // Keys: "id", "title", "desc", "image", "price", "offerPrice", "purchased".
+        { QStringLiteral("BookDetails"),
+            [](const QVariantMap &a) -> QWidget * { return new BookDetails(BookDetails::Book::fromArguments(a)); } },
+        // Keys: "files" (a list of maps with the texts "title" and "file", each may be absent) and
+        // "title" ("Ebook Files" when the book has none); the shared EbookController is looked up.
+        { QStringLiteral("EbookFileList"),
+            [](const QVariantMap &a) -> QWidget * { return EbookFileList::fromArguments(a); } },
+        // Keys: "slug", "title" (may be absent), "folderId" (absent: the library's top level).
         { QStringLiteral("ContentLibraryScreen"),
-            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("ContentLibraryScreen"), a); } },
+            [](const QVariantMap &a) -> QWidget * {
+                const QVariant title = a.value(QStringLiteral("title"));
+                const QVariant folder = a.value(QStringLiteral("folderId"));
+                return new ContentLibraryScreen(a.value(QStringLiteral("slug")).toString(),
+                    title.isValid() ? std::optional<QString>(title.toString()) : std::nullopt,
+                    folder.isValid() ? std::optional<qint64>(folder.toLongLong()) : std::nullopt);
+            } },
+        // Screens other areas build: until they land, stand-ins that say what they were opened with.
         { QStringLiteral("MyPurchasesEbook"),
             [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("MyPurchasesEbook"), a); } },
         { QStringLiteral("PDFViewerPage"),

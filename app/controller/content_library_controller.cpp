@@ -14,7 +14,8 @@ ContentLibraryController::ContentLibraryController(QObject *parent)
 
 QString ContentLibraryController::tagFor(const QString &slug, std::optional<qint64> folderId)
 {
-    const QString folder = folderId && *folderId >= 1 ? QString::number(*folderId) : QStringLiteral("root");
+    // Only an absent folder is the root's tag; 0 keeps its digit (its page is still the root's).
+    const QString folder = folderId ? QString::number(*folderId) : QStringLiteral("root");
     return QStringLiteral("content-library-") + slug + QLatin1Char('-') + folder;
 }
 

@@ -23,6 +23,6 @@ public:
     // Reloads the page; a page already shown stays on screen while it loads and when it fails.
     QCoro::Task<> load(QString slug, std::optional<qint64> folderId);
 
-    // "content-library-" + slug + "-" + the folder id, or "root" for the top level.
+    // "content-library-" + slug + "-" + the folder id, or "root" when there is none.
     static QString tagFor(const QString &slug, std::optional<qint64> folderId);
 };

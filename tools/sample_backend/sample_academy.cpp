@@ -3,6 +3,7 @@
 #include "sample_checkout.h"
 #include "sample_courses.h"
 #include "sample_downloads.h"
+#include "sample_ebooks.h"
 #include "sample_community.h"
 #include "sample_support.h"
 #include "sample_sign_up.h"
@@ -555,6 +556,7 @@ void SampleAcademy::addRoutes()
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
     SampleCourses::addRoutes(*this);
     SampleCheckout::addRoutes(*this);
+    SampleEbooks::install(*this);
     SampleSignUp::addRoutes(*this);
     SampleSocial::install(*m_server, baseUrl().chopped(1));
     QByteArray samplePdf;

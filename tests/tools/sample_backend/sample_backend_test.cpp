@@ -20,6 +20,7 @@
 #include "app/models/testmodel/questionmodel.h"
 #include "app/models/community/community_models.h"
 #include "app/models/review/reviewmodel.h"
+#include "app/models/content_library/content_library_model.h"
 #include "app/models/ebook/ebookmodel.h"
 #include "app/models/ebook/ebookpurchasesmodel.h"
 #include "app/models/favourite/favouritemodels.h"
@@ -164,6 +165,8 @@ const QList<FixtureRow> &fixtureRows()
         { "favourites", "/test", eachAs<TestFavData>() },
         { "favourites", "/ebook", eachAs<EbookFavModel>() },
         { "ebooks", "/purchased", eachAs<EbookPurchasesModel>() },
+        { "ebook_shop", "/more", eachAs<EbookModel>() },
+        { "content_libraries", "/libraries", eachAs<ContentLibraryPageData>() },
         { "home_page", "/data/banner", eachAs<Banner>() },
         { "home_page", "/data/home_page_category", eachAs<HomePageCategory>() },
         { "home_page", "/data/announcement", oneAs<Announcement>() },

@@ -1,0 +1,343 @@
+#include "app/screen/ebook/ebook_category.h"
+
+#include "app/controller/allcoursesvideocontroller/categorycontroller.h"
+#include "app/controller/ebook_controller.h"
+#include "app/controller/favourite_controller.h"
+#include "app/restapi/api_services.h"
+#include "app/restapi/replies/reply_rules.h"
+#include "app/screen/ebook/book_details.h"
+#include "app/screen/paid_courses/learn_widgets.h"
+#include "app/screen/paid_courses/learn_widgets_catalogue.h"
+#include "app/screen/paid_test_series_list/test_widgets_cards.h"
+#include "app/screen/profile/account_list_widgets.h"
+#include "app/screen/profile/account_widgets.h"
+#include "app/theme/app_color.h"
+#include "app/theme/home_scale.h"
+#include "app/widget/kit/kit_label.h"
+#include "app/widget/kit/spinner.h"
+#include "app/widget/notices.h"
+#include "platform/json/json.h"
+#include "platform/json/json_values.h"
+#include "platform/state/controller_registry.h"
+#include "platform/state/scaffold_messenger.h"
+#include "platform/state/screen_scale.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+using PhoneParts::scaled;
+
+const QString kEbookKind = QStringLiteral("ebook");
+
+bool wideScreen()
+{
+    return HomeScale::wide(ScreenScale::instance().screenSize());
+}
+
+// The failure of the heart as a titled red snack bar.
+void favouriteFailed()
+{
+    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
+    if (!messenger)
+        return;
+    SnackBarSpec details;
+    details.title = QStringLiteral("Error");
+    details.text = QStringLiteral("Failed to update favorite status");
+    details.background = QColor::fromRgba(Notices::errorColor);
+    details.textColor = Qt::white;
+    messenger->showSnackBar(details);
+}
+
+} // namespace
+
+// ---- Categories ----
+
+EbookCategory::EbookCategory(QWidget *parent)
+    : CatalogueFrame(parent)
+    , m_controller(ControllerRegistry::instance().find<CategoryController>())
+{
+    setAccessibleName(QStringLiteral("E-books"));
+    connect(m_controller, &Controller::changed, this, &EbookCategory::_render);
+    m_controller->fetchCategoryData(kEbookKind);
+    _render();
+}
+
+std::optional<QVariantMap> EbookCategory::listArguments(const CategoryData &category)
+{
+    if (!category.id)
+        return std::nullopt;
+    const QString title = category.title.value_or(QString());
+    return QVariantMap { { QStringLiteral("categoryId"), *category.id },
+        { QStringLiteral("title"), title.isEmpty() ? QStringLiteral("E-book") : title } };
+}
+
+void EbookCategory::_render()
+{
+    // Another kind's categories (the list is shared) count as none.
+    const QList<CategoryData> categories
+        = m_controller->categoriesKind == kEbookKind ? m_controller->categories : QList<CategoryData>();
+    const bool loading = m_controller->isLoading && categories.isEmpty();
+    setAppBar(new LearnAppBar(QStringLiteral("E-books"),
+        loading ? std::nullopt : std::optional<QString>(QStringLiteral("Pick a category"))));
+    const Shown shown = loading ? Shown::loading : (categories.isEmpty() ? Shown::empty : Shown::grid);
+    if (shown == m_shown && shown != Shown::grid)
+        return;
+    m_shown = shown;
+    m_grid = nullptr;
+    if (shown == Shown::loading) {
+        setBody(CatalogueParts::centredSpinner());
+        return;
+    }
+    if (shown == Shown::empty) {
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(scaled(20), scaled(20), scaled(20), scaled(20));
+        column->setSpacing(scaled(14));
+        column->addStretch();
+        column->addWidget(new LearnEmptyCard(KitIcon(IconName::menuBook), QStringLiteral("No categories found"),
+            QStringLiteral("E-book categories will appear here once available.")));
+        column->addWidget(new NavyCta(QStringLiteral("Retry"),
+            [this] { m_controller->fetchCategoryData(kEbookKind, true); }, KitIcon(IconName::refresh), false, true));
+        column->addStretch();
+        setBody(body);
+        return;
+    }
+    QList<QWidget *> tiles;
+    for (const CategoryData &category : categories) {
+        tiles.append(new ExamTile(category.title.value_or(QString()), category.icon.value_or(QString()), [category] {
+            if (const std::optional<QVariantMap> arguments = listArguments(category))
+                CatalogueParts::push(new EBookList(arguments->value(QStringLiteral("categoryId")).toLongLong(),
+                                         arguments->value(QStringLiteral("title")).toString()),
+                    QStringLiteral("EBookList"));
+        }));
+    }
+    m_grid = new CatalogueGrid(tiles, wideScreen() ? 4 : 2, 1.18, scaled(10), scaled(14));
+    auto *scroll = new RefreshList({});
+    scroll->addItem(m_grid);
+    scroll->addStretch();
+    setBody(scroll);
+}
+
+// ---- Books ----
+
+EBookList::EBookList(qint64 categoryId, const QString &title, QWidget *parent)
+    : CatalogueFrame(parent)
+    , categoryId(categoryId)
+    , title(title)
+    , m_ebooks(ControllerRegistry::instance().find<EbookController>())
+    , m_wish(ControllerRegistry::instance().find<WishController>())
+{
+    setAccessibleName(title);
+    m_list = new RefreshList({});
+    m_list->setObjectName(QStringLiteral("ebookList"));
+    connect(m_list, &RefreshList::scrolled, this, &EBookList::_loadMore);
+    setBody(m_list);
+    connect(m_ebooks, &Controller::changed, this, &EBookList::_render);
+    // The catalogue is shared: another category's books must not sit under this title meanwhile.
+    m_ebooks->ebookList.clear();
+    _start();
+    _loadFavorites();
+}
+
+QString EBookList::countText(qsizetype count)
+{
+    return QString::number(count) + QStringLiteral(" book") + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+QString EBookList::tagText(const EbookModel &book)
+{
+    if (book.purchase_or_not.value_or(false))
+        return QStringLiteral("Enrolled");
+    const QString subject = book.subject.value_or(QString()).trimmed();
+    return subject.isEmpty() ? QStringLiteral("E-book") : subject;
+}
+
+QVariantMap EBookList::detailsArguments(const EbookModel &book)
+{
+    return { { QStringLiteral("id"), book.id.value_or(0) }, { QStringLiteral("title"), book.short_desc.value_or(QString()) },
+        { QStringLiteral("desc"), book.desc.value_or(QString()) }, { QStringLiteral("image"), book.image.value_or(QString()) },
+        { QStringLiteral("price"), book.price.value_or(QString()) },
+        { QStringLiteral("offerPrice"), book.offer_price.value_or(QString()) },
+        { QStringLiteral("purchased"), book.purchase_or_not.value_or(false) } };
+}
+
+QVariantMap EBookList::buyArguments(const EbookModel &book)
+{
+    return { { QStringLiteral("linkId"), book.id.value_or(0) },
+        { QStringLiteral("description"), book.short_desc.value_or(QString()) },
+        { QStringLiteral("image"), book.image.value_or(QString()) }, { QStringLiteral("price"), book.price.value_or(QString()) },
+        { QStringLiteral("offerPrice"), book.offer_price.value_or(QString()) },
+        { QStringLiteral("purchaseType"), QStringLiteral("Ebook") } };
+}
+
+QCoro::Task<> EBookList::_start()
+{
+    QPointer<EBookList> self(this);
+    m_starting = true;
+    m_ebooks->page = 1;
+    co_await m_ebooks->loadEbooksWithPurchasedStatus(categoryId);
+    if (!self)
+        co_return;
+    m_starting = false;
+    _render();
+}
+
+QCoro::Task<> EBookList::_loadFavorites()
+{
+    QPointer<EBookList> self(this);
+    co_await m_wish->favListEbook();
+    if (!self)
+        co_return;
+    _favouriteIds.clear();
+    for (const EbookFavModel &favourite : std::as_const(m_wish->favEbookList)) {
+        if (favourite.id.value_or(0) != 0)
+            _favouriteIds.append(*favourite.id);
+    }
+    _render();
+}
+
+void EBookList::_loadMore(int remaining)
+{
+    if (!m_ebooks->hasMore || _loadingMore || m_starting || remaining >= loadMoreDistance)
+        return;
+    _nextPage();
+}
+
+QCoro::Task<> EBookList::_nextPage()
+{
+    QPointer<EBookList> self(this);
+    _loadingMore = true;
+    m_ebooks->page += 1;
+    _render();
+    co_await m_ebooks->getEbookList(m_ebooks->page, categoryId);
+    if (!self)
+        co_return;
+    _loadingMore = false;
+    _render();
+}
+
+QCoro::Task<> EBookList::favLikeUnlike(std::optional<qint64> id)
+{
+    if (!id)
+        co_return;
+    QPointer<EBookList> self(this);
+    const qint64 bookId = *id;
+    try {
+        const QStringList kinds { kEbookKind };
+        const HttpReply reply = co_await ApiServices::addFav(bookId, kinds);
+        if (!self)
+            co_return;
+        const std::optional<Json> body = reply.json();
+        if (!body || !body->is_object())
+            throw RecordReadError(std::string("The favourite reply is not a JSON object."));
+        if (!ReplyRules::statusCodeIs200(*body))
+            co_return;
+        if (_favouriteIds.contains(bookId)) {
+            _favouriteIds.removeAll(bookId);
+            successToast(QStringLiteral("Removed from favorites"));
+        } else {
+            _favouriteIds.append(bookId);
+            successToast(QStringLiteral("Added to favorites"));
+        }
+        _render();
+        co_await m_wish->favListEbook();
+    } catch (const std::exception &error) {
+        if (!self)
+            co_return;
+        qDebug().noquote() << "[EBookList] favourite not changed:" << error.what();
+        favouriteFailed();
+    }
+}
+
+void EBookList::_render()
+{
+    const bool loading = m_ebooks->isLoading || (m_starting && m_ebooks->ebookList.isEmpty());
+    setAppBar(new LearnAppBar(title, loading ? std::nullopt : std::optional<QString>(countText(m_ebooks->ebookList.size()))));
+    const int scroll = m_list->verticalScrollBar()->value();
+    m_list->clear();
+    if (loading) {
+        m_list->setMargins(0, 0, 0, 0);
+        m_list->addItem(CatalogueParts::centredSpinner(), 1);
+        return;
+    }
+    if (m_ebooks->ebookList.isEmpty()) {
+        m_list->setMargins(scaled(20), scaled(20), scaled(20), scaled(20));
+        m_list->addItem(new LearnEmptyCard(KitIcon(IconName::menuBook), QStringLiteral("No books found"),
+            QStringLiteral("E-books for this category will appear here.")));
+        m_list->addStretch();
+        return;
+    }
+    m_list->setMargins(scaled(14), scaled(14), scaled(14), scaled(20));
+    m_list->setSpacing(scaled(12));
+    const int perRow = wideScreen() ? 2 : 1;
+    const QList<EbookModel> &books = m_ebooks->ebookList;
+    for (qsizetype at = 0; at < books.size(); at += perRow) {
+        if (perRow == 1) {
+            m_list->addItem(_buildBookListItem(books.at(at)));
+            continue;
+        }
+        auto *row = new QWidget;
+        auto *line = new QHBoxLayout(row);
+        line->setContentsMargins(0, 0, 0, 0);
+        line->setSpacing(scaled(12));
+        for (qsizetype i = at; i < at + perRow; ++i)
+            line->addWidget(i < books.size() ? _buildBookListItem(books.at(i)) : new QWidget, 1);
+        m_list->addItem(row);
+    }
+    if (_loadingMore) {
+        auto *holder = new QWidget;
+        auto *line = new QHBoxLayout(holder);
+        line->addWidget(new Spinner(LearnColors::navyAction, 2.5, scaled(24)), 0, Qt::AlignHCenter);
+        m_list->addItem(holder);
+    }
+    m_list->addStretch();
+    m_list->widget()->adjustSize();
+    m_list->verticalScrollBar()->setValue(scroll);
+}
+
+QWidget *EBookList::_buildBookListItem(const EbookModel &book)
+{
+    const double s = learnScale();
+    const bool owned = book.purchase_or_not.value_or(false);
+    const QVariantMap details = detailsArguments(book);
+    const auto openDetails = [details] { CatalogueParts::pushRoute(QStringLiteral("BookDetails"), details); };
+
+    BookCard::Inputs in;
+    in.imageUrl = book.image.value_or(QString());
+    in.title = book.short_desc.value_or(QString());
+    in.tag = owned ? learnEnrolledTag() : learnKindTag(tagText(book));
+    const std::optional<qint64> id = book.id;
+    QPointer<EBookList> self(this);
+    in.coverOverlay = new HeartButton(id && _favouriteIds.contains(*id), [self, id] {
+        if (self)
+            self->favLikeUnlike(id);
+    });
+    if (owned) {
+        auto *note = kitLabel(QStringLiteral("Purchased · open from My Purchase"), homeFont(600, LearnColors::green, 12 * s), 2);
+        in.chips.append(note);
+    } else {
+        in.chips.append(new LearnPriceLine(book.price.value_or(QString()), book.offer_price.value_or(QString()), true, false));
+    }
+    auto *footer = new QWidget;
+    auto *buttons = new QHBoxLayout(footer);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->setSpacing(scaled(8));
+    buttons->addWidget(new NavyCta(owned ? QStringLiteral("Read now") : QStringLiteral("View details"), openDetails, {},
+                           false, !owned),
+        1);
+    if (!owned) {
+        const QVariantMap buy = buyArguments(book);
+        buttons->addWidget(new TestCta(QStringLiteral("Buy now"),
+                               [buy] { CatalogueParts::pushRoute(QStringLiteral("BuyPage"), buy); }, {}, false, 40),
+            1);
+    }
+    in.footer = footer;
+    in.onTap = openDetails;
+    auto *card = new BookCard(in);
+    card->setObjectName(QStringLiteral("ebookCard"));
+    return card;
+}
