@@ -21,6 +21,7 @@
 #include "app/screen/cms/cms_pages.h"
 #include "app/screen/download/download_video.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
+#include "app/screen/ebook/my_purchases_ebook.h"
 #include "app/screen/auth/login.h"
 #include "app/screen/buy/buy_page.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
@@ -42,13 +43,13 @@
 #include "app/screen/paid_courses/paid_courses.h"
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
+#include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/screen/review/write_review_screen.h"
 #include "app/screen/social/social_hub_screen.h"
 #include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
 #include "app/screen/result/result_page.h"
 #include "app/screen/review/review_prompt_dialog.h"
-#include "app/screen/store/purchases_stand_in.h"
 #include "app/services/app_analytics_service.h"
 #include "app/services/secure_storage_service.h"
 #include "app/widget/course_update_marquee.h"
@@ -138,6 +139,7 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &a) -> QWidget * {
                 return new WriteReviewScreen(idOf(a, "refId"), a.value(QStringLiteral("type")).toString());
             } },
+        { QStringLiteral("MyPurchasesEbook"), [](const QVariantMap &) -> QWidget * { return new MyPurchasesEbook; } },
         { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return new BuyPage(BuyPage::Item::fromArguments(a)); } },
         { QStringLiteral("BuySuccess"),
             [](const QVariantMap &a) -> QWidget * {
@@ -149,8 +151,6 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("EbookCategory"), a); } },
         { QStringLiteral("ContentLibraryScreen"),
             [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("ContentLibraryScreen"), a); } },
-        { QStringLiteral("MyPurchasesEbook"),
-            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("MyPurchasesEbook"), a); } },
         { QStringLiteral("PDFViewerPage"),
             [](const QVariantMap &a) -> QWidget * {
                 return new PDFViewerPage(a.value(QStringLiteral("url")).toString(), a.value(QStringLiteral("title")).toString());
