@@ -3,6 +3,7 @@
 #include "sample_checkout.h"
 #include "sample_courses.h"
 #include "sample_downloads.h"
+#include "sample_purchases.h"
 #include "sample_community.h"
 #include "sample_support.h"
 #include "sample_sign_up.h"
@@ -256,6 +257,7 @@ bool SampleAcademy::start(quint16 port, QString *error)
 {
     if (!loadFixtures(error))
         return false;
+    SamplePurchases::addTo(m_fixtures, QDate::currentDate());
     loadTokens();
     m_server = std::make_unique<RouteServer>();
     m_port = m_server->listenOnLoopback(port);
