@@ -29,6 +29,16 @@ namespace {
 
 const QColor kRed = QColor::fromRgba(0xFFDC2626);
 
+} // namespace
+
+// Navy text on the dark theme's cards is hard to read: a light indigo there.
+QColor purchaseInk(const QWidget *context)
+{
+    return AppColor::isDark(context) ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction;
+}
+
+namespace {
+
 int px(double value)
 {
     return int(std::lround(value));
@@ -553,11 +563,10 @@ QWidget *PurchasesCourse::_purchaseItem(const PurchasesModel &purchase)
     } else {
         in.progress = std::clamp(p / 100.0, 0.0, 1.0);
         in.progressLabel = PurchaseRules::_progressText(purchase, m_localCounts);
-        in.progressColor = p >= 100 ? LearnColors::green : p > 0 ? LearnColors::navyAction : AppColor::textMutedColor(this);
+        in.progressColor = p >= 100 ? LearnColors::green : p > 0 ? purchaseInk(this) : AppColor::textMutedColor(this);
     }
     in.ctaLabel = PurchaseRules::callToAction(expired, ebook, p);
-    if (expired)
-        in.ctaColor = kRed;
+    in.ctaColor = expired ? kRed : purchaseInk(this);
     in.book = ebook;
     in.dimmed = expired;
     in.onTap = [self, purchase, ebook] {
