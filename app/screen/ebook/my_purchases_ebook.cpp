@@ -1,6 +1,7 @@
 #include "app/screen/ebook/my_purchases_ebook.h"
 
 #include "app/controller/ebook_controller.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
@@ -81,13 +82,7 @@ void MyPurchasesEbook::_rebuild()
         subtitle = QString::number(m_ebooks->purchasedEbookList.size()) + QStringLiteral(" purchased");
     auto *bar = new LearnAppBar(QStringLiteral("My books"), subtitle);
     bar->setObjectName(QStringLiteral("myBooksBar"));
-    if (m_bar) {
-        m_column->replaceWidget(m_bar, bar);
-        m_bar->hide();
-        m_bar->deleteLater();
-    } else {
-        m_column->insertWidget(0, bar);
-    }
+    PhoneParts::swapWidget(m_column, m_bar, bar, 0);
     m_bar = bar;
 
     const double s = HomeScale::of(this);
@@ -113,13 +108,8 @@ void MyPurchasesEbook::_rebuild()
         m_list = list;
         body = list;
     }
-    if (m_body) {
-        m_column->removeWidget(m_body);
-        m_body->hide();
-        m_body->deleteLater();
-    }
+    PhoneParts::swapWidget(m_column, m_body, body, -1, 1);
     m_body = body;
-    m_column->addWidget(body, 1);
 }
 
 QWidget *MyPurchasesEbook::_subjectListItem(const EbookPurchasesModel &book)

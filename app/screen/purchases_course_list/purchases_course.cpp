@@ -2,6 +2,7 @@
 
 #include "app/controller/ebook_controller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/download/download_helper.h"
 #include "app/screen/ebook/my_purchases_ebook.h"
 #include "app/screen/paid_courses/catalogue_parts.h"
@@ -364,13 +365,8 @@ void PurchasesCourse::_rebuild()
             m_list = list;
             body = list;
         }
-        if (m_body) {
-            m_column->removeWidget(m_body);
-            m_body->hide();
-            m_body->deleteLater();
-        }
+        PhoneParts::swapWidget(m_column, m_body, body, -1, 1);
         m_body = body;
-        m_column->addWidget(body, 1);
     }
     _fillList();
 }
@@ -382,13 +378,7 @@ void PurchasesCourse::_rebuildBar()
         subtitle = PurchaseRules::libraryText(m_purchases->purchaseList.size());
     auto *bar = new LearnAppBar(QStringLiteral("My Purchase"), subtitle, {}, {}, showBack);
     bar->setObjectName(QStringLiteral("purchasesBar"));
-    if (m_bar) {
-        m_column->replaceWidget(m_bar, bar);
-        m_bar->hide();
-        m_bar->deleteLater();
-    } else {
-        m_column->insertWidget(0, bar);
-    }
+    PhoneParts::swapWidget(m_column, m_bar, bar, 0);
     m_bar = bar;
 }
 
@@ -407,13 +397,7 @@ void PurchasesCourse::_rebuildTabs()
                 self->selectTab(index);
         });
     tabs->setObjectName(QStringLiteral("purchasesTabs"));
-    if (m_tabs) {
-        m_header->replaceWidget(m_tabs, tabs);
-        m_tabs->hide();
-        m_tabs->deleteLater();
-    } else {
-        m_header->insertWidget(0, tabs);
-    }
+    PhoneParts::swapWidget(m_header, m_tabs, tabs, 0);
     m_tabs = tabs;
 }
 
