@@ -3,12 +3,12 @@
 #include "sample_checkout.h"
 #include "sample_courses.h"
 #include "sample_downloads.h"
-#include "sample_purchases.h"
 #include "sample_community.h"
 #include "sample_support.h"
 #include "sample_sign_up.h"
 #include "sample_social.h"
 #include "sample_test_series.h"
+#include "sample_purchases.h"
 
 #include <QBuffer>
 #include <QColor>
