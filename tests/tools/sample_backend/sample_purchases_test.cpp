@@ -1,11 +1,21 @@
 // The sample student's recent purchases read the way the My Purchase screen reads them, on any day.
 
+#include "sample_academy.h"
 #include "sample_purchases.h"
+#include "shell_fixture.h"
+#include "test_helpers.h"
 #include "test_registry.h"
+
+#include "app/restapi/api_services.h"
+#include "app/screen/ebook/my_purchases_ebook.h"
+#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/purchases_course_list/purchases_course.h"
+#include "platform/state/screen_scale.h"
 
 #include "app/models/ebook/ebookpurchasesmodel.h"
 #include "app/screen/purchases_course_list/purchase_rules.h"
 
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 
@@ -54,6 +64,42 @@ private slots:
             ebooksWithoutPdf.removeAll(model.id.value_or(0));
         }
         QVERIFY(ebooksWithoutPdf.isEmpty());
+    }
+
+    // My Purchase against the sample academy: page 1, the top-up to eight courses, then the last page
+    // by scrolling; My books lists the bought e-books with their files.
+    void myPurchaseWalk()
+    {
+        SampleAcademy academy;
+        QString error;
+        QVERIFY2(academy.start(0, &error), qPrintable(error));
+        ShellFixture f;
+        qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
+        ScreenScale::instance().setScreenSize(QSize(375, 812));
+        f.root->resize(375, 812);
+        const auto signedIn
+            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
+        QVERIFY(signedIn);
+        f.storeToken(toQString(signedIn->envelope().at("data").value("token", "")));
+
+        auto *screen = new PurchasesCourse;
+        f.show(screen, QStringLiteral("PurchasesCourse"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(screen).contains(QStringLiteral("20 items in your library")), 8000);
+        QTRY_VERIFY(!screen->loadingMore());
+        QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("Expired")));
+        QVERIFY(visibleTexts(screen).contains(QStringLiteral("1 day left")));
+        QScrollBar *bar = screen->list()->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(screen).contains(QStringLiteral("24 items in your library")), 8000);
+        if (!grabFolder().isEmpty()) {
+            QTest::qWait(400);
+            bar->setValue(0);
+            QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/walk_phone_my_purchase.png")));
+        }
+
+        f.show(new MyPurchasesEbook, QStringLiteral("MyPurchasesEbook"));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(f.root.get()).contains(QStringLiteral("6 purchased")), 8000);
+        QVERIFY(visibleTexts(f.root.get()).contains(QStringLiteral("3 files")));
     }
 };
 
