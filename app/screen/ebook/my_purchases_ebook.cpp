@@ -6,7 +6,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/profile/account_list_widgets.h"
-#include "app/screen/purchases_course_list/purchases_course.h"
+#include "app/screen/purchases_course_list/purchase_rules.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "platform/state/controller_registry.h"
@@ -123,7 +123,7 @@ QWidget *MyPurchasesEbook::_subjectListItem(const EbookPurchasesModel &book)
     if (count > 0)
         in.chips = { learnCountChip(LearnCount::pdfs, count) };
     in.ctaLabel = QStringLiteral("Open files");
-    in.ctaColor = purchaseInk(this);
+    in.ctaColor = PurchaseRules::cardInk(this);
     in.book = true;
     const QVariantMap arguments = fileListArguments(book.file_list, book.short_desc.value_or(QString()));
     in.onTap = [arguments] { CatalogueParts::pushRoute(QStringLiteral("EbookFileList"), arguments); };

@@ -1,6 +1,8 @@
 #include "app/screen/purchases_course_list/purchase_rules.h"
 
+#include "app/screen/paid_courses/learn_widgets.h"
 #include "app/services/video_progress_service.h"
+#include "app/theme/app_color.h"
 #include "platform/json/json.h"
 
 #include <QDateTime>
@@ -300,6 +302,11 @@ std::optional<qsizetype> continueCandidate(const QList<PurchasesModel> &purchase
 QString libraryText(qsizetype count)
 {
     return QStringLiteral("%1 item%2 in your library").arg(count).arg(count == 1 ? "" : "s");
+}
+
+QColor cardInk(const QWidget *context)
+{
+    return AppColor::isDark(context) ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction;
 }
 
 } // namespace PurchaseRules

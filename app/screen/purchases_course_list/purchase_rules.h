@@ -64,5 +64,8 @@ QList<PurchasesModel> _getFilteredList(const QList<PurchasesModel> &purchases, i
 std::optional<qsizetype> continueCandidate(const QList<PurchasesModel> &purchases, const LocalCounts &localCounts);
 // "3 items in your library".
 QString libraryText(qsizetype count);
+// The progress and call-to-action colour of a purchase card: navy, or a light indigo on the dark
+// theme, where navy text on the cards is hard to read.
+QColor cardInk(const QWidget *context);
 
 } // namespace PurchaseRules

@@ -30,15 +30,6 @@ namespace {
 
 const QColor kRed = QColor::fromRgba(0xFFDC2626);
 
-} // namespace
-
-// Navy text on the dark theme's cards is hard to read: a light indigo there.
-QColor purchaseInk(const QWidget *context)
-{
-    return AppColor::isDark(context) ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction;
-}
-
-namespace {
 
 int px(double value)
 {
@@ -202,6 +193,9 @@ QCoro::Task<bool> PurchasesCourse::_fetchNextPage()
                 purchases->purchaseList.resize(m_sizeAfterPageOne);
             purchases->hasMore = m_hasMoreAfterPageOne;
             purchases->page = 1;
+        } else if (!arrived && purchases->page == page) {
+            // The pull failed and put this page's number back: it is still to be fetched.
+            purchases->page = page - 1;
         }
         emit purchases->changed();
         co_return false;
@@ -547,10 +541,10 @@ QWidget *PurchasesCourse::_purchaseItem(const PurchasesModel &purchase)
     } else {
         in.progress = std::clamp(p / 100.0, 0.0, 1.0);
         in.progressLabel = PurchaseRules::_progressText(purchase, m_localCounts);
-        in.progressColor = p >= 100 ? LearnColors::green : p > 0 ? purchaseInk(this) : AppColor::textMutedColor(this);
+        in.progressColor = p >= 100 ? LearnColors::green : p > 0 ? PurchaseRules::cardInk(this) : AppColor::textMutedColor(this);
     }
     in.ctaLabel = PurchaseRules::callToAction(expired, ebook, p);
-    in.ctaColor = expired ? kRed : purchaseInk(this);
+    in.ctaColor = expired ? kRed : PurchaseRules::cardInk(this);
     in.book = ebook;
     in.dimmed = expired;
     in.onTap = [self, purchase, ebook] {

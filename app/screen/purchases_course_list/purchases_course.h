@@ -9,16 +9,12 @@
 #include <QWidget>
 
 class CountTabs;
-class QColor;
 class EbookController;
 class PurchaseVideoController;
 class QVBoxLayout;
 class RefreshList;
 class TestFilterChips;
 class TestSearchField;
-
-// The call to action and progress colour of the purchase cards for the theme in use.
-QColor purchaseInk(const QWidget *context);
 
 // "My Purchase": everything the student bought, by kind, with search, status chips, validity and
 // progress; further pages come by scrolling and by a top-up while the shown list is short.
