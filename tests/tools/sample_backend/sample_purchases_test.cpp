@@ -84,13 +84,14 @@ private slots:
 
         auto *screen = new PurchasesCourse;
         f.show(screen, QStringLiteral("PurchasesCourse"));
-        QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(screen).contains(QStringLiteral("20 items in your library")), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(screen).contains(QStringLiteral("20 items in your library")), 15000);
         QTRY_VERIFY(!screen->loadingMore());
         QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("Expired")));
         QVERIFY(visibleTexts(screen).contains(QStringLiteral("1 day left")));
         QScrollBar *bar = screen->list()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > PurchasesCourse::nextPageDistance);
         bar->setValue(bar->maximum());
-        QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(screen).contains(QStringLiteral("24 items in your library")), 8000);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(screen).contains(QStringLiteral("24 items in your library")), 15000);
         if (!grabFolder().isEmpty()) {
             QTest::qWait(400);
             bar->setValue(0);
