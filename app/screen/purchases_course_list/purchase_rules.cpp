@@ -206,18 +206,18 @@ QCoro::Task<LocalCounts> _loadLocalProgress(QList<PurchasesModel> purchases)
     co_return counts;
 }
 
-std::optional<DaysChipSpec> daysChip(std::optional<qint64> daysLeft, const std::optional<QString> &expiryDate)
+std::optional<DaysChipLook> daysChip(std::optional<qint64> daysLeft, const std::optional<QString> &expiryDate)
 {
     if (daysLeft) {
         const qint64 days = *daysLeft;
         if (days <= 0)
-            return DaysChipSpec { QStringLiteral("Expired"), DaysKind::expired };
+            return DaysChipLook { QStringLiteral("Expired"), DaysKind::expired };
         const QString text = days == 1 ? QStringLiteral("1 day left") : QStringLiteral("%1 days left").arg(days);
-        return DaysChipSpec { text, days <= 30 ? DaysKind::warn : DaysKind::ok };
+        return DaysChipLook { text, days <= 30 ? DaysKind::warn : DaysKind::ok };
     }
     const QString expiry = expiryDate.value_or(QString());
     if (!expiry.trimmed().isEmpty())
-        return DaysChipSpec { QStringLiteral("Valid till ") + expiry, DaysKind::ok };
+        return DaysChipLook { QStringLiteral("Valid till ") + expiry, DaysKind::ok };
     return std::nullopt;
 }
 

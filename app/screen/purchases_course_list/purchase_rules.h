@@ -43,12 +43,12 @@ std::optional<qint64> _actualDaysLeft(const PurchasesModel &purchase, const QDat
 QCoro::Task<LocalCounts> _loadLocalProgress(QList<PurchasesModel> purchases);
 
 // The validity chip, or none.
-struct DaysChipSpec {
+struct DaysChipLook {
     QString text;
     DaysKind kind = DaysKind::ok;
-    bool operator==(const DaysChipSpec &) const = default;
+    bool operator==(const DaysChipLook &) const = default;
 };
-std::optional<DaysChipSpec> daysChip(std::optional<qint64> daysLeft, const std::optional<QString> &expiryDate);
+std::optional<DaysChipLook> daysChip(std::optional<qint64> daysLeft, const std::optional<QString> &expiryDate);
 bool isExpired(std::optional<qint64> daysLeft);
 bool isEbook(const PurchasesModel &purchase);
 // "Renew", "Open files", "Review", "Continue" or "Start".
