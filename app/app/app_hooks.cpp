@@ -24,6 +24,7 @@
 #include "app/screen/ebook/book_details.h"
 #include "app/screen/ebook/ebook_category.h"
 #include "app/screen/ebook/ebook_download_dialogs.h"
+#include "app/screen/ebook/my_purchases_ebook.h"
 #include "app/screen/auth/login.h"
 #include "app/screen/buy/buy_page.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
@@ -38,7 +39,6 @@
 #include "app/screen/videoscreen/bunny.h"
 #include "app/screen/videoscreen/videoscreen.h"
 #include "app/screen/videoscreen/vimeo_player.h"
-#include "app/screen/common/screen_stand_in.h"
 #include "app/screen/freetest/free_test_category.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
 #include "app/screen/freevideocourses/free_details_courses.h"
@@ -46,13 +46,13 @@
 #include "app/screen/paid_courses/paid_courses.h"
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
+#include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/screen/review/write_review_screen.h"
 #include "app/screen/social/social_hub_screen.h"
 #include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
 #include "app/screen/result/result_page.h"
 #include "app/screen/review/review_prompt_dialog.h"
-#include "app/screen/store/purchases_stand_in.h"
 #include "app/services/app_analytics_service.h"
 #include "app/services/secure_storage_service.h"
 #include "app/widget/course_update_marquee.h"
@@ -69,15 +69,6 @@ using PageMaker = QWidget *(*)(const QVariantMap &arguments);
 qint64 idOf(const QVariantMap &arguments, const char *key)
 {
     return arguments.value(QString::fromLatin1(key)).toLongLong();
-}
-
-// A stand-in naming a screen and the arguments it was opened with, in key order.
-QWidget *standIn(const QString &name, const QVariantMap &arguments)
-{
-    QStringList details;
-    for (auto it = arguments.cbegin(); it != arguments.cend(); ++it)
-        details.append(it.key() + QStringLiteral("=") + it.value().toString());
-    return new ScreenStandIn(name, details.join(QStringLiteral(", ")));
 }
 
 // The pages lower folders open by route name.
@@ -142,6 +133,7 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &a) -> QWidget * {
                 return new WriteReviewScreen(idOf(a, "refId"), a.value(QStringLiteral("type")).toString());
             } },
+        { QStringLiteral("MyPurchasesEbook"), [](const QVariantMap &) -> QWidget * { return new MyPurchasesEbook; } },
         { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return new BuyPage(BuyPage::Item::fromArguments(a)); } },
         { QStringLiteral("BuySuccess"),
             [](const QVariantMap &a) -> QWidget * {
@@ -169,9 +161,6 @@ const QHash<QString, PageMaker> &pages()
                     title.isValid() ? std::optional<QString>(title.toString()) : std::nullopt,
                     folder.isValid() ? std::optional<qint64>(folder.toLongLong()) : std::nullopt);
             } },
-        // Screens other areas build: until they land, stand-ins that say what they were opened with.
-        { QStringLiteral("MyPurchasesEbook"),
-            [](const QVariantMap &a) -> QWidget * { return standIn(QStringLiteral("MyPurchasesEbook"), a); } },
         { QStringLiteral("PDFViewerPage"),
             [](const QVariantMap &a) -> QWidget * {
                 return new PDFViewerPage(a.value(QStringLiteral("url")).toString(), a.value(QStringLiteral("title")).toString());

@@ -9,6 +9,7 @@
 #include "sample_sign_up.h"
 #include "sample_social.h"
 #include "sample_test_series.h"
+#include "sample_purchases.h"
 
 #include <QBuffer>
 #include <QColor>
@@ -257,6 +258,7 @@ bool SampleAcademy::start(quint16 port, QString *error)
 {
     if (!loadFixtures(error))
         return false;
+    SamplePurchases::addTo(m_fixtures, QDate::currentDate());
     loadTokens();
     m_server = std::make_unique<RouteServer>();
     m_port = m_server->listenOnLoopback(port);

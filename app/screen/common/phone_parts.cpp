@@ -3,6 +3,7 @@
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/paint.h"
 
+#include <QBoxLayout>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVariantAnimation>
@@ -25,6 +26,17 @@ QColor withAlpha(QColor color, qreal alpha)
 {
     color.setAlphaF(float(alpha));
     return color;
+}
+
+void swapWidget(QBoxLayout *layout, QWidget *current, QWidget *fresh, int index, int stretch)
+{
+    if (current && layout->indexOf(current) >= 0) {
+        layout->replaceWidget(current, fresh);
+        current->hide();
+        current->deleteLater();
+        return;
+    }
+    layout->insertWidget(index, fresh, stretch);
 }
 
 QScrollArea *chipStrip(QWidget *strip)

@@ -9,6 +9,7 @@
 #include <functional>
 
 class KitRipple;
+class QBoxLayout;
 class QScrollArea;
 class QVariantAnimation;
 
@@ -23,6 +24,10 @@ QColor withAlpha(QColor color, qreal alpha);
 // A horizontally scrolling strip holding `strip` (a row of chips or tabs): no frame, no scroll bars,
 // the background of what holds it.
 QScrollArea *chipStrip(QWidget *strip);
+// Puts `fresh` where `current` stands in `layout` (keeping its stretch), or, without a current one,
+// inserts it at `index` with `stretch`; the old widget is hidden and deleted later, since a swap may
+// run from inside it.
+void swapWidget(QBoxLayout *layout, QWidget *current, QWidget *fresh, int index = -1, int stretch = 0);
 
 } // namespace PhoneParts
 

@@ -17,7 +17,7 @@
 #include "app/screen/messaging/messaging_stand_in.h"
 #include "app/screen/profile/profile.h"
 #include "app/screen/search/search_page.h"
-#include "app/screen/store/purchases_stand_in.h"
+#include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/services/app_analytics_service.h"
 #include "app/services/app_data_warmup_service.h"
 #include "app/services/notification_service.h"

@@ -117,6 +117,69 @@ protected:
     }
 };
 
+// The kind tag at the start and the validity chip at the far end; the chip drops under the tag when
+// both do not fit, so a long end date never widens the card past the screen.
+class PurchaseHeadLine : public QWidget
+{
+public:
+    PurchaseHeadLine(QWidget *tag, QWidget *chip, int gap)
+        : m_tag(tag)
+        , m_chip(chip)
+        , m_gap(gap)
+    {
+        for (QWidget *child : { tag, chip }) {
+            if (child)
+                child->setParent(this);
+        }
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        QSizePolicy policy = sizePolicy();
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const QSize tag = hint(m_tag);
+        const QSize chip = hint(m_chip);
+        if (fits(width))
+            return std::max(tag.height(), chip.height());
+        return tag.height() + m_gap + chip.height();
+    }
+    QSize sizeHint() const override
+    {
+        const QSize tag = hint(m_tag);
+        const QSize chip = hint(m_chip);
+        return QSize(tag.width() + (m_chip && m_tag ? m_gap : 0) + chip.width(), std::max(tag.height(), chip.height()));
+    }
+    QSize minimumSizeHint() const override
+    {
+        return QSize(std::max(hint(m_tag).width(), hint(m_chip).width()), sizeHint().height());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const QSize tag = hint(m_tag);
+        const QSize chip = hint(m_chip);
+        if (m_tag)
+            m_tag->setGeometry(QRect(QPoint(0, 0), tag));
+        if (!m_chip)
+            return;
+        if (fits(width()))
+            m_chip->setGeometry(QRect(QPoint(width() - chip.width(), 0), chip));
+        else
+            m_chip->setGeometry(QRect(QPoint(0, tag.height() + m_gap), chip));
+    }
+
+private:
+    static QSize hint(const QWidget *widget) { return widget ? widget->sizeHint() : QSize(0, 0); }
+    bool fits(int width) const { return sizeHint().width() <= width; }
+
+    QWidget *m_tag;
+    QWidget *m_chip;
+    int m_gap;
+};
+
 } // namespace
 
 // ---- Count tabs ----
@@ -303,14 +366,7 @@ PurchaseCard::PurchaseCard(const Inputs &in, QWidget *parent)
     row->addWidget(picture, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(6));
-    auto *top = new QHBoxLayout;
-    top->setSpacing(scaled(6));
-    if (in.kindTag)
-        top->addWidget(in.kindTag);
-    top->addStretch(1);
-    if (in.validity)
-        top->addWidget(in.validity);
-    column->addLayout(top);
+    column->addWidget(new PurchaseHeadLine(in.kindTag, in.validity, scaled(6)));
     column->addWidget(kitLabel(in.title, homeFont(700, AppColor::textPrimaryColor(), 14 * s, 1.3), 2));
     if (!in.chips.isEmpty())
         column->addWidget(KitWrapLayout::wrapping(in.chips, scaled(6)));

@@ -3,6 +3,7 @@
 
 #include "app/app/get_dependency.h"
 #include "app/screen/common/screen_stand_in.h"
+#include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/services/notification_service.h"
 #include "platform/launcher/external_opener.h"
@@ -73,7 +74,7 @@ private slots:
                                         << "Post 8" << 2;
         QTest::newRow("purchase of a batch without id")
             << QByteArray(R"({"type":"purchase","purchase_type":"Test Batch"})") << "PurchasesCourse"
-            << "My Purchase" << 2;
+            << QString() << 2;
         QTest::newRow("purchase of a batch")
             << QByteArray(R"({"type":"purchase","purchase_type":"Test Batch","action_id":5})") << "DetailsTestBatch"
             << QString() << 2;
@@ -88,7 +89,7 @@ private slots:
                                    << QString() << 2;
         QTest::newRow("video course") << QByteArray(R"({"type":"course"})") << "PaidCourses" << QString() << 2;
         QTest::newRow("test batch without id") << QByteArray(R"({"type":"test_batch","id":"x"})") << "PurchasesCourse"
-                                               << "My Purchase" << 2;
+                                               << QString() << 2;
         QTest::newRow("announcement") << QByteArray(R"({"type":"announcement"})") << "NotificationPage"
                                       << "" << 2;
         QTest::newRow("address that is not web")
@@ -107,6 +108,10 @@ private slots:
         QCOMPARE(r.details(), details);
         QCOMPARE(r.navigator.depth(), depth);
         QVERIFY(r.opened.isEmpty());
+        if (route == QLatin1String("PurchasesCourse")) {
+            auto *purchases = qobject_cast<PurchasesCourse *>(r.navigator.currentPage());
+            QVERIFY(purchases && purchases->showBack);
+        }
     }
 
     void testNotificationOpensItsTestOnce()

@@ -1,6 +1,7 @@
 #include "test_registry.h"
 
 #include "sample_academy.h"
+#include "sample_purchases.h"
 #include "sample_results.h"
 #include "sample_update.h"
 #include "test_helpers.h"
@@ -464,15 +465,16 @@ private slots:
     {
         ClientSession session(m_academy);
         PurchaseVideoController purchases;
-        const qsizetype total = qsizetype(readFixture(QStringLiteral("purchases")).size());
-        QVERIFY(total > 10);
+        const qsizetype total = qsizetype(readFixture(QStringLiteral("purchases")).size())
+            + qsizetype(SamplePurchases::history(QDate::currentDate()).size());
+        QVERIFY(total > 20);
         QList<qsizetype> sizes;
-        for (int page = 1; page <= 3; ++page) {
+        for (int page = 1; page <= 4; ++page) {
             auto task = purchases.fetchPurchaseEbookList(page, true);
             QCOMPARE(runTask(std::move(task)), std::optional<bool>(true));
             sizes.append(purchases.purchaseList.size());
         }
-        QCOMPARE(sizes, (QList<qsizetype> { 10, total, total }));
+        QCOMPARE(sizes, (QList<qsizetype> { 10, 20, total, total }));
         QVERIFY(!purchases.hasMore);
         QSet<QString> kinds;
         for (const PurchasesModel &purchase : purchases.purchaseList)
@@ -556,7 +558,7 @@ private slots:
         QCOMPARE(profile.status, 200);
     }
 
-    // Every file of a purchased e-book is a PDF the server draws.
+    // Every file of a purchased e-book that has an address is a PDF the server draws.
     void purchasedEbookFilesArePdfs()
     {
         ClientSession session(m_academy);
@@ -567,6 +569,8 @@ private slots:
         int files = 0;
         for (const Json &row : envelope.at("data").at("data")) {
             for (const FileList &file : EbookPurchasesModel::fromJson(row).file_list.value_or(QList<FileList>())) {
+                if (!file.file)
+                    continue; // a chapter not uploaded yet
                 QVERIFY(exchange(m_network, "GET", file.file.value_or(QString())).bytes.startsWith("%PDF"));
                 ++files;
             }

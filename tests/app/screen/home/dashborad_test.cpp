@@ -8,7 +8,7 @@
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/home/home_top_bar.h"
 #include "app/screen/chat/chat_hub_screen.h"
-#include "app/screen/store/purchases_stand_in.h"
+#include "app/screen/purchases_course_list/purchases_course.h"
 #include "test_registry.h"
 
 #include <QAbstractButton>
@@ -253,7 +253,7 @@ private slots:
 
         clickWidget(tab(shell, 3));
         auto *purchases = qobject_cast<PurchasesCourse *>(shell->page());
-        QVERIFY(purchases && !purchases->showBackButton);
+        QVERIFY(purchases && !purchases->showBack);
         QCOMPARE(f.analytics.currentScreen(), QStringLiteral("My Purchase"));
         clickWidget(tab(shell, 4));
         auto *downloads = qobject_cast<DownloadVideo *>(shell->page());

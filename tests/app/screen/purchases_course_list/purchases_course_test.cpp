@@ -1,0 +1,360 @@
+// My Purchase against the recording fake: the start, the top-up and its stops, failing and
+// overtaken pages, pull to refresh, cards and the screens a purchase opens; and My books.
+
+#include "shell_fixture.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/app/app_hooks.h"
+#include "app/context/app_routes.h"
+#include "app/controller/ebook_controller.h"
+#include "app/controller/purchase_video_controller.h"
+#include "app/screen/common/screen_stand_in.h"
+#include "app/screen/ebook/my_purchases_ebook.h"
+#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/purchases_course_list/purchases_course.h"
+#include "platform/async/clock.h"
+#include "platform/json/json.h"
+#include "platform/state/controller_registry.h"
+
+#include <QAbstractButton>
+#include <QTest>
+#include <QUrlQuery>
+
+namespace {
+
+struct Opened {
+    QString name;
+    QVariantMap arguments;
+};
+
+// Records every page asked of the route table and answers with a stand-in.
+struct RouteRecorder {
+    QList<Opened> opened;
+    RouteRecorder()
+    {
+        AppRoutes::setBuilder([this](const QString &name, const QVariantMap &arguments) -> QWidget * {
+            opened.append({ name, arguments });
+            return new ScreenStandIn(name, QString());
+        });
+    }
+    ~RouteRecorder() { installAppHooks(); }
+};
+
+Json ok(const Json &data)
+{
+    return Json { { "status", true }, { "status_code", 200 }, { "message", "ok" }, { "data", data } };
+}
+
+Json row(int id, const char *type, const char *title)
+{
+    return Json { { "id", id }, { "test_video_id", id }, { "purchase_type", type }, { "title", title } };
+}
+
+// A page of purchases: `courses` video packages, then test series up to `size`.
+Json page(int number, int courses, int size)
+{
+    Json rows = Json::array();
+    for (int i = 0; i < size; ++i) {
+        const int id = number * 100 + i;
+        const std::string title = (i < courses ? "Course " : "Series ") + std::to_string(id);
+        rows.push_back(row(id, i < courses ? "Video Package" : "Test Package", title.c_str()));
+    }
+    return ok(Json { { "data", rows }, { "total", 99 } });
+}
+
+int pageOf(const RecordedRequest &request)
+{
+    return QUrlQuery(request.query).queryItemValue(QStringLiteral("page")).toInt();
+}
+
+QList<int> pagesAsked(const FakeBackend &backend)
+{
+    QList<int> pages;
+    for (const RecordedRequest &r : backend.requestsTo(QStringLiteral("/api/all-purchase-history")))
+        pages << pageOf(r);
+    return pages;
+}
+
+QString dayText(int fromToday)
+{
+    return Clock::instance().now().toLocalTime().date().addDays(fromToday).toString(Qt::ISODate);
+}
+
+QAbstractButton *buttonNamed(QWidget *root, const QString &name)
+{
+    for (auto *button : root->findChildren<QAbstractButton *>()) {
+        if (button->isVisibleTo(root) && button->accessibleName() == name)
+            return button;
+    }
+    return nullptr;
+}
+
+PurchaseVideoController *purchases()
+{
+    return ControllerRegistry::instance().find<PurchaseVideoController>();
+}
+
+} // namespace
+
+class PurchasesCourseTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void topUp_data()
+    {
+        QTest::addColumn<QList<int>>("coursesPerPage"); // -1: an empty page
+        QTest::addColumn<QList<int>>("asked");
+        QTest::newRow("stops at eight courses") << QList<int> { 5, 2, 1, 4 } << QList<int> { 1, 2, 3 };
+        QTest::newRow("stops at an empty page") << QList<int> { 1, 0, -1, 4 } << QList<int> { 1, 2, 3 };
+        QTest::newRow("a full first page asks nothing more") << QList<int> { 9, 4 } << QList<int> { 1 };
+    }
+
+    // Page 1 at the start, then one page after another while the Courses tab shows fewer than 8.
+    void topUp()
+    {
+        QFETCH(QList<int>, coursesPerPage);
+        QFETCH(QList<int>, asked);
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok"));
+        f.backend.onHandler("GET", QStringLiteral("/api/all-purchase-history"), [coursesPerPage](const RecordedRequest &r) {
+            const int n = pageOf(r);
+            const int courses = n <= coursesPerPage.size() ? coursesPerPage.at(n - 1) : -1;
+            return FakeResponse::json(courses < 0 ? page(n, 0, 0) : page(n, courses, 10));
+        });
+        auto *screen = new PurchasesCourse;
+        f.show(screen, QStringLiteral("PurchasesCourse"));
+        QTRY_COMPARE(pagesAsked(f.backend), asked);
+        QTRY_VERIFY(!screen->loadingMore());
+        QTest::qWait(150);
+        QCOMPARE(pagesAsked(f.backend), asked);
+        QCOMPARE(purchases()->page, asked.size());
+
+        // Other tabs, search and status start nothing.
+        screen->selectTab(1);
+        screen->setSearch(QStringLiteral("zz"));
+        screen->setStatusFilter(2);
+        QTest::qWait(100);
+        QCOMPARE(pagesAsked(f.backend), asked);
+    }
+
+    // A failed page is not asked again at once; the next scroll asks for it again.
+    void failingPageDoesNotRepeat()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok"));
+        bool failing = true;
+        f.backend.onHandler("GET", QStringLiteral("/api/all-purchase-history"), [&failing](const RecordedRequest &r) {
+            if (pageOf(r) == 2 && failing)
+                return FakeResponse::json(Json { { "status", false }, { "message", "Server busy" } }, 500);
+            return FakeResponse::json(page(pageOf(r), 1, 10));
+        });
+        auto *screen = new PurchasesCourse;
+        f.show(screen, QStringLiteral("PurchasesCourse"));
+        QTRY_COMPARE(pagesAsked(f.backend), (QList<int> { 1, 2 }));
+        QTRY_VERIFY(!screen->loadingMore());
+        QTest::qWait(200);
+        QCOMPARE(pagesAsked(f.backend), (QList<int> { 1, 2 }));
+        QCOMPARE(purchases()->page, 1);
+        QVERIFY(purchases()->hasMore);
+
+        failing = false;
+        screen->_loadMore(0);
+        QTRY_COMPARE(pagesAsked(f.backend), (QList<int> { 1, 2, 2 }));
+        QTRY_COMPARE(purchases()->purchaseList.size(), 20);
+        // A scroll that is far from the end asks nothing.
+        screen->_loadMore(PurchasesCourse::nextPageDistance);
+        QTest::qWait(100);
+        QCOMPARE(pagesAsked(f.backend).size(), 3);
+    }
+
+    // A pull asks for page 1 only; a later page that the pull overtook is dropped.
+    void pullOvertakesAPage()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok"));
+        bool holdPageTwo = false;
+        f.backend.onHandler("GET", QStringLiteral("/api/all-purchase-history"), [&holdPageTwo](const RecordedRequest &r) {
+            FakeResponse response = FakeResponse::json(page(pageOf(r), 9, 10));
+            response.hold = pageOf(r) == 2 && holdPageTwo;
+            return response;
+        });
+        auto *screen = new PurchasesCourse;
+        f.show(screen, QStringLiteral("PurchasesCourse"));
+        QTRY_COMPARE(purchases()->purchaseList.size(), 10);
+        QTest::qWait(100);
+        QCOMPARE(pagesAsked(f.backend), (QList<int> { 1 }));
+
+        holdPageTwo = true;
+        screen->_loadMore(0);
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        QVERIFY(screen->loadingMore());
+        finishOrThrow(screen->refresh());
+        QCOMPARE(pagesAsked(f.backend), (QList<int> { 1, 2, 1 }));
+        f.backend.releaseHeld();
+        QTRY_VERIFY(!screen->loadingMore());
+        QCOMPARE(purchases()->purchaseList.size(), 10);
+        QCOMPARE(purchases()->page, 1);
+        QTest::qWait(100);
+        QCOMPARE(pagesAsked(f.backend).size(), 3);
+    }
+
+    // Cards: validity chips, calls to action, e-book buttons; the subtitle counts the whole list.
+    void cards()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok"));
+        Json rows = Json::array();
+        Json expired = row(1, "Video Package", "Expired Course");
+        expired["expiry_date"] = dayText(0).toStdString();
+        Json warn = row(2, "Video Package", "Last Day Course");
+        warn["expiry_date"] = dayText(1).toStdString();
+        warn["total_assign_video"] = 10;
+        warn["completed_items"] = 4;
+        Json unread = row(3, "Video Package", "Odd Date Course");
+        unread["expiry_date"] = "31st March";
+        Json withPdf = row(4, "Ebook", "Book With PDF");
+        withPdf["pdf_file"] = "https://x.example/book.pdf";
+        withPdf["short_desc"] = "  Notes in one file  ";
+        Json withoutPdf = row(5, "Ebook", "Book Of Files");
+        withoutPdf["expiry_date"] = dayText(-2).toStdString();
+        for (const Json &r : { expired, warn, unread, withPdf, withoutPdf })
+            rows.push_back(r);
+        f.backend.onHandler("GET", QStringLiteral("/api/all-purchase-history"), [rows](const RecordedRequest &r) {
+            return FakeResponse::json(ok(Json { { "data", pageOf(r) == 1 ? rows : Json::array() }, { "total", 5 } }));
+        });
+        auto *screen = new PurchasesCourse(true);
+        f.show(screen, QStringLiteral("PurchasesCourse"));
+        QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("5 items in your library")));
+        QTRY_VERIFY(!screen->loadingMore());
+        const QStringList courses = visibleTexts(screen);
+        for (const char *text : { "Expired", "Renew", "1 day left", "4/10 videos completed", "Continue",
+                 "Valid till 31st March", "Start", "Continue where you left off" })
+            QVERIFY2(courses.contains(QString::fromUtf8(text)), text);
+
+        screen->selectTab(2);
+        QTest::qWait(20); // new rows show on the next turn of the event loop
+        const QStringList books = visibleTexts(screen);
+        QVERIFY(books.contains(QStringLiteral("Notes in one file")));
+        QVERIFY(books.contains(QStringLiteral("Open files")));
+        QVERIFY(books.contains(QStringLiteral("Renew"))); // expiry wins over the e-book label
+        QVERIFY(!books.contains(QStringLiteral("Continue where you left off")));
+        QVERIFY(buttonNamed(screen, QStringLiteral("Open PDF")));
+        QVERIFY(buttonNamed(screen, QStringLiteral("Download")));
+        QVERIFY(buttonNamed(screen, QStringLiteral("Files")));
+
+        QVERIFY(screen->findChild<QWidget *>(QStringLiteral("purchasesBar"))->findChild<QAbstractButton *>());
+        screen->selectTab(1);
+        QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("No test series yet")));
+        screen->setSearch(QStringLiteral("x"));
+        QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("Nothing matches")));
+    }
+
+    // What a purchase opens, by kind; an e-book opens its files when the purchased list holds it.
+    void navigation()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok"));
+        RouteRecorder routes;
+        f.backend.onJson("GET", QStringLiteral("/api/all-purchase-history"), ok(Json { { "data", Json::array() }, { "total", 0 } }));
+        f.backend.onJson("GET", QStringLiteral("/api/purchase-ebook-list"),
+            ok(Json { { "data",
+                          Json::array({ Json { { "id", 607 }, { "short_desc", "" },
+                              { "file_list", Json::array({ Json { { "title", "Part 1" }, { "file", "https://x.example/1.pdf" } },
+                                                 Json { { "file", "https://x.example/2.pdf" } } }) } } }) },
+                { "total", 1 } }));
+        auto *screen = new PurchasesCourse;
+        f.show(screen, QStringLiteral("PurchasesCourse"));
+        QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("No courses yet")));
+        QVERIFY(visibleTexts(screen).contains(QStringLiteral("Purchased courses will appear here.")));
+        QVERIFY(!screen->findChild<QWidget *>(QStringLiteral("purchasesContinue")));
+
+        PurchasesModel course = PurchasesModel::fromJson(Json { { "purchase_type", "Video Package" }, { "test_video_id", 118 },
+            { "title", "CTET" }, { "amount", "999" }, { "total_assign_video", 48 }, { "total_pdf", 3 } });
+        finishOrThrow(screen->_handleNavigation(course));
+        QCOMPARE(routes.opened.last().name, QStringLiteral("DetailsCourses"));
+        const QVariantMap details = routes.opened.last().arguments;
+        QCOMPARE(details.value("id").toLongLong(), 118);
+        QCOMPARE(details.value("price").toString(), QStringLiteral("999"));
+        QCOMPARE(details.value("offerPrice").toString(), QStringLiteral("999"));
+        QCOMPARE(details.value("image").toString(), QString());
+        QCOMPARE(details.value("pdfCount").toLongLong(), 3);
+        QCOMPARE(details.value("showPrice").toInt(), 0);
+        QVERIFY(details.value("purchased").toBool());
+
+        finishOrThrow(screen->_handleNavigation(
+            PurchasesModel::fromJson(Json { { "purchase_type", "Test Package" }, { "test_video_id", 417 } })));
+        QCOMPARE(routes.opened.last().name, QStringLiteral("TestSeriesDetails"));
+        QCOMPARE(routes.opened.last().arguments.value("id").toLongLong(), 417);
+        QVERIFY(!routes.opened.last().arguments.contains("testId"));
+
+        const qsizetype before = routes.opened.size();
+        finishOrThrow(screen->_handleNavigation(PurchasesModel::fromJson(Json { { "purchase_type", "Course" } })));
+        QCOMPARE(routes.opened.size(), before);
+
+        const PurchasesModel book = PurchasesModel::fromJson(
+            Json { { "purchase_type", "Ebook" }, { "test_video_id", 607 }, { "title", "Pedagogy Notes" } });
+        finishOrThrow(screen->_handleNavigation(book, true));
+        QCOMPARE(routes.opened.last().name, QStringLiteral("EbookFileList"));
+        QCOMPARE(routes.opened.last().arguments.value("title").toString(), QStringLiteral("Pedagogy Notes"));
+        const QVariantList files = routes.opened.last().arguments.value("files").toList();
+        QCOMPARE(files.size(), 2);
+        QCOMPARE(files.at(0).toMap().value("title").toString(), QStringLiteral("Part 1"));
+        QVERIFY(!files.at(1).toMap().contains("title"));
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/purchase-ebook-list")).size(), 1);
+
+        finishOrThrow(screen->_handleNavigation(book, false));
+        QCOMPARE(routes.opened.last().name, QStringLiteral("MyPurchasesEbook"));
+        PurchasesModel other = book;
+        other.test_video_id = 999;
+        finishOrThrow(screen->_handleNavigation(other, true));
+        QCOMPARE(routes.opened.last().name, QStringLiteral("MyPurchasesEbook"));
+        // The purchased list was held, so it was not fetched again.
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/purchase-ebook-list")).size(), 1);
+    }
+
+    // My books: a fresh list on every visit, lines and chips by file count, files opened by route.
+    void myBooks()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok"));
+        RouteRecorder routes;
+        const Json one = Json::array({ Json { { "title", "Only" }, { "file", "https://x.example/1.pdf" } } });
+        const Json three = Json::array({ Json { { "file", "a" } }, Json { { "file", "b" } }, Json { { "file", "c" } } });
+        f.backend.onJson("GET", QStringLiteral("/api/purchase-ebook-list"),
+            ok(Json { { "data",
+                          Json::array({ Json { { "id", 1 }, { "short_desc", "One File Book" }, { "file_list", one } },
+                              Json { { "id", 2 }, { "short_desc", "Three File Book" }, { "file_list", three } },
+                              Json { { "id", 3 } } }) },
+                { "total", 3 } }));
+        ControllerRegistry::instance().find<EbookController>()->purchasedEbookList.append(EbookPurchasesModel {});
+        auto *screen = new MyPurchasesEbook;
+        // The old list is never shown: the spinner until the reply.
+        QVERIFY(!screen->list());
+        QVERIFY(ControllerRegistry::instance().find<EbookController>()->purchasedEbookList.isEmpty());
+        f.show(screen, QStringLiteral("MyPurchasesEbook"));
+        QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("3 purchased")));
+        const QStringList texts = visibleTexts(screen);
+        for (const char *text : { "1 file", "1 PDF", "3 files", "3 PDFs", "Open files" })
+            QVERIFY2(texts.contains(QString::fromUtf8(text)), text);
+        QVERIFY(!texts.contains(QStringLiteral("0 files")));
+
+        const auto cards = screen->findChildren<QWidget *>(QStringLiteral("myBookCard"));
+        QCOMPARE(cards.size(), 3);
+        clickWidget(cards.at(2));
+        QTRY_COMPARE(routes.opened.size(), 1);
+        QCOMPARE(routes.opened.last().name, QStringLiteral("EbookFileList"));
+        QCOMPARE(routes.opened.last().arguments.value("title").toString(), QStringLiteral("Ebook Files"));
+        QCOMPARE(routes.opened.last().arguments.value("files").toList().size(), 0);
+
+        f.backend.onJson("GET", QStringLiteral("/api/purchase-ebook-list"), Json { { "status", false } }, 500);
+        auto *again = new MyPurchasesEbook;
+        f.show(again, QStringLiteral("MyPurchasesEbook"));
+        QTRY_VERIFY(visibleTexts(again).contains(QStringLiteral("No books yet")));
+        QVERIFY(visibleTexts(again).contains(QStringLiteral("E-books you buy will appear here.")));
+        QVERIFY(visibleTexts(again).contains(QStringLiteral("0 purchased")));
+    }
+};
+
+KESTOVAR_TEST(PurchasesCourseTest)
+#include "purchases_course_test.moc"
