@@ -209,8 +209,10 @@ QString bodyStyle(const QWidget *context)
     return QStringLiteral("body { margin: 0px; padding: 0px; color: %1; font-size: %2px; line-height: 150%; "
                           "font-family: %3; }"
                           "p, span, div, li { color: %1; }"
-                          "strong, b, h1, h2, h3, h4, h5, h6 { color: %4; }")
-        .arg(secondary, QString::number(body.size, 'f', 2), quoted.join(QStringLiteral(", ")), primary);
+                          "strong, b, h1, h2, h3, h4, h5, h6 { color: %4; }"
+                          "a { color: %5; }")
+        .arg(secondary, QString::number(body.size, 'f', 2), quoted.join(QStringLiteral(", ")), primary,
+            navyInk(context).name());
 }
 
 void openLink(const QString &address)

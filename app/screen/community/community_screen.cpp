@@ -292,11 +292,19 @@ void CommunityScreen::_rebuild()
     // The list keeps its place across rebuilds (a join, a failed reload).
     QPointer<QScrollArea> list = m_list;
     QPointer<QScrollArea> strip = m_strip;
-    const auto restore = [list, strip, scroll, stripScroll] {
+    QPointer<QWidget> selectedChip;
+    for (CommunityChannelChip *c : m_strip->findChildren<CommunityChannelChip *>())
+        if (c->selected())
+            selectedChip = c;
+    const auto restore = [list, strip, scroll, stripScroll, selectedChip] {
         if (list)
             list->verticalScrollBar()->setValue(scroll);
-        if (strip)
+        if (strip) {
             strip->horizontalScrollBar()->setValue(stripScroll);
+            // The selected chip stays in view.
+            if (selectedChip)
+                strip->ensureWidgetVisible(selectedChip, 16, 0);
+        }
     };
     restore();
     QTimer::singleShot(0, this, restore);
