@@ -223,6 +223,15 @@ void openLink(const QString &address)
         ExternalOpener::openUrl(url);
 }
 
+QString failureText(const std::exception &error)
+{
+    QString text = QString::fromUtf8(error.what());
+    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
+    if (at >= 0)
+        text.remove(at, 11);
+    return text;
+}
+
 QColor navyInk(const QWidget *context)
 {
     return AppColor::isDark(context) ? QColor::fromRgba(0xFFC7D2FE) : LearnColors::navyAction;

@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QString>
 
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -62,6 +63,8 @@ namespace CommunityParts {
 void snack(const QString &text);
 // The HTML rules of a post's body, for the rendering view.
 QString bodyStyle(const QWidget *context);
+// A failure as the snack bar shows it: its text without the first "Exception: ".
+QString failureText(const std::exception &error);
 // Opens a post's attachment or link: parsed leniently; only web addresses reach the opener.
 void openLink(const QString &address);
 // Navy on the light surface; a pale indigo in the dark theme, where navy does not read.

@@ -1,7 +1,6 @@
 #include "app/screen/community/community_post_detail_screen.h"
 
 #include "app/screen/community/community_parts.h"
-#include "app/screen/community/community_screen.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -99,7 +98,7 @@ QCoro::Task<> CommunityPostDetailScreen::_load()
             co_return;
         m_loading = false;
         _rebuild();
-        CommunityParts::snack(CommunityScreen::failureText(error));
+        CommunityParts::snack(CommunityParts::failureText(error));
     }
 }
 
@@ -120,7 +119,7 @@ QCoro::Task<> CommunityPostDetailScreen::_submitComment()
     } catch (const std::exception &error) {
         // The text stays in the box for another try.
         if (self)
-            CommunityParts::snack(CommunityScreen::failureText(error));
+            CommunityParts::snack(CommunityParts::failureText(error));
     }
     if (self)
         _setSending(false);

@@ -112,13 +112,13 @@ QCoro::Task<> CommunityScreen::_load()
     try {
         channels = co_await std::move(channelsRequest);
     } catch (const std::exception &error) {
-        failure = failureText(error);
+        failure = CommunityParts::failureText(error);
     }
     try {
         posts = co_await std::move(postsRequest);
     } catch (const std::exception &error) {
         if (!failure)
-            failure = failureText(error);
+            failure = CommunityParts::failureText(error);
     }
     // A load overtaken by a newer one (a quick change of channel) leaves the lists to it.
     if (!self || generation != m_loadGeneration)
@@ -154,7 +154,7 @@ QCoro::Task<> CommunityScreen::_toggleChannel(qint64 channelId)
         message = co_await std::move(call);
     } catch (const std::exception &error) {
         if (self)
-            _snack(failureText(error));
+            _snack(CommunityParts::failureText(error));
         co_return;
     }
     if (!self)
@@ -198,15 +198,6 @@ QString CommunityScreen::_stripHtml(const QString &html)
 QString CommunityScreen::postCountText(qsizetype count)
 {
     return QString::number(count) + QStringLiteral(" post") + (count == 1 ? QString() : QStringLiteral("s"));
-}
-
-QString CommunityScreen::failureText(const std::exception &error)
-{
-    QString text = QString::fromUtf8(error.what());
-    const qsizetype at = text.indexOf(QLatin1String("Exception: "));
-    if (at >= 0)
-        text.remove(at, 11);
-    return text;
 }
 
 void CommunityScreen::_snack(const QString &text)

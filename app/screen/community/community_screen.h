@@ -8,7 +8,6 @@
 #include <QString>
 #include <QWidget>
 
-#include <exception>
 #include <functional>
 #include <optional>
 
@@ -44,8 +43,6 @@ public:
     static QString _stripHtml(const QString &html);
     // "1 post", "0 posts", "12 posts".
     static QString postCountText(qsizetype count);
-    // A failure as the snack bar shows it: its text without the first "Exception: ".
-    static QString failureText(const std::exception &error);
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -2,6 +2,7 @@
 #include "shell_fixture.h"
 
 #include "app/app/get_dependency.h"
+#include "app/screen/community/community_post_detail_screen.h"
 #include "app/screen/common/screen_stand_in.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/services/notification_service.h"
@@ -68,9 +69,9 @@ private slots:
                                          << QString() << 2;
         QTest::newRow("community wins over a link")
             << QByteArray("{\"type\":\"community\",\"link\":\"https://example.org\"}") << "CommunityScreen"
-            << "Community" << 2;
+            << QString() << 2;
         QTest::newRow("community post") << QByteArray(R"({"type":"community","id":8})") << "CommunityPostDetailScreen"
-                                        << "Post 8" << 2;
+                                        << QString() << 2;
         QTest::newRow("purchase of a batch without id")
             << QByteArray(R"({"type":"purchase","purchase_type":"Test Batch"})") << "PurchasesCourse"
             << "My Purchase" << 2;
@@ -107,6 +108,15 @@ private slots:
         QCOMPARE(r.details(), details);
         QCOMPARE(r.navigator.depth(), depth);
         QVERIFY(r.opened.isEmpty());
+    }
+
+    void communityNotificationOpensItsPost()
+    {
+        RoutingFixture r;
+        NotificationService::openFromPayload(Json::parse(std::string("{\"type\":\"community\",\"id\":8}")));
+        auto *page = qobject_cast<CommunityPostDetailScreen *>(r.navigator.currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->postId, qint64(8));
     }
 
     void testNotificationOpensItsTestOnce()

@@ -78,7 +78,7 @@ QList<CommunityChannelChip *> chips(QWidget *screen)
 CommunityChannelChip *chip(QWidget *screen, const QString &label)
 {
     CommunityChannelChip *found = nullptr;
-    QTest::qWaitFor([&] {
+    (void)QTest::qWaitFor([&] {
         for (CommunityChannelChip *c : chips(screen))
             if (c->label() == label && c->isVisible())
                 found = c;
@@ -166,9 +166,9 @@ private slots:
         QCOMPARE(CommunityScreen::postCountText(1), QStringLiteral("1 post"));
         QCOMPARE(CommunityScreen::postCountText(12), QStringLiteral("12 posts"));
         // Only the first "Exception: " goes.
-        QCOMPARE(CommunityScreen::failureText(CommunityServiceError("Exception: Exception: x")),
+        QCOMPARE(CommunityParts::failureText(CommunityServiceError("Exception: Exception: x")),
             QStringLiteral("Exception: x"));
-        QCOMPARE(CommunityScreen::failureText(std::runtime_error("Unable to load posts")),
+        QCOMPARE(CommunityParts::failureText(std::runtime_error("Unable to load posts")),
             QStringLiteral("Unable to load posts"));
     }
 
