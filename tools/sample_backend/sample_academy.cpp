@@ -5,6 +5,7 @@
 #include "sample_downloads.h"
 #include "sample_ebooks.h"
 #include "sample_community.h"
+#include "sample_community_posts.h"
 #include "sample_support.h"
 #include "sample_sign_up.h"
 #include "sample_social.h"
@@ -529,6 +530,7 @@ void SampleAcademy::addRoutes()
     api("POST", QStringLiteral("favourite-list"), true, [this](const RouteRequest &r) { return favourites(r); });
 
     SampleCommunity::install(*this, fixture(QStringLiteral("community")));
+    SampleCommunityPosts::install(*this, fixture(QStringLiteral("community")), fixture(QStringLiteral("community_posts")));
     SampleSupport::install(*this);
 
     // Usage analytics: accepted and dropped.

@@ -41,6 +41,7 @@ private:
     friend class SampleCheckout;
     friend class SampleCourses;
     friend class SampleCommunity;
+    friend class SampleCommunityPosts;
     friend class SampleEbooks;
     friend class SampleSignUp;
     friend class SampleSupport;

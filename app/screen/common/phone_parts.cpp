@@ -49,6 +49,9 @@ QScrollArea *chipStrip(QWidget *strip)
     scroll->viewport()->setAutoFillBackground(false);
     strip->setAutoFillBackground(false);
     scroll->setWidget(strip);
+    // The app's style sheet fills scroll areas; a strip sits on the colour of what holds it.
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget, QScrollArea > QWidget > QWidget "
+                                         "{ background: transparent; }"));
     return scroll;
 }
 

@@ -14,7 +14,7 @@
 #include "app/screen/home/home_style.h"
 #include "app/screen/home/home_top_bar.h"
 #include "app/screen/chat/chat_hub_screen.h"
-#include "app/screen/messaging/messaging_stand_in.h"
+#include "app/screen/community/community_screen.h"
 #include "app/screen/profile/profile.h"
 #include "app/screen/search/search_page.h"
 #include "app/screen/purchases_course_list/purchases_course.h"

@@ -13,7 +13,7 @@
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/chat/chat_screen.h"
-#include "app/screen/messaging/messaging_stand_in.h"
+#include "app/screen/community/community_screen.h"
 #include "app/screen/profile/profile.h"
 #include "app/services/secure_storage_service.h"
 #include "app/theme/app_color.h"

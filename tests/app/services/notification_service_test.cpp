@@ -2,6 +2,7 @@
 #include "shell_fixture.h"
 
 #include "app/app/get_dependency.h"
+#include "app/screen/community/community_post_detail_screen.h"
 #include "app/screen/common/screen_stand_in.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
@@ -69,9 +70,9 @@ private slots:
                                          << QString() << 2;
         QTest::newRow("community wins over a link")
             << QByteArray("{\"type\":\"community\",\"link\":\"https://example.org\"}") << "CommunityScreen"
-            << "Community" << 2;
+            << QString() << 2;
         QTest::newRow("community post") << QByteArray(R"({"type":"community","id":8})") << "CommunityPostDetailScreen"
-                                        << "Post 8" << 2;
+                                        << QString() << 2;
         QTest::newRow("purchase of a batch without id")
             << QByteArray(R"({"type":"purchase","purchase_type":"Test Batch"})") << "PurchasesCourse"
             << QString() << 2;
@@ -112,6 +113,15 @@ private slots:
             auto *purchases = qobject_cast<PurchasesCourse *>(r.navigator.currentPage());
             QVERIFY(purchases && purchases->showBack);
         }
+    }
+
+    void communityNotificationOpensItsPost()
+    {
+        RoutingFixture r;
+        NotificationService::openFromPayload(Json::parse(std::string("{\"type\":\"community\",\"id\":8}")));
+        auto *page = qobject_cast<CommunityPostDetailScreen *>(r.navigator.currentPage());
+        QVERIFY(page);
+        QCOMPARE(page->postId, qint64(8));
     }
 
     void testNotificationOpensItsTestOnce()

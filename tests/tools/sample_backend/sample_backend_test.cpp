@@ -143,6 +143,14 @@ const QList<FixtureRow> &fixtureRows()
         { "community", "/reviews", eachAs<ReviewModel>() },
         { "community", "/channels", eachAs<CommunityChannel>() },
         { "community", "/posts", eachAs<CommunityPost>() },
+        { "community_posts", "/posts",
+            [](const Json &details) {
+                // The details laid over the feed's posts, keyed by post id.
+                int read = 0;
+                for (const Json &post : details)
+                    read += CommunityPost::fromJson(post).comments.size() > 0 ? 1 : 0;
+                return read;
+            } },
         { "cms_pages", "",
             [](const Json &pages) {
                 for (const char *slug : { "about-us", "privacy-policy", "terms-and-condition", "refund-policy" }) {
