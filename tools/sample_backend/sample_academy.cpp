@@ -4,6 +4,7 @@
 #include "sample_courses.h"
 #include "sample_downloads.h"
 #include "sample_community.h"
+#include "sample_live_classes.h"
 #include "sample_support.h"
 #include "sample_sign_up.h"
 #include "sample_social.h"
@@ -526,6 +527,7 @@ void SampleAcademy::addRoutes()
     api("POST", QStringLiteral("favourite-list"), true, [this](const RouteRequest &r) { return favourites(r); });
 
     SampleCommunity::install(*this, fixture(QStringLiteral("community")));
+    SampleLiveClasses::install(*this, fixture(QStringLiteral("live_classes")));
     SampleSupport::install(*this);
 
     // Usage analytics: accepted and dropped.

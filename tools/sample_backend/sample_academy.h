@@ -41,6 +41,7 @@ private:
     friend class SampleCheckout;
     friend class SampleCourses;
     friend class SampleCommunity;
+    friend class SampleLiveClasses;
     friend class SampleSignUp;
     friend class SampleSupport;
     bool loadFixtures(QString *error);

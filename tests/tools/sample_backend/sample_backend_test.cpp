@@ -11,6 +11,7 @@
 #include "app/models/testmodel/testrankmodel.h"
 #include "app/restapi/api_services.h"
 #include "app/screen/home/drawer_page.h"
+#include "app/screen/live_classes/live_class_rules.h"
 #include "app/services/app_analytics_service.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/secure_store.h"
@@ -141,6 +142,7 @@ const QList<FixtureRow> &fixtureRows()
         { "community", "/reviews", eachAs<ReviewModel>() },
         { "community", "/channels", eachAs<CommunityChannel>() },
         { "community", "/posts", eachAs<CommunityPost>() },
+        { "live_classes", "/live_classes", eachAs<_LiveClassItem>() },
         { "cms_pages", "",
             [](const Json &pages) {
                 for (const char *slug : { "about-us", "privacy-policy", "terms-and-condition", "refund-policy" }) {
