@@ -49,7 +49,7 @@ QByteArray webClientPage(const QString &meetingId, const QString &name)
 {
     const QString page = QStringLiteral(R"HTML(<!DOCTYPE html>
 <html><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
-<title>Meeting %1</title>
+<title>%3 - Meeting %1</title>
 <style>
 body { margin: 0; font-family: sans-serif; background: #1f2937; color: #f9fafb; }
 main { padding: 32px 20px; text-align: center; }
