@@ -29,6 +29,7 @@
 #include "app/screen/buy/buy_page.h"
 #include "app/screen/home/cloud_chat_unread_feed.h"
 #include "app/screen/home/dashborad.h"
+#include "app/screen/live_classes/live_class_section.h"
 #include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/community/community_post_detail_screen.h"
@@ -175,6 +176,10 @@ const QHash<QString, PageMaker> &pages()
         { QStringLiteral("WebViewScreen"),
             [](const QVariantMap &a) -> QWidget * { return new WebViewScreen(a.value(QStringLiteral("url")).toString()); } },
         { QStringLiteral("ResultPage"), [](const QVariantMap &a) -> QWidget * { return ResultPage::fromArguments(a); } },
+        { QStringLiteral("LiveClassSection"),
+            [](const QVariantMap &a) -> QWidget * {
+                return LiveClassSection::hostPage(a.value(QStringLiteral("type")).toString(), idOf(a, "id"));
+            } },
     };
     return table;
 }

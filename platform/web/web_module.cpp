@@ -33,10 +33,10 @@ bool WebModule::isLoaded()
     return module().isLoaded();
 }
 
-WebView *WebModule::createView(QWidget *parent)
+WebView *WebModule::createView(QWidget *parent, const WebViewOptions &options)
 {
     if (!load())
         return nullptr;
     const auto create = reinterpret_cast<WebViewCreateFunction>(module().entry(kWebViewCreateEntry));
-    return create(parent);
+    return create(parent, options);
 }

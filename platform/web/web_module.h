@@ -2,8 +2,9 @@
 
 #include <QString>
 
+#include "platform/web/web_view.h"
+
 class QWidget;
-class WebView;
 
 // Loads the web module (data/web.so beside the program) the first time a web view is needed, so
 // start-up and screens without web content never pay for the web engine.
@@ -15,7 +16,7 @@ public:
     static bool isLoaded();
 
     // A new view owned by parent (loads the module first); null when the module cannot be loaded.
-    static WebView *createView(QWidget *parent);
+    static WebView *createView(QWidget *parent, const WebViewOptions &options = {});
 
     // Where the module is looked for; tests point it at their build's data folder before first use.
     static QString modulePath();

@@ -50,6 +50,16 @@ public:
     std::function<void(const QString &level, const QString &message)> onConsoleMessage;
 };
 
+// How a view is made. The default is the shared off-the-record profile with the script bridge, and no
+// camera or microphone for any page.
+struct WebViewOptions {
+    // A profile of the view's own that goes with it: no bridge, no disk or memory cache kept, no cookies
+    // kept, and no navigation history (for pages whose address carries what must not stay behind).
+    bool ephemeral = false;
+    // Origins (scheme, host and port) whose pages may use the camera and microphone; none when unset.
+    std::function<bool(const QUrl &origin)> allowsMediaCapture;
+};
+
 // The module's entry points, resolved by WebModule.
-using WebViewCreateFunction = WebView *(*)(QWidget *parent);
+using WebViewCreateFunction = WebView *(*)(QWidget *parent, const WebViewOptions &options);
 inline constexpr const char *kWebViewCreateEntry = "kestovar_web_create_view";

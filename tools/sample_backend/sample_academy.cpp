@@ -6,6 +6,7 @@
 #include "sample_ebooks.h"
 #include "sample_community.h"
 #include "sample_community_posts.h"
+#include "sample_live_classes.h"
 #include "sample_support.h"
 #include "sample_sign_up.h"
 #include "sample_social.h"
@@ -531,6 +532,7 @@ void SampleAcademy::addRoutes()
 
     SampleCommunity::install(*this, fixture(QStringLiteral("community")));
     SampleCommunityPosts::install(*this, fixture(QStringLiteral("community")), fixture(QStringLiteral("community_posts")));
+    SampleLiveClasses::install(*this, fixture(QStringLiteral("live_classes")));
     SampleSupport::install(*this);
 
     // Usage analytics: accepted and dropped.

@@ -43,6 +43,7 @@ private:
     friend class SampleCommunity;
     friend class SampleCommunityPosts;
     friend class SampleEbooks;
+    friend class SampleLiveClasses;
     friend class SampleSignUp;
     friend class SampleSupport;
     bool loadFixtures(QString *error);

@@ -101,32 +101,6 @@ struct State {
         }
         return *threads.insert(key, started);
     }
-
-    Json liveClasses(const QString &packageType, qint64 packageId) const
-    {
-        const QDateTime now = QDateTime::currentDateTime();
-        Json list = Json::array();
-        qint64 offset = packageType == QLatin1String("test_series") ? 500 : 0;
-        for (const Json &item : fixture.value("live_classes", Json::array())) {
-            Json entry = Json { { "id", numberOf(item, "id") + offset }, { "title", item.value("title", "") },
-                { "package_type", toStdString(packageType) }, { "package_id", packageId },
-                { "duration_minutes", item.value("duration_minutes", 60) } };
-            if (item.contains("starts_in_minutes")) {
-                const qint64 minutes = numberOf(item, "starts_in_minutes");
-                QDateTime at = now.addSecs(minutes * 60);
-                // Upcoming classes start on the quarter hour, as a timetable would.
-                if (minutes > 0)
-                    at = at.addSecs(-(at.time().minute() % 15) * 60 - at.time().second());
-                entry["starts_at"] = stamp(at);
-            } else {
-                entry["starts_at"] = nullptr;
-            }
-            entry["is_live_now"] = item.value("is_live_now", false);
-            entry["can_join"] = item.value("can_join", false);
-            list.push_back(entry);
-        }
-        return list;
-    }
 };
 
 } // namespace
@@ -211,27 +185,6 @@ void SampleCommunity::install(SampleAcademy &academy, const Json &fixture)
         state->thread(State::key(body)).append(DoubtMessage { 1042, text, QDateTime::currentDateTime() });
         return ok(Json::object(), QStringLiteral("Doubt sent"));
     });
-
-    // Live classes of a package; the one live now can be joined.
-    academy.api("POST", QStringLiteral("live-classes"), true, [state](const RouteRequest &r) {
-        const Json body = r.jsonObject();
-        return ok(state->liveClasses(textOf(body, "package_type"), numberOf(body, "package_id")),
-            QStringLiteral("Live classes"));
-    });
-    for (const qint64 offset : { 0, 500 }) {
-        for (const Json &item : fixture.value("live_classes", Json::array())) {
-            const qint64 id = numberOf(item, "id") + offset;
-            const bool joinable = item.value("can_join", false) || item.value("is_live_now", false);
-            const std::string url = item.value("join_url", "");
-            academy.api(
-                "POST", QStringLiteral("live-classes/%1/join").arg(id), true, [joinable, url](const RouteRequest &) {
-                    if (!joinable)
-                        return refuse(
-                            403, QStringLiteral("This class opens for joining ten minutes before it starts."));
-                    return ok(Json { { "join_url", url } }, QStringLiteral("Joining the class"));
-                });
-        }
-    }
 
     // Community: channels with the student's joined flags, posts by channel (all without one).
     academy.api("GET", QStringLiteral("community/channels"), true, [state](const RouteRequest &) {

@@ -1,8 +1,8 @@
 #pragma once
 
 // Around a course in the sample academy: reviews (list, the student's own status, writing one), doubt
-// threads in which the academy answers a few seconds after the student writes, live classes of a
-// package (one live now) and the community channels with their posts. State lives in memory.
+// threads in which the academy answers a few seconds after the student writes, and the community
+// channels with their posts. State lives in memory.
 
 #include "route_server.h"
 

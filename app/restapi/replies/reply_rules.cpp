@@ -82,6 +82,12 @@ std::optional<QString> statusCodeText(const Json &envelope)
     return jsonTextForm(code);
 }
 
+bool statusCodeIsNumberOrHttp200(const Json &envelope, int httpStatus)
+{
+    const Json &code = JsonRecord::field(envelope, "status_code");
+    return code.is_null() ? httpStatus == 200 : jsonNumber(code) == 200.0;
+}
+
 bool statusCodeTextOrHttpIs200(const Json &envelope, int httpStatus)
 {
     return statusCodeText(envelope).value_or(QString::number(httpStatus)) == QLatin1String("200");

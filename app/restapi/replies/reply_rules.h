@@ -30,6 +30,8 @@ bool statusCodeIsNumber200(const Json &envelope);
 bool statusCodeIsNumber(const Json &envelope, int code);
 // status_code in its text form (the integer 200 and the text "200" both give "200"); none when missing or null.
 std::optional<QString> statusCodeText(const Json &envelope);
+// status_code is a number equal to 200; when it is missing or null, the HTTP status is 200.
+bool statusCodeIsNumberOrHttp200(const Json &envelope, int httpStatus);
 // status_code written as text is "200"; when it is missing or null, the HTTP status is 200.
 bool statusCodeTextOrHttpIs200(const Json &envelope, int httpStatus);
 // status_code as a whole number: an integer as it is, another number truncated, text holding an integer;

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QWebChannel>
 #include <QWebEngineFullScreenRequest>
+#include <QWebEngineHistory>
 #include <QWebEngineLoadingInfo>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -125,9 +126,19 @@ QWebEngineProfile *WebEngineView::sharedProfile()
     return profile;
 }
 
-WebEngineView::WebEngineView(QWidget *parent)
+QWebEngineProfile *WebEngineView::ephemeralProfile(QObject *owner)
+{
+    // No storage name: off the record. Nothing is cached and no cookie outlives the view.
+    auto *profile = new QWebEngineProfile(owner);
+    profile->setHttpCacheType(QWebEngineProfile::NoCache);
+    profile->setPersistentCookiesPolicy(QWebEngineProfile::NoPersistentCookies);
+    return profile;
+}
+
+WebEngineView::WebEngineView(QWidget *parent, const WebViewOptions &options)
     : QWebEngineView(parent)
-    , m_page(new WebEnginePlayerPage(sharedProfile(), this))
+    , m_options(options)
+    , m_page(new WebEnginePlayerPage(options.ephemeral ? ephemeralProfile(this) : sharedProfile(), this))
     , m_channel(new QWebChannel(this))
     , m_host(new WebBridgeHost(
           m_page, [this](const QString &name, const QString &argument) { deliver(name, argument); }, this))
@@ -138,24 +149,35 @@ WebEngineView::WebEngineView(QWidget *parent)
     settings->setAttribute(QWebEngineSettings::ShowScrollBars, false);
     m_page->setBackgroundColor(Qt::black);
 
-    m_channel->registerObject(QStringLiteral("desktopHost"), m_host);
-    m_page->setWebChannel(m_channel);
+    // Pages of an ephemeral view are not ours: they get no bridge to the app.
+    if (!options.ephemeral) {
+        m_channel->registerObject(QStringLiteral("desktopHost"), m_host);
+        m_page->setWebChannel(m_channel);
+    }
 
     m_page->onConsole = [this](const QString &level, const QString &message) {
         if (onConsoleMessage)
             onConsoleMessage(level, message);
     };
-    // Pages get no camera, microphone, location, notifications or screen capture.
+    // Pages get no location, notifications or screen capture, and the camera and microphone only where
+    // the view's options allow them.
     connect(m_page, &QWebEnginePage::featurePermissionRequested, this,
         [this](const QUrl &origin, QWebEnginePage::Feature feature) {
-            qDebug().noquote() << "[WebView] permission denied feature=" << int(feature) << "host=" << origin.host();
-            m_page->setFeaturePermission(origin, feature, QWebEnginePage::PermissionDeniedByUser);
+            const bool capture = feature == QWebEnginePage::MediaAudioCapture
+                || feature == QWebEnginePage::MediaVideoCapture || feature == QWebEnginePage::MediaAudioVideoCapture;
+            const bool granted = capture && m_options.allowsMediaCapture && m_options.allowsMediaCapture(origin);
+            qDebug().noquote() << "[WebView] permission" << (granted ? "granted" : "denied") << "feature=" << int(feature)
+                               << "host=" << origin.host();
+            m_page->setFeaturePermission(origin, feature,
+                granted ? QWebEnginePage::PermissionGrantedByUser : QWebEnginePage::PermissionDeniedByUser);
         });
     // Full screen fills the view, which already fills the player area.
     connect(m_page, &QWebEnginePage::fullScreenRequested, this,
         [](QWebEngineFullScreenRequest request) { request.accept(); });
     connect(m_page, &QWebEnginePage::loadingChanged, this, [this](const QWebEngineLoadingInfo &info) {
         if (info.status() == QWebEngineLoadingInfo::LoadSucceededStatus) {
+            if (m_options.ephemeral)
+                m_page->history()->clear();
             if (onLoadStop)
                 onLoadStop(info.url());
         } else if (info.status() == QWebEngineLoadingInfo::LoadFailedStatus) {
@@ -170,7 +192,7 @@ WebEngineView::WebEngineView(QWidget *parent)
     });
     // Downloads of every view arrive at the shared profile: each view takes its own page's and hands
     // the address on instead of letting the engine write a file.
-    connect(sharedProfile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest *request) {
+    connect(m_page->profile(), &QWebEngineProfile::downloadRequested, this, [this](QWebEngineDownloadRequest *request) {
         if (request->page() != m_page)
             return;
         const QUrl url = request->url();
@@ -183,7 +205,7 @@ WebEngineView::WebEngineView(QWidget *parent)
 
 WebEngineView::~WebEngineView()
 {
-    // The page goes before the view (and long before the shared profile).
+    // The page goes before the view and before its profile (an ephemeral one is the view's child).
     setPage(nullptr);
     delete m_page;
 }

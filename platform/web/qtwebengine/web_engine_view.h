@@ -46,7 +46,7 @@ class WebEngineView : public QWebEngineView, public WebView
 {
     Q_OBJECT
 public:
-    explicit WebEngineView(QWidget *parent = nullptr);
+    explicit WebEngineView(QWidget *parent = nullptr, const WebViewOptions &options = {});
     ~WebEngineView() override;
 
     QWidget *widget() override { return this; }
@@ -61,7 +61,9 @@ public:
 
 private:
     void deliver(const QString &name, const QString &argument);
+    static QWebEngineProfile *ephemeralProfile(QObject *owner);
 
+    WebViewOptions m_options;
     WebEnginePlayerPage *m_page;
     QWebChannel *m_channel;
     WebBridgeHost *m_host;

@@ -12,6 +12,7 @@
 #include "app/models/testmodel/testrankmodel.h"
 #include "app/restapi/api_services.h"
 #include "app/screen/home/drawer_page.h"
+#include "app/screen/live_classes/live_class_rules.h"
 #include "app/services/app_analytics_service.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/secure_store.h"
@@ -151,6 +152,7 @@ const QList<FixtureRow> &fixtureRows()
                     read += CommunityPost::fromJson(post).comments.size() > 0 ? 1 : 0;
                 return read;
             } },
+        { "live_classes", "/live_classes", eachAs<_LiveClassItem>() },
         { "cms_pages", "",
             [](const Json &pages) {
                 for (const char *slug : { "about-us", "privacy-policy", "terms-and-condition", "refund-policy" }) {

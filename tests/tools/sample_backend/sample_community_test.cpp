@@ -1,17 +1,23 @@
 #include "test_registry.h"
 
 #include "sample_academy.h"
+#include "sample_live_classes.h"
 #include "test_helpers.h"
 
-#include "app/desktop/desktop_live_classes.h"
 #include "app/restapi/api_services.h"
+#include "app/screen/live_classes/live_class_rules.h"
 #include "app/services/app_analytics_service.h"
 #include "app/services/community_service.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/secure_store.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 // The sample academy's reviews, doubt threads, live classes and community, read through the client's
 // own operations as the screens read them.
@@ -77,22 +83,47 @@ private slots:
         QCOMPARE(answered->at("messages").size(), sent->at("messages").size() + 1);
     }
 
-    void liveClassesOneLiveNow()
+    // Every state of a class, and the meeting web client's stand-in reached through the address the
+    // section builds from a join link.
+    void liveClassesAndTheWebClient()
     {
+        qputenv("KESTOVAR_MEETING_DOMAIN", SampleLiveClasses::meetingDomain);
         const Json data
             = runOrThrow(ApiServices::getLiveClasses(118, QStringLiteral("video_course"))).envelope().at("data");
-        QList<_LiveClass> classes;
-        for (const Json &item : data)
-            classes.append(_LiveClass::fromJson(item));
-        classes = DesktopLiveClassesPanel::sorted(classes);
-        QVERIFY(classes.size() > 2);
-        QVERIFY(classes.first().liveNow);
-        QCOMPARE(std::count_if(classes.begin(), classes.end(), [](const _LiveClass &c) { return c.liveNow; }), 1);
-        QVERIFY(!classes.last().startsAt);
-        const Json joined = runOrThrow(ApiServices::joinLiveClass(classes.first().id)).envelope();
+        QList<_LiveClassItem> classes;
+        for (const Json &row : data)
+            classes.append(_LiveClassItem::fromJson(row));
+        const auto count = [&classes](auto rule) { return std::count_if(classes.begin(), classes.end(), rule); };
+        QCOMPARE(count([](const _LiveClassItem &c) { return c.isLiveNow; }), 1);
+        QVERIFY(count([](const _LiveClassItem &c) { return !c.isLive() && c.canJoin && c.startsAt; }) >= 1);
+        QVERIFY(count([](const _LiveClassItem &c) { return c.status == QLatin1String("completed"); }) >= 1);
+        QVERIFY(count([](const _LiveClassItem &c) { return !c.startsAt; }) >= 1);
+        QVERIFY(count([](const _LiveClassItem &c) { return !c.canJoin; }) >= 1);
+
+        const _LiveClassItem live = *std::find_if(classes.begin(), classes.end(), [](const _LiveClassItem &c) { return c.isLiveNow; });
+        const Json joined = runOrThrow(ApiServices::joinLiveClass(live.id)).envelope();
         QCOMPARE(joined.value("status_code", 0), 200);
-        QVERIFY(QString::fromStdString(joined.at("data").value("join_url", "")).startsWith(QStringLiteral("https://")));
-        QCOMPARE(runOrThrow(ApiServices::joinLiveClass(classes[1].id)).envelope().value("status_code", 0), 403);
+        const QString link = toQString(joined.at("data").value("join_url", ""));
+        QVERIFY(MeetingDomain::isMeetingLink(QUrl(link)));
+        const QString address = LiveClassRules::_zoomWebClientUrl(link, toQString(joined.at("data").value("meeting_id", "")),
+            toQString(joined.at("data").value("meeting_passcode", "")), QStringLiteral("Asha Verma"));
+        QVERIFY(address.contains(QStringLiteral("/wc/")));
+
+        // Any name under .localhost is loopback; Qt's resolver may not say so, so ask 127.0.0.1 directly.
+        QUrl direct(address);
+        direct.setHost(QStringLiteral("127.0.0.1"));
+        QNetworkAccessManager network;
+        QNetworkReply *page = network.get(QNetworkRequest(direct));
+        QSignalSpy finished(page, &QNetworkReply::finished);
+        QVERIFY(finished.wait(5000));
+        const QString html = QString::fromUtf8(page->readAll());
+        page->deleteLater();
+        QVERIFY(html.contains(QStringLiteral("Asha Verma")));
+        QVERIFY(html.contains(QStringLiteral(">Leave</button>")));
+
+        const _LiveClassItem closed = *std::find_if(classes.begin(), classes.end(), [](const _LiveClassItem &c) { return !c.canJoin; });
+        QCOMPARE(runOrThrow(ApiServices::joinLiveClass(closed.id)).envelope().value("status_code", 0), 403);
+        qunsetenv("KESTOVAR_MEETING_DOMAIN");
     }
 
     void communityChannelsPostsAndJoining()
