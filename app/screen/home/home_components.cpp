@@ -2,18 +2,18 @@
 
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
+#include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/text_lines.h"
 #include "app/widget/kit/wrap_layout.h"
-#include "platform/state/navigator.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -213,52 +213,28 @@ void HomeNoticeStrip::mouseReleaseEvent(QMouseEvent *event)
 
 namespace {
 
-// The bottom sheet with the whole notice.
-class NoticeSheet : public QWidget
+// The sheet's content: the megaphone with "Notice" above the whole text.
+QWidget *noticeBody(const QString &text)
 {
-public:
-    NoticeSheet(const QString &text, QWidget *host)
-    {
-        setObjectName(QStringLiteral("homeNoticeSheet"));
-        setFixedWidth(std::min(560, host ? host->width() : 560));
-        auto *column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 10, 20, 24);
-        column->setSpacing(12);
-        auto *handle = new QWidget;
-        handle->setFixedSize(42, 5);
-        handle->setStyleSheet(QStringLiteral("background:#CBD5E1;border-radius:2px;"));
-        column->addWidget(handle, 0, Qt::AlignHCenter);
-        auto *title = new QHBoxLayout;
-        title->setSpacing(8);
-        title->addWidget(new IconBox(KitIcon(IconName::campaign, true), 22, kAmberInk));
-        title->addWidget(new KitLabel(QStringLiteral("Notice"), homeFont(700, AppColor::textPrimaryColor(host), 17)), 1);
-        column->addLayout(title);
-        auto *body = new KitLabel(text, homeFont(400, AppColor::textPrimaryColor(host), 14, 1.5));
-        body->setMaxLines(1000);
-        column->addWidget(body);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        const QRectF box = rect();
-        path.addRoundedRect(box.adjusted(0, 0, 0, 22), 22, 22);
-        painter.setClipRect(rect());
-        painter.fillPath(path, AppColor::surfaceColor(this));
-    }
-};
+    auto *body = new QWidget;
+    body->setObjectName(QStringLiteral("homeNoticeSheet"));
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 6);
+    column->setSpacing(12);
+    auto *title = new QHBoxLayout;
+    title->setSpacing(8);
+    title->addWidget(new IconBox(KitIcon(IconName::campaign, true), 22, kAmberInk));
+    title->addWidget(new KitLabel(QStringLiteral("Notice"), homeFont(700, AppColor::textPrimaryColor(body), 17)), 1);
+    column->addLayout(title);
+    column->addWidget(kitLabel(text, homeFont(400, AppColor::textPrimaryColor(body), 14, 1.5), 1000));
+    return body;
+}
 
 } // namespace
 
 void HomeNoticeStrip::_showFull()
 {
-    Navigator *navigator = Navigator::instance();
-    if (!navigator)
-        return;
-    navigator->openDialog(new NoticeSheet(m_text, navigator->host()), DialogOptions {}, QStringLiteral("HomeNotice"));
+    showTestSheet(noticeBody(m_text), QString(), QString(), nullptr, 560);
 }
 
 // ---- HomeSectionHeader ----

@@ -1,5 +1,6 @@
 #include "app/screen/home/home_popup.h"
 
+#include "app/screen/home/home_effects.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
@@ -11,9 +12,12 @@
 #include "platform/state/navigator.h"
 
 #include <QAbstractButton>
+#include <QEasingCurve>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,6 +30,9 @@ const QColor kBarrier = [] {
     color.setAlphaF(0.58);
     return color;
 }();
+
+constexpr int kEnterMs = 220;
+constexpr double kEnterScale = 0.96;
 
 int px(double value)
 {
@@ -163,6 +170,44 @@ void HomePopupDialog::resizeEvent(QResizeEvent *)
     m_close->move(m_card->geometry().right() - m_close->width() + px(19 * s), m_card->y() - px(46 * s));
 }
 
+void HomePopupDialog::_animateIn()
+{
+    // Both effects go when the pop-up stands still: they would slow every later paint.
+    auto *grow = new HomeScaleFadeEffect(this);
+    grow->setOpacity(0);
+    grow->setScale(kEnterScale);
+    setGraphicsEffect(grow);
+    QWidget *barrier = parentWidget();
+    QGraphicsOpacityEffect *dim = nullptr;
+    if (barrier && !barrier->graphicsEffect()) {
+        dim = new QGraphicsOpacityEffect(barrier);
+        dim->setOpacity(0);
+        barrier->setGraphicsEffect(dim);
+    }
+    m_entering = true;
+    auto *animation = new QVariantAnimation(this);
+    animation->setDuration(kEnterMs);
+    animation->setStartValue(0.0);
+    animation->setEndValue(1.0);
+    animation->setEasingCurve(QEasingCurve::OutCubic);
+    QPointer<QGraphicsOpacityEffect> dimGuard(dim);
+    connect(animation, &QVariantAnimation::valueChanged, grow, [grow, dimGuard](const QVariant &value) {
+        const double t = value.toDouble();
+        grow->setOpacity(t);
+        grow->setScale(kEnterScale + (1 - kEnterScale) * t);
+        if (dimGuard)
+            dimGuard->setOpacity(t);
+    });
+    QPointer<QWidget> barrierGuard(barrier);
+    connect(animation, &QVariantAnimation::finished, this, [this, barrierGuard, dimGuard] {
+        m_entering = false;
+        setGraphicsEffect(nullptr);
+        if (barrierGuard && dimGuard && barrierGuard->graphicsEffect() == dimGuard)
+            barrierGuard->setGraphicsEffect(nullptr);
+    });
+    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
 QCoro::Task<bool> HomePopupDialog::show(QString imageUrl)
 {
     Navigator *navigator = Navigator::instance();
@@ -183,6 +228,7 @@ QCoro::Task<bool> HomePopupDialog::show(QString imageUrl)
     options.barrierColor = kBarrier;
     options.barrierDismissible = true;
     const int route = navigator->openDialog(dialog, options, QStringLiteral("HomePopup"));
+    dialog->_animateIn();
     const QVariant result = co_await navigator->result(route);
     co_return result.toBool();
 }

@@ -17,6 +17,9 @@ public:
     static QWidget *_buildHomePopupImage(const QString &imageUrl);
 
     QWidget *card() const { return m_card; }
+    // Fades and grows the pop-up (with its barrier) from 0.96 to full size.
+    void _animateIn();
+    bool entering() const { return m_entering; }
 
 signals:
     void cardTapped();
@@ -28,4 +31,5 @@ protected:
 private:
     QWidget *m_card;
     QWidget *m_close;
+    bool m_entering = false;
 };

@@ -1,5 +1,6 @@
 #include "app/screen/home/home_slider.h"
 
+#include "app/screen/home/home_effects.h"
 #include "app/screen/home/home_rules.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -7,12 +8,12 @@
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/tap_area.h"
 
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -35,56 +36,6 @@ int px(double value)
 {
     return int(std::lround(value));
 }
-
-// Dots under or over a pager: the current one long, the others round.
-class PagerDots : public QWidget
-{
-public:
-    PagerDots(int count, double s, QColor active, std::function<QColor(const QWidget *)> idle, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_count(count)
-        , m_s(s)
-        , m_active(std::move(active))
-        , m_idle(std::move(idle))
-    {
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedHeight(px(6 * s));
-        setObjectName(QStringLiteral("homePagerDots"));
-    }
-    void setCurrent(int index)
-    {
-        if (index == m_current)
-            return;
-        m_current = index;
-        update();
-    }
-    int current() const { return m_current; }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        const double h = 6 * m_s;
-        const double gap = 5 * m_s;
-        const double total = (m_count - 1) * (h + gap) + 18 * m_s;
-        double x = (width() - total) / 2;
-        for (int i = 0; i < m_count; ++i) {
-            const double w = i == m_current ? 18 * m_s : h;
-            painter.setBrush(i == m_current ? m_active : m_idle(this));
-            painter.drawRoundedRect(QRectF(x, 0, w, h), h / 2, h / 2);
-            x += w + gap;
-        }
-    }
-
-private:
-    int m_count;
-    double m_s;
-    int m_current = 0;
-    QColor m_active;
-    std::function<QColor(const QWidget *)> m_idle;
-};
 
 // A banner page: the picture covering the page, a broken-image icon when it fails.
 class BannerPage : public TapArea
@@ -116,6 +67,78 @@ private:
 };
 
 } // namespace
+
+// ---- HomePagerDots ----
+
+HomePagerDots::HomePagerDots(
+    int count, int current, double s, QColor active, std::function<QColor(const QWidget *)> idle, QWidget *parent)
+    : QWidget(parent)
+    , m_s(s)
+    , m_current(std::clamp(current, 0, std::max(0, count - 1)))
+    , m_active(std::move(active))
+    , m_idle(std::move(idle))
+    , m_animation(new QVariantAnimation(this))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFixedHeight(px(6 * s));
+    setObjectName(QStringLiteral("homePagerDots"));
+    for (int i = 0; i < count; ++i)
+        m_levels.append(i == m_current ? 1.0 : 0.0);
+    m_animation->setDuration(changeMs);
+    m_animation->setStartValue(0.0);
+    m_animation->setEndValue(1.0);
+    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+        const double t = value.toDouble();
+        for (int i = 0; i < m_levels.size(); ++i)
+            m_levels[i] = m_from.value(i) + ((i == m_current ? 1.0 : 0.0) - m_from.value(i)) * t;
+        update();
+    });
+}
+
+void HomePagerDots::setCurrent(int index)
+{
+    index = std::clamp(index, 0, std::max(0, int(m_levels.size()) - 1));
+    if (index == m_current)
+        return;
+    // A change during a change starts from the widths shown now.
+    m_current = index;
+    m_from = m_levels;
+    m_animation->stop();
+    m_animation->start();
+}
+
+double HomePagerDots::level(int index) const
+{
+    return m_levels.value(index);
+}
+
+bool HomePagerDots::animating() const
+{
+    return m_animation->state() == QAbstractAnimation::Running;
+}
+
+void HomePagerDots::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    const double h = 6 * m_s;
+    const double gap = 5 * m_s;
+    double total = gap * std::max<qsizetype>(0, m_levels.size() - 1);
+    for (double level : std::as_const(m_levels))
+        total += h + 12 * m_s * level;
+    const QColor idle = m_idle(this);
+    double x = (width() - total) / 2;
+    for (double level : std::as_const(m_levels)) {
+        const double w = h + 12 * m_s * level;
+        painter.setBrush(QColor::fromRgbF(idle.redF() + (m_active.redF() - idle.redF()) * level,
+            idle.greenF() + (m_active.greenF() - idle.greenF()) * level,
+            idle.blueF() + (m_active.blueF() - idle.blueF()) * level,
+            idle.alphaF() + (m_active.alphaF() - idle.alphaF()) * level));
+        painter.drawRoundedRect(QRectF(x, 0, w, h), h / 2, h / 2);
+        x += w + gap;
+    }
+}
 
 // ---- HomePageController ----
 
@@ -292,12 +315,9 @@ HomeBannerSlider::HomeBannerSlider(bool framed, const QStringList &images, HomeP
     m_pager = new HomePager(pages, 1.0, m_frame);
     if (!pages.isEmpty())
         m_pager->setPosition(std::clamp(currentIndex, 0, int(pages.size()) - 1));
-    auto *dots = images.size() >= 2
-        ? new PagerDots(int(images.size()), s, kAccentYellow, [](const QWidget *) { return QColor(255, 255, 255, 166); },
-              m_frame)
-        : nullptr;
-    if (dots)
-        dots->setCurrent(m_current);
+    auto *dots = images.size() >= 2 ? new HomePagerDots(int(images.size()), m_current, s, kAccentYellow,
+                                          [](const QWidget *) { return QColor(255, 255, 255, 166); }, m_frame)
+                                    : nullptr;
     m_dots = dots;
     connect(m_pager, &HomePager::pageChanged, this, [this, dots, onPageChanged](int page) {
         m_current = page;
@@ -517,10 +537,10 @@ HomeReviewCard::HomeReviewCard(const QString &name, const QString &photoUrl, con
         who->addWidget(new KitLabel(verifiedLabel, homeFont(600, QColor::fromRgba(0xFF16A34A), 11 * s)));
     head->addLayout(who, 1);
     column->addLayout(head);
-    auto *quote = new KitLabel(QStringLiteral("“") + reviewOrDefault(review) + QStringLiteral("”"),
-        homeFont(500, AppColor::textSecondaryColor(this), 12 * s, 1.35));
+    // Up to three lines: the label takes the height its lines need at the card's width.
+    auto *quote = kitLabel(QStringLiteral("“") + reviewOrDefault(review) + QStringLiteral("”"),
+        homeFont(500, AppColor::textSecondaryColor(this), 12 * s, 1.35), 3);
     quote->setObjectName(QStringLiteral("homeReviewText"));
-    quote->setMaxLines(3);
     column->addWidget(quote);
     column->addStretch(1);
     auto *foot = new QHBoxLayout;
@@ -563,19 +583,20 @@ HomeReviewCarousel::HomeReviewCarousel(const QList<HomeReviewCard *> &cards, int
     column->setSpacing(px(8 * s));
     QList<QWidget *> pages;
     for (HomeReviewCard *card : cards) {
-        // Each page holds its card with 5 of space on each side; the card shrinks with distance.
+        // Each page holds its card with 5 of space on each side; the card fades and shrinks with distance.
         auto *page = new QWidget;
         auto *holder = new QHBoxLayout(page);
         holder->setContentsMargins(px(5 * s), 0, px(5 * s), 0);
         holder->addWidget(card);
-        card->setGraphicsEffect(new QGraphicsOpacityEffect(card));
+        card->setGraphicsEffect(new HomeScaleFadeEffect(card));
         pages.append(page);
     }
     m_pager = new HomePager(pages, 0.84);
     m_pager->setFixedHeight(px(height * s));
     column->addWidget(m_pager);
     if (m_count >= 2) {
-        m_dots = new PagerDots(m_count, s, LearnColors::navy, [](const QWidget *w) { return AppColor::borderColor(w); });
+        m_dots = new HomePagerDots(
+            m_count, 0, s, LearnColors::navy, [](const QWidget *w) { return AppColor::borderColor(w); });
         column->addWidget(m_dots);
     }
     connect(m_pager, &HomePager::positionChanged, this, [this] { _restyle(); });
@@ -592,18 +613,14 @@ void HomeReviewCarousel::_restyle()
     const QList<QWidget *> pages = m_pager->pages();
     for (int i = 0; i < pages.size(); ++i) {
         const double d = std::min(1.0, std::abs(position - i));
-        QWidget *page = pages.at(i);
-        auto *card = page->layout()->itemAt(0)->widget();
-        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(card->graphicsEffect()))
+        auto *card = pages.at(i)->layout()->itemAt(0)->widget();
+        if (auto *effect = qobject_cast<HomeScaleFadeEffect *>(card->graphicsEffect())) {
             effect->setOpacity(1 - 0.45 * d);
-        const double scale = 1 - 0.08 * d;
-        const int dy = px(m_pager->height() * (1 - scale) / 2);
-        const int dx = px(page->width() * (1 - scale) / 2);
-        const int side = px(5 * HomeScale::of(this));
-        page->layout()->setContentsMargins(side + dx, dy, side + dx, dy);
+            effect->setScale(1 - 0.08 * d);
+        }
     }
-    if (auto *dots = static_cast<PagerDots *>(m_dots))
-        dots->setCurrent(std::clamp(int(std::lround(position)), 0, m_count - 1));
+    if (m_dots)
+        m_dots->setCurrent(std::clamp(int(std::lround(position)), 0, m_count - 1));
 }
 
 void HomeReviewCarousel::_start()

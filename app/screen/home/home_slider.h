@@ -12,6 +12,35 @@
 class QVariantAnimation;
 class HomePager;
 
+// Dots of a pager: the current one long in the active colour, the others round; width and colour
+// move to a new current dot over 250 ms.
+class HomePagerDots : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int changeMs = 250;
+
+    HomePagerDots(int count, int current, double s, QColor active, std::function<QColor(const QWidget *)> idle,
+        QWidget *parent = nullptr);
+    void setCurrent(int index);
+    int current() const { return m_current; }
+    // How far a dot is toward the current dot's look: 1 for the current one once the change ends, else 0.
+    double level(int index) const;
+    bool animating() const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    double m_s;
+    int m_current;
+    QColor m_active;
+    std::function<QColor(const QWidget *)> m_idle;
+    QList<double> m_levels;
+    QList<double> m_from;
+    QVariantAnimation *m_animation;
+};
+
 // Drives a pager from outside (the home screen's banner timer): the page it shows and animated moves.
 class HomePageController : public QObject
 {
@@ -79,6 +108,7 @@ public:
 
     double aspectRatio() const { return m_ratio; }
     HomePager *pager() const { return m_pager; }
+    HomePagerDots *dots() const { return m_dots; }
     // The last ratio any slider measured in this process.
     static std::optional<double> lastMeasuredRatio();
     static void _resetForTests();
@@ -101,7 +131,7 @@ private:
     double m_ratio;
     HomePager *m_pager;
     QWidget *m_frame;
-    QWidget *m_dots = nullptr;
+    HomePagerDots *m_dots = nullptr;
     quint64 m_measuring = 0; // 0 when idle
 };
 
@@ -129,6 +159,7 @@ public:
     HomeReviewCarousel(const QList<HomeReviewCard *> &cards, int height, int intervalMs, QWidget *parent = nullptr);
     bool timerActive() const { return m_timer.isActive(); }
     HomePager *pager() const { return m_pager; }
+    HomePagerDots *dots() const { return m_dots; }
     void _start();
 
 private:
@@ -136,7 +167,7 @@ private:
     void _tick();
 
     HomePager *m_pager;
-    QWidget *m_dots = nullptr;
+    HomePagerDots *m_dots = nullptr;
     QTimer m_timer;
     int m_count;
 };

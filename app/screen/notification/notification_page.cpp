@@ -40,6 +40,44 @@ QDate today()
     return Clock::instance().now().toLocalTime().date();
 }
 
+// A group heading in small spaced capitals (the kit label has no letter spacing).
+class GroupHeading : public QWidget
+{
+public:
+    GroupHeading(const QString &text, const KitTextStyle &style, const QMargins &margins)
+        : m_text(text)
+        , m_ink(style.color)
+    {
+        setObjectName(QStringLiteral("notificationGroup"));
+        setAccessibleName(text);
+        QFont font = style.font();
+        font.setLetterSpacing(QFont::AbsoluteSpacing, 0.8);
+        setFont(font);
+        setContentsMargins(margins);
+        setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(font());
+        const QMargins m = contentsMargins();
+        return { metrics.horizontalAdvance(m_text) + m.left() + m.right() + 1, metrics.height() + m.top() + m.bottom() };
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setPen(m_ink);
+        painter.setFont(font());
+        painter.drawText(contentsRect(), Qt::AlignLeft | Qt::AlignVCenter, m_text);
+    }
+
+private:
+    QString m_text;
+    QColor m_ink;
+};
+
 } // namespace
 
 namespace NotificationRules {
@@ -127,13 +165,13 @@ KindLook lookFor(const std::optional<QString> &kind)
             QStringLiteral("Open community") };
     if (k == QLatin1String("url") || k == QLatin1String("link") || k == QLatin1String("external_link")
         || k == QLatin1String("app_update"))
-        return { IconName::link, QColor::fromRgba(0xFFE11D48), QColor::fromRgba(0xFFFEE2E2),
-            QStringLiteral("Open link") };
+        return { IconName::none, QColor::fromRgba(0xFFE11D48), QColor::fromRgba(0xFFFEE2E2),
+            QStringLiteral("Open link"), HomeGlyph::localOffer };
     if (k == QLatin1String("my_courses"))
         return { IconName::school, navy, navyBg, QStringLiteral("Open My Courses") };
     if (k == QLatin1String("video_course"))
         return { IconName::school, navy, navyBg, QStringLiteral("View video courses") };
-    return { IconName::notifications, navy, navyBg, QString() };
+    return { IconName::none, navy, navyBg, QString(), HomeGlyph::notificationsActive };
 }
 
 QString stripColours(const QString &html)
@@ -338,11 +376,8 @@ QList<QWidget *> NotificationPage::_groupedChildren()
         if (anyDate) {
             QColor ink = AppColor::textPrimaryColor(this);
             ink.setAlphaF(0.52);
-            KitTextStyle style = homeFont(700, ink, 11 * s);
-            auto *heading = new KitLabel(label.toUpper(), style);
-            heading->setObjectName(QStringLiteral("notificationGroup"));
-            heading->setContentsMargins(2, px(14 * s), 0, px(8 * s));
-            children.append(heading);
+            children.append(
+                new GroupHeading(label.toUpper(), homeFont(700, ink, 11 * s), QMargins(2, px(14 * s), 0, px(8 * s))));
         } else {
             auto *gap = new QWidget;
             gap->setFixedHeight(px(8 * s));
@@ -381,7 +416,7 @@ QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)
     body->setAccessibleName(QTextDocumentFragment::fromHtml(html).toPlainText().trimmed());
     body->setMaximumHeight(int(std::ceil(QFontMetricsF(body->font()).lineSpacing() * 3)) + 2);
     NotificationTile::Inputs in;
-    in.icon = KitIcon(look.icon);
+    in.icon = look.kitIcon();
     in.tone = look.accent;
     in.tint = look.background;
     in.title = notification.title.value_or(QStringLiteral("Notification"));

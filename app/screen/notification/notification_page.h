@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/noti/notificationmodel.h"
+#include "app/screen/home/home_icons.h"
 #include "app/widget/kit/kit_icon.h"
 
 #include <QColor>
@@ -32,6 +33,9 @@ struct KindLook {
     QColor accent;
     QColor background;
     QString action;
+    // A painted picture in place of the kit icon, when the kit has none for the kind.
+    HomeGlyph glyph = HomeGlyph::none;
+    KitIcon kitIcon() const { return glyph == HomeGlyph::none ? KitIcon(icon) : homeGlyph(glyph); }
 };
 KindLook lookFor(const std::optional<QString> &kind);
 

@@ -720,8 +720,9 @@ namespace {
 class SheetLayer : public QWidget
 {
 public:
-    explicit SheetLayer(TestSheetPanel *panel)
+    explicit SheetLayer(TestSheetPanel *panel, int maxWidth = 0)
         : m_panel(panel)
+        , m_maxWidth(maxWidth)
     {
         panel->setParent(this);
         panel->head()->installEventFilter(this);
@@ -775,8 +776,9 @@ protected:
 private:
     void _place(qreal drop)
     {
-        const int panelHeight = m_panel->heightFor(width(), int(height() * 0.88));
-        m_panel->setGeometry(0, height() - panelHeight + int(drop), width(), panelHeight);
+        const int panelWidth = m_maxWidth > 0 ? qMin(width(), m_maxWidth) : width();
+        const int panelHeight = m_panel->heightFor(panelWidth, int(height() * 0.88));
+        m_panel->setGeometry((width() - panelWidth) / 2, height() - panelHeight + int(drop), panelWidth, panelHeight);
     }
 
     void _close()
@@ -786,6 +788,7 @@ private:
     }
 
     TestSheetPanel *m_panel;
+    int m_maxWidth;
     qreal m_dragFrom = 0;
     bool m_dragging = false;
 };
@@ -823,7 +826,8 @@ TestSheetPanel::TestSheetPanel(
     handle->setAccessibleName(QStringLiteral("Drag handle"));
     head->addWidget(handle, 0, Qt::AlignHCenter);
     head->addSpacing(px(8 * s));
-    head->addWidget(kitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 17 * s), 2));
+    if (!title.isEmpty())
+        head->addWidget(kitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 17 * s), 2));
     if (!subtitle.trimmed().isEmpty())
         head->addWidget(kitLabel(subtitle, homeFont(500, AppColor::textSecondaryColor(), 12.5 * s), 2));
     column->addWidget(m_head);
@@ -881,7 +885,8 @@ void TestSheetPanel::paintEvent(QPaintEvent *)
     painter.drawPath(path);
 }
 
-QCoro::Task<QVariant> showTestSheet(QWidget *body, const QString &subtitle, const QString &title, QWidget *bottom)
+QCoro::Task<QVariant> showTestSheet(
+    QWidget *body, const QString &subtitle, const QString &title, QWidget *bottom, int maxWidth)
 {
     QPointer<Navigator> navigator = Navigator::instance();
     if (!navigator) {
@@ -889,7 +894,7 @@ QCoro::Task<QVariant> showTestSheet(QWidget *body, const QString &subtitle, cons
         delete bottom;
         co_return QVariant();
     }
-    auto *layer = new SheetLayer(new TestSheetPanel(body, subtitle, title, bottom));
+    auto *layer = new SheetLayer(new TestSheetPanel(body, subtitle, title, bottom), maxWidth);
     const int route = navigator->openDialog(layer, DialogOptions {}, QStringLiteral("TestSheet"));
     // The sheet spans the whole screen: the dialog layer's margins and centring do not apply to it.
     if (QWidget *barrier = layer->parentWidget(); barrier && barrier->layout()) {

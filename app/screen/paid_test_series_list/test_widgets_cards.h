@@ -302,9 +302,10 @@ private:
     int m_footInset;
 };
 
-// A modal bottom sheet; closes with no result when dragged down or tapped outside.
+// A modal bottom sheet; closes with no result when dragged down or tapped outside. An empty title leaves
+// the head to the handle; a maximum width above 0 centres a narrower sheet on wide screens.
 QCoro::Task<QVariant> showTestSheet(
-    QWidget *body, const QString &subtitle, const QString &title, QWidget *bottom = nullptr);
+    QWidget *body, const QString &subtitle, const QString &title, QWidget *bottom = nullptr, int maxWidth = 0);
 
 // The summary card of the page before a test: an amber icon box, the title and chips.
 class TestSummaryCard : public QWidget

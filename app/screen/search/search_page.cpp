@@ -1,6 +1,7 @@
 #include "app/screen/search/search_page.h"
 
 #include "app/controller/homecontroller/searchcontroller.h"
+#include "app/screen/home/home_icons.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -340,7 +341,7 @@ QWidget *SearchPage::_recentChip(const QString &term)
     auto *line = new QHBoxLayout(tap);
     line->setContentsMargins(0, 0, 0, 0);
     line->setSpacing(px(6 * s));
-    line->addWidget(iconWidget(KitIcon(IconName::schedule), px(16 * s), AppColor::textMutedColor(this), this));
+    line->addWidget(iconWidget(homeGlyph(HomeGlyph::history), px(16 * s), AppColor::textMutedColor(this), this));
     auto *label = new KitLabel(term, homeFont(500, AppColor::textPrimaryColor(this), 12.5 * s));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
     line->addWidget(label);
@@ -377,7 +378,7 @@ QWidget *SearchPage::_results()
     const QList<VideoCourse> videos = m_filter ? m_filter->videoPackageResults : QList<VideoCourse>();
     const QList<SearchModel> tests = m_filter ? m_filter->testPackageResults : QList<SearchModel>();
     if (videos.isEmpty() && tests.isEmpty())
-        return new LearnEmptyCard(KitIcon(IconName::search, true), QStringLiteral("No results found"),
+        return new LearnEmptyCard(homeGlyph(HomeGlyph::searchOff), QStringLiteral("No results found"),
             QStringLiteral("Try other words, for example the exam name."));
     auto *hits = new QWidget;
     hits->setObjectName(QStringLiteral("searchResults"));

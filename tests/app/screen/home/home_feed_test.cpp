@@ -4,16 +4,20 @@
 
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/screen/home/home_components.h"
+#include "app/screen/home/home_effects.h"
 #include "app/screen/home/home_popup.h"
 #include "app/screen/home/home_rules.h"
 #include "app/screen/home/home_screen.h"
 #include "app/screen/home/home_slider.h"
 #include "app/screen/home/home_top_bar.h"
+#include "app/screen/paid_test_series_list/test_widgets_cards.h"
+#include "app/widget/kit/label.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "test_registry.h"
 
 #include <QTest>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -439,6 +443,132 @@ private slots:
         QCOMPARE(HomeReviewCard::starsOf(-1), 0);
     }
 
+    // Banner and review dots move to the new page and settle there.
+    void pagerDotsSettle()
+    {
+        PhoneShellFixture f;
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *banners = new HomeBannerSlider(false,
+            { QStringLiteral("assets/a.png"), QStringLiteral("assets/b.png"), QStringLiteral("assets/c.png") }, nullptr, 0,
+            {}, {});
+        auto *lone = new HomeBannerSlider(false, { QStringLiteral("assets/a.png") }, nullptr, 0, {}, {});
+        column->addWidget(banners);
+        column->addWidget(lone);
+        f.show(page, QStringLiteral("Banners"));
+        QVERIFY(!lone->dots());
+        HomePagerDots *dots = banners->dots();
+        QVERIFY(dots);
+        QCOMPARE(dots->level(0), 1.0);
+        banners->pager()->setPosition(2);
+        QCOMPARE(dots->current(), 2);
+        QVERIFY(dots->animating());
+        // A second change while the first runs starts from what is shown and still ends on the new dot.
+        banners->pager()->setPosition(1);
+        QTRY_VERIFY(!dots->animating());
+        QCOMPARE(dots->level(1), 1.0);
+        QCOMPARE(dots->level(0), 0.0);
+        QCOMPARE(dots->level(2), 0.0);
+    }
+
+    // Review cards fade and shrink with their distance from the current position; the dots follow.
+    void carouselByDistance()
+    {
+        PhoneShellFixture f;
+        QList<HomeReviewCard *> cards;
+        for (const char *name : { "Asha", "Ravi", "Meena" })
+            cards << new HomeReviewCard(QString::fromUtf8(name), QString(), QString(), 5, QString(), QString(), true);
+        auto *carousel = new HomeReviewCarousel(cards, 150, 60 * 60 * 1000);
+        f.show(carousel, QStringLiteral("Reviews"));
+        QVERIFY(carousel->timerActive());
+        // The default review takes two lines, and the card gives it both.
+        auto *quote = cards.at(1)->findChild<KitLabel *>(QStringLiteral("homeReviewText"));
+        QVERIFY(quote);
+        QTRY_VERIFY(quote->width() > 0);
+        QVERIFY(quote->heightForWidth(quote->width()) > 1.5 * quote->textStyle().lineHeight());
+        QTRY_COMPARE(quote->height(), quote->heightForWidth(quote->width()));
+        const auto look = [&cards](int i) {
+            auto *effect = qobject_cast<HomeScaleFadeEffect *>(cards.at(i)->graphicsEffect());
+            return effect ? std::pair { effect->opacity(), effect->scale() } : std::pair { -1.0, -1.0 };
+        };
+        QCOMPARE(look(0), (std::pair { 1.0, 1.0 }));
+        QCOMPARE(look(1), (std::pair { 0.55, 0.92 }));
+        QCOMPARE(look(2), (std::pair { 0.55, 0.92 }));
+        carousel->pager()->setPosition(0.5);
+        QVERIFY(qFuzzyCompare(look(0).first, 0.775) && qFuzzyCompare(look(0).second, 0.96));
+        QVERIFY(qFuzzyCompare(look(1).first, 0.775) && qFuzzyCompare(look(1).second, 0.96));
+        QCOMPARE(look(2), (std::pair { 0.55, 0.92 }));
+        carousel->pager()->setPosition(2);
+        QCOMPARE(look(2), (std::pair { 1.0, 1.0 }));
+        QCOMPARE(carousel->dots()->current(), 2);
+        QTRY_VERIFY(!carousel->dots()->animating());
+        QCOMPARE(carousel->dots()->level(2), 1.0);
+    }
+
+    // The automatic step goes to the next card and from the last back to the first; one card never moves.
+    void carouselSteps()
+    {
+        PhoneShellFixture f;
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *carousel = new HomeReviewCarousel({ new HomeReviewCard(QStringLiteral("Asha"), {}, {}, 5, {}, {}, true),
+                                                    new HomeReviewCard(QStringLiteral("Ravi"), {}, {}, 4, {}, {}, true) },
+            150, 600);
+        auto *lone = new HomeReviewCarousel({ new HomeReviewCard(QStringLiteral("Meena"), {}, {}, 5, {}, {}, true) }, 150, 600);
+        column->addWidget(carousel);
+        column->addWidget(lone);
+        f.show(page, QStringLiteral("Reviews"));
+        QVERIFY(!lone->timerActive());
+        QVERIFY(!lone->dots());
+        QList<double> settled;
+        connect(carousel->pager(), &HomePager::scrollEnded, this, [&settled, carousel] {
+            settled << carousel->pager()->position();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(settled.size() >= 2, 15000);
+        QCOMPARE(settled.mid(0, 2), (QList<double> { 1.0, 0.0 }));
+        QCOMPARE(lone->pager()->position(), 0.0);
+        disconnect(carousel->pager(), nullptr, this, nullptr);
+    }
+
+    // The whole notice opens in a sheet at the foot of the screen, at most 560 wide and centred.
+    void noticeSheet_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("sheetWidth");
+        QTest::newRow("phone") << 375 << 375;
+        QTest::newRow("wide") << 1280 << 560;
+    }
+    void noticeSheet()
+    {
+        QFETCH(int, width);
+        QFETCH(int, sheetWidth);
+        PhoneShellFixture f(QSize(width, 800));
+        const QString text = QStringLiteral("The SBI PO 2026 live batch starts on 5 January. Doubt sessions run on "
+                                            "Saturdays and the notes of each class reach the library the same evening.");
+        auto *strip = new HomeNoticeStrip(text, true);
+        f.show(strip, QStringLiteral("Notice"));
+        clickWidget(strip);
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        QWidget *body = shownChild(f.root.get(), QStringLiteral("homeNoticeSheet"));
+        QVERIFY(body);
+        QVERIFY(findByText(body, QStringLiteral("Notice")));
+        QWidget *full = findByText(body, text);
+        QVERIFY(full);
+        QWidget *panel = body;
+        while (panel && !qobject_cast<TestSheetPanel *>(panel))
+            panel = panel->parentWidget();
+        QVERIFY(panel);
+        const auto onScreen = [&f, panel] { return QRect(panel->mapTo(f.root.get(), QPoint(0, 0)), panel->size()); };
+        QTRY_COMPARE(onScreen().bottom(), f.root->height() - 1);
+        QCOMPARE(onScreen().width(), sheetWidth);
+        QCOMPARE(onScreen().left(), (width - sheetWidth) / 2);
+        // The whole text has room: every line is shown.
+        QVERIFY(full->heightForWidth(full->width()) > 30);
+        QCOMPARE(full->height(), full->heightForWidth(full->width()));
+        f.nav->back();
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+    }
+
     // The screen against the fake backend.
 
     void emptyState_data()
@@ -501,6 +631,10 @@ private slots:
         // A tap on the card closes it and then opens its link.
         auto *popup = f.root->findChild<HomePopupDialog *>();
         QVERIFY(popup);
+        // It grows in and then stands without its entrance effects.
+        QTRY_VERIFY(!popup->entering());
+        QCOMPARE(popup->graphicsEffect(), nullptr);
+        QCOMPARE(popup->parentWidget()->graphicsEffect(), nullptr);
         clickWidget(popup->card());
         QTRY_VERIFY(!f.nav->isDialogOpen());
         QTRY_COMPARE(opened, QList<QUrl> { QUrl(QStringLiteral("https://x.test/offer")) });

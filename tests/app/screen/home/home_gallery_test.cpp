@@ -4,7 +4,11 @@
 #include "home_support.h"
 
 #include "app/controller/app_theme_controller.h"
+#include "app/screen/home/home_effects.h"
+#include "app/screen/home/home_icons.h"
+#include "app/screen/home/home_popup.h"
 #include "app/screen/home/home_screen.h"
+#include "app/screen/home/home_slider.h"
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/search/search_page.h"
 #include "app/theme/lms_theme.h"
@@ -14,6 +18,7 @@
 #include <QDir>
 #include <QFontDatabase>
 #include <QLineEdit>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -94,6 +99,21 @@ private slots:
             QFontDatabase::addApplicationFont(dir.filePath(file));
     }
 
+    // The painted glyphs, large, beside the kit icons they sit with.
+    void glyphs()
+    {
+        QImage sheet(5 * 104, 104, QImage::Format_ARGB32_Premultiplied);
+        sheet.fill(Qt::white);
+        QPainter painter(&sheet);
+        const KitIcon icons[] = { homeGlyph(HomeGlyph::history), homeGlyph(HomeGlyph::searchOff),
+            homeGlyph(HomeGlyph::localOffer), homeGlyph(HomeGlyph::notificationsActive), KitIcon(IconName::notifications) };
+        for (int i = 0; i < 5; ++i)
+            icons[i].paint(painter, QRectF(i * 104, 0, 104, 104), 96, QColor(0x2E, 0x3B, 0x8D));
+        painter.end();
+        QDir().mkpath(QStringLiteral(KESTOVAR_GALLERY_DIR));
+        QVERIFY(sheet.save(QDir(QStringLiteral(KESTOVAR_GALLERY_DIR)).filePath(QStringLiteral("phone_home_glyphs.png"))));
+    }
+
     void gallery_data()
     {
         QTest::addColumn<bool>("dark");
@@ -113,15 +133,35 @@ private slots:
             Dashborad *shell = f.openShell();
             QTRY_VERIFY(f.nav->isDialogOpen());
             save(f.root.get(), QStringLiteral("popup") + suffix);
+            {
+                // Part way in: faded and a little small.
+                auto *popup = f.root->findChild<HomePopupDialog *>();
+                QVERIFY(popup);
+                auto *effect = new HomeScaleFadeEffect;
+                effect->setOpacity(0.5);
+                effect->setScale(0.96);
+                popup->setGraphicsEffect(effect);
+                save(f.root.get(), QStringLiteral("popup_entering") + suffix);
+            }
             f.nav->back();
             QTRY_VERIFY(shownChild(shell, QStringLiteral("homeCategoryGrid")));
             save(f.root.get(), QStringLiteral("feed") + suffix);
+            clickWidget(shownChild(shell, QStringLiteral("homeNoticeStrip")));
+            QTRY_VERIFY(f.nav->isDialogOpen());
+            save(f.root.get(), QStringLiteral("notice") + suffix);
+
+            f.nav->back();
+            QTRY_VERIFY(!f.nav->isDialogOpen());
             auto *list = shownChild(shell, QStringLiteral("homeFeed"));
             QVERIFY(list);
             static_cast<QAbstractScrollArea *>(list)->verticalScrollBar()->setValue(600);
             save(f.root.get(), QStringLiteral("feed_lower") + suffix);
             static_cast<QAbstractScrollArea *>(list)->verticalScrollBar()->setValue(5000);
             save(f.root.get(), QStringLiteral("feed_end") + suffix);
+            if (auto *reviews = shell->findChild<HomeReviewCarousel *>()) {
+                reviews->pager()->setPosition(0.5);
+                save(f.root.get(), QStringLiteral("reviews_between") + suffix);
+            }
             f.root->resize(1280, 800);
             QTest::qWait(100);
             f.nav->replaceAll(new Dashborad, QStringLiteral("Dashborad"), Navigator::Transition::None);

@@ -91,14 +91,15 @@ private slots:
         QTest::addColumn<int>("icon");
         QTest::addColumn<QString>("accent");
         QTest::addColumn<QString>("action");
-        QTest::newRow("series") << "Test_Series" << int(IconName::taskAlt) << "#7c3aed" << "Open test series";
-        QTest::newRow("batch") << "test_batch" << int(IconName::taskAlt) << "#7c3aed" << "Open test batch";
-        QTest::newRow("chat") << "chat" << int(IconName::forum) << "#0369a1" << "Open chat";
-        QTest::newRow("community") << "community" << int(IconName::campaign) << "#d97706" << "Open community";
-        QTest::newRow("app update") << "app_update" << int(IconName::link) << "#e11d48" << "Open link";
-        QTest::newRow("my courses") << "my_courses" << int(IconName::school) << "#2e3b8d" << "Open My Courses";
-        QTest::newRow("video course") << "video_course" << int(IconName::school) << "#2e3b8d" << "View video courses";
-        QTest::newRow("other") << "announcement" << int(IconName::notifications) << "#2e3b8d" << "";
+        QTest::addColumn<int>("glyph");
+        QTest::newRow("series") << "Test_Series" << int(IconName::taskAlt) << "#7c3aed" << "Open test series" << int(HomeGlyph::none);
+        QTest::newRow("batch") << "test_batch" << int(IconName::taskAlt) << "#7c3aed" << "Open test batch" << int(HomeGlyph::none);
+        QTest::newRow("chat") << "chat" << int(IconName::forum) << "#0369a1" << "Open chat" << int(HomeGlyph::none);
+        QTest::newRow("community") << "community" << int(IconName::campaign) << "#d97706" << "Open community" << int(HomeGlyph::none);
+        QTest::newRow("app update") << "app_update" << int(IconName::none) << "#e11d48" << "Open link" << int(HomeGlyph::localOffer);
+        QTest::newRow("my courses") << "my_courses" << int(IconName::school) << "#2e3b8d" << "Open My Courses" << int(HomeGlyph::none);
+        QTest::newRow("video course") << "video_course" << int(IconName::school) << "#2e3b8d" << "View video courses" << int(HomeGlyph::none);
+        QTest::newRow("other") << "announcement" << int(IconName::none) << "#2e3b8d" << "" << int(HomeGlyph::notificationsActive);
     }
     void kinds()
     {
@@ -106,8 +107,11 @@ private slots:
         QFETCH(int, icon);
         QFETCH(QString, accent);
         QFETCH(QString, action);
+        QFETCH(int, glyph);
         const NotificationRules::KindLook look = NotificationRules::lookFor(kind);
         QCOMPARE(int(look.icon), icon);
+        QCOMPARE(int(look.glyph), glyph);
+        QVERIFY(!look.kitIcon().isNull());
         QCOMPARE(look.accent.name(), accent);
         QCOMPARE(look.action, action);
         QCOMPARE(NotificationRules::lookFor(std::nullopt).action, QString());
