@@ -50,6 +50,8 @@ DesktopDashboardPage *openPage(ShellFixture &f, DashboardCalls &calls)
     auto *page = new DesktopDashboardPage(calls.callbacks());
     f.show(page, QStringLiteral("/Dashboard"));
     [[maybe_unused]] const bool shown = QTest::qWaitFor([page] { return page->isVisible(); }, 2000);
+    // The rails join after the first paint, one per turn.
+    [[maybe_unused]] const bool built = QTest::qWaitFor([page] { return !page->rebuildPending(); }, 5000);
     QTest::qWait(20);
     return page;
 }
