@@ -1,5 +1,7 @@
 #include "a11y_counter.h"
 
+#include "app/widget/unseen_widget_accessibility.h"
+
 #include <QAccessible>
 #include <QMap>
 #include <QMetaEnum>
@@ -14,6 +16,7 @@ struct Counts {
     QMap<QString, int> turnClasses; // made or named in the current turn
     int made = 0;
     int events = 0;
+    int kept = 0; // kept from the bridge by the program's own handler
     QMap<QString, int> madeByClass;
     QMap<int, int> eventsByKind;
     QMap<int, int> hiddenByKind;
@@ -24,6 +27,13 @@ Counts &counts()
 {
     static Counts c;
     return c;
+}
+
+// The handler installed before the counter (the program's), if any.
+QAccessible::UpdateHandler &programHandler()
+{
+    static QAccessible::UpdateHandler handler = nullptr;
+    return handler;
 }
 
 // Asked first for an object without an interface yet: counts it once (for its most derived class)
@@ -50,8 +60,14 @@ void countingHandler(QAccessibleEvent *event)
             ++c.eventsByClass[QLatin1String(object->metaObject()->className())];
         if (auto *widget = qobject_cast<QWidget *>(object); widget && !widget->isVisible())
             ++c.hiddenByKind[int(event->type())];
+        if (programHandler() && isUnseenWidgetEvent(event))
+            ++c.kept;
     }
-    // On to the platform's bridge, as without the counter.
+    // On as without the counter: to the program's handler, or to the platform's bridge.
+    if (programHandler()) {
+        programHandler()(event);
+        return;
+    }
     QAccessible::installUpdateHandler(nullptr);
     QAccessible::updateAccessibility(event);
     QAccessible::installUpdateHandler(countingHandler);
@@ -80,7 +96,7 @@ void printTop(std::FILE *out, const char *title, const QMap<QString, int> &map, 
 A11yCounter::A11yCounter()
 {
     QAccessible::installFactory(countingFactory);
-    QAccessible::installUpdateHandler(countingHandler);
+    programHandler() = QAccessible::installUpdateHandler(countingHandler);
     m_timer.setInterval(1);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { _tick(); });
@@ -88,7 +104,8 @@ A11yCounter::A11yCounter()
 
 A11yCounter::~A11yCounter()
 {
-    QAccessible::installUpdateHandler(nullptr);
+    QAccessible::installUpdateHandler(programHandler());
+    programHandler() = nullptr;
     QAccessible::removeFactory(countingFactory);
     counts().on = false;
 }
@@ -175,8 +192,10 @@ void A11yCounter::print(std::FILE *out) const
     int hidden = 0;
     for (const int n : c.hiddenByKind)
         hidden += n;
-    std::fprintf(out, "(a)   accessible objects made %d; accessibility events %d (%d on widgets not on screen)\n",
-        c.made, c.events, hidden);
+    std::fprintf(out,
+        "(a)   accessible objects made %d; accessibility events %d (%d on widgets not on screen, %d of them kept "
+        "from the bridge as never shown)\n",
+        c.made, c.events, hidden, c.kept);
     std::fprintf(out, "(a)   busiest turn: %d made, %d events, %.1f ms; longest turn: %d made, %d events, %.1f ms\n",
         m_busiest.made, m_busiest.events, m_busiest.gapNs / 1e6, m_longest.made, m_longest.events,
         m_longest.gapNs / 1e6);
