@@ -34,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -82,7 +83,9 @@ void benchDashboard(bool count)
     while (shell->isLoading() && timer.elapsed() < 5000)
         QTest::qWait(10);
     QTest::qWait(10);
-    DashboardData::fillBelievable(f.backend);
+    // The replies arrive as events of their own, as from the network: straight after the wait they would
+    // share a turn with whatever the wait's last pass ran (the page the shell builds once it is ready).
+    QTimer::singleShot(0, &f.backend, [&f] { DashboardData::fillBelievable(f.backend); });
     QTest::qWait(1500);
     monitor.stop();
     if (counter)
