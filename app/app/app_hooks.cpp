@@ -60,6 +60,7 @@
 #include "app/widget/course_update_marquee.h"
 #include "app/widget/notices.h"
 #include "app/widget/scroll_area_accessibility.h"
+#include "app/widget/unseen_widget_accessibility.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHash>
@@ -236,4 +237,5 @@ void installAppHooks()
     CourseUpdateMarquee::setLoader(
         [](int packageId, QString screenType) { return ApiServices::getAppMarquees(packageId, std::move(screenType)); });
     installScrollAreaAccessibility();
+    installUnseenWidgetAccessibility();
 }

@@ -1,6 +1,8 @@
 #!/bin/sh
 # Runs a command on a private session bus with the accessibility bus up, as on a desktop where a screen
 # reader may start: the toolkit's bridge only switches on once that bus is there.
+# KESTOVAR_A11Y_READER=1 also registers a listener for a screen reader's events (a11y_listener.py, needs
+# python3-pyatspi), so the bridge sends its events over the bus as it does with a reader running.
 if [ -z "$KESTOVAR_A11Y_SESSION" ]; then
   export KESTOVAR_A11Y_SESSION=1
   exec dbus-run-session -- "$0" "$@"
@@ -21,7 +23,18 @@ if [ -n "$launcher" ]; then
     tries=$((tries + 1))
   done
 fi
+reader=""
+if [ -n "$pid" ] && [ "$KESTOVAR_A11Y_READER" = 1 ]; then
+  fifo=$(mktemp -u)
+  mkfifo "$fifo"
+  /usr/bin/python3 "$(dirname "$0")/a11y_listener.py" >"$fifo" 2>/dev/null &
+  reader=$!
+  # Until it has registered ("listening"), or it failed to start.
+  read -r _ <"$fifo"
+  rm -f "$fifo"
+fi
 "$@"
 status=$?
+[ -n "$reader" ] && kill "$reader" 2>/dev/null
 [ -n "$pid" ] && kill "$pid" 2>/dev/null
 exit $status

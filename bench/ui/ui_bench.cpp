@@ -9,6 +9,7 @@
 //      afterwards while the rows around the view are made;
 //  (c) styling 1,000 widgets in a desktop theme scope beside the same widgets without it, with the
 //      program's fonts loaded as at start-up.
+#include "a11y_counter.h"
 #include "dashboard_support.h"
 #include "shell_fixture.h"
 #include "stall_monitor.h"
@@ -33,10 +34,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -55,7 +58,7 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
-void benchDashboard()
+void benchDashboard(bool count)
 {
     ShellFixture f;
     dressLikeTheProgram(f.root.get());
@@ -65,6 +68,11 @@ void benchDashboard()
     f.show(new DesktopLoginScreen, QStringLiteral("/DesktopLoginScreen"));
     QTest::qWait(300);
 
+    std::unique_ptr<A11yCounter> counter;
+    if (count) {
+        counter = std::make_unique<A11yCounter>();
+        counter->start();
+    }
     StallMonitor monitor;
     monitor.start();
     // As a finished sign-in does: the shell replaces every screen, loads, then the replies fill it.
@@ -75,12 +83,18 @@ void benchDashboard()
     while (shell->isLoading() && timer.elapsed() < 5000)
         QTest::qWait(10);
     QTest::qWait(10);
-    DashboardData::fillBelievable(f.backend);
+    // The replies arrive as events of their own, as from the network: straight after the wait they would
+    // share a turn with whatever the wait's last pass ran (the page the shell builds once it is ready).
+    QTimer::singleShot(0, &f.backend, [&f] { DashboardData::fillBelievable(f.backend); });
     QTest::qWait(1500);
     monitor.stop();
+    if (counter)
+        counter->stop();
     std::printf("(a) sign-in -> dashboard, accessibility bridge %s (%s): longest GUI-thread gap %lld ms (target <= 50)\n",
         QAccessible::isActive() ? "on" : "off", qPrintable(QGuiApplication::platformName()),
         static_cast<long long>(monitor.longestGapMs()));
+    if (counter)
+        counter->print(stdout);
 }
 
 // (a) in a process of its own, with the bridge on or off.
@@ -254,16 +268,18 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     installAppHooks();
     MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
-    // Arguments pick parts ("a", "b", "c"); none runs all three. "a-alone" is one run of (a) in this process.
+    // Arguments pick parts ("a", "b", "c"); none runs all three. "a-alone" is one run of (a) in this process;
+    // "a-count" the same run counting what the accessibility layer does (its figures do not depend on load).
     const QStringList parts = application.arguments().mid(1);
-    if (parts == QStringList { QStringLiteral("a-alone") }) {
+    const bool countA11y = parts == QStringList { QStringLiteral("a-count") };
+    if (countA11y || parts == QStringList { QStringLiteral("a-alone") }) {
         // The bridge switches on once the accessibility bus answers.
         QElapsedTimer waited;
         waited.start();
         while (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") && !QAccessible::isActive()
             && waited.elapsed() < 3000)
             QTest::qWait(20);
-        benchDashboard();
+        benchDashboard(countA11y);
         return 0;
     }
     const auto wanted = [&](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };

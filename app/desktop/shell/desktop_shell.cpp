@@ -260,12 +260,12 @@ DesktopShell::DesktopShell(QWidget *parent)
     // Rebuild the parts that show controller data when it changes.
     if (m_user) {
         m_user->userProfile.watch(this, [this] {
-            _rebuildSidebar();
+            _sidebarDataChanged();
             _refreshTopBar();
         });
     }
     if (m_purchases)
-        connect(m_purchases, &Controller::changed, this, [this] { _rebuildSidebar(); });
+        connect(m_purchases, &Controller::changed, this, [this] { _sidebarDataChanged(); });
 }
 
 DesktopShell::~DesktopShell() = default;
@@ -410,8 +410,29 @@ void DesktopShell::_rebuildSidebar()
     m_sidebar = fresh;
 }
 
+void DesktopShell::_sidebarDataChanged()
+{
+    if (m_sidebarQueued)
+        return;
+    m_sidebarQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_sidebarQueued = false;
+        if (_sidebarKey() != m_sidebarKey)
+            _rebuildSidebar();
+    });
+}
+
+QString DesktopShell::_sidebarKey() const
+{
+    const std::optional<Profile> profile = m_user ? m_user->userProfile.value() : std::nullopt;
+    const qsizetype badge = m_purchases ? m_purchases->purchaseList.size() : 0;
+    return QStringList { QString::number(badge), profileName(profile), profileLine(profile), profileImage(profile) }
+        .join(QChar(0));
+}
+
 QWidget *DesktopShell::_buildSidebar()
 {
+    m_sidebarKey = _sidebarKey();
     auto *sidebar = new SidebarSurface;
     sidebar->setObjectName(QStringLiteral("desktopSidebar"));
     sidebar->setFixedWidth(m_compact ? 76 : 256);

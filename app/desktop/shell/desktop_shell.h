@@ -123,6 +123,10 @@ private:
     void _finishLoading();
     void _buildReady();
     void _rebuildSidebar();
+    // A controller changed what the sidebar may show: one rebuild in a later turn for a burst of
+    // changes, none when what it shows is the same.
+    void _sidebarDataChanged();
+    QString _sidebarKey() const;
     void _refreshTopBar();
     void _rebuildPageIfNeeded();
     QWidget *_pageFor(int index);
@@ -152,6 +156,8 @@ private:
     QWidget *m_ready = nullptr;
     QHBoxLayout *m_row = nullptr;
     QWidget *m_sidebar = nullptr;
+    QString m_sidebarKey;
+    bool m_sidebarQueued = false;
     QWidget *m_topBar = nullptr;
     KitLabel *m_caption = nullptr;
     KitLabel *m_title = nullptr;

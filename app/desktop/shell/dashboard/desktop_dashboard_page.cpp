@@ -112,18 +112,33 @@ void DesktopDashboardPage::rebuild()
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(ShellPage::pageInset, 24, ShellPage::pageInset, 32);
     m_column->setSpacing(0);
-    for (const Section section : { top, stats, learning, rails }) {
-        if (section == stats || section == learning)
+    for (const Section section : { top, stats, learning }) {
+        if (section != top)
             m_column->addSpacing(20);
         QWidget *built = _build(section);
         m_sections.insert(section, built);
         m_column->addWidget(built);
     }
+    // The rails sit below the fold: they join one per turn once the page has painted, as after a change
+    // of the feed, so the first turn does not make (and introduce to a screen reader) every card at once.
+    auto *railHolder = new QWidget;
+    auto *railColumn = new QVBoxLayout(railHolder);
+    railColumn->setContentsMargins(0, 0, 0, 0);
+    railColumn->setSpacing(0);
+    m_railWidgets.clear();
+    m_sections.insert(rails, railHolder);
+    m_column->addWidget(railHolder);
     m_column->addStretch(1);
     swapScrollBody(m_scroll, content);
     content->setAutoFillBackground(false);
     _keepScrolled(scrolled);
-    ++m_rebuilds;
+    if (_railPlans().isEmpty()) {
+        ++m_rebuilds;
+        return;
+    }
+    // Until they are all in, the content is shorter than before: the rails keep the position asked for.
+    m_railScroll = scrolled;
+    _markDirty(rails);
 }
 
 void DesktopDashboardPage::_markDirty(unsigned sections)
@@ -195,17 +210,12 @@ void DesktopDashboardPage::_keepScrolled(int scrolled)
 
 QWidget *DesktopDashboardPage::_build(Section section)
 {
-    switch (section) {
-    case top:
-        return _topSection();
-    case stats:
-        return _statTiles(CourseSummary::of(m_purchases ? m_purchases->purchaseList : QList<PurchasesModel>()));
-    case learning:
-        return _learningBlock(CourseSummary::of(m_purchases ? m_purchases->purchaseList : QList<PurchasesModel>()));
-    case rails:
-        break;
-    }
-    return _railSection();
+    const CourseSummary summary = CourseSummary::of(m_purchases ? m_purchases->purchaseList : QList<PurchasesModel>());
+    if (section == stats)
+        return _statTiles(summary);
+    if (section == learning)
+        return _learningBlock(summary);
+    return _topSection();
 }
 
 QWidget *DesktopDashboardPage::_topSection()
@@ -235,28 +245,12 @@ QWidget *DesktopDashboardPage::_topSection()
     return _topBlock(notice, new WelcomeHero(hero));
 }
 
-QWidget *DesktopDashboardPage::_railSection()
-{
-    auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
-    m_railWidgets.clear();
-    for (const RailPlan &plan : _railPlans()) {
-        QWidget *rail = _rail(plan);
-        column->addSpacing(28);
-        column->addWidget(rail);
-        m_railWidgets << rail;
-    }
-    return holder;
-}
-
 bool DesktopDashboardPage::_replaceNextRail()
 {
     // The rails are the heaviest section: each one is swapped in its own turn, in place.
     auto *column = static_cast<QVBoxLayout *>(m_sections.value(rails)->layout());
     const QList<RailPlan> plans = _railPlans();
-    const int scrolled = m_scroll->verticalScrollBar()->value();
+    const int scrolled = m_railScroll >= 0 ? m_railScroll : m_scroll->verticalScrollBar()->value();
     if (m_railCursor < plans.size()) {
         QWidget *fresh = _rail(plans[m_railCursor]);
         if (m_railCursor < m_railWidgets.size()) {
@@ -283,6 +277,7 @@ bool DesktopDashboardPage::_replaceNextRail()
             retire(old);
         }
         m_railCursor = 0;
+        m_railScroll = -1;
     }
     _sectionSwapped(scrolled);
     return more;

@@ -42,7 +42,8 @@ public:
 
     explicit DesktopDashboardPage(const Callbacks &callbacks, QWidget *parent = nullptr);
 
-    // Rebuilds every section from the controllers at once.
+    // Rebuilds every section from the controllers: the sections at the top at once, the package rails
+    // below them one per turn of the event loop.
     void rebuild();
     // Whether sections wait to be rebuilt after a change of the controllers.
     bool rebuildPending() const { return m_dirty != 0; }
@@ -68,7 +69,6 @@ private:
     void _keepScrolled(int scrolled);
     QWidget *_build(Section section);
     QWidget *_topSection();
-    QWidget *_railSection();
     QWidget *_topBlock(const QString &notice, QWidget *hero);
     QWidget *_statTiles(const DesktopDashboard::CourseSummary &summary);
     QWidget *_learningBlock(const DesktopDashboard::CourseSummary &summary);
@@ -87,6 +87,8 @@ private:
     QTimer *m_step = nullptr;
     QList<QPointer<QWidget>> m_railWidgets;
     int m_railCursor = 0;
+    // The scroll position a full rebuild keeps while its rails join (-1: none).
+    int m_railScroll = -1;
     QPointer<DesktopDashboard::HeroBannerPanel> m_bannerPanel;
     bool m_wide = false;
     int m_rebuilds = 0;

@@ -15,6 +15,7 @@
 #include "platform/async/fake_clock.h"
 #include "platform/state/controller_registry.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -50,6 +51,8 @@ DesktopDashboardPage *openPage(ShellFixture &f, DashboardCalls &calls)
     auto *page = new DesktopDashboardPage(calls.callbacks());
     f.show(page, QStringLiteral("/Dashboard"));
     [[maybe_unused]] const bool shown = QTest::qWaitFor([page] { return page->isVisible(); }, 2000);
+    // The rails join after the first paint, one per turn.
+    [[maybe_unused]] const bool built = QTest::qWaitFor([page] { return !page->rebuildPending(); }, 5000);
     QTest::qWait(20);
     return page;
 }
@@ -496,6 +499,51 @@ private slots:
         QTest::qWait(20);
         QCOMPARE(railTitles(page), QStringList({ "Popular test series", "Top video courses", "Test batches" }));
         QVERIFY(page->scrollArea()->widget()->height() > shortHeight);
+    }
+
+    // The feed is in before the page is made, as after a sign-in: the top of the page comes first and
+    // the rails join after it, in order, each named for a screen reader with its shown cards.
+    void railsJoinAfterTheTopAndStayNamed()
+    {
+        ThemedShellFixture f;
+        fillBelievable(f.backend);
+        DashboardCalls calls;
+        auto *page = new DesktopDashboardPage(calls.callbacks());
+        QVERIFY(page->findChild<WelcomeHero *>());
+        QVERIFY(page->findChildren<PackageRail *>().isEmpty());
+        QVERIFY(page->rebuildPending());
+        f.show(page, QStringLiteral("/Dashboard"));
+        QTRY_VERIFY(!page->rebuildPending());
+        QTest::qWait(20);
+        const QStringList titles { "Popular test series", "Top video courses", "Test batches" };
+        QCOMPARE(railTitles(page), titles);
+        const QList<PackageRail *> rails = page->findChildren<PackageRail *>();
+        for (int i = 0; i < rails.size(); ++i) {
+            QAccessibleInterface *rail = QAccessible::queryAccessibleInterface(rails[i]);
+            QVERIFY(rail && rails[i]->isVisible());
+            QCOMPARE(rail->text(QAccessible::Name), titles[i]);
+            int shown = 0;
+            for (auto *card : rails[i]->findChildren<ShellPage::PackageCard *>()) {
+                if (!card->isVisible())
+                    continue;
+                ++shown;
+                QAccessibleInterface *named = QAccessible::queryAccessibleInterface(card);
+                QVERIFY(named && !named->text(QAccessible::Name).isEmpty());
+                QVERIFY(named->parent());
+            }
+            QCOMPARE(shown, rails[i]->grid()->shownCount());
+        }
+
+        // A change of layout mode rebuilds the whole page: the rails join again below the position kept.
+        QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 600);
+        bar->setValue(600);
+        f.root->resize(1039, 720);
+        QTRY_VERIFY(!page->isWideLayout());
+        QTRY_VERIFY(!page->rebuildPending());
+        QTest::qWait(20);
+        QCOMPARE(railTitles(page), titles);
+        QCOMPARE(bar->value(), 600);
     }
 
     void rebuildKeepsTheScrollPosition()
