@@ -2,6 +2,8 @@
 
 #include "app_fonts.h"
 
+#include <QApplication>
+#include <QStyle>
 #include <QWidget>
 
 namespace {
@@ -100,6 +102,8 @@ LmsThemeData LmsTheme::light()
     t.bottomNavUnselected = argb(0xFF94A3B8);
     t.cardBackground = Qt::white;
     t.cardBorder = argb(0xFFE2E8F0);
+    t.scrollbarThumb = argb(0xFF94A3B8);
+    t.scrollbarThumbActive = argb(0xFF64748B);
     return t;
 }
 
@@ -151,6 +155,8 @@ LmsThemeData LmsTheme::dark()
     t.bottomNavUnselected = argb(0xFF94A3B8);
     t.cardBackground = argb(0xFF111827);
     t.cardBorder = argb(0xFF263244);
+    t.scrollbarThumb = argb(0xFF475569);
+    t.scrollbarThumbActive = argb(0xFF94A3B8);
     return t;
 }
 
@@ -207,6 +213,33 @@ QString LmsThemeData::styleSheet() const
             c(progressTrack), c(progressColor));
 }
 
+QString LmsThemeData::scrollBarSheet() const
+{
+    // Left to the base style, a bar paints from its own palette, and a page built before it joined the
+    // window keeps the application's default one: a light grey bar on a dark page. So the bars take
+    // their colours here. [style] matches the base style's class: the phone screens run on the app's
+    // style, the desktop scopes on their own, which paints their bars.
+    const QStyle *appStyle
+        = qobject_cast<QApplication *>(QCoreApplication::instance()) ? QApplication::style() : nullptr;
+    if (!appStyle)
+        return {};
+    const QString bar
+        = QStringLiteral("QScrollBar[style=\"%1\"]").arg(QLatin1String(appStyle->metaObject()->className()));
+    const auto c = [](const QColor &color) { return color.name(QColor::HexArgb); };
+    const int margin = 1;
+    return QStringLiteral("%1 { background: transparent; border: none; margin: 0; }"
+                          "%1:vertical { width: %2px; }"
+                          "%1:horizontal { height: %2px; }"
+                          "%1::handle { background: %3; border-radius: %4px; margin: %5px; }"
+                          "%1::handle:vertical { min-height: 32px; }"
+                          "%1::handle:horizontal { min-width: 32px; }"
+                          "%1::handle:hover, %1::handle:pressed { background: %6; }"
+                          "%1::add-line, %1::sub-line { width: 0; height: 0; border: none; background: none; }"
+                          "%1::add-page, %1::sub-page { background: none; }")
+        .arg(bar, QString::number(scrollbarThickness), c(scrollbarThumb),
+            QString::number(scrollbarThickness / 2 - margin), QString::number(margin), c(scrollbarThumbActive));
+}
+
 const LmsThemeData &LmsTheme::active()
 {
     if (!g_active)
@@ -227,7 +260,7 @@ void LmsTheme::applyTo(QWidget *root, const LmsThemeData &theme)
     setActive(theme);
     root->setAutoFillBackground(true);
     // The style sheet first: setting it re-polishes the view and would undo a palette set before.
-    root->setStyleSheet(theme.styleSheet());
+    root->setStyleSheet(theme.styleSheet() + theme.scrollBarSheet());
     root->setPalette(theme.palette());
     root->setFont(theme.defaultFont());
     root->update();

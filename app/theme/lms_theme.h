@@ -63,11 +63,16 @@ struct LmsThemeData {
     QColor bottomNavBackground, bottomNavSelected, bottomNavUnselected;
     QColor cardBackground, cardBorder;
     int cardRadius = 12;
+    // Scroll bars: a thumb on a clear track, wide enough to grab with a mouse.
+    QColor scrollbarThumb, scrollbarThumbActive;
+    int scrollbarThickness = 10;
 
     // What the standard widgets use: palette, default font and a style sheet for the controls.
     QPalette palette() const;
     QFont defaultFont() const;
     QString styleSheet() const;
+    // The scroll bar rules the root gets with the style sheet (empty without a QApplication).
+    QString scrollBarSheet() const;
 };
 
 class QWidget;

@@ -3,12 +3,16 @@
 #include "test_registry.h"
 
 #include "app/controller/app_theme_controller.h"
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/theme/app_color.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/home_scale.h"
 #include "app/theme/lms_theme.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 class ThemeTest : public QObject
 {
@@ -94,6 +98,48 @@ private slots:
         QCOMPARE(font.families(), (QStringList { "Poppins", "Noto Sans Tamil" }));
         QCOMPARE(font.weight(), QFont::DemiBold);
         QCOMPARE(AppFonts::weightOf("noto_medium_tamil"), 500);
+    }
+
+    void scrollBarsFollowTheRoot_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void scrollBarsFollowTheRoot()
+    {
+        QFETCH(bool, dark);
+        const LmsThemeData theme = dark ? LmsTheme::dark() : LmsTheme::light();
+        QWidget root;
+        root.resize(400, 300);
+        LmsTheme::applyTo(&root, theme);
+        // Built before it joins the window, as the screens are: its palette and its own sheet come
+        // from the bare application, not from the root.
+        const auto scrolling = [] {
+            auto *scroll = new QScrollArea;
+            scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+            scroll->setPalette(scroll->palette());
+            auto *tall = new QWidget;
+            tall->setMinimumHeight(2000);
+            scroll->setWidget(tall);
+            return scroll;
+        };
+        auto *layout = new QVBoxLayout(&root);
+        QScrollArea *phone = scrolling();
+        layout->addWidget(phone);
+        QScrollArea *desktop = scrolling();
+        layout->addWidget(new DesktopThemeScope(desktop));
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+        const auto thumbColour = [](QScrollArea *scroll) {
+            QScrollBar *bar = scroll->verticalScrollBar();
+            const QImage image = bar->grab().toImage();
+            return QColor(image.pixel(bar->width() / 2, 20));
+        };
+        QCOMPARE(phone->verticalScrollBar()->width(), theme.scrollbarThickness);
+        QCOMPARE(thumbColour(phone), theme.scrollbarThumb);
+        // The desktop scopes keep painting their own bars.
+        QVERIFY(thumbColour(desktop) != theme.scrollbarThumb);
     }
 };
 
