@@ -47,15 +47,20 @@ dashboard() {
   done
 }
 
+# Under xvfb-run the script runs again for (a) alone: xvfb-run is a POSIX shell script, whose shell drops
+# exported bash functions.
+if [[ ${WINDOW_FIGURES_DASHBOARD_ONLY:-} == 1 ]]; then
+  dashboard
+  exit 0
+fi
+
 load "bench_pdf"
 (cd "$bench" && ./bench_pdf)
 load "bench_ui (a), $runs runs each way"
 if [[ -n "${DISPLAY:-}" ]]; then
   dashboard
 else
-  export -f dashboard dashboard_gap median
-  export here bench runs
-  xvfb-run -a -s "-screen 0 1920x1080x24" bash -c dashboard
+  WINDOW_FIGURES_DASHBOARD_ONLY=1 xvfb-run -a -s "-screen 0 1920x1080x24" bash "${BASH_SOURCE[0]}" "$build"
 fi
 load "bench_ui (b)"
 (cd "$bench" && env -u QT_QPA_PLATFORM ./bench_ui b)
