@@ -92,7 +92,7 @@ AccessFormGateScreen::AccessFormGateScreen(
             m_answers.insert(field.field_key, QString());
     }
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, AppColor::screenBackground(this));
     setPalette(palette);
     auto *column = new QVBoxLayout(this);

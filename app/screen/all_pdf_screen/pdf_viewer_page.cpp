@@ -63,7 +63,7 @@ PDFViewerPage::PDFViewerPage(const QString &address, const QString &titleText, Q
     setObjectName(QStringLiteral("PDFViewerPage"));
     setAccessibleName(titleText);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, AppColor::screenBackground());
     setPalette(palette);
     m_column = new QVBoxLayout(this);

@@ -21,7 +21,7 @@ PDFViewerScreen::PDFViewerScreen(const QString &path, const QString &titleText, 
     setObjectName(QStringLiteral("PDFViewerScreen"));
     setAccessibleName(titleText);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, AppColor::screenBackground());
     setPalette(palette);
     auto *layout = new QVBoxLayout(this);

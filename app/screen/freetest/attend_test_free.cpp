@@ -97,7 +97,7 @@ AttendTestFree::AttendTestFree(qint64 testId, int duration, const QString &negat
 {
     setObjectName(QStringLiteral("AttendTestFree"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, AppColor::screenBackground(this));
     setPalette(palette);
     _column = new QVBoxLayout(this);

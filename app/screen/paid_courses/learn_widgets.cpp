@@ -631,7 +631,7 @@ LearnTabs::LearnTabs(const QStringList &labels, int selected, std::function<void
         _restyle();
     });
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, AppColor::surfaceColor(this));
     setPalette(palette);
     auto *outer = new QHBoxLayout(this);

@@ -40,7 +40,7 @@ TestDetailsDataPage::TestDetailsDataPage(qint64 testId, int duration, double per
 {
     setObjectName(QStringLiteral("TestDetailsDataPage"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, AppColor::screenBackground(this));
     setPalette(palette);
     auto *column = new QVBoxLayout(this);

@@ -76,7 +76,7 @@ Profile::Profile(QWidget *parent)
     if (ControllerRegistry::instance().isRegistered<UserController>())
         m_user = ControllerRegistry::instance().find<UserController>();
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, AppColor::screenBackground(this));
     setPalette(palette);
     m_otp = new QLineEdit(this);

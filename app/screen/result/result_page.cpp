@@ -258,7 +258,7 @@ ResultPage::ResultPage(qint64 testId, qint64 packageId, const QString &typeLabel
 {
     setObjectName(QStringLiteral("ResultPage"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, AppColor::screenBackground(this));
     setPalette(palette);
     m_column = new QVBoxLayout(this);

@@ -224,7 +224,7 @@ ViewSolution::ViewSolution(qint64 testId, bool reattempt, QWidget *parent)
 {
     setObjectName(QStringLiteral("ViewSolution"));
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, AppColor::screenBackground(this));
     setPalette(palette);
     m_column = new QVBoxLayout(this);

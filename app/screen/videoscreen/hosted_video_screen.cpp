@@ -80,7 +80,7 @@ void HostedVideoScreen::_dress(const QString &objectName, const QColor &ground)
     setObjectName(objectName);
     setAccessibleName(arguments.title.isEmpty() ? QStringLiteral("Video") : arguments.title);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, ground);
     setPalette(palette);
 }

@@ -87,6 +87,9 @@ QWidget *rowOf(const QList<QWidget *> &children)
 
 bool save(QWidget *widget, const QString &name)
 {
+    // Dressed as the program dresses its window, in the theme the scope chose.
+    const LmsThemeData theme = LmsTheme::active();
+    LmsTheme::applyTo(widget, theme);
     widget->resize(kPhone);
     widget->show();
     QTest::qWait(250);
@@ -128,6 +131,7 @@ private slots:
         for (const bool dark : { false, true }) {
             ShellFixture f;
             PhoneScope scope(dark);
+            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
             f.root->resize(kPhone);
             auto *empty = new AccessFormGateScreen(QStringLiteral("test_series"), 42, checkOf(gateForm(false)));
             f.show(empty, QStringLiteral("/form"));
@@ -168,6 +172,7 @@ private slots:
             for (const QString kind : { QStringLiteral("course"), QStringLiteral("test_series") }) {
                 ShellFixture f;
                 PhoneScope scope(dark);
+                LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
                 f.storeToken(QStringLiteral("tok-1"));
                 Json rows = Json::array();
                 for (int i = 0; i < names.size(); ++i) {

@@ -18,12 +18,17 @@ namespace {
 
 // A navigator over a bare root page, and the addresses handed to the system.
 struct RoutingFixture {
+    // The screens a tap opens load at once: they talk to a local fake, never to the real host, and are
+    // given a moment to hear back before they go, so nothing of this test reaches the next one.
+    FakeBackend backend;
     QWidget host;
     Navigator navigator { &host };
     QList<QUrl> opened;
 
     RoutingFixture()
     {
+        if (!qEnvironmentVariableIsSet("KESTOVAR_API_BASE")) // unless a controller fixture serves it
+            backend.useAsApiBase();
         // The catalogue screens a tap opens find their controllers at once.
         GetDependency::dependencies();
         host.resize(375, 812);
@@ -37,6 +42,7 @@ struct RoutingFixture {
     }
     ~RoutingFixture()
     {
+        QTest::qWait(100);
         ExternalOpener::setLauncher({});
         NotificationService::_resetForTests();
         ControllerRegistry::instance().reset();

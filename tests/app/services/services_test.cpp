@@ -47,7 +47,7 @@ private slots:
         service.warmUpAfterDashboard();
         QVERIFY(service.running());
         QTest::qWait(20);
-        QCOMPARE(f.backend.requests().size(), 0); // the 2 s pause comes first
+        QCOMPARE(paths(f.backend.requests()), QStringList()); // the 2 s pause comes first
         QVERIFY(advanceUntil(
             f.clock, [&] { return !service.running(); }, 20000));
         QCOMPARE(paths(f.backend.requests()),

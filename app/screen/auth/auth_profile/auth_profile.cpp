@@ -210,7 +210,7 @@ AuthProfile::AuthProfile(QWidget *parent)
         m_user = ControllerRegistry::instance().find<UserController>();
     const qreal s = AuthScale::of(this);
     setAutoFillBackground(true);
-    QPalette palette = this->palette();
+    QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
 

@@ -137,6 +137,7 @@ private slots:
             ShellFixture f;
             ScreenScale::instance().setScreenSize(kPhone);
             LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
+            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
             f.root->resize(kPhone);
             f.storeToken(QStringLiteral("tok-1"));
             routeAll(f.backend);

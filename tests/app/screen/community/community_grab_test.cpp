@@ -102,6 +102,7 @@ private slots:
         for (const bool dark : { false, true }) {
             ShellFixture f;
             PhoneScope scope(dark);
+            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
             f.root->resize(kPhone);
             answer(f);
             auto *feed = new CommunityScreen;

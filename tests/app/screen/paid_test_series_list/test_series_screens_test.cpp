@@ -346,6 +346,7 @@ private slots:
         for (const bool dark : { false, true }) {
             SeriesFixture f;
             LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
+            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
             const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
             const auto grab = [&](const QString &name) {
                 QTest::qWait(400);

@@ -99,6 +99,7 @@ private slots:
             ShellFixture f;
             ScreenScale::instance().setScreenSize(kPhone);
             LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
+            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
             f.root->resize(kPhone);
             f.storeToken(QStringLiteral("tok-1"));
             f.backend.on("GET", QStringLiteral("/cover.png"),
