@@ -396,6 +396,8 @@ AccountInputField::AccountInputField(QWidget *editor, const AccountInputDecorati
     editor->setPalette(palette);
     if (auto *line = qobject_cast<QLineEdit *>(editor)) {
         line->setFrame(false);
+        // The field draws the box: the app style sheet's own line-edit box would sit inside it.
+        line->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 0;"));
         line->setPlaceholderText(decoration.hint);
         line->setReadOnly(decoration.readOnly);
         line->setAccessibleName(decoration.hint);
