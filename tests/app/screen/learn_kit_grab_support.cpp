@@ -2,7 +2,6 @@
 
 #include "test_helpers.h"
 
-#include "app/theme/app_color.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/screen_scale.h"
@@ -35,10 +34,7 @@ QList<QImage> grabBothThemes(const QString &name, const std::function<QList<QWid
     for (const bool dark : { false, true }) {
         LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
         QWidget page;
-        page.setAutoFillBackground(true);
-        QPalette palette = page.palette();
-        palette.setColor(QPalette::Window, AppColor::screenBackground());
-        page.setPalette(palette);
+        LmsTheme::applyTo(&page, dark ? LmsTheme::dark() : LmsTheme::light());
         auto *column = new QVBoxLayout(&page);
         column->setContentsMargins(12, 12, 12, 12);
         column->setSpacing(10);

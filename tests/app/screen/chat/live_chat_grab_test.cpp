@@ -133,7 +133,7 @@ private slots:
         QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/live_chat_typing_1280x720.png")));
 
         // The phone frame of the same conversation, on its own with the app bar.
-        LmsTheme::setActive(LmsTheme::dark());
+        LmsTheme::applyTo(f.root.get(), LmsTheme::dark());
         f.root->resize(375, 812);
         auto *phone = new LiveChatScreen(false);
         f.show(phone, QStringLiteral("LiveChatScreen"));

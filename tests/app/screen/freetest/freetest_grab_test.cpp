@@ -27,6 +27,8 @@ QString suffix(bool dark)
 
 bool save(QWidget *root, const QString &name, bool dark)
 {
+    // Dressed as the program dresses its window, in the theme the test chose.
+    LmsTheme::applyTo(root, dark ? LmsTheme::dark() : LmsTheme::light());
     QTest::qWait(300);
     return root->grab().save(grabFolder() + QLatin1Char('/') + name + suffix(dark) + QStringLiteral(".png"));
 }
