@@ -1,6 +1,7 @@
 // Pictures of the phone widgets for a look by eye (KESTOVAR_GRAB_DIR): the access form empty, filled and
 // pending, both leaderboard kinds, and every learn and account kit widget, light and dark at 375 x 812.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -12,7 +13,6 @@
 #include "app/theme/app_color.h"
 #include "app/theme/lms_theme.h"
 #include "platform/pickers/fake_pickers.h"
-#include "platform/state/screen_scale.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -24,23 +24,9 @@
 
 namespace {
 
-const QSize kPhone(375, 812);
+const QSize kPhone = PhoneGrabScope::kSize;
 
 // The phone size and a theme for one picture; the light theme and the previous size come back after.
-struct PhoneScope {
-    QSize previous = ScreenScale::instance().screenSize();
-    explicit PhoneScope(bool dark)
-    {
-        ScreenScale::instance().setScreenSize(kPhone);
-        LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
-    }
-    ~PhoneScope()
-    {
-        LmsTheme::setActive(LmsTheme::light());
-        ScreenScale::instance().setScreenSize(previous);
-    }
-};
-
 QString suffix(bool dark)
 {
     return dark ? QStringLiteral("_dark") : QStringLiteral("_light");
@@ -130,9 +116,7 @@ private slots:
             QSKIP("KESTOVAR_GRAB_DIR not set");
         for (const bool dark : { false, true }) {
             ShellFixture f;
-            PhoneScope scope(dark);
-            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
-            f.root->resize(kPhone);
+            PhoneGrabScope scope(f.root.get(), dark);
             auto *empty = new AccessFormGateScreen(QStringLiteral("test_series"), 42, checkOf(gateForm(false)));
             f.show(empty, QStringLiteral("/form"));
             QTest::qWait(250);
@@ -169,10 +153,9 @@ private slots:
         const QStringList names { "Karthik Subramanian", "Meena Lakshmi", "Rahul Verma", "Asha Verma", "Divya Nair",
             "Arjun Pillai" };
         for (const bool dark : { false, true }) {
-            for (const QString kind : { QStringLiteral("course"), QStringLiteral("test_series") }) {
+            for (const QString &kind : { QStringLiteral("course"), QStringLiteral("test_series") }) {
                 ShellFixture f;
-                PhoneScope scope(dark);
-                LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
+                PhoneGrabScope scope(f.root.get(), dark);
                 f.storeToken(QStringLiteral("tok-1"));
                 Json rows = Json::array();
                 for (int i = 0; i < names.size(); ++i) {
@@ -211,7 +194,7 @@ private slots:
         if (grabFolder().isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
         for (const bool dark : { false, true }) {
-            PhoneScope scope(dark);
+            PhoneGrabScope scope(nullptr, dark);
             const QColor blueTint = QColor::fromRgba(0xFFE0ECFF), blue = QColor::fromRgba(0xFF2563EB);
             const QColor greenTint = QColor::fromRgba(0xFFDCFCE7), green = QColor::fromRgba(0xFF16A34A);
             QList<QWidget *> badges;
@@ -267,7 +250,7 @@ private slots:
         if (grabFolder().isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
         for (const bool dark : { false, true }) {
-            PhoneScope scope(dark);
+            PhoneGrabScope scope(nullptr, dark);
             auto *name = new QLineEdit(QStringLiteral("Asha Verma"));
             auto *wrong = new QLineEdit(QStringLiteral("asha@"));
             auto *empty = new QLineEdit;

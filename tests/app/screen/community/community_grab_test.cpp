@@ -1,34 +1,17 @@
 // Pictures of the community screens for a look by eye (KESTOVAR_GRAB_DIR), light and dark at 375 x 812:
 // the feed on "All" and on one channel, and a post with its comments.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
 #include "app/screen/community/community_post_detail_screen.h"
 #include "app/screen/community/community_screen.h"
-#include "app/theme/lms_theme.h"
-#include "platform/state/screen_scale.h"
 
 #include <QTest>
 
 namespace {
-
-const QSize kPhone(375, 812);
-
-struct PhoneScope {
-    QSize previous = ScreenScale::instance().screenSize();
-    explicit PhoneScope(bool dark)
-    {
-        ScreenScale::instance().setScreenSize(kPhone);
-        LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
-    }
-    ~PhoneScope()
-    {
-        LmsTheme::setActive(LmsTheme::light());
-        ScreenScale::instance().setScreenSize(previous);
-    }
-};
 
 bool save(ShellFixture &f, const QString &name, bool dark)
 {
@@ -101,9 +84,7 @@ private slots:
             QSKIP("KESTOVAR_GRAB_DIR not set");
         for (const bool dark : { false, true }) {
             ShellFixture f;
-            PhoneScope scope(dark);
-            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
-            f.root->resize(kPhone);
+            PhoneGrabScope scope(f.root.get(), dark);
             answer(f);
             auto *feed = new CommunityScreen;
             f.show(feed, QStringLiteral("CommunityScreen"));

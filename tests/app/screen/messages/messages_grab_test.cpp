@@ -2,6 +2,7 @@
 // the hub on both segments, a support thread with a picture, a doubt thread and the review form with
 // each status banner.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -10,29 +11,11 @@
 #include "app/screen/chat/chat_hub_screen.h"
 #include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/review/write_review_screen.h"
-#include "app/theme/lms_theme.h"
-#include "platform/state/screen_scale.h"
 
 #include <QPlainTextEdit>
 #include <QTest>
 
 namespace {
-
-const QSize kPhone(375, 812);
-
-struct PhoneScope {
-    QSize previous = ScreenScale::instance().screenSize();
-    explicit PhoneScope(bool dark)
-    {
-        ScreenScale::instance().setScreenSize(kPhone);
-        LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
-    }
-    ~PhoneScope()
-    {
-        LmsTheme::setActive(LmsTheme::light());
-        ScreenScale::instance().setScreenSize(previous);
-    }
-};
 
 bool save(ShellFixture &f, const QString &name, bool dark)
 {
@@ -94,9 +77,7 @@ private slots:
             QSKIP("KESTOVAR_GRAB_DIR not set");
         for (const bool dark : { false, true }) {
             ShellFixture f;
-            PhoneScope scope(dark);
-            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
-            f.root->resize(kPhone);
+            PhoneGrabScope scope(f.root.get(), dark);
             answer(f);
             auto *hub = new ChatHubScreen(1);
             f.show(hub, QStringLiteral("hub"));
