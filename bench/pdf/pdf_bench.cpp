@@ -5,13 +5,20 @@
 //   bench_pdf <mode> <file.pdf>    one run: idle | bare | local | remote; prints
 //                                  "first-page-ms N open-gap-ms N paging-gap-ms N zoom-gap-ms N"
 //
-// Time to the first page: from before the window is built to the first paint of the viewer after page
-// 1 was rendered. Gaps: the longest gap of a 1 ms GUI-thread timer while opening (up to the first
-// page), while paging from the first page to the last (continuous modes scroll 240 px every 8 ms; the
-// one-page mode turns a page every 16 ms, or every BENCH_PDF_PAGE_MS), and while the viewer zooms
-// in steps from 0.75 to 3.0 and back, one step every 16 ms (not in the bare program).
+// Each run shows a window with a page of the app first and lets it settle, as the student's window is
+// when a document is opened (the app's fonts in use, the media module loaded since the shell showed).
+// Time to the first page: from the start of building the viewer in that window to its first paint after
+// page 1 was rendered. Gaps: the longest gap of a 1 ms GUI-thread timer while opening (from the start of
+// that build, so the first gap counts the build, up to the first page), while paging from the first
+// page to the last (continuous modes scroll 240 px every 8 ms; the one-page mode turns a page every
+// 16 ms, or every BENCH_PDF_PAGE_MS), and while the viewer zooms in steps from 0.75 to 3.0 and back,
+// one step every 16 ms (not in the bare program). BENCH_PDF_TRACE=1 prints every gap over 5 ms, and
+// the CLOCK_MONOTONIC time of the open to match against `perf record -k CLOCK_MONOTONIC`.
 
 #include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/kit/desktop_bars.h"
+#include "app/desktop/kit/desktop_theme.h"
+#include "app/widget/kit/label.h"
 #include "platform/media/media_module.h"
 #include "platform/media/pdf_pages.h"
 
@@ -37,6 +44,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <ctime>
 #include <cstdio>
 #include <functional>
 
@@ -107,10 +115,16 @@ public:
 
     Probe()
     {
-        clock.start();
         m_tick.setTimerType(Qt::PreciseTimer);
         m_tick.setInterval(1);
         connect(&m_tick, &QTimer::timeout, this, [this] { tick(); });
+    }
+
+    // The student asks for the document now: the clock starts, and the first tick measures the
+    // building of the viewer too.
+    void start()
+    {
+        clock.start();
         m_tick.start();
     }
 
@@ -138,6 +152,9 @@ private:
     {
         const qint64 now = clock.elapsed();
         const qint64 gap = now - m_last;
+        if (gap > 5 && qEnvironmentVariableIsSet("BENCH_PDF_TRACE"))
+            std::fprintf(stderr, "gap %lld ms ending at %lld (phase %d)\n", static_cast<long long>(gap),
+                static_cast<long long>(now), int(m_phase));
         m_last = now;
         if (m_phase == Phase::opening)
             openGapMs = std::max(openGapMs, gap);
@@ -250,21 +267,44 @@ int runOnce(const QString &mode, const QString &file)
     if (mode == QLatin1String("idle"))
         return runIdle();
     Probe probe;
+    std::unique_ptr<QPdfDocument> document; // the bare program's, made when it opens; outlives its view
     QWidget window;
     window.resize(1280, 720);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    QPdfDocument document;
+    // The window is up before the student opens the document, showing a page of the app (so the app's
+    // fonts are in use, as they are by then), and the media module has been loading on a worker since
+    // the shell showed.
+    MediaModule::preload();
+    auto *before = new QWidget;
+    auto *beforeColumn = new QVBoxLayout(before);
+    beforeColumn->addWidget(new DesktopPageBar(QStringLiteral("Polity"), QStringLiteral("Study material")));
+    beforeColumn->addWidget(new KitLabel(QStringLiteral("Chapter 1 · Indian Polity"), DesktopText::body()));
+    beforeColumn->addStretch();
+    layout->addWidget(before);
+    window.show();
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+    delete before;
+
+    if (qEnvironmentVariableIsSet("BENCH_PDF_TRACE")) {
+        timespec now {};
+        clock_gettime(CLOCK_MONOTONIC, &now);
+        std::fprintf(stderr, "open at monotonic %ld.%09ld\n", long(now.tv_sec), long(now.tv_nsec));
+    }
+    probe.start();
     QPdfView *bare = nullptr;
     QPointer<DesktopPdfViewerScreen> screen;
     std::unique_ptr<FileServer> server;
     if (mode == QLatin1String("bare")) {
         bare = new QPdfView;
+        document = std::make_unique<QPdfDocument>();
         bare->setPageMode(QPdfView::PageMode::MultiPage);
-        bare->setDocument(&document);
+        bare->setDocument(document.get());
         layout->addWidget(bare);
-        window.show();
-        document.load(file);
+        document->load(file);
         probe.view = [bare] { return bare; };
         probe.currentPage = [bare] { return bare->pageNavigator()->currentPage(); };
         if (auto *renderer = bare->findChild<QPdfPageRenderer *>())
@@ -283,7 +323,6 @@ int runOnce(const QString &mode, const QString &file)
         screen = new DesktopPdfViewerScreen(QStringLiteral("Indian Polity"), url, QStringLiteral("Polity"),
             std::nullopt, QStringLiteral("General"), local);
         layout->addWidget(screen);
-        window.show();
         probe.view = [screen] { return screen && screen->pages() ? screen->pages()->view() : nullptr; };
         probe.currentPage = [screen] { return screen->pages()->currentPage(); };
         probe.zoom = [screen](qreal z) { screen->_setZoom(z); };
@@ -291,6 +330,8 @@ int runOnce(const QString &mode, const QString &file)
         if (screen->pages())
             QObject::connect(screen->pages(), &PdfPages::pageRendered, &probe, &Probe::pageRendered);
     }
+    if (qEnvironmentVariableIsSet("BENCH_PDF_TRACE"))
+        std::fprintf(stderr, "viewer built in %lld ms\n", static_cast<long long>(probe.clock.elapsed()));
     QElapsedTimer limit;
     limit.start();
     while (!probe.done && limit.elapsed() < 120000)
