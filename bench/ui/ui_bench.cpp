@@ -154,6 +154,8 @@ void benchList()
     timer.start();
     controller->purchaseList = all;
     emit controller->changed();
+    // Shown means laid out and painted: the layout requests the change posted come first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     f.root->repaint();
     const double shownMs = msSince(timer);
     monitor.stop();
@@ -180,6 +182,7 @@ void benchList()
         timer.restart();
         controller->purchaseList.append(arriving);
         emit controller->changed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         f.root->repaint();
         const double ms = msSince(timer);
         worstMs = std::max(worstMs, ms);

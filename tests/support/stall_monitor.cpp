@@ -1,10 +1,13 @@
 #include "stall_monitor.h"
 
+#include <cstdio>
+
 StallMonitor::StallMonitor(QObject *parent)
     : QObject(parent)
 {
     m_timer.setInterval(1);
     m_timer.setTimerType(Qt::PreciseTimer);
+    m_traceAboveNs = qEnvironmentVariableIntValue("KESTOVAR_STALL_TRACE_MS") * 1000000LL;
     connect(&m_timer, &QTimer::timeout, this, [this] { _tick(); });
 }
 
@@ -34,7 +37,14 @@ qint64 StallMonitor::longestGapMs() const
 
 void StallMonitor::_tick()
 {
-    m_longestNs = std::max(m_longestNs, m_sinceTick.nsecsElapsed());
+    const qint64 gapNs = m_sinceTick.nsecsElapsed();
+    if (m_traceAboveNs > 0 && gapNs > m_traceAboveNs) {
+        // The monotonic clock's time, to find the stall in `perf record -k CLOCK_MONOTONIC`.
+        const qint64 endMs = m_sinceTick.msecsSinceReference() + gapNs / 1000000;
+        std::fprintf(stderr, "stall of %lld ms ending at monotonic %lld.%03lld s\n", gapNs / 1000000,
+            endMs / 1000, endMs % 1000);
+    }
+    m_longestNs = std::max(m_longestNs, gapNs);
     m_sinceTick.start();
     ++m_ticks;
 }

@@ -6,6 +6,7 @@
 
 // Measures how long the GUI thread goes without serving its event loop: a 1 ms timer notes the
 // longest gap between two of its ticks while it runs. Used by tests and benchmarks alike.
+// KESTOVAR_STALL_TRACE_MS=N prints every gap longer than N ms to stderr.
 class StallMonitor : public QObject
 {
 public:
@@ -25,5 +26,6 @@ private:
     QTimer m_timer;
     QElapsedTimer m_sinceTick;
     qint64 m_longestNs = 0;
+    qint64 m_traceAboveNs = 0;
     qint64 m_ticks = 0;
 };

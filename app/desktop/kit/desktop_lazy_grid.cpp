@@ -10,8 +10,9 @@
 
 namespace {
 
-// The most time one turn of the event loop spends making tiles around the view.
-constexpr qint64 kSliceNs = 8'000'000;
+// The most time one turn of the event loop spends making tiles around the view: with the repaint of
+// a page of cards that may follow in the same turn, still within one frame at 60 Hz.
+constexpr qint64 kSliceNs = 4'000'000;
 
 // The widgets of a tile that Tab stops at, in the order Tab visits them. A tile just made sits in one
 // piece at the end of its window's focus chain, itself first.
@@ -55,6 +56,12 @@ DesktopLazyGrid::DesktopLazyGrid(Measure measure, Make make, int hintWidth, QWid
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    m_aroundTimer.setSingleShot(true);
+    m_aroundTimer.setInterval(0);
+    connect(&m_aroundTimer, &QTimer::timeout, this, [this] {
+        const QScopedValueRollback<bool> fill(m_fillAround, true);
+        _sync();
+    });
 }
 
 void DesktopLazyGrid::setCount(int count)
@@ -267,17 +274,11 @@ void DesktopLazyGrid::_sync()
         }
         around = around.mid(taken);
     }
-    if (!around.isEmpty() && !m_aroundPending) {
-        m_aroundPending = true;
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                m_aroundPending = false;
-                const QScopedValueRollback<bool> fill(m_fillAround, true);
-                _sync();
-            },
-            Qt::QueuedConnection);
-    }
+    // A timer rather than a posted call: posted events run back to back in one pass of the event
+    // loop, so one slice would follow the last with the paint it caused in between, and the window
+    // would stall for both. A timer waits for the next pass.
+    if (!around.isEmpty() && !m_aroundTimer.isActive())
+        m_aroundTimer.start();
 }
 
 QWidget *DesktopLazyGrid::_make(int index)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QPointer>
 #include <QSizeF>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -85,7 +86,7 @@ private:
     int m_made = 0;
     bool m_syncing = false;
     bool m_fillAround = false;
-    bool m_aroundPending = false;
+    QTimer m_aroundTimer; // the next slice of tiles around the view
     std::map<int, Made> m_tiles;
     QList<QPointer<QWidget>> m_watched;
 };
