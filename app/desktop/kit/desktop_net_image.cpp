@@ -28,13 +28,13 @@ void DesktopNetImage::setImageUrl(const QString &imageUrl)
     ++m_generation;
     _setState(KitImageLoader::isBlankAddress(m_url) ? State::placeholder : State::loading);
     _request();
-    update();
+    _repaint();
 }
 
 void DesktopNetImage::setIcon(const KitIcon &icon)
 {
     m_icon = icon;
-    update();
+    _repaint();
 }
 
 void DesktopNetImage::setCornerRadii(qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft)
@@ -43,6 +43,12 @@ void DesktopNetImage::setCornerRadii(qreal topLeft, qreal topRight, qreal bottom
     m_radii[1] = topRight;
     m_radii[2] = bottomRight;
     m_radii[3] = bottomLeft;
+    _repaint();
+}
+
+void DesktopNetImage::_repaint()
+{
+    m_composed = QPixmap();
     update();
 }
 
@@ -88,7 +94,7 @@ void DesktopNetImage::_request()
             self->m_pixmap = pixmap;
             self->_setState(State::loaded);
         }
-        self->update();
+        self->_repaint();
     });
 }
 
@@ -134,23 +140,36 @@ void DesktopNetImage::paintCover(QPainter &painter, const QRectF &box, const QPi
 
 void DesktopNetImage::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setClipPath(_clip());
-    const QRectF box(rect());
-    switch (m_state) {
-    case State::loaded:
-        paintCover(painter, box, m_pixmap);
-        break;
-    case State::loading:
-        painter.fillRect(box, QColor::fromRgba(DesktopColors::brandTint));
-        break;
-    case State::placeholder:
-    case State::failed:
-        paintPlaceholder(painter, box, m_icon);
-        break;
+    // The rounded, smoothly scaled picture is composed once per size and state: a list repainting
+    // many cards (a scroll, a hover) then only copies it.
+    const qreal ratio = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * ratio).toSize();
+    if (pixels.isEmpty())
+        return;
+    if (m_composed.size() != pixels || m_composed.devicePixelRatio() != ratio) {
+        m_composed = QPixmap(pixels);
+        m_composed.setDevicePixelRatio(ratio);
+        m_composed.fill(Qt::transparent);
+        QPainter painter(&m_composed);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.setClipPath(_clip());
+        const QRectF box(rect());
+        switch (m_state) {
+        case State::loaded:
+            paintCover(painter, box, m_pixmap);
+            break;
+        case State::loading:
+            painter.fillRect(box, QColor::fromRgba(DesktopColors::brandTint));
+            break;
+        case State::placeholder:
+        case State::failed:
+            paintPlaceholder(painter, box, m_icon);
+            break;
+        }
     }
+    QPainter painter(this);
+    painter.drawPixmap(0, 0, m_composed);
 }
 
 DesktopAvatar::DesktopAvatar(const QString &name, const QString &imageUrl, qreal size, bool ringed, QWidget *parent)

@@ -45,6 +45,8 @@ protected:
 private:
     void _request();
     void _setState(State state);
+    // Drops the composed picture and paints again.
+    void _repaint();
     QPainterPath _clip() const;
 
     QString m_url;
@@ -52,6 +54,7 @@ private:
     qreal m_radii[4] = { 0, 0, 0, 0 };
     State m_state = State::placeholder;
     QPixmap m_pixmap;
+    QPixmap m_composed; // what a paint copies: the state drawn at the current size
     QSize m_requested;
     int m_generation = 0;
 };
