@@ -30,6 +30,7 @@
 #include <QProcess>
 #include <QCheckBox>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,15 @@ double msSince(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Serves the window's events for ms as the program's event loop does. QTest::qWait sleeps 10 ms between
+// its passes, and a stall monitor watching it would count those sleeps as stalls of the window.
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void benchDashboard(bool count)
 {
     ShellFixture f;
@@ -81,12 +91,12 @@ void benchDashboard(bool count)
     QElapsedTimer timer;
     timer.start();
     while (shell->isLoading() && timer.elapsed() < 5000)
-        QTest::qWait(10);
-    QTest::qWait(10);
+        runEventLoop(10);
+    runEventLoop(10);
     // The replies arrive as events of their own, as from the network: straight after the wait they would
     // share a turn with whatever the wait's last pass ran (the page the shell builds once it is ready).
     QTimer::singleShot(0, &f.backend, [&f] { DashboardData::fillBelievable(f.backend); });
-    QTest::qWait(1500);
+    runEventLoop(1500);
     monitor.stop();
     if (counter)
         counter->stop();
@@ -162,7 +172,7 @@ void benchList()
     const qint64 showGapMs = monitor.longestGapMs();
     // Then the rows around the view are made while the window keeps drawing.
     monitor.start();
-    QTest::qWait(kWatchMs);
+    runEventLoop(kWatchMs);
     monitor.stop();
     std::printf("(b) My Courses, %d purchases at once: shown in %.1f ms (target <= 300, gap %lld ms); "
                 "longest gap over the next %d ms %lld ms (target <= 16)\n",
@@ -191,12 +201,12 @@ void benchList()
             firstMs = ms;
         else
             worstFurtherMs = std::max(worstFurtherMs, ms);
-        QTest::qWait(5);
+        runEventLoop(5);
     }
     monitor.stop();
     const qint64 pagesGapMs = monitor.longestGapMs();
     monitor.start();
-    QTest::qWait(kWatchMs);
+    runEventLoop(kWatchMs);
     monitor.stop();
     std::printf("(b) My Courses, %d purchases 50 at a time: worst page %.1f ms, mean %.1f ms (target <= 16), "
                 "longest gap %lld ms; over the next %d ms %lld ms\n",
