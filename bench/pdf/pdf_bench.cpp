@@ -6,7 +6,8 @@
 //                                  "first-page-ms N open-gap-ms N paging-gap-ms N zoom-gap-ms N"
 //
 // Each run shows a window with a page of the app first and lets it settle, as the student's window is
-// when a document is opened (the app's fonts in use, the media module loaded since the shell showed).
+// when a document is opened (the app's fonts in use, the media module loaded since the shell showed, the
+// network used before).
 // Time to the first page: from the start of building the viewer in that window to its first paint after
 // page 1 was rendered. Gaps: the longest gap of a 1 ms GUI-thread timer while opening (from the start of
 // that build, so the first gap counts the build, up to the first page), while paging from the first
@@ -28,6 +29,8 @@
 #include <QFile>
 #include <QAbstractScrollArea>
 #include <QKeyEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPainter>
 #include <QPdfDocument>
 #include <QPdfPageNavigator>
@@ -283,6 +286,18 @@ int runOnce(const QString &mode, const QString &file)
     beforeColumn->addStretch();
     layout->addWidget(before);
     window.show();
+    // The remote document's server is up, and the process has used the network before, as the app
+    // has since sign-in (its REST client): one request through a manager of its own.
+    std::unique_ptr<FileServer> server;
+    QNetworkAccessManager network;
+    if (mode == QLatin1String("remote")) {
+        QFile source(file);
+        source.open(QIODevice::ReadOnly);
+        server = std::make_unique<FileServer>(source.readAll());
+        QNetworkReply *reply
+            = network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server->serverPort()))));
+        QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    }
     QElapsedTimer settle;
     settle.start();
     while (settle.elapsed() < 300)
@@ -297,7 +312,6 @@ int runOnce(const QString &mode, const QString &file)
     probe.start();
     QPdfView *bare = nullptr;
     QPointer<DesktopPdfViewerScreen> screen;
-    std::unique_ptr<FileServer> server;
     if (mode == QLatin1String("bare")) {
         bare = new QPdfView;
         document = std::make_unique<QPdfDocument>();
@@ -315,9 +329,6 @@ int runOnce(const QString &mode, const QString &file)
         if (mode == QLatin1String("local")) {
             local = file;
         } else {
-            QFile source(file);
-            source.open(QIODevice::ReadOnly);
-            server = std::make_unique<FileServer>(source.readAll());
             url = QStringLiteral("http://127.0.0.1:%1/book.pdf").arg(server->serverPort());
         }
         screen = new DesktopPdfViewerScreen(QStringLiteral("Indian Polity"), url, QStringLiteral("Polity"),
