@@ -117,7 +117,11 @@ void AccessFormGateScreen::_rebuild()
 {
     const int scrolled = m_scroll->verticalScrollBar()->value();
     m_editors.clear();
-    swapScrollBody(m_scroll, _buildBody());
+    QWidget *body = _buildBody();
+    swapScrollBody(m_scroll, body);
+    // setWidget turns the body's fill on, and under the app's style sheet the body does not take the
+    // screen's palette: it would fill with Qt's default grey. Left clear, the screen's colour shows.
+    body->setAutoFillBackground(false);
     m_scroll->verticalScrollBar()->setValue(scrolled);
 }
 
@@ -125,7 +129,6 @@ QWidget *AccessFormGateScreen::_buildBody()
 {
     const double s = learnScale();
     auto *body = new QWidget;
-    body->setAutoFillBackground(false);
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(scaled(16), scaled(16), scaled(16), scaled(24));
     column->setSpacing(scaled(14));

@@ -33,6 +33,8 @@ KitRichTextView::KitRichTextView(const QString &css, std::function<void(const QU
 
 void KitRichTextView::setTextColor(const QColor &color)
 {
+    // palette() marks only the roles set on this view (by a caller or the style sheet), so the copy
+    // sets Text alone; a fresh palette would drop the sheet's clear background if called once shown.
     QPalette palette = this->palette();
     palette.setColor(QPalette::Text, color);
     setPalette(palette);

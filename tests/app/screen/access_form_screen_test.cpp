@@ -1,6 +1,7 @@
 // The access-form screen's submission against the recording fake: what it checks before sending, the
 // multipart request it sends, how it reads the reply, and what it allows while a submission runs.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -8,6 +9,8 @@
 #include "app/screen/access_forms/access_form_gate.h"
 #include "app/screen/access_forms/access_form_gate_screen.h"
 #include "app/screen/profile/account_widgets.h"
+#include "app/theme/app_color.h"
+#include "app/widget/kit/label.h"
 #include "platform/pickers/fake_pickers.h"
 
 #include <QComboBox>
@@ -15,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
 #include <QTest>
 
 namespace {
@@ -364,6 +368,34 @@ private slots:
         QTRY_VERIFY(!h.screen()->busy());
         QVERIFY(h.backend.requestsTo(kSubmitPath).isEmpty());
         QCOMPARE(h.allowedCount, 0);
+    }
+
+    // Rebuilt after a pick under the app's style sheet, the form still lies on the screen's colour:
+    // beside the footnote is the theme's background, not Qt's default grey.
+    void keepsTheScreenColourAfterARebuild_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void keepsTheScreenColourAfterARebuild()
+    {
+        QFETCH(bool, dark);
+        FormHost h;
+        PhoneGrabScope scope(h.root.get(), dark);
+        QVERIFY(h.waitForScreen());
+        h.pick(QStringLiteral("photo"), h.file(QStringLiteral("me.png"), "png-bytes"));
+        KitLabel *footnote = nullptr;
+        for (KitLabel *label : h.screen()->findChildren<KitLabel *>()) {
+            if (label->accessibleName().startsWith(QStringLiteral("Your name, mobile and email")))
+                footnote = label;
+        }
+        QVERIFY(footnote);
+        QTRY_VERIFY(footnote->isVisible() && footnote->x() > 4);
+        h.screen()->findChild<QScrollArea *>()->ensureWidgetVisible(footnote);
+        const QPoint beside = footnote->mapTo(h.screen(), QPoint(-4, footnote->height() / 2));
+        const QImage picture = h.screen()->grab().toImage();
+        QCOMPARE(picture.pixelColor(beside).name(), AppColor::screenBackground().name());
     }
 
     // Checked as submitted and awaiting approval: only the pending card, from the start.
