@@ -195,6 +195,10 @@ void DesktopAppUpdateCard::_rebuild()
             state.error, DesktopText::small().withColor(desktopToneForeground(DesktopTone::warning)));
         error->setObjectName(QStringLiteral("appUpdateError"));
         error->setMaxLines(3);
+        // Grows to the lines it wraps to at the card's width, not the one line it measures alone.
+        QSizePolicy policy = error->sizePolicy();
+        policy.setVerticalPolicy(QSizePolicy::Minimum);
+        error->setSizePolicy(policy);
         column->addWidget(error);
     }
     m_dynamicSlot->addWidget(m_dynamic);

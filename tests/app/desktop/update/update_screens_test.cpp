@@ -229,6 +229,15 @@ private slots:
         QCOMPARE(card.actionButton()->isEnabled(), enabled);
         QCOMPARE(bool(findByText(&card, QStringLiteral("The update file is bigger than expected."))),
             !state.error.isEmpty());
+        if (!state.error.isEmpty()) {
+            // In a narrow card the message wraps, and the card gives it room for every line.
+            card.resize(240, card.heightForWidth(240));
+            QTest::qWait(10);
+            auto *error = card.findChild<QWidget *>(QStringLiteral("appUpdateError"));
+            QVERIFY(error);
+            QVERIFY(error->heightForWidth(error->width()) > error->minimumSizeHint().height());
+            QVERIFY2(error->height() >= error->heightForWidth(error->width()), qPrintable(QString::number(error->height())));
+        }
         QVERIFY(findByText(&card, QStringLiteral("Automatic updates")));
         if (stage == int(DesktopUpdateStage::ready)) {
             click(card.actionButton());
