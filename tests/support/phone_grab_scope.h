@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/screen_scale.h"
 
@@ -7,8 +8,8 @@
 #include <QWidget>
 
 // For phone grabs. While alive, the screen is phone-sized and the chosen theme is active. A root given
-// wears the theme as the program dresses its window, at the phone's size. Afterwards the previous
-// screen size and the light theme come back.
+// wears the theme as the program dresses its window (the app's fonts loaded), at the phone's size.
+// Afterwards the previous screen size and the light theme come back.
 struct PhoneGrabScope {
     static constexpr QSize kSize { 375, 812 };
     QSize previous = ScreenScale::instance().screenSize();
@@ -19,6 +20,7 @@ struct PhoneGrabScope {
         const LmsThemeData theme = dark ? LmsTheme::dark() : LmsTheme::light();
         LmsTheme::setActive(theme);
         if (root) {
+            AppFonts::load();
             LmsTheme::applyTo(root, theme);
             root->resize(kSize);
         }

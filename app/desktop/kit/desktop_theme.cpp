@@ -8,6 +8,8 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 QColor DesktopColors::withOpacity(QRgb color, qreal opacity)
@@ -352,12 +354,41 @@ void DesktopThemeScope::_watch(QWidget *widget)
     // Widgets polished before they joined (some build and measure their children early) are
     // styled now; the others when their polish is reported.
     if (widget->testAttribute(Qt::WA_WState_Polished))
-        DesktopTheme::applyTo(widget, m_record);
+        _dress(widget);
     const auto children = widget->children();
     for (QObject *object : children) {
         if (object->isWidgetType())
             _watch(static_cast<QWidget *>(object));
     }
+}
+
+void DesktopThemeScope::_dress(QWidget *widget)
+{
+    DesktopTheme::applyTo(widget, m_record);
+    // Below a style sheet Qt passes no font down: a widget without a font of its own would draw in
+    // the application's default. It takes the nearest font set above it, as it would inherit it
+    // without the root view's sheet. Widgets below a sheet of their own draw as they always did.
+    if (styleSheet().isEmpty() || widget == this || widget->isWindow() || widget->testAttribute(Qt::WA_SetFont))
+        return;
+    for (const QWidget *w = widget; w && w != this; w = w->parentWidget()) {
+        if (!w->styleSheet().isEmpty())
+            return;
+    }
+    const QWidget *from = widget->parentWidget();
+    while (from && from != this && !from->testAttribute(Qt::WA_SetFont))
+        from = from->parentWidget();
+    // A text view takes its widget font into its document: a document font of its own stays.
+    const QFont font = from && from != this ? from->font() : m_record.font;
+    // Already drawn in it (the usual case: the application's font is the theme's): setting it again
+    // would only make the style sheet work the widget's font out anew.
+    if (widget->font() == font)
+        return;
+    auto *text = qobject_cast<QTextEdit *>(widget);
+    const QFont documentFont = text ? text->document()->defaultFont() : QFont();
+    const bool ownDocumentFont = text && documentFont != text->font();
+    widget->setFont(font);
+    if (ownDocumentFont)
+        text->document()->setDefaultFont(documentFont);
 }
 
 void DesktopThemeScope::_adopt(QWidget *widget)
@@ -366,7 +397,7 @@ void DesktopThemeScope::_adopt(QWidget *widget)
     if (widget != this) {
         widget->removeEventFilter(this);
         widget->installEventFilter(this);
-        DesktopTheme::applyTo(widget, m_record);
+        _dress(widget);
     }
     const auto children = widget->children();
     for (QObject *object : children) {
@@ -412,7 +443,7 @@ bool DesktopThemeScope::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (event->type() == QEvent::ChildPolished) {
         if (auto *widget = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
-            DesktopTheme::applyTo(widget, m_record);
+            _dress(widget);
     }
     return false;
 }

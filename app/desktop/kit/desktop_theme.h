@@ -154,6 +154,7 @@ protected:
 
 private:
     void _adopt(QWidget *widget);
+    void _dress(QWidget *widget);
     void _watch(QWidget *widget);
     void _counterAncestorSheets();
     void _reapply();

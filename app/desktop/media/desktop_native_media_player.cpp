@@ -144,17 +144,6 @@ KitDecoration messageCardLook()
     return look;
 }
 
-// The desktop look for a panel that paints its own rounded background: no page fill behind it.
-class PanelScope : public DesktopThemeScope
-{
-public:
-    explicit PanelScope(QWidget *child)
-        : DesktopThemeScope(child)
-    {
-        setFillsPage(false);
-    }
-};
-
 QToolButton *transportButton(PlayerGlyph glyph, const QString &name, QWidget *parent)
 {
     auto *button = new QToolButton(parent);
@@ -468,7 +457,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     connect(retry, &QPushButton::clicked, this, &DesktopNativeMediaPlayerScreen::_retry);
     cardColumn->addSpacing(4);
     cardColumn->addWidget(retry, 0, Qt::AlignHCenter);
-    panelLayout->addWidget(new PanelScope(card), 0, Qt::AlignCenter);
+    panelLayout->addWidget(new DesktopPlayerPanelScope(card), 0, Qt::AlignCenter);
 
     body->layers = { picture, m_scrim, m_messagePanel };
     m_watermark = new MovingWatermark(body);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/desktop/kit/desktop_theme.h"
+
 #include <QString>
 
 #include <functional>
@@ -21,6 +23,18 @@ struct DesktopPlayerTopBar {
 // line over an empty progress label. Object names start with prefix ("player", "webPlayer").
 DesktopPlayerTopBar makeDesktopPlayerTopBar(
     const QString &title, const QString &prefix, int height, const std::function<void()> &onBack);
+
+// The desktop look for a panel over the dark player area that paints its own background, or none:
+// no page fill behind it.
+class DesktopPlayerPanelScope : public DesktopThemeScope
+{
+public:
+    explicit DesktopPlayerPanelScope(QWidget *child)
+        : DesktopThemeScope(child)
+    {
+        setFillsPage(false);
+    }
+};
 
 // "Marked completed" over "This lesson is now counted in your course progress.", or the same words
 // in the log after logPrefix when no notice host is there.

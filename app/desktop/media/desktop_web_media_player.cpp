@@ -92,7 +92,8 @@ _WebPlayerMessage::_WebPlayerMessage(const QString &title, const QString &body, 
         column->addSpacing(6);
         column->addWidget(m_retry, 0, Qt::AlignHCenter);
     }
-    outer->addWidget(panel, 0, Qt::AlignHCenter);
+    // The retry button is a desktop button: it draws in the desktop style only inside a scope.
+    outer->addWidget(new DesktopPlayerPanelScope(panel), 0, Qt::AlignHCenter);
     outer->addStretch(1);
     icon->installEventFilter(this);
     m_icon = icon;

@@ -36,6 +36,9 @@ public:
         setFrameShape(QFrame::NoFrame);
         // The app's style sheet pads and frames text boxes; this one is sized to its document.
         setStyleSheet(QStringLiteral("QTextBrowser { border: none; padding: 0; background: transparent; }"));
+        // Below a style sheet no font comes down from the page: the text would fall back to the
+        // application's small default.
+        setFont(DesktopText::body().font());
         setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);

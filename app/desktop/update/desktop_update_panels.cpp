@@ -21,6 +21,16 @@ namespace {
 using DesktopUpdateParts::glyph;
 using DesktopUpdateParts::hairline;
 
+// A label of several lines grows to the lines it wraps to at the width it gets; its own measure
+// is one line.
+void growWithLines(KitLabel *label, int lines)
+{
+    label->setMaxLines(lines);
+    QSizePolicy policy = label->sizePolicy();
+    policy.setVerticalPolicy(QSizePolicy::Minimum);
+    label->setSizePolicy(policy);
+}
+
 QWidget *infoRow(QWidget *tile, const QString &title, const QString &subtitle, QWidget *trailing)
 {
     auto *row = new QWidget;
@@ -33,7 +43,7 @@ QWidget *infoRow(QWidget *tile, const QString &title, const QString &subtitle, Q
     texts->addWidget(new KitLabel(title, DesktopText::bodyStrong()));
     if (!subtitle.isEmpty()) {
         auto *second = new KitLabel(subtitle, DesktopText::small());
-        second->setMaxLines(2);
+        growWithLines(second, 2);
         texts->addWidget(second);
     }
     texts->addStretch();
@@ -194,7 +204,7 @@ void DesktopAppUpdateCard::_rebuild()
         auto *error = new KitLabel(
             state.error, DesktopText::small().withColor(desktopToneForeground(DesktopTone::warning)));
         error->setObjectName(QStringLiteral("appUpdateError"));
-        error->setMaxLines(3);
+        growWithLines(error, 3);
         column->addWidget(error);
     }
     m_dynamicSlot->addWidget(m_dynamic);

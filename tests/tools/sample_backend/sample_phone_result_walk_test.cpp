@@ -2,6 +2,7 @@
 // leaderboard, the solutions with their times, a whole practice round that leaves the first result as
 // it was.
 
+#include "phone_grab_scope.h"
 #include "test_registry.h"
 
 #include "sample_academy.h"
@@ -48,8 +49,7 @@ private slots:
         QVERIFY2(academy.start(0, &error), qPrintable(error));
         ShellFixture f;
         qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
-        ScreenScale::instance().setScreenSize(QSize(375, 812));
-        f.root->resize(375, 812);
+        PhoneGrabScope phone(f.root.get(), false);
         const auto signedIn
             = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
         QVERIFY(signedIn);

@@ -1,5 +1,6 @@
 // The sample student's recent purchases read the way the My Purchase screen reads them, on any day.
 
+#include "phone_grab_scope.h"
 #include "sample_academy.h"
 #include "sample_purchases.h"
 #include "shell_fixture.h"
@@ -10,7 +11,6 @@
 #include "app/screen/ebook/my_purchases_ebook.h"
 #include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
-#include "platform/state/screen_scale.h"
 
 #include "app/models/ebook/ebookpurchasesmodel.h"
 #include "app/screen/purchases_course_list/purchase_rules.h"
@@ -75,8 +75,7 @@ private slots:
         QVERIFY2(academy.start(0, &error), qPrintable(error));
         ShellFixture f;
         qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
-        ScreenScale::instance().setScreenSize(QSize(375, 812));
-        f.root->resize(375, 812);
+        PhoneGrabScope phone(f.root.get(), false);
         const auto signedIn
             = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
         QVERIFY(signedIn);

@@ -1,3 +1,4 @@
+#include "desktop_grab_scope.h"
 #include "test_registry.h"
 
 #include "sample_academy.h"
@@ -56,6 +57,7 @@ private slots:
         QString error;
         QVERIFY2(academy.start(0, &error), qPrintable(error));
         ShellFixture f;
+        DesktopGrabScope dressed(f.root.get());
         qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
         const auto signedIn
             = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));

@@ -1,3 +1,4 @@
+#include "desktop_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -34,18 +35,16 @@ private slots:
             lesson.time = QString::number(300 + i * 7);
             lessons << lesson;
         }
-        DesktopThemeScope scope(new DesktopCourseDetail::LessonsPane);
-        auto *pane = scope.findChild<DesktopCourseDetail::LessonsPane *>();
-        scope.resize(620, 700);
-        scope.show();
+        auto *pane = new DesktopCourseDetail::LessonsPane;
+        DesktopGrabRoot scope(new DesktopThemeScope(pane), QSize(620, 700));
         pane->sync(QStringLiteral("Number System"), false, lessons, qint64(300), true, 1);
         QTest::qWait(200);
         pane->findChild<QScrollArea *>()->verticalScrollBar()->setValue(299 * DesktopCourseDetail::LessonRow::rowHeight - 200);
         QTest::qWait(200);
-        QVERIFY(scope.grab().save(folder + QStringLiteral("/course_lessons_long_scrolled.png")));
+        QVERIFY(scope.root.grab().save(folder + QStringLiteral("/course_lessons_long_scrolled.png")));
         pane->findChild<QScrollArea *>()->verticalScrollBar()->setValue(pane->findChild<QScrollArea *>()->verticalScrollBar()->maximum());
         QTest::qWait(200);
-        QVERIFY(scope.grab().save(folder + QStringLiteral("/course_lessons_long_end.png")));
+        QVERIFY(scope.root.grab().save(folder + QStringLiteral("/course_lessons_long_end.png")));
     }
 
     void grabCourse()
@@ -54,6 +53,7 @@ private slots:
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
         ShellFixture f;
+        DesktopGrabScope dressed(f.root.get());
         f.backend.on("GET", "/media/cover.png",
             FakeResponse::text(gradientPng(QSize(640, 360), 0x31328F, 0x3D3FB4), 200, "image/png"));
         f.backend.on("GET", "/media/thumb.png",

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -15,6 +16,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolTip>
 #include <QVBoxLayout>
 
@@ -164,6 +167,52 @@ private slots:
         // The phone input outside keeps the dark fill.
         const QPoint phone = phoneInput->mapTo(&root, QPoint(phoneInput->width() - 8, phoneInput->height() / 2));
         QCOMPARE(image.pixelColor(phone), dark.inputFill);
+    }
+
+    // Below the root view's style sheet Qt passes no font down; plain widgets in a scope still read
+    // in the desktop body font, or in the font a container above them sets, whether the scope was
+    // built below the sheet or moved there.
+    void plainWidgetsKeepTheScopeFontBelowASheet_data()
+    {
+        QTest::addColumn<bool>("movedLater");
+        QTest::newRow("built below") << false;
+        QTest::newRow("moved below") << true;
+    }
+
+    void plainWidgetsKeepTheScopeFontBelowASheet()
+    {
+        QFETCH(bool, movedLater);
+        QWidget root;
+        LmsTheme::applyTo(&root, LmsTheme::light());
+        auto *rootLayout = new QVBoxLayout(&root);
+        auto *content = new QWidget;
+        auto *layout = new QVBoxLayout(content);
+        auto *input = new QLineEdit;
+        layout->addWidget(input);
+        auto *box = new QWidget;
+        QFont big = DesktopText::pageTitle().font();
+        box->setFont(big);
+        auto *boxLayout = new QVBoxLayout(box);
+        auto *label = new QLabel(QStringLiteral("Inside"));
+        boxLayout->addWidget(label);
+        layout->addWidget(box);
+        auto *plainText = new QTextEdit;
+        layout->addWidget(plainText);
+        auto *scope = new DesktopThemeScope(content);
+        if (movedLater) {
+            scope->show();
+            QTest::qWait(10);
+        }
+        rootLayout->addWidget(scope);
+        root.resize(400, 200);
+        root.show();
+        QTest::qWait(20);
+        const QFont body = DesktopText::body().font();
+        QCOMPARE(input->font().families(), body.families());
+        QCOMPARE(input->font().pixelSize(), body.pixelSize());
+        QCOMPARE(label->font().pixelSize(), big.pixelSize());
+        QCOMPARE(label->font().weight(), big.weight());
+        QCOMPARE(plainText->document()->defaultFont().pixelSize(), body.pixelSize());
     }
 
     void dialogOpenedInsideTakesTheDesktopLook()

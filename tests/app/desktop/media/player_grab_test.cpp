@@ -1,4 +1,5 @@
 #include "app/desktop/media/desktop_native_media_player.h"
+#include "desktop_grab_scope.h"
 #include "media_fixture_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -30,6 +31,7 @@ private slots:
     {
         SKIP_UNLESS_GRABBING()
         PlayerFixture f;
+        DesktopGrabScope dressed(f.root.get());
         auto *player
             = PlayerFixture::nativeOf(f.open(lessonWithLink(7, f.api.backend.url("media/lesson.mp4"),
                                                  QStringLiteral("Quantitative aptitude: ratios and proportions")),
@@ -45,6 +47,7 @@ private slots:
     {
         SKIP_UNLESS_GRABBING()
         PlayerFixture f;
+        DesktopGrabScope dressed(f.root.get());
         RawHttpResponder stall;
         stall.setMode(RawHttpResponder::Mode::Stall);
         auto *player = PlayerFixture::nativeOf(f.open(lessonWithLink(7, stall.url(QStringLiteral("/stall.m3u8")))));
@@ -56,6 +59,7 @@ private slots:
     {
         SKIP_UNLESS_GRABBING()
         PlayerFixture f;
+        DesktopGrabScope dressed(f.root.get());
         f.api.backend.on("GET", QStringLiteral("/media/missing.mp4"), FakeResponse::text("gone", 404));
         auto *player = PlayerFixture::nativeOf(f.open(lessonWithLink(7, f.api.backend.url("media/missing.mp4"))));
         QTRY_VERIFY_WITH_TIMEOUT(player->isFailed(), 30000);
@@ -66,6 +70,7 @@ private slots:
     {
         SKIP_UNLESS_GRABBING()
         PlayerFixture f;
+        DesktopGrabScope dressed(f.root.get());
         videocoursesmodel::Data lesson;
         lesson.title = QStringLiteral("Reading list for week 3");
         lesson.url = QStringLiteral("https://c.example/reading");

@@ -1,3 +1,4 @@
+#include "desktop_grab_scope.h"
 #include "online_tests_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -18,6 +19,7 @@ private slots:
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
         OnlineTestsFixture f;
+        DesktopGrabScope dressed(f.root.get());
         f.backend.on("GET", QStringLiteral("/storage/cover.png"),
             FakeResponse::text(
                 gradientPng(QSize(480, 270), QColor(0x31, 0x32, 0x8F), QColor(0xF8, 0xD8, 0x2F)), 200, "image/png"));

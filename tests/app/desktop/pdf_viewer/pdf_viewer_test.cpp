@@ -1,3 +1,4 @@
+#include "desktop_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -584,6 +585,7 @@ private slots:
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
         ViewerFixture v;
+        DesktopGrabScope dressed(v.f.root.get());
         v.servePdf(QStringLiteral("/storage/notes/a.pdf"));
         v.servePdf(QStringLiteral("/storage/gone.pdf"), "gone", 404, "text/html");
         DesktopPdfViewerScreen *viewer = v.open(

@@ -1,3 +1,4 @@
+#include "desktop_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -25,6 +26,7 @@ private slots:
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
         ShellFixture f;
+        DesktopGrabScope dressed(f.root.get());
         f.routePriming();
         QImage photo(200, 200, QImage::Format_RGB32);
         photo.fill(QColor(0x6A, 0x8C, 0xAF));

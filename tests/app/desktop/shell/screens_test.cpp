@@ -193,6 +193,8 @@ private slots:
         auto *text = screen->findChild<QTextBrowser *>(QStringLiteral("policyText"));
         auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("policyScroll"));
         QVERIFY(text && scroll);
+        // The text reads in the desktop body face, not the application's small default.
+        QCOMPARE(text->font().families(), DesktopText::body().font().families());
         QTest::qWait(100);
         QCOMPARE(text->verticalScrollBar()->maximum(), 0);
         QVERIFY2(text->height() >= qCeil(text->document()->size().height()),

@@ -1,11 +1,10 @@
 #pragma once
 
+#include "desktop_grab_scope.h"
 #include "shell_fixture.h"
 
-#include "app/theme/lms_theme.h"
-
-// The shell fixture with its root dressed as the program dresses its window (the app's palette, font
-// and style sheet), so the pages meet the style cascade they meet in the program.
+// The shell fixture with its root dressed as the program dresses its window (the app's fonts, palette,
+// font and style sheet), so the pages meet the style cascade they meet in the program.
 struct ThemedShellFixture : ShellFixture {
-    ThemedShellFixture() { LmsTheme::applyTo(root.get(), LmsTheme::light()); }
+    DesktopGrabScope dress { root.get() };
 };

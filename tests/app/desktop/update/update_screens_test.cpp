@@ -1,3 +1,4 @@
+#include "desktop_grab_scope.h"
 #include "update_support.h"
 
 #include "app/desktop/kit/desktop_theme.h"
@@ -228,6 +229,15 @@ private slots:
         QCOMPARE(card.actionButton()->isEnabled(), enabled);
         QCOMPARE(bool(findByText(&card, QStringLiteral("The update file is bigger than expected."))),
             !state.error.isEmpty());
+        if (!state.error.isEmpty()) {
+            // In a narrow card the message wraps, and the card gives it room for every line.
+            card.resize(240, card.heightForWidth(240));
+            QTest::qWait(10);
+            auto *error = card.findChild<QWidget *>(QStringLiteral("appUpdateError"));
+            QVERIFY(error);
+            QVERIFY(error->heightForWidth(error->width()) > error->minimumSizeHint().height());
+            QVERIFY2(error->height() >= error->heightForWidth(error->width()), qPrintable(QString::number(error->height())));
+        }
         QVERIFY(findByText(&card, QStringLiteral("Automatic updates")));
         if (stage == int(DesktopUpdateStage::ready)) {
             click(card.actionButton());
@@ -252,6 +262,7 @@ private slots:
             QSKIP("KESTOVAR_GRAB_DIR not set");
         UpdaterFixture f;
         Window w;
+        DesktopGrabScope dressed(&w.root);
         const auto save = [&](QWidget *widget, const QString &name) {
             QTest::qWait(50);
             QVERIFY(widget->grab().save(folder + "/update_" + name + ".png"));
@@ -284,14 +295,12 @@ private slots:
         f.updater.state.set(stateOf(DesktopUpdateStage::ready));
         save(&sidebar, "sidebar_ready");
 
-        DesktopThemeScope scope(new DesktopAppUpdateCard);
-        scope.resize(520, 330);
-        scope.show();
-        save(&scope, "profile_card_ready");
+        DesktopGrabRoot scope(new DesktopThemeScope(new DesktopAppUpdateCard), QSize(520, 330));
+        save(&scope.root, "profile_card_ready");
         DesktopUpdateState failedOptional = stateOf(DesktopUpdateStage::failed);
         failedOptional.error = failed.error;
         f.updater.state.set(failedOptional);
-        save(&scope, "profile_card_failed");
+        save(&scope.root, "profile_card_failed");
     }
 
     // The sidebar of the real shell with a ready update, wide and narrow.
@@ -301,6 +310,7 @@ private slots:
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
         ShellFixture f;
+        DesktopGrabScope dressed(f.root.get());
         f.routePriming();
         DesktopShell *shell = f.openShell();
         QVERIFY(shell);

@@ -2,6 +2,7 @@
 // per category, lesson paging (a further page, a failed page asked again, a reload meanwhile), the
 // sub-topic jump, the locked dialog, player routes and the PDF-opened mark.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -306,6 +307,7 @@ private slots:
     void pdfSavesShowTheirProgress()
     {
         CatalogueHost f;
+        PhoneGrabScope phone(f.root.get(), false);
         f.backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"), lessonPage(7, 1, 1));
         FakeResponse pdf = FakeResponse::text("%PDF-1.7 notes", 200, "application/pdf");
         pdf.hold = true;

@@ -1,6 +1,7 @@
 // The phone player of saved videos: playback of a real file, the skips and their limits, the
 // overlay that hides one second after it shows, and a file that cannot play.
 
+#include "phone_grab_scope.h"
 #include "media_fixture_support.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -88,6 +89,8 @@ private slots:
         if (!MediaFixtures::instance().available)
             QSKIP(qPrintable(MediaFixtures::instance().why));
         LocalPlayerFixture f;
+        PhoneGrabScope phone(f.root.get(), false);
+        f.root->resize(812, 375);
         InAppVideoPlayerScreen *screen = f.open(f.savedVideo());
         QCOMPARE(SystemChrome::preferredOrientations(), SystemChrome::landscape);
         QVERIFY(screen->controlsVisible());

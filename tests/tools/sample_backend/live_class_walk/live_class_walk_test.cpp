@@ -2,6 +2,7 @@
 // the live one opens the stand-in meeting web client (on zoom.localhost) inside the app with the
 // student's name, and going back returns to the list with the class joinable again.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -44,7 +45,7 @@ private slots:
                 profile->name = QStringLiteral("Asha Verma");
             });
 
-        f.root->resize(375, 812);
+        PhoneGrabScope phone(f.root.get(), false);
         f.show(LiveClassSection::hostPage(QStringLiteral("video_course"), 118), QStringLiteral("LiveClassSection"));
         auto *section = f.root->findChild<LiveClassSection *>();
         QTRY_VERIFY_WITH_TIMEOUT(!section->loading() && !section->items().isEmpty(), 10000);

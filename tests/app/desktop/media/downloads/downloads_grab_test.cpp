@@ -1,3 +1,4 @@
+#include "desktop_grab_scope.h"
 #include "library_files_support.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -101,6 +102,7 @@ private slots:
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
         ShellFixture f;
+        DesktopGrabScope dressed(f.root.get());
         f.routePriming();
         const QDateTime base(QDate(2026, 3, 20), QTime(18, 0));
         int minutes = 0;

@@ -1,3 +1,4 @@
+#include "desktop_grab_scope.h"
 #include "fake_providers_support.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -280,6 +281,7 @@ private slots:
             QSKIP("KESTOVAR_GRAB_DIR is not set");
         FakeProviders::install(*m_providers, true);
         PlayerFixture player;
+        DesktopGrabScope dressed(player.shell.root.get());
         Profile student;
         student.id = 4021;
         student.name = QStringLiteral("Asha Raman");
@@ -303,6 +305,7 @@ private slots:
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR is not set");
         PlayerFixture player;
+        DesktopGrabScope dressed(player.shell.root.get());
         player.open(DesktopMediaSource {});
         player.clock.advance(8000);
         QTest::qWait(200);

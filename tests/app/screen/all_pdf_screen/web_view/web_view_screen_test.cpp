@@ -1,6 +1,7 @@
 // The in-app web view: the load progress bar, and the downloads a page starts, which the screen takes
 // over (a PDF to the public Downloads folder, anything else to the browser) instead of the engine.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -64,7 +65,7 @@ private slots:
             opened.append(url);
             return true;
         });
-        f.root->resize(375, 812);
+        PhoneGrabScope phone(f.root.get(), false);
         auto *screen = new WebViewScreen(QStringLiteral("https://docs.example/guide"));
         f.show(screen, QStringLiteral("WebViewScreen"));
         QVERIFY(screen->view());

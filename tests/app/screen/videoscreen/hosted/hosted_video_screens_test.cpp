@@ -2,6 +2,7 @@
 // saves only for a real lesson with a reported position, the Bunny back that stores before it
 // leaves, and the playback speed kept for the next video.
 
+#include "phone_grab_scope.h"
 #include "fake_providers_support.h"
 #include "fake_youtube_support.h"
 #include "shell_fixture.h"
@@ -249,6 +250,8 @@ private slots:
     void speedIsKept()
     {
         HostedFixture f;
+        PhoneGrabScope phone(f.root.get(), false);
+        f.root->resize(812, 375);
         auto *screen = f.open<BunnyVideoScreen>(lesson(kBunny));
         QCOMPARE(screen->speedText(), QStringLiteral("1x"));
         QTRY_VERIFY_WITH_TIMEOUT(screen->isPageReady(), 15000);
@@ -298,7 +301,7 @@ private slots:
         if (grabFolder().isEmpty())
             QSKIP("No grab folder.");
         HostedFixture f;
-        f.root->resize(375, 812);
+        PhoneGrabScope phone(f.root.get(), false);
         auto *screen = f.open<YoutubeVideoScreen>(lesson(kYoutube));
         QTRY_VERIFY_WITH_TIMEOUT(screen->isPageReady(), 15000);
         QTest::qWait(300);
