@@ -377,12 +377,12 @@ void DesktopThemeScope::_dress(QWidget *widget)
     const QWidget *from = widget->parentWidget();
     while (from && from != this && !from->testAttribute(Qt::WA_SetFont))
         from = from->parentWidget();
-    // A text view takes its widget font into its document: a document font of its own stays.
     const QFont font = from && from != this ? from->font() : m_record.font;
     // Already drawn in it (the usual case: the application's font is the theme's): setting it again
     // would only make the style sheet work the widget's font out anew.
     if (widget->font() == font)
         return;
+    // A text view takes its widget font into its document: a document font of its own stays.
     auto *text = qobject_cast<QTextEdit *>(widget);
     const QFont documentFont = text ? text->document()->defaultFont() : QFont();
     const bool ownDocumentFont = text && documentFont != text->font();
