@@ -3,15 +3,14 @@
 // and for a course.
 
 #include "fake_payment_gateway.h"
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
 #include "app/screen/buy/buy_page.h"
 #include "app/theme/app_fonts.h"
-#include "app/theme/lms_theme.h"
 #include "platform/json/json.h"
-#include "platform/state/screen_scale.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>
@@ -19,7 +18,6 @@
 
 namespace {
 
-const QSize kPhone(375, 812);
 
 Json ok(const Json &data)
 {
@@ -45,10 +43,7 @@ private slots:
         for (const bool dark : { false, true }) {
             ShellFixture f;
             FakePaymentGateway::Install install;
-            ScreenScale::instance().setScreenSize(kPhone);
-            LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
-            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
-            f.root->resize(kPhone);
+            const PhoneGrabScope phone(f.root.get(), dark);
             f.storeToken(QStringLiteral("tok-1"));
             f.backend.onJson("GET", QStringLiteral("/api/comman-setting-get"), ok(Json { { "razorpay_key", "rzp_test_k1" } }));
             f.backend.onJson("POST", QStringLiteral("/api/test-course-ebook-order-generate"),
@@ -108,7 +103,6 @@ private slots:
                        QStringLiteral("Video Package")),
                 QStringLiteral("BuySuccess"));
             grab(QStringLiteral("buy_success_course"));
-            LmsTheme::setActive(LmsTheme::light());
         }
     }
 };

@@ -1,6 +1,7 @@
 // Pictures of the catalogue screens for a look by eye (KESTOVAR_GRAB_DIR), light and dark at 375 x 812:
 // grids, package lists, the three details screens, sub-topics and lesson lists (locked and in progress).
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -14,15 +15,12 @@
 #include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/services/video_progress_service.h"
 #include "app/theme/app_fonts.h"
-#include "app/theme/lms_theme.h"
-#include "platform/state/screen_scale.h"
 
 #include <QScrollBar>
 #include <QTest>
 
 namespace {
 
-const QSize kPhone(375, 812);
 
 Json ok(const Json &data)
 {
@@ -135,10 +133,7 @@ private slots:
     {
         for (const bool dark : { false, true }) {
             ShellFixture f;
-            ScreenScale::instance().setScreenSize(kPhone);
-            LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
-            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
-            f.root->resize(kPhone);
+            const PhoneGrabScope phone(f.root.get(), dark);
             f.storeToken(QStringLiteral("tok-1"));
             routeAll(f.backend);
             const auto grab = [&](const QString &name) {
@@ -185,7 +180,6 @@ private slots:
             grab(QStringLiteral("catalogue_lessons"));
             f.show(new SubjectWiseVideoListPaidCourses(lessonInputs(99)), QStringLiteral("SubjectWiseVideoListPaidCourses"));
             grab(QStringLiteral("catalogue_lessons_locked"));
-            LmsTheme::setActive(LmsTheme::light());
         }
     }
 };

@@ -1,20 +1,18 @@
 // Pictures of the content library for a look by eye (KESTOVAR_GRAB_DIR), light and dark at 375 x 812:
 // a library's top level and one folder.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
 #include "app/screen/content_library/content_library_screen.h"
 #include "app/theme/app_fonts.h"
-#include "app/theme/lms_theme.h"
-#include "platform/state/screen_scale.h"
 
 #include <QTest>
 
 namespace {
 
-const QSize kPhone(375, 812);
 
 Json ok(const Json &data)
 {
@@ -44,10 +42,7 @@ private slots:
     {
         for (const bool dark : { false, true }) {
             ShellFixture f;
-            ScreenScale::instance().setScreenSize(kPhone);
-            LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
-            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
-            f.root->resize(kPhone);
+            const PhoneGrabScope phone(f.root.get(), dark);
             f.storeToken(QStringLiteral("tok-1"));
             const Json library { { "title", "GK Notes Library" }, { "slug", "gk-notes" },
                 { "description", "Free notes, videos and links for general awareness, published every week." } };

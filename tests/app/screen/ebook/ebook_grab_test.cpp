@@ -1,6 +1,7 @@
 // Pictures of the e-book shop for a look by eye (KESTOVAR_GRAB_DIR), light and dark at 375 x 812: the
 // category grid, the book list, book details owned and not, and the file list.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -10,15 +11,12 @@
 #include "app/screen/ebook/book_details.h"
 #include "app/screen/ebook/ebook_category.h"
 #include "app/theme/app_fonts.h"
-#include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
 
 #include <QTest>
 
 namespace {
 
-const QSize kPhone(375, 812);
 
 Json ok(const Json &data)
 {
@@ -52,10 +50,7 @@ private slots:
     {
         for (const bool dark : { false, true }) {
             ShellFixture f;
-            ScreenScale::instance().setScreenSize(kPhone);
-            LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
-            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
-            f.root->resize(kPhone);
+            const PhoneGrabScope phone(f.root.get(), dark);
             f.storeToken(QStringLiteral("tok-1"));
             const std::string cover = f.backend.url(QStringLiteral("/storage/cover.png")).toStdString();
             f.backend.on("GET", QStringLiteral("/storage/cover.png"),

@@ -1,6 +1,7 @@
 // Pictures of My Purchase (each tab) and My books for a look by eye (KESTOVAR_GRAB_DIR), light and
 // dark at 375 x 812.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -9,16 +10,13 @@
 #include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/theme/app_fonts.h"
-#include "app/theme/lms_theme.h"
 #include "platform/async/clock.h"
 #include "platform/json/json.h"
-#include "platform/state/screen_scale.h"
 
 #include <QTest>
 
 namespace {
 
-const QSize kPhone(375, 812);
 
 Json ok(const Json &data)
 {
@@ -97,10 +95,7 @@ private slots:
     {
         for (const bool dark : { false, true }) {
             ShellFixture f;
-            ScreenScale::instance().setScreenSize(kPhone);
-            LmsTheme::setActive(dark ? LmsTheme::dark() : LmsTheme::light());
-            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
-            f.root->resize(kPhone);
+            const PhoneGrabScope phone(f.root.get(), dark);
             f.storeToken(QStringLiteral("tok-1"));
             f.backend.on("GET", QStringLiteral("/cover.png"),
                 FakeResponse { 200, gradientPng(QSize(220, 146), QColor(0x3B82F6), QColor(0x17235F)), "image/png" });
@@ -133,7 +128,6 @@ private slots:
 
             f.show(new MyPurchasesEbook, QStringLiteral("MyPurchasesEbook"));
             grab(QStringLiteral("my_books"));
-            LmsTheme::setActive(LmsTheme::light());
         }
     }
 };
