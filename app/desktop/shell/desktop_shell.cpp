@@ -417,8 +417,21 @@ void DesktopShell::_sidebarDataChanged()
     m_sidebarQueued = true;
     QTimer::singleShot(0, this, [this] {
         m_sidebarQueued = false;
-        if (_sidebarKey() != m_sidebarKey)
-            _rebuildSidebar();
+        const QString key = _sidebarKey();
+        if (key == m_sidebarKey)
+            return;
+        // Only the purchase count moved (every page of a long list does that): the My Courses tile
+        // shows the new count in place, rather than the whole sidebar being built again.
+        const QChar separator(0);
+        auto *tile = m_sidebar ? m_sidebar->findChild<ShellNavTile *>(
+                         QStringLiteral("navTile%1").arg(int(ShellPageId::myCourses)))
+                               : nullptr;
+        if (tile && key.section(separator, 1) == m_sidebarKey.section(separator, 1)) {
+            tile->setBadge(m_purchases ? int(m_purchases->purchaseList.size()) : 0);
+            m_sidebarKey = key;
+            return;
+        }
+        _rebuildSidebar();
     });
 }
 
@@ -426,6 +439,7 @@ QString DesktopShell::_sidebarKey() const
 {
     const std::optional<Profile> profile = m_user ? m_user->userProfile.value() : std::nullopt;
     const qsizetype badge = m_purchases ? m_purchases->purchaseList.size() : 0;
+    // The count comes first: a change of it alone is shown without a rebuild.
     return QStringList { QString::number(badge), profileName(profile), profileLine(profile), profileImage(profile) }
         .join(QChar(0));
 }

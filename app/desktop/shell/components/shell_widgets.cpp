@@ -165,6 +165,15 @@ ShellNavTile::ShellNavTile(IconName icon, const QString &title, bool active, boo
         setToolTip(title);
 }
 
+void ShellNavTile::setBadge(int badge)
+{
+    const int shown = m_compact ? 0 : badge;
+    if (shown == m_badge)
+        return;
+    m_badge = shown;
+    update();
+}
+
 QSize ShellNavTile::sizeHint() const
 {
     return QSize(m_compact ? 52 : 224, 40);

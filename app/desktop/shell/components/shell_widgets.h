@@ -50,6 +50,7 @@ public:
     ShellNavTile(IconName icon, const QString &title, bool active, bool compact, int badge, QWidget *parent = nullptr);
     bool isActive() const { return m_active; }
     int badge() const { return m_badge; }
+    void setBadge(int badge);
     QSize sizeHint() const override;
 
 protected:

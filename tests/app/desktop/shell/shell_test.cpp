@@ -6,6 +6,7 @@
 #include "app/app/splash.h"
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/controller/purchase_video_controller.h"
 #include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/components/shell_page_components.h"
@@ -15,6 +16,7 @@
 #include "platform/state/controller_registry.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -236,6 +238,14 @@ private slots:
         f.backend.onJson("*", "/api/all-purchase-history", envelope(200, Json { { "data", rows }, { "total", 12 } }));
         DesktopShell *shell = f.openShell();
         QTRY_COMPARE(tile(shell, 1)->badge(), 12);
+        // A further page of purchases moves the count on the tile already there.
+        const QPointer<ShellNavTile> shown = tile(shell, 1);
+        auto *purchases = ControllerRegistry::instance().find<PurchaseVideoController>();
+        QVERIFY(purchases);
+        purchases->purchaseList.append(purchases->purchaseList.constFirst());
+        emit purchases->changed();
+        QTRY_COMPARE(tile(shell, 1)->badge(), 13);
+        QCOMPARE(tile(shell, 1), shown.data());
         f.root->resize(1100, 720);
         QTRY_COMPARE(shell->findChild<QWidget *>(QStringLiteral("desktopSidebar"))->width(), 256);
         f.root->resize(1099, 720);
