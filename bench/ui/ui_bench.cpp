@@ -18,7 +18,6 @@
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/kit/desktop_theme.h"
-#include "app/desktop/shell/courses/desktop_courses_page.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
@@ -34,6 +33,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -143,17 +143,26 @@ void benchList()
 {
     ShellFixture f;
     dressLikeTheProgram(f.root.get());
+    f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
     auto *controller = ControllerRegistry::instance().find<PurchaseVideoController>();
     if (!controller) {
         std::printf("(b) no purchases controller registered\n");
         return;
     }
+    // In the shell, as the student sees it: the shell's scope styles the page and the side bar takes
+    // its share of the width.
+    DesktopShell *shell = f.openShell();
+    shell->_setIndex(ShellPageId::myCourses);
+    runEventLoop(50);
+    if (!shell->currentPage() || !shell->currentPage()->findChild<QScrollArea *>(QStringLiteral("coursesScroll"))) {
+        std::printf("(b) the shell shows no My Courses page\n");
+        return;
+    }
     controller->isLoading = false;
     controller->hasMore = true;
     controller->purchaseList.clear();
-    auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
-    f.show(page, QStringLiteral("/courses"));
-    QTest::qWait(50);
+    emit controller->changed();
+    runEventLoop(50);
 
     constexpr int total = 2000;
     constexpr int pageSize = 50;
