@@ -14,6 +14,7 @@ DesktopDecoratedBox::DesktopDecoratedBox(const KitDecoration &decoration, QWidge
     , m_decoration(decoration)
 {
     m_underlay = new KitShadowUnderlay(this, decoration.shadow, decoration.radius);
+    m_underlay->setMiddleCovered(decoration.fill.alpha() == 255);
     KitShadowUnderlay::markSurface(this);
 }
 
@@ -21,6 +22,7 @@ void DesktopDecoratedBox::setDecoration(const KitDecoration &decoration)
 {
     m_decoration = decoration;
     m_underlay->setShadow(m_castsShadow ? decoration.shadow : KitShadow());
+    m_underlay->setMiddleCovered(decoration.fill.alpha() == 255);
     update();
 }
 

@@ -6,7 +6,6 @@
 #include <QPixmap>
 #include <QVariantAnimation>
 #include <QWidget>
-#include <qdrawutil.h>
 
 #include <cmath>
 #include <vector>
@@ -194,7 +193,7 @@ int KitShadowPainter::blurCount()
 }
 
 void KitShadowPainter::paint(
-    QPainter &painter, const QRectF &box, qreal radius, const KitShadow &shadow, qreal opacity)
+    QPainter &painter, const QRectF &box, qreal radius, const KitShadow &shadow, qreal opacity, bool middleCovered)
 {
     if (shadow.isEmpty() || opacity <= 0 || box.isEmpty())
         return;
@@ -217,7 +216,33 @@ void KitShadowPainter::paint(
             pixmap = new QPixmap(renderShadow(shadow, radius, QSizeF(side, side), reach, dpr));
             shadowCache().insert(key, pixmap);
         }
-        qDrawBorderPixmap(&painter, target.toAlignedRect(), QMargins(border, border, border, border), *pixmap);
+        const QRectF out(target.toAlignedRect());
+        const qreal b = border;
+        const qreal middleWidth = out.width() - 2 * b;
+        const qreal middleHeight = out.height() - 2 * b;
+        // Source rectangles are in the template's device pixels.
+        const qreal sb = b * dpr;
+        const qreal sourceMiddleWidth = pixmap->width() - 2 * sb;
+        const qreal sourceMiddleHeight = pixmap->height() - 2 * sb;
+        const qreal xs[] = { 0, b, b + middleWidth };
+        const qreal ys[] = { 0, b, b + middleHeight };
+        const qreal widths[] = { b, middleWidth, b };
+        const qreal heights[] = { b, middleHeight, b };
+        const qreal sourceXs[] = { 0, sb, sb + sourceMiddleWidth };
+        const qreal sourceYs[] = { 0, sb, sb + sourceMiddleHeight };
+        const qreal sourceWidths[] = { sb, sourceMiddleWidth, sb };
+        const qreal sourceHeights[] = { sb, sourceMiddleHeight, sb };
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                // The middle under an opaque box is never seen, and blending it over most of the
+                // box's area is most of the shadow's cost.
+                if (row == 1 && column == 1 && middleCovered)
+                    continue;
+                painter.drawPixmap(
+                    QRectF(out.left() + xs[column], out.top() + ys[row], widths[column], heights[row]), *pixmap,
+                    QRectF(sourceXs[column], sourceYs[row], sourceWidths[column], sourceHeights[row]));
+            }
+        }
     } else {
         // Small boxes (badges) get a pixmap of their own size, still cached.
         const QString key = shadowKey(shadow, radius, dpr, box.size().toSize());

@@ -49,8 +49,10 @@ class KitShadowPainter
 public:
     // How far the shadow reaches beyond the box on each side.
     static int extent(const KitShadow &shadow);
-    static void paint(
-        QPainter &painter, const QRectF &box, qreal radius, const KitShadow &shadow, qreal opacity = 1.0);
+    // middleCovered: the box is painted opaque over its shadow, so the part of the shadow under it
+    // is left out.
+    static void paint(QPainter &painter, const QRectF &box, qreal radius, const KitShadow &shadow,
+        qreal opacity = 1.0, bool middleCovered = false);
     // For tests: how many shadow pixmaps were blurred so far.
     static int blurCount();
 };

@@ -54,6 +54,12 @@ void KitShadowUnderlay::setLift(qreal lift)
     update();
 }
 
+void KitShadowUnderlay::setMiddleCovered(bool covered)
+{
+    m_middleCovered = covered;
+    update();
+}
+
 void KitShadowUnderlay::markSurface(QWidget *widget)
 {
     widget->setProperty("desktopSurface", true);
@@ -154,7 +160,7 @@ void KitShadowUnderlay::paintEvent(QPaintEvent *)
     const int reach = m_reach + 2;
     QRectF card = QRectF(QPointF(reach, reach), QSizeF(m_target->size())).marginsRemoved(QMarginsF(m_insets));
     card.translate(0, -m_lift);
-    KitShadowPainter::paint(painter, card, m_radius, m_shadow);
+    KitShadowPainter::paint(painter, card, m_radius, m_shadow, 1.0, m_middleCovered);
     if (!m_raised.isEmpty() && m_raisedProgress > 0)
         KitShadowPainter::paint(painter, card, m_radius, m_raised, m_raisedProgress);
 }

@@ -22,6 +22,8 @@ public:
     // The card inside the target (the hover lift keeps a gutter) and its upward offset.
     void setCardInsets(const QMargins &insets);
     void setLift(qreal lift);
+    // The target paints an opaque box over its resting shadow: the shadow under it is not painted.
+    void setMiddleCovered(bool covered);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -49,4 +51,5 @@ private:
     QMargins m_insets;
     qreal m_lift = 0;
     int m_reach = 0;
+    bool m_middleCovered = false;
 };
