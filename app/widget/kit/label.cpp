@@ -10,6 +10,7 @@ KitLabel::KitLabel(const QString &text, const KitTextStyle &style, QWidget *pare
     : QWidget(parent)
     , m_text(text)
     , m_style(style)
+    , m_font(style.font())
 {
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -29,6 +30,7 @@ void KitLabel::setTextStyle(const KitTextStyle &style)
     if (style == m_style)
         return;
     m_style = style;
+    m_font = m_style.font();
     _changed();
 }
 
@@ -61,19 +63,34 @@ void KitLabel::setElideMode(Qt::TextElideMode mode)
 
 void KitLabel::_changed()
 {
+    m_textAdvance = -1;
+    m_linesWidth = -1;
+    m_lines.clear();
     updateGeometry();
     update();
 }
 
+qreal KitLabel::_textAdvance() const
+{
+    if (m_textAdvance < 0)
+        m_textAdvance = QFontMetricsF(m_font).horizontalAdvance(m_text);
+    return m_textAdvance;
+}
+
 QStringList KitLabel::shownLines(qreal width) const
 {
+    if (width == m_linesWidth)
+        return m_lines;
     QStringList lines;
     if (m_text.isEmpty())
         return lines;
-    const QFont font = m_style.font();
+    const QFont &font = m_font;
     const QFontMetricsF metrics(font);
+    m_linesWidth = width;
     if (m_maxLines == 1) {
-        lines << metrics.elidedText(m_text, m_elideMode, width);
+        // Text that fits is shown whole, without measuring it again for an ellipsis.
+        lines << (_textAdvance() <= width ? m_text : metrics.elidedText(m_text, m_elideMode, width));
+        m_lines = lines;
         return lines;
     }
     // Line feeds start a new line (a blank line between paragraphs stays blank).
@@ -98,6 +115,7 @@ QStringList KitLabel::shownLines(qreal width) const
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
+    m_lines = lines;
     return lines;
 }
 
@@ -111,8 +129,7 @@ bool KitLabel::isElided() const
 
 QSize KitLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(m_style.font());
-    int width = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
+    int width = int(std::ceil(_textAdvance())) + 1;
     if (m_maxTextWidth >= 0)
         width = qMin(width, m_maxTextWidth);
     const int height = int(std::ceil(m_style.lineHeight()));
@@ -124,7 +141,7 @@ QSize KitLabel::sizeHint() const
 QSize KitLabel::minimumSizeHint() const
 {
     // The label may shrink down to an ellipsis.
-    const QFontMetricsF metrics(m_style.font());
+    const QFontMetricsF metrics(m_font);
     const int ellipsis = int(std::ceil(metrics.horizontalAdvance(QStringLiteral("M\u2026"))));
     return QSize(qMin(sizeHint().width(), ellipsis), int(std::ceil(m_style.lineHeight())));
 }
@@ -148,7 +165,7 @@ void KitLabel::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const QFont font = m_style.font();
+    const QFont &font = m_font;
     painter.setFont(font);
     painter.setPen(m_style.color.isValid() ? m_style.color : palette().color(QPalette::WindowText));
     const QFontMetricsF metrics(font);

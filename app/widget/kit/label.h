@@ -39,9 +39,17 @@ protected:
 
 private:
     void _changed();
+    qreal _textAdvance() const;
 
     QString m_text;
     KitTextStyle m_style;
+    // The style's font, made once: layouts ask for sizes many times per pass.
+    QFont m_font;
+    // Measures kept until the text or its look changes: the width of the whole text, and the lines
+    // at the width last asked for (layout and paint ask at the same one).
+    mutable qreal m_textAdvance = -1;
+    mutable qreal m_linesWidth = -1;
+    mutable QStringList m_lines;
     int m_maxLines = 1;
     int m_maxTextWidth = -1;
     Qt::TextElideMode m_elideMode = Qt::ElideRight;
