@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -221,8 +222,39 @@ void benchList()
                 "longest gap %lld ms; over the next %d ms %lld ms\n",
         total, worstMs, sumMs / (total / pageSize), static_cast<long long>(pagesGapMs), kWatchMs,
         static_cast<long long>(monitor.longestGapMs()));
-    // The first page replaces the empty state with the grid; the others only add to it.
+    // The first page replaces the empty state with the tabs and the grid; the others only add to it.
     std::printf("(b)   first page %.1f ms, worst further page %.1f ms\n", firstMs, worstFurtherMs);
+
+    // One run of the first page is at the mercy of whatever else the machine does in those 15 ms: it is
+    // taken again from an empty list, and the median and the worst are printed, with the median's parts.
+    constexpr int firstRuns = 21;
+    std::vector<double> builds;
+    std::vector<double> paints;
+    std::vector<double> wholes;
+    for (int run = 0; run < firstRuns; ++run) {
+        controller->purchaseList.clear();
+        emit controller->changed();
+        runEventLoop(60);
+        const QList<PurchasesModel> arriving = purchases(0, pageSize);
+        timer.restart();
+        controller->purchaseList.append(arriving);
+        emit controller->changed();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const double buildMs = msSince(timer);
+        f.root->repaint();
+        const double wholeMs = msSince(timer);
+        builds.push_back(buildMs);
+        paints.push_back(wholeMs - buildMs);
+        wholes.push_back(wholeMs);
+        runEventLoop(30);
+    }
+    const auto median = [](std::vector<double> values) {
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    std::printf("(b)   first page, %d runs from an empty list: median %.1f ms (built %.1f, painted %.1f), "
+                "worst %.1f ms (target <= 16)\n",
+        firstRuns, median(wholes), median(builds), median(paints), *std::max_element(wholes.begin(), wholes.end()));
 }
 
 // Builds 1,000 widgets (labels, buttons, inputs, check boxes in rows) below parent and shows them.
