@@ -165,7 +165,8 @@ private slots:
     }
 
     // A combo box in an account field draws as one field: no box of its own inside the field's, the
-    // hint in the hint colour until a choice, and a press on the field's arrow opens the list.
+    // hint in the hint colour until a choice, and a press on the field's arrow opens the list, whose
+    // chosen row stands out.
     void comboFieldDrawsOneBox_data()
     {
         QTest::addColumn<bool>("dark");
@@ -208,6 +209,14 @@ private slots:
         QVERIFY(arrow && arrow->isVisible());
         QTest::mouseClick(field, Qt::LeftButton, {}, arrow->geometry().center());
         QTRY_VERIFY(combo->view()->isVisible());
+        // The chosen row of the list stands out in the app's navy.
+        const QImage list = combo->view()->window()->grab().toImage();
+        int navyPixels = 0;
+        for (int y = 0; y < list.height(); ++y) {
+            for (int x = 0; x < list.width(); ++x)
+                navyPixels += distance(list.pixelColor(x, y), LearnColors::navyAction) <= 4;
+        }
+        QVERIFY2(navyPixels > list.width() * 10, qPrintable(QString::number(navyPixels)));
         combo->hidePopup();
     }
 
