@@ -362,6 +362,14 @@ private slots:
             QVERIFY(made[i - 1]->geometry().bottom() < made[i]->geometry().top());
         if (!grabFolder().isEmpty())
             QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/downloads_long_list_end.png")));
+        // A wider window lays the cards out again at the new width, still one under the other.
+        f.root->resize(560, 812);
+        QTRY_COMPARE(rows->rows().constFirst()->width(), rows->width());
+        QTRY_VERIFY(rows->row(courses - 1));
+        const QList<QWidget *> wide = rows->rows();
+        for (int i = 1; i < wide.size(); ++i)
+            QVERIFY(wide[i - 1]->geometry().bottom() < wide[i]->geometry().top());
+        QCOMPARE(wide.constLast()->geometry().bottom(), rows->height() - 1);
 
         // A progress tick redraws the lists; the view stays at the end.
         const int end = list->verticalScrollBar()->value();
