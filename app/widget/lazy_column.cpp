@@ -210,6 +210,25 @@ QWidget *LazyColumn::_make(int index)
     return row;
 }
 
+void LazyColumn::_orderForTab()
+{
+    // A widget joins the end of its window's focus chain when made: a row made above others (a scroll
+    // up) would come last for Tab. The made rows, each with all its widgets, follow one another in
+    // list order after the first of them.
+    QWidget *anchor = nullptr;
+    for (const auto &[index, row] : m_rows) {
+        if (!row)
+            continue;
+        QList<QWidget *> block = row->findChildren<QWidget *>();
+        block.prepend(row);
+        for (QWidget *widget : std::as_const(block)) {
+            if (anchor)
+                QWidget::setTabOrder(anchor, widget);
+            anchor = widget;
+        }
+    }
+}
+
 void LazyColumn::_sync()
 {
     if (m_syncing || !isVisible() || count() == 0)
@@ -308,6 +327,8 @@ void LazyColumn::_sync()
     }
     for (QWidget *row : std::as_const(fresh))
         row->show();
+    if (!fresh.isEmpty())
+        _orderForTab();
     if (_total() != before)
         updateGeometry();
     // A timer rather than a posted call: it waits for the next pass of the event loop, so the paint

@@ -13,7 +13,8 @@
 // only the rows in view at once, and of those a view's height either side in the following turns of
 // the event loop; the others are made when scrolled to and dropped again when far out of view. A row
 // not made yet counts with the height it last had (or the mean of the rows measured), so the column
-// settles to its true height as rows are seen. A row holding the keyboard focus stays made.
+// settles to its true height as rows are seen. A row holding the keyboard focus stays made, and Tab
+// goes through the rows made in list order.
 class LazyColumn : public QWidget
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ private:
     // turn to make those around the view.
     void _sync();
     QWidget *_make(int index);
+    // Puts the made rows into the tab order in list order.
+    void _orderForTab();
     // The height a row not measured counts with: the mean of those measured, else the estimate.
     int _guess() const;
     // The height a row counts with now.

@@ -12,6 +12,7 @@
 #include "app/widget/lazy_column.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -324,8 +325,8 @@ private slots:
         QTRY_COMPARE(rowsOf(screen)->count(), 20);
     }
 
-    // A long list makes the cards near the view only, in the list's order; a card made by a scroll
-    // works, and a live change of the tasks redraws the list where the student left it.
+    // A long list makes the cards near the view only, in the list's order (for Tab too); a card made
+    // by a scroll works, and a live change of the tasks redraws the list where the student left it.
     void longListMakesCardsAsTheyScroll()
     {
         DownloadsFixture f;
@@ -362,6 +363,20 @@ private slots:
             QVERIFY(made[i - 1]->geometry().bottom() < made[i]->geometry().top());
         if (!grabFolder().isEmpty())
             QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/downloads_long_list_end.png")));
+        // Cards made by a scroll up come before those below them for Tab.
+        const auto firstMade = [rows] {
+            int index = 0;
+            while (index < rows->count() && !rows->row(index))
+                ++index;
+            return index;
+        };
+        const int top = firstMade();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() - list->viewport()->height());
+        QTRY_VERIFY(firstMade() < top);
+        QVERIFY(rows->row(top - 1) && rows->row(top));
+        rows->row(top - 1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rows->row(top - 1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), rows->row(top));
         // A wider window lays the cards out again at the new width, still one under the other.
         f.root->resize(560, 812);
         QTRY_COMPARE(rows->rows().constFirst()->width(), rows->width());
@@ -371,7 +386,7 @@ private slots:
             QVERIFY(wide[i - 1]->geometry().bottom() < wide[i]->geometry().top());
         QCOMPARE(wide.constLast()->geometry().bottom(), rows->height() - 1);
 
-        // A progress tick redraws the lists; the view stays at the end.
+        // A progress tick redraws the lists; the view stays where it was.
         const int end = list->verticalScrollBar()->value();
         f.downloads.downloadTasks = { taskRow("r", DownloadTaskState::running, 55) };
         QTRY_VERIFY(findByText(screen, "Downloading 55%"));
