@@ -150,8 +150,10 @@ bool LazyColumn::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::LayoutRequest && watched->parent() == this) {
         for (const auto &[index, row] : m_rows) {
             if (row == watched) {
+                // Measured again in the next turn, once for all rows that changed.
                 m_measured[size_t(index)] = false;
-                QTimer::singleShot(0, this, [this] { _sync(); });
+                if (!m_aroundTimer.isActive())
+                    m_aroundTimer.start();
                 break;
             }
         }
@@ -204,6 +206,8 @@ QWidget *LazyColumn::_make(int index)
     if (!row)
         return nullptr;
     row->setParent(this);
+    // Dressed by the style sheets around it before it is measured.
+    row->ensurePolished();
     row->installEventFilter(this);
     m_rows.emplace(index, row);
     ++m_made;

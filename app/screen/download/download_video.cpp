@@ -8,8 +8,8 @@
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/label.h"
-#include "app/widget/lazy_column.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/lazy_column.h"
 #include "platform/state/navigator.h"
 
 #include <QAbstractButton>

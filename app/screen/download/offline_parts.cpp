@@ -8,8 +8,8 @@
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
-#include "app/widget/lazy_column.h"
 #include "app/widget/kit/shadow_underlay.h"
+#include "app/widget/lazy_column.h"
 #include "platform/async/off_thread.h"
 #include "platform/state/navigator.h"
 

@@ -354,8 +354,8 @@ private slots:
         // The column settles to the cards' true heights: the last card ends the list.
         QTRY_COMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
         QWidget *last = rows->row(courses - 1);
-        QTRY_VERIFY(list->viewport()->rect().contains(
-            QRect(last->mapTo(list->viewport(), QPoint(0, 0)), last->size())));
+        QTRY_VERIFY(
+            list->viewport()->rect().contains(QRect(last->mapTo(list->viewport(), QPoint(0, 0)), last->size())));
         QVERIFY(findByText(last, "Course 0"));
         QVERIFY(!rows->row(0)); // dropped far out of view
         const QList<QWidget *> made = rows->rows();
@@ -395,8 +395,8 @@ private slots:
 
         clickWidget(rows->row(courses - 1));
         QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("OfflineCourseScreen"));
-        QCOMPARE(qobject_cast<OfflineCourseScreen *>(f.nav->currentPage())->course().name(),
-            QStringLiteral("Course 0"));
+        QCOMPARE(
+            qobject_cast<OfflineCourseScreen *>(f.nav->currentPage())->course().name(), QStringLiteral("Course 0"));
     }
 
     void emptyTabsAndRefresh()
