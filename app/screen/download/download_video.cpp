@@ -9,6 +9,7 @@
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/lazy_column.h"
 #include "platform/state/navigator.h"
 
 #include <QAbstractButton>
@@ -224,6 +225,7 @@ DownloadVideo::DownloadVideo(bool showBackButton, QWidget *parent)
 
     m_list = listArea(&m_listColumn);
     m_list->setObjectName(QStringLiteral("offlineList"));
+    m_rows = lazyRows(m_listColumn, [this](int index) { return _buildRow(index); });
     layout->addWidget(m_list, 1);
     QPointer<DownloadVideo> self(this);
     m_puller = new PullToRefresh(m_list, this, [self]() -> QCoro::Task<> {
@@ -431,7 +433,7 @@ void DownloadVideo::_buildSelectedList()
 {
     const int scroll = m_list->verticalScrollBar()->value();
     while (QLayoutItem *item = m_listColumn->takeAt(0)) {
-        if (QWidget *widget = item->widget()) {
+        if (QWidget *widget = item->widget(); widget && widget != m_rows) {
             widget->hide();
             widget->deleteLater();
         }
@@ -440,33 +442,45 @@ void DownloadVideo::_buildSelectedList()
     const QList<OfflineItem> searched = m_controller
         ? _filterItems(_allItems(m_controller->downloadedFiles(), m_controller->allDownloadedPdfs()), m_query)
         : QList<OfflineItem>();
-    int shown = 0;
+    m_shownCourses.clear();
+    m_shownItems.clear();
+    m_shownTasks.clear();
     if (m_tab == courses) {
-        for (const OfflineCourse &course : _buildCourseSummaries(searched)) {
-            m_listColumn->addWidget(_buildCourseCard(course));
-            ++shown;
-        }
+        m_shownCourses = _buildCourseSummaries(searched);
     } else if (m_tab == recent) {
-        for (const OfflineItem &item : searched.mid(0, recentLimit)) {
-            m_listColumn->addWidget(_buildItemCard(item));
-            ++shown;
-        }
+        m_shownItems = searched.mid(0, recentLimit);
     } else if (m_controller) {
         for (const DownloadTaskView &task : m_controller->downloadTasks()) {
-            if (DownloadTaskView::isIssue(task.status)) {
-                m_listColumn->addWidget(_buildFailedTaskCard(task));
-                ++shown;
-            }
+            if (DownloadTaskView::isIssue(task.status))
+                m_shownTasks.append(task);
         }
     }
-    if (shown == 0)
+    // The cards are made as they scroll into view.
+    const int shown = int(m_shownCourses.size() + m_shownItems.size() + m_shownTasks.size());
+    m_rows->reset(shown);
+    if (shown == 0) {
+        m_rows->hide();
         m_listColumn->addWidget(_buildEmptyState(m_tab), 1);
-    else
+    } else {
+        m_listColumn->addWidget(m_rows);
+        m_rows->show();
         m_listColumn->addStretch(1);
+    }
     QTimer::singleShot(0, m_list, [list = QPointer<QScrollArea>(m_list), scroll] {
         if (list)
             list->verticalScrollBar()->setValue(scroll);
     });
+}
+
+QWidget *DownloadVideo::_buildRow(int index)
+{
+    if (index < m_shownCourses.size())
+        return _buildCourseCard(m_shownCourses[index]);
+    if (index < m_shownItems.size())
+        return _buildItemCard(m_shownItems[index]);
+    if (index < m_shownTasks.size())
+        return _buildFailedTaskCard(m_shownTasks[index]);
+    return nullptr;
 }
 
 QWidget *DownloadVideo::_buildEmptyState(int tab)

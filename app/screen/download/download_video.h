@@ -9,6 +9,7 @@
 class QLineEdit;
 class QScrollArea;
 class QVBoxLayout;
+class LazyColumn;
 class LearnSegmentTabs;
 namespace OfflineParts {
 class PullToRefresh;
@@ -46,6 +47,8 @@ private:
     QWidget *_buildDownloadActivity();
     QWidget *_buildTabs();
     void _buildSelectedList();
+    // The card of a row of the selected list.
+    QWidget *_buildRow(int index);
     QWidget *_buildTaskRow(const DownloadTaskView &task);
     QWidget *_buildFailedTaskCard(const DownloadTaskView &task);
     QWidget *_buildItemCard(const OfflineItem &item);
@@ -63,5 +66,10 @@ private:
     QWidget *m_searchBox = nullptr;
     QScrollArea *m_list = nullptr;
     QVBoxLayout *m_listColumn = nullptr;
+    LazyColumn *m_rows = nullptr;
+    // What the selected list shows (one of them holds rows).
+    QList<OfflineCourse> m_shownCourses;
+    QList<OfflineItem> m_shownItems;
+    QList<DownloadTaskView> m_shownTasks;
     OfflineParts::PullToRefresh *m_puller = nullptr;
 };

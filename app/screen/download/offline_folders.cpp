@@ -6,6 +6,7 @@
 #include "app/theme/app_color.h"
 #include "app/widget/custom_app_bar.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/lazy_column.h"
 #include "platform/state/navigator.h"
 
 #include <QHBoxLayout>
@@ -72,17 +73,21 @@ OfflineCourseScreen::OfflineCourseScreen(
         1);
     list->addWidget(offlineCard(header, {}, QStringLiteral("offlineCourseHeader")));
     QPointer<DownloadsController> target(controller);
-    for (const OfflineTopic &topic : m_course.topics()) {
-        list->addWidget(folderCard(
+    const QList<OfflineTopic> topics = m_course.topics();
+    LazyColumn *rows = lazyRows(list, [topics, target, refresh](int index) {
+        const OfflineTopic &topic = topics[index];
+        return folderCard(
             IconName::topic, sky, _cleanName(topic.name()), topicLine(topic),
             [topic, target, refresh] {
                 if (Navigator *navigator = Navigator::instance(); navigator && target)
                     navigator->push(
                         new OfflineTopicScreen(topic, target, refresh), QStringLiteral("OfflineTopicScreen"));
             },
-            QStringLiteral("offlineTopicCard")));
-    }
+            QStringLiteral("offlineTopicCard"));
+    });
+    list->addWidget(rows);
     list->addStretch(1);
+    rows->reset(int(topics.size()));
 }
 
 QString OfflineCourseScreen::headerLine(const OfflineCourse &course)
@@ -107,17 +112,21 @@ OfflineTopicScreen::OfflineTopicScreen(
 {
     QVBoxLayout *list = frame(this, m_topic.name(), QStringLiteral("OfflineTopicScreen"), refresh);
     QPointer<DownloadsController> target(controller);
-    for (const OfflineSubTopic &subTopic : m_topic.subTopics()) {
-        list->addWidget(folderCard(
+    const QList<OfflineSubTopic> subTopics = m_topic.subTopics();
+    LazyColumn *rows = lazyRows(list, [subTopics, target, refresh](int index) {
+        const OfflineSubTopic &subTopic = subTopics[index];
+        return folderCard(
             KitIcon(IconName::folder, true), ink(), _cleanName(subTopic.name()), subTopicLine(subTopic),
             [subTopic, target, refresh] {
                 if (Navigator *navigator = Navigator::instance(); navigator && target)
                     navigator->push(
                         new OfflineSubTopicScreen(subTopic, target, refresh), QStringLiteral("OfflineSubTopicScreen"));
             },
-            QStringLiteral("offlineSubTopicCard")));
-    }
+            QStringLiteral("offlineSubTopicCard"));
+    });
+    list->addWidget(rows);
     list->addStretch(1);
+    rows->reset(int(subTopics.size()));
 }
 
 QString OfflineTopicScreen::subTopicLine(const OfflineSubTopic &subTopic)
@@ -136,7 +145,10 @@ OfflineSubTopicScreen::OfflineSubTopicScreen(
     , m_controller(controller)
     , m_refresh(refresh)
 {
-    m_column = frame(this, m_name, QStringLiteral("OfflineSubTopicScreen"), std::move(refresh));
+    QVBoxLayout *column = frame(this, m_name, QStringLiteral("OfflineSubTopicScreen"), std::move(refresh));
+    m_rows = lazyRows(column, [this](int index) { return _buildTopicItem(m_items[index]); });
+    column->addWidget(m_rows);
+    column->addStretch(1);
     _buildList();
 }
 
@@ -148,16 +160,7 @@ QString OfflineSubTopicScreen::itemLine(const OfflineItem &item)
 
 void OfflineSubTopicScreen::_buildList()
 {
-    while (QLayoutItem *entry = m_column->takeAt(0)) {
-        if (QWidget *widget = entry->widget()) {
-            widget->hide();
-            widget->deleteLater();
-        }
-        delete entry;
-    }
-    for (const OfflineItem &item : m_items)
-        m_column->addWidget(_buildTopicItem(item));
-    m_column->addStretch(1);
+    m_rows->reset(int(m_items.size()));
 }
 
 QWidget *OfflineSubTopicScreen::_buildTopicItem(const OfflineItem &item)

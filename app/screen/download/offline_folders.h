@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class QVBoxLayout;
+class LazyColumn;
 
 // The folder screens under the phone Downloads screen: a course lists its topics, a topic its
 // sub-topics, a sub-topic its saved files. Each keeps the record it was opened with; pulling a list
@@ -59,5 +59,5 @@ private:
     QList<OfflineItem> m_items;
     QPointer<DownloadsController> m_controller;
     OfflineParts::Refresh m_refresh;
-    QVBoxLayout *m_column = nullptr;
+    LazyColumn *m_rows = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
+#include "app/widget/lazy_column.h"
 #include "platform/async/off_thread.h"
 #include "platform/state/navigator.h"
 
@@ -266,6 +267,15 @@ QScrollArea *listArea(QVBoxLayout **column)
     content->setAutoFillBackground(false);
     *column = layout;
     return area;
+}
+
+LazyColumn *lazyRows(QVBoxLayout *column, std::function<QWidget *(int index)> make)
+{
+    // The first guess of a card's height, before one is measured: a card of one line of title.
+    constexpr int cardEstimate = 80;
+    auto *rows = new LazyColumn(std::move(make), column->spacing(), cardEstimate);
+    rows->setObjectName(QStringLiteral("offlineRows"));
+    return rows;
 }
 
 QWidget *itemCard(const OfflineItem &item, QWidget *info, std::function<void()> onDelete, const QString &objectName)

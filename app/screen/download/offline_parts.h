@@ -11,6 +11,7 @@
 #include <functional>
 
 class KitLabel;
+class LazyColumn;
 class QAbstractButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -48,6 +49,9 @@ QWidget *metaChip(const KitIcon &icon, const QString &text, const QColor &color)
 QWidget *offlineCard(QWidget *content, std::function<void()> onTap = {}, const QString &objectName = {});
 // A vertical list in a scroll area on the screen colour; the column takes the cards.
 QScrollArea *listArea(QVBoxLayout **column);
+// The rows of a long list for a list area's column, made as they scroll into view, spaced as the
+// column spaces its cards. Not yet in the column: the caller places it.
+LazyColumn *lazyRows(QVBoxLayout *column, std::function<QWidget *(int index)> make);
 
 // A saved file's card: its thumbnail, the info, an open and a delete button; a tap opens the file.
 QWidget *itemCard(const OfflineItem &item, QWidget *info, std::function<void()> onDelete, const QString &objectName);

@@ -385,6 +385,29 @@ AccountInputField::AccountInputField(QWidget *editor, const AccountInputDecorati
     row->setSpacing(scaled(8));
     if (!decoration.icon.isNull())
         row->addWidget(glyph(decoration.icon, scaled(22), scaled(20), decoration.hintColor));
+    // The field draws the box. The editors' own boxes (the app style sheet's line-edit box, the base
+    // style's raised button of a closed combo box, drawn even without its frame) would sit inside it.
+    // The style sheet goes first: setting it re-polishes the editor and would undo the palette.
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    m_combo = qobject_cast<QComboBox *>(editor);
+    if (line) {
+        line->setFrame(false);
+        line->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 0;"));
+    } else if (m_combo) {
+        m_combo->setFrame(false);
+        // The text where a line edit's stands (its 2 px inner margin); the field draws the arrow. The
+        // list's rows take their colours here too: under a style sheet they draw no selection otherwise.
+        const auto c = [](const QColor &color) { return color.name(QColor::HexArgb); };
+        m_combo->setStyleSheet(
+            QStringLiteral("QComboBox { border: none; background: transparent; padding: 0 0 0 2px; }"
+                           "QComboBox::drop-down { border: none; width: 0; }"
+                           "QComboBox::down-arrow { image: none; }"
+                           "QComboBox QAbstractItemView { background: %1; border: 1px solid %3; outline: 0; }"
+                           "QComboBox::item { color: %2; }"
+                           "QComboBox::item:selected { background: %4; color: white; }")
+                .arg(c(AppColor::surfaceColor(this)), c(AppColor::textPrimaryColor(this)),
+                    c(AppColor::borderColor(this)), c(LearnColors::navyAction)));
+    }
     const KitTextStyle text = accountInputText(this);
     editor->setFont(text.font());
     QPalette palette = editor->palette();
@@ -394,27 +417,31 @@ AccountInputField::AccountInputField(QWidget *editor, const AccountInputDecorati
     palette.setColor(QPalette::Base, Qt::transparent);
     palette.setColor(QPalette::Button, Qt::transparent);
     editor->setPalette(palette);
-    if (auto *line = qobject_cast<QLineEdit *>(editor)) {
-        line->setFrame(false);
-        // The field draws the box: the app style sheet's own line-edit box would sit inside it.
-        line->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 0;"));
+    if (line) {
         line->setPlaceholderText(decoration.hint);
         line->setReadOnly(decoration.readOnly);
         line->setAccessibleName(decoration.hint);
-    } else if (auto *combo = qobject_cast<QComboBox *>(editor)) {
-        // The style draws a closed combo box as a button: in the field's own fill, not a see-through one
-        // (which some styles turn black).
-        QPalette comboPalette = combo->palette();
-        comboPalette.setColor(QPalette::Button, decoration.fill);
-        comboPalette.setColor(QPalette::Window, decoration.fill);
-        combo->setPalette(comboPalette);
-        combo->setFrame(false);
-        combo->setPlaceholderText(decoration.hint);
-        combo->setAccessibleName(decoration.hint);
+    } else if (m_combo) {
+        m_combo->setPlaceholderText(decoration.hint);
+        m_combo->setAccessibleName(decoration.hint);
+        // A combo box dressed by a style sheet draws its placeholder in the text colour, not the
+        // placeholder colour: the text takes the hint's colour while nothing is chosen.
+        const auto ink = [combo = m_combo, chosen = text.color, hint = decoration.hintColor] {
+            QPalette inked = combo->palette();
+            inked.setColor(QPalette::Text, combo->currentIndex() < 0 ? hint : chosen);
+            combo->setPalette(inked);
+        };
+        ink();
+        connect(m_combo, &QComboBox::currentIndexChanged, this, ink);
     }
     editor->setMinimumHeight(scaled(40));
     editor->installEventFilter(this);
     row->addWidget(editor, 1);
+    if (m_combo) {
+        m_arrow = glyph(IconName::expandMore, scaled(22), scaled(22), decoration.hintColor);
+        m_arrow->setObjectName(QStringLiteral("accountInputArrow"));
+        row->addWidget(m_arrow);
+    }
     if (decoration.error) {
         m_trailing = glyph(IconName::errorOutline, scaled(22), scaled(20), AccountColors::error);
         if (decoration.suffix)
@@ -440,6 +467,17 @@ bool AccountInputField::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
         update();
     return QWidget::eventFilter(watched, event);
+}
+
+void AccountInputField::mousePressEvent(QMouseEvent *event)
+{
+    // A press on the arrow or the field's padding opens the list, as one on the text does.
+    if (m_combo && m_combo->isEnabled() && event->button() == Qt::LeftButton) {
+        m_combo->setFocus(Qt::MouseFocusReason);
+        m_combo->showPopup();
+        return;
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void AccountInputField::paintEvent(QPaintEvent *)

@@ -10,6 +10,7 @@
 #include <optional>
 
 class KitLabel;
+class QComboBox;
 class QVBoxLayout;
 class Spinner;
 
@@ -190,10 +191,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *m_editor;
     AccountInputDecoration m_decoration;
     QWidget *m_trailing = nullptr;
+    QComboBox *m_combo = nullptr; // the editor, when it is one
+    QWidget *m_arrow = nullptr; // the combo box's arrow, drawn by the field
 };

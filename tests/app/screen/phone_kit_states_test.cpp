@@ -1,6 +1,8 @@
 // Kit widgets whose behaviour goes beyond drawing their inputs: the information dialog, the star
-// picker, the section header's link, the hero header's back button and the tab strip's fill change.
+// picker, the section header's link, the hero header's back button, the tab strip's fill change and
+// the account field around a combo box.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -10,6 +12,8 @@
 #include "app/theme/app_color.h"
 #include "app/widget/kit/label.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
@@ -45,6 +49,33 @@ double contrast(const QColor &a, const QColor &b)
     const double la = luminance(a);
     const double lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// How far apart two colours are, channel by channel.
+int distance(const QColor &a, const QColor &b)
+{
+    return std::max({ std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue()) });
+}
+
+// A colour as it shows over an opaque ground.
+QColor over(const QColor &ink, const QColor &ground)
+{
+    const auto mix = [a = ink.alphaF()](int top, int below) { return qRound(top * a + below * (1 - a)); };
+    return QColor(mix(ink.red(), ground.red()), mix(ink.green(), ground.green()), mix(ink.blue(), ground.blue()));
+}
+
+// The pixel of an area that stands out most from the fill (the darkest stroke of its text, say).
+QColor strongestInk(const QImage &image, const QRect &area, const QColor &fill)
+{
+    QColor strongest = fill;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (distance(c, fill) > distance(strongest, fill))
+                strongest = c;
+        }
+    }
+    return strongest;
 }
 
 } // namespace
@@ -131,6 +162,62 @@ private slots:
         SectionHeader linked(QStringLiteral("Results"), QStringLiteral("Clear all"), [] { });
         const QColor link = linked.trailingLabel()->textStyle().color;
         QVERIFY2(contrast(link, surface) >= 4.5, qPrintable(QString::number(contrast(link, surface))));
+    }
+
+    // A combo box in an account field draws as one field: no box of its own inside the field's, the
+    // hint in the hint colour until a choice, and a press on the field's arrow opens the list, whose
+    // chosen row stands out.
+    void comboFieldDrawsOneBox_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void comboFieldDrawsOneBox()
+    {
+        QFETCH(bool, dark);
+        QWidget root;
+        PhoneGrabScope scope(&root, dark);
+        auto *combo = new QComboBox;
+        combo->addItems({ QStringLiteral("Pune"), QStringLiteral("Chennai") });
+        combo->setCurrentIndex(-1);
+        const AccountInputDecoration decoration = accountInput(&root, QStringLiteral("Select city"));
+        auto *field = new AccountInputField(combo, decoration, &root);
+        field->setGeometry(16, 16, 343, field->sizeHint().height());
+        root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&root));
+
+        const QRect inside = combo->geometry();
+        QImage image = field->grab().toImage();
+        // The edges of the combo box's own area show the field's fill, untouched.
+        for (int x = inside.left(); x <= inside.right(); ++x) {
+            for (const int y : { inside.top(), inside.top() + 2, inside.bottom() - 2, inside.bottom() }) {
+                QVERIFY2(distance(image.pixelColor(x, y), decoration.fill) <= 2,
+                    qPrintable(QStringLiteral("%1,%2 %3").arg(x).arg(y).arg(image.pixelColor(x, y).name())));
+            }
+        }
+        const QColor chosenInk = over(accountInputText(&root).color, decoration.fill);
+        const QColor hintInk = over(decoration.hintColor, decoration.fill);
+        QColor ink = strongestInk(image, inside, decoration.fill);
+        QVERIFY2(distance(ink, hintInk) < distance(ink, chosenInk), qPrintable(ink.name()));
+        combo->setCurrentIndex(1);
+        image = field->grab().toImage();
+        ink = strongestInk(image, inside, decoration.fill);
+        QVERIFY2(distance(ink, chosenInk) < distance(ink, hintInk), qPrintable(ink.name()));
+
+        QWidget *arrow = field->findChild<QWidget *>(QStringLiteral("accountInputArrow"));
+        QVERIFY(arrow && arrow->isVisible());
+        QTest::mouseClick(field, Qt::LeftButton, {}, arrow->geometry().center());
+        QTRY_VERIFY(combo->view()->isVisible());
+        // The chosen row of the list stands out in the app's navy.
+        const QImage list = combo->view()->window()->grab().toImage();
+        int navyPixels = 0;
+        for (int y = 0; y < list.height(); ++y) {
+            for (int x = 0; x < list.width(); ++x)
+                navyPixels += distance(list.pixelColor(x, y), LearnColors::navyAction) <= 4;
+        }
+        QVERIFY2(navyPixels > list.width() * 10, qPrintable(QString::number(navyPixels)));
+        combo->hidePopup();
     }
 
     void sectionHeaderLinksItsTrailingText()

@@ -9,10 +9,14 @@
 #include "app/screen/download/offline_folders.h"
 #include "app/screen/download/offline_parts.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/lazy_column.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace OfflineRules;
@@ -49,6 +53,12 @@ QList<QWidget *> allShown(const QWidget *root, const QString &name)
             out << widget;
     }
     return out;
+}
+
+// The rows of the list shown (its cards are made as they scroll into view).
+LazyColumn *rowsOf(const QWidget *root)
+{
+    return qobject_cast<LazyColumn *>(shown(root, QStringLiteral("offlineRows")));
 }
 
 QString labelText(const QWidget *root, const QString &name)
@@ -297,9 +307,10 @@ private slots:
         QTRY_COMPARE(screen->selectedTab(), int(DownloadVideo::recent));
         QTRY_COMPARE(allShown(screen, "offlineItemCard").size(), 1);
         search->clear();
-        QTRY_COMPARE(allShown(screen, "offlineItemCard").size(), 20);
+        QTRY_COMPARE(rowsOf(screen)->count(), 20);
 
         search->setText(QStringLiteral("lesson"));
+        QTRY_VERIFY(shown(screen, "offlineTab2")); // the tab bar the Recent tab rebuilt
         clickWidget(shown(screen, "offlineTab2"));
         QTRY_COMPARE(screen->selectedTab(), int(DownloadVideo::issues));
         QVERIFY(!shown(screen, "offlineSearch")); // no search on Issues
@@ -311,7 +322,81 @@ private slots:
         clickWidget(shown(screen, "offlineTab1"));
         QTRY_VERIFY(shown(screen, "offlineSearch"));
         QCOMPARE(search->text(), QStringLiteral("lesson"));
-        QTRY_COMPARE(allShown(screen, "offlineItemCard").size(), 20);
+        QTRY_COMPARE(rowsOf(screen)->count(), 20);
+    }
+
+    // A long list makes the cards near the view only, in the list's order (for Tab too); a card made
+    // by a scroll works, and a live change of the tasks redraws the list where the student left it.
+    void longListMakesCardsAsTheyScroll()
+    {
+        DownloadsFixture f;
+        const int courses = 60;
+        QList<OfflineFileMap> videos;
+        for (int i = 0; i < courses; ++i)
+            videos << savedRow(QStringLiteral("/v%1").arg(i), QStringLiteral("Lesson %1").arg(i),
+                QStringLiteral("Course %1").arg(i), "Algebra", "Sets", i);
+        f.downloads.downloadedFiles = videos;
+        f.downloads.downloadTasks = { taskRow("r", DownloadTaskState::running, 10) };
+        auto *screen = new DownloadVideo(false);
+        f.open(screen, "DownloadVideo");
+        LazyColumn *rows = rowsOf(screen);
+        QVERIFY(rows);
+        QCOMPARE(rows->count(), courses);
+        QTRY_VERIFY(!rows->rows().isEmpty());
+        QTest::qWait(50);
+        QVERIFY2(rows->rows().size() < 20, qPrintable(QString::number(rows->rows().size())));
+        // Newest first: the first card is the last course.
+        QVERIFY(findByText(rows->row(0), "Course 59"));
+
+        auto *list = qobject_cast<QScrollArea *>(shown(screen, "offlineList"));
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+        QTRY_VERIFY(rows->row(courses - 1) && rows->row(courses - 1)->isVisible());
+        // The column settles to the cards' true heights: the last card ends the list.
+        QTRY_COMPARE(list->verticalScrollBar()->value(), list->verticalScrollBar()->maximum());
+        QWidget *last = rows->row(courses - 1);
+        QTRY_VERIFY(
+            list->viewport()->rect().contains(QRect(last->mapTo(list->viewport(), QPoint(0, 0)), last->size())));
+        QVERIFY(findByText(last, "Course 0"));
+        QVERIFY(!rows->row(0)); // dropped far out of view
+        const QList<QWidget *> made = rows->rows();
+        for (int i = 1; i < made.size(); ++i)
+            QVERIFY(made[i - 1]->geometry().bottom() < made[i]->geometry().top());
+        if (!grabFolder().isEmpty())
+            QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/downloads_long_list_end.png")));
+        // Cards made by a scroll up come before those below them for Tab.
+        const auto firstMade = [rows] {
+            int index = 0;
+            while (index < rows->count() && !rows->row(index))
+                ++index;
+            return index;
+        };
+        const int top = firstMade();
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->value() - list->viewport()->height());
+        QTRY_VERIFY(firstMade() < top);
+        QVERIFY(rows->row(top - 1) && rows->row(top));
+        rows->row(top - 1)->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(rows->row(top - 1), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), rows->row(top));
+        // A wider window lays the cards out again at the new width, still one under the other.
+        f.root->resize(560, 812);
+        QTRY_COMPARE(rows->rows().constFirst()->width(), rows->width());
+        QTRY_VERIFY(rows->row(courses - 1));
+        const QList<QWidget *> wide = rows->rows();
+        for (int i = 1; i < wide.size(); ++i)
+            QVERIFY(wide[i - 1]->geometry().bottom() < wide[i]->geometry().top());
+        QCOMPARE(wide.constLast()->geometry().bottom(), rows->height() - 1);
+
+        // A progress tick redraws the lists; the view stays where it was.
+        const int end = list->verticalScrollBar()->value();
+        f.downloads.downloadTasks = { taskRow("r", DownloadTaskState::running, 55) };
+        QTRY_VERIFY(findByText(screen, "Downloading 55%"));
+        QTRY_VERIFY(rows->row(courses - 1) && rows->row(courses - 1)->isVisible());
+        QTRY_COMPARE(list->verticalScrollBar()->value(), end);
+
+        clickWidget(rows->row(courses - 1));
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("OfflineCourseScreen"));
+        QCOMPARE(
+            qobject_cast<OfflineCourseScreen *>(f.nav->currentPage())->course().name(), QStringLiteral("Course 0"));
     }
 
     void emptyTabsAndRefresh()

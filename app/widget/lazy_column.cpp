@@ -1,0 +1,342 @@
+#include "app/widget/lazy_column.h"
+
+#include <QAbstractScrollArea>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QScopedValueRollback>
+
+#include <algorithm>
+
+namespace {
+
+// The most time one turn of the event loop spends making rows around the view, so the window keeps
+// drawing frames while they are made.
+constexpr qint64 kSliceNs = 4'000'000;
+
+// Whether widget is what the column is seen through: a scroll area's viewport, or a window.
+bool isView(const QWidget *widget)
+{
+    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
+    return (area && area->viewport() == widget) || widget->isWindow();
+}
+
+} // namespace
+
+LazyColumn::LazyColumn(Make make, int spacing, int estimate, QWidget *parent)
+    : QWidget(parent)
+    , m_make(std::move(make))
+    , m_spacing(spacing)
+    , m_estimate(std::max(1, estimate))
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    m_aroundTimer.setSingleShot(true);
+    m_aroundTimer.setInterval(0);
+    connect(&m_aroundTimer, &QTimer::timeout, this, [this] {
+        const QScopedValueRollback<bool> fill(m_fillAround, true);
+        _sync();
+    });
+}
+
+void LazyColumn::reset(int count)
+{
+    count = std::max(0, count);
+    {
+        // Hiding a row may move the focus and so scroll the view: the column settles once afterwards.
+        const QScopedValueRollback<bool> guard(m_syncing, true);
+        for (const auto &[index, row] : m_rows) {
+            if (!row)
+                continue;
+            row->removeEventFilter(this);
+            row->hide();
+            // Later: a click inside the row may be what reset the list.
+            row->deleteLater();
+        }
+    }
+    m_rows.clear();
+    m_heights.resize(size_t(count), -1);
+    m_measured.assign(size_t(count), false);
+    updateGeometry();
+    _sync();
+}
+
+QWidget *LazyColumn::row(int index) const
+{
+    const auto it = m_rows.find(index);
+    return it == m_rows.end() ? nullptr : it->second.data();
+}
+
+QList<QWidget *> LazyColumn::rows() const
+{
+    QList<QWidget *> made;
+    for (const auto &[index, row] : m_rows) {
+        if (row)
+            made << row;
+    }
+    return made;
+}
+
+QRect LazyColumn::rowRect(int index) const
+{
+    const int guess = _guess();
+    int top = 0;
+    for (int i = 0; i < index; ++i)
+        top += _heightOf(i, guess) + m_spacing;
+    return QRect(0, top, width(), _heightOf(index, guess));
+}
+
+int LazyColumn::_guess() const
+{
+    // The mean of the rows known, else the estimate.
+    qint64 sum = 0;
+    int known = 0;
+    for (const int height : m_heights) {
+        if (height >= 0) {
+            sum += height;
+            ++known;
+        }
+    }
+    return known ? int(sum / known) : m_estimate;
+}
+
+int LazyColumn::_heightOf(int index, int guess) const
+{
+    const int height = m_heights[size_t(index)];
+    return height >= 0 ? height : guess;
+}
+
+int LazyColumn::_total() const
+{
+    if (m_heights.empty())
+        return 0;
+    const int guess = _guess();
+    int total = (count() - 1) * m_spacing;
+    for (int i = 0; i < count(); ++i)
+        total += _heightOf(i, guess);
+    return total;
+}
+
+int LazyColumn::heightForWidth(int) const
+{
+    return _total();
+}
+
+QSize LazyColumn::sizeHint() const
+{
+    return QSize(width(), _total());
+}
+
+bool LazyColumn::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        _watchAncestors();
+        _sync();
+        break;
+    case QEvent::Move:
+        _sync();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+bool LazyColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    // A row that lays out again may have changed its height.
+    if (event->type() == QEvent::LayoutRequest && watched->parent() == this) {
+        for (const auto &[index, row] : m_rows) {
+            if (row == watched) {
+                // Measured again in the next turn, once for all rows that changed.
+                m_measured[size_t(index)] = false;
+                if (!m_aroundTimer.isActive())
+                    m_aroundTimer.start();
+                break;
+            }
+        }
+        return false;
+    }
+    // A scroll moves the content above the column; a resize of the view shows more or less of it.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        _sync();
+    return QWidget::eventFilter(watched, event);
+}
+
+void LazyColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _sync();
+}
+
+QRect LazyColumn::_visibleRect() const
+{
+    QWidget *view = window();
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        if (isView(widget)) {
+            view = widget;
+            break;
+        }
+    }
+    if (view == this)
+        return rect();
+    return QRect(mapFrom(view, QPoint(0, 0)), view->size());
+}
+
+void LazyColumn::_watchAncestors()
+{
+    for (const QPointer<QWidget> &widget : std::as_const(m_watched)) {
+        if (widget)
+            widget->removeEventFilter(this);
+    }
+    m_watched.clear();
+    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
+        widget->installEventFilter(this);
+        m_watched << widget;
+        if (isView(widget))
+            break;
+    }
+}
+
+QWidget *LazyColumn::_make(int index)
+{
+    QWidget *row = m_make(index);
+    if (!row)
+        return nullptr;
+    row->setParent(this);
+    // Dressed by the style sheets around it before it is measured.
+    row->ensurePolished();
+    row->installEventFilter(this);
+    m_rows.emplace(index, row);
+    ++m_made;
+    return row;
+}
+
+void LazyColumn::_orderForTab()
+{
+    // A widget joins the end of its window's focus chain when made: a row made above others (a scroll
+    // up) would come last for Tab. The made rows, each with all its widgets, follow one another in
+    // list order after the first of them.
+    QWidget *anchor = nullptr;
+    for (const auto &[index, row] : m_rows) {
+        if (!row)
+            continue;
+        QList<QWidget *> block = row->findChildren<QWidget *>();
+        block.prepend(row);
+        for (QWidget *widget : std::as_const(block)) {
+            if (anchor)
+                QWidget::setTabOrder(anchor, widget);
+            anchor = widget;
+        }
+    }
+}
+
+void LazyColumn::_sync()
+{
+    if (m_syncing || !isVisible() || count() == 0)
+        return;
+    const QScopedValueRollback<bool> guard(m_syncing, true);
+    const int before = _total();
+    if (width() != m_width) {
+        m_width = width();
+        std::fill(m_measured.begin(), m_measured.end(), false);
+    }
+    const auto measure = [this](int index, QWidget *row) {
+        const int height = row->hasHeightForWidth() ? row->heightForWidth(m_width) : row->sizeHint().height();
+        m_heights[size_t(index)] = std::max(0, height);
+        m_measured[size_t(index)] = true;
+    };
+    for (const auto &[index, row] : m_rows) {
+        if (row && !m_measured[size_t(index)])
+            measure(index, row);
+    }
+
+    const QRect view = _visibleRect();
+    const int margin = std::max(view.height(), 1);
+    std::vector<int> tops(static_cast<size_t>(count()));
+    int guess = m_estimate;
+    const auto place = [&] {
+        guess = _guess();
+        int top = 0;
+        for (int i = 0; i < count(); ++i) {
+            tops[size_t(i)] = top;
+            top += _heightOf(i, guess) + m_spacing;
+        }
+    };
+    const auto within = [&](int index, int reach) {
+        const int top = tops[size_t(index)];
+        return top + _heightOf(index, guess) >= view.top() - reach && top <= view.bottom() + reach;
+    };
+    // The rows in view, made and measured; a measured row may let more rows into view, so again
+    // until none is missing.
+    QList<QWidget *> fresh;
+    for (int pass = 0; pass < 4; ++pass) {
+        place();
+        QList<int> wanted;
+        for (int i = 0; i < count(); ++i) {
+            if (within(i, 0) && !m_rows.count(i))
+                wanted << i;
+        }
+        if (wanted.isEmpty())
+            break;
+        for (const int index : std::as_const(wanted)) {
+            if (QWidget *row = _make(index)) {
+                measure(index, row);
+                fresh << row;
+            }
+        }
+    }
+    place();
+
+    QWidget *focus = window()->focusWidget();
+    for (auto it = m_rows.begin(); it != m_rows.end();) {
+        QWidget *row = it->second;
+        const bool focused = row && focus && (row == focus || row->isAncestorOf(focus));
+        if (row && (within(it->first, margin) || focused)) {
+            ++it;
+            continue;
+        }
+        if (row) {
+            row->removeEventFilter(this);
+            row->hide();
+            row->deleteLater();
+        }
+        it = m_rows.erase(it);
+    }
+
+    QList<int> around;
+    for (int i = 0; i < count(); ++i) {
+        if (!m_rows.count(i) && within(i, margin))
+            around << i;
+    }
+    if (m_fillAround) {
+        QElapsedTimer slice;
+        slice.start();
+        qsizetype taken = 0;
+        while (taken < around.size() && (taken == 0 || slice.nsecsElapsed() < kSliceNs)) {
+            const int index = around[taken++];
+            if (QWidget *row = _make(index)) {
+                measure(index, row);
+                fresh << row;
+            }
+        }
+        around = around.mid(taken);
+        place();
+    }
+    for (const auto &[index, row] : m_rows) {
+        if (row)
+            row->setGeometry(0, tops[size_t(index)], m_width, m_heights[size_t(index)]);
+    }
+    for (QWidget *row : std::as_const(fresh))
+        row->show();
+    if (!fresh.isEmpty())
+        _orderForTab();
+    if (_total() != before)
+        updateGeometry();
+    // A timer rather than a posted call: it waits for the next pass of the event loop, so the paint
+    // of this one comes first.
+    if (!around.isEmpty() && !m_aroundTimer.isActive())
+        m_aroundTimer.start();
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QList>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <vector>
+
+// A column of rows of their own heights for long lists inside a scroll area. It makes the widgets of
+// only the rows in view at once, and of those a view's height either side in the following turns of
+// the event loop; the others are made when scrolled to and dropped again when far out of view. A row
+// not made yet counts with the height it last had (or the mean of the rows measured), so the column
+// settles to its true height as rows are seen. A row holding the keyboard focus stays made, and Tab
+// goes through the rows made in list order.
+class LazyColumn : public QWidget
+{
+    Q_OBJECT
+public:
+    // Makes the widget of the row at an index; the column takes ownership.
+    using Make = std::function<QWidget *(int index)>;
+
+    // estimate: the height of a row before any row was measured.
+    LazyColumn(Make make, int spacing, int estimate, QWidget *parent = nullptr);
+
+    int count() const { return int(m_heights.size()); }
+    // Starts over with a list of count rows: every row made so far goes. The heights measured stay
+    // as the first guesses for the rows at the same indexes (a list redrawn for a change of one row
+    // keeps its length and its scroll position).
+    void reset(int count);
+
+    // The row at index, or null while it is not made.
+    QWidget *row(int index) const;
+    // The rows made, in index order.
+    QList<QWidget *> rows() const;
+    // Where the row at index lies now, made or not.
+    QRect rowRect(int index) const;
+    // How many rows were made over the column's life.
+    int madeCount() const { return m_made; }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // The part of the column the student can see, in the column's coordinates.
+    QRect _visibleRect() const;
+    // Follows moves and resizes of the widgets between the column and the view it is seen through.
+    void _watchAncestors();
+    // Makes the rows in view, drops those far out of it, places the ones made and asks for a later
+    // turn to make those around the view.
+    void _sync();
+    QWidget *_make(int index);
+    // Puts the made rows into the tab order in list order.
+    void _orderForTab();
+    // The height a row not measured counts with: the mean of those measured, else the estimate.
+    int _guess() const;
+    // The height a row counts with now.
+    int _heightOf(int index, int guess) const;
+    // The height of all rows as they count now.
+    int _total() const;
+
+    Make m_make;
+    int m_spacing;
+    int m_estimate;
+    int m_made = 0;
+    int m_width = -1; // the width the measured heights hold for
+    bool m_syncing = false;
+    bool m_fillAround = false;
+    QTimer m_aroundTimer;
+    std::vector<int> m_heights; // -1 while a row's height is not known
+    std::vector<bool> m_measured; // whether the height was measured at m_width
+    std::map<int, QPointer<QWidget>> m_rows;
+    QList<QPointer<QWidget>> m_watched;
+};
