@@ -1,7 +1,6 @@
 #include "app/screen/videoscreen/in_app_video_player_screen.h"
 
 #include "app/screen/home/home_style.h"
-#include "app/theme/player_style.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -320,7 +319,10 @@ QWidget *InAppVideoPlayerScreen::_buildVideoControlsOverlay()
     m_slider = new QSlider(Qt::Horizontal);
     m_slider->setObjectName(QStringLiteral("playerSlider"));
     m_slider->setAccessibleName(QStringLiteral("Position"));
-    m_slider->setStyleSheet(PlayerStyle::seekBarSheet());
+    m_slider->setStyleSheet(QStringLiteral(
+        "QSlider::groove:horizontal { height: 4px; background: #9E9E9E; border-radius: 2px; }"
+        "QSlider::sub-page:horizontal { background: #2196F3; border-radius: 2px; }"
+        "QSlider::handle:horizontal { background: #2196F3; width: 14px; margin: -5px 0; border-radius: 7px; }"));
     connect(m_slider, &QSlider::valueChanged, this, [this](int seconds) {
         if (m_sliderSync)
             return;

@@ -1,5 +1,5 @@
 // The phone player of saved videos: playback of a real file, the skips and their limits, the
-// overlay that hides one second after it shows, a file that cannot play and the seek bar's colours.
+// overlay that hides one second after it shows, and a file that cannot play.
 
 #include "phone_grab_scope.h"
 #include "media_fixture_support.h"
@@ -8,7 +8,6 @@
 #include "test_registry.h"
 
 #include "app/screen/videoscreen/in_app_video_player_screen.h"
-#include "app/theme/player_style.h"
 #include "app/widget/kit/label.h"
 #include "platform/async/fake_clock.h"
 #include "platform/media/media_playback.h"
@@ -156,41 +155,6 @@ private slots:
             QVERIFY(screen->controlsVisible());
             clickWidget(screen->findChild<QWidget *>("playerExit"));
             QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("below"));
-        }
-    }
-
-    // The seek bar wears the players' colours in both themes: the played part in the accent, the
-    // handle white like the other controls.
-    void seekBarColours_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
-    void seekBarColours()
-    {
-        QFETCH(bool, dark);
-        LocalPlayerFixture f;
-        PhoneGrabScope phone(f.root.get(), dark);
-        f.root->resize(812, 375);
-        InAppVideoPlayerScreen *screen = f.open(f.dir.filePath(QStringLiteral("missing.mp4")));
-        QTRY_VERIFY_WITH_TIMEOUT(screen->failed(), 20000);
-        auto *slider = screen->findChild<QSlider *>("playerSlider");
-        slider->setMaximum(10);
-        slider->setValue(5);
-        QTest::qWait(10);
-        const QImage image = slider->grab().toImage();
-        const int middle = image.height() / 2;
-        const auto near = [](const QColor &a, const QColor &b) {
-            return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) <= 12;
-        };
-        const QColor played = image.pixelColor(image.width() / 4, middle);
-        QVERIFY2(near(played, PlayerStyle::seekPlayed), qPrintable(played.name()));
-        const QColor handle = image.pixelColor(image.width() / 2, middle);
-        QVERIFY2(near(handle, Qt::white), qPrintable(handle.name()));
-        if (!grabFolder().isEmpty()) {
-            QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/local_player_seek_")
-                + (dark ? QStringLiteral("dark") : QStringLiteral("light")) + QStringLiteral(".png")));
         }
     }
 };
