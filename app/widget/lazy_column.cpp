@@ -1,6 +1,5 @@
 #include "app/widget/lazy_column.h"
 
-#include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QScopedValueRollback>
@@ -13,12 +12,6 @@ namespace {
 // drawing frames while they are made.
 constexpr qint64 kSliceNs = 4'000'000;
 
-// Whether widget is what the column is seen through: a scroll area's viewport, or a window.
-bool isView(const QWidget *widget)
-{
-    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
-    return (area && area->viewport() == widget) || widget->isWindow();
-}
 
 } // namespace
 
@@ -132,7 +125,7 @@ bool LazyColumn::event(QEvent *event)
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::ParentChange:
-        _watchAncestors();
+        m_view.watch(this, this);
         _sync();
         break;
     case QEvent::Move:
@@ -169,35 +162,6 @@ void LazyColumn::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     _sync();
-}
-
-QRect LazyColumn::_visibleRect() const
-{
-    QWidget *view = window();
-    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        if (isView(widget)) {
-            view = widget;
-            break;
-        }
-    }
-    if (view == this)
-        return rect();
-    return QRect(mapFrom(view, QPoint(0, 0)), view->size());
-}
-
-void LazyColumn::_watchAncestors()
-{
-    for (const QPointer<QWidget> &widget : std::as_const(m_watched)) {
-        if (widget)
-            widget->removeEventFilter(this);
-    }
-    m_watched.clear();
-    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        widget->installEventFilter(this);
-        m_watched << widget;
-        if (isView(widget))
-            break;
-    }
 }
 
 QWidget *LazyColumn::_make(int index)
@@ -253,7 +217,7 @@ void LazyColumn::_sync()
             measure(index, row);
     }
 
-    const QRect view = _visibleRect();
+    const QRect view = KitViewTracker::visibleRect(this);
     const int margin = std::max(view.height(), 1);
     std::vector<int> tops(static_cast<size_t>(count()));
     int guess = m_estimate;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widget/kit/view_tracker.h"
+
 #include <QList>
 #include <QPointer>
 #include <QTimer>
@@ -51,10 +53,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The part of the column the student can see, in the column's coordinates.
-    QRect _visibleRect() const;
-    // Follows moves and resizes of the widgets between the column and the view it is seen through.
-    void _watchAncestors();
     // Makes the rows in view, drops those far out of it, places the ones made and asks for a later
     // turn to make those around the view.
     void _sync();
@@ -79,5 +77,5 @@ private:
     std::vector<int> m_heights; // -1 while a row's height is not known
     std::vector<bool> m_measured; // whether the height was measured at m_width
     std::map<int, QPointer<QWidget>> m_rows;
-    QList<QPointer<QWidget>> m_watched;
+    KitViewTracker m_view; // the view it is seen through, and the widgets on the way
 };

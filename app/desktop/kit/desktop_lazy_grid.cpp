@@ -1,6 +1,5 @@
 #include "desktop_lazy_grid.h"
 
-#include <QAbstractScrollArea>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QScopedValueRollback>
@@ -38,12 +37,6 @@ QRect placeOf(const DesktopLazyGrid::Tiles &tiles, int index)
     return QRectF(QPointF(x, y), tiles.size).toRect();
 }
 
-// Whether widget is what the grid is seen through: a scroll area's viewport, or a window.
-bool isView(const QWidget *widget)
-{
-    const auto *area = qobject_cast<const QAbstractScrollArea *>(widget->parentWidget());
-    return (area && area->viewport() == widget) || widget->isWindow();
-}
 
 } // namespace
 
@@ -142,7 +135,7 @@ bool DesktopLazyGrid::event(QEvent *event)
     switch (event->type()) {
     case QEvent::Show:
     case QEvent::ParentChange:
-        _watchAncestors();
+        m_view.watch(this, this);
         _sync();
         break;
     case QEvent::Move:
@@ -168,35 +161,6 @@ void DesktopLazyGrid::resizeEvent(QResizeEvent *event)
     _sync();
 }
 
-QRect DesktopLazyGrid::_visibleRect() const
-{
-    QWidget *view = window();
-    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        if (isView(widget)) {
-            view = widget;
-            break;
-        }
-    }
-    if (view == this)
-        return rect();
-    return QRect(mapFrom(view, QPoint(0, 0)), view->size());
-}
-
-void DesktopLazyGrid::_watchAncestors()
-{
-    for (const QPointer<QWidget> &widget : std::as_const(m_watched)) {
-        if (widget)
-            widget->removeEventFilter(this);
-    }
-    m_watched.clear();
-    for (QWidget *widget = parentWidget(); widget; widget = widget->parentWidget()) {
-        widget->installEventFilter(this);
-        m_watched << widget;
-        if (isView(widget))
-            break;
-    }
-}
-
 void DesktopLazyGrid::_sync()
 {
     if (m_syncing || !isVisible() || m_count <= 0)
@@ -205,7 +169,7 @@ void DesktopLazyGrid::_sync()
     const Tiles tiles = m_measure(width());
     const int columns = std::max(1, tiles.columns);
     const qreal pitch = std::max<qreal>(1, tiles.size.height() + tiles.gap);
-    const QRect view = _visibleRect();
+    const QRect view = KitViewTracker::visibleRect(this);
     // The tiles of the rows within margin of the view.
     const auto range = [&](int margin) {
         const int firstRow = std::max(0, int(std::floor((view.top() - margin) / pitch)));

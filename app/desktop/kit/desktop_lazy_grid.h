@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/widget/kit/view_tracker.h"
+
 #include <QList>
 #include <QPointer>
 #include <QSizeF>
@@ -61,10 +63,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The part of the grid the student can see, in the grid's coordinates.
-    QRect _visibleRect() const;
-    // Follows moves and resizes of the widgets between the grid and the view it is seen through.
-    void _watchAncestors();
     // Makes the tiles in view, drops those far out of it, places the ones made and asks for a later
     // turn to make those around the view.
     void _sync();
@@ -88,5 +86,5 @@ private:
     bool m_fillAround = false;
     QTimer m_aroundTimer; // the next slice of tiles around the view
     std::map<int, Made> m_tiles;
-    QList<QPointer<QWidget>> m_watched;
+    KitViewTracker m_view; // the view it is seen through, and the widgets on the way
 };
