@@ -498,7 +498,10 @@ QWidget *DesktopShell::_buildSidebar()
             tiles->addWidget(tile);
         }
     }
+    // The update panel scrolls with the groups: pinned below a short list it would hide the last
+    // entries behind it. A tall sidebar still shows it at the foot, above the profile tile.
     tiles->addStretch();
+    tiles->addWidget(new DesktopUpdateSidebarPanel(m_compact));
     auto *scroll = new QScrollArea;
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
@@ -509,7 +512,6 @@ QWidget *DesktopShell::_buildSidebar()
     scroll->viewport()->setAutoFillBackground(true);
     column->addWidget(scroll, 1);
 
-    column->addWidget(new DesktopUpdateSidebarPanel(m_compact));
     column->addSpacing(12);
     column->addWidget(_buildProfileBlock());
     return sidebar;

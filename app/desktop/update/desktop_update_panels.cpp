@@ -219,7 +219,8 @@ DesktopUpdateSidebarPanel::DesktopUpdateSidebarPanel(bool compact, QWidget *pare
 {
     setObjectName(QStringLiteral("desktopUpdateSidebarPanel"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(compact ? 0 : 12, 0, compact ? 0 : 12, 0);
+    // Apart from the entry above it; while hidden its fixed height of 0 overrides the margin.
+    layout->setContentsMargins(compact ? 0 : 12, 12, compact ? 0 : 12, 0);
     DesktopUpdater::instance().state.watch(this, [this] { _rebuild(); });
     _rebuild();
 }
