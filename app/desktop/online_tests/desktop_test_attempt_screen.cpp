@@ -519,7 +519,7 @@ QWidget *DesktopTestAttemptScreen::_subjectTabs()
         }
         tabRow->addStretch();
         auto *scroll = new QScrollArea;
-        scroll->setWidget(tabs);
+        setScrollBody(scroll, tabs);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -583,13 +583,7 @@ QWidget *DesktopTestAttemptScreen::_questionArea()
         }
     }
     column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(inner);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
+    QScrollArea *scroll = desktopColumnScroll(inner);
     auto *card = new DesktopDecoratedBox;
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
@@ -662,14 +656,7 @@ QWidget *DesktopTestAttemptScreen::_palette()
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->addLayout(grid);
     gridColumn->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(gridBox);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    gridBox->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(desktopColumnScroll(gridBox), 1);
 
     QPushButton *submit
         = button(QStringLiteral("Submit test"), filled(), QStringLiteral("paletteSubmit"), KitIcon(IconName::send));

@@ -10,6 +10,7 @@
 #include "app/desktop/online_tests/result/result_widgets.h"
 #include "app/desktop/online_tests/result/solution_record.h"
 #include "app/desktop/policy/desktop_back.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
@@ -185,18 +186,6 @@ QWidget *panel(QWidget *child, int width)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
     return box;
-}
-
-QScrollArea *scrolling(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
 }
 
 } // namespace
@@ -454,8 +443,8 @@ void DesktopTestSolutionScreen::_rebuild()
                                QStringLiteral("Try changing the subject or status filter.")),
                 1);
         else
-            row->addWidget(scrolling(_questionReview(filtered.at(shown), shown)), 1);
-        row->addWidget(panel(scrolling(_rightPanel(all)), 330));
+            row->addWidget(desktopColumnScroll(_questionReview(filtered.at(shown), shown)), 1);
+        row->addWidget(panel(desktopColumnScroll(_rightPanel(all)), 330));
     }
     if (m_body)
         m_body->hide();
@@ -528,7 +517,7 @@ QWidget *DesktopTestSolutionScreen::_leftPanel(
     }
     gridLayout->setRowStretch(int((filtered.size() + 4) / 5), 1);
     gridLayout->setColumnStretch(5, 1);
-    column->addWidget(scrolling(grid), 1);
+    column->addWidget(desktopColumnScroll(grid), 1);
     return content;
 }
 

@@ -6,6 +6,7 @@
 #include "app/app/splash.h"
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/components/shell_page_components.h"
@@ -14,6 +15,7 @@
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +38,9 @@ ShellNavTile *tile(DesktopShell *shell, int index)
     return shell->findChild<ShellNavTile *>(QStringLiteral("navTile%1").arg(index));
 }
 
+constexpr int searchResults = -1;
+constexpr int signIn = -2;
+
 } // namespace
 
 class ShellTest : public QObject
@@ -52,6 +57,41 @@ private slots:
             "Help", "Account", "Kestovar" };
         for (int index = 0; index < groups.size(); ++index)
             QCOMPARE(DesktopShell::_groupFor(index), groups[index]);
+    }
+
+    // Below the app's style sheet a widget that fills its background without a colour of its own shows
+    // Qt's default grey: no page may show it where the page's own ground belongs.
+    void pagesShowNoDefaultGrey_data()
+    {
+        QTest::addColumn<int>("page"); // a page index; searchResults or signIn
+        for (int index = 0; index <= int(ShellPageId::profile); ++index)
+            QTest::newRow(qPrintable(DesktopShell::navItems()[index].title)) << index;
+        QTest::newRow("search results") << searchResults;
+        QTest::newRow("sign in") << signIn;
+    }
+    void pagesShowNoDefaultGrey()
+    {
+        QFETCH(int, page);
+        ThemedShellFixture f;
+        f.routePriming();
+        if (page == signIn) {
+            f.show(new DesktopLoginScreen, QStringLiteral("/DesktopLoginScreen"));
+        } else {
+            DesktopShell *shell = f.openShell();
+            if (page == searchResults)
+                shell->searchField()->setText(QStringLiteral("algebra"));
+            else
+                shell->_setIndex(page);
+        }
+        QTest::qWait(300);
+        const QImage image = f.root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int grey = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                grey += line[x] == qRgb(0xEF, 0xEF, 0xEF) ? 1 : 0;
+        }
+        QCOMPARE(grey, 0);
     }
 
     void primingSendsTheSixLoadsAtOnce()

@@ -51,6 +51,9 @@ struct Window {
     {
         auto *page = new QWidget;
         page->setAutoFillBackground(true);
+        QPalette ground = page->palette();
+        ground.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
+        page->setPalette(ground);
         auto *layout = new QVBoxLayout(page);
         layout->addWidget(new QLabel(QStringLiteral("My courses")));
         layout->addWidget(field);
