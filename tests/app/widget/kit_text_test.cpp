@@ -1,9 +1,12 @@
 #include "app/theme/lms_theme.h"
+#include "app/widget/kit/label.h"
 #include "app/widget/kit/rich_text_view.h"
 #include "test_registry.h"
 
 #include <QImage>
 #include <QTest>
+
+#include <cmath>
 #include <QVBoxLayout>
 
 namespace {
@@ -74,6 +77,41 @@ private slots:
         // Clear: the page's colour shows right of the short lines.
         const QPoint ground = view->mapTo(&root, QPoint(view->width() - 4, view->height() / 2));
         QCOMPARE(root.grab().toImage().pixelColor(ground).rgb(), theme.scaffoldBackground.rgb());
+    }
+
+    // A label of several lines in a column gets the height of the lines it wraps to once the column
+    // is narrower than its text (not one line's, which cuts the rest), and gives it back when the
+    // column widens again.
+    void labelOfSeveralLinesGrowsWhenNarrowed()
+    {
+        QWidget column;
+        auto *layout = new QVBoxLayout(&column);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        KitTextStyle style;
+        style.size = 14;
+        style.height = 1.5;
+        auto *label = new KitLabel(QStringLiteral("Installs next time you open the app"), style);
+        label->setMaxLines(3);
+        layout->addWidget(label);
+        layout->addWidget(new KitLabel(QStringLiteral("Below"), style));
+        layout->addStretch();
+        const int line = int(std::ceil(style.lineHeight()));
+        column.resize(label->sizeHint().width() + 40, 200);
+        column.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&column));
+        QCOMPARE(label->shownLines(label->width()).size(), 1);
+        QCOMPARE(label->height(), line);
+
+        column.resize(label->sizeHint().width() / 2, 200);
+        QTRY_COMPARE(label->width(), column.width());
+        const int lines = int(label->shownLines(label->width()).size());
+        QVERIFY(lines >= 2);
+        QCOMPARE(label->height(), label->heightForWidth(label->width()));
+        QVERIFY(label->height() >= lines * line);
+
+        column.resize(label->sizeHint().width() + 40, 200);
+        QTRY_COMPARE(label->height(), line);
     }
 };
 
