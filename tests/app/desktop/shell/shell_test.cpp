@@ -18,6 +18,8 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -283,6 +285,29 @@ private slots:
         QTRY_COMPARE(shell->findChild<QWidget *>(QStringLiteral("desktopSidebar"))->width(), 76);
         QCOMPARE(tile(shell, 1)->toolTip(), QStringLiteral("My Courses"));
         QCOMPARE(tile(shell, 1)->badge(), 0);
+    }
+
+    // In a window too short for every group, an entry reached by scrolling stays in sight once
+    // clicked, though the click rebuilds the sidebar.
+    void clickedEntryStaysInSightInAShortSidebar()
+    {
+        ThemedShellFixture f;
+        f.routePriming();
+        f.root->resize(1280, 520);
+        DesktopShell *shell = f.openShell();
+        const auto scrollOf = [shell] {
+            return shell->findChild<QWidget *>(QStringLiteral("desktopSidebar"))->findChild<QScrollArea *>();
+        };
+        QScrollBar *bar = scrollOf()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int last = int(ShellPageId::community);
+        QVERIFY(!tile(shell, last)->visibleRegion().isEmpty());
+        clickWidget(tile(shell, last));
+        QTRY_COMPARE(titleOf(shell), DesktopShell::navItems()[last].title);
+        QCOMPARE(scrollOf()->verticalScrollBar()->value(), scrollOf()->verticalScrollBar()->maximum());
+        QVERIFY(scrollOf()->verticalScrollBar()->value() > 0);
+        QCOMPARE(tile(shell, last)->visibleRegion().boundingRect(), tile(shell, last)->rect());
     }
 
     void signOutClearsEverythingAndReturnsToTheSplash()
