@@ -21,6 +21,8 @@
 #include <QEasingCurve>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -33,6 +35,34 @@
 #include <cmath>
 
 namespace {
+
+// The subject chooser in the desktop look: the desktop style draws no combo box of its own, and the
+// base style's is a grey bevel.
+class SubjectBox : public QComboBox
+{
+public:
+    SubjectBox() { setFixedHeight(40); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool active = hasFocus() || view()->isVisible();
+        painter.setPen(QPen(QColor::fromRgba(active ? DesktopColors::brand : DesktopColors::controlBorder), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        const QFont font = DesktopText::body().font();
+        const QRect text = rect().adjusted(12, 0, -36, 0);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgba(DesktopColors::ink));
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+            QFontMetrics(font).elidedText(currentText(), Qt::ElideRight, text.width()));
+        KitIcon(IconName::expandMore)
+            .paint(painter, QRectF(width() - 32, (height() - 20) / 2.0, 20, 20), 20,
+                QColor::fromRgba(DesktopColors::mutedText));
+    }
+};
 
 constexpr QRgb kGreen = 0xFF12775A;
 constexpr QRgb kRed = 0xFFBE2530;
@@ -475,7 +505,7 @@ QWidget *DesktopTestSolutionScreen::_leftPanel(
     column->addLayout(metrics);
 
     column->addWidget(new KitLabel(QStringLiteral("Subject"), DesktopText::label()));
-    auto *subject = new QComboBox;
+    auto *subject = new SubjectBox;
     subject->setObjectName(QStringLiteral("solutionSubject"));
     subject->setAccessibleName(QStringLiteral("Subject"));
     subject->addItem(QStringLiteral("All"));
