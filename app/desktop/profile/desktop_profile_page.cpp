@@ -611,6 +611,15 @@ QCoro::Task<> DesktopProfilePage::_pickDob()
             if (auto *arrow = calendar->findChild<QToolButton *>(name))
                 arrow->setIcon(KitIcon(glyph).toQIcon(Qt::white, 18));
         }
+        // The month bar and the chosen day in the brand colour. Below the app's style sheet no palette
+        // reaches the calendar's parts from above: left alone they take the toolkit's default blue.
+        QList<QWidget *> parts = calendar->findChildren<QWidget *>();
+        parts << calendar;
+        for (QWidget *part : parts) {
+            QPalette palette = part->palette();
+            palette.setColor(QPalette::Highlight, QColor::fromRgba(DesktopColors::brand));
+            part->setPalette(palette);
+        }
         return new DesktopDialogPanel(title, calendar, buttons);
     };
     QPointer<DesktopProfilePage> self(this);
