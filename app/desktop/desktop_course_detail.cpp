@@ -144,14 +144,8 @@ QWidget *DesktopCourseDetailScreen::_buildThemed()
     bodyColumn->addWidget(m_contents);
     bodyColumn->addStretch(1);
 
-    m_scroll = new QScrollArea;
+    m_scroll = desktopColumnScroll(body);
     m_scroll->setObjectName(QStringLiteral("courseScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidget(body);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    body->setAutoFillBackground(false);
     m_scroll->viewport()->installEventFilter(this);
     column->addWidget(m_scroll, 1);
 

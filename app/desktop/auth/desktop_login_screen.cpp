@@ -11,6 +11,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/components/shell_widgets.h"
 #include "app/restapi/api_services.h"
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/notices.h"
@@ -400,7 +401,7 @@ QWidget *DesktopLoginScreen::_buildFormPanel(bool showBrand)
     column->addStretch(1);
     auto *scroll = new FormScroll;
     scroll->setObjectName(QStringLiteral("loginFormPanel"));
-    scroll->setWidget(inner);
+    setScrollBody(scroll, inner);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

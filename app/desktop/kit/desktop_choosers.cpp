@@ -1,5 +1,7 @@
 #include "desktop_choosers.h"
 
+#include "app/widget/kit/body_slot.h"
+
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -144,13 +146,11 @@ DesktopTabs::DesktopTabs(const QList<TabSpec> &tabs, int selectedIndex, QWidget 
     stripLayout->addStretch(1);
 
     m_scroll = new QScrollArea(this);
-    m_scroll->setWidget(strip);
+    setScrollBody(m_scroll, strip);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    strip->setAutoFillBackground(false);
     m_scroll->setFixedHeight(strip->sizeHint().height());
     m_scroll->viewport()->installEventFilter(this);
     row->addWidget(m_scroll, 1);

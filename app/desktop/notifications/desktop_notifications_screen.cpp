@@ -252,14 +252,8 @@ void DesktopNotificationsScreen::_rebuildBody()
             m_listColumn->addWidget(_moreRow());
         m_listColumn->addStretch();
         _showMoreRow();
-        m_scroll = new QScrollArea;
+        m_scroll = desktopColumnScroll(list);
         m_scroll->setObjectName(QStringLiteral("notificationsList"));
-        m_scroll->setWidget(list);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->viewport()->setAutoFillBackground(false);
-        list->setAutoFillBackground(false);
         fresh = m_scroll;
     }
     if (m_body) {

@@ -99,7 +99,7 @@ void DesktopTestAttemptScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_overlay)
-        m_overlay->setGeometry(rect());
+        m_overlay->setGeometry(m_overlay->parentWidget()->rect());
     // The palette column and the compact sizes follow the width.
     const int wide = width() >= 1200 + 48 ? 1 : 0;
     if (m_wide != wide) {
@@ -361,8 +361,11 @@ void DesktopTestAttemptScreen::_rebuild()
     }
     if (m_run->_timeUp) {
         m_overlay = _timeUpPanel();
-        m_overlay->setParent(this);
-        m_overlay->setGeometry(rect());
+        // Inside the page's theme scope, which fills the screen: its buttons and texts take the
+        // desktop look (a child of the screen itself would draw in Qt's plain one).
+        QWidget *page = m_column->parentWidget();
+        m_overlay->setParent(page);
+        m_overlay->setGeometry(page->rect());
         m_overlay->show();
         m_overlay->raise();
     }
@@ -519,7 +522,7 @@ QWidget *DesktopTestAttemptScreen::_subjectTabs()
         }
         tabRow->addStretch();
         auto *scroll = new QScrollArea;
-        scroll->setWidget(tabs);
+        setScrollBody(scroll, tabs);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -583,13 +586,7 @@ QWidget *DesktopTestAttemptScreen::_questionArea()
         }
     }
     column->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(inner);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
+    QScrollArea *scroll = desktopColumnScroll(inner);
     auto *card = new DesktopDecoratedBox;
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
@@ -662,14 +659,7 @@ QWidget *DesktopTestAttemptScreen::_palette()
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->addLayout(grid);
     gridColumn->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(gridBox);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    gridBox->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(desktopColumnScroll(gridBox), 1);
 
     QPushButton *submit
         = button(QStringLiteral("Submit test"), filled(), QStringLiteral("paletteSubmit"), KitIcon(IconName::send));

@@ -420,13 +420,7 @@ void DesktopTestDetailScreen::_rebuild()
         m_compact = _isCompact();
         m_main = _mainPanel();
         stack->addWidget(m_main);
-        m_scroll = new QScrollArea;
-        m_scroll->setWidget(inner);
-        m_scroll->setWidgetResizable(true);
-        m_scroll->setFrameShape(QFrame::NoFrame);
-        m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        m_scroll->viewport()->setAutoFillBackground(false);
-        inner->setAutoFillBackground(false);
+        m_scroll = desktopColumnScroll(inner);
         column->addWidget(m_scroll, 1);
     }
     m_body = swapLayoutChild(m_body->parentWidget(), m_body, fresh);
@@ -564,13 +558,7 @@ QWidget *DesktopTestDetailScreen::_testList(bool compact)
         rowColumn->addWidget(_testRow(tests.at(i), i, compact));
     }
     rowColumn->addStretch();
-    m_listScroll = new QScrollArea;
-    m_listScroll->setWidget(rows);
-    m_listScroll->setWidgetResizable(true);
-    m_listScroll->setFrameShape(QFrame::NoFrame);
-    m_listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_listScroll->viewport()->setAutoFillBackground(false);
-    rows->setAutoFillBackground(false);
+    m_listScroll = desktopColumnScroll(rows);
     column->addWidget(m_listScroll, 1);
     return card;
 }
@@ -692,14 +680,7 @@ QWidget *DesktopTestDetailScreen::_testPreview()
             stack->addWidget(new DesktopHtmlView(decoded, kInstructionCss, onLink));
     }
     stack->addStretch();
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(inner);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    inner->setAutoFillBackground(false);
-    column->addWidget(scroll, 1);
+    column->addWidget(desktopColumnScroll(inner), 1);
     column->addWidget(new DesktopDivider);
 
     auto *footer = new QHBoxLayout;
@@ -805,14 +786,7 @@ QWidget *DesktopTestDetailScreen::_leaderboardPanel()
             column->addWidget(item);
         }
         column->addStretch();
-        auto *scroll = new QScrollArea;
-        scroll->setWidget(list);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->viewport()->setAutoFillBackground(false);
-        list->setAutoFillBackground(false);
-        child = scroll;
+        child = desktopColumnScroll(list);
     }
     auto *pane = new DesktopPane(QStringLiteral("Leaderboard"), subtitle, child);
     pane->setObjectName(QStringLiteral("testDetailLeaderboard"));

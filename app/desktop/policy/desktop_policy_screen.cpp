@@ -7,6 +7,7 @@
 #include "app/desktop/policy/desktop_back.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/launcher/external_opener.h"
@@ -173,11 +174,9 @@ void DesktopPolicyScreen::_rebuildBody()
         column->addStretch();
         auto *scroll = new QScrollArea;
         scroll->setObjectName(QStringLiteral("policyScroll"));
-        scroll->setWidget(inner);
+        setScrollBody(scroll, inner);
         scroll->setWidgetResizable(true);
         scroll->setFrameShape(QFrame::NoFrame);
-        scroll->viewport()->setAutoFillBackground(false);
-        inner->setAutoFillBackground(false);
         fresh = scroll;
     }
     if (m_body) {

@@ -18,6 +18,7 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -89,10 +90,6 @@ DesktopProfilePage::DesktopProfilePage(std::function<void()> signOut, QWidget *p
     m_scroll->setFrameShape(QFrame::NoFrame);
     m_scroll->setWidgetResizable(true);
     ShellPage::floatScrollBar(m_scroll);
-    m_scroll->viewport()->setAutoFillBackground(true);
-    QPalette ground = m_scroll->viewport()->palette();
-    ground.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
-    m_scroll->viewport()->setPalette(ground);
 
     auto *content = new QWidget;
     content->setObjectName(QStringLiteral("profileContent"));
@@ -117,7 +114,7 @@ DesktopProfilePage::DesktopProfilePage(std::function<void()> signOut, QWidget *p
     columns->addWidget(m_rightColumn, 2);
     outer->addLayout(columns);
     outer->addStretch();
-    m_scroll->setWidget(content);
+    setScrollBody(m_scroll, content);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -613,6 +610,15 @@ QCoro::Task<> DesktopProfilePage::_pickDob()
         for (const auto &[name, glyph] : arrows) {
             if (auto *arrow = calendar->findChild<QToolButton *>(name))
                 arrow->setIcon(KitIcon(glyph).toQIcon(Qt::white, 18));
+        }
+        // The month bar and the chosen day in the brand colour. Below the app's style sheet no palette
+        // reaches the calendar's parts from above: left alone they take the toolkit's default blue.
+        QList<QWidget *> parts = calendar->findChildren<QWidget *>();
+        parts << calendar;
+        for (QWidget *part : parts) {
+            QPalette palette = part->palette();
+            palette.setColor(QPalette::Highlight, QColor::fromRgba(DesktopColors::brand));
+            part->setPalette(palette);
         }
         return new DesktopDialogPanel(title, calendar, buttons);
     };

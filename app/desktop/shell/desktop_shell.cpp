@@ -46,6 +46,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
 #include <QToolButton>
@@ -394,11 +395,21 @@ void DesktopShell::_rebuildSidebar()
     // A click on a tile rebuilds the sidebar under it: keep the focus on the sidebar, or it would jump
     // to the search field.
     const bool hadFocus = m_sidebar->isAncestorOf(QApplication::focusWidget());
+    auto *oldScroll = m_sidebar->findChild<QScrollArea *>();
+    const int scrolled = oldScroll ? oldScroll->verticalScrollBar()->value() : 0;
     QWidget *fresh = _buildSidebar();
     m_row->replaceWidget(m_sidebar, fresh);
     // Shown now, not in a later turn as a widget added to a shown parent would be: otherwise one layout
     // pass sees no sidebar at all and gives the page the whole width.
     fresh->show();
+    // A short window scrolls the groups: the entry just clicked stays where it was, laid out now so
+    // the new list has its height before it takes the old position.
+    if (scrolled > 0) {
+        m_row->activate();
+        fresh->layout()->activate();
+        if (auto *scroll = fresh->findChild<QScrollArea *>())
+            scroll->verticalScrollBar()->setValue(scrolled);
+    }
     if (hadFocus) {
         if (auto *tile = fresh->findChild<QWidget *>(QStringLiteral("navTile%1").arg(m_index)))
             tile->setFocus(Qt::OtherFocusReason);
@@ -512,7 +523,10 @@ QWidget *DesktopShell::_buildSidebar()
             tiles->addWidget(tile);
         }
     }
+    // The update panel scrolls with the groups: pinned below a short list it would hide the last
+    // entries behind it. A tall sidebar still shows it at the foot, above the profile tile.
     tiles->addStretch();
+    tiles->addWidget(new DesktopUpdateSidebarPanel(m_compact));
     auto *scroll = new QScrollArea;
     scroll->setWidget(list);
     scroll->setWidgetResizable(true);
@@ -523,7 +537,6 @@ QWidget *DesktopShell::_buildSidebar()
     scroll->viewport()->setAutoFillBackground(true);
     column->addWidget(scroll, 1);
 
-    column->addWidget(new DesktopUpdateSidebarPanel(m_compact));
     column->addSpacing(12);
     column->addWidget(_buildProfileBlock());
     return sidebar;

@@ -21,16 +21,6 @@ namespace {
 using DesktopUpdateParts::glyph;
 using DesktopUpdateParts::hairline;
 
-// A label of several lines grows to the lines it wraps to at the width it gets; its own measure
-// is one line.
-void growWithLines(KitLabel *label, int lines)
-{
-    label->setMaxLines(lines);
-    QSizePolicy policy = label->sizePolicy();
-    policy.setVerticalPolicy(QSizePolicy::Minimum);
-    label->setSizePolicy(policy);
-}
-
 QWidget *infoRow(QWidget *tile, const QString &title, const QString &subtitle, QWidget *trailing)
 {
     auto *row = new QWidget;
@@ -43,7 +33,7 @@ QWidget *infoRow(QWidget *tile, const QString &title, const QString &subtitle, Q
     texts->addWidget(new KitLabel(title, DesktopText::bodyStrong()));
     if (!subtitle.isEmpty()) {
         auto *second = new KitLabel(subtitle, DesktopText::small());
-        growWithLines(second, 2);
+        second->setMaxLines(2);
         texts->addWidget(second);
     }
     texts->addStretch();
@@ -204,7 +194,7 @@ void DesktopAppUpdateCard::_rebuild()
         auto *error = new KitLabel(
             state.error, DesktopText::small().withColor(desktopToneForeground(DesktopTone::warning)));
         error->setObjectName(QStringLiteral("appUpdateError"));
-        growWithLines(error, 3);
+        error->setMaxLines(3);
         column->addWidget(error);
     }
     m_dynamicSlot->addWidget(m_dynamic);
@@ -219,7 +209,8 @@ DesktopUpdateSidebarPanel::DesktopUpdateSidebarPanel(bool compact, QWidget *pare
 {
     setObjectName(QStringLiteral("desktopUpdateSidebarPanel"));
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(compact ? 0 : 12, 0, compact ? 0 : 12, 0);
+    // Apart from the entry above it; while hidden its fixed height of 0 overrides the margin.
+    layout->setContentsMargins(compact ? 0 : 12, 12, compact ? 0 : 12, 0);
     DesktopUpdater::instance().state.watch(this, [this] { _rebuild(); });
     _rebuild();
 }

@@ -4,10 +4,17 @@
 #include <QScrollArea>
 #include <QWidget>
 
+void setScrollBody(QScrollArea *scroll, QWidget *body)
+{
+    scroll->setWidget(body);
+    body->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
+}
+
 void swapScrollBody(QScrollArea *scroll, QWidget *fresh)
 {
     QWidget *old = scroll->takeWidget();
-    scroll->setWidget(fresh);
+    setScrollBody(scroll, fresh);
     if (old) {
         old->hide();
         old->deleteLater();

@@ -3,8 +3,13 @@
 class QScrollArea;
 class QWidget;
 
-// Puts a page's fresh body into its scroll area. The old body is hidden at once and deleted later:
-// the swap may run from a click on a widget inside it.
+// Puts a page's body into its scroll area with the body and the viewport left clear, so the colour of
+// the page behind them shows. setWidget turns the body's fill on, and below the app's style sheet
+// neither takes the page's palette: filled, they would show Qt's default grey.
+void setScrollBody(QScrollArea *scroll, QWidget *body);
+
+// Puts a page's fresh body into its scroll area as setScrollBody does. The old body is hidden at once
+// and deleted later: the swap may run from a click on a widget inside it.
 void swapScrollBody(QScrollArea *scroll, QWidget *fresh);
 
 // Replaces the one child of a widget whose layout holds just that child; the old one is deleted later.

@@ -4,11 +4,7 @@ KitLabel *kitLabel(const QString &text, const KitTextStyle &style, int maxLines)
 {
     auto *label = new KitLabel(text, style);
     label->setMaxLines(maxLines);
-    if (maxLines > 1) {
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-        policy.setHeightForWidth(true);
-        label->setSizePolicy(policy);
+    if (maxLines > 1)
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    }
     return label;
 }

@@ -39,6 +39,13 @@ void KitLabel::setMaxLines(int lines)
     m_maxLines = qMax(1, lines);
     QSizePolicy policy = sizePolicy();
     policy.setHeightForWidth(m_maxLines > 1);
+    // Wrapped lines need more than the one-line size hint once the label is narrower than its text:
+    // a fixed height would hold them to that hint and cut every line after the first. A policy the
+    // caller chose stays.
+    if (m_maxLines > 1 && policy.verticalPolicy() == QSizePolicy::Fixed)
+        policy.setVerticalPolicy(QSizePolicy::Minimum);
+    else if (m_maxLines == 1 && policy.verticalPolicy() == QSizePolicy::Minimum)
+        policy.setVerticalPolicy(QSizePolicy::Fixed);
     setSizePolicy(policy);
     _changed();
 }

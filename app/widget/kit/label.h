@@ -17,6 +17,7 @@ public:
     KitTextStyle textStyle() const { return m_style; }
     void setTextStyle(const KitTextStyle &style);
     int maxLines() const { return m_maxLines; }
+    // Past one line the label takes the height its lines need at the width it gets.
     void setMaxLines(int lines);
     void setAlignment(Qt::Alignment alignment);
     // Where a one-line text is cut (the end by default; the middle keeps both ends of an address).

@@ -19,8 +19,7 @@ KitRichTextView::KitRichTextView(const QString &css, std::function<void(const QU
     setTextInteractionFlags(interaction);
     setContextMenuPolicy(Qt::NoContextMenu);
     viewport()->setAutoFillBackground(false);
-    // The app's style sheet frames and pads text boxes; this one is sized to its document.
-    setStyleSheet(QStringLiteral("QTextBrowser { border: none; padding: 0; background: transparent; }"));
+    _applySheet();
     document()->setDocumentMargin(0);
     document()->setDefaultStyleSheet(css);
     connect(this, &QTextBrowser::anchorClicked, this, [onLink = std::move(onLink)](const QUrl &url) {
@@ -33,11 +32,21 @@ KitRichTextView::KitRichTextView(const QString &css, std::function<void(const QU
 
 void KitRichTextView::setTextColor(const QColor &color)
 {
-    // palette() marks only the roles set on this view (by a caller or the style sheet), so the copy
-    // sets Text alone; a fresh palette would drop the sheet's clear background if called once shown.
-    QPalette palette = this->palette();
-    palette.setColor(QPalette::Text, color);
-    setPalette(palette);
+    m_textColor = color;
+    _applySheet();
+}
+
+void KitRichTextView::_applySheet()
+{
+    // The app's style sheet frames, pads and colours text boxes; this one is sized to its document and
+    // clear. The colour goes in this view's own sheet, the one rule that outranks the app's: set on
+    // the palette it would give way to the app's text colour as the view is polished (bullets, drawn
+    // in the palette's text colour, then showed in it), and a fresh palette would drop the clear
+    // background the sheet set once the view is shown.
+    QString rules = QStringLiteral("border: none; padding: 0; background: transparent;");
+    if (m_textColor.isValid())
+        rules += QStringLiteral(" color: %1;").arg(m_textColor.name(QColor::HexArgb));
+    setStyleSheet(QStringLiteral("QTextBrowser { %1 }").arg(rules));
 }
 
 bool KitRichTextView::isWebAddress(const QUrl &url)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QTextBrowser>
 
 #include <functional>
@@ -15,7 +16,8 @@ public:
     KitRichTextView(const QString &css, std::function<void(const QUrl &)> onLink,
         Qt::TextInteractionFlags interaction, QWidget *parent = nullptr);
 
-    // The colour of text no style sheet rule reaches (text outside any element).
+    // The colour of text no rule of the document's style sheet reaches (text outside any element, list
+    // bullets), in place of the app's text-box colour.
     void setTextColor(const QColor &color);
 
     // Whether an address may be fetched or opened: http or https with a host.
@@ -30,4 +32,9 @@ protected:
     QVariant loadResource(int type, const QUrl &name) override;
     void resizeEvent(QResizeEvent *event) override;
     void _fitHeight();
+
+private:
+    void _applySheet();
+
+    QColor m_textColor;
 };

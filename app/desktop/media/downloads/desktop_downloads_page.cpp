@@ -8,6 +8,7 @@
 #include "app/desktop/media/desktop_media_manifest.h"
 #include "app/desktop/media/downloads/course_download_browser.h"
 #include "app/desktop/shell/components/shell_page_components.h"
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/state/controller_registry.h"
@@ -455,12 +456,10 @@ DesktopDownloadsPage::DesktopDownloadsPage(QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     ShellPage::floatScrollBar(m_scroll);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     auto *pageColumn = new QVBoxLayout(content);
     pageColumn->setContentsMargins(ShellPage::pageInset, 20, ShellPage::pageInset, 24);
-    m_scroll->setWidget(content);
+    setScrollBody(m_scroll, content);
     outer->addWidget(m_scroll);
 
     auto *body = new QWidget;

@@ -10,6 +10,7 @@
 #include "app/desktop/online_tests/result/result_widgets.h"
 #include "app/desktop/online_tests/result/solution_record.h"
 #include "app/desktop/policy/desktop_back.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
@@ -20,6 +21,8 @@
 #include <QEasingCurve>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QAbstractItemView>
+#include <QFontMetrics>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollArea>
@@ -32,6 +35,34 @@
 #include <cmath>
 
 namespace {
+
+// The subject chooser in the desktop look: the desktop style draws no combo box of its own, and the
+// base style's is a grey bevel.
+class SubjectBox : public QComboBox
+{
+public:
+    SubjectBox() { setFixedHeight(40); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const bool active = hasFocus() || view()->isVisible();
+        painter.setPen(QPen(QColor::fromRgba(active ? DesktopColors::brand : DesktopColors::controlBorder), 1));
+        painter.setBrush(Qt::white);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        const QFont font = DesktopText::body().font();
+        const QRect text = rect().adjusted(12, 0, -36, 0);
+        painter.setFont(font);
+        painter.setPen(QColor::fromRgba(DesktopColors::ink));
+        painter.drawText(text, Qt::AlignVCenter | Qt::AlignLeft,
+            QFontMetrics(font).elidedText(currentText(), Qt::ElideRight, text.width()));
+        KitIcon(IconName::expandMore)
+            .paint(painter, QRectF(width() - 32, (height() - 20) / 2.0, 20, 20), 20,
+                QColor::fromRgba(DesktopColors::mutedText));
+    }
+};
 
 constexpr QRgb kGreen = 0xFF12775A;
 constexpr QRgb kRed = 0xFFBE2530;
@@ -185,18 +216,6 @@ QWidget *panel(QWidget *child, int width)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(child);
     return box;
-}
-
-QScrollArea *scrolling(QWidget *content)
-{
-    auto *scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidget(content);
-    scroll->viewport()->setAutoFillBackground(false);
-    content->setAutoFillBackground(false);
-    return scroll;
 }
 
 } // namespace
@@ -454,8 +473,8 @@ void DesktopTestSolutionScreen::_rebuild()
                                QStringLiteral("Try changing the subject or status filter.")),
                 1);
         else
-            row->addWidget(scrolling(_questionReview(filtered.at(shown), shown)), 1);
-        row->addWidget(panel(scrolling(_rightPanel(all)), 330));
+            row->addWidget(desktopColumnScroll(_questionReview(filtered.at(shown), shown)), 1);
+        row->addWidget(panel(desktopColumnScroll(_rightPanel(all)), 330));
     }
     if (m_body)
         m_body->hide();
@@ -486,7 +505,7 @@ QWidget *DesktopTestSolutionScreen::_leftPanel(
     column->addLayout(metrics);
 
     column->addWidget(new KitLabel(QStringLiteral("Subject"), DesktopText::label()));
-    auto *subject = new QComboBox;
+    auto *subject = new SubjectBox;
     subject->setObjectName(QStringLiteral("solutionSubject"));
     subject->setAccessibleName(QStringLiteral("Subject"));
     subject->addItem(QStringLiteral("All"));
@@ -528,7 +547,7 @@ QWidget *DesktopTestSolutionScreen::_leftPanel(
     }
     gridLayout->setRowStretch(int((filtered.size() + 4) / 5), 1);
     gridLayout->setColumnStretch(5, 1);
-    column->addWidget(scrolling(grid), 1);
+    column->addWidget(desktopColumnScroll(grid), 1);
     return content;
 }
 

@@ -1,6 +1,7 @@
 #include "desktop_screen_parts.h"
 
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/state/scaffold_messenger.h"
 
@@ -123,12 +124,10 @@ QWidget *desktopCentredSpinner(int size)
 QScrollArea *desktopColumnScroll(QWidget *column)
 {
     auto *scroll = new QScrollArea;
-    scroll->setWidget(column);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    column->setAutoFillBackground(false);
+    setScrollBody(scroll, column);
     return scroll;
 }
 

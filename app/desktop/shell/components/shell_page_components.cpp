@@ -82,7 +82,6 @@ QScrollArea *plainScroll(QWidget *content)
 {
     QScrollArea *scroll = desktopColumnScroll(content);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -7,6 +7,7 @@
 #include "app/desktop/kit/desktop_lazy_grid.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/components/shell_page_components.h"
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -338,13 +339,11 @@ DesktopCoursesPage::DesktopCoursesPage(OpenPurchase open, QWidget *parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);
     ShellPage::floatScrollBar(m_scroll);
-    m_scroll->viewport()->setAutoFillBackground(false);
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
     m_column = new QVBoxLayout(content);
     m_column->setContentsMargins(ShellPage::pageInset, 20, ShellPage::pageInset, 24);
     m_column->setSpacing(0);
-    m_scroll->setWidget(content);
+    setScrollBody(m_scroll, content);
     outer->addWidget(m_scroll);
     if (m_controller)
         connect(m_controller, &Controller::changed, this, &DesktopCoursesPage::_update);

@@ -130,7 +130,6 @@ void DesktopDashboardPage::rebuild()
     m_column->addWidget(railHolder);
     m_column->addStretch(1);
     swapScrollBody(m_scroll, content);
-    content->setAutoFillBackground(false);
     _keepScrolled(scrolled);
     if (_railPlans().isEmpty()) {
         ++m_rebuilds;

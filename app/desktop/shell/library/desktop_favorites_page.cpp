@@ -9,6 +9,7 @@
 #include "app/desktop/shell/components/purchase_routing.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/desktop/online_tests/desktop_test_detail_screen.h"
+#include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -250,13 +251,11 @@ QWidget *DesktopFavoritesPage::_favoriteGrid(const QString &emptyText, const QLi
     }
     column->addStretch(1);
     auto *scroll = new QScrollArea;
-    scroll->setWidget(holder);
+    setScrollBody(scroll, holder);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     ShellPage::floatScrollBar(scroll);
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
-    scroll->viewport()->setAutoFillBackground(false);
-    holder->setAutoFillBackground(false);
     return scroll;
 }
 

@@ -2,10 +2,12 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/online_tests/desktop_test_attempt_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "platform/state/navigator.h"
 
+#include <QPushButton>
 #include <QTest>
 
 namespace {
@@ -47,6 +49,10 @@ private slots:
             QStringLiteral(
                 "Could not reach the server. Check your internet connection.\n\nYour answers are saved on this "
                 "PC. Trying again automatically.")));
+        // The panel's buttons wear the desktop look, as the page around them does.
+        auto *again = f.root->findChild<QPushButton *>(QStringLiteral("timeUpTryAgain"));
+        QVERIFY(again);
+        QVERIFY(again->sizeHint().height() >= DesktopTheme::buttonMinHeight);
         QVERIFY(f.draft(11));
         f.advanceSeconds(14);
         QCOMPARE(posts, 1);

@@ -7,6 +7,7 @@
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/components/shell_page_components.h"
@@ -15,9 +16,12 @@
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -38,6 +42,9 @@ ShellNavTile *tile(DesktopShell *shell, int index)
     return shell->findChild<ShellNavTile *>(QStringLiteral("navTile%1").arg(index));
 }
 
+constexpr int searchResults = -1;
+constexpr int signIn = -2;
+
 } // namespace
 
 class ShellTest : public QObject
@@ -54,6 +61,41 @@ private slots:
             "Help", "Account", "Kestovar" };
         for (int index = 0; index < groups.size(); ++index)
             QCOMPARE(DesktopShell::_groupFor(index), groups[index]);
+    }
+
+    // Below the app's style sheet a widget that fills its background without a colour of its own shows
+    // Qt's default grey: no page may show it where the page's own ground belongs.
+    void pagesShowNoDefaultGrey_data()
+    {
+        QTest::addColumn<int>("page"); // a page index; searchResults or signIn
+        for (int index = 0; index <= int(ShellPageId::profile); ++index)
+            QTest::newRow(qPrintable(DesktopShell::navItems()[index].title)) << index;
+        QTest::newRow("search results") << searchResults;
+        QTest::newRow("sign in") << signIn;
+    }
+    void pagesShowNoDefaultGrey()
+    {
+        QFETCH(int, page);
+        ThemedShellFixture f;
+        f.routePriming();
+        if (page == signIn) {
+            f.show(new DesktopLoginScreen, QStringLiteral("/DesktopLoginScreen"));
+        } else {
+            DesktopShell *shell = f.openShell();
+            if (page == searchResults)
+                shell->searchField()->setText(QStringLiteral("algebra"));
+            else
+                shell->_setIndex(page);
+        }
+        QTest::qWait(300);
+        const QImage image = f.root->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        int grey = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const auto *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                grey += line[x] == qRgb(0xEF, 0xEF, 0xEF) ? 1 : 0;
+        }
+        QCOMPARE(grey, 0);
     }
 
     void primingSendsTheSixLoadsAtOnce()
@@ -253,6 +295,29 @@ private slots:
         QTRY_COMPARE(shell->findChild<QWidget *>(QStringLiteral("desktopSidebar"))->width(), 76);
         QCOMPARE(tile(shell, 1)->toolTip(), QStringLiteral("My Courses"));
         QCOMPARE(tile(shell, 1)->badge(), 0);
+    }
+
+    // In a window too short for every group, an entry reached by scrolling stays in sight once
+    // clicked, though the click rebuilds the sidebar.
+    void clickedEntryStaysInSightInAShortSidebar()
+    {
+        ThemedShellFixture f;
+        f.routePriming();
+        f.root->resize(1280, 520);
+        DesktopShell *shell = f.openShell();
+        const auto scrollOf = [shell] {
+            return shell->findChild<QWidget *>(QStringLiteral("desktopSidebar"))->findChild<QScrollArea *>();
+        };
+        QScrollBar *bar = scrollOf()->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum());
+        const int last = int(ShellPageId::community);
+        QVERIFY(!tile(shell, last)->visibleRegion().isEmpty());
+        clickWidget(tile(shell, last));
+        QTRY_COMPARE(titleOf(shell), DesktopShell::navItems()[last].title);
+        QCOMPARE(scrollOf()->verticalScrollBar()->value(), scrollOf()->verticalScrollBar()->maximum());
+        QVERIFY(scrollOf()->verticalScrollBar()->value() > 0);
+        QCOMPARE(tile(shell, last)->visibleRegion().boundingRect(), tile(shell, last)->rect());
     }
 
     void signOutClearsEverythingAndReturnsToTheSplash()

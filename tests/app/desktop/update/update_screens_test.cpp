@@ -11,6 +11,7 @@
 
 #include "app/desktop/shell/desktop_shell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,9 @@ struct Window {
     {
         auto *page = new QWidget;
         page->setAutoFillBackground(true);
+        QPalette ground = page->palette();
+        ground.setColor(QPalette::Window, QColor::fromRgba(DesktopColors::pageBackground));
+        page->setPalette(ground);
         auto *layout = new QVBoxLayout(page);
         layout->addWidget(new QLabel(QStringLiteral("My courses")));
         layout->addWidget(field);
@@ -185,6 +189,54 @@ private slots:
 
         f.updater.state.set(stateOf(DesktopUpdateStage::downloading, true));
         QVERIFY(!findByText(&wide, QStringLiteral("Downloading update 2.4.1")));
+    }
+
+    // A ready update in the sidebar of the real shell covers no entry at any window size, the profile
+    // tile stays whole, and a tall window shows the panel whole.
+    void sidebarPanelCoversNoEntry_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("wide short") << QSize(1280, 600);
+        QTest::newRow("wide laptop") << QSize(1280, 720);
+        QTest::newRow("wide middle") << QSize(1280, 800);
+        QTest::newRow("wide tall") << QSize(1280, 1000);
+        QTest::newRow("narrow short") << QSize(900, 560);
+        QTest::newRow("narrow tall") << QSize(900, 1000);
+    }
+    void sidebarPanelCoversNoEntry()
+    {
+        QFETCH(QSize, size);
+        ShellFixture f;
+        DesktopGrabScope dressed(f.root.get());
+        f.routePriming();
+        f.root->resize(size);
+        QVERIFY(f.openShell());
+        DesktopUpdater::instance().state.set(stateOf(DesktopUpdateStage::ready));
+        QTest::qWait(50);
+        auto *sidebar = f.root->findChild<QWidget *>(QStringLiteral("desktopSidebar"));
+        QVERIFY(sidebar);
+        auto *panel = sidebar->findChild<DesktopUpdateSidebarPanel *>();
+        QVERIFY(panel && panel->height() > 0);
+        const QRect panelRect(panel->mapTo(sidebar, QPoint()), panel->size());
+        const QList<QAbstractButton *> buttons = sidebar->findChildren<QAbstractButton *>();
+        int tiles = 0;
+        for (QAbstractButton *tile : buttons) {
+            if (!tile->objectName().startsWith(QLatin1String("navTile")))
+                continue;
+            ++tiles;
+            const QRect tileRect(tile->mapTo(sidebar, QPoint()), tile->size());
+            QVERIFY2(!tileRect.intersects(panelRect), qPrintable(tile->accessibleName()));
+        }
+        int grouped = 0;
+        for (const DesktopNavGroup &group : DesktopShell::navGroups())
+            grouped += group.last - group.first + 1;
+        QCOMPARE(tiles, grouped);
+        auto *profile = sidebar->findChild<QWidget *>(QStringLiteral("sidebarProfile"));
+        QVERIFY(profile);
+        QCOMPARE(profile->visibleRegion().boundingRect(), profile->rect());
+        if (size.height() >= 1000)
+            QCOMPARE(panel->visibleRegion().boundingRect(), panel->rect());
+        DesktopUpdater::instance().resetForTest();
     }
 
     void profileCardShowsVersionAndStage_data()
