@@ -122,18 +122,8 @@ QSize LazyColumn::sizeHint() const
 
 bool LazyColumn::event(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::ParentChange:
-        m_view.watch(this, this);
+    if (m_view.changesSight(this, event))
         _sync();
-        break;
-    case QEvent::Move:
-        _sync();
-        break;
-    default:
-        break;
-    }
     return QWidget::event(event);
 }
 
@@ -152,8 +142,7 @@ bool LazyColumn::eventFilter(QObject *watched, QEvent *event)
         }
         return false;
     }
-    // A scroll moves the content above the column; a resize of the view shows more or less of it.
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+    if (KitViewTracker::movesSight(event))
         _sync();
     return QWidget::eventFilter(watched, event);
 }

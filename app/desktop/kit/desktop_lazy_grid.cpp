@@ -132,25 +132,14 @@ QSize DesktopLazyGrid::sizeHint() const
 
 bool DesktopLazyGrid::event(QEvent *event)
 {
-    switch (event->type()) {
-    case QEvent::Show:
-    case QEvent::ParentChange:
-        m_view.watch(this, this);
+    if (m_view.changesSight(this, event))
         _sync();
-        break;
-    case QEvent::Move:
-        _sync();
-        break;
-    default:
-        break;
-    }
     return QWidget::event(event);
 }
 
 bool DesktopLazyGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    // A scroll moves the content above the grid; a resize of the view shows more or less of it.
-    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+    if (KitViewTracker::movesSight(event))
         _sync();
     return QWidget::eventFilter(watched, event);
 }

@@ -1,6 +1,7 @@
 #include "view_tracker.h"
 
 #include <QAbstractScrollArea>
+#include <QEvent>
 #include <QWidget>
 
 bool KitViewTracker::isView(const QWidget *widget)
@@ -36,4 +37,24 @@ void KitViewTracker::watch(QWidget *widget, QObject *filter)
         if (isView(ancestor))
             break;
     }
+}
+
+bool KitViewTracker::changesSight(QWidget *widget, const QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+        watch(widget, widget);
+        return true;
+    case QEvent::Move:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool KitViewTracker::movesSight(const QEvent *event)
+{
+    // A scroll moves the content above the widget; a resize of the view shows more or less of it.
+    return event->type() == QEvent::Move || event->type() == QEvent::Resize;
 }

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QRect>
 
+class QEvent;
 class QObject;
 class QWidget;
 
@@ -21,6 +22,11 @@ public:
     // Puts filter on every widget from widget's parent up to its view, and takes it off the widgets
     // watched before (the widget may have moved to another parent).
     void watch(QWidget *widget, QObject *filter);
+    // For the widget's own events: whether the event changes what of it is seen (it was shown, moved,
+    // or put under another parent, whose way up to the view is then watched with the widget as filter).
+    bool changesSight(QWidget *widget, const QEvent *event);
+    // For the watched widgets' events: whether a move or resize on the way changes what is seen.
+    static bool movesSight(const QEvent *event);
 
 private:
     QList<QPointer<QWidget>> m_watched;
