@@ -1,6 +1,5 @@
 #include "app/widget/lazy_column.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QScopedValueRollback>
 
@@ -8,9 +7,6 @@
 
 namespace {
 
-// The most time one turn of the event loop spends making rows around the view, so the window keeps
-// drawing frames while they are made.
-constexpr qint64 kSliceNs = 4'000'000;
 
 
 } // namespace
@@ -20,16 +16,11 @@ LazyColumn::LazyColumn(Make make, int spacing, int estimate, QWidget *parent)
     , m_make(std::move(make))
     , m_spacing(spacing)
     , m_estimate(std::max(1, estimate))
+    , m_slices(this, [this] { _sync(); })
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_aroundTimer.setSingleShot(true);
-    m_aroundTimer.setInterval(0);
-    connect(&m_aroundTimer, &QTimer::timeout, this, [this] {
-        const QScopedValueRollback<bool> fill(m_fillAround, true);
-        _sync();
-    });
 }
 
 void LazyColumn::reset(int count)
@@ -135,8 +126,7 @@ bool LazyColumn::eventFilter(QObject *watched, QEvent *event)
             if (row == watched) {
                 // Measured again in the next turn, once for all rows that changed.
                 m_measured[size_t(index)] = false;
-                if (!m_aroundTimer.isActive())
-                    m_aroundTimer.start();
+                m_slices.next();
                 break;
             }
         }
@@ -264,18 +254,13 @@ void LazyColumn::_sync()
         if (!m_rows.count(i) && within(i, margin))
             around << i;
     }
-    if (m_fillAround) {
-        QElapsedTimer slice;
-        slice.start();
-        qsizetype taken = 0;
-        while (taken < around.size() && (taken == 0 || slice.nsecsElapsed() < kSliceNs)) {
-            const int index = around[taken++];
+    if (m_slices.inSlice()) {
+        around = KitTimeSlices::take(around, [&](int index) {
             if (QWidget *row = _make(index)) {
                 measure(index, row);
                 fresh << row;
             }
-        }
-        around = around.mid(taken);
+        });
         place();
     }
     for (const auto &[index, row] : m_rows) {
@@ -288,8 +273,6 @@ void LazyColumn::_sync()
         _orderForTab();
     if (_total() != before)
         updateGeometry();
-    // A timer rather than a posted call: it waits for the next pass of the event loop, so the paint
-    // of this one comes first.
-    if (!around.isEmpty() && !m_aroundTimer.isActive())
-        m_aroundTimer.start();
+    if (!around.isEmpty())
+        m_slices.next();
 }

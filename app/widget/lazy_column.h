@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/widget/kit/time_slices.h"
 #include "app/widget/kit/view_tracker.h"
 
 #include <QList>
 #include <QPointer>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -72,8 +72,7 @@ private:
     int m_made = 0;
     int m_width = -1; // the width the measured heights hold for
     bool m_syncing = false;
-    bool m_fillAround = false;
-    QTimer m_aroundTimer;
+    KitTimeSlices m_slices; // the rows around the view, made in later turns
     std::vector<int> m_heights; // -1 while a row's height is not known
     std::vector<bool> m_measured; // whether the height was measured at m_width
     std::map<int, QPointer<QWidget>> m_rows;

@@ -1,6 +1,5 @@
 #include "desktop_lazy_grid.h"
 
-#include <QElapsedTimer>
 #include <QEvent>
 #include <QScopedValueRollback>
 
@@ -9,9 +8,6 @@
 
 namespace {
 
-// The most time one turn of the event loop spends making tiles around the view: with the repaint of
-// a page of cards that may follow in the same turn, still within one frame at 60 Hz.
-constexpr qint64 kSliceNs = 4'000'000;
 
 // The widgets of a tile that Tab stops at, in the order Tab visits them. A tile just made sits in one
 // piece at the end of its window's focus chain, itself first.
@@ -45,16 +41,11 @@ DesktopLazyGrid::DesktopLazyGrid(Measure measure, Make make, int hintWidth, QWid
     , m_measure(std::move(measure))
     , m_make(std::move(make))
     , m_hintWidth(hintWidth)
+    , m_slices(this, [this] { _sync(); })
 {
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    m_aroundTimer.setSingleShot(true);
-    m_aroundTimer.setInterval(0);
-    connect(&m_aroundTimer, &QTimer::timeout, this, [this] {
-        const QScopedValueRollback<bool> fill(m_fillAround, true);
-        _sync();
-    });
 }
 
 void DesktopLazyGrid::setCount(int count)
@@ -212,26 +203,17 @@ void DesktopLazyGrid::_sync()
     }
     for (QWidget *tile : std::as_const(fresh))
         tile->show();
-    if (m_fillAround) {
-        // Around the view, as many tiles as one slice of the thread's time allows (at least one), so
-        // the window keeps drawing frames while they are made.
-        QElapsedTimer slice;
-        slice.start();
-        qsizetype taken = 0;
-        while (taken < around.size() && (taken == 0 || slice.nsecsElapsed() < kSliceNs)) {
-            const int index = around[taken++];
+    if (m_slices.inSlice()) {
+        // Around the view, as many tiles as one slice of the thread's time allows.
+        around = KitTimeSlices::take(around, [&](int index) {
             if (QWidget *tile = _make(index)) {
                 tile->setGeometry(placeOf(tiles, index));
                 tile->show();
             }
-        }
-        around = around.mid(taken);
+        });
     }
-    // A timer rather than a posted call: posted events run back to back in one pass of the event
-    // loop, so one slice would follow the last with the paint it caused in between, and the window
-    // would stall for both. A timer waits for the next pass.
-    if (!around.isEmpty() && !m_aroundTimer.isActive())
-        m_aroundTimer.start();
+    if (!around.isEmpty())
+        m_slices.next();
 }
 
 QWidget *DesktopLazyGrid::_make(int index)

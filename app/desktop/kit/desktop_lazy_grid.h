@@ -1,11 +1,11 @@
 #pragma once
 
+#include "app/widget/kit/time_slices.h"
 #include "app/widget/kit/view_tracker.h"
 
 #include <QList>
 #include <QPointer>
 #include <QSizeF>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -83,8 +83,7 @@ private:
     int m_count = 0;
     int m_made = 0;
     bool m_syncing = false;
-    bool m_fillAround = false;
-    QTimer m_aroundTimer; // the next slice of tiles around the view
+    KitTimeSlices m_slices; // the tiles around the view, made in later turns
     std::map<int, Made> m_tiles;
     KitViewTracker m_view; // the view it is seen through, and the widgets on the way
 };
