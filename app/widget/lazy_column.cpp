@@ -5,12 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-
-
-
-} // namespace
-
 LazyColumn::LazyColumn(Make make, int spacing, int estimate, QWidget *parent)
     : QWidget(parent)
     , m_make(std::move(make))

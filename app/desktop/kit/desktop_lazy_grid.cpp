@@ -8,7 +8,6 @@
 
 namespace {
 
-
 // The widgets of a tile that Tab stops at, in the order Tab visits them. A tile just made sits in one
 // piece at the end of its window's focus chain, itself first.
 QList<QPointer<QWidget>> tabStopsOf(QWidget *tile)
@@ -32,7 +31,6 @@ QRect placeOf(const DesktopLazyGrid::Tiles &tiles, int index)
     const qreal y = (index / columns) * (tiles.size.height() + tiles.gap);
     return QRectF(QPointF(x, y), tiles.size).toRect();
 }
-
 
 } // namespace
 

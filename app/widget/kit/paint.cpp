@@ -238,9 +238,8 @@ void KitShadowPainter::paint(
                 // box's area is most of the shadow's cost.
                 if (row == 1 && column == 1 && middleCovered)
                     continue;
-                painter.drawPixmap(
-                    QRectF(out.left() + xs[column], out.top() + ys[row], widths[column], heights[row]), *pixmap,
-                    QRectF(sourceXs[column], sourceYs[row], sourceWidths[column], sourceHeights[row]));
+                painter.drawPixmap(QRectF(out.left() + xs[column], out.top() + ys[row], widths[column], heights[row]),
+                    *pixmap, QRectF(sourceXs[column], sourceYs[row], sourceWidths[column], sourceHeights[row]));
             }
         }
     } else {

@@ -357,6 +357,33 @@ private slots:
                 painter, QRectF(20, 20, 200 + 10 * i, 150 + 7 * i), 16, DesktopShadows::hover());
         QCOMPARE(KitShadowPainter::blurCount(), blurs);
     }
+
+    void shadowLeavesOutOnlyTheMiddleACardCovers()
+    {
+        // The same shadow painted whole and with its covered middle left out: the rim, what shows
+        // around the card, is the same pixel for pixel; under the card only the whole one paints.
+        const QRectF box(40, 40, 300, 200);
+        const auto paint = [&](bool covered) {
+            QImage canvas(380, 290, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            KitShadowPainter::paint(painter, box, 16, DesktopShadows::soft(), 1.0, covered);
+            return canvas;
+        };
+        const QImage whole = paint(false);
+        const QImage rim = paint(true);
+        const QPoint centre = box.center().toPoint();
+        QVERIFY(qAlpha(whole.pixel(centre)) > 0);
+        QCOMPARE(qAlpha(rim.pixel(centre)), 0);
+        QImage outside = whole;
+        QImage outsideRim = rim;
+        for (QImage *image : { &outside, &outsideRim }) {
+            QPainter clear(image);
+            clear.setCompositionMode(QPainter::CompositionMode_Clear);
+            clear.fillRect(box.adjusted(1, 1, -1, -1), Qt::transparent);
+        }
+        QCOMPARE(outsideRim, outside);
+    }
 };
 
 KESTOVAR_TEST(DesktopKitTest)
