@@ -228,7 +228,8 @@ QCoro::Task<> Splash::_fetchSplash()
     if (!controller)
         co_return;
     try {
-        co_await controller->fetchSplash();
+        auto fetchSplashTask = controller->fetchSplash();
+        co_await std::move(fetchSplashTask);
     } catch (...) {
         // Started and not awaited: its failure reports to no one.
     }
@@ -237,7 +238,8 @@ QCoro::Task<> Splash::_fetchSplash()
 QCoro::Task<> Splash::_navigator()
 {
     QPointer<Splash> self(this);
-    co_await delay(std::chrono::milliseconds(pauseMs));
+    auto delayTask = delay(std::chrono::milliseconds(pauseMs));
+    co_await std::move(delayTask);
     if (!self)
         co_return;
     bool signedIn = false;

@@ -10,7 +10,8 @@ QCoro::Task<engine::MethodReply> callHostMethod(engine::BinaryMessenger *messeng
     Completer<engine::MethodReply> completer;
     messenger->invokeMethod(channel, engine::MethodCall { method, {} },
         [completer](engine::MethodReply reply) { completer.complete(std::move(reply)); });
-    co_return co_await completer.future();
+    auto futureTask = completer.future();
+    co_return co_await std::move(futureTask);
 }
 
 engine::BinaryMessenger *appMessenger()

@@ -56,7 +56,8 @@ QCoro::Task<> ChatController::fetchChatList()
     isLoading = true;
     emit changed();
     try {
-        const EnvelopeReply reply = co_await ApiServices::getAllChatList();
+        auto getAllChatListTask = ApiServices::getAllChatList();
+        const EnvelopeReply reply = co_await std::move(getAllChatListTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -104,7 +105,8 @@ QCoro::Task<> ChatController::fetchChatDetails(QString refId, QString type)
     emit changed();
     try {
         Preferences::instance().setString(typeKey(refId), type);
-        const EnvelopeReply reply = co_await ApiServices::getSupportTicket(refId, type);
+        auto getSupportTicketTask = ApiServices::getSupportTicket(refId, type);
+        const EnvelopeReply reply = co_await std::move(getSupportTicketTask);
         if (!self || generation != m_detailGeneration)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -127,8 +129,9 @@ QCoro::Task<bool> ChatController::sendMessage(
 {
     QPointer<ChatController> self(this);
     try {
-        const HttpReply reply
-            = co_await ApiServices::createSupportTicket(refId, type, message, attachmentPath, contextTitle);
+        auto createSupportTicketTask
+            = ApiServices::createSupportTicket(refId, type, message, attachmentPath, contextTitle);
+        const HttpReply reply = co_await std::move(createSupportTicketTask);
         if (!self)
             co_return false;
         const std::optional<Json> body = reply.json();
@@ -138,7 +141,8 @@ QCoro::Task<bool> ChatController::sendMessage(
             ControllerSupport::errorNotice(messageOr(*body, "Failed to send message"));
             co_return false;
         }
-        co_await fetchChatDetails(refId, type);
+        auto fetchChatDetailsTask = fetchChatDetails(refId, type);
+        co_await std::move(fetchChatDetailsTask);
         co_return true;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error sending message: " + QString::fromUtf8(error.what());

@@ -18,7 +18,8 @@ QCoro::Task<> CmsController::fetchAppSetting(bool forceRefresh)
 {
     QPointer<CmsController> self(this);
     try {
-        const EnvelopeReply reply = co_await ApiServices::getAppSetting(forceRefresh);
+        auto getAppSettingTask = ApiServices::getAppSetting(forceRefresh);
+        const EnvelopeReply reply = co_await std::move(getAppSettingTask);
         if (!self)
             co_return;
         const Json decoded = decodeEnvelope(reply);
@@ -30,7 +31,8 @@ QCoro::Task<> CmsController::fetchAppSetting(bool forceRefresh)
             appDetails = std::move(details);
             appData = std::move(flat);
             screenRecordingAllowed = allowed;
-            co_await _applyScreenRecordingPolicy(allowed);
+            auto applyScreenRecordingPolicyTask = _applyScreenRecordingPolicy(allowed);
+            co_await std::move(applyScreenRecordingPolicyTask);
             if (!self)
                 co_return;
         }
@@ -66,8 +68,10 @@ QCoro::Task<> CmsController::_applyScreenRecordingPolicy(bool allowed)
     QPointer<CmsController> self(this);
     bool accepted = false;
     try {
-        if (const ScreenProtectionSwitch toggle = g_screenProtectionSwitch)
-            accepted = co_await toggle(!allowed);
+        if (const ScreenProtectionSwitch toggle = g_screenProtectionSwitch) {
+            auto toggleTask = toggle(!allowed);
+            accepted = co_await std::move(toggleTask);
+        }
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Screen recording policy failed: ") + QString::fromUtf8(error.what());
     }
@@ -81,7 +85,8 @@ QCoro::Task<> CmsController::getNotification(int pageNumber)
     QPointer<CmsController> self(this);
     const quint64 generation = ++m_notificationGeneration;
     try {
-        const EnvelopeReply reply = co_await ApiServices::getNotification(pageNumber);
+        auto getNotificationTask = ApiServices::getNotification(pageNumber);
+        const EnvelopeReply reply = co_await std::move(getNotificationTask);
         if (!self || generation != m_notificationGeneration)
             co_return;
         const Json decoded = decodeEnvelope(reply);
@@ -111,7 +116,8 @@ QCoro::Task<> CmsController::cmsPage(QString slug)
     QString newTitle;
     QString newDescription;
     try {
-        const EnvelopeReply reply = co_await ApiServices::getCmsPage(slug);
+        auto getCmsPageTask = ApiServices::getCmsPage(slug);
+        const EnvelopeReply reply = co_await std::move(getCmsPageTask);
         if (!self || generation != m_pageGeneration)
             co_return;
         const Json decoded = decodeEnvelope(reply);

@@ -26,7 +26,8 @@ QCoro::Task<> ContentLibraryController::load(QString slug, std::optional<qint64>
     libraryMessage.clear();
     emit changed();
     try {
-        const EnvelopeReply reply = co_await ApiServices::getContentLibrary(slug, folderId);
+        auto getContentLibraryTask = ApiServices::getContentLibrary(slug, folderId);
+        const EnvelopeReply reply = co_await std::move(getContentLibraryTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);

@@ -17,6 +17,7 @@ QCoro::Task<> DownloadRecords::save(QString fileName, QString filePath, qint64 s
     const Saver saver = g_saver;
     if (!saver)
         throw std::runtime_error("no downloads ledger installed");
-    co_await saver(std::move(fileName), std::move(filePath), sizeBytes, std::move(packageTitle), std::move(sourceUrl),
-        std::move(subTopic), std::move(topic), std::move(title));
+    auto saverTask = saver(std::move(fileName), std::move(filePath), sizeBytes, std::move(packageTitle),
+        std::move(sourceUrl), std::move(subTopic), std::move(topic), std::move(title));
+    co_await std::move(saverTask);
 }

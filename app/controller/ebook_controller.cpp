@@ -145,7 +145,8 @@ QCoro::Task<> EbookController::getEbookList(int pageNumber, qint64 categoryId)
 {
     QPointer<EbookController> self(this);
     try {
-        const EnvelopeReply reply = co_await ApiServices::getEbookList(pageNumber, categoryId);
+        auto getEbookListTask = ApiServices::getEbookList(pageNumber, categoryId);
+        const EnvelopeReply reply = co_await std::move(getEbookListTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -192,7 +193,8 @@ QCoro::Task<> EbookController::fetchPurchaseEbookList()
 {
     QPointer<EbookController> self(this);
     try {
-        const EnvelopeReply reply = co_await ApiServices::getPurchaseEbookList();
+        auto getPurchaseEbookListTask = ApiServices::getPurchaseEbookList();
+        const EnvelopeReply reply = co_await std::move(getPurchaseEbookListTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -227,10 +229,12 @@ QCoro::Task<> EbookController::loadEbooksWithPurchasedStatus(qint64 categoryId)
     isLoading = true;
     emit changed();
     try {
-        co_await fetchPurchaseEbookList();
+        auto fetchPurchaseEbookListTask = fetchPurchaseEbookList();
+        co_await std::move(fetchPurchaseEbookListTask);
         if (!self)
             co_return;
-        co_await getEbookList(1, categoryId);
+        auto getEbookListTask = getEbookList(1, categoryId);
+        co_await std::move(getEbookListTask);
     } catch (const std::exception &error) {
         if (!self)
             co_return;
@@ -245,7 +249,8 @@ QCoro::Task<> EbookController::startDownload(QString url, QString fileTitle, QSt
     EbookDownloadPresenter &presenter = downloadPresenter();
     presenter.showProgress();
     try {
-        const QString savedPath = co_await _download(url, fileTitle, bookTitle);
+        auto downloadTask = _download(url, fileTitle, bookTitle);
+        const QString savedPath = co_await std::move(downloadTask);
         presenter.closeProgress();
         presenter.showSuccess(savedPath);
     } catch (const std::exception &error) {
@@ -305,8 +310,10 @@ QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, 
         progress->written += chunk.size();
     };
     QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
-    if (!raw->isFinished())
-        co_await qCoro(raw, &QNetworkReply::finished);
+    if (!raw->isFinished()) {
+        auto finishedTask = qCoro(raw, &QNetworkReply::finished);
+        co_await std::move(finishedTask);
+    }
     drain();
     const bool flushed = part->flush();
     part->close();
@@ -340,7 +347,9 @@ QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, 
 
     try {
         const QString kind = QStringLiteral("E-book");
-        co_await DownloadRecords::save(fileName, savedPath, progress->written, bookTitle, url, kind, kind, fileTitle);
+        auto saveTask
+            = DownloadRecords::save(fileName, savedPath, progress->written, bookTitle, url, kind, kind, fileTitle);
+        co_await std::move(saveTask);
     } catch (const std::exception &error) {
         // A file the ledger does not know would never show in the Downloads pages.
         qDebug().noquote() << "[EbookDownload] ledger not written:" << error.what();

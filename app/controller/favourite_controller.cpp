@@ -15,7 +15,8 @@ QCoro::Task<> loadFavourites(
     QPointer<WishController> self, QString kind, bool nestedRows, QList<T> WishController::*target)
 {
     try {
-        const EnvelopeReply reply = co_await ApiServices::favouriteList(kind);
+        auto favouriteListTask = ApiServices::favouriteList(kind);
+        const EnvelopeReply reply = co_await std::move(favouriteListTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -44,19 +45,22 @@ QCoro::Task<> WishController::favListVideo()
 {
     QPointer<WishController> self(this);
     const QString kind = QStringLiteral("video_course");
-    co_await loadFavourites<VideoFavModel>(self, kind, false, &WishController::favVideoList);
+    auto videoFavModelTask = loadFavourites<VideoFavModel>(self, kind, false, &WishController::favVideoList);
+    co_await std::move(videoFavModelTask);
 }
 
 QCoro::Task<> WishController::favListEbook()
 {
     QPointer<WishController> self(this);
     const QString kind = QStringLiteral("ebook");
-    co_await loadFavourites<EbookFavModel>(self, kind, true, &WishController::favEbookList);
+    auto ebookFavModelTask = loadFavourites<EbookFavModel>(self, kind, true, &WishController::favEbookList);
+    co_await std::move(ebookFavModelTask);
 }
 
 QCoro::Task<> WishController::favListTest()
 {
     QPointer<WishController> self(this);
     const QString kind = QStringLiteral("test");
-    co_await loadFavourites<TestFavData>(self, kind, false, &WishController::favTestList);
+    auto testFavDataTask = loadFavourites<TestFavData>(self, kind, false, &WishController::favTestList);
+    co_await std::move(testFavDataTask);
 }

@@ -41,8 +41,8 @@ QCoro::Task<> PaymentGatWayController::paymentGet(
     orderId.clear();
     paymentId.clear();
     try {
-        const EnvelopeReply reply
-            = co_await ApiServices::paymentGetWay(packageId, purchaseType, couponCode, totalAmount);
+        auto paymentGetWayTask = ApiServices::paymentGetWay(packageId, purchaseType, couponCode, totalAmount);
+        const EnvelopeReply reply = co_await std::move(paymentGetWayTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -85,7 +85,8 @@ QCoro::Task<> PaymentGatWayController::fetchCouponApply(
     couponMessage.clear();
     couponAmount = 0;
     try {
-        const EnvelopeReply reply = co_await ApiServices::couponApply(couponCode, totalAmount, packageId, purchaseType);
+        auto couponApplyTask = ApiServices::couponApply(couponCode, totalAmount, packageId, purchaseType);
+        const EnvelopeReply reply = co_await std::move(couponApplyTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);

@@ -16,7 +16,8 @@ QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber
     QPointer<PurchaseVideoController> self(this);
     bool arrived = false;
     try {
-        const EnvelopeReply reply = co_await ApiServices::getPurchaseCourse(pageNumber, forceRefresh);
+        auto getPurchaseCourseTask = ApiServices::getPurchaseCourse(pageNumber, forceRefresh);
+        const EnvelopeReply reply = co_await std::move(getPurchaseCourseTask);
         if (!self)
             co_return false;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);

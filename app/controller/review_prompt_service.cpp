@@ -79,7 +79,8 @@ QCoro::Task<> ReviewPromptService::maybePrompt(
             co_return;
     }
 
-    const std::optional<Json> status = co_await ApiServices::getMyReviewStatus(refId, type);
+    auto getMyReviewStatusTask = ApiServices::getMyReviewStatus(refId, type);
+    const std::optional<Json> status = co_await std::move(getMyReviewStatusTask);
     if (status && status->is_object()) {
         const Json &value = JsonRecord::field(*status, "status");
         if (!value.is_null() && !jsonTextForm(value).isEmpty()) {
@@ -99,7 +100,8 @@ QCoro::Task<> ReviewPromptService::maybePrompt(
     const DialogRunner runner = dialogRunner() ? dialogRunner()
         : g_installedRunner                    ? g_installedRunner
                                                : DialogRunner(noDialog);
-    const std::optional<bool> accepted = co_await runner(type, title);
+    auto runnerTask = runner(type, title);
+    const std::optional<bool> accepted = co_await std::move(runnerTask);
     if (accepted.value_or(false) != true)
         co_return;
     preferences.setBool(doneKey, true);

@@ -24,7 +24,8 @@ QCoro::Task<> TestQuestionController::fetchFreeTestDetailList(
     isLoading = true;
     emit changed();
     try {
-        const EnvelopeReply reply = co_await ApiServices::getQuestionListData(testId, name, email, mobile);
+        auto getQuestionListDataTask = ApiServices::getQuestionListData(testId, name, email, mobile);
+        const EnvelopeReply reply = co_await std::move(getQuestionListDataTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);

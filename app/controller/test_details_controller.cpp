@@ -34,7 +34,8 @@ QCoro::Task<> TestDetailsController::fetchFreeTestDetailList(qint64 packageId)
     isLoading = true;
     emit changed();
     try {
-        const EnvelopeReply reply = co_await ApiServices::getFreeTestDetailPackage(packageId);
+        auto getFreeTestDetailPackageTask = ApiServices::getFreeTestDetailPackage(packageId);
+        const EnvelopeReply reply = co_await std::move(getFreeTestDetailPackageTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -62,7 +63,8 @@ QCoro::Task<> TestDetailsController::fetchTestBatchDetailList(qint64 packageId)
     emit changed();
     const QString fallback = QStringLiteral("Unable to load test batch.");
     try {
-        const EnvelopeReply reply = co_await ApiServices::getTestBatchDetailPackage(packageId);
+        auto getTestBatchDetailPackageTask = ApiServices::getTestBatchDetailPackage(packageId);
+        const EnvelopeReply reply = co_await std::move(getTestBatchDetailPackageTask);
         if (!self)
             co_return;
         const Json decoded = reply.decodeBody();
@@ -168,7 +170,8 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
     emit changed();
     bool loaded = false;
     try {
-        const EnvelopeReply reply = co_await ApiServices::getAllFreeTestSeries(categoryId);
+        auto getAllFreeTestSeriesTask = ApiServices::getAllFreeTestSeries(categoryId);
+        const EnvelopeReply reply = co_await std::move(getAllFreeTestSeriesTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -208,7 +211,8 @@ QCoro::Task<> AllTestFreePackageController::_fetchReviewForTest(qint64 packageId
     QPointer<AllTestFreePackageController> self(this);
     try {
         const QString kind = QStringLiteral("Test Series");
-        const EnvelopeReply reply = co_await ApiServices::getReviews(packageId, kind);
+        auto getReviewsTask = ApiServices::getReviews(packageId, kind);
+        const EnvelopeReply reply = co_await std::move(getReviewsTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -275,7 +279,8 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
         };
     }
     try {
-        const EnvelopeReply reply = co_await ApiServices::getAllPaidTestSeries(categoryId, std::move(options));
+        auto getAllPaidTestSeriesTask = ApiServices::getAllPaidTestSeries(categoryId, std::move(options));
+        const EnvelopeReply reply = co_await std::move(getAllPaidTestSeriesTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -310,7 +315,8 @@ QCoro::Task<> SolutionController::fetchTestSolutionResult(qint64 testId)
     QTimer::singleShot(0, this, [this] { emit changed(); });
     bool stored = false;
     try {
-        const EnvelopeReply reply = co_await ApiServices::getTestSeriesQuestionSolution(testId);
+        auto getTestSeriesQuestionSolutionTask = ApiServices::getTestSeriesQuestionSolution(testId);
+        const EnvelopeReply reply = co_await std::move(getTestSeriesQuestionSolutionTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
@@ -354,7 +360,8 @@ QCoro::Task<> TestRankResultController::fetchTestRankResult(qint64 testId)
     emit changed();
     bool stored = false;
     try {
-        const EnvelopeReply reply = co_await ApiServices::getTestSeriesRank(testId);
+        auto getTestSeriesRankTask = ApiServices::getTestSeriesRank(testId);
+        const EnvelopeReply reply = co_await std::move(getTestSeriesRankTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);

@@ -251,7 +251,8 @@ QCoro::Task<> DesktopCommunityPage::_load()
         desktopSnack(QStringLiteral("Community unavailable"), failureText(error));
     }
     if (loaded) {
-        co_await _loadPosts();
+        auto loadPostsTask = _loadPosts();
+        co_await std::move(loadPostsTask);
         if (!self)
             co_return;
     }
@@ -285,7 +286,8 @@ QCoro::Task<> DesktopCommunityPage::_select(qint64 channelId)
 {
     m_selected = channelId;
     _rebuildChannels();
-    co_await _loadPosts();
+    auto loadPostsTask = _loadPosts();
+    co_await std::move(loadPostsTask);
 }
 
 QCoro::Task<> DesktopCommunityPage::_toggleJoin(qint64 channelId)

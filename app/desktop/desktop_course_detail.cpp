@@ -281,19 +281,23 @@ QCoro::Task<> DesktopCourseDetailScreen::_loadTopics()
     m_lessons->lessons.clear();
     QPointer<GetVideoCoursesController> courses = m_videoCourses;
     if (isTestBatch) {
-        co_await courses->fetchTestBatchVideoCategoryList(packageId);
+        auto fetchTestBatchVideoCategoryListTask = courses->fetchTestBatchVideoCategoryList(packageId);
+        co_await std::move(fetchTestBatchVideoCategoryListTask);
     } else {
-        co_await courses->fetchVideoCategoryList(packageId, contentType);
+        auto fetchVideoCategoryListTask = courses->fetchVideoCategoryList(packageId, contentType);
+        co_await std::move(fetchVideoCategoryListTask);
         if (!self || !courses)
             co_return;
-        co_await courses->fetchReviews(packageId, QStringLiteral("Video Package"));
+        auto fetchReviewsTask = courses->fetchReviews(packageId, QStringLiteral("Video Package"));
+        co_await std::move(fetchReviewsTask);
     }
     if (!self)
         co_return;
     const QList<CategoryWiseData> topics = _topics();
     if (!topics.isEmpty()) {
         m_topicsReady = true;
-        co_await _selectTopic(topics.first());
+        auto selectTopicTask = _selectTopic(topics.first());
+        co_await std::move(selectTopicTask);
         if (!self)
             co_return;
     }
@@ -319,17 +323,22 @@ QCoro::Task<> DesktopCourseDetailScreen::_selectTopic(CategoryWiseData topic)
     _refreshPreview();
 
     const qint64 topicId = topic.id.value_or(0);
-    if (isTestBatch)
-        co_await m_subtopics->fetchTestBatchVideoCategoryList(topicId, _packageId());
-    else
-        co_await m_subtopics->fetchVideoCategoryList(topicId, _packageId());
+    if (isTestBatch) {
+        auto fetchTestBatchVideoCategoryListTask = m_subtopics->fetchTestBatchVideoCategoryList(topicId, _packageId());
+        co_await std::move(fetchTestBatchVideoCategoryListTask);
+    } else {
+        auto fetchVideoCategoryListTask = m_subtopics->fetchVideoCategoryList(topicId, _packageId());
+        co_await std::move(fetchVideoCategoryListTask);
+    }
     // Another topic chosen meanwhile owns the sub-topic list now.
     if (!self || generation != m_topicGeneration || !m_subtopics)
         co_return;
     m_loadingSubtopics = false;
     _refreshContents();
-    if (!m_subtopics->subTopics.isEmpty())
-        co_await _selectSubtopic(m_subtopics->subTopics.first());
+    if (!m_subtopics->subTopics.isEmpty()) {
+        auto selectSubtopicTask = _selectSubtopic(m_subtopics->subTopics.first());
+        co_await std::move(selectSubtopicTask);
+    }
 }
 
 QCoro::Task<> DesktopCourseDetailScreen::_selectSubtopic(SubTopicModel subTopic)
@@ -352,10 +361,15 @@ QCoro::Task<> DesktopCourseDetailScreen::_selectSubtopic(SubTopicModel subTopic)
     const qint64 topicId = m_selectedTopic ? m_selectedTopic->id.value_or(0) : 0;
     const qint64 subTopicId = subTopic.id.value_or(0);
     QPointer<SubjectWiseController> lessons = m_lessons;
-    if (isTestBatch)
-        co_await lessons->fetchTestBatchSubjectVideoDetailList(1, _packageId(), topicId, subTopicId);
-    else
-        co_await lessons->fetchSubjectVideoDetailList(1, _packageId(), topicId, subTopicId);
+    if (isTestBatch) {
+        auto fetchTestBatchSubjectVideoDetailListTask
+            = lessons->fetchTestBatchSubjectVideoDetailList(1, _packageId(), topicId, subTopicId);
+        co_await std::move(fetchTestBatchSubjectVideoDetailListTask);
+    } else {
+        auto fetchSubjectVideoDetailListTask
+            = lessons->fetchSubjectVideoDetailList(1, _packageId(), topicId, subTopicId);
+        co_await std::move(fetchSubjectVideoDetailListTask);
+    }
     // A reply for a sub-topic that is no longer selected is not applied.
     if (!self || generation != m_subtopicGeneration || !lessons)
         co_return;
@@ -380,10 +394,15 @@ QCoro::Task<> DesktopCourseDetailScreen::_loadMoreContents()
     const qint64 topicId = m_selectedTopic ? m_selectedTopic->id.value_or(0) : 0;
     const qint64 subTopicId = m_selectedSubtopic->id.value_or(0);
     QPointer<SubjectWiseController> lessons = m_lessons;
-    if (isTestBatch)
-        co_await lessons->fetchTestBatchSubjectVideoDetailList(next, _packageId(), topicId, subTopicId);
-    else
-        co_await lessons->fetchSubjectVideoDetailList(next, _packageId(), topicId, subTopicId);
+    if (isTestBatch) {
+        auto fetchTestBatchSubjectVideoDetailListTask
+            = lessons->fetchTestBatchSubjectVideoDetailList(next, _packageId(), topicId, subTopicId);
+        co_await std::move(fetchTestBatchSubjectVideoDetailListTask);
+    } else {
+        auto fetchSubjectVideoDetailListTask
+            = lessons->fetchSubjectVideoDetailList(next, _packageId(), topicId, subTopicId);
+        co_await std::move(fetchSubjectVideoDetailListTask);
+    }
     if (!self || generation != m_subtopicGeneration)
         co_return;
     m_lessonPage = next;
@@ -433,7 +452,8 @@ QCoro::Task<> DesktopCourseDetailScreen::_refreshPreview()
     const std::optional<Lesson> lesson = m_selectedLesson;
     LessonProgress progress;
     if (lesson && lesson->id && *lesson->id != 0) {
-        const std::optional<Json> record = co_await VideoProgressService::getVideoProgress(_packageId(), *lesson->id);
+        auto getVideoProgressTask = VideoProgressService::getVideoProgress(_packageId(), *lesson->id);
+        const std::optional<Json> record = co_await std::move(getVideoProgressTask);
         if (!self || generation != m_previewGeneration)
             co_return;
         if (record) {
@@ -539,7 +559,8 @@ QCoro::Task<> DesktopCourseDetailScreen::_afterPlayer(int routeId)
     QPointer<Navigator> navigator = Navigator::instance();
     if (!navigator)
         co_return;
-    co_await navigator->result(routeId);
+    auto resultTask = navigator->result(routeId);
+    co_await std::move(resultTask);
     // The preview reads the lesson's progress again.
     if (self)
         _refreshPreview();

@@ -47,12 +47,14 @@ QCoro::Task<> DesktopCourseDetailScreen::_downloadSelectedVideo()
     }
     DownloadOption chosen = options.first();
     if (options.size() > 1) {
-        const std::optional<DownloadOption> picked = co_await _showVideoQualityPicker(options);
+        auto showVideoQualityPickerTask = _showVideoQualityPicker(options);
+        const std::optional<DownloadOption> picked = co_await std::move(showVideoQualityPickerTask);
         if (!self || !picked)
             co_return;
         chosen = *picked;
     }
-    co_await _startVideoDownloadOption(lesson, chosen);
+    auto startVideoDownloadOptionTask = _startVideoDownloadOption(lesson, chosen);
+    co_await std::move(startVideoDownloadOptionTask);
 }
 
 QCoro::Task<std::optional<DesktopCourseDetailScreen::DownloadOption>>
@@ -76,7 +78,8 @@ DesktopCourseDetailScreen::_showVideoQualityPicker(QList<DownloadOption> options
             navigator->closeDialog(guard, index >= 0 ? QVariant(index) : QVariant());
     });
     const int routeId = navigator->openDialog(panel, DialogOptions {}, QStringLiteral("videoQualityPicker"));
-    const QVariant result = co_await navigator->result(routeId);
+    auto resultTask = navigator->result(routeId);
+    const QVariant result = co_await std::move(resultTask);
     if (!result.isValid())
         co_return std::nullopt;
     const int index = result.toInt();
@@ -103,7 +106,8 @@ QCoro::Task<> DesktopCourseDetailScreen::_startVideoDownloadOption(Lesson lesson
             = address.isValid() && !address.host().isEmpty() ? address.host() : QStringLiteral("unknown");
         qDebug().noquote() << QStringLiteral("[DesktopDownload] selected quality=") + option.label
                 + QStringLiteral(" host=") + host;
-        co_await validateVideoDownloadUrl(option.address);
+        auto validateVideoDownloadUrlTask = validateVideoDownloadUrl(option.address);
+        co_await std::move(validateVideoDownloadUrlTask);
 
         const VideoDownloadPlace place
             = videoDownloadPlace(StandardFolders::documents(), courseTitle, subTopicTitle, lesson.title, option.label);
@@ -118,16 +122,19 @@ QCoro::Task<> DesktopCourseDetailScreen::_startVideoDownloadOption(Lesson lesson
         if (existing.exists() && existing.size() > 0) {
             _showDesktopNotice(
                 QStringLiteral("Already downloaded"), QStringLiteral("Open it from the Downloads section."));
-            co_await downloads->refreshDownloadTasks();
+            auto refreshDownloadTasksTask = downloads->refreshDownloadTasks();
+            co_await std::move(refreshDownloadTasksTask);
             co_return;
         }
-        co_await downloads->startVideoDownload(place.fileName, place.filePath,
+        auto startVideoDownloadTask = downloads->startVideoDownload(place.fileName, place.filePath,
             textOr(courseTitle, QStringLiteral("Video course")), option.label, place.folder,
             textOr(subTopicTitle, QStringLiteral("General")), topic, option.address,
             textOr(lesson.title, QStringLiteral("Lesson")));
+        co_await std::move(startVideoDownloadTask);
         if (!downloads)
             throw std::runtime_error("Downloads are not available.");
-        co_await downloads->refreshDownloadTasks();
+        auto refreshDownloadTasksTask2 = downloads->refreshDownloadTasks();
+        co_await std::move(refreshDownloadTasksTask2);
         qDebug().noquote() << QStringLiteral("[DesktopDownload] queued file=") + place.filePath;
         _showDesktopNotice(QStringLiteral("Video download in progress"),
             QStringLiteral("Track it from Downloads > Download Activity."));

@@ -316,7 +316,8 @@ QCoro::Task<> DesktopDoubtThreadScreen::_send()
             m_composer->clear();
         // Replies of loads that started before the send no longer show the whole thread.
         m_sendFloor = m_nextTicket;
-        co_await _load(false);
+        auto loadTask = _load(false);
+        co_await std::move(loadTask);
         if (!self)
             co_return;
     } else {

@@ -365,7 +365,8 @@ QCoro::Task<> DesktopPdfViewerScreen::_fetchRemote()
         _onFailed(QStringLiteral("The PDF could not be opened: %1").arg(copy->errorString()));
         co_return;
     }
-    const PdfFetchResult fetch = co_await fetchPdfInto(address, copy);
+    auto fetchPdfIntoTask = fetchPdfInto(address, copy);
+    const PdfFetchResult fetch = co_await std::move(fetchPdfIntoTask);
     if (!self)
         co_return;
     if (!fetch.writeError.isEmpty()) {
@@ -506,7 +507,8 @@ QCoro::Task<> DesktopPdfViewerScreen::_downloadPdf()
         DesktopPdfDownloadRequest request { downloadPlan(documents, courseName, topicName, subTopicName, title,
                                                 QDateTime::currentMSecsSinceEpoch()),
             _isLocal() ? localPath : std::nullopt, _pdfUrl() };
-        savedPath = co_await runDesktopPdfDownload(std::move(request));
+        auto runDesktopPdfDownloadTask = runDesktopPdfDownload(std::move(request));
+        savedPath = co_await std::move(runDesktopPdfDownloadTask);
     } catch (const std::exception &failure) {
         error = QString::fromUtf8(failure.what());
     }

@@ -73,8 +73,9 @@ QString copyInto(const QString &from, const QString &to, QByteArray *head)
 // The library finds a saved PDF by its sidecar.
 QCoro::Task<> recordInLibrary(DesktopPdfRecord record)
 {
-    co_await DesktopOfflineLibrary::instance().recordPdfDownload(
+    auto recordPdfDownloadTask = DesktopOfflineLibrary::instance().recordPdfDownload(
         record.fileName, record.filePath, record.course, record.sourceUrl, record.subTopic, record.title, record.topic);
+    co_await std::move(recordPdfDownloadTask);
 }
 
 QCoro::Task<> refreshDownloads()
@@ -83,11 +84,16 @@ QCoro::Task<> refreshDownloads()
     if (!registry.isRegistered<DownloadedCoursesController>())
         co_return;
     QPointer<DownloadedCoursesController> downloads = registry.find<DownloadedCoursesController>();
-    co_await downloads->loadCoursesWithPdfs();
-    if (downloads)
-        co_await downloads->loadAllDownloadedPdfs();
-    if (downloads)
-        co_await downloads->calculateStorageUsed();
+    auto loadCoursesWithPdfsTask = downloads->loadCoursesWithPdfs();
+    co_await std::move(loadCoursesWithPdfsTask);
+    if (downloads) {
+        auto loadAllDownloadedPdfsTask = downloads->loadAllDownloadedPdfs();
+        co_await std::move(loadAllDownloadedPdfsTask);
+    }
+    if (downloads) {
+        auto calculateStorageUsedTask = downloads->calculateStorageUsed();
+        co_await std::move(calculateStorageUsedTask);
+    }
 }
 
 } // namespace
@@ -125,7 +131,8 @@ QCoro::Task<QString> runDesktopPdfDownload(DesktopPdfDownloadRequest request)
             auto part = std::make_shared<QFile>(partPath);
             if (QString why; !TemporaryFile::createExclusive(*part, QIODevice::WriteOnly, &why))
                 throw DesktopPdfError(why);
-            const PdfFetchResult fetch = co_await fetchPdfInto(request.url, part);
+            auto fetchPdfIntoTask = fetchPdfInto(request.url, part);
+            const PdfFetchResult fetch = co_await std::move(fetchPdfIntoTask);
             part->close();
             if (!fetch.writeError.isEmpty())
                 throw DesktopPdfError(fetch.writeError);
@@ -148,13 +155,19 @@ QCoro::Task<QString> runDesktopPdfDownload(DesktopPdfDownloadRequest request)
     const DesktopPdfLibraryHooks &hooks = hooksSlot();
     DesktopPdfRecord record { plan.fileName, plan.savedPath, plan.courseFolder, source, plan.subTopicFolder, plan.title,
         plan.topicFolder };
-    if (hooks.record)
-        co_await hooks.record(std::move(record));
-    else
-        co_await recordInLibrary(std::move(record));
-    if (hooks.refresh)
-        co_await hooks.refresh();
-    else
-        co_await refreshDownloads();
+    if (hooks.record) {
+        auto recordTask = hooks.record(std::move(record));
+        co_await std::move(recordTask);
+    } else {
+        auto recordInLibraryTask = recordInLibrary(std::move(record));
+        co_await std::move(recordInLibraryTask);
+    }
+    if (hooks.refresh) {
+        auto refreshTask = hooks.refresh();
+        co_await std::move(refreshTask);
+    } else {
+        auto refreshDownloadsTask = refreshDownloads();
+        co_await std::move(refreshDownloadsTask);
+    }
     co_return plan.savedPath;
 }

@@ -255,9 +255,12 @@ QCoro::Task<> DesktopReviewsScreen::_openWriteReview()
     DialogOptions options;
     options.barrierDismissible = false;
     const int route = navigator->openDialog(dialog, options, QStringLiteral("writeReview"));
-    const QVariant result = co_await navigator->result(route);
-    if (self && result.toBool())
-        co_await self->_load();
+    auto resultTask = navigator->result(route);
+    const QVariant result = co_await std::move(resultTask);
+    if (self && result.toBool()) {
+        auto loadTask = self->_load();
+        co_await std::move(loadTask);
+    }
 }
 
 QWidget *DesktopReviewsScreen::_header()

@@ -77,12 +77,14 @@ QString ApiClient::_sessionMessage(const Json &reply)
 QCoro::Task<ApiEnvelope> ApiClient::_resolveSessionPayload(Json reply, std::optional<QString> requestToken)
 {
     try {
-        const std::optional<QString> stored = co_await TokenSource::read();
+        auto readTask = TokenSource::read();
+        const std::optional<QString> stored = co_await std::move(readTask);
         if (isCurrentRequestToken(requestToken, stored)) {
             auto confirmation = _confirmedSessionError(*stored);
             std::optional<Json> confirming = co_await std::move(confirmation);
             if (confirming) {
-                const std::optional<QString> storedAgain = co_await TokenSource::read();
+                auto readTask = TokenSource::read();
+                const std::optional<QString> storedAgain = co_await std::move(readTask);
                 if (storedAgain == stored) {
                     // The reset goes on while the caller gets the confirming reply.
                     _handleTerminalSession(*confirming, *stored);
@@ -135,11 +137,13 @@ QCoro::Task<> ApiClient::_handleTerminalSession(Json reply, QString token)
     g_handlingTerminalSession = true;
     bool tokenMatched = false;
     try {
-        const std::optional<QString> stored = co_await TokenSource::read();
+        auto readTask = TokenSource::read();
+        const std::optional<QString> stored = co_await std::move(readTask);
         if (stored == token) {
             tokenMatched = true;
             Preferences::instance().clear();
-            co_await TokenSource::clearAll();
+            auto clearAllTask = TokenSource::clearAll();
+            co_await std::move(clearAllTask);
             if (g_sessionEndHost && g_sessionEndHost->isScreenShowing()) {
                 auto dialog = g_sessionEndHost->showSessionDialog(_sessionTitle(reply), _sessionMessage(reply));
                 co_await std::move(dialog);

@@ -55,8 +55,10 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest
     // Stop taking bytes once the body is larger than anything the caller reads.
     capReplyBody(raw, state, maxBodyBytes);
 
-    if (!raw->isFinished())
-        co_await qCoro(raw, &QNetworkReply::finished);
+    if (!raw->isFinished()) {
+        auto finishedTask = qCoro(raw, &QNetworkReply::finished);
+        co_await std::move(finishedTask);
+    }
 
     HttpResult result;
     if (!reply) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-QCoro::Task<HttpReply> finish(QNetworkReply *reply, const OwnRequest::Limits &limits)
+QCoro::Task<HttpReply> finish(QNetworkReply *reply, OwnRequest::Limits limits)
 {
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> owned(reply, [](QNetworkReply *r) { r->deleteLater(); });
     auto timedOut = std::make_shared<bool>(false);

@@ -56,8 +56,10 @@ QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> fil
         }
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, drain);
-    if (!reply->isFinished())
-        co_await qCoro(reply, &QNetworkReply::finished);
+    if (!reply->isFinished()) {
+        auto finishedTask = qCoro(reply, &QNetworkReply::finished);
+        co_await std::move(finishedTask);
+    }
     drain();
     if (result->writeError.isEmpty() && !file->flush())
         result->writeError = file->errorString();

@@ -163,7 +163,8 @@ QCoro::Task<> AppAnalyticsService::sendHeartbeat(
     }
     QPointer<AppAnalyticsService> self(this);
     try {
-        const std::optional<QString> token = co_await TokenSource::read();
+        auto readTask = TokenSource::read();
+        const std::optional<QString> token = co_await std::move(readTask);
         if (self && token && !token->isEmpty()) {
             const QString name = screenName ? _cleanScreenName(*screenName) : m_currentScreen;
             Json event = Json::object();

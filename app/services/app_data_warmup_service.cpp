@@ -15,23 +15,28 @@ namespace {
 
 QCoro::Task<> warmHome()
 {
-    co_await ApiServices::homePage();
+    auto homePageTask = ApiServices::homePage();
+    co_await std::move(homePageTask);
 }
 
 QCoro::Task<> warmSettings()
 {
-    co_await ApiServices::getAppSetting();
+    auto getAppSettingTask = ApiServices::getAppSetting();
+    co_await std::move(getAppSettingTask);
 }
 
 // The same call as the phone drawer's own loader, so it fills the same cache entry.
 QCoro::Task<> warmDrawerMenus()
 {
-    co_await ApiClient::getDataCached(ApiUrl::endpoint(ApiPath::appDrawerMenus), std::chrono::seconds(900));
+    auto getDataCachedTask
+        = ApiClient::getDataCached(ApiUrl::endpoint(ApiPath::appDrawerMenus), std::chrono::seconds(900));
+    co_await std::move(getDataCachedTask);
 }
 
 QCoro::Task<> warmCategories(QString kind)
 {
-    co_await ApiServices::getCategoryList(kind);
+    auto getCategoryListTask = ApiServices::getCategoryList(kind);
+    co_await std::move(getCategoryListTask);
 }
 
 } // namespace
@@ -57,21 +62,26 @@ void AppDataWarmupService::warmUpAfterDashboard()
 QCoro::Task<> AppDataWarmupService::_runWarmup()
 {
     try {
-        const auto token = co_await TokenSource::read();
+        auto readTask = TokenSource::read();
+        const auto token = co_await std::move(readTask);
         if (token && !token->isEmpty()) {
-            co_await delay(kStartPause);
+            auto delayTask = delay(kStartPause);
+            co_await std::move(delayTask);
             std::vector<Call> first;
             first.push_back(warmHome);
             first.push_back(warmSettings);
             first.push_back(warmDrawerMenus);
-            co_await _runSequential(std::move(first));
-            co_await delay(kGroupPause);
+            auto runSequentialTask = _runSequential(std::move(first));
+            co_await std::move(runSequentialTask);
+            auto delayTask2 = delay(kGroupPause);
+            co_await std::move(delayTask2);
             std::vector<Call> second;
             for (const char *kind : { "paid_video_course", "paid_test_series", "paid_test_batch" }) {
                 const QString name = QString::fromLatin1(kind);
                 second.push_back([name] { return warmCategories(name); });
             }
-            co_await _runSequential(std::move(second));
+            auto runSequentialTask2 = _runSequential(std::move(second));
+            co_await std::move(runSequentialTask2);
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("App warmup skipped: ") + QString::fromUtf8(error.what());
@@ -84,10 +94,12 @@ QCoro::Task<> AppDataWarmupService::_runSequential(std::vector<Call> calls)
     for (const Call &call : calls) {
         try {
             // A call that runs out of time goes on by itself and may still fill the cache later.
-            co_await withTimeout(call(), kCallLimit);
+            auto withTimeoutTask = withTimeout(call(), kCallLimit);
+            co_await std::move(withTimeoutTask);
         } catch (const std::exception &error) {
             qDebug().noquote() << QStringLiteral("[AppDataWarmup] call failed: ") + QString::fromUtf8(error.what());
         }
-        co_await delay(kCallPause);
+        auto delayTask = delay(kCallPause);
+        co_await std::move(delayTask);
     }
 }

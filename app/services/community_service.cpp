@@ -22,7 +22,8 @@ OwnRequest::Limits limits()
 
 QCoro::Task<QNetworkRequest> request(QString url)
 {
-    const std::optional<QString> token = co_await TokenSource::readOrNone();
+    auto readOrNoneTask = TokenSource::readOrNone();
+    const std::optional<QString> token = co_await std::move(readOrNoneTask);
     QNetworkRequest result { QUrl(url) };
     for (const auto &[name, value] : CommunityService::_headers(token))
         result.setRawHeader(name, value);
@@ -75,23 +76,28 @@ Json CommunityService::_decode(int httpStatus, const QByteArray &body)
 
 QCoro::Task<Json> CommunityService::_get(QString url)
 {
-    const QNetworkRequest built = co_await request(url);
-    const HttpReply reply = co_await OwnRequest::get(built, limits());
+    auto requestTask = request(url);
+    const QNetworkRequest built = co_await std::move(requestTask);
+    auto getTask = OwnRequest::get(built, limits());
+    const HttpReply reply = co_await std::move(getTask);
     co_return _decode(reply.statusCode, reply.body);
 }
 
 QCoro::Task<Json> CommunityService::_post(QString url, Json body)
 {
-    const QNetworkRequest built = co_await request(url);
+    auto requestTask = request(url);
+    const QNetworkRequest built = co_await std::move(requestTask);
     const QByteArray text = QByteArray::fromStdString(dumpJson(body));
-    const HttpReply reply = co_await OwnRequest::post(built, text, limits());
+    auto postTask = OwnRequest::post(built, text, limits());
+    const HttpReply reply = co_await std::move(postTask);
     co_return _decode(reply.statusCode, reply.body);
 }
 
 QCoro::Task<QList<CommunityChannel>> CommunityService::channels()
 {
     const QString url = ApiUrl::endpoint(ApiPath::communityChannels);
-    const Json reply = co_await _get(url);
+    auto getTask = _get(url);
+    const Json reply = co_await std::move(getTask);
     const Json &data = JsonRecord::field(reply, "data");
     if (!ReplyRules::statusCodeIs200(reply) || !data.is_array())
         fail(reply, "Unable to load community");
@@ -103,7 +109,8 @@ QCoro::Task<QList<CommunityPost>> CommunityService::posts(std::optional<qint64> 
     QString url = ApiUrl::endpoint(ApiPath::communityPosts);
     if (channelId)
         url += QStringLiteral("?channel_id=%1").arg(*channelId);
-    const Json reply = co_await _get(url);
+    auto getTask = _get(url);
+    const Json reply = co_await std::move(getTask);
     const Json &data = JsonRecord::field(reply, "data");
     if (!ReplyRules::statusCodeIs200(reply) || !data.is_object() || !JsonRecord::field(data, "items").is_array())
         fail(reply, "Unable to load posts");
@@ -113,7 +120,8 @@ QCoro::Task<QList<CommunityPost>> CommunityService::posts(std::optional<qint64> 
 QCoro::Task<CommunityPost> CommunityService::postDetail(qint64 postId)
 {
     const QString url = ApiUrl::communityPostDetail(postId);
-    const Json reply = co_await _get(url);
+    auto getTask = _get(url);
+    const Json reply = co_await std::move(getTask);
     const Json &data = JsonRecord::field(reply, "data");
     if (!ReplyRules::statusCodeIs200(reply) || !data.is_object())
         fail(reply, "Unable to load post");
@@ -123,7 +131,8 @@ QCoro::Task<CommunityPost> CommunityService::postDetail(qint64 postId)
 QCoro::Task<QString> CommunityService::_action(QString path, Json body, QString success, QString failure)
 {
     const QString url = ApiUrl::base() + path;
-    const Json reply = co_await _post(url, std::move(body));
+    auto postTask = _post(url, std::move(body));
+    const Json reply = co_await std::move(postTask);
     if (!ReplyRules::statusCodeIs200(reply))
         fail(reply, failure.toUtf8().constData());
     co_return messageOr(reply, success.toUtf8().constData());
@@ -136,7 +145,8 @@ QCoro::Task<QString> CommunityService::join(qint64 channelId)
     const QString path = QString::fromLatin1(ApiPath::communityChannelJoin);
     const QString success = QStringLiteral("Joined community channel");
     const QString failure = QStringLiteral("Unable to join channel");
-    co_return co_await _action(path, std::move(body), success, failure);
+    auto actionTask = _action(path, std::move(body), success, failure);
+    co_return co_await std::move(actionTask);
 }
 
 QCoro::Task<QString> CommunityService::leave(qint64 channelId)
@@ -146,7 +156,8 @@ QCoro::Task<QString> CommunityService::leave(qint64 channelId)
     const QString path = QString::fromLatin1(ApiPath::communityChannelLeave);
     const QString success = QStringLiteral("Community channel muted");
     const QString failure = QStringLiteral("Unable to leave channel");
-    co_return co_await _action(path, std::move(body), success, failure);
+    auto actionTask = _action(path, std::move(body), success, failure);
+    co_return co_await std::move(actionTask);
 }
 
 QCoro::Task<QString> CommunityService::comment(qint64 postId, QString comment)
@@ -157,5 +168,6 @@ QCoro::Task<QString> CommunityService::comment(qint64 postId, QString comment)
     const QString path = QString::fromLatin1(ApiPath::communityComments);
     const QString success = QStringLiteral("Comment submitted");
     const QString failure = QStringLiteral("Unable to submit comment");
-    co_return co_await _action(path, std::move(body), success, failure);
+    auto actionTask = _action(path, std::move(body), success, failure);
+    co_return co_await std::move(actionTask);
 }

@@ -10,7 +10,8 @@ QCoro::Task<bool> LiveClassAvailabilityService::hasVisibleClasses(qint64 package
     if (packageId <= 0)
         co_return false;
     try {
-        const EnvelopeReply reply = co_await ApiServices::getLiveClasses(packageId, packageType);
+        auto getLiveClassesTask = ApiServices::getLiveClasses(packageId, packageType);
+        const EnvelopeReply reply = co_await std::move(getLiveClassesTask);
         const Json body = reply.decodeBody();
         if (!body.is_object())
             co_return false;

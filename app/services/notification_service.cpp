@@ -141,8 +141,10 @@ QCoro::Task<> NotificationService::showNotification(QString title, QString body,
         data = Json::object();
     const QString address = _pictureAddress(data);
     QByteArray picture;
-    if (!address.isEmpty())
-        picture = co_await _downloadPicture(address);
+    if (!address.isEmpty()) {
+        auto downloadPictureTask = _downloadPicture(address);
+        picture = co_await std::move(downloadPictureTask);
+    }
     LocalNotification notification;
     notification.id = _nextNotificationId();
     notification.title = title;
@@ -160,7 +162,8 @@ QCoro::Task<QByteArray> NotificationService::_downloadPicture(QString address)
     try {
         auto fetch = [](QUrl target) -> QCoro::Task<QByteArray> {
             QNetworkReply *reply = pictureClient().get(QNetworkRequest(target));
-            co_await qCoro(reply).waitForFinished();
+            auto waitForFinishedTask = qCoro(reply).waitForFinished();
+            co_await std::move(waitForFinishedTask);
             reply->deleteLater();
             const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
             if (reply->error() != QNetworkReply::NoError || status < 200 || status > 299)
@@ -170,7 +173,8 @@ QCoro::Task<QByteArray> NotificationService::_downloadPicture(QString address)
                 co_return QByteArray();
             co_return bytes;
         };
-        const auto bytes = co_await withTimeout(fetch(url), kPictureLimit);
+        auto withTimeoutTask = withTimeout(fetch(url), kPictureLimit);
+        const auto bytes = co_await std::move(withTimeoutTask);
         co_return bytes.value_or(QByteArray());
     } catch (const std::exception &error) {
         qDebug().noquote() << "[NotificationService] picture not downloaded:" << error.what();

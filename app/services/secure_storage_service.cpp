@@ -31,7 +31,8 @@ QCoro::Task<std::optional<QString>> SecureStorageService::getToken()
         co_return held;
     }
     const QString key = QString::fromLatin1(tokenKey);
-    std::optional<QString> token = co_await SecureStore::instance().read(key);
+    auto readTask = SecureStore::instance().read(key);
+    std::optional<QString> token = co_await std::move(readTask);
     co_return token;
 }
 
@@ -43,7 +44,8 @@ QCoro::Task<> SecureStorageService::saveToken(QString token, bool keep)
         // The token of this run does not need the keyring: a locked one only keeps an older entry,
         // which this run's token overrides.
         try {
-            co_await SecureStore::instance().remove(key);
+            auto removeTask = SecureStore::instance().remove(key);
+            co_await std::move(removeTask);
         } catch (const SecureStoreError &error) {
             qDebug().noquote() << "[SecureStorage] an earlier sign-in could not be removed: "
                     + QString::fromUtf8(error.what());
@@ -51,13 +53,15 @@ QCoro::Task<> SecureStorageService::saveToken(QString token, bool keep)
         co_return;
     }
     runToken().reset();
-    co_await SecureStore::instance().write(key, token);
+    auto writeTask = SecureStore::instance().write(key, token);
+    co_await std::move(writeTask);
 }
 
 QCoro::Task<> SecureStorageService::clearAll()
 {
     runToken().reset();
-    co_await SecureStore::instance().clearAll();
+    auto clearAllTask = SecureStore::instance().clearAll();
+    co_await std::move(clearAllTask);
 }
 
 TokenSource &SecureStorageService::tokenSource()

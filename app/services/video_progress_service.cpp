@@ -213,7 +213,8 @@ QCoro::Task<QMap<qint64, qint64>> VideoProgressService::getServerPositions(qint6
         co_return c.positions.value(packageId);
     if (const auto pending = c.pending.constFind(packageId); pending != c.pending.constEnd()) {
         const Completer<QMap<qint64, qint64>> shared = *pending;
-        co_return co_await shared.future();
+        auto futureTask = shared.future();
+        co_return co_await std::move(futureTask);
     }
     const Completer<QMap<qint64, qint64>> completer;
     c.pending.insert(packageId, completer);

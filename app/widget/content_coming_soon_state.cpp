@@ -130,7 +130,8 @@ QCoro::Task<> ContentComingSoonState::refresh()
     _placeIndicator();
     QPointer<ContentComingSoonState> self(this);
     try {
-        co_await m_refresh();
+        auto m_refreshTask = m_refresh();
+        co_await std::move(m_refreshTask);
     } catch (...) {
         // The screen's own refresh reports its failures.
     }

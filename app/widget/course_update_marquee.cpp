@@ -112,7 +112,8 @@ QCoro::Task<> CourseUpdateMarquee::_loadRemoteMessages()
     const Loader fetch = loader();
     QStringList messages;
     try {
-        messages = co_await fetch(m_packageId, screenType);
+        auto fetchTask = fetch(m_packageId, screenType);
+        messages = co_await std::move(fetchTask);
     } catch (...) {
         // The given messages stay; nothing is reported.
         co_return;
@@ -159,11 +160,13 @@ QCoro::Task<> CourseUpdateMarquee::_startLoop()
         co_return;
     m_loopRunning = true;
     QPointer<CourseUpdateMarquee> self(this);
-    co_await delay(startPause);
+    auto delayTask = delay(startPause);
+    co_await std::move(delayTask);
     while (self) {
         const double end = self->maxScrollOffset();
         if (end <= 0) {
-            co_await delay(fitsRecheck);
+            auto delayTask = delay(fitsRecheck);
+            co_await std::move(delayTask);
             continue;
         }
         const int duration = scrollDurationMs(end);
@@ -171,7 +174,8 @@ QCoro::Task<> CourseUpdateMarquee::_startLoop()
         const double from = self->m_offset;
         const qint64 started = Clock::instance().monotonicMs();
         while (true) {
-            co_await delay(frame);
+            auto delayTask = delay(frame);
+            co_await std::move(delayTask);
             if (!self)
                 co_return;
             const double t = std::min(1.0, double(Clock::instance().monotonicMs() - started) / duration);
@@ -180,12 +184,14 @@ QCoro::Task<> CourseUpdateMarquee::_startLoop()
             if (t >= 1.0)
                 break;
         }
-        co_await delay(endPause);
+        auto delayTask2 = delay(endPause);
+        co_await std::move(delayTask2);
         if (!self)
             co_return;
         self->m_offset = 0;
         self->update();
-        co_await delay(startPause);
+        auto delayTask3 = delay(startPause);
+        co_await std::move(delayTask3);
     }
 }
 

@@ -137,7 +137,8 @@ QCoro::Task<> closeProgress()
         const QPointer<QWidget> dialog = g_progressDialogs.takeLast();
         // One that a route change already removed is skipped.
         if (navigator->closeDialog(dialog)) {
-            co_await delay(Notices::closeSettleTime);
+            auto delayTask = delay(Notices::closeSettleTime);
+            co_await std::move(delayTask);
             co_return;
         }
     }

@@ -62,13 +62,15 @@ QCoro::Task<> mergeInWindowThread(DownloadsLedger &ledger, std::string id, int p
         ledger.writeDownloadMetadataUnlocked(stored);
         co_return;
     };
-    co_await ledger.withMetadataLock(change);
+    auto withMetadataLockTask = ledger.withMetadataLock(change);
+    co_await std::move(withMetadataLockTask);
 }
 
 QCoro::Task<Json> readInWindowThread(DownloadsLedger &ledger)
 {
     auto read = [&ledger]() -> QCoro::Task<Json> { co_return ledger.readDownloadMetadataUnlocked(); };
-    co_return co_await ledger.withMetadataLock(read);
+    auto withMetadataLockTask = ledger.withMetadataLock(read);
+    co_return co_await std::move(withMetadataLockTask);
 }
 
 // Runs the event loop until done() holds.
@@ -118,10 +120,13 @@ int main(int argc, char **argv)
     auto landed = std::make_shared<int>(0);
     auto merge = [&ledger, landed, inWindowThread](std::string taskId, int percent) -> QCoro::Task<> {
         if (inWindowThread) {
-            co_await mergeInWindowThread(ledger, taskId, percent);
+            auto mergeInWindowThreadTask = mergeInWindowThread(ledger, taskId, percent);
+            co_await std::move(mergeInWindowThreadTask);
         } else {
             Json fields = Json { { "status", "downloading" }, { "progress", percent } };
-            co_await ledger.upsertDownloadMetadata(QString::fromStdString(taskId), std::move(fields));
+            auto upsertDownloadMetadataTask
+                = ledger.upsertDownloadMetadata(QString::fromStdString(taskId), std::move(fields));
+            co_await std::move(upsertDownloadMetadataTask);
         }
         ++*landed;
     };
@@ -151,17 +156,20 @@ int main(int argc, char **argv)
     auto reads = [&ledger, inWindowThread]() -> QCoro::Task<> {
         for (int i = 0; i < kReads; ++i) {
             if (inWindowThread) {
-                const Json stored = co_await readInWindowThread(ledger);
+                auto readInWindowThreadTask = readInWindowThread(ledger);
+                const Json stored = co_await std::move(readInWindowThreadTask);
                 (void)stored;
             } else {
-                const Json stored = co_await ledger.readDownloadMetadata();
+                auto readDownloadMetadataTask = ledger.readDownloadMetadata();
+                const Json stored = co_await std::move(readDownloadMetadataTask);
                 (void)stored;
             }
         }
     };
     bool readsDone = false;
     auto readAll = [&]() -> QCoro::Task<> {
-        co_await reads();
+        auto readsTask = reads();
+        co_await std::move(readsTask);
         readsDone = true;
     };
     auto reading = readAll();

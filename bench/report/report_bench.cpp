@@ -53,8 +53,9 @@ double runOnce(const SolutionModel &model, const QString &language)
     timer.start();
     QString path;
     auto task = [&]() -> QCoro::Task<> {
-        path = co_await TestAnalysisPdfService::generate(
+        auto generateTask = TestAnalysisPdfService::generate(
             language, model, QStringLiteral("Asha Raman"), 42, QStringLiteral("Bench Mock"), QStringLiteral("100"));
+        path = co_await std::move(generateTask);
         loop.quit();
     }();
     loop.exec();

@@ -51,8 +51,10 @@ public:
     QCoro::Task<T> future() const
     {
         auto state = m_state;
-        if (!state->done)
-            co_await qCoro(state->signal.get(), &CompletionSignal::completed);
+        if (!state->done) {
+            auto finishedTask = qCoro(state->signal.get(), &CompletionSignal::completed);
+            co_await std::move(finishedTask);
+        }
         if (state->error)
             std::rethrow_exception(state->error);
         co_return std::move(*state->value);

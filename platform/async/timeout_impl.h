@@ -104,7 +104,8 @@ template <typename T> QCoro::Task<std::optional<T>> withTimeout(QCoro::Task<T> t
     GateTimer timer;
     if (!state->finished) {
         timer.start(limit, gate);
-        co_await gate->wait();
+        auto waitTask = gate->wait();
+        co_await std::move(waitTask);
     }
     if (!state->finished)
         co_return std::nullopt;
@@ -122,7 +123,8 @@ inline QCoro::Task<bool> withTimeout(QCoro::Task<> task, std::chrono::millisecon
     GateTimer timer;
     if (!state->finished) {
         timer.start(limit, gate);
-        co_await gate->wait();
+        auto waitTask = gate->wait();
+        co_await std::move(waitTask);
     }
     if (!state->finished)
         co_return false;
@@ -137,5 +139,6 @@ inline QCoro::Task<> delay(std::chrono::milliseconds duration)
     auto gate = std::make_shared<Gate>();
     GateTimer timer;
     timer.start(duration, gate);
-    co_await gate->wait();
+    auto waitTask = gate->wait();
+    co_await std::move(waitTask);
 }

@@ -81,7 +81,8 @@ QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QN
     // Stop taking bytes once the body is larger than anything the caller reads.
     capReplyBody(raw, state, maxBodyBytes);
 
-    co_await ReplyEnd { raw };
+    auto awaitedTask = ReplyEnd { raw };
+    co_await std::move(awaitedTask);
 
     if (!reply)
         throw CloudError(CloudError::Kind::Network, QStringLiteral("The request was cancelled."));

@@ -160,7 +160,8 @@ QCoro::Task<std::optional<QString>> ImagePicker::pickImageFrom(ImageSource sourc
 {
     if (source == ImageSource::camera)
         throw std::runtime_error("No camera is available");
-    co_return co_await pickImage(quality, maxWidth);
+    auto pickImageTask = pickImage(quality, maxWidth);
+    co_return co_await std::move(pickImageTask);
 }
 
 QCoro::Task<std::optional<QString>> ImagePicker::retrieveLostImage()
@@ -239,7 +240,8 @@ QCoro::Task<std::optional<QString>> QtImageCropper::cropSquare(ImageCropRequest 
     DialogOptions options;
     options.barrierDismissible = false;
     const int route = navigator->openDialog(panel, options, QStringLiteral("cropPhoto"));
-    const QVariant accepted = co_await navigator->result(route);
+    auto resultTask = navigator->result(route);
+    const QVariant accepted = co_await std::move(resultTask);
     if (!accepted.toBool() || frame->isEmpty())
         co_return std::nullopt;
     const QImage cropped = image.copy(*frame);

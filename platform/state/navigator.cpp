@@ -143,7 +143,8 @@ QCoro::Task<QVariant> Navigator::result(int routeId)
     if (found == m_results.constEnd())
         co_return QVariant();
     const std::shared_ptr<NavigatorRouteResult> pending = *found;
-    QVariant value = co_await pending->done.future();
+    auto futureTask = pending->done.future();
+    QVariant value = co_await std::move(futureTask);
     co_return value;
 }
 

@@ -37,7 +37,8 @@ QCoro::Task<JobResult> runJob(QKeychain::Job *job)
         done.complete(result);
     });
     job->start();
-    co_return co_await done.future();
+    auto futureTask = done.future();
+    co_return co_await std::move(futureTask);
 }
 
 [[noreturn]] void throwFailure(const char *what, const JobResult &result)
@@ -78,8 +79,10 @@ namespace {
 
 QCoro::Task<> memoryPrelude(int delayMs, std::shared_ptr<bool> alive, const std::optional<QString> *failure)
 {
-    if (delayMs > 0)
-        co_await delay(std::chrono::milliseconds(delayMs));
+    if (delayMs > 0) {
+        auto delayTask = delay(std::chrono::milliseconds(delayMs));
+        co_await std::move(delayTask);
+    }
     if (!*alive)
         throw SecureStoreError("The secure store was closed.");
     if (*failure)
@@ -90,7 +93,8 @@ QCoro::Task<> memoryPrelude(int delayMs, std::shared_ptr<bool> alive, const std:
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
-    co_await memoryPrelude(delayMs, m_alive, &failWith);
+    auto memoryPreludeTask = memoryPrelude(delayMs, m_alive, &failWith);
+    co_await std::move(memoryPreludeTask);
     const auto found = entries.constFind(key);
     if (found == entries.constEnd())
         co_return std::nullopt;
@@ -99,19 +103,22 @@ QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 
 QCoro::Task<> MemorySecureStore::write(QString key, QString value)
 {
-    co_await memoryPrelude(delayMs, m_alive, &failWith);
+    auto memoryPreludeTask = memoryPrelude(delayMs, m_alive, &failWith);
+    co_await std::move(memoryPreludeTask);
     entries.insert(key, value);
 }
 
 QCoro::Task<> MemorySecureStore::remove(QString key)
 {
-    co_await memoryPrelude(delayMs, m_alive, &failWith);
+    auto memoryPreludeTask = memoryPrelude(delayMs, m_alive, &failWith);
+    co_await std::move(memoryPreludeTask);
     entries.remove(key);
 }
 
 QCoro::Task<> MemorySecureStore::clearAll()
 {
-    co_await memoryPrelude(delayMs, m_alive, &failWith);
+    auto memoryPreludeTask = memoryPrelude(delayMs, m_alive, &failWith);
+    co_await std::move(memoryPreludeTask);
     entries.clear();
 }
 
@@ -158,32 +165,36 @@ struct KeychainSecureStore::Private {
         QTimer::singleShot(0, [next] { next.resume(); });
     }
 
-    QCoro::Task<JobResult> readEntry(const QString &key)
+    QCoro::Task<JobResult> readEntry(QString key)
     {
         auto *job = new QKeychain::ReadPasswordJob(service);
         job->setKey(key);
-        co_return co_await runJob(job);
+        auto runJobTask = runJob(job);
+        co_return co_await std::move(runJobTask);
     }
 
-    QCoro::Task<JobResult> writeEntry(const QString &key, const QString &value)
+    QCoro::Task<JobResult> writeEntry(QString key, QString value)
     {
         auto *job = new QKeychain::WritePasswordJob(service);
         job->setKey(key);
         job->setTextData(value);
-        co_return co_await runJob(job);
+        auto runJobTask = runJob(job);
+        co_return co_await std::move(runJobTask);
     }
 
-    QCoro::Task<JobResult> deleteEntry(const QString &key)
+    QCoro::Task<JobResult> deleteEntry(QString key)
     {
         auto *job = new QKeychain::DeletePasswordJob(service);
         job->setKey(key);
-        co_return co_await runJob(job);
+        auto runJobTask = runJob(job);
+        co_return co_await std::move(runJobTask);
     }
 
     QCoro::Task<QStringList> readIndex()
     {
         const QString key = QString::fromLatin1(indexKey);
-        const JobResult result = co_await readEntry(key);
+        auto readEntryTask = readEntry(key);
+        const JobResult result = co_await std::move(readEntryTask);
         if (result.error == QKeychain::EntryNotFound)
             co_return QStringList();
         if (result.error != QKeychain::NoError)
@@ -191,11 +202,12 @@ struct KeychainSecureStore::Private {
         co_return parseIndex(result.value);
     }
 
-    QCoro::Task<> writeIndex(const QStringList &keys)
+    QCoro::Task<> writeIndex(QStringList keys)
     {
         if (keys.isEmpty()) {
             const QString key = QString::fromLatin1(indexKey);
-            const JobResult result = co_await deleteEntry(key);
+            auto deleteEntryTask = deleteEntry(key);
+            const JobResult result = co_await std::move(deleteEntryTask);
             if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
                 throwFailure("delete", result);
             co_return;
@@ -203,7 +215,8 @@ struct KeychainSecureStore::Private {
         const QString text
             = QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
         const QString key = QString::fromLatin1(indexKey);
-        const JobResult result = co_await writeEntry(key, text);
+        auto writeEntryTask = writeEntry(key, text);
+        const JobResult result = co_await std::move(writeEntryTask);
         if (result.error != QKeychain::NoError)
             throwFailure("write", result);
     }
@@ -220,7 +233,8 @@ KeychainSecureStore::~KeychainSecureStore() = default;
 QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 {
     auto self = d;
-    const JobResult result = co_await self->readEntry(key);
+    auto readEntryTask = self->readEntry(key);
+    const JobResult result = co_await std::move(readEntryTask);
     if (result.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (result.error != QKeychain::NoError)
@@ -231,42 +245,55 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
 QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
 {
     auto self = d;
-    co_await self->takeTurn();
+    auto takeTurnTask = self->takeTurn();
+    co_await std::move(takeTurnTask);
     Private::TurnGuard guard { self.get() };
-    const JobResult result = co_await self->writeEntry(key, value);
+    auto writeEntryTask = self->writeEntry(key, value);
+    const JobResult result = co_await std::move(writeEntryTask);
     if (result.error != QKeychain::NoError)
         throwFailure("write", result);
-    QStringList keys = co_await self->readIndex();
+    auto readIndexTask = self->readIndex();
+    QStringList keys = co_await std::move(readIndexTask);
     if (!keys.contains(key)) {
         keys << key;
-        co_await self->writeIndex(keys);
+        auto writeIndexTask = self->writeIndex(keys);
+        co_await std::move(writeIndexTask);
     }
 }
 
 QCoro::Task<> KeychainSecureStore::remove(QString key)
 {
     auto self = d;
-    co_await self->takeTurn();
+    auto takeTurnTask = self->takeTurn();
+    co_await std::move(takeTurnTask);
     Private::TurnGuard guard { self.get() };
-    const JobResult result = co_await self->deleteEntry(key);
+    auto deleteEntryTask = self->deleteEntry(key);
+    const JobResult result = co_await std::move(deleteEntryTask);
     if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
         throwFailure("delete", result);
-    QStringList keys = co_await self->readIndex();
-    if (keys.removeAll(key) > 0)
-        co_await self->writeIndex(keys);
+    auto readIndexTask = self->readIndex();
+    QStringList keys = co_await std::move(readIndexTask);
+    if (keys.removeAll(key) > 0) {
+        auto writeIndexTask = self->writeIndex(keys);
+        co_await std::move(writeIndexTask);
+    }
 }
 
 QCoro::Task<> KeychainSecureStore::clearAll()
 {
     auto self = d;
-    co_await self->takeTurn();
+    auto takeTurnTask = self->takeTurn();
+    co_await std::move(takeTurnTask);
     Private::TurnGuard guard { self.get() };
-    const QStringList keys = co_await self->readIndex();
+    auto readIndexTask = self->readIndex();
+    const QStringList keys = co_await std::move(readIndexTask);
     for (const QString &key : keys) {
-        const JobResult result = co_await self->deleteEntry(key);
+        auto deleteEntryTask = self->deleteEntry(key);
+        const JobResult result = co_await std::move(deleteEntryTask);
         if (result.error != QKeychain::NoError && result.error != QKeychain::EntryNotFound)
             throwFailure("delete", result);
     }
     const QStringList none;
-    co_await self->writeIndex(none);
+    auto writeIndexTask = self->writeIndex(none);
+    co_await std::move(writeIndexTask);
 }

@@ -29,7 +29,8 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
             self->_onBackgroundRefresh(generation, envelope);
     };
     try {
-        const EnvelopeReply reply = co_await ApiServices::getCategoryList(kind, std::move(options));
+        auto getCategoryListTask = ApiServices::getCategoryList(kind, std::move(options));
+        const EnvelopeReply reply = co_await std::move(getCategoryListTask);
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);

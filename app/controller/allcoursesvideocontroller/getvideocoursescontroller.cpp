@@ -16,20 +16,23 @@ GetVideoCoursesController::GetVideoCoursesController(QObject *parent)
 QCoro::Task<> GetVideoCoursesController::fetchVideoCategoryList(qint64 packageId, std::optional<QString> contentType)
 {
     const Target target = contentType == QStringLiteral("free") ? Target::Free : Target::Paid;
-    co_await _fetchSubjects(
+    auto fetchSubjectsTask = _fetchSubjects(
         ApiServices::topicSubjectList(packageId, contentType), target, true, QStringLiteral("video:%1").arg(packageId));
+    co_await std::move(fetchSubjectsTask);
 }
 
 QCoro::Task<> GetVideoCoursesController::fetchTestBatchVideoCategoryList(qint64 testBatchId)
 {
-    co_await _fetchSubjects(ApiServices::testBatchTopicSubjectList(testBatchId), Target::Paid, false,
+    auto fetchSubjectsTask = _fetchSubjects(ApiServices::testBatchTopicSubjectList(testBatchId), Target::Paid, false,
         QStringLiteral("batch:%1").arg(testBatchId));
+    co_await std::move(fetchSubjectsTask);
 }
 
 QCoro::Task<> GetVideoCoursesController::fetchTestPackageTopics(qint64 testPackageId)
 {
-    co_await _fetchSubjects(ApiServices::testPackageTopicsList(testPackageId), Target::Paid, false,
+    auto fetchSubjectsTask = _fetchSubjects(ApiServices::testPackageTopicsList(testPackageId), Target::Paid, false,
         QStringLiteral("testpackage:%1").arg(testPackageId));
+    co_await std::move(fetchSubjectsTask);
 }
 
 QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
@@ -78,7 +81,8 @@ QCoro::Task<> GetVideoCoursesController::fetchReviews(qint64 refId, QString type
     QPointer<GetVideoCoursesController> self(this);
     const quint64 generation = ++m_reviewsGeneration;
     try {
-        const EnvelopeReply reply = co_await ApiServices::getReviews(refId, type);
+        auto getReviewsTask = ApiServices::getReviews(refId, type);
+        const EnvelopeReply reply = co_await std::move(getReviewsTask);
         if (!self || generation != m_reviewsGeneration)
             co_return;
         const Json envelope = decodeEnvelope(reply);

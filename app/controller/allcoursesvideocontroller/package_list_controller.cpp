@@ -30,7 +30,8 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
             self->_onBackgroundRefresh(generation, envelope);
     };
     try {
-        const EnvelopeReply reply = co_await requestPackages(categoryId, std::move(options));
+        auto requestPackagesTask = requestPackages(categoryId, std::move(options));
+        const EnvelopeReply reply = co_await std::move(requestPackagesTask);
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);

@@ -22,14 +22,17 @@ void SubjectWiseController::safeUpdate()
 QCoro::Task<> SubjectWiseController::fetchSubjectVideoDetailList(
     int page, qint64 packageId, qint64 topicId, qint64 subTopicId)
 {
-    co_await _fetchPage(page, ApiServices::subjectWiseVideoPackageDetail(page, packageId, topicId, subTopicId));
+    auto fetchPageTask
+        = _fetchPage(page, ApiServices::subjectWiseVideoPackageDetail(page, packageId, topicId, subTopicId));
+    co_await std::move(fetchPageTask);
 }
 
 QCoro::Task<> SubjectWiseController::fetchTestBatchSubjectVideoDetailList(
     int page, qint64 testBatchId, qint64 topicId, qint64 subTopicId)
 {
-    co_await _fetchPage(
-        page, ApiServices::testBatchSubjectWiseVideoPackageDetail(page, testBatchId, topicId, subTopicId));
+    auto fetchPageTask
+        = _fetchPage(page, ApiServices::testBatchSubjectWiseVideoPackageDetail(page, testBatchId, topicId, subTopicId));
+    co_await std::move(fetchPageTask);
 }
 
 QCoro::Task<> SubjectWiseController::_fetchPage(int page, QCoro::Task<EnvelopeReply> request)
@@ -91,7 +94,8 @@ QCoro::Task<> SubjectWiseController::fetchTestPackageContents(qint64 subTopicId,
     isLoading = true;
     safeUpdate();
     try {
-        const EnvelopeReply reply = co_await ApiServices::testPackageContentsList(subTopicId, testPackageId);
+        auto testPackageContentsListTask = ApiServices::testPackageContentsList(subTopicId, testPackageId);
+        const EnvelopeReply reply = co_await std::move(testPackageContentsListTask);
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);

@@ -16,19 +16,22 @@ SubtopicController::SubtopicController(QObject *parent)
 QCoro::Task<> SubtopicController::fetchVideoCategoryList(qint64 topicId, qint64 packageId)
 {
     _beginFetch();
-    co_await _fetch(ApiServices::subTopicDataList(topicId, packageId), true);
+    auto fetchTask = _fetch(ApiServices::subTopicDataList(topicId, packageId), true);
+    co_await std::move(fetchTask);
 }
 
 QCoro::Task<> SubtopicController::fetchTestBatchVideoCategoryList(qint64 topicId, qint64 testBatchId)
 {
     _beginFetch();
-    co_await _fetch(ApiServices::testBatchSubTopicDataList(topicId, testBatchId), false);
+    auto fetchTask = _fetch(ApiServices::testBatchSubTopicDataList(topicId, testBatchId), false);
+    co_await std::move(fetchTask);
 }
 
 QCoro::Task<> SubtopicController::fetchTestPackageSubTopics(qint64 topicId, qint64 testPackageId)
 {
     _beginFetch();
-    co_await _fetch(ApiServices::testPackageSubTopicsList(topicId, testPackageId), true);
+    auto fetchTask = _fetch(ApiServices::testPackageSubTopicsList(topicId, testPackageId), true);
+    co_await std::move(fetchTask);
 }
 
 void SubtopicController::_beginFetch()

@@ -19,7 +19,8 @@ QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
     isLoading = freePackages.isEmpty();
     emit changed();
     try {
-        const EnvelopeReply reply = co_await ApiServices::getAllFreeVideoPackage(categoryId);
+        auto getAllFreeVideoPackageTask = ApiServices::getAllFreeVideoPackage(categoryId);
+        const EnvelopeReply reply = co_await std::move(getAllFreeVideoPackageTask);
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);

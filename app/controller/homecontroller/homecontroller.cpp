@@ -30,7 +30,8 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
             self->_onBackgroundRefresh(envelope);
     };
     try {
-        const EnvelopeReply reply = co_await ApiServices::homePage(std::move(options));
+        auto homePageTask = ApiServices::homePage(std::move(options));
+        const EnvelopeReply reply = co_await std::move(homePageTask);
         if (!self || generation != m_generation)
             co_return;
         const Json decoded = decodeEnvelope(reply);

@@ -19,7 +19,8 @@ QCoro::Task<> FilterController::fetchSearchFilter(QString search)
     isLoading = true;
     emit changed();
     try {
-        const EnvelopeReply reply = co_await ApiServices::getSearch(search);
+        auto getSearchTask = ApiServices::getSearch(search);
+        const EnvelopeReply reply = co_await std::move(getSearchTask);
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);

@@ -38,7 +38,8 @@ QCoro::Task<> UserController::fetchProfile(bool forceRefresh)
 {
     QPointer<UserController> self(this);
     try {
-        const EnvelopeReply reply = co_await ApiServices::getProfile(forceRefresh);
+        auto getProfileTask = ApiServices::getProfile(forceRefresh);
+        const EnvelopeReply reply = co_await std::move(getProfileTask);
         if (!self)
             co_return;
         const Json decoded = decodeEnvelope(reply);
@@ -87,7 +88,8 @@ QCoro::Task<> UserController::fetchSplash()
 {
     QPointer<UserController> self(this);
     try {
-        const EnvelopeReply reply = co_await ApiServices::splashScreen();
+        auto splashScreenTask = ApiServices::splashScreen();
+        const EnvelopeReply reply = co_await std::move(splashScreenTask);
         if (!self)
             co_return;
         const Json decoded = decodeEnvelope(reply);

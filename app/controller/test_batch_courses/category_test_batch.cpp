@@ -19,7 +19,8 @@ QCoro::Task<> CategoryTestBatchController::fetchCategoryData()
     isLoading = categories.isEmpty();
     emit changed();
     try {
-        const EnvelopeReply reply = co_await ApiServices::getCategoryList(QStringLiteral("paid_test_batch"));
+        auto getCategoryListTask = ApiServices::getCategoryList(QStringLiteral("paid_test_batch"));
+        const EnvelopeReply reply = co_await std::move(getCategoryListTask);
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);

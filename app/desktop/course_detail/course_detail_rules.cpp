@@ -171,8 +171,9 @@ QCoro::Task<> validateVideoDownloadUrl(QString address)
         "Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/120.0 "
         "Safari/537.36");
     request.setRawHeader("Accept", "video/mp4,video/*,*/*");
-    const HttpResult result = co_await sendHttp(OwnRequest::network(), request, QByteArrayLiteral("HEAD"), {},
-        g_headLimit, std::numeric_limits<qsizetype>::max());
+    auto sendHttpTask = sendHttp(OwnRequest::network(), request, QByteArrayLiteral("HEAD"), {}, g_headLimit,
+        std::numeric_limits<qsizetype>::max());
+    const HttpResult result = co_await std::move(sendHttpTask);
     if (!result.arrived) {
         // Media addresses reach the log without their query (signed links carry their key there).
         QString error = result.errorText;

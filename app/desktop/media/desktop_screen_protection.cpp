@@ -4,9 +4,10 @@
 
 namespace {
 
-QCoro::Task<bool> callOnAppEngine(const QString &method)
+QCoro::Task<bool> callOnAppEngine(QString method)
 {
-    co_return co_await DesktopScreenProtection::call(appMessenger(), method);
+    auto callTask = DesktopScreenProtection::call(appMessenger(), method);
+    co_return co_await std::move(callTask);
 }
 
 } // namespace
@@ -21,10 +22,11 @@ QCoro::Task<bool> DesktopScreenProtection::disable()
     return callOnAppEngine(QStringLiteral("disable"));
 }
 
-QCoro::Task<bool> DesktopScreenProtection::call(engine::BinaryMessenger *messenger, const QString &method)
+QCoro::Task<bool> DesktopScreenProtection::call(engine::BinaryMessenger *messenger, QString method)
 {
     // A build without a host channel behaves as a host without a handler.
-    const engine::MethodReply reply = co_await callHostMethod(messenger, QString::fromLatin1(channelName), method);
+    auto callHostMethodTask = callHostMethod(messenger, QString::fromLatin1(channelName), method);
+    const engine::MethodReply reply = co_await std::move(callHostMethodTask);
 
     switch (reply.kind) {
     case engine::MethodReply::Kind::Success:

@@ -24,5 +24,5 @@ public:
     static QCoro::Task<bool> disable();
 
     // The same against a given messenger (the app's own engine by default).
-    static QCoro::Task<bool> call(engine::BinaryMessenger *messenger, const QString &method);
+    static QCoro::Task<bool> call(engine::BinaryMessenger *messenger, QString method);
 };

@@ -252,7 +252,8 @@ QCoro::Task<> DesktopWebMediaPlayerScreen::_loadResume()
     QPointer<DesktopWebMediaPlayerScreen> self(this);
     qint64 resume = 0;
     try {
-        resume = co_await VideoProgressService::getResumePosition(packageId, *lesson.id);
+        auto getResumePositionTask = VideoProgressService::getResumePosition(packageId, *lesson.id);
+        resume = co_await std::move(getResumePositionTask);
     } catch (const std::exception &e) {
         // A stored record that cannot be read: start from the beginning.
         qDebug().noquote() << kLog + QStringLiteral("resume lookup failed: ") + QString::fromUtf8(e.what());
@@ -387,8 +388,9 @@ QCoro::Task<> DesktopWebMediaPlayerScreen::_saveProgress(bool force)
         m_lastSavedWatched = watched;
     }
     try {
-        co_await VideoProgressService::save(
+        auto saveTask = VideoProgressService::save(
             _contentId(), packageId, subtopicId, lesson.title, _effectiveTotal(), watched, lesson.thumbnail);
+        co_await std::move(saveTask);
     } catch (const std::exception &e) {
         qDebug().noquote() << kLog + QStringLiteral("save failed: ") + QString::fromUtf8(e.what());
     }
@@ -404,8 +406,9 @@ QCoro::Task<> DesktopWebMediaPlayerScreen::_markComplete()
     _refresh();
     QPointer<DesktopWebMediaPlayerScreen> self(this);
     try {
-        co_await VideoProgressService::markComplete(
+        auto markCompleteTask = VideoProgressService::markComplete(
             packageId, _contentId(), subtopicId, lesson.title, total, lesson.thumbnail);
+        co_await std::move(markCompleteTask);
     } catch (const std::exception &e) {
         qDebug().noquote() << kLog + QStringLiteral("mark complete failed: ") + QString::fromUtf8(e.what());
         co_return;
@@ -453,7 +456,8 @@ QCoro::Task<> DesktopWebMediaPlayerScreen::_closePlayer()
     m_closing = true;
     m_progressTimer->stop();
     QPointer<DesktopWebMediaPlayerScreen> self(this);
-    co_await _saveProgress(true);
+    auto saveProgressTask = _saveProgress(true);
+    co_await std::move(saveProgressTask);
     if (!self)
         co_return;
     m_leaving = true;

@@ -212,15 +212,18 @@ QCoro::Task<> DesktopAttemptRun::_loadQuestions()
     if (const std::optional<QuestionData> current = _current(); current && current->id)
         _visited.insert(*current->id);
     m_host->_rebuild();
-    if (!_questions.isEmpty())
-        co_await _restoreOrStart();
+    if (!_questions.isEmpty()) {
+        auto restoreOrStartTask = _restoreOrStart();
+        co_await std::move(restoreOrStartTask);
+    }
 }
 
 QCoro::Task<> DesktopAttemptRun::_restoreOrStart()
 {
     QPointer<DesktopAttemptRun> self(this);
     const QString key = _userKey();
-    std::optional<DesktopAttemptDraft> draft = co_await DesktopAttemptDraft::load(key, _testId(), practice);
+    auto loadTask = DesktopAttemptDraft::load(key, _testId(), practice);
+    std::optional<DesktopAttemptDraft> draft = co_await std::move(loadTask);
     if (!self || !m_host->_shown())
         co_return;
     AttemptIdSet ids;
@@ -237,7 +240,8 @@ QCoro::Task<> DesktopAttemptRun::_restoreOrStart()
         const bool expiredAndTimed = draft->isExpired(Clock::instance().now()) && _durationSeconds.has_value();
         bool restore = true;
         if (!expiredAndTimed && practice) {
-            const bool resume = co_await m_host->_askContinuePractice(restored, int(_questions.size()));
+            auto askContinuePracticeTask = m_host->_askContinuePractice(restored, int(_questions.size()));
+            const bool resume = co_await std::move(askContinuePracticeTask);
             if (!self || !m_host->_shown())
                 co_return;
             restore = resume;
@@ -280,7 +284,8 @@ QCoro::Task<> DesktopAttemptRun::_restoreOrStart()
             _startClock();
             co_return;
         }
-        co_await DesktopAttemptDraft::remove(key, _testId(), practice);
+        auto removeTask = DesktopAttemptDraft::remove(key, _testId(), practice);
+        co_await std::move(removeTask);
         if (!self || !m_host->_shown())
             co_return;
         // A fresh attempt: nothing of the old one stays.
@@ -296,7 +301,8 @@ QCoro::Task<> DesktopAttemptRun::_restoreOrStart()
     _questionStartedAt = _startedAt;
     m_host->_rebuild();
     _startClock();
-    co_await _saveDraft();
+    auto saveDraftTask = _saveDraft();
+    co_await std::move(saveDraftTask);
 }
 
 void DesktopAttemptRun::_startClock()
@@ -451,7 +457,8 @@ QCoro::Task<> DesktopAttemptRun::_saveDraft()
         co_return;
     const DesktopAttemptDraft draft = _draftFromState();
     try {
-        co_await draft.save();
+        auto saveTask = draft.save();
+        co_await std::move(saveTask);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Attempt draft save failed: ") + QString::fromUtf8(error.what());
     }
@@ -465,7 +472,8 @@ QCoro::Task<> DesktopAttemptRun::_submit(bool autoSubmit)
         co_return;
     QPointer<DesktopAttemptRun> self(this);
     if (!autoSubmit) {
-        const bool confirmed = co_await m_host->_askSubmit();
+        auto askSubmitTask = m_host->_askSubmit();
+        const bool confirmed = co_await std::move(askSubmitTask);
         if (!self || !m_host->_shown() || !confirmed)
             co_return;
         // The time may have run out meanwhile and started its own submission.
@@ -485,14 +493,16 @@ QCoro::Task<> DesktopAttemptRun::_submit(bool autoSubmit)
     input.negativeMark = _negativeMark();
     const TestSubmissionModel model = DesktopAttemptScoring::score(_questions, _answers, _questionSeconds, input);
     // What is sent is also on the PC first.
-    co_await _saveDraft();
+    auto saveDraftTask = _saveDraft();
+    co_await std::move(saveDraftTask);
     if (!self)
         co_return;
 
     DesktopAttemptScoring::Outcome outcome;
     try {
         TestSubmitModelSeriesService service;
-        std::optional<QString> replyText = co_await withTimeout(service.submitTestSeries(model), submitLimit);
+        auto withTimeoutTask = withTimeout(service.submitTestSeries(model), submitLimit);
+        std::optional<QString> replyText = co_await std::move(withTimeoutTask);
         if (!replyText)
             throw std::runtime_error("no answer in time");
         outcome = DesktopAttemptScoring::readReply(*replyText);
@@ -508,7 +518,8 @@ QCoro::Task<> DesktopAttemptRun::_submit(bool autoSubmit)
     if (outcome.accepted) {
         stopClocks();
         _submitMessage.reset();
-        co_await DesktopAttemptDraft::remove(key, _testId(), practice);
+        auto removeTask = DesktopAttemptDraft::remove(key, _testId(), practice);
+        co_await std::move(removeTask);
         if (!self || !m_host->_shown())
             co_return;
         m_host->_submitted();
@@ -518,7 +529,8 @@ QCoro::Task<> DesktopAttemptRun::_submit(bool autoSubmit)
     if (!m_host->_shown())
         co_return;
     if (!outcome.retryable) {
-        co_await DesktopAttemptDraft::remove(key, _testId(), practice);
+        auto removeTask = DesktopAttemptDraft::remove(key, _testId(), practice);
+        co_await std::move(removeTask);
         if (!self || !m_host->_shown())
             co_return;
     }
@@ -537,6 +549,7 @@ QCoro::Task<> DesktopAttemptRun::_submit(bool autoSubmit)
         _retryTimer->stop();
         _retryTimer->start(retryDelay, false);
     } else if (!autoSubmit) {
-        co_await m_host->_showSubmitFailure(outcome);
+        auto showSubmitFailureTask = m_host->_showSubmitFailure(outcome);
+        co_await std::move(showSubmitFailureTask);
     }
 }

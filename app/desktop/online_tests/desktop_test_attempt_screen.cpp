@@ -179,9 +179,11 @@ QCoro::Task<QVariant> DesktopTestAttemptScreen::_ask(QWidget *dialog)
     m_dialog = dialog;
     const int route = navigator->openDialog(dialog, options, dialog->objectName());
     QPointer<DesktopTestAttemptScreen> self(this);
-    const QVariant answer = co_await navigator->result(route);
+    auto resultTask = navigator->result(route);
+    const QVariant answer = co_await std::move(resultTask);
     // Go on after the navigator has finished closing the dialog, not inside it.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    auto sleepForTask = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(sleepForTask);
     if (self)
         m_dialog = nullptr;
     co_return answer;
@@ -210,11 +212,13 @@ QCoro::Task<bool> DesktopTestAttemptScreen::_confirmLeave()
         [dialog] { Navigator::instance()->closeDialog(dialog, QStringLiteral("save")); });
     connect(submit, &QPushButton::clicked, dialog,
         [dialog] { Navigator::instance()->closeDialog(dialog, QStringLiteral("submit")); });
-    const QString choice = (co_await _ask(dialog)).toString();
+    auto askTask = _ask(dialog);
+    const QString choice = (co_await std::move(askTask)).toString();
     if (!self || !self->_shown())
         co_return false;
     if (choice == QLatin1String("save")) {
-        co_await _saveDraft();
+        auto saveDraftTask = _saveDraft();
+        co_await std::move(saveDraftTask);
         if (!self)
             co_return true;
         if (m_run->_clock)
@@ -243,7 +247,8 @@ QCoro::Task<bool> DesktopTestAttemptScreen::_askContinuePractice(int restored, i
     QWidget *dialog = _dialogPanel(QStringLiteral("Continue your practice?"), text, { again, resume });
     connect(again, &QPushButton::clicked, dialog, [dialog] { Navigator::instance()->closeDialog(dialog, false); });
     connect(resume, &QPushButton::clicked, dialog, [dialog] { Navigator::instance()->closeDialog(dialog, true); });
-    const QVariant answer = co_await _ask(dialog);
+    auto askTask = _ask(dialog);
+    const QVariant answer = co_await std::move(askTask);
     // Closed without an answer: keep the work.
     co_return !answer.isValid() || answer.toBool();
 }
@@ -279,7 +284,8 @@ QCoro::Task<bool> DesktopTestAttemptScreen::_askSubmit()
     dialog->setObjectName(QStringLiteral("submitTestDialog"));
     connect(again, &QPushButton::clicked, dialog, [dialog] { Navigator::instance()->closeDialog(dialog, false); });
     connect(confirm, &QPushButton::clicked, dialog, [dialog] { Navigator::instance()->closeDialog(dialog, true); });
-    const QVariant answer = co_await _ask(dialog);
+    auto askTask = _ask(dialog);
+    const QVariant answer = co_await std::move(askTask);
     co_return answer.toBool() == true;
 }
 
@@ -296,7 +302,8 @@ QCoro::Task<> DesktopTestAttemptScreen::_showSubmitFailure(DesktopAttemptScoring
         { ok });
     dialog->setObjectName(QStringLiteral("submitFailureDialog"));
     connect(ok, &QPushButton::clicked, dialog, [dialog] { Navigator::instance()->closeDialog(dialog, true); });
-    co_await _ask(dialog);
+    auto askTask = _ask(dialog);
+    co_await std::move(askTask);
 }
 
 void DesktopTestAttemptScreen::_dropOpenQuestion()

@@ -285,7 +285,8 @@ QCoro::Task<> DesktopTestDetailScreen::_loadLeaderboard(int generation)
     QPointer<DesktopTestDetailScreen> self(this);
     std::optional<Json> board;
     try {
-        board = co_await ApiServices::getTestSeriesLeaderboard(packageId);
+        auto getTestSeriesLeaderboardTask = ApiServices::getTestSeriesLeaderboard(packageId);
+        board = co_await std::move(getTestSeriesLeaderboardTask);
     } catch (const std::exception &) {
         board.reset();
     }
@@ -344,7 +345,7 @@ QCoro::Task<> DesktopTestDetailScreen::_openSelectedTest(bool practice)
     co_await std::move(gating);
 }
 
-QCoro::Task<> DesktopTestDetailScreen::_launch(const QString &address)
+QCoro::Task<> DesktopTestDetailScreen::_launch(QString address)
 {
     const QUrl url(address, QUrl::StrictMode);
     if (!url.isValid() || address.trimmed().isEmpty())

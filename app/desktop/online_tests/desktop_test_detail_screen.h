@@ -50,7 +50,7 @@ public:
     QCoro::Task<> _loadLeaderboard(int generation);
     QCoro::Task<> _openSelectedTest(bool practice = false);
     void _select(const TestSeries &test);
-    QCoro::Task<> _launch(const QString &address);
+    QCoro::Task<> _launch(QString address);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -38,9 +38,11 @@ QCoro::Task<> DesktopTestPasswordGate::openIfAllowed(
     DialogOptions options;
     options.barrierDismissible = false;
     const int route = navigator->openDialog(dialog, options, QStringLiteral("DesktopTestPasswordDialog"));
-    const QVariant verified = co_await navigator->result(route);
+    auto resultTask = navigator->result(route);
+    const QVariant verified = co_await std::move(resultTask);
     // The test opens once the navigator has finished closing the dialog.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    auto sleepForTask = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(sleepForTask);
     if (verified.typeId() == QMetaType::Bool && verified.toBool())
         onOpen();
 }

@@ -163,7 +163,8 @@ QCoro::Task<> streamInto(QNetworkAccessManager &network, QUrl url, QFile &file, 
     });
     QObject::connect(reply, &QNetworkReply::finished, &context, [&] { done.complete(true); });
     watchdog->start(connectLimit);
-    co_await done.future();
+    auto futureTask = done.future();
+    co_await std::move(futureTask);
     watchdog->stop();
     onHeaders();
 
@@ -251,7 +252,8 @@ QCoro::Task<bool> DesktopUpdater::_isIntact(DesktopPendingUpdate update)
     if (info.size() != update.size)
         co_return false;
     try {
-        const QString digest = co_await sha256OfFile(update.path);
+        auto sha256OfFileTask = sha256OfFile(update.path);
+        const QString digest = co_await std::move(sha256OfFileTask);
         co_return digest == update.sha256;
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopUpdater] installer check failed:" << error.what();
@@ -272,7 +274,8 @@ QCoro::Task<DesktopPendingUpdate> DesktopUpdater::_download(_Offer offer, Prefer
     QSet<QString> keep;
     keep.insert(finalPath);
     keep.insert(partPath);
-    co_await _cleanFolder(keep);
+    auto cleanFolderTask = _cleanFolder(keep);
+    co_await std::move(cleanFolderTask);
 
     DesktopUpdateState downloading;
     downloading.stage = DesktopUpdateStage::downloading;
@@ -310,13 +313,15 @@ QCoro::Task<DesktopPendingUpdate> DesktopUpdater::_download(_Offer offer, Prefer
         const auto connect
             = stallLimitForTests.value_or(std::chrono::duration_cast<std::chrono::milliseconds>(connectLimit));
         // The lock and the file close on every path as this block ends.
-        co_await streamInto(_network(), offer.url, file, offset, offer.size, connect, stall, progress);
+        auto streamIntoTask = streamInto(_network(), offer.url, file, offset, offer.size, connect, stall, progress);
+        co_await std::move(streamIntoTask);
     }
 
     if (QFileInfo(partPath).size() != offer.size)
         throw _UpdateError(
             QStringLiteral("The update download did not finish. It will continue next time you open the app."));
-    const QString digest = co_await sha256OfFile(partPath);
+    auto sha256OfFileTask = sha256OfFile(partPath);
+    const QString digest = co_await std::move(sha256OfFileTask);
     if (digest != offer.sha256) {
         QFile::remove(partPath);
         throw _UpdateError(QStringLiteral("The downloaded update did not pass the safety check, so it was deleted."));

@@ -118,7 +118,8 @@ QCoro::Task<> DesktopAppUpdateCard::_loadVersion()
 {
     QPointer<DesktopAppUpdateCard> self(this);
     try {
-        co_await DesktopUpdater::instance().loadVersion();
+        auto loadVersionTask = DesktopUpdater::instance().loadVersion();
+        co_await std::move(loadVersionTask);
     } catch (...) {
         co_return;
     }

@@ -239,10 +239,12 @@ void DesktopUpdater::_failUnexpected(const QString &what)
 
 QCoro::Task<> DesktopUpdater::_runCheck(bool manual)
 {
-    co_await loadVersion();
+    auto loadVersionTask = loadVersion();
+    co_await std::move(loadVersionTask);
     auto fetching = _fetchPolicy();
     const Json data = co_await std::move(fetching);
-    co_await AppUpdateService::instance().applyOfflineContentEpoch(data);
+    auto applyOfflineContentEpochTask = AppUpdateService::instance().applyOfflineContentEpoch(data);
+    co_await std::move(applyOfflineContentEpochTask);
     Preferences &prefs = Preferences::instance();
     const std::optional<_Offer> offer = _offerFrom(data);
     if (!offer) {
@@ -277,7 +279,8 @@ QCoro::Task<> DesktopUpdater::_runCheck(bool manual)
         auto downloading = _download(*offer, prefs);
         _pending = co_await std::move(downloading);
     }
-    co_await _offer(manual);
+    auto offerTask = _offer(manual);
+    co_await std::move(offerTask);
 }
 
 QCoro::Task<Json> DesktopUpdater::_fetchPolicy()
@@ -362,7 +365,8 @@ QCoro::Task<> DesktopUpdater::_offer(bool manual)
     const DesktopPendingUpdate pending = *_pending;
     if (pending.required) {
         _publish(_stateFor(pending, DesktopUpdateStage::installing));
-        co_await installNow();
+        auto installNowTask = installNow();
+        co_await std::move(installNowTask);
         co_return;
     }
     const bool show = manual || _mayPrompt(pending.remindersPerDay);
@@ -487,7 +491,8 @@ QCoro::Task<> DesktopUpdater::installNow()
         _fail(kDamaged);
         co_return;
     }
-    co_await delay(launchWait);
+    auto delayTask = delay(launchWait);
+    co_await std::move(delayTask);
     auto launching = launchInstaller(pending);
     if (co_await std::move(launching)) {
         _endProcess();
@@ -535,9 +540,11 @@ QCoro::Task<std::optional<DesktopPendingUpdate>> DesktopUpdater::pendingInstallA
     try {
         if (pendingProvider)
             co_return pendingProvider();
-        co_await loadVersion();
+        auto loadVersionTask = loadVersion();
+        co_await std::move(loadVersionTask);
         // The store loads off this thread; the window paints its first frame meanwhile.
-        co_await Preferences::prepareInstance();
+        auto prepareInstanceTask = Preferences::prepareInstance();
+        co_await std::move(prepareInstanceTask);
         Preferences &prefs = Preferences::instance();
         const auto pending = _readPending(prefs);
         if (!pending)

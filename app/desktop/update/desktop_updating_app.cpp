@@ -183,7 +183,8 @@ QCoro::Task<> DesktopUpdatingApp::_launch()
     QPointer<DesktopUpdatingApp> self(this);
     const DesktopPendingUpdate update = m_update;
     auto continuation = m_continuation;
-    co_await delay(DesktopUpdater::launchWait);
+    auto delayTask = delay(DesktopUpdater::launchWait);
+    co_await std::move(delayTask);
     auto &updater = DesktopUpdater::instance();
     auto launching = updater.launchInstaller(update);
     if (co_await std::move(launching)) {

@@ -40,7 +40,8 @@ QCoro::Task<> AccessFormGate::openIfAllowed(
     try {
         auto checking = ApiServices::checkAccessForm(packageId, packageType, triggerScope);
         const EnvelopeReply reply = co_await std::move(checking);
-        co_await closeProgress();
+        auto closeProgressTask = closeProgress();
+        co_await std::move(closeProgressTask);
         const Json body = reply.envelope();
         const qint64 code = ReplyRules::statusCodeAsInteger(body, reply.statusCode);
         if (code != 200) {
@@ -65,7 +66,8 @@ QCoro::Task<> AccessFormGate::openIfAllowed(
         failed = true;
     }
     if (failed) {
-        co_await closeProgress();
+        auto closeProgressTask = closeProgress();
+        co_await std::move(closeProgressTask);
         errorToast(QString::fromLatin1(unableToVerify));
         co_return;
     }

@@ -76,5 +76,6 @@ void WebViewScreen::_onDownloadRequested(const QUrl &url)
 
 QCoro::Task<> WebViewScreen::_downloadPdfInBrowser(QString url)
 {
-    co_await CatalogueParts::saveLinkedPdf(url, this);
+    auto saveLinkedPdfTask = CatalogueParts::saveLinkedPdf(url, this);
+    co_await std::move(saveLinkedPdfTask);
 }

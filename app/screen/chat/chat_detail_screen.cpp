@@ -97,7 +97,8 @@ QCoro::Task<> ChatDetailScreen::_loadMessages()
     QPointer<ChatDetailScreen> self(this);
     if (!m_controller)
         co_return;
-    co_await m_controller->fetchChatDetails(refId, type);
+    auto fetchChatDetailsTask = m_controller->fetchChatDetails(refId, type);
+    co_await std::move(fetchChatDetailsTask);
     if (self && onRefreshUnread)
         onRefreshUnread();
 }
@@ -179,7 +180,8 @@ QCoro::Task<> ChatDetailScreen::_sendTextMessage()
         co_return;
     QPointer<ChatDetailScreen> self(this);
     _setSending(true);
-    const bool sent = co_await m_controller->sendMessage(refId, type, text, title);
+    auto sendMessageTask = m_controller->sendMessage(refId, type, text, title);
+    const bool sent = co_await std::move(sendMessageTask);
     if (!self)
         co_return;
     if (sent) {
@@ -215,7 +217,8 @@ QCoro::Task<> ChatDetailScreen::_pickAndSendImage()
         co_return;
     }
     _setSending(true);
-    const bool sent = co_await m_controller->sendMessage(refId, type, QStringLiteral("Image"), title, *picked);
+    auto sendMessageTask = m_controller->sendMessage(refId, type, QStringLiteral("Image"), title, *picked);
+    const bool sent = co_await std::move(sendMessageTask);
     if (!self)
         co_return;
     if (sent && onRefreshUnread)

@@ -55,8 +55,10 @@ QWidget *subtitleLine(const QString &label, const QColor &accent, const QString 
 
 QCoro::Task<> reloadOf(QPointer<ChatScreen> screen)
 {
-    if (screen)
-        co_await screen->reload();
+    if (screen) {
+        auto reloadTask = screen->reload();
+        co_await std::move(reloadTask);
+    }
 }
 
 // The shared thread controller, when the app has registered it.
@@ -96,10 +98,12 @@ QCoro::Task<> ChatScreen::reload()
     QPointer<ChatScreen> self(this);
     if (!m_controller)
         co_return;
-    co_await m_controller->fetchChatList();
+    auto fetchChatListTask = m_controller->fetchChatList();
+    co_await std::move(fetchChatListTask);
     if (!self)
         co_return;
-    co_await _loadCachedContextTitles();
+    auto loadCachedContextTitlesTask = _loadCachedContextTitles();
+    co_await std::move(loadCachedContextTitlesTask);
 }
 
 QCoro::Task<> ChatScreen::_loadCachedContextTitles()
@@ -199,7 +203,10 @@ QCoro::Task<> ChatScreen::_open(ChatListModel row)
     const int route = navigator->push(new ChatDetailScreen(QString::number(*row.ref_id), type,
                                           _displayTitle(row, _contextTitles), onRefreshUnread),
         QStringLiteral("ChatDetailScreen"));
-    co_await navigator->result(route);
-    if (self)
-        co_await self->reload();
+    auto resultTask = navigator->result(route);
+    co_await std::move(resultTask);
+    if (self) {
+        auto reloadTask = self->reload();
+        co_await std::move(reloadTask);
+    }
 }

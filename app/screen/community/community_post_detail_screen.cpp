@@ -60,8 +60,10 @@ protected:
 
 QCoro::Task<> loadOf(QPointer<CommunityPostDetailScreen> screen)
 {
-    if (screen)
-        co_await screen->_load();
+    if (screen) {
+        auto loadTask = screen->_load();
+        co_await std::move(loadTask);
+    }
 }
 
 } // namespace

@@ -48,8 +48,10 @@ protected:
 
 QCoro::Task<> loadOf(QPointer<CommunityScreen> screen)
 {
-    if (screen)
-        co_await screen->_load();
+    if (screen) {
+        auto loadTask = screen->_load();
+        co_await std::move(loadTask);
+    }
 }
 
 } // namespace

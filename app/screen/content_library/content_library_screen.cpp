@@ -216,8 +216,10 @@ QCoro::Task<> ContentLibraryScreen::_downloadResource(ContentLibraryResource res
     if (!resource.allow_device_download || resource.url.isEmpty())
         co_return;
     const QString name = resource.original_filename.isEmpty() ? resource.title : resource.original_filename;
-    co_await DownloadHelper::downloadToPublicStorage(name, resource.url, _resourceExtension(resource),
-        resource.type == QLatin1String("pdf") ? QStringLiteral("PDF") : QStringLiteral("File"));
+    auto downloadToPublicStorageTask
+        = DownloadHelper::downloadToPublicStorage(name, resource.url, _resourceExtension(resource),
+            resource.type == QLatin1String("pdf") ? QStringLiteral("PDF") : QStringLiteral("File"));
+    co_await std::move(downloadToPublicStorageTask);
 }
 
 void ContentLibraryScreen::_openFolder(const ContentLibraryFolder &folder)
@@ -265,8 +267,10 @@ void ContentLibraryScreen::_render()
     if (m_shown != Shown::page) {
         // The list is kept from now on so a reload keeps the scroll position.
         m_list = new RefreshList(RefreshList::Refresh([this]() -> QCoro::Task<> {
-            if (_controller)
-                co_await _controller->load(slug, folderId);
+            if (_controller) {
+                auto loadTask = _controller->load(slug, folderId);
+                co_await std::move(loadTask);
+            }
         }));
         setBody(m_list);
         m_shown = shown;

@@ -270,7 +270,8 @@ QCoro::Task<> DoubtThreadScreen::_send()
         co_return;
     if (accepted) {
         m_text->clear();
-        co_await _load();
+        auto loadTask = _load();
+        co_await std::move(loadTask);
         if (!self)
             co_return;
     } else {
@@ -310,7 +311,8 @@ QCoro::Task<> DoubtThreadScreen::_pickAttachment()
         if (self && picked) {
             if (!QFileInfo::exists(*picked))
                 throw std::runtime_error("The picked file cannot be read.");
-            co_await _sendAttachment(*picked);
+            auto sendAttachmentTask = _sendAttachment(*picked);
+            co_await std::move(sendAttachmentTask);
         }
     } catch (const std::exception &error) {
         if (self)
@@ -335,7 +337,8 @@ QCoro::Task<> DoubtThreadScreen::_sendAttachment(QString path)
     if (!self)
         co_return;
     if (accepted) {
-        co_await _load();
+        auto loadTask = _load();
+        co_await std::move(loadTask);
         if (!self)
             co_return;
     } else {

@@ -229,8 +229,10 @@ DownloadVideo::DownloadVideo(bool showBackButton, QWidget *parent)
     layout->addWidget(m_list, 1);
     QPointer<DownloadVideo> self(this);
     m_puller = new PullToRefresh(m_list, this, [self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->_refresh();
+        if (self) {
+            auto refreshTask = self->_refresh();
+            co_await std::move(refreshTask);
+        }
     });
 
     if (m_controller) {
@@ -588,8 +590,10 @@ QWidget *DownloadVideo::_buildCourseCard(const OfflineCourse &course)
             if (!navigator || !controller)
                 return;
             Refresh refresh = [self]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->_refresh();
+                if (self) {
+                    auto refreshTask = self->_refresh();
+                    co_await std::move(refreshTask);
+                }
             };
             navigator->push(
                 new OfflineCourseScreen(course, controller, refresh), QStringLiteral("OfflineCourseScreen"));

@@ -102,13 +102,14 @@ private:
     {
         QPointer<ThumbTile> self(this);
         [](QPointer<ThumbTile> self, QString path, int side) -> QCoro::Task<> {
-            QImage image = co_await runOffThread([path, side] {
+            auto runOffThreadTask = runOffThread([path, side] {
                 QImageReader reader(path);
                 const QSize full = reader.size();
                 if (full.isValid())
                     reader.setScaledSize(full.scaled(side, side, Qt::KeepAspectRatioByExpanding));
                 return reader.read();
             });
+            QImage image = co_await std::move(runOffThreadTask);
             if (!self)
                 co_return;
             self->m_image = std::move(image);
@@ -309,7 +310,7 @@ void openItem(const OfflineItem &item)
             new PDFViewerScreen(item.path, OfflineRules::_cleanName(item.title)), QStringLiteral("PDFViewerScreen"));
 }
 
-QCoro::Task<bool> confirmDelete(OfflineItemType type, const QString &title)
+QCoro::Task<bool> confirmDelete(OfflineItemType type, QString title)
 {
     Navigator *navigator = Navigator::instance();
     if (!navigator)

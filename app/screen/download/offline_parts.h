@@ -59,7 +59,7 @@ QWidget *itemCard(const OfflineItem &item, QWidget *info, std::function<void()> 
 // Opens a saved file: a video in the local player, a PDF in the file viewer.
 void openItem(const OfflineItem &item);
 // Asks "Delete video?" / "Delete PDF?"; answers whether the student chose Delete.
-QCoro::Task<bool> confirmDelete(OfflineItemType type, const QString &title);
+QCoro::Task<bool> confirmDelete(OfflineItemType type, QString title);
 // Deletes through the controller after the confirmation; answers whether the delete ran.
 QCoro::Task<bool> deleteItem(DownloadsController *controller, OfflineItem item);
 

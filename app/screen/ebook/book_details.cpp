@@ -166,7 +166,8 @@ QWidget *BookDetails::_body()
 QCoro::Task<> BookDetails::_viewBook()
 {
     QPointer<BookDetails> self(this);
-    co_await m_controller->fetchPurchaseEbookList();
+    auto fetchPurchaseEbookListTask = m_controller->fetchPurchaseEbookList();
+    co_await std::move(fetchPurchaseEbookListTask);
     if (!self)
         co_return;
     const QList<EbookPurchasesModel> &bought = m_controller->purchasedEbookList;

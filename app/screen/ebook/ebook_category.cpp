@@ -179,7 +179,8 @@ QCoro::Task<> EBookList::_start()
     QPointer<EBookList> self(this);
     m_starting = true;
     m_ebooks->page = 1;
-    co_await m_ebooks->loadEbooksWithPurchasedStatus(categoryId);
+    auto loadEbooksWithPurchasedStatusTask = m_ebooks->loadEbooksWithPurchasedStatus(categoryId);
+    co_await std::move(loadEbooksWithPurchasedStatusTask);
     if (!self)
         co_return;
     m_starting = false;
@@ -189,7 +190,8 @@ QCoro::Task<> EBookList::_start()
 QCoro::Task<> EBookList::_loadFavorites()
 {
     QPointer<EBookList> self(this);
-    co_await m_wish->favListEbook();
+    auto favListEbookTask = m_wish->favListEbook();
+    co_await std::move(favListEbookTask);
     if (!self)
         co_return;
     _favouriteIds.clear();
@@ -213,7 +215,8 @@ QCoro::Task<> EBookList::_nextPage()
     _loadingMore = true;
     m_ebooks->page += 1;
     _render();
-    co_await m_ebooks->getEbookList(m_ebooks->page, categoryId);
+    auto getEbookListTask = m_ebooks->getEbookList(m_ebooks->page, categoryId);
+    co_await std::move(getEbookListTask);
     if (!self)
         co_return;
     _loadingMore = false;
@@ -228,7 +231,8 @@ QCoro::Task<> EBookList::favLikeUnlike(std::optional<qint64> id)
     const qint64 bookId = *id;
     try {
         const QStringList kinds { kEbookKind };
-        const HttpReply reply = co_await ApiServices::addFav(bookId, kinds);
+        auto addFavTask = ApiServices::addFav(bookId, kinds);
+        const HttpReply reply = co_await std::move(addFavTask);
         if (!self)
             co_return;
         const std::optional<Json> body = reply.json();
@@ -244,7 +248,8 @@ QCoro::Task<> EBookList::favLikeUnlike(std::optional<qint64> id)
             successToast(QStringLiteral("Added to favorites"));
         }
         _render();
-        co_await m_wish->favListEbook();
+        auto favListEbookTask = m_wish->favListEbook();
+        co_await std::move(favListEbookTask);
     } catch (const std::exception &error) {
         if (!self)
             co_return;

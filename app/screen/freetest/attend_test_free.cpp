@@ -138,7 +138,8 @@ QCoro::Task<> AttendTestFree::_load()
         email = profile.email.value_or(QString());
         mobile = profile.mobile.value_or(QString());
     }
-    co_await controller->fetchFreeTestDetailList(testId, name, email, mobile);
+    auto fetchFreeTestDetailListTask = controller->fetchFreeTestDetailList(testId, name, email, mobile);
+    co_await std::move(fetchFreeTestDetailListTask);
     if (!self || !controller)
         co_return;
     const QStringList subjects = controller->getSubjects();
@@ -403,7 +404,8 @@ QCoro::Task<> AttendTestFree::_openPalette()
     footRow->addWidget(submit);
     const QString subtitle
         = title + QStringLiteral(" · ") + QString::number(_controller->questions.size()) + QStringLiteral(" questions");
-    co_await showTestSheet(palette, subtitle, QStringLiteral("Question palette"), foot);
+    auto showTestSheetTask = showTestSheet(palette, subtitle, QStringLiteral("Question palette"), foot);
+    co_await std::move(showTestSheetTask);
     if (!self)
         co_return;
     _paletteOpen = false;
@@ -438,8 +440,10 @@ QCoro::Task<> AttendTestFree::showSubmitBottomSheet()
     const int pad = int(16 * testScale());
     footRow->setContentsMargins(pad, pad / 2, pad, pad);
     footRow->addWidget(buttons);
-    co_await showTestSheet(grid, QStringLiteral("Your answers are saved. Review the summary before you submit."),
-        QStringLiteral("Submit test?"), foot);
+    auto showTestSheetTask
+        = showTestSheet(grid, QStringLiteral("Your answers are saved. Review the summary before you submit."),
+            QStringLiteral("Submit test?"), foot);
+    co_await std::move(showTestSheetTask);
 }
 
 QCoro::Task<> AttendTestFree::_confirmCloseTest()
@@ -453,8 +457,9 @@ QCoro::Task<> AttendTestFree::_confirmCloseTest()
     }
     QPointer<AttendTestFree> self(this);
     _closing = true;
-    const QVariant answer = co_await showTestDialog(
-        QStringLiteral("Continue test"), QStringLiteral("Your saved answers will be submitted and this test cannot be continued."),
+    auto showTestDialogTask = showTestDialog(
+        QStringLiteral("Continue test"),
+        QStringLiteral("Your saved answers will be submitted and this test cannot be continued."),
         [] {
             if (Navigator *navigator = Navigator::instance())
                 navigator->back(false);
@@ -464,11 +469,14 @@ QCoro::Task<> AttendTestFree::_confirmCloseTest()
                 navigator->back(true);
         },
         QStringLiteral("Close test"), QStringLiteral("Close test?"), true, false);
+    const QVariant answer = co_await std::move(showTestDialogTask);
     if (!self)
         co_return;
     _closing = false;
-    if (answer.toBool() && _onScreen())
-        co_await submitTestData(testId);
+    if (answer.toBool() && _onScreen()) {
+        auto submitTestDataTask = submitTestData(testId);
+        co_await std::move(submitTestDataTask);
+    }
 }
 
 void AttendTestFree::_leaveWithoutSubmitting()
@@ -508,8 +516,8 @@ QCoro::Task<> AttendTestFree::submitTestData(qint64 testId)
             = FreeTestScoring::score(_controller->questions, _controller->selectedAnswers, _timeSpent, input);
         const QString timings = FreeTestScoring::timingsJson(_timeSpent);
         TestSubmitModelSeriesService service;
-        const std::optional<QString> replied
-            = co_await withTimeout(service.submitTestSeries(model), std::chrono::milliseconds(submitLimitMs));
+        auto withTimeoutTask = withTimeout(service.submitTestSeries(model), std::chrono::milliseconds(submitLimitMs));
+        const std::optional<QString> replied = co_await std::move(withTimeoutTask);
         if (!replied)
             throw std::runtime_error("the server did not answer within 35 seconds");
         const Json body = parseJson(replied->toUtf8()).value_or(Json());
@@ -589,7 +597,8 @@ bool AttendTestFree::eventFilter(QObject *watched, QEvent *event)
                 _closeWindowAfterSubmit = true;
                 QPointer<AttendTestFree> self(this);
                 [](QPointer<AttendTestFree> self) -> QCoro::Task<> {
-                    co_await self->_confirmCloseTest();
+                    auto confirmCloseTestTask = self->_confirmCloseTest();
+                    co_await std::move(confirmCloseTestTask);
                     if (self && !self->_submitting)
                         self->_closeWindowAfterSubmit = false;
                 }(self);

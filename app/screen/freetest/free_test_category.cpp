@@ -76,7 +76,8 @@ QCoro::Task<> FreeTestPage::_fetch()
 {
     QPointer<FreeTestPage> self(this);
     m_fetching = true;
-    co_await m_controller->fetchAllTestSeriesList(categoryId);
+    auto fetchAllTestSeriesListTask = m_controller->fetchAllTestSeriesList(categoryId);
+    co_await std::move(fetchAllTestSeriesListTask);
     if (!self)
         co_return;
     m_fetching = false;

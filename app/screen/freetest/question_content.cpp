@@ -504,7 +504,8 @@ QCoro::Task<> _showImagePreview(QString address, QPointer<QWidget> owner)
         barrier->layout()->setContentsMargins(0, 0, 0, 0);
         barrier->layout()->setAlignment(panel, Qt::Alignment());
     }
-    co_await navigator->result(route);
+    auto resultTask = navigator->result(route);
+    co_await std::move(resultTask);
 }
 
 } // namespace QuestionContent

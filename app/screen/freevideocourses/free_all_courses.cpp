@@ -60,7 +60,8 @@ QCoro::Task<> FreeCoursesDetails::forcedRefresh()
     QPointer<FreeCoursesDetails> self(this);
     FreeCoursesController *controller = m_controller;
     setFetching(true);
-    co_await controller->fetchFreeCourseList(categoryId());
+    auto fetchFreeCourseListTask = controller->fetchFreeCourseList(categoryId());
+    co_await std::move(fetchFreeCourseListTask);
     if (self)
         self->setFetching(false);
 }

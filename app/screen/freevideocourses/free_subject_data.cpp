@@ -30,7 +30,8 @@ FreeSubjectData::FreeSubjectData(
 
 QCoro::Task<> FreeSubjectData::fetch()
 {
-    co_await m_controller->fetchVideoCategoryList(topicId(), packageId());
+    auto fetchVideoCategoryListTask = m_controller->fetchVideoCategoryList(topicId(), packageId());
+    co_await std::move(fetchVideoCategoryListTask);
 }
 
 QWidget *FreeSubjectData::card(int index, const SubTopicModel &subTopic)

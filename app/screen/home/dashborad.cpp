@@ -533,20 +533,24 @@ QCoro::Task<> Dashborad::_runStartupTasks(QPointer<Dashborad> self)
     if (!self)
         co_return;
     _fetchProfileThenCheck(self, self->m_user);
-    co_await delay(450ms);
+    auto delayTask = delay(450ms);
+    co_await std::move(delayTask);
     if (!self)
         co_return;
     if (self->m_cms)
         _ignoringErrors(self->m_cms->fetchAppSetting(true));
-    co_await delay(650ms);
+    auto delayTask2 = delay(650ms);
+    co_await std::move(delayTask2);
     if (!self)
         co_return;
     self->_refreshApiChatUnread();
-    co_await delay(2s);
+    auto delayTask3 = delay(2s);
+    co_await std::move(delayTask3);
     if (!self)
         co_return;
     AppDataWarmupService::instance().warmUpAfterDashboard();
-    co_await delay(2s);
+    auto delayTask4 = delay(2s);
+    co_await std::move(delayTask4);
 }
 
 QCoro::Task<> Dashborad::_refreshApiChatUnread()

@@ -229,6 +229,7 @@ QCoro::Task<bool> HomePopupDialog::show(QString imageUrl)
     options.barrierDismissible = true;
     const int route = navigator->openDialog(dialog, options, QStringLiteral("HomePopup"));
     dialog->_animateIn();
-    const QVariant result = co_await navigator->result(route);
+    auto resultTask = navigator->result(route);
+    const QVariant result = co_await std::move(resultTask);
     co_return result.toBool();
 }

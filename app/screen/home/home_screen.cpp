@@ -225,7 +225,8 @@ QCoro::Task<bool> HomeScreen::_checkConnection()
     // Names under .invalid never resolve: offline without asking.
     if (!host.endsWith(QLatin1String(".invalid"), Qt::CaseInsensitive)) {
         try {
-            const std::optional<bool> resolved = co_await withTimeout(resolves(host), kLookupTimeout);
+            auto withTimeoutTask = withTimeout(resolves(host), kLookupTimeout);
+            const std::optional<bool> resolved = co_await std::move(withTimeoutTask);
             online = resolved.value_or(false);
         } catch (...) {
             online = false;
@@ -241,16 +242,21 @@ QCoro::Task<bool> HomeScreen::_checkConnection()
 QCoro::Task<> HomeScreen::_refreshHome()
 {
     QPointer<HomeScreen> self(this);
-    const bool online = co_await _checkConnection();
+    auto checkConnectionTask = _checkConnection();
+    const bool online = co_await std::move(checkConnectionTask);
     if (!online || !self)
         co_return;
     QPointer<HomeController> home = m_home;
     QPointer<PurchaseVideoController> purchases = m_purchases;
     QPointer<UserController> user = m_user;
-    if (home)
-        co_await home->fetchHome(true);
-    if (purchases && purchases->purchaseList.isEmpty())
-        co_await purchases->fetchPurchaseEbookList(1, true);
+    if (home) {
+        auto fetchHomeTask = home->fetchHome(true);
+        co_await std::move(fetchHomeTask);
+    }
+    if (purchases && purchases->purchaseList.isEmpty()) {
+        auto fetchPurchaseEbookListTask = purchases->fetchPurchaseEbookList(1, true);
+        co_await std::move(fetchPurchaseEbookListTask);
+    }
     if (user)
         user->updateTokenFcm();
 }
@@ -330,7 +336,8 @@ QCoro::Task<> HomeScreen::_showHomePopup(HomePopup popup)
     m_popupShowing = true;
     bool openDestination = false;
     try {
-        openDestination = co_await HomePopupDialog::show(image);
+        auto showTask = HomePopupDialog::show(image);
+        openDestination = co_await std::move(showTask);
     } catch (...) {
         if (self)
             self->m_popupShowing = false;
@@ -389,8 +396,10 @@ QWidget *HomeScreen::_feed()
     const bool wide = HomeScale::wide(window() ? window()->size() : size());
     QPointer<HomeScreen> self(this);
     auto *list = new RefreshList([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->_refreshHome();
+        if (self) {
+            auto refreshHomeTask = self->_refreshHome();
+            co_await std::move(refreshHomeTask);
+        }
     });
     list->setObjectName(QStringLiteral("homeFeed"));
     if (m_offline)
@@ -575,8 +584,10 @@ QWidget *HomeScreen::_buildEmptyState(const QString &message, const QString &tit
     const double s = HomeScale::of(this);
     QPointer<HomeScreen> self(this);
     auto *list = new RefreshList([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->_refreshHome();
+        if (self) {
+            auto refreshHomeTask = self->_refreshHome();
+            co_await std::move(refreshHomeTask);
+        }
     });
     list->setObjectName(QStringLiteral("homeEmptyState"));
     auto *box = new QWidget;

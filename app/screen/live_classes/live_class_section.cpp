@@ -368,7 +368,8 @@ QCoro::Task<> LiveClassSection::_join(_LiveClassItem item)
             if (link.isEmpty() || !QUrl(link, QUrl::StrictMode).isValid()) {
                 _showMessage(QStringLiteral("Live class link is not available."));
             } else {
-                co_await _requestMeetingPermissions();
+                auto requestMeetingPermissionsTask = _requestMeetingPermissions();
+                co_await std::move(requestMeetingPermissionsTask);
                 if (!self)
                     co_return;
                 const QString name = _studentName();
@@ -377,7 +378,9 @@ QCoro::Task<> LiveClassSection::_join(_LiveClassItem item)
                 const QString meetingId = fromReply.isEmpty() ? item.meetingId : fromReply;
                 const Json &replyPasscode = JsonRecord::field(data, "meeting_passcode");
                 const QString passcode = replyPasscode.is_null() ? QString() : jsonTextForm(replyPasscode).trimmed();
-                co_await ZoomMeetingSdkService::joinMeeting(meetingId, passcode, name, QString(), QString());
+                auto joinMeetingTask
+                    = ZoomMeetingSdkService::joinMeeting(meetingId, passcode, name, QString(), QString());
+                co_await std::move(joinMeetingTask);
                 if (!self)
                     co_return;
                 const QUrl linkUrl(link.trimmed(), QUrl::StrictMode);
@@ -385,7 +388,8 @@ QCoro::Task<> LiveClassSection::_join(_LiveClassItem item)
                     const QString address = LiveClassRules::_zoomWebClientUrl(link, meetingId, passcode, name);
                     const int route = CatalogueParts::push(
                         new LiveClassWebView(item.title, address, name), QStringLiteral("LiveClassWebView"));
-                    co_await CatalogueParts::routeClosed(route);
+                    auto routeClosedTask = CatalogueParts::routeClosed(route);
+                    co_await std::move(routeClosedTask);
                 } else if (!ExternalOpener::openUrl(linkUrl)) {
                     // Only web addresses leave the app; anything else is no usable link.
                     _showMessage(QStringLiteral("Live class link is not available."));
@@ -435,8 +439,10 @@ QWidget *LiveClassSection::_cards()
     const int side = scaled(16);
     if (m_fit == Fit::bounded) {
         auto *list = new RefreshList([self]() -> QCoro::Task<> {
-            if (self)
-                co_await self->_loadClasses();
+            if (self) {
+                auto loadClassesTask = self->_loadClasses();
+                co_await std::move(loadClassesTask);
+            }
         });
         list->setObjectName(QStringLiteral("liveClassList"));
         list->setMargins(side, scaled(12), side, scaled(20));

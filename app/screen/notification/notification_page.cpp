@@ -249,7 +249,8 @@ QCoro::Task<> NotificationPage::_nextPage(int page)
     QPointer<CmsController> cms = m_cms;
     m_nextInFlight = true;
     const qsizetype before = cms->notifications.size();
-    co_await cms->getNotification(page);
+    auto getNotificationTask = cms->getNotification(page);
+    co_await std::move(getNotificationTask);
     if (!self)
         co_return;
     m_nextInFlight = false;
@@ -266,7 +267,8 @@ QCoro::Task<> NotificationPage::_refresh()
         co_return;
     cms->page = 1;
     cms->hasMoreNotifications = true;
-    co_await cms->getNotification(1);
+    auto getNotificationTask = cms->getNotification(1);
+    co_await std::move(getNotificationTask);
 }
 
 QWidget *NotificationPage::_appBar()
@@ -314,8 +316,10 @@ void NotificationPage::_rebuild()
         } else {
             QPointer<NotificationPage> self(this);
             list = new RefreshList([self]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->_refresh();
+                if (self) {
+                    auto refreshTask = self->_refresh();
+                    co_await std::move(refreshTask);
+                }
             });
             list->setObjectName(QStringLiteral("notificationList"));
             connect(list, &RefreshList::scrolled, this, [this](int remaining) { _onScrolled(remaining); });
@@ -455,7 +459,8 @@ QCoro::Task<> NotificationPage::_markAllRead()
     QPointer<NotificationPage> self(this);
     bool confirmed = false;
     try {
-        confirmed = co_await ApiServices::markAllNotificationsRead();
+        auto markAllNotificationsReadTask = ApiServices::markAllNotificationsRead();
+        confirmed = co_await std::move(markAllNotificationsReadTask);
     } catch (...) {
         confirmed = false;
     }

@@ -199,7 +199,8 @@ QCoro::Task<> RefreshList::refresh()
     // The action may replace this list: keep it alive in the frame, not in the widget.
     Refresh action = m_refresh;
     try {
-        co_await action();
+        auto actionTask = action();
+        co_await std::move(actionTask);
     } catch (...) {
         // The screen's own refresh reports its failures.
     }
@@ -318,12 +319,19 @@ int pushRoute(const QString &name, const QVariantMap &arguments)
     return push(page, name);
 }
 
+bool isHeld(const QWidget *screen)
+{
+    Navigator *navigator = Navigator::instance();
+    return screen && navigator && navigator->contains(screen);
+}
+
 QCoro::Task<> routeClosed(int routeId)
 {
     Navigator *navigator = Navigator::instance();
     if (!navigator || routeId == 0)
         co_return;
-    co_await navigator->result(routeId);
+    auto resultTask = navigator->result(routeId);
+    co_await std::move(resultTask);
 }
 
 void snackBar(const QString &text, const QColor &background, const QString &actionLabel, std::function<void()> onAction,
@@ -366,7 +374,8 @@ QCoro::Task<> saveLinkedPdf(QString url, QPointer<QWidget> context)
         if (folder.isEmpty())
             throw std::runtime_error("The Downloads folder cannot be made.");
         const QString path = folder + QLatin1Char('/') + publicFileName(QStringLiteral("KestovarZudevucoaching-"));
-        co_await LessonSaves::fetchPdfTo(url, path);
+        auto fetchPdfToTask = LessonSaves::fetchPdfTo(url, path);
+        co_await std::move(fetchPdfToTask);
         if (context)
             snackBar(QStringLiteral("Saved to ") + path, LearnColors::green);
     } catch (const std::exception &error) {

@@ -133,6 +133,8 @@ QString titleOr(const QString &title, const QString &fallback);
 int push(QWidget *page, const QString &name);
 // Pushes the named route's page from the route table (screens another area builds).
 int pushRoute(const QString &name, const QVariantMap &arguments = {});
+// Whether the navigator still holds the screen: a popped screen lives until its queued delete.
+bool isHeld(const QWidget *screen);
 // Completes when the route goes (at once for 0).
 QCoro::Task<> routeClosed(int routeId);
 // A floating red (red 700) snack bar.

@@ -57,7 +57,8 @@ QCoro::Task<> CategoryGridScreen::_fetch()
     QPointer<CategoryGridScreen> self(this);
     m_fetching = true;
     _render();
-    co_await fetch();
+    auto fetchTask = fetch();
+    co_await std::move(fetchTask);
     if (!self)
         co_return;
     m_fetching = false;

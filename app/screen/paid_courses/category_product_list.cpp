@@ -36,10 +36,13 @@ QCoro::Task<> CategoryProductList::forcedRefresh()
     AllCourseController *controller = m_controller;
     WishController *wish = m_wish;
     setFetching(true);
-    co_await controller->fetchAllCourseList(controller->selectedCategoryId.value_or(categoryId()), true);
+    auto fetchAllCourseListTask
+        = controller->fetchAllCourseList(controller->selectedCategoryId.value_or(categoryId()), true);
+    co_await std::move(fetchAllCourseListTask);
     if (self)
         self->setFetching(false);
-    co_await wish->favListVideo();
+    auto favListVideoTask = wish->favListVideo();
+    co_await std::move(favListVideoTask);
 }
 
 Controller *CategoryProductList::controller() const

@@ -348,9 +348,12 @@ QCoro::Task<> writeReviewThenReload(GetVideoCoursesController *controller, qint6
         QStringLiteral("WriteReviewScreen"), { { QStringLiteral("refId"), id }, { QStringLiteral("type"), type } });
     if (route == 0)
         co_return;
-    const QVariant result = co_await Navigator::instance()->result(route);
-    if (result.toBool() && guard)
-        co_await guard->fetchReviews(id, type);
+    auto resultTask = Navigator::instance()->result(route);
+    const QVariant result = co_await std::move(resultTask);
+    if (result.toBool() && guard) {
+        auto fetchReviewsTask = guard->fetchReviews(id, type);
+        co_await std::move(fetchReviewsTask);
+    }
 }
 
 QMap<int, int> starCounts(const QList<ReviewModel> &reviews)
@@ -515,16 +518,17 @@ void DetailsCourses::_render()
             m_loadingShown = true;
             m_page = nullptr;
             if (m_board)
-                m_board->setParent(nullptr);
+                m_board->setParent(this); // kept, hidden, until the leaderboard tab shows again
             setBody(CatalogueParts::centredSpinner());
         }
         return;
     }
     m_loadingShown = false;
     const int offset = m_page ? m_page->verticalScrollBar()->value() : 0;
-    // The leaderboard loads once: it moves into the new page instead of being built again.
+    // The leaderboard loads once: it moves into the new page instead of being built again, and waits
+    // hidden under this screen meanwhile, so it goes with the screen.
     if (m_board)
-        m_board->setParent(nullptr);
+        m_board->setParent(this);
     QStringList labels;
     int selectedIndex = 0;
     const auto tabs = _tabs();
@@ -664,10 +668,13 @@ QCoro::Task<> DetailsCourses::_openSubject(QString title, qint64 id)
         new SubjectListData(id, m_inputs.id, title, m_inputs.title.value_or(QString())), QStringLiteral("SubjectListData"));
     const qint64 packageId = m_inputs.id;
     const QString name = m_inputs.title.value_or(QStringLiteral("this course"));
-    co_await CatalogueParts::routeClosed(route);
+    auto routeClosedTask = CatalogueParts::routeClosed(route);
+    co_await std::move(routeClosedTask);
     if (!self || !Navigator::instance() || !Navigator::instance()->contains(self))
         co_return;
-    co_await ReviewPromptService::maybePrompt(QPointer<QWidget>(self.data()), packageId, name, QStringLiteral("Video Package"));
+    auto maybePromptTask = ReviewPromptService::maybePrompt(
+        QPointer<QWidget>(self.data()), packageId, name, QStringLiteral("Video Package"));
+    co_await std::move(maybePromptTask);
 }
 
 void DetailsCourses::_openDoubts()
@@ -722,7 +729,9 @@ QCoro::Task<> DetailsCourses::_rate()
         CatalogueParts::redSnackBar(QStringLiteral("Please purchase this course to write a review"));
         co_return;
     }
-    co_await DetailsParts::writeReviewThenReload(m_controller, m_inputs.id, QStringLiteral("Video Package"));
+    auto writeReviewThenReloadTask
+        = DetailsParts::writeReviewThenReload(m_controller, m_inputs.id, QStringLiteral("Video Package"));
+    co_await std::move(writeReviewThenReloadTask);
 }
 
 QWidget *DetailsCourses::_bottomBar()

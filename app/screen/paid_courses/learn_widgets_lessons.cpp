@@ -875,7 +875,7 @@ void LearnSheet::mouseReleaseEvent(QMouseEvent *event)
     _place();
 }
 
-QCoro::Task<QVariant> showLearnSheet(const QString &title, const QString &subtitle, const QList<QWidget *> &children)
+QCoro::Task<QVariant> showLearnSheet(QString title, QString subtitle, QList<QWidget *> children)
 {
     Navigator *navigator = Navigator::instance();
     if (!navigator) {
@@ -1003,7 +1003,7 @@ QList<QWidget *> saveVideoSheetChildren(std::function<void()> onSave, const QStr
     return children;
 }
 
-QCoro::Task<> showSaveVideoSheet(std::function<void()> onSave, const QString &quality, const QString &subtitle)
+QCoro::Task<> showSaveVideoSheet(std::function<void()> onSave, QString quality, QString subtitle)
 {
     auto sheet = showLearnSheet(
         QStringLiteral("Save for offline?"), subtitle, saveVideoSheetChildren(std::move(onSave), quality));

@@ -190,11 +190,11 @@ private:
 
 // Opens a bottom sheet over the current screen; completes with the result it was closed with
 // (empty when it was swiped away or closed by a tap outside).
-QCoro::Task<QVariant> showLearnSheet(const QString &title, const QString &subtitle, const QList<QWidget *> &children);
+QCoro::Task<QVariant> showLearnSheet(QString title, QString subtitle, QList<QWidget *> children);
 // Closes the sheet that holds a child, with a result.
 void closeLearnSheet(QWidget *child, const QVariant &result = {});
 
 // Asks before saving a video for offline use; runs onSave after "Save video" closed the sheet.
-QCoro::Task<> showSaveVideoSheet(std::function<void()> onSave, const QString &quality, const QString &subtitle);
+QCoro::Task<> showSaveVideoSheet(std::function<void()> onSave, QString quality, QString subtitle);
 // The sheet's children (the quality chip, the two notes, Cancel and Save video).
 QList<QWidget *> saveVideoSheetChildren(std::function<void()> onSave, const QString &quality);

@@ -65,7 +65,8 @@ bool SubTopicListScreen::isShown() const
 QCoro::Task<> SubTopicListScreen::_refreshSubtopics()
 {
     QPointer<SubTopicListScreen> self(this);
-    co_await fetch();
+    auto fetchTask = fetch();
+    co_await std::move(fetchTask);
     if (self && self->isShown())
         self->afterFetch();
 }
@@ -85,16 +86,20 @@ void SubTopicListScreen::render()
         QPointer<SubTopicListScreen> self(this);
         setBody(new ContentComingSoonState(
             [self]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->_refreshSubtopics();
+                if (self) {
+                    auto refreshSubtopicsTask = self->_refreshSubtopics();
+                    co_await std::move(refreshSubtopicsTask);
+                }
             },
             QStringLiteral("Content coming soon"), m_emptyMessage));
         return;
     }
     QPointer<SubTopicListScreen> self(this);
     auto *page = new RefreshList([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->_refreshSubtopics();
+        if (self) {
+            auto refreshSubtopicsTask = self->_refreshSubtopics();
+            co_await std::move(refreshSubtopicsTask);
+        }
     });
     page->setMargins(sc(14), sc(14), sc(14), sc(24));
     page->setSpacing(sc(10));
@@ -111,9 +116,12 @@ QCoro::Task<> SubTopicListScreen::openLessons(QWidget *screen, QString name)
 {
     QPointer<SubTopicListScreen> self(this);
     const int route = CatalogueParts::push(screen, name);
-    co_await CatalogueParts::routeClosed(route);
-    if (self && self->isShown())
-        co_await self->_refreshSubtopics();
+    auto routeClosedTask = CatalogueParts::routeClosed(route);
+    co_await std::move(routeClosedTask);
+    if (self && self->isShown()) {
+        auto refreshSubtopicsTask = self->_refreshSubtopics();
+        co_await std::move(refreshSubtopicsTask);
+    }
 }
 
 void SubTopicListScreen::replaceBy(QWidget *screen, const QString &name)
@@ -187,7 +195,8 @@ SubjectListData::SubjectListData(
 QCoro::Task<> SubjectListData::fetch()
 {
     m_progressRequested = false;
-    co_await m_controller->fetchVideoCategoryList(topicId(), packageId());
+    auto fetchVideoCategoryListTask = m_controller->fetchVideoCategoryList(topicId(), packageId());
+    co_await std::move(fetchVideoCategoryListTask);
 }
 
 void SubjectListData::afterFetch()
@@ -293,7 +302,8 @@ QCoro::Task<> SubjectListData::_loadProgress(QList<SubTopicModel> subTopics)
         for (const SubTopicModel &subTopic : subTopics) {
             if (!subTopic.id)
                 continue;
-            fresh.insert(*subTopic.id, co_await VideoProgressService::getSubtopicProgress(package, *subTopic.id));
+            auto getSubtopicProgressTask = VideoProgressService::getSubtopicProgress(package, *subTopic.id);
+            fresh.insert(*subTopic.id, co_await std::move(getSubtopicProgressTask));
         }
     } catch (const std::exception &error) {
         // Figures that cannot be read leave the previous ones in place.

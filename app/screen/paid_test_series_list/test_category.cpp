@@ -86,7 +86,8 @@ void TestSeriesList::setFilter(int index)
 
 QCoro::Task<> TestSeriesList::forcedRefresh()
 {
-    co_await _fetch(true);
+    auto fetchTask = _fetch(true);
+    co_await std::move(fetchTask);
 }
 
 QCoro::Task<> TestSeriesList::_fetch(bool force)
@@ -94,7 +95,8 @@ QCoro::Task<> TestSeriesList::_fetch(bool force)
     QPointer<TestSeriesList> self(this);
     m_fetching = true;
     _render();
-    co_await m_controller->fetchAllPaidTestSeriesList(categoryId, force);
+    auto fetchAllPaidTestSeriesListTask = m_controller->fetchAllPaidTestSeriesList(categoryId, force);
+    co_await std::move(fetchAllPaidTestSeriesListTask);
     if (!self)
         co_return;
     m_fetching = false;
@@ -114,8 +116,10 @@ void TestSeriesList::_render()
     QPointer<TestSeriesList> self(this);
     if (!m_list) {
         m_list = new RefreshList([self]() -> QCoro::Task<> {
-            if (self)
-                co_await self->forcedRefresh();
+            if (self) {
+                auto forcedRefreshTask = self->forcedRefresh();
+                co_await std::move(forcedRefreshTask);
+            }
         });
         m_list->setObjectName(QStringLiteral("testSeriesList"));
         setBody(m_list);

@@ -35,10 +35,12 @@ QCoro::Task<> TestPasswordGate::openIfAllowed(
         co_return;
     }
     auto *sheet = new _TestPasswordSheet(testId, title);
-    const QVariant result = co_await showTestSheet(sheet,
-        title + QStringLiteral(" · ask your faculty for the password"), QStringLiteral("Test password"));
+    auto showTestSheetTask = showTestSheet(
+        sheet, title + QStringLiteral(" · ask your faculty for the password"), QStringLiteral("Test password"));
+    const QVariant result = co_await std::move(showTestSheetTask);
     // The test opens once the sheet's route is gone.
-    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    auto sleepForTask = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await std::move(sleepForTask);
     if (result.typeId() == QMetaType::Bool && result.toBool())
         onOpen();
 }

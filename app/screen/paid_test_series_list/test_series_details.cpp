@@ -177,7 +177,8 @@ void TestSeriesPage::_start()
 QCoro::Task<> TestSeriesPage::_loadTestPackage()
 {
     QPointer<TestSeriesPage> self(this);
-    co_await m_details->fetchFreeTestDetailList(packageId);
+    auto fetchFreeTestDetailListTask = m_details->fetchFreeTestDetailList(packageId);
+    co_await std::move(fetchFreeTestDetailListTask);
     if (!self || isFreeScreen() || !openAtOnce || !testId || m_autoOpened)
         co_return;
     const PackageDetail *detail = packageDetail();
@@ -198,7 +199,9 @@ QCoro::Task<> TestSeriesPage::_loadTestPackage()
 QCoro::Task<> TestSeriesPage::_loadLiveClassAvailability()
 {
     QPointer<TestSeriesPage> self(this);
-    const bool visible = co_await LiveClassAvailabilityService::hasVisibleClasses(packageId, QStringLiteral("test_series"));
+    auto hasVisibleClassesTask
+        = LiveClassAvailabilityService::hasVisibleClasses(packageId, QStringLiteral("test_series"));
+    const bool visible = co_await std::move(hasVisibleClassesTask);
     if (!self || visible == m_liveClasses)
         co_return;
     m_liveClasses = visible;
@@ -269,7 +272,7 @@ void TestSeriesPage::_render()
             m_shown = Shown::loading;
             m_page = nullptr;
             if (m_board)
-                m_board->setParent(nullptr);
+                m_board->setParent(this); // kept, hidden, until the leaderboard tab shows again
             setBody(CatalogueParts::centredSpinner());
             setFooter(nullptr);
         }
@@ -291,7 +294,7 @@ void TestSeriesPage::_render()
     const int offset = m_page ? m_page->verticalScrollBar()->value() : 0;
     const bool searchFocused = m_searchField && m_searchField->hasFocus();
     if (m_board)
-        m_board->setParent(nullptr); // loads once: moved into the new page
+        m_board->setParent(this); // loads once: moved into the new page, kept under this screen meanwhile
     QStringList labels;
     int selectedIndex = 0;
     const auto tabs = _tabs();
@@ -565,10 +568,12 @@ QCoro::Task<> TestSeriesPage::_openTest(TestSeries test)
             co_return;
         }
         if (usedUp) {
-            co_await _openResult(test);
+            auto openResultTask = _openResult(test);
+            co_await std::move(openResultTask);
             co_return;
         }
-        co_await _gatesThenPrestart(test);
+        auto gatesThenPrestartTask = _gatesThenPrestart(test);
+        co_await std::move(gatesThenPrestartTask);
         co_return;
     }
     const QString ok = QStringLiteral("OK");
@@ -584,7 +589,8 @@ QCoro::Task<> TestSeriesPage::_openTest(TestSeries test)
         co_return;
     }
     if (usedUp) {
-        co_await _openResult(test);
+        auto openResultTask = _openResult(test);
+        co_await std::move(openResultTask);
         co_return;
     }
     if (!canAttempt(test)) {
@@ -594,7 +600,8 @@ QCoro::Task<> TestSeriesPage::_openTest(TestSeries test)
             KitIcon(IconName::cancel), QColor::fromRgba(0xFFDC2626), ok);
         co_return;
     }
-    co_await _gatesThenPrestart(test);
+    auto gatesThenPrestartTask2 = _gatesThenPrestart(test);
+    co_await std::move(gatesThenPrestartTask2);
 }
 
 QCoro::Task<> TestSeriesPage::_gatesThenPrestart(TestSeries test)
@@ -610,7 +617,9 @@ QCoro::Task<> TestSeriesPage::_gatesThenPrestart(TestSeries test)
         TestPasswordGate::openIfAllowed(std::move(onOpen), test.password_required, test.id.value_or(0),
             test.title.value_or(QStringLiteral("Mock Test")));
     };
-    co_await AccessFormGate::openIfAllowed(std::move(onAllowed), packageId, QStringLiteral("test_series"), QStringLiteral("test"));
+    auto openIfAllowedTask = AccessFormGate::openIfAllowed(
+        std::move(onAllowed), packageId, QStringLiteral("test_series"), QStringLiteral("test"));
+    co_await std::move(openIfAllowedTask);
 }
 
 QCoro::Task<> TestSeriesPage::_pushPrestart(TestSeries test)
@@ -621,9 +630,12 @@ QCoro::Task<> TestSeriesPage::_pushPrestart(TestSeries test)
         test.title.value_or(QStringLiteral("Mock Test")), test.short_desc, int(test.no_of_question.value_or(0)),
         int(test.marks.value_or(0)), packageId, _packageTitle(), attemptsLabel(test), test.total_attend_user);
     const int route = CatalogueParts::push(page, QStringLiteral("TestDetailsDataPage"));
-    co_await CatalogueParts::routeClosed(route);
-    if (self)
-        co_await self->m_details->fetchFreeTestDetailList(self->packageId);
+    auto routeClosedTask = CatalogueParts::routeClosed(route);
+    co_await std::move(routeClosedTask);
+    if (self && CatalogueParts::isHeld(self)) {
+        auto fetchFreeTestDetailListTask = self->m_details->fetchFreeTestDetailList(self->packageId);
+        co_await std::move(fetchFreeTestDetailListTask);
+    }
 }
 
 QCoro::Task<> TestSeriesPage::_openResult(TestSeries test)
@@ -631,9 +643,12 @@ QCoro::Task<> TestSeriesPage::_openResult(TestSeries test)
     QPointer<TestSeriesPage> self(this);
     const int route = CatalogueParts::pushRoute(QStringLiteral("ResultPage"),
         { { QStringLiteral("testId"), test.id.value_or(0) }, { QStringLiteral("ignoreCooldown"), false } });
-    co_await CatalogueParts::routeClosed(route);
-    if (self)
-        co_await self->m_details->fetchFreeTestDetailList(self->packageId);
+    auto routeClosedTask = CatalogueParts::routeClosed(route);
+    co_await std::move(routeClosedTask);
+    if (self && CatalogueParts::isHeld(self)) {
+        auto fetchFreeTestDetailListTask = self->m_details->fetchFreeTestDetailList(self->packageId);
+        co_await std::move(fetchFreeTestDetailListTask);
+    }
 }
 
 QWidget *TestSeriesPage::_content()
@@ -712,7 +727,9 @@ QCoro::Task<> TestSeriesPage::_rate()
         errorToast(QStringLiteral("Please purchase this test series to write a review"));
         co_return;
     }
-    co_await DetailsParts::writeReviewThenReload(m_courses, packageId, QStringLiteral("Test Series"));
+    auto writeReviewThenReloadTask
+        = DetailsParts::writeReviewThenReload(m_courses, packageId, QStringLiteral("Test Series"));
+    co_await std::move(writeReviewThenReloadTask);
 }
 
 void TestSeriesPage::_openDoubts()

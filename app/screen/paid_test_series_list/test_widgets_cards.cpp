@@ -690,8 +690,8 @@ void TestDialogPanel::paintEvent(QPaintEvent *)
     kitPaintDecoration(painter, QRectF(rect()), panel, false);
 }
 
-QCoro::Task<QVariant> showTestDialog(const QString &cancelLabel, const QString &message, std::function<void()> onCancel,
-    std::function<void()> onConfirm, const QString &confirmLabel, const QString &title, bool danger, bool dismissible)
+QCoro::Task<QVariant> showTestDialog(QString cancelLabel, QString message, std::function<void()> onCancel,
+    std::function<void()> onConfirm, QString confirmLabel, QString title, bool danger, bool dismissible)
 {
     QPointer<Navigator> navigator = Navigator::instance();
     if (!navigator)
@@ -886,7 +886,7 @@ void TestSheetPanel::paintEvent(QPaintEvent *)
 }
 
 QCoro::Task<QVariant> showTestSheet(
-    QWidget *body, const QString &subtitle, const QString &title, QWidget *bottom, int maxWidth)
+    QWidget *body, QString subtitle, QString title, QWidget *bottom, int maxWidth)
 {
     QPointer<Navigator> navigator = Navigator::instance();
     if (!navigator) {

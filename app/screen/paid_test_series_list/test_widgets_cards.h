@@ -275,8 +275,8 @@ private:
 
 // A modal dialog of the kit's look. It closes only through the caller's actions (which close the top
 // route with a result, Navigator::back(result)) or, when dismissible, a tap outside (no result).
-QCoro::Task<QVariant> showTestDialog(const QString &cancelLabel, const QString &message, std::function<void()> onCancel,
-    std::function<void()> onConfirm, const QString &confirmLabel, const QString &title, bool danger = false,
+QCoro::Task<QVariant> showTestDialog(QString cancelLabel, QString message, std::function<void()> onCancel,
+    std::function<void()> onConfirm, QString confirmLabel, QString title, bool danger = false,
     bool dismissible = true);
 
 // The bottom sheet's panel: handle, title, subtitle, the scrolling body and an optional bottom element.
@@ -305,7 +305,7 @@ private:
 // A modal bottom sheet; closes with no result when dragged down or tapped outside. An empty title leaves
 // the head to the handle; a maximum width above 0 centres a narrower sheet on wide screens.
 QCoro::Task<QVariant> showTestSheet(
-    QWidget *body, const QString &subtitle, const QString &title, QWidget *bottom = nullptr, int maxWidth = 0);
+    QWidget *body, QString subtitle, QString title, QWidget *bottom = nullptr, int maxWidth = 0);
 
 // The summary card of the page before a test: an amber icon box, the title and chips.
 class TestSummaryCard : public QWidget

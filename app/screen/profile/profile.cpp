@@ -574,8 +574,10 @@ QCoro::Task<> Profile::_lookupPincode(QString pin)
         co_return;
     const ProfileParts::PinFill fill = ProfileParts::readPinReply(reply);
     if (fill.ok) {
-        m_city->setText(fill.city);
-        m_state->setText(fill.state);
+        if (m_city)
+            m_city->setText(fill.city);
+        if (m_state)
+            m_state->setText(fill.state);
         _setError(Field::city, false);
         _setError(Field::state, false);
         _setError(Field::pinCode, false);

@@ -75,21 +75,21 @@ private:
     ProfilePhotoCircle *m_photo = nullptr;
     KitLabel *m_nameLine = nullptr;
     KitLabel *m_contactLine = nullptr;
-    QLineEdit *m_name = nullptr;
-    QLineEdit *m_fatherName = nullptr;
-    QLineEdit *m_dob = nullptr;
-    QLineEdit *m_email = nullptr;
-    QLineEdit *m_mobile = nullptr;
-    QPlainTextEdit *m_address = nullptr;
-    QLineEdit *m_city = nullptr;
-    QLineEdit *m_pinCode = nullptr;
-    QLineEdit *m_state = nullptr;
-    QLineEdit *m_otp = nullptr; // never shown; sent empty
+    QPointer<QLineEdit> m_name;
+    QPointer<QLineEdit> m_fatherName;
+    QPointer<QLineEdit> m_dob;
+    QPointer<QLineEdit> m_email;
+    QPointer<QLineEdit> m_mobile;
+    QPointer<QPlainTextEdit> m_address;
+    QPointer<QLineEdit> m_city;
+    QPointer<QLineEdit> m_pinCode;
+    QPointer<QLineEdit> m_state;
+    QPointer<QLineEdit> m_otp; // never shown; sent empty
     TestLangToggle *m_genderToggle = nullptr;
     QWidget *m_emailBadgeHolder = nullptr;
     QWidget *m_verifyBox = nullptr;
     NavyCta *m_verifyButton = nullptr;
-    Spinner *m_pinSpinner = nullptr;
+    QPointer<Spinner> m_pinSpinner;
     QHash<int, QWidget *> m_holders;
     QHash<int, QWidget *> m_editors;
     QHash<int, bool> m_errors;

@@ -189,7 +189,8 @@ QCoro::Task<LocalCounts> _loadLocalProgress(QList<PurchasesModel> purchases)
         const qint64 id = purchase.test_video_id.value_or(0);
         if (id == 0)
             continue;
-        const QMap<qint64, Json> records = co_await VideoProgressService::getAllForPackage(id);
+        auto getAllForPackageTask = VideoProgressService::getAllForPackage(id);
+        const QMap<qint64, Json> records = co_await std::move(getAllForPackageTask);
         if (records.isEmpty())
             continue;
         int done = 0;
@@ -198,7 +199,8 @@ QCoro::Task<LocalCounts> _loadLocalProgress(QList<PurchasesModel> purchases)
             if (record.is_object() && complete != record.end() && complete->is_boolean() && complete->get<bool>())
                 ++done;
         }
-        const qint64 stored = co_await VideoProgressService::getStoredCourseTotal(id);
+        auto getStoredCourseTotalTask = VideoProgressService::getStoredCourseTotal(id);
+        const qint64 stored = co_await std::move(getStoredCourseTotalTask);
         const qint64 videos = purchase.total_assign_video.value_or(0);
         const qint64 total = videos >= 1 ? videos : stored >= 1 ? stored : qint64(records.size());
         counts.insert(id, LocalCount { done, int(total) });

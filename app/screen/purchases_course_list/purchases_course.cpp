@@ -130,7 +130,8 @@ QCoro::Task<> PurchasesCourse::_start()
     _rebuild();
     if (held)
         _runLocalPass();
-    const bool arrived = co_await _fetchPageOne();
+    auto fetchPageOneTask = _fetchPageOne();
+    const bool arrived = co_await std::move(fetchPageOneTask);
     if (!self)
         co_return;
     // A failed first page starts no top-up: it would only ask for the pages after a missing one.
@@ -144,7 +145,8 @@ QCoro::Task<> PurchasesCourse::refresh()
     QPointer<PurchasesCourse> self(this);
     if (!m_purchases)
         co_return;
-    co_await _fetchPageOne();
+    auto fetchPageOneTask = _fetchPageOne();
+    co_await std::move(fetchPageOneTask);
     if (self)
         _runLocalPass();
 }
@@ -158,7 +160,8 @@ QCoro::Task<bool> PurchasesCourse::_fetchPageOne()
     const bool hasMoreBefore = purchases->hasMore;
     purchases->hasMore = true;
     purchases->page = 1;
-    const bool arrived = co_await purchases->fetchPurchaseEbookList(1, true);
+    auto fetchPurchaseEbookListTask = purchases->fetchPurchaseEbookList(1, true);
+    const bool arrived = co_await std::move(fetchPurchaseEbookListTask);
     if (!self || !purchases || generation != m_generation)
         co_return false;
     if (arrived) {
@@ -182,7 +185,8 @@ QCoro::Task<bool> PurchasesCourse::_fetchNextPage()
     _fillList();
     purchases->page += 1;
     const int page = purchases->page;
-    const bool arrived = co_await purchases->fetchPurchaseEbookList(page, false);
+    auto fetchPurchaseEbookListTask = purchases->fetchPurchaseEbookList(page, false);
+    const bool arrived = co_await std::move(fetchPurchaseEbookListTask);
     if (!self || !purchases)
         co_return false;
     m_loadingMore = false;
@@ -211,7 +215,8 @@ QCoro::Task<> PurchasesCourse::_checkAndLoadMore()
 {
     QPointer<PurchasesCourse> self(this);
     while (self && m_purchases && m_purchases->hasMore && !m_loadingMore && _filtered().size() < topUpTarget) {
-        const bool arrived = co_await _fetchNextPage();
+        auto fetchNextPageTask = _fetchNextPage();
+        const bool arrived = co_await std::move(fetchNextPageTask);
         if (!arrived)
             co_return;
     }
@@ -231,7 +236,8 @@ QCoro::Task<> PurchasesCourse::_runLocalPass()
     QPointer<PurchasesCourse> self(this);
     if (!m_purchases)
         co_return;
-    const PurchaseRules::LocalCounts found = co_await PurchaseRules::_loadLocalProgress(m_purchases->purchaseList);
+    auto loadLocalProgressTask = PurchaseRules::_loadLocalProgress(m_purchases->purchaseList);
+    const PurchaseRules::LocalCounts found = co_await std::move(loadLocalProgressTask);
     if (!self)
         co_return;
     for (auto it = found.cbegin(); it != found.cend(); ++it)
@@ -317,7 +323,8 @@ QCoro::Task<> PurchasesCourse::_handleNavigation(PurchasesModel purchase, bool i
     QPointer<EbookController> ebooks = m_ebooks;
     if (isDownload && ebooks) {
         if (ebooks->purchasedEbookList.isEmpty()) {
-            co_await ebooks->fetchPurchaseEbookList();
+            auto fetchPurchaseEbookListTask = ebooks->fetchPurchaseEbookList();
+            co_await std::move(fetchPurchaseEbookListTask);
             if (!self || !ebooks)
                 co_return;
         }
@@ -351,8 +358,10 @@ void PurchasesCourse::_rebuild()
         } else {
             QPointer<PurchasesCourse> self(this);
             auto *list = new RefreshList([self]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->refresh();
+                if (self) {
+                    auto refreshTask = self->refresh();
+                    co_await std::move(refreshTask);
+                }
             });
             list->setObjectName(QStringLiteral("purchasesList"));
             connect(list, &RefreshList::scrolled, this, [this](int remaining) { _loadMore(remaining); });

@@ -315,15 +315,20 @@ QCoro::Task<> ResultPage::_loadResult()
     QPointer<ResultPage> self(this);
     QPointer<TestRankResultController> rank = _rank;
     QPointer<SolutionController> solutions = _solutions;
-    if (rank)
-        co_await rank->fetchTestRankResult(testId);
+    if (rank) {
+        auto fetchTestRankResultTask = rank->fetchTestRankResult(testId);
+        co_await std::move(fetchTestRankResultTask);
+    }
     if (!self)
         co_return;
-    if (solutions)
-        co_await solutions->fetchTestSolutionResult(testId);
+    if (solutions) {
+        auto fetchTestSolutionResultTask = solutions->fetchTestSolutionResult(testId);
+        co_await std::move(fetchTestSolutionResultTask);
+    }
     if (!self)
         co_return;
-    co_await _maybeAskForReview();
+    auto maybeAskForReviewTask = _maybeAskForReview();
+    co_await std::move(maybeAskForReviewTask);
 }
 
 QCoro::Task<> ResultPage::_maybeAskForReview()
@@ -331,12 +336,14 @@ QCoro::Task<> ResultPage::_maybeAskForReview()
     if (packageId <= 0)
         co_return;
     QPointer<ResultPage> self(this);
-    co_await delay(std::chrono::milliseconds(900));
+    auto delayTask = delay(std::chrono::milliseconds(900));
+    co_await std::move(delayTask);
     if (!self || !isVisible())
         co_return;
-    co_await ReviewPromptService::maybePrompt(QPointer<QWidget>(this), packageId,
+    auto maybePromptTask = ReviewPromptService::maybePrompt(QPointer<QWidget>(this), packageId,
         title.isEmpty() ? QStringLiteral("this test series") : title,
         typeLabel.isEmpty() ? QStringLiteral("Test Series") : typeLabel, ignoreCooldown);
+    co_await std::move(maybePromptTask);
 }
 
 void ResultPage::selectView(int index)
@@ -819,8 +826,9 @@ QCoro::Task<> ResultPage::_promptReportLanguage()
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         row->addWidget(button, 1);
     }
-    co_await showTestSheet(
+    auto showTestSheetTask = showTestSheet(
         options, QStringLiteral("Choose the language for your report"), QStringLiteral("Download Analysis Report"));
+    co_await std::move(showTestSheetTask);
 }
 
 QCoro::Task<> ResultPage::_generateAnalysisPdf(QString language)
@@ -855,7 +863,8 @@ QCoro::Task<> ResultPage::_generateAnalysisPdf(QString language)
             request.totalParticipants = detail->total_join_user;
         if (!reportMaker())
             throw std::runtime_error("Reports are not available in this build.");
-        const QString path = co_await reportMaker()(request);
+        auto reportMakerTask = reportMaker()(request);
+        const QString path = co_await std::move(reportMakerTask);
         if (stillShown(self)) {
             _notice(QStringLiteral("Test analysis PDF ready. Opening now..."));
             reportOpener()(path);

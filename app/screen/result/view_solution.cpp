@@ -124,7 +124,8 @@ protected:
 QCoro::Task<std::optional<Json>> sendPractice(TestSubmissionModel model)
 {
     TestSubmitModelSeriesService service;
-    const std::optional<QString> replied = co_await withTimeout(service.submitTestSeries(model), kSubmitLimit);
+    auto withTimeoutTask = withTimeout(service.submitTestSeries(model), kSubmitLimit);
+    const std::optional<QString> replied = co_await std::move(withTimeoutTask);
     if (!replied)
         throw std::runtime_error("the server did not answer within 35 seconds");
     std::optional<Json> body = parseJson(replied->toUtf8());
@@ -327,8 +328,10 @@ QCoro::Task<> ViewSolution::_loadSolutionData()
 {
     QPointer<ViewSolution> self(this);
     QPointer<SolutionController> controller = _controller;
-    if (controller)
-        co_await controller->fetchTestSolutionResult(testId);
+    if (controller) {
+        auto fetchTestSolutionResultTask = controller->fetchTestSolutionResult(testId);
+        co_await std::move(fetchTestSolutionResultTask);
+    }
     if (!self)
         co_return;
     _loadUserReattempts();
@@ -992,7 +995,8 @@ QCoro::Task<> ViewSolution::_submitSingleQuestionReattempt()
     try {
         // The record of the first attempt holds the right answer the practice is checked against.
         const TestSubmissionModel model = ResultRules::singlePractice(testId, question, answer);
-        const std::optional<Json> body = co_await sendPractice(model);
+        auto sendPracticeTask = sendPractice(model);
+        const std::optional<Json> body = co_await std::move(sendPracticeTask);
         if (ReplyRules::statusCodeIsNumber200(*body)) {
             successToast(ReplyRules::trimmedMessageOr(*body, QStringLiteral("Reattempt Submitted successfully")));
             if (self) {
@@ -1029,7 +1033,8 @@ QCoro::Task<> ViewSolution::_submitReattempt()
         ResultRules::PracticeTally tally;
         const TestSubmissionModel model
             = ResultRules::fullPractice(testId, list, _reattemptAnswers, _reattemptSeconds, &tally);
-        const std::optional<Json> body = co_await sendPractice(model);
+        auto sendPracticeTask = sendPractice(model);
+        const std::optional<Json> body = co_await std::move(sendPracticeTask);
         const bool accepted = ReplyRules::statusCodeIsNumber200(*body);
         if (accepted || ResultRules::maximumReached(*body)) {
             if (!Preferences::instance().setBool(ResultRules::doneKey(testId), true))
@@ -1037,7 +1042,8 @@ QCoro::Task<> ViewSolution::_submitReattempt()
             if (self) {
                 _submitting = false;
                 _refreshPracticePage(0);
-                co_await _showPracticeResultDialog(tally, accepted, int(list.size()));
+                auto showPracticeResultDialogTask = _showPracticeResultDialog(tally, accepted, int(list.size()));
+                co_await std::move(showPracticeResultDialogTask);
             }
         } else {
             errorToast(ReplyRules::trimmedMessageOr(*body, QStringLiteral("Submission failed")));
@@ -1111,7 +1117,8 @@ QCoro::Task<> ViewSolution::_showPracticeResultDialog(ResultRules::PracticeTally
     options.barrierColor = QColor(0, 0, 0, 140);
     const int route = navigator->openDialog(panel, options, QStringLiteral("PracticeResult"));
     QPointer<ViewSolution> self(this);
-    const QVariant choice = co_await navigator->result(route);
+    auto resultTask = navigator->result(route);
+    const QVariant choice = co_await std::move(resultTask);
     // The choice arrives on a later turn of the loop: the student may have left this screen by then,
     // and a replace would then remove whatever screen is on top.
     if (!stillShown(self))
@@ -1145,8 +1152,9 @@ QCoro::Task<> ViewSolution::_showQuestionPalette()
     };
     const int total = int(in.questions.size());
     auto *palette = new _SolutionPalette(in);
-    co_await showTestSheet(palette, QStringLiteral("%1 questions \u00B7 tap one to open it").arg(total),
+    auto showTestSheetTask = showTestSheet(palette, QStringLiteral("%1 questions \u00B7 tap one to open it").arg(total),
         QStringLiteral("Question palette"));
+    co_await std::move(showTestSheetTask);
 }
 
 _SolutionPalette::_SolutionPalette(Inputs inputs, QWidget *parent)

@@ -1,9 +1,9 @@
 #include "app/screen/review/review_prompt_dialog.h"
 
 #include "app/screen/review/write_review_screen.h"
+#include "platform/async/timeout.h"
 #include "platform/state/navigator.h"
 
-#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -103,13 +103,12 @@ QCoro::Task<std::optional<bool>> runReviewPromptDialog(QString type, QString tit
             current->closeDialog(dialog);
     });
     const int route = navigator->openDialog(dialog, options, QStringLiteral("ReviewPromptDialog"));
-    // Ends when the dialog's route goes, by a button or a click outside.
-    QPointer<Navigator> watched(navigator);
-    while (watched) {
-        const std::optional<int> disposed = co_await qCoro(watched.data(), &Navigator::routeDisposed, kDialogWaitLimit);
-        if (!disposed || *disposed == route)
-            break;
-    }
+    // Ends when the dialog's route goes: by a button, a click outside or a change of the whole stack.
+    // The route's own result is awaited, not the navigator's signal: a stack replaced at once reports
+    // several routes in a row, and a signal wait given up after the first still hears the next.
+    auto closing = navigator->result(route);
+    auto limited = withTimeout(std::move(closing), kDialogWaitLimit);
+    co_await std::move(limited);
     co_return *answer;
 }
 

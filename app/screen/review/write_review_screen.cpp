@@ -337,7 +337,8 @@ QCoro::Task<> WriteReviewScreen::_submit()
     if (!accepted)
         co_return;
     // The form stays busy until it closes: a second tap meanwhile would file a second review.
-    co_await delay(std::chrono::milliseconds(1500));
+    auto delayTask = delay(std::chrono::milliseconds(1500));
+    co_await std::move(delayTask);
     if (self && _stillShown())
         Navigator::instance()->back(QVariant(true));
 }

@@ -33,8 +33,9 @@ QCoro::Task<HttpResult> plainGet(QUrl url, QByteArray headerName, QByteArray hea
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     if (!headerName.isEmpty())
         request.setRawHeader(headerName, headerValue);
-    co_return co_await sendHttp(
-        network(), request, "GET", {}, std::chrono::milliseconds(limitMs), _SocialFeed::maxBodyBytes);
+    auto sendHttpTask
+        = sendHttp(network(), request, "GET", {}, std::chrono::milliseconds(limitMs), _SocialFeed::maxBodyBytes);
+    co_return co_await std::move(sendHttpTask);
 }
 
 bool isOk(const HttpResult &result)
@@ -181,7 +182,8 @@ QCoro::Task<std::optional<QString>> _SocialFeed::_resolveYoutubeChannelId(QStrin
     const QUrl url(pageUrl, QUrl::StrictMode);
     if (!SocialHosts::isOn(url, SocialHosts::videoBase()))
         co_return std::nullopt;
-    const HttpResult result = co_await plainGet(url, QByteArray("User-Agent"), QByteArray(userAgent), feedTimeLimitMs);
+    auto plainGetTask = plainGet(url, QByteArray("User-Agent"), QByteArray(userAgent), feedTimeLimitMs);
+    const HttpResult result = co_await std::move(plainGetTask);
     if (!isOk(result))
         co_return std::nullopt;
     co_return _channelIdFromPage(QString::fromUtf8(result.body));
@@ -207,15 +209,18 @@ std::optional<QString> _SocialFeed::_channelIdFromPage(const QString &body)
 QCoro::Task<QList<_SocialVideo>> _SocialFeed::_loadLatestYoutubeVideosForChannel(_SocialChannel row)
 {
     std::optional<QString> id = row.channelId;
-    if (!id)
-        id = co_await _resolveYoutubeChannelId(row.url);
+    if (!id) {
+        auto resolveYoutubeChannelIdTask = _resolveYoutubeChannelId(row.url);
+        id = co_await std::move(resolveYoutubeChannelIdTask);
+    }
     if (!id || id->isEmpty())
         co_return _fallbackVideosForChannel(row);
     QUrl url(SocialHosts::videoBase() + QStringLiteral("/feeds/videos.xml"));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("channel_id"), *id);
     url.setQuery(query);
-    const HttpResult result = co_await plainGet(url, {}, {}, feedTimeLimitMs);
+    auto plainGetTask = plainGet(url, {}, {}, feedTimeLimitMs);
+    const HttpResult result = co_await std::move(plainGetTask);
     if (!isOk(result)) {
         qDebug().noquote() << QStringLiteral("[SocialFeed] channel feed unread status=%1").arg(result.status);
         co_return _fallbackVideosForChannel(row);
@@ -256,7 +261,8 @@ QList<_SocialPost> _SocialFeed::_postsFromReply(const QByteArray &body)
 QCoro::Task<QList<_SocialPost>> _SocialFeed::_loadInstagramPosts()
 {
     const QUrl url(ApiUrl::base() + QStringLiteral("social-posts?platform=instagram"));
-    const HttpResult result = co_await plainGet(url, QByteArray("Content-Type"), QByteArray("application/json"), postsTimeLimitMs);
+    auto plainGetTask = plainGet(url, QByteArray("Content-Type"), QByteArray("application/json"), postsTimeLimitMs);
+    const HttpResult result = co_await std::move(plainGetTask);
     if (!isOk(result))
         co_return SocialChannels::fallbackPosts();
     const QList<_SocialPost> posts = _postsFromReply(result.body);
@@ -288,7 +294,8 @@ QCoro::Task<std::optional<QString>> _SocialFeed::_loadInstagramThumbnail(QString
     // Only the image-sharing site's own pages are fetched; any other address keeps the placeholder.
     if (!SocialHosts::isOn(url, SocialHosts::imageBase()))
         co_return std::nullopt;
-    const HttpResult result = co_await plainGet(url, QByteArray("User-Agent"), QByteArray(userAgent), feedTimeLimitMs);
+    auto plainGetTask = plainGet(url, QByteArray("User-Agent"), QByteArray(userAgent), feedTimeLimitMs);
+    const HttpResult result = co_await std::move(plainGetTask);
     if (!isOk(result))
         co_return std::nullopt;
     co_return _thumbnailFromPage(QString::fromUtf8(result.body));

@@ -151,7 +151,8 @@ QCoro::Task<> SocialHubScreen::_loadAll()
     const quint64 generation = ++m_generation;
     _loading = true;
     _rebuild();
-    SocialGathering gathering = co_await _SocialFeed::_loadAll();
+    auto loadAllTask = _SocialFeed::_loadAll();
+    SocialGathering gathering = co_await std::move(loadAllTask);
     // A gathering started later (a refresh during this one) decides what is shown.
     if (!self || generation != m_generation)
         co_return;
@@ -308,8 +309,10 @@ void SocialHubScreen::_rebuild()
     const int scroll = m_list ? m_list->verticalScrollBar()->value() : 0;
     QPointer<SocialHubScreen> self(this);
     auto *list = new RefreshList([self]() -> QCoro::Task<> {
-        if (self)
-            co_await self->_loadAll();
+        if (self) {
+            auto loadAllTask = self->_loadAll();
+            co_await std::move(loadAllTask);
+        }
     });
     list->setObjectName(QStringLiteral("socialList"));
     list->setMargins(px(16), px(12), px(16), px(24));
@@ -650,7 +653,8 @@ QWidget *SocialHubScreen::_postImage(const _SocialPost &post)
     stack->addWidget(placeholder, 0, 0);
     QPointer<QWidget> guard(holder);
     [](QPointer<QWidget> guard, QString postUrl, QGridLayout *stack, QWidget *placeholder) -> QCoro::Task<> {
-        const std::optional<QString> found = co_await _SocialFeed::_loadInstagramThumbnail(postUrl);
+        auto loadInstagramThumbnailTask = _SocialFeed::_loadInstagramThumbnail(postUrl);
+        const std::optional<QString> found = co_await std::move(loadInstagramThumbnailTask);
         if (!guard || !found || found->isEmpty())
             co_return;
         auto *image = homeImage(*found, new QWidget);

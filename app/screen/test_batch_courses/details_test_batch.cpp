@@ -321,7 +321,9 @@ QCoro::Task<> DetailsTestBatch::_rate()
         errorToast(QStringLiteral("Please purchase this test batch to write a review"));
         co_return;
     }
-    co_await DetailsParts::writeReviewThenReload(m_controller, m_inputs.id, QStringLiteral("Test Batch"));
+    auto writeReviewThenReloadTask
+        = DetailsParts::writeReviewThenReload(m_controller, m_inputs.id, QStringLiteral("Test Batch"));
+    co_await std::move(writeReviewThenReloadTask);
 }
 
 void DetailsTestBatch::_navigateToBuyPage()

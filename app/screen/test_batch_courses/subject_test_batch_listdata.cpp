@@ -62,10 +62,14 @@ bool SubjectTestBatchListdata::countsAsComingSoon(const SubTopicModel &subTopic)
 
 QCoro::Task<> SubjectTestBatchListdata::fetch()
 {
-    if (m_testPackage)
-        co_await m_controller->fetchTestPackageSubTopics(topicId(), packageId());
-    else
-        co_await m_controller->fetchTestBatchVideoCategoryList(topicId(), packageId());
+    if (m_testPackage) {
+        auto fetchTestPackageSubTopicsTask = m_controller->fetchTestPackageSubTopics(topicId(), packageId());
+        co_await std::move(fetchTestPackageSubTopicsTask);
+    } else {
+        auto fetchTestBatchVideoCategoryListTask
+            = m_controller->fetchTestBatchVideoCategoryList(topicId(), packageId());
+        co_await std::move(fetchTestBatchVideoCategoryListTask);
+    }
 }
 
 LessonListInputs SubjectTestBatchListdata::_inputsFor(const SubTopicModel &subTopic) const

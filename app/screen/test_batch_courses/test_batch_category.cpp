@@ -78,7 +78,9 @@ QCoro::Task<> CategoryProductTestBatch::forcedRefresh()
     QPointer<CategoryProductTestBatch> self(this);
     AllVideoPackageTestBatch *controller = m_controller;
     setFetching(true);
-    co_await controller->fetchAllCourseList(controller->selectedCategoryId.value_or(categoryId()), true);
+    auto fetchAllCourseListTask
+        = controller->fetchAllCourseList(controller->selectedCategoryId.value_or(categoryId()), true);
+    co_await std::move(fetchAllCourseListTask);
     if (self)
         self->setFetching(false);
 }

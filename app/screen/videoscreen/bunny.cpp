@@ -295,7 +295,8 @@ QCoro::Task<> BunnyVideoScreen::_onBack()
     m_exiting = true;
     _stopProgressTimer();
     QPointer<BunnyVideoScreen> self(this);
-    co_await _saveWithLog();
+    auto saveWithLogTask = _saveWithLog();
+    co_await std::move(saveWithLogTask);
     if (!self)
         co_return;
     _blankPage();
@@ -321,7 +322,8 @@ QCoro::Task<> BunnyVideoScreen::_showSpeedSheet()
         barrier->layout()->setContentsMargins(0, 0, 0, 0);
         barrier->layout()->setAlignment(sheet, Qt::Alignment());
     }
-    const QVariant chosen = co_await navigator->result(route);
+    auto resultTask = navigator->result(route);
+    const QVariant chosen = co_await std::move(resultTask);
     if (!self || !chosen.isValid())
         co_return;
     _setSpeed(chosen.toDouble());

@@ -171,7 +171,9 @@ QCoro::Task<> HostedVideoScreen::_fetchResume()
     QPointer<HostedVideoScreen> self(this);
     qint64 position = 0;
     try {
-        position = co_await VideoProgressService::getResumePosition(*arguments.packageId, *arguments.contentId);
+        auto getResumePositionTask
+            = VideoProgressService::getResumePosition(*arguments.packageId, *arguments.contentId);
+        position = co_await std::move(getResumePositionTask);
     } catch (const std::exception &e) {
         // A stored record that cannot be read: start from the beginning.
         qDebug().noquote() << m_log + QStringLiteral("resume lookup failed: ") + QString::fromUtf8(e.what());

@@ -51,7 +51,8 @@ QCoro::Task<int> signIn()
     request.setRawHeader("Accept", "application/json");
     request.setTransferTimeout(10000);
     QNetworkReply *reply = network.post(request, QByteArray::fromStdString(body.dump()));
-    co_await qCoro(reply).waitForFinished();
+    auto waitForFinishedTask = qCoro(reply).waitForFinished();
+    co_await std::move(waitForFinishedTask);
     const Json answer = Json::parse(reply->readAll().toStdString(), nullptr, false);
     reply->deleteLater();
     const Json data = answer.is_object() ? answer.value("data", Json::object()) : Json::object();

@@ -266,12 +266,14 @@ CourseGroups DesktopOfflineLibrary::_groupByCourse(const QList<DesktopOfflineMed
 
 QCoro::Task<CourseGroups> DesktopOfflineLibrary::groupVideoCourses()
 {
-    co_return _groupByCourse(co_await listVideoItems());
+    auto listVideoItemsTask = listVideoItems();
+    co_return _groupByCourse(co_await std::move(listVideoItemsTask));
 }
 
 QCoro::Task<CourseGroups> DesktopOfflineLibrary::groupPdfCourses()
 {
-    co_return _groupByCourse(co_await listPdfItems());
+    auto listPdfItemsTask = listPdfItems();
+    co_return _groupByCourse(co_await std::move(listPdfItemsTask));
 }
 
 void DesktopOfflineLibrary::_safeDelete(const QString &path)

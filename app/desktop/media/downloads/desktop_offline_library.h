@@ -96,7 +96,9 @@ private:
 
 template <typename Action> auto DesktopOfflineLibrary::_withLock(Action action) -> decltype(action())
 {
-    co_await m_lock.acquire();
+    auto acquireTask = m_lock.acquire();
+    co_await std::move(acquireTask);
     DownloadsLedgerLockHold hold(m_lock);
-    co_return co_await action();
+    auto actionTask = action();
+    co_return co_await std::move(actionTask);
 }

@@ -117,7 +117,8 @@ QCoro::Task<DownloadTransferResult> DownloadTransfer::run(
     if (token && token->isCancelled())
         QMetaObject::invokeMethod(worker, &DownloadTransferWorker::abortTransfer, Qt::QueuedConnection);
 
-    DownloadTransferResult result = co_await done.future();
+    auto futureTask = done.future();
+    DownloadTransferResult result = co_await std::move(futureTask);
     if (token)
         token->m_worker = nullptr;
     co_return result;

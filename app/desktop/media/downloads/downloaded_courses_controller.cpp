@@ -196,7 +196,8 @@ void DownloadedCoursesController::_mergeWithoutWaiting(const QString &taskId, Js
 {
     [](DownloadsLedger &ledger, QString taskId, Json fields) -> QCoro::Task<> {
         try {
-            co_await ledger.upsertDownloadMetadata(std::move(taskId), std::move(fields));
+            auto upsertDownloadMetadataTask = ledger.upsertDownloadMetadata(std::move(taskId), std::move(fields));
+            co_await std::move(upsertDownloadMetadataTask);
         } catch (const std::exception &error) {
             qDebug().noquote() << "[Downloads] Progress not recorded: " + QString::fromUtf8(error.what());
         }
@@ -235,7 +236,8 @@ QCoro::Task<QString> DownloadedCoursesController::startVideoDownload(QString fil
         // Created folders are checked again: a link placed meanwhile must not lead outside.
         if (!_isLibraryPath(filePath))
             throw RefusalError("This file cannot be saved outside the offline library.");
-        co_await DownloadsLedger::instance().removeMetadataByFilePath(filePath);
+        auto removeMetadataByFilePathTask = DownloadsLedger::instance().removeMetadataByFilePath(filePath);
+        co_await std::move(removeMetadataByFilePathTask);
         if (!self)
             throw std::runtime_error("The downloads were closed.");
         const QString partPath = filePath + QStringLiteral(".part");
@@ -259,10 +261,12 @@ QCoro::Task<QString> DownloadedCoursesController::startVideoDownload(QString fil
         entry["savedDir"] = utf8(savedDir);
         entry["downloadedAt"] = utf8(DownloadsLedger::timestamp());
         entry["backend"] = backendMarker;
-        co_await DownloadsLedger::instance().upsertDownloadMetadata(taskId, std::move(entry));
+        auto upsertDownloadMetadataTask = DownloadsLedger::instance().upsertDownloadMetadata(taskId, std::move(entry));
+        co_await std::move(upsertDownloadMetadataTask);
         if (!self)
             throw std::runtime_error("The downloads were closed.");
-        co_await refreshDownloadTasks();
+        auto refreshDownloadTasksTask = refreshDownloadTasks();
+        co_await std::move(refreshDownloadTasksTask);
         if (!self)
             throw std::runtime_error("The downloads were closed.");
     } catch (...) {
@@ -331,18 +335,24 @@ QCoro::Task<> DownloadedCoursesController::_runLocalVideoDownload(
     QString stepFailure;
     try {
         if (result.outcome == DownloadTransferResult::Outcome::complete) {
-            co_await DesktopOfflineLibrary::instance().recordVideoDownload(start.fileName, start.filePath,
-                start.packageTitle, start.quality, start.url, start.subTopic, start.videoTitle, start.topic);
-            co_await DownloadsLedger::instance().upsertDownloadMetadata(
+            auto recordVideoDownloadTask
+                = DesktopOfflineLibrary::instance().recordVideoDownload(start.fileName, start.filePath,
+                    start.packageTitle, start.quality, start.url, start.subTopic, start.videoTitle, start.topic);
+            co_await std::move(recordVideoDownloadTask);
+            auto upsertDownloadMetadataTask = DownloadsLedger::instance().upsertDownloadMetadata(
                 taskId, statusFields("complete", 100, QString(), DownloadsLedger::sizeLabel(result.bytes)));
+            co_await std::move(upsertDownloadMetadataTask);
             completed = true;
         } else if (result.outcome == DownloadTransferResult::Outcome::cancelled) {
-            co_await DownloadsLedger::instance().upsertDownloadMetadata(
+            auto upsertDownloadMetadataTask = DownloadsLedger::instance().upsertDownloadMetadata(
                 taskId, statusFields("cancelled", 0, QStringLiteral("Download cancelled")));
+            co_await std::move(upsertDownloadMetadataTask);
         } else {
             const QString error = result.error.isEmpty() ? QStringLiteral("Network download failed") : result.error;
             qDebug().noquote() << "[Downloads] " + start.fileName + " failed: " + error;
-            co_await DownloadsLedger::instance().upsertDownloadMetadata(taskId, statusFields("failed", 0, error));
+            auto upsertDownloadMetadataTask
+                = DownloadsLedger::instance().upsertDownloadMetadata(taskId, statusFields("failed", 0, error));
+            co_await std::move(upsertDownloadMetadataTask);
         }
     } catch (const std::exception &error) {
         stepFailure = _failureText(error);
@@ -351,7 +361,9 @@ QCoro::Task<> DownloadedCoursesController::_runLocalVideoDownload(
         // A saved file without its details or entry is still listed by the scan; a part file is not.
         QFile::remove(start.filePath + QStringLiteral(".part"));
         try {
-            co_await DownloadsLedger::instance().upsertDownloadMetadata(taskId, statusFields("failed", 0, stepFailure));
+            auto upsertDownloadMetadataTask
+                = DownloadsLedger::instance().upsertDownloadMetadata(taskId, statusFields("failed", 0, stepFailure));
+            co_await std::move(upsertDownloadMetadataTask);
         } catch (const std::exception &) {
             qDebug().noquote() << "[Downloads] Could not record the failure of " + start.fileName;
         }
@@ -364,13 +376,20 @@ QCoro::Task<> DownloadedCoursesController::_runLocalVideoDownload(
     --m_running;
 
     try {
-        co_await refreshDownloadTasks();
-        if (completed && self)
-            co_await loadDownloadedFiles();
-        if (completed && self)
-            co_await loadCourses();
-        if (completed && self)
-            co_await calculateStorageUsed();
+        auto refreshDownloadTasksTask = refreshDownloadTasks();
+        co_await std::move(refreshDownloadTasksTask);
+        if (completed && self) {
+            auto loadDownloadedFilesTask = loadDownloadedFiles();
+            co_await std::move(loadDownloadedFilesTask);
+        }
+        if (completed && self) {
+            auto loadCoursesTask = loadCourses();
+            co_await std::move(loadCoursesTask);
+        }
+        if (completed && self) {
+            auto calculateStorageUsedTask = calculateStorageUsed();
+            co_await std::move(calculateStorageUsedTask);
+        }
     } catch (const std::exception &error) {
         qDebug().noquote() << "[Downloads] Lists not refreshed: " + QString::fromUtf8(error.what());
     }
@@ -381,8 +400,21 @@ QCoro::Task<> DownloadedCoursesController::_runLocalVideoDownload(
 QCoro::Task<> DownloadedCoursesController::whenIdle()
 {
     QPointer<DownloadedCoursesController> self(this);
-    while (self && m_running > 0)
-        co_await qCoro(this, &DownloadedCoursesController::transferEnded);
+    while (self && m_running > 0) {
+        // A completer per wait, not a signal awaiter: two transfers ending in one turn report twice,
+        // and the second report would reach an awaiter the first one already ended.
+        Completer<bool> ended;
+        const QMetaObject::Connection connections[] = {
+            connect(this, &DownloadedCoursesController::transferEnded, this, [ended] { ended.complete(true); }),
+            connect(this, &QObject::destroyed, [ended] { ended.complete(false); }),
+        };
+        auto waiting = ended.future();
+        const bool stillHere = co_await std::move(waiting);
+        for (const QMetaObject::Connection &connection : connections)
+            QObject::disconnect(connection);
+        if (!stillHere)
+            co_return;
+    }
 }
 
 QCoro::Task<> DownloadedCoursesController::cancelDownload(DownloadTaskView row)
@@ -393,10 +425,13 @@ QCoro::Task<> DownloadedCoursesController::cancelDownload(DownloadTaskView row)
             throw RefusalError("This download cannot be cancelled on Windows.");
         if (const auto it = downloadTokens.find(row.taskId); it != downloadTokens.end() && !it->second->isCancelled())
             it->second->cancel(QStringLiteral("User cancelled"));
-        co_await DownloadsLedger::instance().upsertDownloadMetadata(
-            row.taskId, statusFields("cancelled", row.progress));
-        if (self)
-            co_await refreshDownloadTasks();
+        auto upsertDownloadMetadataTask
+            = DownloadsLedger::instance().upsertDownloadMetadata(row.taskId, statusFields("cancelled", row.progress));
+        co_await std::move(upsertDownloadMetadataTask);
+        if (self) {
+            auto refreshDownloadTasksTask = refreshDownloadTasks();
+            co_await std::move(refreshDownloadTasksTask);
+        }
     } catch (const std::exception &error) {
         _snack(QStringLiteral("Unable to cancel"), _failureText(error), false);
     }
@@ -422,13 +457,15 @@ QCoro::Task<> DownloadedCoursesController::retryDownload(DownloadTaskView row)
             };
             return store.changeOffThread(change);
         };
-        co_await store.withMetadataLock(takeEntry);
+        auto withMetadataLockTask = store.withMetadataLock(takeEntry);
+        co_await std::move(withMetadataLockTask);
         if (!self)
             co_return;
         const QString folder = row.savedDir.isEmpty() ? QFileInfo(row.filePath).path() : row.savedDir;
-        co_await startVideoDownload(row.fileName, row.filePath, row.packageTitle, row.quality, folder, row.subTopic,
-            entryTextOr(*old, "topic", QStringLiteral("General")), row.sourceUrl,
+        auto startVideoDownloadTask = startVideoDownload(row.fileName, row.filePath, row.packageTitle, row.quality,
+            folder, row.subTopic, entryTextOr(*old, "topic", QStringLiteral("General")), row.sourceUrl,
             entryTextOr(*old, "videoTitle", row.fileName));
+        co_await std::move(startVideoDownloadTask);
         _snack(QStringLiteral("Retry started"), row.fileName, true);
     } catch (const std::exception &error) {
         _snack(QStringLiteral("Retry failed"), _failureText(error), false);
@@ -441,7 +478,8 @@ QCoro::Task<> DownloadedCoursesController::removeDownloadTask(DownloadTaskView r
     try {
         if (!row.isLocal)
             throw RefusalError("This download cannot be removed on Windows.");
-        co_await DownloadsLedger::instance().removeTask(row.taskId);
+        auto removeTaskTask = DownloadsLedger::instance().removeTask(row.taskId);
+        co_await std::move(removeTaskTask);
         if (!self)
             co_return;
         // The row's path comes from a user-writable file: only a part file inside the library goes.
@@ -449,7 +487,8 @@ QCoro::Task<> DownloadedCoursesController::removeDownloadTask(DownloadTaskView r
         if (!row.filePath.isEmpty() && !m_runningPaths.contains(row.filePath) && _isLibraryPath(partPath)
             && QFileInfo::exists(partPath))
             QFile::remove(partPath);
-        co_await refreshDownloadTasks();
+        auto refreshDownloadTasksTask = refreshDownloadTasks();
+        co_await std::move(refreshDownloadTasksTask);
     } catch (const std::exception &error) {
         _snack(QStringLiteral("Unable to remove"), _failureText(error), false);
     }
@@ -458,7 +497,8 @@ QCoro::Task<> DownloadedCoursesController::removeDownloadTask(DownloadTaskView r
 QCoro::Task<> DownloadedCoursesController::refreshDownloadTasks()
 {
     QPointer<DownloadedCoursesController> self(this);
-    const Json ledger = co_await DownloadsLedger::instance().readDownloadMetadata();
+    auto readDownloadMetadataTask = DownloadsLedger::instance().readDownloadMetadata();
+    const Json ledger = co_await std::move(readDownloadMetadataTask);
     if (!self)
         co_return;
     QList<DownloadTaskView> rows;
@@ -509,10 +549,12 @@ QCoro::Task<> DownloadedCoursesController::loadDownloadedFiles()
     isLoading.set(true);
     QList<OfflineFileMap> rows;
     try {
-        const QList<DesktopOfflineMediaRecord> records = co_await DesktopOfflineLibrary::instance().listVideoItems();
+        auto listVideoItemsTask = DesktopOfflineLibrary::instance().listVideoItems();
+        const QList<DesktopOfflineMediaRecord> records = co_await std::move(listVideoItemsTask);
         for (const DesktopOfflineMediaRecord &record : records) {
             OfflineFileMap row = rowFrom(record, true);
-            row.thumbnail = co_await generateThumbnail(record.path);
+            auto generateThumbnailTask = generateThumbnail(record.path);
+            row.thumbnail = co_await std::move(generateThumbnailTask);
             rows << row;
         }
     } catch (const std::exception &error) {
@@ -530,7 +572,9 @@ QCoro::Task<> DownloadedCoursesController::loadAllDownloadedPdfs()
     QPointer<DownloadedCoursesController> self(this);
     QList<OfflineFileMap> rows;
     try {
-        for (const DesktopOfflineMediaRecord &record : co_await DesktopOfflineLibrary::instance().listPdfItems())
+        auto listing = DesktopOfflineLibrary::instance().listPdfItems();
+        const QList<DesktopOfflineMediaRecord> records = co_await std::move(listing);
+        for (const DesktopOfflineMediaRecord &record : records)
             rows << rowFrom(record, false);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[Downloads] Windows PDF library load failed: " + QString::fromUtf8(error.what());
@@ -545,7 +589,8 @@ QCoro::Task<> DownloadedCoursesController::loadCourses()
     QPointer<DownloadedCoursesController> self(this);
     CourseGroups groups;
     try {
-        groups = co_await DesktopOfflineLibrary::instance().groupVideoCourses();
+        auto groupVideoCoursesTask = DesktopOfflineLibrary::instance().groupVideoCourses();
+        groups = co_await std::move(groupVideoCoursesTask);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[Downloads] Windows course map load failed: " + QString::fromUtf8(error.what());
         groups.clear();
@@ -559,7 +604,8 @@ QCoro::Task<> DownloadedCoursesController::loadCoursesWithPdfs()
     QPointer<DownloadedCoursesController> self(this);
     CourseGroups groups;
     try {
-        groups = co_await DesktopOfflineLibrary::instance().groupPdfCourses();
+        auto groupPdfCoursesTask = DesktopOfflineLibrary::instance().groupPdfCourses();
+        groups = co_await std::move(groupPdfCoursesTask);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[Downloads] Windows PDF course map load failed: " + QString::fromUtf8(error.what());
         groups.clear();
@@ -567,15 +613,18 @@ QCoro::Task<> DownloadedCoursesController::loadCoursesWithPdfs()
     if (!self)
         co_return;
     coursesWithPdfs.set(groups);
-    co_await loadAllDownloadedPdfs();
+    auto loadAllDownloadedPdfsTask = loadAllDownloadedPdfs();
+    co_await std::move(loadAllDownloadedPdfsTask);
 }
 
 QCoro::Task<> DownloadedCoursesController::calculateStorageUsed()
 {
     QPointer<DownloadedCoursesController> self(this);
-    const qint64 video = co_await DesktopOfflineLibrary::instance().totalVideoBytes();
+    auto totalVideoBytesTask = DesktopOfflineLibrary::instance().totalVideoBytes();
+    const qint64 video = co_await std::move(totalVideoBytesTask);
     // Both numbers or neither.
-    const qint64 pdf = co_await DesktopOfflineLibrary::instance().totalPdfBytes();
+    auto totalPdfBytesTask = DesktopOfflineLibrary::instance().totalPdfBytes();
+    const qint64 pdf = co_await std::move(totalPdfBytesTask);
     if (!self)
         co_return;
     videoStorageMB.set(static_cast<double>(video) / 1048576.0);
@@ -608,7 +657,8 @@ QCoro::Task<std::optional<QString>> DownloadedCoursesController::generateThumbna
         const QString path = _thumbnailPath(videoPath);
         if (QFileInfo::exists(path))
             co_return path;
-        const QByteArray jpeg = co_await VideoThumbnailer::instance().firstFrameJpeg(videoPath, 300, 85);
+        auto firstFrameJpegTask = VideoThumbnailer::instance().firstFrameJpeg(videoPath, 300, 85);
+        const QByteArray jpeg = co_await std::move(firstFrameJpegTask);
         if (jpeg.isEmpty())
             co_return std::nullopt;
         QDir().mkpath(QFileInfo(path).absolutePath());
@@ -628,15 +678,21 @@ QCoro::Task<> DownloadedCoursesController::deleteVideo(QString path)
 {
     QPointer<DownloadedCoursesController> self(this);
     try {
-        co_await DesktopOfflineLibrary::instance().deleteVideo(path);
+        auto deleteVideoTask = DesktopOfflineLibrary::instance().deleteVideo(path);
+        co_await std::move(deleteVideoTask);
         if (!self)
             co_return;
         _notifyListeners();
-        co_await loadDownloadedFiles();
-        if (self)
-            co_await loadCourses();
-        if (self)
-            co_await calculateStorageUsed();
+        auto loadDownloadedFilesTask = loadDownloadedFiles();
+        co_await std::move(loadDownloadedFilesTask);
+        if (self) {
+            auto loadCoursesTask = loadCourses();
+            co_await std::move(loadCoursesTask);
+        }
+        if (self) {
+            auto calculateStorageUsedTask = calculateStorageUsed();
+            co_await std::move(calculateStorageUsedTask);
+        }
         _snack(QStringLiteral("Success"), QStringLiteral("Video deleted successfully"), true);
     } catch (const std::exception &error) {
         _snack(QStringLiteral("Error"), QStringLiteral("Failed to delete video: ") + _failureText(error), false);
@@ -647,14 +703,20 @@ QCoro::Task<> DownloadedCoursesController::deletePdf(QString path)
 {
     QPointer<DownloadedCoursesController> self(this);
     try {
-        co_await DesktopOfflineLibrary::instance().deleteVideo(path);
+        auto deleteVideoTask = DesktopOfflineLibrary::instance().deleteVideo(path);
+        co_await std::move(deleteVideoTask);
         if (!self)
             co_return;
-        co_await loadAllDownloadedPdfs();
-        if (self)
-            co_await loadCoursesWithPdfs();
-        if (self)
-            co_await calculateStorageUsed();
+        auto loadAllDownloadedPdfsTask = loadAllDownloadedPdfs();
+        co_await std::move(loadAllDownloadedPdfsTask);
+        if (self) {
+            auto loadCoursesWithPdfsTask = loadCoursesWithPdfs();
+            co_await std::move(loadCoursesWithPdfsTask);
+        }
+        if (self) {
+            auto calculateStorageUsedTask = calculateStorageUsed();
+            co_await std::move(calculateStorageUsedTask);
+        }
         _snack(QStringLiteral("Deleted"), QStringLiteral("PDF removed from offline library"), true);
     } catch (const std::exception &error) {
         _snack(QStringLiteral("Error"), QStringLiteral("Failed to delete PDF: ") + _failureText(error), false);
@@ -674,7 +736,8 @@ QCoro::Task<> DownloadedCoursesController::_transfersStopped(QSet<QString> taskI
                   stopped.complete(true);
           });
     QPointer<DownloadedCoursesController> self(this);
-    co_await stopped.future();
+    auto futureTask = stopped.future();
+    co_await std::move(futureTask);
     if (self)
         disconnect(connection);
 }
@@ -692,14 +755,16 @@ QCoro::Task<> DownloadedCoursesController::purgeOfflineLibrary()
     // A cancelled transfer still closes and removes its part file on its own thread; wiping the
     // folders under it fails, so the wipe waits for those transfers to stop (within a bound).
     if (!cancelled.isEmpty()) {
-        const bool stopped = co_await withTimeout(_transfersStopped(cancelled), kPurgeWaitLimit);
+        auto withTimeoutTask = withTimeout(_transfersStopped(cancelled), kPurgeWaitLimit);
+        const bool stopped = co_await std::move(withTimeoutTask);
         if (!self)
             co_return;
         if (!stopped)
             qDebug().noquote() << "[Downloads] cancelled transfers still running; clearing the library anyway";
     }
     // Rows of the phone's background downloader do not occur here: every row is this controller's.
-    co_await DesktopOfflineLibrary::instance().clearAll();
+    auto clearAllTask = DesktopOfflineLibrary::instance().clearAll();
+    co_await std::move(clearAllTask);
     if (!self)
         co_return;
     courses.set({});
@@ -707,7 +772,8 @@ QCoro::Task<> DownloadedCoursesController::purgeOfflineLibrary()
     downloadedFiles.set({});
     allDownloadedPdfs.set({});
     downloadTasks.set({});
-    co_await calculateStorageUsed();
+    auto calculateStorageUsedTask = calculateStorageUsed();
+    co_await std::move(calculateStorageUsedTask);
     if (self)
         _notifyListeners();
 }
@@ -738,14 +804,21 @@ QCoro::Task<> DownloadedCoursesController::_handleDownloadEvent(DownloadProgress
         co_await std::move(applying);
         if (!self)
             co_return;
-        co_await refreshDownloadTasks();
+        auto refreshDownloadTasksTask = refreshDownloadTasks();
+        co_await std::move(refreshDownloadTasksTask);
         const bool complete = event.status == DownloadTaskState::complete;
-        if (complete && self)
-            co_await loadDownloadedFiles();
-        if (complete && self)
-            co_await loadCourses();
-        if (complete && self)
-            co_await calculateStorageUsed();
+        if (complete && self) {
+            auto loadDownloadedFilesTask = loadDownloadedFiles();
+            co_await std::move(loadDownloadedFilesTask);
+        }
+        if (complete && self) {
+            auto loadCoursesTask = loadCourses();
+            co_await std::move(loadCoursesTask);
+        }
+        if (complete && self) {
+            auto calculateStorageUsedTask = calculateStorageUsed();
+            co_await std::move(calculateStorageUsedTask);
+        }
     } catch (const std::exception &error) {
         qDebug().noquote() << "[Downloads] Event not applied: " + QString::fromUtf8(error.what());
     }

@@ -84,7 +84,8 @@ QCoro::Task<std::unique_ptr<ExclusiveFileLock>> DownloadsLedger::lockAcrossProce
             break;
         if (deadline.hasExpired())
             throw DownloadsLedgerError("The downloads ledger is busy in another window of the app.");
-        co_await QCoro::sleepFor(kCrossProcessRetry);
+        auto sleepForTask = QCoro::sleepFor(kCrossProcessRetry);
+        co_await std::move(sleepForTask);
     }
     co_return lock;
 }
@@ -230,7 +231,8 @@ QCoro::Task<> DownloadsLedger::changeInTurn(std::function<bool(Json &)> change)
     const std::shared_ptr<ChangeRun> run = m_openRun;
     run->push_back(pending);
 
-    co_await m_lock.acquire();
+    auto acquireTask = m_lock.acquire();
+    co_await std::move(acquireTask);
     DownloadsLedgerLockHold hold(m_lock);
     if (!pending->done) {
         // The first of the run to get its turn: later changes start a run of their own, and this
@@ -254,7 +256,8 @@ QCoro::Task<> DownloadsLedger::applyRun(ChangeRun changes)
     std::unique_ptr<ExclusiveFileLock> fileLock;
     std::exception_ptr failure;
     try {
-        fileLock = co_await lockAcrossProcesses();
+        auto lockAcrossProcessesTask = lockAcrossProcesses();
+        fileLock = co_await std::move(lockAcrossProcessesTask);
         auto work = [this, changes] { applyChangesUnlocked(changes); };
         QCoro::Task<> running = runOffThread(std::move(work));
         co_await std::move(running);

@@ -132,11 +132,14 @@ template <typename Action> auto DownloadsLedger::withMetadataLock(Action action)
 
 template <typename Action> auto DownloadsLedger::inTurn(Action action) -> decltype(action())
 {
-    co_await m_lock.acquire();
+    auto acquireTask = m_lock.acquire();
+    co_await std::move(acquireTask);
     DownloadsLedgerLockHold hold(m_lock);
     // Another window of the app may be rewriting the same file: its turn ends before this one reads.
-    const std::unique_ptr<ExclusiveFileLock> fileLock = co_await lockAcrossProcesses();
-    co_return co_await action();
+    auto lockAcrossProcessesTask = lockAcrossProcesses();
+    const std::unique_ptr<ExclusiveFileLock> fileLock = co_await std::move(lockAcrossProcessesTask);
+    auto actionTask = action();
+    co_return co_await std::move(actionTask);
 }
 
 // Records a saved PDF in the process-wide ledger (see DownloadsLedger::saveDownloadMetadata).

@@ -12,7 +12,8 @@ QCoro::Task<> DownloadsLedgerLock::acquire()
     Completer<bool> turn;
     m_waiters.push_back(turn);
     // Ownership is handed over by release(): m_locked stays true in between.
-    co_await turn.future();
+    auto futureTask = turn.future();
+    co_await std::move(futureTask);
 }
 
 void DownloadsLedgerLock::release()

@@ -89,7 +89,8 @@ VideoThumbnailer::~VideoThumbnailer()
 
 QCoro::Task<QByteArray> VideoThumbnailer::firstFrameJpeg(QString videoPath, int maxWidth, int quality)
 {
-    co_await m_lock.acquire();
+    auto acquireTask = m_lock.acquire();
+    co_await std::move(acquireTask);
     DownloadsLedgerLockHold hold(m_lock);
     if (!m_thread) {
         // Opening a media back end can take a second: never on the window's thread.
@@ -104,7 +105,8 @@ QCoro::Task<QByteArray> VideoThumbnailer::firstFrameJpeg(QString videoPath, int 
     QObject::connect(
         grabber, &FrameGrabber::done, receiver.get(), [result](const QByteArray &jpeg) { result.complete(jpeg); });
     QMetaObject::invokeMethod(grabber, &FrameGrabber::start, Qt::QueuedConnection);
-    QByteArray jpeg = co_await result.future();
+    auto futureTask = result.future();
+    QByteArray jpeg = co_await std::move(futureTask);
     co_return jpeg;
 }
 

@@ -394,8 +394,10 @@ QCoro::Task<QString> TestAnalysisPdfService::generate(QString language, Solution
         }
     }
     QHash<QString, QByteArray> bodies;
-    if (!urls.isEmpty())
-        bodies = co_await _downloadImages(urls);
+    if (!urls.isEmpty()) {
+        auto downloadImagesTask = _downloadImages(urls);
+        bodies = co_await std::move(downloadImagesTask);
+    }
 
     const QString folder = StandardFolders::temporary();
     if (folder.isEmpty() || !QDir(folder).exists())

@@ -478,7 +478,8 @@ QCoro::Task<> DesktopTestResultScreen::_load()
     _rebuild();
     std::optional<Json> rank;
     try {
-        const EnvelopeReply reply = co_await ApiServices::getTestSeriesRank(testId);
+        auto getTestSeriesRankTask = ApiServices::getTestSeriesRank(testId);
+        const EnvelopeReply reply = co_await std::move(getTestSeriesRankTask);
         const Json &body = reply.decodeBody();
         if (body.is_object())
             rank = body;
@@ -489,8 +490,10 @@ QCoro::Task<> DesktopTestResultScreen::_load()
         co_return;
     m_rank = rank;
     QPointer<SolutionController> controller = m_solutionCtrl;
-    if (controller)
-        co_await controller->fetchTestSolutionResult(testId);
+    if (controller) {
+        auto fetchTestSolutionResultTask = controller->fetchTestSolutionResult(testId);
+        co_await std::move(fetchTestSolutionResultTask);
+    }
     if (!self)
         co_return;
     m_loading = false;
@@ -530,8 +533,9 @@ QCoro::Task<> DesktopTestResultScreen::_generateAnalysisPdf(QString language)
                 participants = qint64(std::trunc(*students));
             myDetail = detail;
         }
-        const QString path = co_await TestAnalysisPdfService::generate(language, *record,
-            profileName().value_or(QString()), testId, reportTitle, totalMarks, myDetail, participants);
+        auto generateTask = TestAnalysisPdfService::generate(language, *record, profileName().value_or(QString()),
+            testId, reportTitle, totalMarks, myDetail, participants);
+        const QString path = co_await std::move(generateTask);
         if (!ExternalOpener::openLocalFile(path))
             throw std::runtime_error("The report could not be opened.");
     } catch (const std::exception &error) {

@@ -415,8 +415,10 @@ QCoro::Task<> DesktopTestSolutionScreen::_load()
 {
     QPointer<DesktopTestSolutionScreen> self(this);
     QPointer<SolutionController> controller = m_solutionCtrl;
-    if (controller)
-        co_await controller->fetchTestSolutionResult(testId);
+    if (controller) {
+        auto fetchTestSolutionResultTask = controller->fetchTestSolutionResult(testId);
+        co_await std::move(fetchTestSolutionResultTask);
+    }
     if (!self)
         co_return;
     m_selected = 0;

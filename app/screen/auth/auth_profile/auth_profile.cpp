@@ -384,7 +384,9 @@ QCoro::Task<> AuthProfile::_loadProfileData()
         co_return;
     auto fetching = user->fetchProfile();
     co_await std::move(fetching);
-    if (!self || !user)
+    // The editors are read again after the wait: any of them may have gone with the form.
+    if (!self || !user || !m_name || !m_email || !m_mobile || !m_dob || !m_state || !m_city || !m_pinCode
+        || !m_address || !m_fatherName)
         co_return;
     const std::optional<Profile> profile = user->userProfile.value();
     if (!profile)
@@ -430,14 +432,17 @@ QCoro::Task<> AuthProfile::_lookupPincode(QString pin)
     if (!self)
         co_return;
     m_pinLoading = false;
-    m_pinSpinner->hide();
+    if (m_pinSpinner)
+        m_pinSpinner->hide();
     // A reply for a code the field no longer holds is dropped.
-    if (m_pinCode->text() != pin)
+    if (!m_pinCode || m_pinCode->text() != pin)
         co_return;
     const ProfileParts::PinFill fill = ProfileParts::readPinReply(reply);
     if (fill.ok) {
-        m_city->setText(fill.city);
-        m_state->setText(fill.state);
+        if (m_city)
+            m_city->setText(fill.city);
+        if (m_state)
+            m_state->setText(fill.state);
     } else {
         errorToast(fill.message);
     }
@@ -448,7 +453,7 @@ QCoro::Task<> AuthProfile::_selectDate()
     QPointer<AuthProfile> self(this);
     auto picking = ProfileParts::pickBirthDate(QDate(1900, 1, 1), QStringLiteral("Date of Birth"));
     const std::optional<QString> picked = co_await std::move(picking);
-    if (self && picked)
+    if (self && picked && m_dob)
         m_dob->setText(*picked);
 }
 
@@ -589,7 +594,8 @@ QCoro::Task<> AuthProfile::_askToLeave()
     connect(no, &QPushButton::clicked, panel, [navigator, panel] { navigator->closeDialog(panel, false); });
     connect(yes, &QPushButton::clicked, panel, [navigator, panel] { navigator->closeDialog(panel, true); });
     const int route = navigator->openDialog(panel, {}, QStringLiteral("leaveDialog"));
-    const QVariant answer = co_await navigator->result(route);
+    auto resultTask = navigator->result(route);
+    const QVariant answer = co_await std::move(resultTask);
     if (self && answer.toBool())
         _leave();
 }

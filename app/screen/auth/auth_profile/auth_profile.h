@@ -47,16 +47,16 @@ private:
     void _leave();
 
     QPointer<UserController> m_user;
-    QLineEdit *m_name = nullptr;
-    QLineEdit *m_fatherName = nullptr;
-    QLineEdit *m_email = nullptr;
-    QLineEdit *m_mobile = nullptr;
-    QLineEdit *m_dob = nullptr;
-    QPlainTextEdit *m_address = nullptr;
-    QLineEdit *m_pinCode = nullptr;
-    QLineEdit *m_city = nullptr;
-    QLineEdit *m_state = nullptr;
-    Spinner *m_pinSpinner = nullptr;
+    QPointer<QLineEdit> m_name;
+    QPointer<QLineEdit> m_fatherName;
+    QPointer<QLineEdit> m_email;
+    QPointer<QLineEdit> m_mobile;
+    QPointer<QLineEdit> m_dob;
+    QPointer<QPlainTextEdit> m_address;
+    QPointer<QLineEdit> m_pinCode;
+    QPointer<QLineEdit> m_city;
+    QPointer<QLineEdit> m_state;
+    QPointer<Spinner> m_pinSpinner;
     ProfilePhotoCircle *m_photo = nullptr;
     QList<QAbstractButton *> m_genderChips;
     QString m_selectedGender = QStringLiteral("Select Gender");

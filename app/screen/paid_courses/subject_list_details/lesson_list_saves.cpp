@@ -112,10 +112,13 @@ QCoro::Task<> LessonListScreen::_handleDownloadTap(Lesson lesson)
         _showLocked();
         co_return;
     }
-    if (!lesson.pdf_file.value_or(QString()).isEmpty())
-        co_await _showSaveSheet(lesson);
-    else
-        co_await _showQualitySheet(lesson);
+    if (!lesson.pdf_file.value_or(QString()).isEmpty()) {
+        auto showSaveSheetTask = _showSaveSheet(lesson);
+        co_await std::move(showSaveSheetTask);
+    } else {
+        auto showQualitySheetTask = _showQualitySheet(lesson);
+        co_await std::move(showQualitySheetTask);
+    }
 }
 
 QCoro::Task<> LessonListScreen::_showSaveSheet(Lesson lesson)
@@ -141,16 +144,21 @@ QCoro::Task<> LessonListScreen::_showSaveSheet(Lesson lesson)
         QStringLiteral("Read offline inside Kestovar"), QStringLiteral("pdf"));
     option(IconName::save, 0xFF16A34A, video ? QStringLiteral("Notes PDF to phone") : QStringLiteral("PDF to phone"),
         QStringLiteral("Goes to your Downloads folder"), QStringLiteral("phone"));
-    const QVariant choice = co_await showLearnSheet(QStringLiteral("Save for offline"), titleOf(lesson), options);
+    auto showLearnSheetTask = showLearnSheet(QStringLiteral("Save for offline"), titleOf(lesson), options);
+    const QVariant choice = co_await std::move(showLearnSheetTask);
     if (!self)
         co_return;
     const QString picked = choice.toString();
-    if (picked == QLatin1String("video"))
-        co_await self->_showQualitySheet(lesson);
-    else if (picked == QLatin1String("pdf"))
-        co_await self->_startPdfDownload(lesson, self->_pdfUrl(lesson));
-    else if (picked == QLatin1String("phone"))
-        co_await self->_handlePdfPublicDownload(lesson);
+    if (picked == QLatin1String("video")) {
+        auto showQualitySheetTask = self->_showQualitySheet(lesson);
+        co_await std::move(showQualitySheetTask);
+    } else if (picked == QLatin1String("pdf")) {
+        auto startPdfDownloadTask = self->_startPdfDownload(lesson, self->_pdfUrl(lesson));
+        co_await std::move(startPdfDownloadTask);
+    } else if (picked == QLatin1String("phone")) {
+        auto handlePdfPublicDownloadTask = self->_handlePdfPublicDownload(lesson);
+        co_await std::move(handlePdfPublicDownloadTask);
+    }
 }
 
 QCoro::Task<> LessonListScreen::_showQualitySheet(Lesson lesson)
@@ -174,7 +182,8 @@ QCoro::Task<> LessonListScreen::_showQualitySheet(Lesson lesson)
         children.append(holder);
     }
     children.append(CatalogueParts::centredText(QStringLiteral("Saved videos play only inside the Kestovar app."), QColor(0xFF6B7280)));
-    const QVariant choice = co_await showLearnSheet(QStringLiteral("Choose video quality"), titleOf(lesson), children);
+    auto showLearnSheetTask = showLearnSheet(QStringLiteral("Choose video quality"), titleOf(lesson), children);
+    const QVariant choice = co_await std::move(showLearnSheetTask);
     if (!self || !choice.isValid())
         co_return;
     const int index = choice.toInt();
@@ -182,12 +191,13 @@ QCoro::Task<> LessonListScreen::_showQualitySheet(Lesson lesson)
         co_return;
     const QString label = kept[index].first;
     const QString link = kept[index].second;
-    co_await showSaveVideoSheet(
+    auto showSaveVideoSheetTask = showSaveVideoSheet(
         [self, lesson, label, link] {
             if (self)
                 self->_startDownload(lesson, label, link);
         },
         label, titleOf(lesson));
+    co_await std::move(showSaveVideoSheetTask);
 }
 
 QCoro::Task<> LessonListScreen::_startDownload(Lesson lesson, QString label, QString link)
@@ -209,23 +219,28 @@ QCoro::Task<> LessonListScreen::_startDownload(Lesson lesson, QString label, QSt
         const QFileInfo existing(target.path);
         if (existing.exists() && existing.size() > 0) {
             _showDownloadNotification(true, QStringLiteral("Already downloaded. Open it from Downloads."));
-            co_await controller->refreshDownloadTasks();
+            auto refreshDownloadTasksTask = controller->refreshDownloadTasks();
+            co_await std::move(refreshDownloadTasksTask);
             co_return;
         }
         if (!claim(target.path))
             throw SaveError("This video is already downloading.");
         claimed = target.path;
-        co_await _validateVideoDownloadUrl(link);
+        auto validateVideoDownloadUrlTask = _validateVideoDownloadUrl(link);
+        co_await std::move(validateVideoDownloadUrlTask);
         for (const DownloadTaskView &task : controller->downloadTasks.value()) {
             if (task.savedDir != target.folder || task.fileName != fileName)
                 continue;
             if (DownloadTaskView::isActive(task.status))
                 throw SaveError("This video is already downloading.");
-            if (task.status != DownloadTaskState::complete)
-                co_await controller->removeDownloadTask(task);
+            if (task.status != DownloadTaskState::complete) {
+                auto removeDownloadTaskTask = controller->removeDownloadTask(task);
+                co_await std::move(removeDownloadTaskTask);
+            }
         }
-        co_await controller->startVideoDownload(fileName, target.path, course, label, target.folder, subTopic, topic, link,
-            titleOf(lesson));
+        auto startVideoDownloadTask = controller->startVideoDownload(
+            fileName, target.path, course, label, target.folder, subTopic, topic, link, titleOf(lesson));
+        co_await std::move(startVideoDownloadTask);
         release(claimed);
         claimed.clear();
         if (self)
@@ -254,15 +269,21 @@ QCoro::Task<> LessonListScreen::_startPdfDownload(Lesson lesson, QString url)
         if (!claim(target.path))
             throw SaveError("This PDF is already being saved.");
         claimed = target.path;
-        const qint64 size = co_await fetchPdfTo(url, target.path);
-        co_await DownloadRecords::save(fileName, target.path, size, course, url, subTopic, topic, titleOf(lesson));
+        auto fetchPdfToTask = fetchPdfTo(url, target.path);
+        const qint64 size = co_await std::move(fetchPdfToTask);
+        auto saveTask
+            = DownloadRecords::save(fileName, target.path, size, course, url, subTopic, topic, titleOf(lesson));
+        co_await std::move(saveTask);
         release(claimed);
         claimed.clear();
         if (controller) {
-            co_await controller->loadAllDownloadedPdfs();
-            co_await controller->loadCoursesWithPdfs();
+            auto loadAllDownloadedPdfsTask = controller->loadAllDownloadedPdfs();
+            co_await std::move(loadAllDownloadedPdfsTask);
+            auto loadCoursesWithPdfsTask = controller->loadCoursesWithPdfs();
+            co_await std::move(loadCoursesWithPdfsTask);
         }
-        co_await closeProgress();
+        auto closeProgressTask = closeProgress();
+        co_await std::move(closeProgressTask);
         if (self && self->_isShown())
             self->_render();
         _showPdfSaved(target.path);
@@ -303,5 +324,7 @@ QCoro::Task<> LessonListScreen::_handlePdfPublicDownload(Lesson lesson)
     }
     if (lesson.pdf_file.value_or(QString()).isEmpty())
         co_return;
-    co_await DownloadHelper::downloadToPublicStorage(lesson.title.value_or(QStringLiteral("PDF")), _pdfUrl(lesson));
+    auto downloadToPublicStorageTask
+        = DownloadHelper::downloadToPublicStorage(lesson.title.value_or(QStringLiteral("PDF")), _pdfUrl(lesson));
+    co_await std::move(downloadToPublicStorageTask);
 }

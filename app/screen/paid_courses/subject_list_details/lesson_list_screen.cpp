@@ -318,12 +318,17 @@ QCoro::Task<> LessonListScreen::_refreshContents()
     m_controller->currentPage = 1;
     _render();
     SubjectWiseController *controller = m_controller;
-    if (m_variant == Variant::testBatch && m_in.testPackage)
-        co_await controller->fetchTestPackageContents(m_in.subTopicId, m_in.packageId);
-    else
-        co_await _fetchPage(1);
-    if (self && m_variant != Variant::free)
-        co_await self->_refreshDownloadedState();
+    if (m_variant == Variant::testBatch && m_in.testPackage) {
+        auto fetchTestPackageContentsTask = controller->fetchTestPackageContents(m_in.subTopicId, m_in.packageId);
+        co_await std::move(fetchTestPackageContentsTask);
+    } else {
+        auto fetchPageTask = _fetchPage(1);
+        co_await std::move(fetchPageTask);
+    }
+    if (self && m_variant != Variant::free) {
+        auto refreshDownloadedStateTask = self->_refreshDownloadedState();
+        co_await std::move(refreshDownloadedStateTask);
+    }
 }
 
 QCoro::Task<> LessonListScreen::_loadMore()
@@ -341,7 +346,8 @@ QCoro::Task<> LessonListScreen::_loadMore()
     _render();
     const int next = controller->currentPage + 1;
     const qsizetype before = controller->lessons.size();
-    co_await _fetchPage(next);
+    auto fetchPageTask = _fetchPage(next);
+    co_await std::move(fetchPageTask);
     if (!self || generation != self->m_reloadGeneration)
         co_return;
     // A failed page is asked for again at the next scroll near the end.
@@ -376,8 +382,10 @@ void LessonListScreen::_render()
         QPointer<LessonListScreen> self(this);
         setBody(new ContentComingSoonState(
             [self]() -> QCoro::Task<> {
-                if (self)
-                    co_await self->_refreshContents();
+                if (self) {
+                    auto refreshContentsTask = self->_refreshContents();
+                    co_await std::move(refreshContentsTask);
+                }
             },
             QStringLiteral("Content coming soon"), QStringLiteral("New learning content will be added here shortly.")));
         return;
@@ -385,8 +393,10 @@ void LessonListScreen::_render()
     if (fresh) {
         QPointer<LessonListScreen> self(this);
         auto *list = new RefreshList([self]() -> QCoro::Task<> {
-            if (self)
-                co_await self->_refreshContents();
+            if (self) {
+                auto refreshContentsTask = self->_refreshContents();
+                co_await std::move(refreshContentsTask);
+            }
         });
         list->setObjectName(QStringLiteral("lessonList"));
         list->setMargins(sc(14), sc(14), sc(14), sc(20));
@@ -595,11 +605,14 @@ QCoro::Task<> LessonListScreen::_loadCompletionStatus()
             if (!lesson.id)
                 continue;
             const qint64 id = *lesson.id;
-            const std::optional<Json> record = co_await VideoProgressService::getVideoProgress(packageId, id);
+            auto getVideoProgressTask = VideoProgressService::getVideoProgress(packageId, id);
+            const std::optional<Json> record = co_await std::move(getVideoProgressTask);
             std::optional<qint64> position;
             if (!record) {
-                if (!positions)
-                    positions = co_await VideoProgressService::getServerPositions(packageId);
+                if (!positions) {
+                    auto getServerPositionsTask = VideoProgressService::getServerPositions(packageId);
+                    positions = co_await std::move(getServerPositionsTask);
+                }
                 if (positions->contains(id))
                     position = positions->value(id);
             }
@@ -666,7 +679,8 @@ QCoro::Task<> LessonListScreen::_handleVideoTap(Lesson lesson)
     const bool link = m_variant == Variant::paid ? isLinkLesson(m_variant, lesson)
                                                  : !raw(lesson.button_name).isEmpty() && lesson.url.has_value();
     if (link) {
-        co_await _handleOtherUrl(lesson);
+        auto handleOtherUrlTask = _handleOtherUrl(lesson);
+        co_await std::move(handleOtherUrlTask);
         co_return;
     }
     if (!isPurchased()) {
@@ -692,16 +706,20 @@ QCoro::Task<> LessonListScreen::_handleVideoTap(Lesson lesson)
             arguments.insert(QStringLiteral("id"), lesson.id.value_or(0));
         route = CatalogueParts::pushRoute(players.value(platform), arguments);
     }
-    co_await CatalogueParts::routeClosed(route);
-    if (self && self->_isShown())
-        co_await self->_loadCompletionStatus();
+    auto routeClosedTask = CatalogueParts::routeClosed(route);
+    co_await std::move(routeClosedTask);
+    if (self && self->_isShown()) {
+        auto loadCompletionStatusTask = self->_loadCompletionStatus();
+        co_await std::move(loadCompletionStatusTask);
+    }
 }
 
 QCoro::Task<> LessonListScreen::_handleOtherUrl(Lesson lesson)
 {
     const QString url = lesson.url.value_or(QString());
     if (url.toLower().endsWith(QLatin1String(".pdf"))) {
-        co_await CatalogueParts::saveLinkedPdf(url, QPointer<QWidget>(this));
+        auto saveLinkedPdfTask = CatalogueParts::saveLinkedPdf(url, QPointer<QWidget>(this));
+        co_await std::move(saveLinkedPdfTask);
         co_return;
     }
     CatalogueParts::pushRoute(QStringLiteral("WebViewScreen"), { { QStringLiteral("url"), url } });
@@ -719,7 +737,9 @@ QCoro::Task<> LessonListScreen::_handlePdfViewDirect(Lesson lesson)
     QPointer<LessonListScreen> self(this);
     const Variant variant = m_variant;
     if (lesson.id) {
-        co_await VideoProgressService::markPdfOpened(m_in.packageId, *lesson.id, m_in.subTopicId, lesson.title);
+        auto markPdfOpenedTask
+            = VideoProgressService::markPdfOpened(m_in.packageId, *lesson.id, m_in.subTopicId, lesson.title);
+        co_await std::move(markPdfOpenedTask);
         if (!self)
             co_return;
         if (self->_isShown()) {

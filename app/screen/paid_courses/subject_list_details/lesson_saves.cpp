@@ -187,8 +187,11 @@ QCoro::Task<> _validateVideoDownloadUrl(QString link)
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = network().head(request);
     QPointer<QNetworkReply> guard(reply);
-    const bool done = co_await withTimeout(qCoro(reply).waitForFinished(std::chrono::milliseconds(-1)).then([] {}),
-        std::chrono::milliseconds(headTimeoutMs));
+    // Each task is named: then() awaits the task it is called on, which must outlive the wait.
+    auto finishing = qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    auto finished = finishing.then([] {});
+    auto limited = withTimeout(std::move(finished), std::chrono::milliseconds(headTimeoutMs));
+    const bool done = co_await std::move(limited);
     if (!done) {
         if (guard) {
             guard->abort();
@@ -240,7 +243,8 @@ QCoro::Task<qint64> fetchPdfTo(QString address, QString path)
     reply->setReadBufferSize(kCappedReplyReadBufferBytes);
     auto state = std::make_shared<CappedReplyState>();
     capReplyBody(reply, state, kMaxPdfBytes);
-    co_await qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    auto waitForFinishedTask = qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
+    co_await std::move(waitForFinishedTask);
     reply->deleteLater();
     takeArrivedBytes(*state, reply, kMaxPdfBytes);
     if (state->tooLarge)
