@@ -15,7 +15,8 @@ namespace {
 QCoro::Task<> answerLoop()
 {
     const QString key = QStringLiteral("u1");
-    std::optional<DesktopAttemptDraft> draft = co_await DesktopAttemptDraft::load(key, 5, false);
+    auto loadTask = DesktopAttemptDraft::load(key, 5, false);
+    std::optional<DesktopAttemptDraft> draft = co_await std::move(loadTask);
     if (!draft) {
         draft = DesktopAttemptDraft();
         draft->userKey = key;
@@ -30,7 +31,8 @@ QCoro::Task<> answerLoop()
         draft->index = int(id);
         // A save the screen would not wait for, then the awaited one.
         auto unawaited = draft->save();
-        co_await draft->save();
+        auto saveTask = draft->save();
+        co_await std::move(saveTask);
         co_await std::move(unawaited);
         std::printf("ack %lld %lld\n", static_cast<long long>(id),
             static_cast<long long>(draft->startedAt.toMSecsSinceEpoch()));
@@ -49,7 +51,8 @@ int main(int argc, char **argv)
     QTimer::singleShot(0, [] {
         []() -> QCoro::Task<> {
             try {
-                co_await answerLoop();
+                auto answerLoopTask = answerLoop();
+                co_await std::move(answerLoopTask);
             } catch (const std::exception &error) {
                 std::fprintf(stderr, "save failed: %s\n", error.what());
                 QCoreApplication::exit(1);

@@ -23,12 +23,14 @@ QCoro::Task<> writeLoop(QString prefix, int seconds)
         fields["status"] = "downloading";
         fields["progress"] = i % 100;
         fields["filePath"] = (folder + QStringLiteral("/") + id + QStringLiteral(".mp4")).toStdString();
-        co_await DownloadsLedger::instance().upsertDownloadMetadata(id, std::move(fields));
+        auto upsertDownloadMetadataTask = DownloadsLedger::instance().upsertDownloadMetadata(id, std::move(fields));
+        co_await std::move(upsertDownloadMetadataTask);
         const QString media = folder + QStringLiteral("/%1_%2.mp4").arg(prefix).arg(i % 4);
-        co_await DesktopOfflineLibrary::instance().recordVideoDownload(QStringLiteral("lesson.mp4"), media,
-            QStringLiteral("Course ") + id, QStringLiteral("720p"), QStringLiteral("https://h/v.mp4"),
-            QStringLiteral("Topic"), QStringLiteral("A title long enough to span a few blocks ").repeated(20),
-            QStringLiteral("Topic"));
+        auto recordVideoDownloadTask = DesktopOfflineLibrary::instance().recordVideoDownload(
+            QStringLiteral("lesson.mp4"), media, QStringLiteral("Course ") + id, QStringLiteral("720p"),
+            QStringLiteral("https://h/v.mp4"), QStringLiteral("Topic"),
+            QStringLiteral("A title long enough to span a few blocks ").repeated(20), QStringLiteral("Topic"));
+        co_await std::move(recordVideoDownloadTask);
         std::printf("ack %s\n", qPrintable(id));
         std::fflush(stdout);
     }
@@ -48,7 +50,8 @@ int main(int argc, char **argv)
     QTimer::singleShot(0, [prefix, seconds] {
         [](QString prefix, int seconds) -> QCoro::Task<> {
             try {
-                co_await writeLoop(prefix, seconds);
+                auto writeLoopTask = writeLoop(prefix, seconds);
+                co_await std::move(writeLoopTask);
             } catch (const std::exception &error) {
                 std::fprintf(stderr, "write failed: %s\n", error.what());
                 QCoreApplication::exit(1);

@@ -113,7 +113,8 @@ private slots:
 
         bool done = false;
         auto closing = [](bool &flag) -> QCoro::Task<> {
-            co_await closeProgress();
+            auto closeProgressTask = closeProgress();
+            co_await std::move(closeProgressTask);
             flag = true;
         };
         closing(done);

@@ -71,7 +71,8 @@ private slots:
         Navigator *nav = Navigator::instance();
         QCOMPARE(nav->currentRouteName(), QStringLiteral("/DesktopShell"));
         QVERIFY(runTask([]() -> QCoro::Task<bool> {
-            co_await SecureStorageService::clearAll();
+            auto clearAllTask = SecureStorageService::clearAll();
+            co_await std::move(clearAllTask);
             co_return true;
         }()));
         nav->replaceAll(new Splash, "/");
@@ -128,14 +129,17 @@ private slots:
     {
         AppFixture f;
         QVERIFY(runTask([]() -> QCoro::Task<bool> {
-            co_await SecureStorageService::saveToken("first");
-            co_await SecureStorageService::saveToken("second");
+            auto saveTokenTask = SecureStorageService::saveToken("first");
+            co_await std::move(saveTokenTask);
+            auto saveTokenTask2 = SecureStorageService::saveToken("second");
+            co_await std::move(saveTokenTask2);
             co_return true;
         }()));
         QCOMPARE(f.store.entries.value("currentToken"), QStringLiteral("second"));
         f.store.entries.insert("other", "x");
         QVERIFY(runTask([]() -> QCoro::Task<bool> {
-            co_await SecureStorageService::clearAll();
+            auto clearAllTask = SecureStorageService::clearAll();
+            co_await std::move(clearAllTask);
             co_return true;
         }()));
         QVERIFY(f.store.entries.isEmpty());

@@ -24,12 +24,14 @@ namespace {
 
 QCoro::Task<> neverEnding()
 {
-    co_await delay(std::chrono::hours(24));
+    auto delayTask = delay(std::chrono::hours(24));
+    co_await std::move(delayTask);
 }
 
 QCoro::Task<bool> neverAnswering()
 {
-    co_await delay(std::chrono::hours(24));
+    auto delayTask = delay(std::chrono::hours(24));
+    co_await std::move(delayTask);
     co_return true;
 }
 

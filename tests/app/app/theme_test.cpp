@@ -28,14 +28,16 @@ private slots:
             QVERIFY(!first.isDarkMode()); // first start: light
             // The same value writes nothing.
             QVERIFY(runTask([](AppThemeController &c) -> QCoro::Task<bool> {
-                co_await c.setDarkMode(false);
+                auto setDarkModeTask = c.setDarkMode(false);
+                co_await std::move(setDarkModeTask);
                 co_return true;
             }(first)));
             QVERIFY(!f.prefs->contains(key));
             int notices = 0;
             first.isDarkMode.watch(&first, [&] { ++notices; });
             QVERIFY(runTask([](AppThemeController &c) -> QCoro::Task<bool> {
-                co_await c.setDarkMode(true);
+                auto setDarkModeTask = c.setDarkMode(true);
+                co_await std::move(setDarkModeTask);
                 co_return true;
             }(first)));
             QCOMPARE(notices, 1);

@@ -20,7 +20,8 @@ class ReviewPromptTest : public QObject
         QPointer<QWidget> context(screen);
         const QString title = QStringLiteral(" ");
         const QString type = QStringLiteral("Video Package");
-        co_await ReviewPromptService::maybePrompt(context, id, title, type, ignoreCooldown);
+        auto maybePromptTask = ReviewPromptService::maybePrompt(context, id, title, type, ignoreCooldown);
+        co_await std::move(maybePromptTask);
     }
 
 private slots:

@@ -63,7 +63,8 @@ private slots:
         bool done = false;
         auto watch = [&]() -> QCoro::Task<> {
             try {
-                co_await CommunityService::channels();
+                auto channelsTask = CommunityService::channels();
+                co_await std::move(channelsTask);
             } catch (const std::exception &) {
                 failed = true;
             }

@@ -29,7 +29,8 @@ template <typename T> QCoro::Task<> record(std::shared_ptr<Outcome<T>> out, QCor
 
 QCoro::Task<int> valueAfter(int ms, int value, bool *finished = nullptr)
 {
-    co_await delay(std::chrono::milliseconds(ms));
+    auto delayTask = delay(std::chrono::milliseconds(ms));
+    co_await std::move(delayTask);
     if (finished)
         *finished = true;
     co_return value;
@@ -37,13 +38,15 @@ QCoro::Task<int> valueAfter(int ms, int value, bool *finished = nullptr)
 
 QCoro::Task<int> failAfter(int ms)
 {
-    co_await delay(std::chrono::milliseconds(ms));
+    auto delayTask = delay(std::chrono::milliseconds(ms));
+    co_await std::move(delayTask);
     throw std::runtime_error("broken");
 }
 
 QCoro::Task<> sideEffectAfter(int ms, int *counter)
 {
-    co_await delay(std::chrono::milliseconds(ms));
+    auto delayTask = delay(std::chrono::milliseconds(ms));
+    co_await std::move(delayTask);
     ++*counter;
 }
 

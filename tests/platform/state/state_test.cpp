@@ -195,8 +195,10 @@ private slots:
         bool mayLeave = false;
         nav.setBackGuard(form, [&] { return mayLeave; });
         std::optional<QVariant> answer;
-        auto waiter
-            = [](Navigator &n, int id, std::optional<QVariant> &out) -> QCoro::Task<> { out = co_await n.result(id); };
+        auto waiter = [](Navigator &n, int id, std::optional<QVariant> &out) -> QCoro::Task<> {
+            auto resultTask = n.result(id);
+            out = co_await std::move(resultTask);
+        };
         waiter(nav, review, answer);
         QVERIFY(!nav.back(true));
         QCOMPARE(nav.currentRouteName(), QStringLiteral("/review"));

@@ -47,7 +47,8 @@ private slots:
         store.entries.insert("currentToken", "t");
         bool done = false;
         auto reader = [](MemorySecureStore &s, bool &flag) -> QCoro::Task<> {
-            co_await s.read("currentToken");
+            auto readTask = s.read("currentToken");
+            co_await std::move(readTask);
             flag = true;
         };
         reader(store, done);

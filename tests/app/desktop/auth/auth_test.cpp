@@ -123,7 +123,8 @@ private slots:
             "POST", "/api/login", envelope(200, Json { { "token", "tok-run" } }, QStringLiteral("Welcome back!")));
         const auto forget = qScopeGuard([] {
             runTask([]() -> QCoro::Task<bool> {
-                co_await SecureStorageService::clearAll();
+                auto clearAllTask = SecureStorageService::clearAll();
+                co_await std::move(clearAllTask);
                 co_return true;
             }());
         });
@@ -158,7 +159,8 @@ private slots:
         const auto forget = qScopeGuard([&f] {
             f.store.failWith.reset();
             runTask([]() -> QCoro::Task<bool> {
-                co_await SecureStorageService::clearAll();
+                auto clearAllTask = SecureStorageService::clearAll();
+                co_await std::move(clearAllTask);
                 co_return true;
             }());
         });

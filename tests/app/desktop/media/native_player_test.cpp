@@ -216,7 +216,8 @@ private slots:
         silence(player);
         player->_onPosition(20'000);
         runTask([](DesktopNativeMediaPlayerScreen *p) -> QCoro::Task<bool> {
-            co_await p->_markComplete();
+            auto markCompleteTask = p->_markComplete();
+            co_await std::move(markCompleteTask);
             co_return true;
         }(player));
         QVERIFY(player->watermark()->isVisible());

@@ -46,7 +46,8 @@ private slots:
         QVERIFY(signIn(f));
         auto *user = ControllerRegistry::instance().put(new UserController);
         runTask([](UserController *u) -> QCoro::Task<bool> {
-            co_await u->fetchProfile(true);
+            auto fetchProfileTask = u->fetchProfile(true);
+            co_await std::move(fetchProfileTask);
             co_return true;
         }(user));
 
@@ -88,7 +89,9 @@ private slots:
         PlayerFixture f;
         QVERIFY(signIn(f));
         runTask([]() -> QCoro::Task<bool> {
-            co_await VideoProgressService::save(102, 9, 2, QStringLiteral("Resumed lesson"), 30, 12, std::nullopt);
+            auto saveTask
+                = VideoProgressService::save(102, 9, 2, QStringLiteral("Resumed lesson"), 30, 12, std::nullopt);
+            co_await std::move(saveTask);
             co_return true;
         }());
         Preferences::instance().remove(VideoProgressKeys::record(9, 102));

@@ -168,7 +168,8 @@ struct ViewerFixture {
     static bool download(DesktopPdfViewerScreen *viewer)
     {
         auto run = [](DesktopPdfViewerScreen *viewer) -> QCoro::Task<bool> {
-            co_await viewer->_downloadPdf();
+            auto downloadPdfTask = viewer->_downloadPdf();
+            co_await std::move(downloadPdfTask);
             co_return true;
         };
         return runTask(run(viewer)).value_or(false);

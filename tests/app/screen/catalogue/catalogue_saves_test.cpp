@@ -30,7 +30,8 @@ QString attempt(QCoro::Task<qint64> task)
 QString check(const QString &link)
 {
     auto wrapped = [](QString l) -> QCoro::Task<qint64> {
-        co_await LessonSaves::_validateVideoDownloadUrl(l);
+        auto validateVideoDownloadUrlTask = LessonSaves::_validateVideoDownloadUrl(l);
+        co_await std::move(validateVideoDownloadUrlTask);
         co_return 0;
     };
     return attempt(wrapped(link));

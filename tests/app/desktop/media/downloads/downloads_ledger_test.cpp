@@ -252,20 +252,24 @@ private slots:
         auto slow = ledger.withMetadataLock([&]() -> QCoro::Task<> {
             order << "slow:start";
             Json stored = ledger.readDownloadMetadataUnlocked();
-            co_await QCoro::sleepFor(40ms);
+            auto sleepForTask = QCoro::sleepFor(40ms);
+            co_await std::move(sleepForTask);
             stored["slow"] = Json { { "status", "downloading" } };
             ledger.writeDownloadMetadataUnlocked(stored);
             order << "slow:end";
         });
         // Named so the closures outlive the coroutines that use their captures.
         auto saveThenNote = [&]() -> QCoro::Task<> {
-            co_await saveDownloadMetadata("a.pdf", "/a.pdf", 1, "C", "u", "S", "T", "A");
+            auto saveDownloadMetadataTask = saveDownloadMetadata("a.pdf", "/a.pdf", 1, "C", "u", "S", "T", "A");
+            co_await std::move(saveDownloadMetadataTask);
             order << "save";
         };
         auto mergeThenNote = [&]() -> QCoro::Task<> {
             Json fields = Json::object();
             fields["progress"] = 5;
-            co_await ledger.upsertDownloadMetadata(QStringLiteral("local_9"), std::move(fields));
+            auto upsertDownloadMetadataTask
+                = ledger.upsertDownloadMetadata(QStringLiteral("local_9"), std::move(fields));
+            co_await std::move(upsertDownloadMetadataTask);
             order << "merge";
         };
         auto save = saveThenNote();
@@ -332,7 +336,10 @@ private slots:
             using std::runtime_error::runtime_error;
         };
         run(ledger.writeDownloadMetadata(Json::object()));
-        auto busy = ledger.withMetadataLock([]() -> QCoro::Task<> { co_await QCoro::sleepFor(40ms); });
+        auto busy = ledger.withMetadataLock([]() -> QCoro::Task<> {
+            auto sleepForTask = QCoro::sleepFor(40ms);
+            co_await std::move(sleepForTask);
+        });
 
         QStringList late;
         int resumed = 0;

@@ -187,7 +187,8 @@ private slots:
         QFETCH(bool, seeks);
         PlayerFixture player;
         auto stored = [](int watched) -> QCoro::Task<bool> {
-            co_await VideoProgressService::save(31, 7, 5, QStringLiteral("Forces and motion"), 100, watched);
+            auto saveTask = VideoProgressService::save(31, 7, 5, QStringLiteral("Forces and motion"), 100, watched);
+            co_await std::move(saveTask);
             co_return true;
         };
         QVERIFY(runTask(stored(resume)));
