@@ -366,7 +366,7 @@ QCoro::Task<> saveLinkedPdf(QString url, QPointer<QWidget> context)
         if (folder.isEmpty())
             throw std::runtime_error("The Downloads folder cannot be made.");
         const QString path = folder + QLatin1Char('/') + publicFileName(QStringLiteral("KestovarZudevucoaching-"));
-        co_await LessonSaves::fetchPdfTo(url, path);
+        co_await LessonSaves::fetchPdfTo(url, path, false);
         if (context)
             snackBar(QStringLiteral("Saved to ") + path, LearnColors::green);
     } catch (const std::exception &error) {
