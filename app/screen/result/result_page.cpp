@@ -332,7 +332,9 @@ QCoro::Task<> ResultPage::_maybeAskForReview()
         co_return;
     QPointer<ResultPage> self(this);
     co_await delay(std::chrono::milliseconds(900));
-    if (!self || !isVisible())
+    // The page may be covered by then (the student opened the solutions): it only has to be open.
+    Navigator *navigator = Navigator::instance();
+    if (!self || (navigator ? !navigator->contains(this) : !isVisible()))
         co_return;
     co_await ReviewPromptService::maybePrompt(QPointer<QWidget>(this), packageId,
         title.isEmpty() ? QStringLiteral("this test series") : title,
