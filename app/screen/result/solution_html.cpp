@@ -12,6 +12,8 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 
 #include <cmath>
@@ -97,6 +99,17 @@ SolutionHtmlView::SolutionHtmlView(const QString &html, QSizeF box, bool muted, 
         document()->addResource(QTextDocument::ImageResource, imageName(index), _placeholder(false));
     }
     setHtml(shown);
+    // A line holding a picture keeps its natural height: the text's 150 % would open a gap under it.
+    for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat()) {
+                QTextBlockFormat format = block.blockFormat();
+                format.setLineHeight(100, QTextBlockFormat::ProportionalHeight);
+                QTextCursor(block).setBlockFormat(format);
+                break;
+            }
+        }
+    }
     setAccessibleName(document()->toPlainText().remove(QChar::ObjectReplacementCharacter).trimmed());
     // Without pictures there is nothing to tap: the whole view lets taps through.
     if (m_addresses.isEmpty())
@@ -136,7 +149,11 @@ void SolutionHtmlView::_load(int index)
         const qreal ratio = self->devicePixelRatioF();
         const QSizeF logical = QSizeF(pixmap.size()) / pixmap.devicePixelRatio();
         // Fitted into the box, never cropped; a small picture is scaled up to the box too.
-        const QSizeF fitted = logical.scaled(self->m_box, Qt::KeepAspectRatio);
+        // Never wider than the view itself.
+        QSizeF box = self->m_box;
+        if (self->viewport()->width() > 0)
+            box.setWidth(std::min(box.width(), qreal(self->viewport()->width())));
+        const QSizeF fitted = logical.scaled(box, Qt::KeepAspectRatio);
         QImage image((fitted * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         {
