@@ -1,5 +1,7 @@
 #include "app/restapi/pdf_fetch.h"
 
+#include "platform/async/clock.h"
+
 #include <QCoroSignal>
 #include <QDebug>
 #include <QFile>
@@ -11,8 +13,6 @@ namespace {
 
 // pdfResponseError looks for the PDF marker in the first 1024 + 4 bytes only.
 constexpr qsizetype kHeadBytes = 1028;
-// A transfer that receives nothing for this long ends as broken off.
-constexpr int kInactivityLimitMs = 60000;
 
 QNetworkAccessManager &network()
 {
@@ -35,9 +35,18 @@ QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> fil
 {
     QNetworkRequest request { QUrl(url) };
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setTransferTimeout(kInactivityLimitMs);
     QNetworkReply *reply = network().get(request);
     auto result = std::make_shared<PdfFetchResult>();
+    // The limit runs on the app's clock (tests move it); any sign of life starts it again.
+    ClockTimer *idle = Clock::instance().createTimer(reply);
+    QObject::connect(idle, &ClockTimer::timeout, reply, [reply, result] {
+        result->stalled = true;
+        reply->abort();
+    });
+    const auto alive = [idle] { idle->start(std::chrono::milliseconds(pdfFetchInactivityMs)); };
+    alive();
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, alive);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, idle, alive);
     auto drain = [reply, file, result, progress] {
         const QByteArray chunk = reply->readAll();
         if (chunk.isEmpty() || !result->writeError.isEmpty())
@@ -60,12 +69,21 @@ QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> fil
         auto finishedTask = qCoro(reply, &QNetworkReply::finished);
         co_await std::move(finishedTask);
     }
+    idle->stop();
     drain();
     if (result->writeError.isEmpty() && !file->flush())
         result->writeError = file->errorString();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result->status = status.isValid() ? status.toInt() : 0;
-    result->brokeOff = reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied;
+    result->brokeOff = result->stalled
+        || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied);
+    // A connection closed before the announced length is a cut body, whatever the transport said.
+    // A compressed body is announced by its compressed length, so only a plain one is measured.
+    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+    if (announced.isValid() && (encoding.isEmpty() || encoding == "identity") && result->writeError.isEmpty()
+        && result->received != announced.toLongLong())
+        result->brokeOff = true;
     if (result->status == 0 || result->brokeOff)
         qDebug().noquote() << "[PdfFetch] request ended without a whole reply:"
                            << QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) << "error"

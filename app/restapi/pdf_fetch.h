@@ -14,7 +14,8 @@ struct PdfFetchResult {
     int status = 0; // HTTP status; 0 when no reply came
     QByteArray head; // the first bytes of the body, enough for pdfResponseError
     qint64 received = 0;
-    bool brokeOff = false; // the transfer ended with a transport error
+    bool brokeOff = false; // the transfer ended early: a transport error, a stall, or a body shorter than announced
+    bool stalled = false; // nothing arrived for the inactivity limit
     QString writeError; // the file did not take the body
 };
 
@@ -22,8 +23,11 @@ struct PdfFetchResult {
 // token and no extra header, reporting (received, announced length or 0) after each chunk. Redirects
 // are followed only where they are no less safe; one that is not followed ends with its 3xx status.
 // Runs to its end when the screen that started it has gone. Both layouts' PDF downloads use it.
+// A transfer that receives nothing for pdfFetchInactivityMs (on Clock::instance()) is aborted.
 using PdfFetchProgress = std::function<void(qint64 received, qint64 expected)>;
 QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> file, PdfFetchProgress progress = {});
+
+inline constexpr int pdfFetchInactivityMs = 60000;
 
 // Whether an address is one the app fetches: http or https with a host.
 bool isFetchableAddress(const QString &url);

@@ -6,6 +6,11 @@
 #include "platform/json/json.h"
 #include "platform/state/navigator.h"
 
+// The academy's help-chat number, digits with the country code; set by the build.
+#ifndef KESTOVAR_HELP_CHAT_NUMBER
+#define KESTOVAR_HELP_CHAT_NUMBER "919000000000"
+#endif
+
 namespace AuthChecks {
 
 namespace {
@@ -83,6 +88,13 @@ std::optional<QString> newPasswordError(const QString &password, const QString &
     if (blankAtEdge(password))
         return QString::fromLatin1(blankEdgeMessage);
     return std::nullopt;
+}
+
+QUrl helpChatLink()
+{
+    QUrl link(QStringLiteral("https://wa.me/") + QStringLiteral(KESTOVAR_HELP_CHAT_NUMBER));
+    link.setQuery(QStringLiteral("text=Hello!"));
+    return link;
 }
 
 std::optional<QString> tokenOf(const Json &reply)

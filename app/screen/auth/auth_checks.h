@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <QRegularExpression>
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <optional>
@@ -35,6 +36,9 @@ std::optional<QString> registerError(const QString &name, const QString &email, 
 std::optional<QString> newPasswordError(const QString &password, const QString &confirm);
 // Sign-in trims passwords, so a new one with a blank at either end could never be typed back.
 inline const char *const blankEdgeMessage = "Password cannot start or end with a space";
+
+// The help card's chat link: the academy's contact number (a build setting) with the greeting.
+QUrl helpChatLink();
 
 // The non-empty text token inside data, else none.
 std::optional<QString> tokenOf(const Json &reply);

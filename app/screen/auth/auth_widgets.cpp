@@ -16,10 +16,13 @@
 #include "platform/state/screen_scale.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -1404,10 +1407,44 @@ void AuthCodeBoxes::_changed(const QString &text)
     }
 }
 
+void AuthCodeBoxes::pasteCode(const QString &pasted)
+{
+    if (!m_controller)
+        return;
+    QString digits;
+    for (const QChar c : pasted)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    if (digits.isEmpty())
+        return;
+    const QString code = digits.size() >= 4 ? digits.left(4) : (m_controller->text() + digits).left(4);
+    m_controller->setText(code);
+}
+
+void AuthCodeBoxes::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Shown without a nested event loop; it goes when it closes.
+    auto *menu = new QMenu(this);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    QAction *paste = menu->addAction(QStringLiteral("Paste"));
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    paste->setEnabled(clipboard && !clipboard->text().isEmpty());
+    connect(paste, &QAction::triggered, this, [this] {
+        if (const QClipboard *board = QGuiApplication::clipboard())
+            pasteCode(board->text());
+    });
+    menu->popup(event->globalPos());
+}
+
 void AuthCodeBoxes::keyPressEvent(QKeyEvent *event)
 {
     if (!m_controller)
         return;
+    if (event->matches(QKeySequence::Paste)) {
+        if (const QClipboard *clipboard = QGuiApplication::clipboard())
+            pasteCode(clipboard->text());
+        return;
+    }
     QString text = m_controller->text();
     if (event->key() == Qt::Key_Backspace) {
         text.chop(1);

@@ -393,10 +393,14 @@ public:
     AuthCodeBoxes(QLineEdit *controller, std::function<void(const QString &)> onCompleted, qreal scale,
         QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    // A pasted text fills the boxes with its digits: a whole code replaces what was typed, a shorter
+    // run of digits continues it.
+    void pasteCode(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;

@@ -255,7 +255,7 @@ QCoro::Task<> Login::_sendOtp()
 
 void Login::_launchWhatsApp()
 {
-    const QUrl link(QString::fromLatin1(helpChatLink));
+    const QUrl link = AuthChecks::helpChatLink();
     if (ExternalOpener::isAllowedUrl(link))
         ExternalOpener::openUrl(link);
 }

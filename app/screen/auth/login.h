@@ -19,9 +19,6 @@ class Login : public QWidget
 {
     Q_OBJECT
 public:
-    // The academy's help chat.
-    static constexpr const char *helpChatLink = "https://wa.me/919000000000?text=Hello!";
-
     explicit Login(QWidget *parent = nullptr);
 
     int mode() const { return m_mode; }

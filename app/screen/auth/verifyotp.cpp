@@ -188,15 +188,24 @@ QCoro::Task<> VerifyOtp::_accepted(Json reply)
     }
     const UserData user = UserData::fromJson(*userJson);
     const QString message = ReplyRules::messageText(reply);
-    auto saving = SecureStorageService::saveToken(*token);
-    co_await std::move(saving);
     const bool hasPhoto = user.profile && !user.profile->isEmpty();
-    if (hasPhoto) {
-        User stored;
-        stored.user = user;
-        writePreference(QStringLiteral("currentUser"), QString::fromStdString(stored.toJson().dump()));
-        if (user.state && *user.state == QLatin1String("active"))
-            writePreference(QStringLiteral("setActive"), QStringLiteral("yes"));
+    // Both or neither: the record goes first and is taken back when the token cannot be kept, so a
+    // failed write never leaves a token that signs in next time without its record.
+    const QStringList written = hasPhoto ? QStringList { QStringLiteral("currentUser"), QStringLiteral("setActive") } : QStringList();
+    try {
+        if (hasPhoto) {
+            User stored;
+            stored.user = user;
+            writePreference(QStringLiteral("currentUser"), QString::fromStdString(stored.toJson().dump()));
+            if (user.state && *user.state == QLatin1String("active"))
+                writePreference(QStringLiteral("setActive"), QStringLiteral("yes"));
+        }
+        auto saving = SecureStorageService::saveToken(*token);
+        co_await std::move(saving);
+    } catch (...) {
+        for (const QString &key : written)
+            Preferences::instance().remove(key);
+        throw;
     }
     auto waiting = delay(1000ms);
     co_await std::move(waiting);

@@ -135,11 +135,17 @@ namespace QuestionContent {
 
 QString _cleanHtml(const QString &html)
 {
+    return cleanHtml(html, false);
+}
+
+QString cleanHtml(const QString &html, bool keepColours)
+{
     if (html.isEmpty())
         return {};
     QString text = html;
     text.replace(QChar(0x00A0), QStringLiteral("&nbsp;"));
-    text = withoutColours(text);
+    if (!keepColours)
+        text = withoutColours(text);
     text = rewriteImages(text);
     static const RE emptyInline(
         QStringLiteral(R"(<(span|strong|em|b|i|font)\b[^>]*>%1*</\1\s*>)").arg(kBlank), kCase);

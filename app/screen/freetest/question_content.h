@@ -28,6 +28,8 @@ namespace QuestionContent {
 // The editor's leftovers removed: no-break spaces as entities, no colours or backgrounds, images
 // without fixed sizes or styles, no empty inline or block elements, no leading or trailing blanks.
 QString _cleanHtml(const QString &html);
+// The same cleaning; keepColours leaves the author's colours and backgrounds in place (solutions).
+QString cleanHtml(const QString &html, bool keepColours);
 // The cleaned text cut at its images, each text piece cleaned again and empty ones dropped. A
 // paragraph (div, figure) holding only an image is cut out whole. Cached by text: the player
 // shows the same question many times.

@@ -374,7 +374,7 @@ QCoro::Task<> saveLinkedPdf(QString url, QPointer<QWidget> context)
         if (folder.isEmpty())
             throw std::runtime_error("The Downloads folder cannot be made.");
         const QString path = folder + QLatin1Char('/') + publicFileName(QStringLiteral("KestovarZudevucoaching-"));
-        auto fetchPdfToTask = LessonSaves::fetchPdfTo(url, path);
+        auto fetchPdfToTask = LessonSaves::fetchPdfTo(url, path, false);
         co_await std::move(fetchPdfToTask);
         if (context)
             snackBar(QStringLiteral("Saved to ") + path, LearnColors::green);

@@ -173,8 +173,8 @@ bool Profile::_isEmailVerified() const
 void Profile::_rebuild()
 {
     const std::optional<::Profile> record = m_user ? m_user->userProfile.value() : std::nullopt;
-    const bool loading = m_user && m_user->isLoading && !record;
-    const BodyState wanted = loading ? BodyState::loading : (!record ? BodyState::empty : BodyState::form);
+    const bool loading = m_user && m_user->isLoading;
+    const BodyState wanted = loading && !record ? BodyState::loading : (!record ? BodyState::empty : BodyState::form);
     // The header's back button follows the father's-name block.
     const bool showBack = !leavingBlocked();
     if (!m_header || m_header->property("showBack").toBool() != showBack) {
@@ -234,6 +234,20 @@ void Profile::_rebuild()
         m_body = body;
         m_bodyState = wanted;
     }
+    // A later load shows the spinner too; the form waits hidden beneath it with what was typed.
+    const bool refreshing = loading && m_bodyState == BodyState::form;
+    if (refreshing && !m_refreshSpinner) {
+        m_refreshSpinner = new QWidget;
+        m_refreshSpinner->setObjectName(QStringLiteral("profileLoading"));
+        auto *row = new QVBoxLayout(m_refreshSpinner);
+        row->setContentsMargins(0, scaled(40), 0, 0);
+        row->addWidget(new Spinner, 0, Qt::AlignHCenter);
+        m_column->insertWidget(m_column->indexOf(m_body), m_refreshSpinner);
+    }
+    if (m_refreshSpinner)
+        m_refreshSpinner->setVisible(refreshing);
+    if (m_body)
+        m_body->setVisible(!refreshing);
     _refreshEmail();
 }
 

@@ -72,6 +72,7 @@ private:
     QVBoxLayout *m_column = nullptr;
     QWidget *m_header = nullptr;
     QWidget *m_body = nullptr;
+    QWidget *m_refreshSpinner = nullptr;
     ProfilePhotoCircle *m_photo = nullptr;
     KitLabel *m_nameLine = nullptr;
     KitLabel *m_contactLine = nullptr;

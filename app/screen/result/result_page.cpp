@@ -338,7 +338,9 @@ QCoro::Task<> ResultPage::_maybeAskForReview()
     QPointer<ResultPage> self(this);
     auto delayTask = delay(std::chrono::milliseconds(900));
     co_await std::move(delayTask);
-    if (!self || !isVisible())
+    // The page may be covered by then (the student opened the solutions): it only has to be open.
+    Navigator *navigator = Navigator::instance();
+    if (!self || (navigator ? !navigator->contains(this) : !isVisible()))
         co_return;
     auto maybePromptTask = ReviewPromptService::maybePrompt(QPointer<QWidget>(this), packageId,
         title.isEmpty() ? QStringLiteral("this test series") : title,

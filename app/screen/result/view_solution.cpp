@@ -1,6 +1,7 @@
 #include "app/screen/result/view_solution.h"
 
 #include "app/screen/result/result_parts.h"
+#include "app/screen/result/solution_html.h"
 
 #include "app/context/app_engine.h"
 #include "app/controller/test_details_controller.h"
@@ -795,11 +796,8 @@ QWidget *ViewSolution::_buildReattemptOptionTile(
 
 QWidget *ViewSolution::_html(const QString &html, double maxH, double maxW, bool muted)
 {
-    // The explanation shares the question's style: the cleaning drops inline colours, so a quieter
-    // colour would not survive it.
-    Q_UNUSED(muted);
-    QWidget *view = QuestionContent::renderHtml(html, this, maxH, maxW);
-    return view;
+    // One view per text, the author's colours kept and the pictures in their place.
+    return new SolutionHtmlView(html, QSizeF(maxW, maxH), muted, this);
 }
 
 QWidget *ViewSolution::_buildSolutionFooter()

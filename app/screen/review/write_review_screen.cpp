@@ -15,6 +15,7 @@
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 
+#include <QCoroSignal>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -270,10 +271,16 @@ QCoro::Task<> WriteReviewScreen::_checkExistingReview()
 
 bool WriteReviewScreen::_stillShown() const
 {
+    // Still open, even when another page covers it for a moment: a reply is acted on until the form
+    // has been closed.
     Navigator *navigator = Navigator::instance();
-    if (!navigator)
-        return isVisible();
-    QWidget *top = navigator->currentPage();
+    return navigator ? navigator->contains(this) : isVisible();
+}
+
+bool WriteReviewScreen::_onTop() const
+{
+    Navigator *navigator = Navigator::instance();
+    QWidget *top = navigator ? navigator->currentPage() : nullptr;
     return top && (top == this || top->isAncestorOf(this));
 }
 
@@ -339,6 +346,14 @@ QCoro::Task<> WriteReviewScreen::_submit()
     // The form stays busy until it closes: a second tap meanwhile would file a second review.
     auto delayTask = delay(std::chrono::milliseconds(1500));
     co_await std::move(delayTask);
+    // Covered by another page by then: it closes as soon as it is the top page again.
+    while (self && _stillShown() && !_onTop()) {
+        Navigator *navigator = Navigator::instance();
+        if (!navigator)
+            co_return;
+        auto routeChangedTask = qCoro(navigator, &Navigator::routeChanged);
+        co_await std::move(routeChangedTask);
+    }
     if (self && _stillShown())
         Navigator::instance()->back(QVariant(true));
 }

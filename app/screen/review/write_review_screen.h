@@ -47,6 +47,7 @@ private:
     void _refreshRatingWord();
     void _snack(const QString &text, bool success);
     bool _stillShown() const;
+    bool _onTop() const;
 
     qint64 m_refId;
     QString m_type;

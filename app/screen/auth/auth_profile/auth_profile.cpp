@@ -324,6 +324,11 @@ AuthProfile::AuthProfile(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scroll);
+    // The avatar follows the student's record as it changes (a photo uploaded, a refresh).
+    if (m_user) {
+        connect(m_user, &Controller::changed, this, [this] { _fill(); });
+        m_user->userProfile.watch(this, [this] { _fill(); });
+    }
     _fill();
     _loadProfileData();
 }

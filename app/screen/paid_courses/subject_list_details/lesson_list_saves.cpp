@@ -100,7 +100,7 @@ void LessonListScreen::_showDownloadNotification(bool success, const QString &me
     const QColor background = success ? QColor::fromRgba(0xFF16A34A) : QColor::fromRgba(0xFFD32F2F);
     if (success && message.toLower().contains(QLatin1String("download"))) {
         CatalogueParts::snackBar(message, background, QStringLiteral("View"),
-            [] { CatalogueParts::pushRoute(QStringLiteral("DownloadVideo"), { { QStringLiteral("showBackButton"), true } }); });
+            [] { CatalogueParts::pushRoute(QStringLiteral("DownloadVideo"), { { QStringLiteral("showBack"), true } }); });
         return;
     }
     CatalogueParts::snackBar(message, background);

@@ -172,6 +172,11 @@ qint64 LessonListScreen::_durationSeconds(const std::optional<QString> &duration
     return 0;
 }
 
+qint64 LessonListScreen::rowSeconds(Variant variant, const std::optional<QString> &duration)
+{
+    return variant == Variant::free ? LessonDuration::seconds(duration.value_or(QString())) : _durationSeconds(duration);
+}
+
 QString LessonListScreen::_buildFullUrl(const std::optional<QString> &path)
 {
     const QString value = path.value_or(QString());
@@ -512,7 +517,7 @@ QWidget *LessonListScreen::_header()
 LessonRow *LessonListScreen::_row(const Lesson &lesson)
 {
     const bool locked = isLocked(lesson);
-    const qint64 seconds = _durationSeconds(lesson.time);
+    const qint64 seconds = rowSeconds(m_variant, lesson.time);
     LessonRow::Inputs in;
     in.title = lesson.title.value_or(QString());
     in.kind = kindOf(m_variant, lesson);

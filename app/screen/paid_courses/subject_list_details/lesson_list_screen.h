@@ -56,6 +56,9 @@ public:
 
     // Rules, by variant.
     static qint64 _durationSeconds(const std::optional<QString> &duration);
+    // The seconds a row shows: the free list reads lengths with the kit's rule (decimal minutes too),
+    // the paid and test-batch lists with their own.
+    static qint64 rowSeconds(Variant variant, const std::optional<QString> &duration);
     static QString _buildFullUrl(const std::optional<QString> &path);
     static bool hasVideo(Variant variant, const Lesson &lesson);
     static bool hasPdf(Variant variant, const Lesson &lesson);

@@ -1,9 +1,10 @@
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
 
 #include "app/restapi/api_url.h"
-#include "platform/async/capped_reply.h"
+#include "app/restapi/pdf_fetch.h"
 #include "platform/async/timeout.h"
 #include "platform/storage/safe_path.h"
+#include "platform/storage/temporary_file.h"
 
 #include <QCoroNetworkReply>
 #include <QDir>
@@ -12,16 +13,14 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QUrl>
+
+#include <filesystem>
 
 namespace LessonSaves {
 
 namespace {
-
-// A PDF is read whole into memory: one this large is refused.
-constexpr qsizetype kMaxPdfBytes = 200 * 1024 * 1024;
 
 QNetworkAccessManager &network()
 {
@@ -232,33 +231,47 @@ void release(const QString &path)
     inFlight().remove(path);
 }
 
-QCoro::Task<qint64> fetchPdfTo(QString address, QString path)
+QCoro::Task<qint64> fetchPdfTo(QString address, QString path, bool replace)
 {
-    const QUrl url(address);
-    if (!isWeb(url))
+    if (!isWeb(QUrl(address)))
         throw SaveError("Invalid PDF address.");
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    QNetworkReply *reply = network().get(request);
-    reply->setReadBufferSize(kCappedReplyReadBufferBytes);
-    auto state = std::make_shared<CappedReplyState>();
-    capReplyBody(reply, state, kMaxPdfBytes);
-    auto waitForFinishedTask = qCoro(reply).waitForFinished(std::chrono::milliseconds(-1));
-    co_await std::move(waitForFinishedTask);
-    reply->deleteLater();
-    takeArrivedBytes(*state, reply, kMaxPdfBytes);
-    if (state->tooLarge)
-        throw SaveError("The PDF is too large.");
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid())
-        throw SaveError(reply->errorString().toStdString());
-    if (const auto rejected = pdfResponseError(status.toInt(), state->body))
-        throw SaveError(rejected->toStdString());
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(state->body) != state->body.size() || !file.commit())
-        throw SaveError(file.errorString().toStdString());
-    co_return state->body.size();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw SaveError("The folder for the PDF cannot be made.");
+    // Streamed into a partial file beside the target; only a whole, checked body takes the name.
+    const QString partPath = path + QStringLiteral(".part");
+    auto part = std::make_shared<QFile>(partPath);
+    if (QString why; !TemporaryFile::createExclusive(*part, QIODevice::WriteOnly, &why))
+        throw SaveError(why.toStdString());
+    try {
+        auto fetching = fetchPdfInto(address, part);
+        const PdfFetchResult fetch = co_await std::move(fetching);
+        part->close();
+        if (!fetch.writeError.isEmpty())
+            throw SaveError(fetch.writeError.toStdString());
+        if (fetch.stalled)
+            throw SaveError("The server stopped answering. Check your connection and try again.");
+        if (fetch.status == 0)
+            throw SaveError("Please check your internet connection and try again.");
+        if (const auto rejected = pdfResponseError(fetch.status, fetch.head))
+            throw SaveError(rejected->toStdString());
+        if (fetch.brokeOff)
+            throw SaveError("The PDF download was interrupted. Please try again.");
+        if (replace) {
+            std::error_code error;
+            std::filesystem::rename(std::filesystem::path(partPath.toStdU16String()),
+                std::filesystem::path(path.toStdU16String()), error);
+            if (error)
+                throw SaveError(error.message());
+        } else if (!QFile::rename(partPath, path)) {
+            // Never over a file that is already there.
+            throw SaveError("A file of that name is already there.");
+        }
+        co_return fetch.received;
+    } catch (...) {
+        part->close();
+        QFile::remove(partPath);
+        throw;
+    }
 }
 
 } // namespace LessonSaves

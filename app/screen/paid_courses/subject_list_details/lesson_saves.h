@@ -74,8 +74,9 @@ Target targetFor(const QString &root, const QString &course, const QString &topi
 bool claim(const QString &path);
 void release(const QString &path);
 
-// A GET of a PDF: a 2xx reply that is a PDF, written through a temporary file and renamed. Throws with
-// the reason. Answers the number of bytes written.
-QCoro::Task<qint64> fetchPdfTo(QString url, QString path);
+// A streamed GET of a PDF: a whole 2xx reply that is a PDF, written through a partial file and renamed
+// over path (replace) or onto a name nobody holds yet. A server that stops sending ends it after the
+// fetch's inactivity limit. Throws SaveError with the reason; answers the number of bytes written.
+QCoro::Task<qint64> fetchPdfTo(QString url, QString path, bool replace = true);
 
 } // namespace LessonSaves

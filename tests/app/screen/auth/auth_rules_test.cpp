@@ -10,8 +10,10 @@
 #include "app/screen/auth/auth_profile/profile_form_parts.h"
 #include "app/screen/auth/auth_widgets.h"
 #include "platform/json/json.h"
+#include "platform/launcher/external_opener.h"
 
 #include <QTest>
+#include <QUrlQuery>
 
 class AuthRulesTest : public QObject
 {
@@ -123,6 +125,17 @@ private slots:
     }
 
     void emailPatternIsValidForQt() { QVERIFY(AuthChecks::emailPattern().isValid()); }
+
+    // The help card opens the academy's chat on a web address the opener allows, with the greeting.
+    void helpChatLink()
+    {
+        const QUrl link = AuthChecks::helpChatLink();
+        QCOMPARE(link.scheme(), QStringLiteral("https"));
+        QCOMPARE(link.host(), QStringLiteral("wa.me"));
+        QVERIFY(QRegularExpression(QStringLiteral("^/\\d{8,15}$")).match(link.path()).hasMatch());
+        QCOMPARE(QUrlQuery(link).queryItemValue(QStringLiteral("text")), QStringLiteral("Hello!"));
+        QVERIFY(ExternalOpener::isAllowedUrl(link));
+    }
 
     void signInChecks_data()
     {

@@ -7,7 +7,9 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/controller/homecontroller/usercontroller.h"
 #include "app/screen/auth/auth_profile/auth_profile.h"
+#include "app/screen/auth/auth_profile/profile_form_parts.h"
 #include "app/screen/auth/auth_widgets.h"
 #include "app/screen/auth/createpassword.h"
 #include "app/screen/auth/login.h"
@@ -16,10 +18,13 @@
 #include "app/screen/auth/verifyotp_forgotpassword.h"
 #include "app/widget/notices.h"
 #include "platform/async/fake_clock.h"
+#include "platform/state/controller_registry.h"
 #include "platform/pickers/fake_pickers.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 // JSON values compared by their text (QCOMPARE would try Json's conversions).
@@ -203,6 +208,39 @@ private slots:
         QVERIFY(!f.prefs->contains(QStringLiteral("currentUser")));
     }
 
+    // A pasted code fills the boxes and is verified; a token the store refuses leaves neither the token
+    // nor the user record, and the student stays on the code screen to try again.
+    void pastedCodeIsVerifiedAndAFailedTokenWriteStoresNothing()
+    {
+        PhoneAuthFixture f;
+        f.backend.onJson("POST", "/api/otp-verify", verifyReply(PhoneAuthFixture::userRecord(QStringLiteral("https://x/p.jpg"))));
+        f.backend.onJson("*", "/api/profile-get", Json::object(), 404);
+        auto *screen = new VerifyOtp(QStringLiteral("9876543210"));
+        f.open(screen, QStringLiteral("VerifyOtp"));
+        f.store.failWith = QStringLiteral("The keyring is locked.");
+        screen->body()->boxes()->pasteCode(QStringLiteral("Your code is 2468."));
+        QCOMPARE(screen->codeController()->text(), QStringLiteral("2468"));
+        QVERIFY(f.waitForNotice(QStringLiteral("The keyring is locked.")));
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/otp-verify"))[0].json().value("otp", ""), std::string("2468"));
+        QCOMPARE(f.route(), QStringLiteral("VerifyOtp"));
+        f.store.failWith.reset();
+        QVERIFY(!f.token());
+        QVERIFY(!f.prefs->contains(QStringLiteral("currentUser")));
+        QVERIFY(!f.prefs->contains(QStringLiteral("setActive")));
+
+        // Digits pasted one run after another continue the code; the clipboard works through the keys.
+        screen->codeController()->clear();
+        screen->body()->boxes()->pasteCode(QStringLiteral("13"));
+        QCOMPARE(screen->codeController()->text(), QStringLiteral("13"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("57"));
+        screen->body()->boxes()->setFocus();
+        QTest::keySequence(screen->body()->boxes(), QKeySequence::Paste);
+        QVERIFY(waitForRoute(f, QStringLiteral("Dashborad")));
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/otp-verify")).last().json().value("otp", ""), std::string("1357"));
+        QCOMPARE(f.token(), std::optional<QString>(QStringLiteral("tok-otp")));
+        QVERIFY(f.prefs->contains(QStringLiteral("currentUser")));
+    }
+
     void autofilledCodeIsVerifiedOnce()
     {
         PhoneAuthFixture f;
@@ -330,6 +368,27 @@ private slots:
         QVERIFY(f.nav->isDialogOpen());
         QVERIFY(f.grab(QStringLiteral("auth_complete_profile_alert_light")));
         QVERIFY(f.backend.requestsTo(QStringLiteral("/api/profile-update")).isEmpty());
+    }
+
+    // The avatar follows the student's record when it changes after the screen opened.
+    void completeProfileAvatarFollowsTheRecord()
+    {
+        PhoneAuthFixture f;
+        f.backend.onJson("*", "/api/profile-get", envelope(200, Json { { "id", 7 } }));
+        QImage picture(8, 8, QImage::Format_RGB32);
+        picture.fill(Qt::green);
+        f.backend.on("GET", QStringLiteral("/face.png"), FakeResponse::text(pngBytes(picture), 200, "image/png"));
+        auto *screen = new AuthProfile;
+        f.open(screen, QStringLiteral("AuthProfile"));
+        auto *photo = screen->findChild<ProfilePhotoCircle *>();
+        QVERIFY(photo);
+        QTRY_VERIFY(f.backend.requestsTo(QStringLiteral("/api/profile-get")).size() == 1);
+        QTest::qWait(50);
+        QVERIFY(!photo->showsPicture());
+        auto *user = ControllerRegistry::instance().find<UserController>();
+        const Profile changed = Profile::fromJson(Json { { "id", 7 }, { "profile", f.backend.url(QStringLiteral("face.png")).toStdString() } });
+        user->userProfile.update([&changed](std::optional<Profile> &value) { value = changed; });
+        QTRY_VERIFY(photo->showsPicture());
     }
 
     void stalePinReplyIsDropped()

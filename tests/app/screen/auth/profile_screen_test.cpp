@@ -105,6 +105,28 @@ private slots:
         QCOMPARE(f.nav->depth(), 1);
     }
 
+    // A load while a record is held shows the spinner too; the form waits beneath it, as typed.
+    void aLoadWithARecordShowsTheSpinner()
+    {
+        ProfileHost f(record());
+        auto *user = ControllerRegistry::instance().find<UserController>();
+        const ::Profile held = ::Profile::fromJson(record());
+        user->userProfile.update([&held](std::optional<::Profile> &value) { value = held; });
+        user->isLoading = true;
+        auto *screen = new phone::Profile;
+        f.show(screen, QStringLiteral("Profile"));
+        QWidget *spinner = nullptr;
+        QTRY_VERIFY((spinner = screen->findChild<QWidget *>(QStringLiteral("profileLoading"))) && spinner->isVisible());
+        QLineEdit *name = f.edit(screen, "profileName");
+        QVERIFY(name && !name->isVisible());
+        name->setText(QStringLiteral("Asha V"));
+        user->isLoading = false;
+        emit user->changed();
+        QTRY_VERIFY(name->isVisible());
+        QVERIFY(!spinner->isVisible());
+        QCOMPARE(name->text(), QStringLiteral("Asha V"));
+    }
+
     void emailBadgeFollowsTheTypedAddress_data()
     {
         QTest::addColumn<QString>("typed");

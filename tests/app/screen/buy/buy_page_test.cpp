@@ -7,9 +7,12 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/app/app_hooks.h"
+#include "app/context/app_routes.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/models/other/profilemodel.h"
 #include "app/screen/buy/buy_page.h"
+#include "app/screen/common/screen_stand_in.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 
@@ -314,6 +317,55 @@ private slots:
         QVERIFY(!c.page->couponApplied());
         QVERIFY(c.page->couponField()->text().isEmpty());
         QCOMPARE(c.button("BuyPayButton")->text(), QStringLiteral("Pay ₹499"));
+    }
+
+    // The success page's three ways on: the e-book's and the course's lists over the shell (whose
+    // back returns to the shell), and the shell alone.
+    void successPageButtonsLeadOverTheShell_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QStringList>("stack");
+        QTest::addColumn<QVariantMap>("listArguments");
+        QTest::newRow("open my books") << "Ebook" << "Open my books" << QStringList { "Dashborad", "MyPurchasesEbook" }
+                                       << QVariantMap();
+        QTest::newRow("go to my purchase") << "Test Series" << "Go to My Purchase"
+                                           << QStringList { "Dashborad", "PurchasesCourse" }
+                                           << QVariantMap { { "showBackButton", true } };
+        QTest::newRow("back to home") << "Ebook" << "Back to home" << QStringList { "Dashborad" } << QVariantMap();
+    }
+    void successPageButtonsLeadOverTheShell()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, button);
+        QFETCH(QStringList, stack);
+        QFETCH(QVariantMap, listArguments);
+        ShellFixture f;
+        QList<QPair<QString, QVariantMap>> built;
+        AppRoutes::setBuilder([&built](const QString &name, const QVariantMap &arguments) -> QWidget * {
+            built.append({ name, arguments });
+            return new ScreenStandIn(name, QString());
+        });
+        f.show(new QWidget, QStringLiteral("BuyPage"));
+        f.show(new BuySuccess(QStringLiteral("pay_1"), QStringLiteral("order_1"), type), QStringLiteral("BuySuccess"));
+        QVERIFY(visibleTexts(f.root.get()).contains(type == QLatin1String("Ebook") ? QStringLiteral("E-book") : type));
+        QWidget *target = findByText(f.root.get(), button);
+        QVERIFY(target);
+        clickWidget(target);
+        QStringList names;
+        QTRY_VERIFY((names = [&] {
+            QStringList out;
+            for (const RouteInfo &route : f.nav->routes())
+                out << route.name;
+            return out;
+        }()) == stack);
+        if (stack.size() > 1) {
+            QCOMPARE(built.last().first, stack.last());
+            QCOMPARE(built.last().second, listArguments);
+            f.nav->back();
+            QCOMPARE(f.nav->currentRouteName(), QStringLiteral("Dashborad"));
+        }
+        installAppHooks();
     }
 };
 

@@ -76,26 +76,41 @@ private slots:
 
     void durationSeconds_data()
     {
+        using Variant = LessonListScreen::Variant;
+        QTest::addColumn<Variant>("variant");
         QTest::addColumn<std::optional<QString>>("text");
         QTest::addColumn<qint64>("seconds");
-        QTest::newRow("digits") << opt("95") << qint64(95);
-        QTest::newRow("period") << opt("PT1H2M3S") << qint64(3723);
-        QTest::newRow("lower-case period") << opt("pt45s") << qint64(45);
-        QTest::newRow("bare P") << opt("P") << qint64(0);
-        QTest::newRow("clock h:m:s") << opt("1:02:03") << qint64(3723);
-        QTest::newRow("clock m:s") << opt("12:30") << qint64(750);
-        QTest::newRow("four parts") << opt("1:2:3:4") << qint64(0);
-        QTest::newRow("words") << opt("12 min") << qint64(0);
-        QTest::newRow("blanks around") << opt("  60 ") << qint64(60);
-        QTest::newRow("absent") << std::optional<QString>() << qint64(0);
-        QTest::newRow("part that does not parse") << opt("x:30") << qint64(30);
-        QTest::newRow("PT2M") << opt("PT2M") << qint64(120);
+        for (const Variant variant : { Variant::paid, Variant::testBatch }) {
+            const char *list = variant == Variant::paid ? "paid" : "test batch";
+            auto row = [&](const char *name) -> QTestData & { return QTest::addRow("%s: %s", list, name) << variant; };
+            row("digits") << opt("95") << qint64(95);
+            row("period") << opt("PT1H2M3S") << qint64(3723);
+            row("lower-case period") << opt("pt45s") << qint64(45);
+            row("bare P") << opt("P") << qint64(0);
+            row("clock h:m:s") << opt("1:02:03") << qint64(3723);
+            row("clock m:s") << opt("12:30") << qint64(750);
+            row("four parts") << opt("1:2:3:4") << qint64(0);
+            row("words") << opt("12 min") << qint64(0);
+            row("blanks around") << opt("  60 ") << qint64(60);
+            row("absent") << std::optional<QString>() << qint64(0);
+            row("part that does not parse") << opt("x:30") << qint64(30);
+            row("PT2M") << opt("PT2M") << qint64(120);
+            row("decimal is not read") << opt("2.5") << qint64(0);
+        }
+        // The free list reads lengths with the kit's rule: a decimal is minutes.
+        QTest::newRow("free: decimal minutes") << Variant::free << opt("2.5") << qint64(150);
+        QTest::newRow("free: 90.0 is minutes") << Variant::free << opt("90.0") << qint64(5400);
+        QTest::newRow("free: exponent") << Variant::free << opt("1e1") << qint64(600);
+        QTest::newRow("free: digits") << Variant::free << opt("95") << qint64(95);
+        QTest::newRow("free: clock") << Variant::free << opt("1:02:03") << qint64(3723);
+        QTest::newRow("free: absent") << Variant::free << std::optional<QString>() << qint64(0);
     }
     void durationSeconds()
     {
+        QFETCH(LessonListScreen::Variant, variant);
         QFETCH(std::optional<QString>, text);
         QFETCH(qint64, seconds);
-        QCOMPARE(LessonListScreen::_durationSeconds(text), seconds);
+        QCOMPARE(LessonListScreen::rowSeconds(variant, text), seconds);
     }
 
     void fullUrl()

@@ -78,6 +78,18 @@ private slots:
             QStringLiteral("Invalid PDF address."));
     }
 
+    // A connection closed before the announced length is an interrupted save, never a whole PDF.
+    void aPdfCutShortIsNotKept()
+    {
+        RawHttpResponder cut;
+        cut.setReply("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 5000\r\n\r\n%PDF-1.7 only the start");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Lesson.pdf"));
+        QCOMPARE(attempt(LessonSaves::fetchPdfTo(cut.url(QStringLiteral("/Lesson.pdf")), path)),
+            QStringLiteral("The PDF download was interrupted. Please try again."));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
     void linkedPdfsGoToThePublicFolderUnderFreshNames()
     {
         ShellFixture f;

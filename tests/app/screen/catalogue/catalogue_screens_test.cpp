@@ -18,7 +18,10 @@
 #include "app/screen/paid_courses/subjectlist_data.h"
 #include "app/screen/test_batch_courses/subject_wise_video_test_batch.h"
 #include "app/screen/videoscreen/vimeo_player.h"
+#include "app/restapi/pdf_fetch.h"
+#include "platform/async/fake_clock.h"
 #include "platform/state/controller_registry.h"
+#include "platform/storage/standard_folders.h"
 #include "platform/state/screen_scale.h"
 #include "platform/storage/public_downloads.h"
 
@@ -336,6 +339,38 @@ private slots:
         const QStringList saved = QDir(PublicDownloads::folder()).entryList(QDir::Files);
         QCOMPARE(saved.size(), 1);
         QVERIFY2(saved.first().startsWith(QStringLiteral("KestovarZudevucoaching-Lesson_7-")), qPrintable(saved.first()));
+    }
+
+    // A PDF server that takes the request and never answers: the blocking dialog ends at the fetch's
+    // inactivity limit with a clear error, and nothing is kept.
+    void aPdfSaveFromAServerThatNeverAnswersEnds()
+    {
+        CatalogueHost f;
+        FakeClock clock;
+        clock.install();
+        RawHttpResponder silent;
+        silent.setMode(RawHttpResponder::Mode::Stall);
+        f.backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"), lessonPage(7, 1, 1));
+        auto *screen = new SubjectWiseVideoListPaidCourses(paidInputs());
+        f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
+        QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 1; }));
+        videocoursesmodel::Data lesson = ControllerRegistry::instance().find<SubjectWiseController>()->lessons.first();
+        lesson.pdf_file = silent.url(QStringLiteral("/notes.pdf"));
+
+        screen->_startPdfDownload(lesson, *lesson.pdf_file);
+        QVERIFY(QTest::qWaitFor([&] { return silent.requests().size() == 1; }));
+        QVERIFY(visibleTexts(f.root.get()).contains(QStringLiteral("Downloading PDF...")));
+        clock.advance(pdfFetchInactivityMs - 1000);
+        QTest::qWait(50);
+        QVERIFY(visibleTexts(f.root.get()).contains(QStringLiteral("Downloading PDF...")));
+        clock.advance(1000);
+        QVERIFY(f.waitForNotice(QStringLiteral(
+            "Failed to start PDF download: The server stopped answering. Check your connection and try again.")));
+        QVERIFY(!visibleTexts(f.root.get()).contains(QStringLiteral("Downloading PDF...")));
+        QVERIFY(!f.nav->isDialogOpen());
+        const QString folder = StandardFolders::documents() + QStringLiteral("/pdf_courses/Maths/Numbers/Algebra");
+        QCOMPARE(QDir(folder).entryList(QDir::Files), QStringList());
+        Clock::setInstance(nullptr);
     }
 
     void theTestBatchListTrustsThePurchasedInput()

@@ -330,6 +330,49 @@ private slots:
         QCOMPARE(runOrThrow(std::move(closing)), QVariant(true));
         QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/review-add")).size(), 2);
     }
+
+    // The reply arrives while another page covers the form: it is still acted on, and the accepted
+    // form closes with true once it is on top again (a refusal frees the button at once).
+    void aCoveredReviewFormStillHearsItsReply()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok-1"));
+        f.backend.onJson("POST", "/api/my-review-status", ok(nullptr));
+        FakeResponse refused = FakeResponse::json(Json { { "status", false }, { "status_code", 422 }, { "message", "Too short" } });
+        refused.hold = true;
+        f.backend.on("POST", "/api/review-add", refused);
+        f.show(new QWidget, QStringLiteral("below"));
+        auto *form = new WriteReviewScreen(31, QStringLiteral("Video Package"));
+        f.nav->push(form, QStringLiteral("WriteReviewScreen"));
+        auto closing = f.nav->result(f.nav->current().id);
+        form->setRating(5);
+        form->reviewField()->setPlainText(QStringLiteral("Clear lessons"));
+
+        auto submitting = form->_submit();
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        f.nav->push(new QWidget, QStringLiteral("cover"));
+        f.backend.releaseHeld();
+        QVERIFY(f.waitForNotice(QStringLiteral("Too short")));
+        QVERIFY(!form->submitting());
+        finishOrThrow(std::move(submitting));
+        f.nav->back();
+
+        FakeResponse accepted = FakeResponse::json(Json { { "status", true }, { "status_code", 200 }, { "message", "Thanks" } });
+        accepted.hold = true;
+        f.backend.on("POST", "/api/review-add", accepted);
+        auto again = form->_submit();
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        f.nav->push(new QWidget, QStringLiteral("cover"));
+        f.backend.releaseHeld();
+        QVERIFY(f.waitForNotice(QStringLiteral("Thanks")));
+        QTest::qWait(1700);
+        QVERIFY(f.nav->contains(form));
+        QCOMPARE(f.nav->currentRouteName(), QStringLiteral("cover"));
+        f.nav->back();
+        QCOMPARE(runOrThrow(std::move(closing)), QVariant(true));
+        QCOMPARE(f.nav->currentRouteName(), QStringLiteral("below"));
+        finishOrThrow(std::move(again));
+    }
 };
 
 KESTOVAR_TEST(MessagesScreensTest)

@@ -12,6 +12,7 @@
 
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -74,7 +75,22 @@ private slots:
         for (const bool dark : { false, true }) {
             ResultFixture f;
             LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light()); // as the app dresses its root
-            f.routeSolution(ResultFixture::questions());
+            // The second question as an author writes one: a coloured word, a marked line and a picture.
+            QImage figure(300, 140, QImage::Format_RGB32);
+            figure.fill(QColor(0xE0, 0xF2, 0xFE));
+            {
+                QPainter painter(&figure);
+                painter.setPen(QPen(QColor(0x03, 0x69, 0xA1), 4));
+                painter.drawLine(20, 120, 280, 20);
+            }
+            f.backend.on("GET", QStringLiteral("/figure.png"), FakeResponse::text(pngBytes(figure), 200, "image/png"));
+            Json list = ResultFixture::questions();
+            const std::string picture = f.backend.url(QStringLiteral("figure.png")).toStdString();
+            list[1]["question_english"] = "<p>Which line rises <span style=\"color:#DC2626\">fastest</span>?</p><p><img src=\""
+                + picture + "\" width=\"600\"></p>";
+            list[1]["explanation"] = "<p>The slope is <span style=\"background-color:#FEF3C7\">rise over run</span>.</p><p><img src=\""
+                + picture + "\"></p><p>So C is right.</p>";
+            f.routeSolution(list);
             f.routeSubmit(Json { { "status_code", 200 }, { "message", "Practice saved" } });
             ViewSolution *screen = f.openSolutions(5, false);
             const char *filters[] = { "all", "correct", "incorrect", "skipped" };
@@ -85,6 +101,7 @@ private slots:
             screen->selectFilter(0);
             screen->goToPage(1, false);
             screen->toggleExplanation();
+            QTest::qWait(300); // the pictures arrive
             QVERIFY(save(f.root.get(), QStringLiteral("solutions_explanation"), dark));
             screen->_showQuestionPalette();
             QVERIFY(save(f.root.get(), QStringLiteral("palette_sheet"), dark));

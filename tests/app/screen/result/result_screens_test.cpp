@@ -6,15 +6,20 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/controller/review_prompt_service.h"
 #include "app/controller/test_details_controller.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/screen/result/result_page.h"
+#include "app/screen/result/solution_html.h"
 #include "app/screen/result/view_solution.h"
+#include "app/theme/app_color.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/preferences.h"
 
 #include <QAbstractButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace {
 
@@ -76,6 +81,84 @@ private slots:
         // A rebuild shows the hero at its end, not counting again.
         QCOMPARE(page->findChild<ResultRing *>()->fraction(), 0.8);
         QCOMPARE(labelOf(page, "heroScore"), QStringLiteral("43"));
+    }
+
+    // The review prompt follows the loads even when the student opened the solutions first: the
+    // page is covered, not gone. A page that was left asks nothing.
+    void theReviewPromptFollowsACoveredPage()
+    {
+        ResultFixture f;
+        f.routeRank(ResultFixture::rank());
+        f.routeSolution(ResultFixture::questions());
+        f.backend.onJson("POST", QStringLiteral("/api/my-review-status"), Json { { "status", true }, { "status_code", 200 }, { "data", nullptr } });
+        int asked = 0;
+        ReviewPromptService::setDialogRunner([&asked](QString, QString) -> QCoro::Task<std::optional<bool>> {
+            ++asked;
+            co_return false;
+        });
+        f.show(new QWidget, QStringLiteral("/below"));
+        auto *page = new ResultPage(5, 77, QStringLiteral("Test Series"), QStringLiteral("Mock 5"), true);
+        f.show(page, QStringLiteral("ResultPage"));
+        QVERIFY(f.clickText(QStringLiteral("Check solutions")));
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("ViewSolution"));
+        QTRY_COMPARE_WITH_TIMEOUT(asked, 1, 5000);
+
+        // Left before the wait ended: no prompt.
+        f.nav->back();
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("ResultPage"));
+        auto *second = new ResultPage(6, 78, QStringLiteral("Test Series"), QStringLiteral("Mock 6"), true);
+        f.show(second, QStringLiteral("ResultPage"));
+        f.nav->back();
+        QTest::qWait(1500);
+        QCOMPARE(asked, 1);
+        ReviewPromptService::setDialogRunner(nullptr);
+    }
+
+    // Solutions keep the author's colours, show web pictures in their place (a tap opens the preview),
+    // never read a local one, and draw the explanation in the quieter style.
+    void solutionsKeepTheAuthorsColoursAndPictures()
+    {
+        ResultFixture f;
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::blue);
+        f.backend.on("GET", QStringLiteral("/pic.png"), FakeResponse::text(pngBytes(picture), 200, "image/png"));
+        Json q = ResultFixture::question(1, QStringLiteral("Maths"), QStringLiteral("b"), QStringLiteral("b"));
+        q["question_english"] = "<p>Find <span style=\"color:#ff0000\">x</span></p><p><img src=\""
+            + f.backend.url(QStringLiteral("pic.png")).toStdString() + "\" width=\"900\"></p>";
+        q["explanation"] = "<p>Because <img src=\"file:///etc/hosts\"> of the <b>rule</b>.</p>";
+        f.routeSolution(Json::array({ q }));
+        ViewSolution *screen = f.openSolutions(9, false);
+        SolutionHtmlView *question = nullptr;
+        QTRY_VERIFY((question = [&]() -> SolutionHtmlView * {
+            for (SolutionHtmlView *view : screen->findChildren<SolutionHtmlView *>())
+                if (view->imageAddresses().size() == 1 && view->imageAddresses()[0].startsWith(QLatin1String("http")))
+                    return view;
+            return nullptr;
+        }()));
+        QTRY_COMPARE(question->imageState(0), SolutionHtmlView::ImageState::shown);
+        bool red = false;
+        for (QTextBlock block = question->document()->begin(); block.isValid(); block = block.next())
+            for (auto it = block.begin(); !it.atEnd(); ++it)
+                if (it.fragment().text() == QLatin1String("x"))
+                    red = it.fragment().charFormat().foreground().color() == QColor(0xFF, 0, 0);
+        QVERIFY(red);
+        QVERIFY(question->toPlainText().contains(QStringLiteral("Find")));
+
+        question->_activate(QUrl(QStringLiteral("solution-image:0")));
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("ImagePreview"));
+        f.nav->back();
+
+        QVERIFY(f.clickText(QStringLiteral("See solution")));
+        SolutionHtmlView *explanation = nullptr;
+        QTRY_VERIFY((explanation = [&]() -> SolutionHtmlView * {
+            for (SolutionHtmlView *view : screen->findChildren<SolutionHtmlView *>())
+                if (view->imageAddresses() == QStringList { QStringLiteral("file:///etc/hosts") })
+                    return view;
+            return nullptr;
+        }()));
+        QCOMPARE(explanation->imageState(0), SolutionHtmlView::ImageState::failed);
+        QVERIFY(explanation->document()->defaultStyleSheet().contains(AppColor::textSecondaryColor().name()));
+        QVERIFY(explanation->toPlainText().contains(QStringLiteral("rule")));
     }
 
     void leaderboardPodiumOwnCardAndRows()
