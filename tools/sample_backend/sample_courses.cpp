@@ -77,6 +77,20 @@ bool isFreeCourse(const Json &packages, qint64 packageId)
     return false;
 }
 
+// A purchase of the package in the history that has not run out (the store's purchases included).
+bool boughtAndRunning(const Json &purchases, qint64 packageId)
+{
+    for (const Json &row : purchases) {
+        if (!row.is_object() || row.value("test_video_id", Json()) != Json(packageId)
+            || row.value("purchase_type", "") == std::string("Ebook"))
+            continue;
+        const Json daysLeft = row.value("day_diff", Json());
+        if (!daysLeft.is_number_integer() || daysLeft.get<qint64>() >= 0)
+            return true;
+    }
+    return false;
+}
+
 bool testPackageOwned(const Json &packages, qint64 packageId)
 {
     for (const char *kind : { "paid_test_series", "free_test_series" })
@@ -207,7 +221,8 @@ void SampleCourses::addRoutes(SampleAcademy &academy)
         Json detail = packageRecord(packages, packageId);
         // Every lesson carries whether the student owns its package, as the backend sends it: the
         // lesson lists unlock by it. A free course is open to everyone.
-        const bool owned = detail.value("purchase_or_not", false) || isFreeCourse(packages, packageId);
+        const bool owned = detail.value("purchase_or_not", false) || isFreeCourse(packages, packageId)
+            || boughtAndRunning(academy.m_fixtures[QStringLiteral("purchases")], packageId);
         Json pageItems = Json::array();
         for (size_t i = static_cast<size_t>((page - 1) * size); i < all.size() && pageItems.size() < size_t(size); ++i) {
             Json lesson = all.at(i);
@@ -264,7 +279,8 @@ void SampleCourses::addRoutes(SampleAcademy &academy)
         "GET", QStringLiteral("/api/sub-topic/"), guarded([courses, idIn, &academy](const RouteRequest &r) {
             const qint64 subTopicId = idIn(r.path, QStringLiteral("/api/sub-topic/"), QStringLiteral("/contents"));
             const qint64 packageId = r.queryItem(QStringLiteral("package_id")).toLongLong();
-            const bool owned = testPackageOwned(academy.m_fixtures[QStringLiteral("packages")], packageId);
+            const bool owned = testPackageOwned(academy.m_fixtures[QStringLiteral("packages")], packageId)
+                || boughtAndRunning(academy.m_fixtures[QStringLiteral("purchases")], packageId);
             Json all = lessonsOf(courses(), packageId, subTopicId);
             for (Json &lesson : all)
                 lesson["purchase_or_not"] = owned;
