@@ -198,6 +198,18 @@ QCoro::Task<> AppStartup::_initializeMobileServices()
     });
     co_await std::move(protection);
 
+    // The cloud backend from the build's settings, as on the desktop: a phone reads them from its
+    // platform files, which this program has none of. Only the live chat needs it, so a build without
+    // them still starts its notifications below.
+    try {
+        auto init = steps().initializeCloudBackend ? steps().initializeCloudBackend() : _initializeWindowsFirebase();
+        auto limited = withTimeout(std::move(init), 15s);
+        if (!co_await std::move(limited))
+            qDebug().noquote() << "[Startup] cloud backend still starting; going on";
+    } catch (...) {
+        qDebug().noquote() << QStringLiteral("Firebase/notification startup failed: ") + describe(std::current_exception());
+    }
+
     auto cloud = runGroup("Firebase/notification startup failed: ", []() -> QCoro::Task<bool> {
         auto app = withTimeout(PushMessaging::initializeApp(), 15s);
         if (!co_await std::move(app))

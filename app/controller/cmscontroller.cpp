@@ -10,6 +10,15 @@
 
 using namespace ControllerSupport;
 
+namespace {
+
+QString pageFailedText()
+{
+    return QStringLiteral("The page could not be loaded. Check your connection and try again.");
+}
+
+} // namespace
+
 CmsController::CmsController(QObject *parent)
     : Controller(parent)
 { }
@@ -115,6 +124,7 @@ QCoro::Task<> CmsController::cmsPage(QString slug)
     const quint64 generation = ++m_pageGeneration;
     QString newTitle;
     QString newDescription;
+    QString failure;
     try {
         auto getCmsPageTask = ApiServices::getCmsPage(slug);
         const EnvelopeReply reply = co_await std::move(getCmsPageTask);
@@ -126,6 +136,10 @@ QCoro::Task<> CmsController::cmsPage(QString slug)
             JsonRecord::requireObject(data, "information page");
             newTitle = JsonRecord::getString(data, "title").value_or(QString());
             newDescription = JsonRecord::getString(data, "description").value_or(QString());
+        } else {
+            failure = ReplyRules::messageText(decoded).trimmed();
+            if (failure.isEmpty())
+                failure = pageFailedText();
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_pageGeneration)
@@ -134,9 +148,11 @@ QCoro::Task<> CmsController::cmsPage(QString slug)
             << QStringLiteral("[CmsController] information page unreadable: %1").arg(QString::fromUtf8(error.what()));
         newTitle.clear();
         newDescription.clear();
+        failure = pageFailedText();
     }
     title = newTitle;
     description = newDescription;
+    m_pageError = failure;
     isLoading = false;
     emit changed();
 }

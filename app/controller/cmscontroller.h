@@ -35,6 +35,10 @@ public:
     QCoro::Task<> fetchAppSetting(bool forceRefresh = false);
     QCoro::Task<> getNotification(int pageNumber);
     QCoro::Task<> cmsPage(QString slug);
+    // Why the last information page could not be loaded (a refusal, no connection, an unreadable
+    // reply); empty after a page that loaded, even an empty one. A page that failed is not an
+    // unpublished one: the screens offer a retry.
+    QString pageError() const { return m_pageError; }
 
     static bool _parseScreenRecordingSetting(const Json &value);
     QCoro::Task<> _applyScreenRecordingPolicy(bool allowed);
@@ -48,4 +52,5 @@ public:
 private:
     quint64 m_notificationGeneration = 0;
     quint64 m_pageGeneration = 0;
+    QString m_pageError;
 };

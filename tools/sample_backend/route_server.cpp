@@ -133,9 +133,30 @@ bool RouteServer::handleRequest(const QHttpServerRequest &request, QTcpSocket *s
     routed.query = request.url().query(QUrl::FullyEncoded);
     routed.headers = request.headers();
     routed.body = request.body();
-    const RouteResponse response = dispatch(routed);
+    RouteResponse response = dispatch(routed);
+    // HEAD without a route of its own answers as GET does, without the body (download pre-flights).
+    bool headOnly = false;
+    if (routed.method == "HEAD" && !hasRoute(routed)) {
+        RouteRequest asGet = routed;
+        asGet.method = "GET";
+        response = dispatch(asGet);
+        headOnly = true;
+    }
     // Path and status only: queries and headers may carry what does not belong in a log.
     qDebug().noquote() << "[SampleBackend]" << routed.method << routed.path << response.status;
+
+    if (headOnly) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+        if (!response.contentType.isEmpty())
+            responder.writeHeader("Content-Type", response.contentType);
+        for (const auto &[name, value] : response.headers)
+            responder.writeHeader(name, value);
+        if (!response.withoutLength)
+            responder.writeHeader("Content-Length", QByteArray::number(response.body.size()));
+        responder.writeBody(QByteArray());
+        return true;
+    }
 
     if (response.withoutLength || response.chunks > 1) {
         stream(response, socket);
@@ -179,14 +200,32 @@ void RouteServer::stream(const RouteResponse &response, QTcpSocket *socket)
     });
 }
 
-RouteResponse RouteServer::dispatch(const RouteRequest &request) const
+const RouteServer::Handler *RouteServer::find(const RouteRequest &request) const
 {
     const QString key = QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path;
     if (auto exact = m_routes.constFind(key); exact != m_routes.constEnd())
-        return (*exact)(request);
+        return &*exact;
+    // The longest prefix wins, so a folder's own route is never shadowed by a wider one added later;
+    // among equal prefixes the latest (first in the list).
+    const Handler *best = nullptr;
+    qsizetype bestLength = -1;
     for (const auto &[prefix, handler] : m_prefixRoutes) {
-        if (key.startsWith(prefix))
-            return handler(request);
+        if (key.startsWith(prefix) && prefix.size() > bestLength) {
+            best = &handler;
+            bestLength = prefix.size();
+        }
     }
+    return best;
+}
+
+bool RouteServer::hasRoute(const RouteRequest &request) const
+{
+    return find(request) != nullptr;
+}
+
+RouteResponse RouteServer::dispatch(const RouteRequest &request) const
+{
+    if (const Handler *handler = find(request))
+        return (*handler)(request);
     return RouteResponse::json(Json { { "status", false }, { "message", "No route" } }, 404);
 }

@@ -62,7 +62,8 @@ public:
     using Handler = std::function<RouteResponse(const RouteRequest &)>;
 
     // The latest route for a method and path wins. A prefix route answers every path below it that has
-    // no exact route.
+    // no exact route; the longest matching prefix answers. A HEAD request without a route of its own
+    // gets the GET route's status and headers.
     void route(const QByteArray &method, const QString &path, Handler handler);
     void routePrefix(const QByteArray &method, const QString &prefix, Handler handler);
 
@@ -75,6 +76,8 @@ protected:
 
 private:
     RouteResponse dispatch(const RouteRequest &request) const;
+    const Handler *find(const RouteRequest &request) const;
+    bool hasRoute(const RouteRequest &request) const;
     // Writes the reply itself: without a length, or piece by piece over time.
     static void stream(const RouteResponse &response, QTcpSocket *socket);
 

@@ -48,6 +48,14 @@ RouteResponse ok(const Json &data, const QString &message)
     return RouteResponse::json(envelope(data, message));
 }
 
+// A sign-in answer as the backend gives it: the token inside data, the user record beside data.
+RouteResponse signedIn(const std::string &token, const Json &user, const QString &message)
+{
+    Json reply = envelope(Json { { "token", token } }, message);
+    reply["user"] = user;
+    return RouteResponse::json(reply);
+}
+
 RouteResponse refuse(int status, const QString &message)
 {
     return RouteResponse::json(Json { { "status", false }, { "status_code", status },
@@ -422,9 +430,10 @@ void SampleAcademy::addRoutes()
     api("GET", QStringLiteral("home-page"), true,
         [fixture](const RouteRequest &) { return RouteResponse::json(fixture(QStringLiteral("home_page"))); });
     const Json pages = fixture(QStringLiteral("cms_pages"));
+    // Public like the site's own pages: the sign-in screen opens the policies before anyone signs in.
     for (auto page = pages.begin(); page != pages.end(); ++page) {
         const Json content = page.value();
-        api("GET", toQString(page.key()), true,
+        api("GET", toQString(page.key()), false,
             [content](const RouteRequest &) { return ok(content, QStringLiteral("Page")); });
     }
     api("POST", QStringLiteral("app-marquees"), true, [fixture](const RouteRequest &) {
@@ -557,7 +566,7 @@ void SampleAcademy::addRoutes()
             return RouteResponse::bytes("Not found", "text/plain", 404);
         return RouteResponse::bytes(*found, mediaType(r.path));
     });
-    // Video lessons, from the cache folder (the later prefix route is asked first).
+    // Video lessons, from the cache folder (the longer prefix answers first).
     m_server->routePrefix(
         "GET", QStringLiteral("/storage/lessons/"), [this](const RouteRequest &r) { return m_lessons.media(r); });
     SampleCourses::addRoutes(*this);
@@ -607,8 +616,7 @@ RouteResponse SampleAcademy::login(const RouteRequest &request)
                                        : email.compare(text(credentials, "email"), Qt::CaseInsensitive) == 0;
     if (!known || request.jsonObject().value("password", "") != toStdString(m_password))
         return refuse(401, QStringLiteral("Invalid credentials. Please check your email or mobile and password."));
-    return ok(Json { { "token", toStdString(issueToken()) }, { "user", student.value("user", Json::object()) } },
-        QStringLiteral("Login successful"));
+    return signedIn(toStdString(issueToken()), student.value("user", Json::object()), QStringLiteral("Login successful"));
 }
 
 RouteResponse SampleAcademy::sendOtp(const RouteRequest &request)
@@ -638,8 +646,8 @@ RouteResponse SampleAcademy::verifyOtp(const RouteRequest &request)
     if (code != text(student.value("credentials", Json::object()), "otp"))
         return refuse(422, QStringLiteral("Invalid OTP"));
     m_otpPending.remove(mobile);
-    return ok(Json { { "token", toStdString(issueToken()) }, { "user", student.value("user", Json::object()) } },
-        QStringLiteral("OTP verified successfully"));
+    return signedIn(
+        toStdString(issueToken()), student.value("user", Json::object()), QStringLiteral("OTP verified successfully"));
 }
 
 RouteResponse SampleAcademy::setPassword(const RouteRequest &request)

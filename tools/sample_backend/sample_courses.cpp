@@ -69,6 +69,37 @@ Json packageRecord(const Json &packages, qint64 packageId)
     return Json { { "id", packageId }, { "title", "Course" } };
 }
 
+bool isFreeCourse(const Json &packages, qint64 packageId)
+{
+    for (const Json &package : packages.value("free_video_courses", Json::array()))
+        if (package.value("id", qint64(0)) == packageId)
+            return true;
+    return false;
+}
+
+// A purchase of the package in the history that has not run out (the store's purchases included).
+bool boughtAndRunning(const Json &purchases, qint64 packageId)
+{
+    for (const Json &row : purchases) {
+        if (!row.is_object() || row.value("test_video_id", Json()) != Json(packageId)
+            || row.value("purchase_type", "") == std::string("Ebook"))
+            continue;
+        const Json daysLeft = row.value("day_diff", Json());
+        if (!daysLeft.is_number_integer() || daysLeft.get<qint64>() >= 0)
+            return true;
+    }
+    return false;
+}
+
+bool testPackageOwned(const Json &packages, qint64 packageId)
+{
+    for (const char *kind : { "paid_test_series", "free_test_series" })
+        for (const Json &package : packages.value(kind, Json::array()))
+            if (package.value("id", qint64(0)) == packageId)
+                return package.value("purchase_or_not", false) || std::string(kind) == "free_test_series";
+    return false;
+}
+
 } // namespace
 
 Json SampleCourses::topicsOf(const Json &courses, qint64 packageId)
@@ -185,11 +216,19 @@ void SampleCourses::addRoutes(SampleAcademy &academy)
         const Json all = lessonsOf(courses(), packageId, number(body, "sub_topic_id"));
         const int size = courses().value("page_size", 12);
         const int page = std::max(1, r.queryItem(QStringLiteral("page")).toInt());
-        Json pageItems = Json::array();
-        for (size_t i = static_cast<size_t>((page - 1) * size); i < all.size() && pageItems.size() < size_t(size); ++i)
-            pageItems.push_back(all.at(i));
         // The package's own record: a test batch's details screen reads it from the same endpoint.
-        Json detail = packageRecord(academy.m_fixtures[QStringLiteral("packages")], packageId);
+        const Json &packages = academy.m_fixtures[QStringLiteral("packages")];
+        Json detail = packageRecord(packages, packageId);
+        // Every lesson carries whether the student owns its package, as the backend sends it: the
+        // lesson lists unlock by it. A free course is open to everyone.
+        const bool owned = detail.value("purchase_or_not", false) || isFreeCourse(packages, packageId)
+            || boughtAndRunning(academy.m_fixtures[QStringLiteral("purchases")], packageId);
+        Json pageItems = Json::array();
+        for (size_t i = static_cast<size_t>((page - 1) * size); i < all.size() && pageItems.size() < size_t(size); ++i) {
+            Json lesson = all.at(i);
+            lesson["purchase_or_not"] = owned;
+            pageItems.push_back(std::move(lesson));
+        }
         return ok(Json { { "package_detail", detail },
                       { "playlist",
                           Json { { "current_page", page }, { "data", pageItems }, { "total", all.size() },
@@ -213,6 +252,40 @@ void SampleCourses::addRoutes(SampleAcademy &academy)
             "Leaderboard");
     });
     academy.api("POST", QStringLiteral("test-batch-video-package-detail-get"), true, lessons);
+
+    // A test package's sub-topics and their contents (all at once), by ids in the path.
+    const auto guarded = [&academy](RouteServer::Handler handler) {
+        return [&academy, handler](const RouteRequest &r) {
+            if (!academy.hasValidToken(r))
+                return RouteResponse::json(Json { { "status", false }, { "status_code", 401 },
+                                               { "error_code", "SESSION_EXPIRED" },
+                                               { "message", "Your session has expired. Please sign in again." },
+                                               { "data", Json::object() } },
+                    401);
+            return handler(r);
+        };
+    };
+    // The number between a prefix and a suffix of the path, 0 when there is none.
+    const auto idIn = [](const QString &path, const QString &prefix, const QString &suffix) {
+        if (!path.startsWith(prefix) || !path.endsWith(suffix))
+            return qint64(0);
+        return path.mid(prefix.size(), path.size() - prefix.size() - suffix.size()).toLongLong();
+    };
+    academy.m_server->routePrefix("GET", QStringLiteral("/api/topic/"), guarded([courses, idIn](const RouteRequest &r) {
+        const qint64 topicId = idIn(r.path, QStringLiteral("/api/topic/"), QStringLiteral("/sub-topics"));
+        return ok(subTopicsOf(courses(), topicId), "Sub-topics");
+    }));
+    academy.m_server->routePrefix(
+        "GET", QStringLiteral("/api/sub-topic/"), guarded([courses, idIn, &academy](const RouteRequest &r) {
+            const qint64 subTopicId = idIn(r.path, QStringLiteral("/api/sub-topic/"), QStringLiteral("/contents"));
+            const qint64 packageId = r.queryItem(QStringLiteral("package_id")).toLongLong();
+            const bool owned = testPackageOwned(academy.m_fixtures[QStringLiteral("packages")], packageId)
+                || boughtAndRunning(academy.m_fixtures[QStringLiteral("purchases")], packageId);
+            Json all = lessonsOf(courses(), packageId, subTopicId);
+            for (Json &lesson : all)
+                lesson["purchase_or_not"] = owned;
+            return ok(all, "Contents");
+        }));
     // Download pre-flights of the lesson files: the type and size without the bytes.
     academy.m_server->routePrefix("HEAD", QStringLiteral("/storage/lessons/"), [&academy](const RouteRequest &r) {
         RouteResponse whole = academy.m_lessons.media(r);

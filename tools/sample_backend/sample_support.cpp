@@ -3,10 +3,14 @@
 #include "sample_academy.h"
 #include "sample_community.h"
 
+#include <QBuffer>
 #include <QDateTime>
 #include <QHash>
+#include <QImage>
+#include <QPainter>
 #include <QTimeZone>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -99,6 +103,37 @@ QString textOf(const Json &object, const char *key)
     return QString();
 }
 
+// Six seats round a table, the answer's seat marked.
+QByteArray seatingDiagram()
+{
+    QImage image(420, 300, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(0x2E, 0x3B, 0x8D), 3));
+    painter.drawEllipse(QPointF(210, 150), 80, 80);
+    QFont font;
+    font.setPixelSize(18);
+    font.setBold(true);
+    painter.setFont(font);
+    const char *names[] = { "A", "B", "C", "D", "E", "F" };
+    for (int i = 0; i < 6; ++i) {
+        const double angle = (i * 60.0 - 90.0) * 3.14159265358979 / 180.0;
+        const QPointF seat(210 + 120 * std::cos(angle), 150 + 120 * std::sin(angle));
+        painter.setBrush(i == 2 ? QColor(0xFA, 0xCD, 0x12) : QColor(0xE6, 0xE9, 0xF5));
+        painter.drawEllipse(seat, 22, 22);
+        painter.drawText(QRectF(seat.x() - 22, seat.y() - 22, 44, 44), Qt::AlignCenter, QString::fromLatin1(names[i]));
+    }
+    painter.setBrush(Qt::NoBrush);
+    painter.drawText(QRectF(0, 262, 420, 30), Qt::AlignCenter, QStringLiteral("North"));
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 std::shared_ptr<State> sampleThreads(const QString &baseUrl)
 {
     auto state = std::make_shared<State>();
@@ -109,10 +144,14 @@ std::shared_ptr<State> sampleThreads(const QString &baseUrl)
     };
     Thread course { 12, QStringLiteral("Course Doubt"), QStringLiteral("Kestovar Admin"),
         QStringLiteral("SBI PO Prelims Complete Course"), QStringLiteral("Z"), {}, {}, 2 };
+    // The staff's answer carries a picture, so a thread with one can be opened without sending any.
+    state->uploads.insert(QStringLiteral("seating-diagram.png"), seatingDiagram());
     course.messages = { message(true, "In lesson 4, why is the answer to the seating puzzle option C?", now.addSecs(-3 * 3600)),
         message(false, "Because the person facing north sits third from the left. See the diagram in the notes: "
                        "https://kestovar.example/notes/seating",
             now.addSecs(-2 * 3600)),
+        Message { false, QStringLiteral("Image"), state->storageBase + QStringLiteral("seating-diagram.png"),
+            now.addSecs(-2 * 3600 + 30) },
         message(false, "Let us know if any step is unclear.", now.addSecs(-2 * 3600 + 60)) };
     Thread test { 31, QStringLiteral("Test Series Doubt"), QStringLiteral("Admin"), QString(),
         QStringLiteral("offset"), {}, {}, 0 };
@@ -223,6 +262,7 @@ void SampleSupport::install(SampleAcademy &academy)
         const QString name = r.path.mid(QStringLiteral("/storage/support/").size());
         if (!state->uploads.contains(name))
             return RouteResponse::bytes("Not found", "text/plain", 404);
-        return RouteResponse::bytes(state->uploads.value(name), "image/jpeg");
+        return RouteResponse::bytes(
+            state->uploads.value(name), name.endsWith(QLatin1String(".png")) ? "image/png" : "image/jpeg");
     });
 }

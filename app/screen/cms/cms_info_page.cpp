@@ -4,6 +4,7 @@
 #include "app/screen/cms/info_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
+#include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/rich_text_view.h"
@@ -98,6 +99,10 @@ void CmsInfoPage::_rebuild()
         setBody(loadingBody());
         return;
     }
+    if (!m_cms->pageError().isEmpty()) {
+        _rebuildFailed(m_cms->pageError());
+        return;
+    }
     if (m_cms->description.isEmpty()) {
         _rebuildEmpty();
         return;
@@ -127,6 +132,32 @@ void CmsInfoPage::_rebuildEmpty()
     auto *empty = new LearnEmptyCard(page.emptyIcon, QStringLiteral("Nothing to show"), page.emptyMessage);
     empty->setObjectName(QStringLiteral("infoEmpty"));
     column->addWidget(empty);
+    column->addStretch();
+    setBody(holder);
+}
+
+// A page that could not be loaded says so and offers another try; "not published" would be untrue.
+void CmsInfoPage::_rebuildFailed(const QString &reason)
+{
+    auto *holder = new QWidget;
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(InfoParts::px(16), InfoParts::px(16), InfoParts::px(16), InfoParts::px(16));
+    column->setSpacing(InfoParts::px(14));
+    auto *failed = new LearnEmptyCard(KitIcon(IconName::cloudOff), QStringLiteral("Could not load"), reason);
+    failed->setObjectName(QStringLiteral("infoFailed"));
+    column->addWidget(failed);
+    QPointer<CmsInfoPage> self(this);
+    auto *retry = new NavyCta(
+        QStringLiteral("Retry"),
+        [self] {
+            if (!self)
+                return;
+            self->m_cms = startLoading(self->page.slug);
+            self->_rebuild();
+        },
+        KitIcon(IconName::refresh), false, true);
+    retry->setObjectName(QStringLiteral("infoRetry"));
+    column->addWidget(retry);
     column->addStretch();
     setBody(holder);
 }

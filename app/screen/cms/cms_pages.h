@@ -45,6 +45,7 @@ public:
 private:
     void _rebuild();
     void _rebuildEmpty();
+    void _rebuildFailed(const QString &reason);
     QPointer<CmsController> m_cms;
 };
 

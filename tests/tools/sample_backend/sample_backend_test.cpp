@@ -1,6 +1,7 @@
 #include "test_registry.h"
 
 #include "sample_academy.h"
+#include "sample_client_support.h"
 #include "sample_purchases.h"
 #include "sample_results.h"
 #include "sample_update.h"
@@ -84,11 +85,7 @@ QByteArray readAll(const QString &path)
 
 Json readFixture(const QString &name)
 {
-    QFile file(QDir(SampleAcademy::defaultDataDir()).filePath(name + QStringLiteral(".json")));
-    if (!file.open(QIODevice::ReadOnly))
-        return Json(Json::value_t::discarded);
-    const QByteArray bytes = file.readAll();
-    return Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    return readSampleFixture(name);
 }
 
 // Reads every element of a list with the record's reader; an empty or missing list is a fault too.
@@ -206,56 +203,6 @@ const QList<FixtureRow> &fixtureRows()
     return rows;
 }
 
-// The client's services pointed at the academy and signed in as the sample student, for as long as
-// the session lives.
-class ClientSession
-{
-public:
-    explicit ClientSession(const SampleAcademy &academy)
-        : m_preferences(m_dir.filePath(QStringLiteral("preferences.sqlite")))
-        , m_previousBase(qgetenv("KESTOVAR_API_BASE"))
-    {
-        Preferences::setInstance(&m_preferences);
-        SecureStore::setInstance(&m_secureStore);
-        AppAnalyticsService::setInstance(&m_analytics);
-        qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8());
-        const Json credentials = readFixture(QStringLiteral("student")).at("credentials");
-        auto signInTask = ApiServices::login(toQString(credentials.at("email").get<std::string>()),
-            toQString(credentials.at("password").get<std::string>()));
-        const auto signedIn = runTask(std::move(signInTask));
-        if (signedIn)
-            m_secureStore.entries.insert(
-                QStringLiteral("currentToken"), toQString(signedIn->envelope().at("data").value("token", "")));
-    }
-    ~ClientSession()
-    {
-        qputenv("KESTOVAR_API_BASE", m_previousBase);
-        AppAnalyticsService::setInstance(nullptr);
-        SecureStore::setInstance(nullptr);
-        Preferences::setInstance(nullptr);
-    }
-    bool signedIn() const { return m_secureStore.entries.contains(QStringLiteral("currentToken")); }
-
-private:
-    QTemporaryDir m_dir;
-    Preferences m_preferences;
-    MemorySecureStore m_secureStore;
-    AppAnalyticsService m_analytics;
-    QByteArray m_previousBase;
-};
-
-QCoro::Task<bool> ended(QCoro::Task<> task)
-{
-    co_await std::move(task);
-    co_return true;
-}
-
-bool runToEnd(QCoro::Task<> task)
-{
-    auto wrapped = ended(std::move(task));
-    return runTask(std::move(wrapped)).value_or(false);
-}
-
 Profile fetchProfile()
 {
     auto task = ApiServices::getProfile(true);
@@ -296,7 +243,7 @@ private slots:
         QCOMPARE(signedIn.body.value("status_code", 0), 200);
         const std::string token = signedIn.body.at("data").value("token", "");
         QVERIFY(!token.empty());
-        (void)UserData::fromJson(signedIn.body.at("data").at("user"));
+        (void)UserData::fromJson(signedIn.body.at("user"));
 
         const QString profileUrl = api + QStringLiteral("profile-get");
         for (const QByteArray &wrong : { QByteArray(), QByteArray("null"), QByteArray("not-a-token") }) {

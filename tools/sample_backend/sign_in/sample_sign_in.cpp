@@ -1,6 +1,7 @@
 // kestovar_sample_sign_in: signs the sample student in at the sample backend named by
 // KESTOVAR_API_BASE (a loopback address) and keeps the token where the program reads it, so the
-// program starts signed in. Tooling for scripts/run; the token is never printed.
+// program starts signed in. With --sign-out it removes a kept token instead, so the program starts on
+// its sign-in screen whatever an earlier run left. Tooling for scripts/run; the token is never printed.
 
 #include "sample_academy.h"
 
@@ -71,10 +72,23 @@ QCoro::Task<int> signIn()
     co_return 0;
 }
 
-QCoro::Task<> run()
+QCoro::Task<int> signOut()
 {
-    auto signing = signIn();
-    const int code = co_await std::move(signing);
+    try {
+        auto removing = SecureStore::instance().remove(QStringLiteral("currentToken"));
+        co_await std::move(removing);
+    } catch (const std::exception &error) {
+        std::fprintf(stderr, "kestovar_sample_sign_in: the kept token could not be removed: %s\n", error.what());
+        co_return 1;
+    }
+    std::printf("[run] signed out: the program opens on its sign-in screen\n");
+    co_return 0;
+}
+
+QCoro::Task<> run(bool out)
+{
+    auto step = out ? signOut() : signIn();
+    const int code = co_await std::move(step);
     QCoreApplication::exit(code);
 }
 
@@ -83,6 +97,10 @@ QCoro::Task<> run()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTimer::singleShot(0, [] { run(); });
+    const QStringList arguments = app.arguments().mid(1);
+    if (arguments.size() > 1 || (arguments.size() == 1 && arguments.first() != QLatin1String("--sign-out")))
+        return fail("usage: kestovar_sample_sign_in [--sign-out]");
+    const bool out = arguments.size() == 1;
+    QTimer::singleShot(0, [out] { run(out); });
     return app.exec();
 }

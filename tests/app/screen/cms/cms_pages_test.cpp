@@ -138,7 +138,7 @@ private slots:
     {
         PhoneCms f;
         f.backend.onJson("GET", "/api/about-us", page(QStringLiteral("About"), QString()));
-        f.backend.onJson("GET", "/api/terms-and-condition", Json::object(), 500);
+        f.backend.onJson("GET", "/api/terms-and-condition", page(QStringLiteral("Terms"), QString()));
         auto *about = new About;
         f.show(about, QStringLiteral("About"));
         QTRY_VERIFY(visibleTexts(about).contains(QStringLiteral("The About Us page has not been published yet.")));
@@ -146,6 +146,42 @@ private slots:
         f.show(terms, QStringLiteral("TermsAndConditions"));
         QTRY_VERIFY(visibleTexts(terms).contains(QStringLiteral("The terms have not been published yet.")));
         QVERIFY(visibleTexts(terms).contains(QStringLiteral("Nothing to show")));
+        QVERIFY(!terms->findChild<QWidget *>(QStringLiteral("infoRetry")));
+    }
+
+    // A page that could not be loaded (refused, or the server failed) reads as a failure with a
+    // retry, never as an unpublished page; the retry loads it again.
+    void failedPageOffersRetry_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("server error") << 500 << QString();
+        QTest::newRow("refused") << 403 << QStringLiteral("Not allowed here.");
+    }
+    void failedPageOffersRetry()
+    {
+        QFETCH(int, status);
+        QFETCH(QString, reason);
+        PhoneCms f;
+        const Json refusal = reason.isEmpty()
+            ? Json::object()
+            : Json { { "status", false }, { "status_code", status }, { "message", reason.toStdString() } };
+        f.backend.onJson("GET", "/api/privacy-policy", refusal, status);
+        auto *privacy = new PrivacyPolicy;
+        f.show(privacy, QStringLiteral("PrivacyPolicy"));
+        QTRY_VERIFY(privacy->findChild<QWidget *>(QStringLiteral("infoRetry")));
+        const QStringList shown = visibleTexts(privacy);
+        QVERIFY(shown.contains(QStringLiteral("Could not load")));
+        QVERIFY(!shown.contains(QStringLiteral("The privacy policy has not been published yet.")));
+        if (!reason.isEmpty())
+            QVERIFY(shown.contains(reason));
+        f.grab(QStringLiteral("privacy_failed"), false);
+
+        f.backend.onJson("GET", "/api/privacy-policy", page(QString(), QStringLiteral("<p>We keep your data safe.</p>")));
+        clickWidget(privacy->findChild<QWidget *>(QStringLiteral("infoRetry")));
+        QTRY_VERIFY(privacy->findChild<QTextBrowser *>());
+        QCOMPARE(privacy->findChild<QTextBrowser *>()->toPlainText(), QStringLiteral("We keep your data safe."));
+        QVERIFY(!privacy->findChild<QWidget *>(QStringLiteral("infoFailed")));
     }
 
     void copyAddressAndEmail()
