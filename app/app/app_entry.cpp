@@ -3,12 +3,15 @@
 #include "app/context/app_engine.h"
 #include "app/theme/app_fonts.h"
 #include "app_startup.h"
+#include "log_redaction.h"
 #include "splash.h"
 
 #include <QPalette>
 
 void runApp(engine::Engine *engine)
 {
+    // Before anything can log an address with a signed query or a password.
+    LogRedaction::install();
     setAppEngine(engine);
     // The splash's logo decodes and the fonts load on worker threads while start-up runs.
     Splash::preloadLogo();

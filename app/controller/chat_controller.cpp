@@ -83,8 +83,11 @@ QCoro::Task<> ChatController::fetchChatList()
         } else {
             ControllerSupport::errorNotice(messageOr(envelope, "Failed to load chat list"));
         }
+        listLoadFailed = false;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching chat list: " + QString::fromUtf8(error.what());
+        if (self)
+            listLoadFailed = true;
     }
     if (!self)
         co_return;

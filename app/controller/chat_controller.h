@@ -21,6 +21,8 @@ public:
     bool isLoading = true;
     bool isDetailLoading = false;
     QList<ChatListModel> chatList;
+    // The last list fetch got a reply that could not be read (the screen offers Retry).
+    bool listLoadFailed = false;
     QList<ChatDetailModel> chatDetailList;
 
     QCoro::Task<> fetchChatList();

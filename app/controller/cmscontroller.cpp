@@ -108,11 +108,13 @@ QCoro::Task<> CmsController::getNotification(int pageNumber)
                 notifications = std::move(items);
             hasMoreNotifications = !member(data, "next_page_url").is_null();
         }
+        notificationError.reset();
     } catch (const std::exception &error) {
         if (!self || generation != m_notificationGeneration)
             co_return;
         qDebug().noquote()
             << QStringLiteral("[CmsController] notifications unreadable: %1").arg(QString::fromUtf8(error.what()));
+        notificationError = QStringLiteral("The server sent a reply that could not be read. Please try again.");
     }
     isLoading = false;
     emit changed();

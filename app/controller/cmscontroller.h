@@ -31,6 +31,9 @@ public:
     // The permission the host last accepted; none until it has accepted one.
     std::optional<bool> _appliedRecordingPolicy;
     QList<NotifyModel> notifications;
+    // Why the last notification page could not be read (a reply that is no envelope); none after a
+    // page was read.
+    std::optional<QString> notificationError;
 
     QCoro::Task<> fetchAppSetting(bool forceRefresh = false);
     QCoro::Task<> getNotification(int pageNumber);

@@ -212,11 +212,13 @@ QCoro::Task<> EbookController::fetchPurchaseEbookList()
             }
         }
         isLoading = false;
+        purchasedLoadFailed = false;
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         qDebug().noquote() << "[Ebook] purchased e-books not read:" << error.what();
         isLoading = false;
+        purchasedLoadFailed = true;
     }
     if (!self)
         co_return;

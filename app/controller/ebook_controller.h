@@ -42,6 +42,8 @@ public:
     bool hasMore = true;
     QList<EbookModel> ebookList;
     QList<EbookPurchasesModel> purchasedEbookList;
+    // The last purchased-list fetch got a reply that could not be read (the screen offers Retry).
+    bool purchasedLoadFailed = false;
 
     QCoro::Task<> getEbookList(int pageNumber, qint64 categoryId = 0);
     QCoro::Task<> fetchPurchaseEbookList();

@@ -35,6 +35,7 @@ QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber
                 hasMore = true;
             }
             isLoading = false;
+            loadFailed = false;
             arrived = true;
         } else {
             const QString text = ReplyRules::messageTextOrThrow(envelope);
@@ -46,6 +47,7 @@ QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber
             co_return false;
         qDebug().noquote() << "[PurchaseVideo] purchase history not read:" << error.what();
         isLoading = false;
+        loadFailed = true;
     }
     if (!self)
         co_return false;

@@ -18,6 +18,8 @@ public:
     int page = 1;
     bool hasMore = true;
     QList<PurchasesModel> purchaseList;
+    // The last fetch got a reply that could not be read (the screen offers Retry, not "No courses yet").
+    bool loadFailed = false;
 
     // Loads one page; answers whether it arrived, so a screen advances its page only after a success.
     // It does not raise isLoading: a screen keeps its own flag for a page in flight.

@@ -357,6 +357,7 @@ QCoro::Task<> TestRankResultController::fetchTestRankResult(qint64 testId)
 {
     QPointer<TestRankResultController> self(this);
     isLoading = true;
+    loadFailed = false;
     emit changed();
     bool stored = false;
     try {
@@ -366,6 +367,9 @@ QCoro::Task<> TestRankResultController::fetchTestRankResult(qint64 testId)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
         if (ReplyRules::statusCodeIs200(envelope)) {
+            // A body that was no JSON arrives as a success without data: a zero result would be a lie.
+            if (!ControllerSupport::member(envelope, "data").is_object())
+                throw RecordReadError("The result reply holds no result.");
             rankModel = TestRankModel::fromJson(envelope);
             m_testId = testId;
             stored = true;
@@ -375,6 +379,7 @@ QCoro::Task<> TestRankResultController::fetchTestRankResult(qint64 testId)
     } catch (const std::exception &error) {
         if (!self)
             co_return;
+        loadFailed = true;
         ControllerSupport::errorNotice(ControllerSupport::describeFailure("TestRankResult", error));
     }
     if (!self)

@@ -105,6 +105,8 @@ public:
     explicit TestRankResultController(QObject *parent = nullptr);
 
     bool isLoading = false;
+    // The last fetch ended without a readable reply (the screen offers Retry).
+    bool loadFailed = false;
     std::optional<TestRankModel> rankModel;
 
     QCoro::Task<> fetchTestRankResult(qint64 testId);

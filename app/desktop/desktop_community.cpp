@@ -8,9 +8,9 @@
 #include "app/services/community_service.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/rich_text_view.h"
 #include "platform/launcher/external_opener.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -19,7 +19,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTextBrowser>
+#include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -31,56 +31,20 @@ const QColor rowBorder(0xE3, 0xE6, 0xEE);
 
 // A post body: the backend's HTML shown as rich text, as tall as its text. Nothing is fetched for it
 // (no images, no style sheets, no local files) and links go only to the browser through the opener.
-class PostBody : public QTextBrowser
+KitRichTextView *postBody(const QString &html)
 {
-public:
-    explicit PostBody(const QString &html)
-    {
-        setObjectName(QStringLiteral("communityPostBody"));
-        setOpenLinks(false);
-        setOpenExternalLinks(false);
-        setFrameShape(QFrame::NoFrame);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        viewport()->setAutoFillBackground(false);
-        // The app's style sheet frames and pads text boxes; this one is sized to its document.
-        setStyleSheet(QStringLiteral("QTextBrowser { border: none; padding: 0; background: transparent; }"));
-        document()->setDocumentMargin(0);
-        QFont font = DesktopText::body().font();
-        font.setPixelSize(14);
-        document()->setDefaultFont(font);
-        document()->setDefaultStyleSheet(QStringLiteral("body { color: #3A4057; line-height: 150%; }"
-                                                        "p { margin-top: 0px; margin-bottom: 8px; }"));
-        setHtml(html);
-        setAccessibleName(document()->toPlainText());
-        QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-        policy.setHeightForWidth(true);
-        setSizePolicy(policy);
-        connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { ExternalOpener::openUrl(url); });
-    }
-
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override
-    {
-        QTextDocument *copy = document()->clone();
-        copy->setTextWidth(width);
-        const int height = int(std::ceil(copy->size().height()));
-        delete copy;
-        return height + 2;
-    }
-    QSize sizeHint() const override { return QSize(400, heightForWidth(400)); }
-    QSize minimumSizeHint() const override { return QSize(0, 0); }
-    QVariant loadResource(int, const QUrl &) override { return {}; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override
-    {
-        QTextBrowser::resizeEvent(event);
-        const int wanted = heightForWidth(width());
-        if (wanted != height())
-            updateGeometry();
-    }
-};
+    auto *body = new KitRichTextView(QStringLiteral("body { color: #3A4057; line-height: 150%; }"
+                                                    "p { margin-top: 0px; margin-bottom: 8px; }"),
+        [](const QUrl &url) { ExternalOpener::openUrl(url); }, Qt::TextBrowserInteraction);
+    body->setObjectName(QStringLiteral("communityPostBody"));
+    QFont font = DesktopText::body().font();
+    font.setPixelSize(14);
+    body->document()->setDefaultFont(font);
+    body->setHtml(html);
+    body->setAccessibleName(body->document()->toPlainText());
+    body->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Minimum);
+    return body;
+}
 
 // A channel row: tinted and outlined in brand when selected; a press selects it.
 class ChannelRow : public QWidget
@@ -500,7 +464,7 @@ QWidget *DesktopCommunityPage::_postCard(const CommunityPost &post)
     column->addWidget(new KitLabel(
         post.channel_name + QStringLiteral(" • ") + post.published_at, DesktopText::small().withSize(12)));
     column->addSpacing(4);
-    column->addWidget(new PostBody(post.body));
+    column->addWidget(postBody(post.body));
     if (!post.attachment.isEmpty()) {
         const QString address = post.attachment;
         auto *open = DesktopButtons::make(QStringLiteral("Open attachment"), DesktopButtons::small(false));

@@ -1,4 +1,5 @@
 #include "app/restapi/api_services_requests.h"
+#include "platform/launcher/loopback_host.h"
 
 #include "platform/json/json.h"
 
@@ -17,13 +18,16 @@ const char *const kDefaultPincodeHost = "api.postalpincode.in";
 
 QString pincodeBase(const char *overrideVariable, const QString &scheme)
 {
-    const QString full = qEnvironmentVariable(overrideVariable);
-    if (!full.isEmpty())
+    // Development overrides point at a loopback host only, as every outside-host override does.
+    const QString full = qEnvironmentVariable(overrideVariable).trimmed();
+    if (!full.isEmpty() && isLoopbackHost(QUrl(full).host()))
         return full;
-    QString host = qEnvironmentVariable("KESTOVAR_PINCODE_HOST");
-    if (host.isEmpty())
-        host = QString::fromLatin1(kDefaultPincodeHost);
-    return scheme + QStringLiteral("://") + host;
+    const QString host = qEnvironmentVariable("KESTOVAR_PINCODE_HOST").trimmed();
+    if (!host.isEmpty() && isLoopbackHost(QUrl(scheme + QStringLiteral("://") + host).host()))
+        return scheme + QStringLiteral("://") + host;
+    if (!full.isEmpty() || !host.isEmpty())
+        qDebug().noquote() << "[Pincode] host override ignored: a loopback host only";
+    return scheme + QStringLiteral("://") + QString::fromLatin1(kDefaultPincodeHost);
 }
 
 QString bearer(const std::optional<QString> &token)

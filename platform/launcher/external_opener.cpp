@@ -8,7 +8,10 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+
+#include <cstdio>
 
 namespace {
 
@@ -18,11 +21,53 @@ ExternalOpener::Launcher &launcher()
     return instance;
 }
 
+// While the system opens an address, Qt's own warnings about it ("Unable to detect a web browser to
+// launch '<address>'") would print the whole address, with a meeting password or a signed query.
+// Other threads may log meanwhile: the address and the handler to pass on are read under a lock.
+QMutex g_lock;
+QtMessageHandler g_passOn = nullptr;
+QString g_opening;
+QString g_openingEncoded;
+
+void withoutAddress(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    QString line = text;
+    QtMessageHandler passOn = nullptr;
+    {
+        const QMutexLocker locked(&g_lock);
+        const bool names = (!g_opening.isEmpty() && text.contains(g_opening))
+            || (!g_openingEncoded.isEmpty() && text.contains(g_openingEncoded));
+        if (names)
+            line = QStringLiteral("[ExternalOpener] the system could not open the address");
+        passOn = g_passOn;
+    }
+    if (passOn) {
+        passOn(type, context, line);
+        return;
+    }
+    fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, line)));
+    fflush(stderr);
+}
+
 bool launch(const QUrl &url)
 {
     if (launcher())
         return launcher()(url);
-    return QDesktopServices::openUrl(url);
+    // What follows the host is what must not be shown; a bare host has nothing to hide.
+    const auto rest = QUrl::RemoveScheme | QUrl::RemoveAuthority;
+    const QString opening = url.toString(rest);
+    const QString encoded = QString::fromUtf8(url.toEncoded(rest));
+    {
+        const QMutexLocker locked(&g_lock);
+        g_opening = opening.size() < 2 ? QString() : opening;
+        g_openingEncoded = encoded.size() < 2 ? QString() : encoded;
+        g_passOn = qInstallMessageHandler(withoutAddress);
+    }
+    const bool opened = QDesktopServices::openUrl(url);
+    const QMutexLocker locked(&g_lock);
+    qInstallMessageHandler(g_passOn);
+    // Kept until the next opening: a late line of another thread is still filtered, then passed on.
+    return opened;
 }
 
 // Scheme and host only: the rest of an address may carry a signed query or a token.

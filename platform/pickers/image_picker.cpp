@@ -145,15 +145,20 @@ QCoro::Task<QString> ImagePicker::prepare(QString path, int quality, int maxWidt
     auto work = runOffThread([path, target, quality, maxWidth]() -> QString {
         QImageReader reader(path);
         reader.setAutoTransform(true);
+        // Judged by its content, not its name: a text file called x.png is no picture.
+        reader.setDecideFormatFromContent(true);
         QImage image = reader.read();
         if (image.isNull())
-            return path;
+            return QString();
         if (maxWidth > 0 && image.width() > maxWidth)
             image = image.scaledToWidth(maxWidth, Qt::SmoothTransformation);
         writeJpeg(image.convertToFormat(QImage::Format_RGB32), target, quality);
         return target;
     });
-    co_return co_await std::move(work);
+    const QString prepared = co_await std::move(work);
+    if (prepared.isEmpty())
+        throw std::runtime_error(kNotAPicture);
+    co_return prepared;
 }
 
 QCoro::Task<std::optional<QString>> ImagePicker::pickImageFrom(ImageSource source, int quality, int maxWidth)

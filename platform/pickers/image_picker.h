@@ -7,9 +7,11 @@
 #include <optional>
 
 // Picking a photo from the student's pictures. The photo comes back as a file of its own, re-encoded
-// as JPEG at the asked quality and no wider than the asked width; a file that is no picture comes
-// back as picked, so the caller's own checks judge it.
+// as JPEG at the asked quality and no wider than the asked width; a file whose content is no picture
+// (whatever its name) fails with kNotAPicture.
 enum class ImageSource { gallery, camera };
+
+inline constexpr const char *kNotAPicture = "This file is not a picture. Choose a JPG, PNG or WebP photo.";
 
 class ImagePicker
 {
@@ -28,8 +30,8 @@ public:
     // Tests install a fake; null restores the file dialog.
     static void setInstance(ImagePicker *picker);
 
-    // Scales a picture down to maxWidth and writes it as JPEG into the temporary folder; the
-    // source's path when it is not a picture. Runs on a worker.
+    // Scales a picture down to maxWidth and writes it as JPEG into the temporary folder; throws
+    // kNotAPicture when the content does not decode as one. Runs on a worker.
     static QCoro::Task<QString> prepare(QString path, int quality, int maxWidth);
 };
 

@@ -294,10 +294,13 @@ QString DesktopAttemptDraft::userKeyFor(const std::optional<Profile> &profile)
 {
     if (profile && profile->id)
         return QStringLiteral("u") + QString::number(*profile->id);
+    // The first non-blank of e-mail and mobile: a blank one would give every student without an id
+    // one key, and so one another's drafts.
     QString source = QStringLiteral("student");
-    if (profile && profile->mobile)
-        source = *profile->mobile;
-    else if (profile && profile->email)
-        source = *profile->email;
+    const auto filled = [](const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); };
+    if (profile && filled(profile->email))
+        source = profile->email->trimmed();
+    else if (profile && filled(profile->mobile))
+        source = profile->mobile->trimmed();
     return QStringLiteral("k") + stableHash(source);
 }

@@ -15,7 +15,4 @@ public:
     // opener when empty).
     explicit DesktopHtmlView(const QString &html, const QString &css, std::function<void(const QUrl &)> onLink = {},
         QWidget *parent = nullptr);
-
-protected:
-    QVariant loadResource(int type, const QUrl &name) override;
 };

@@ -9,17 +9,17 @@
 #include "app/restapi/replies/reply_rules.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/rich_text_view.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QDebug>
 #include <QLabel>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,30 +27,21 @@ namespace {
 
 // Renders the page's HTML without fetching anything: remote images and style sheets stay out, and
 // links leave only through the external opener (web addresses only).
-class PolicyTextBrowser : public QTextBrowser
+KitRichTextView *policyText(const QString &html)
 {
-public:
-    PolicyTextBrowser()
-    {
-        setOpenLinks(false);
-        setOpenExternalLinks(false);
-        setFrameShape(QFrame::NoFrame);
-        // The app's style sheet pads and frames text boxes; this one is sized to its document.
-        setStyleSheet(QStringLiteral("QTextBrowser { border: none; padding: 0; background: transparent; }"));
-        // Below a style sheet no font comes down from the page: the text would fall back to the
-        // application's small default.
-        setFont(DesktopText::body().font());
-        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
-        document()->setDocumentMargin(0);
-        connect(this, &QTextBrowser::anchorClicked, this, [](const QUrl &url) { ExternalOpener::openUrl(url); });
-        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this,
-            [this](const QSizeF &size) { setFixedHeight(int(size.height()) + 4); });
-    }
-
-    QVariant loadResource(int, const QUrl &) override { return {}; }
-};
+    auto *browser = new KitRichTextView(
+        QStringLiteral("body { font-size: 15px; line-height: 165%; color: #3A4057; }"
+                       "h1 { font-size: 22px; color: #1B1F2E; } h2 { font-size: 18px; color: #1B1F2E; }"
+                       "h3 { font-size: 16px; color: #1B1F2E; }"),
+        [](const QUrl &url) { ExternalOpener::openUrl(url); },
+        Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard | Qt::LinksAccessibleByMouse);
+    // Below a style sheet no font comes down from the page: the text would fall back to the
+    // application's small default.
+    browser->setFont(DesktopText::body().font());
+    browser->setObjectName(QStringLiteral("policyText"));
+    browser->setHtml(html);
+    return browser;
+}
 
 } // namespace
 
@@ -127,13 +118,7 @@ void DesktopPolicyScreen::_rebuildBody()
         cardColumn->setContentsMargins(8, 8, 8, 8);
         cardColumn->setSpacing(8);
         if (hasReadableText(m_description)) {
-            auto *browser = new PolicyTextBrowser;
-            browser->setObjectName(QStringLiteral("policyText"));
-            browser->document()->setDefaultStyleSheet(
-                QStringLiteral("body { font-size: 15px; line-height: 165%; color: #3A4057; }"
-                               "h1 { font-size: 22px; color: #1B1F2E; } h2 { font-size: 18px; color: #1B1F2E; }"
-                               "h3 { font-size: 16px; color: #1B1F2E; }"));
-            browser->setHtml(m_description);
+            auto *browser = policyText(m_description);
             browser->setAccessibleName(title);
             cardColumn->addWidget(browser);
         } else {

@@ -6,6 +6,7 @@
 #include "platform/web/web_module.h"
 #include "platform/web/web_view.h"
 
+#include <QDebug>
 #include <QVBoxLayout>
 
 WebViewScreen::WebViewScreen(const QString &url, QWidget *parent)
@@ -24,7 +25,11 @@ WebViewScreen::WebViewScreen(const QString &url, QWidget *parent)
     m_bar = new LearnBar(0, 3, LearnColors::navyAction);
     m_bar->setObjectName(QStringLiteral("loadProgress"));
     column->addWidget(m_bar);
-    m_view = WebModule::createView(body);
+    // Only web pages: a local page shown here could read other files of this machine.
+    if (ExternalOpener::isAllowedUrl(QUrl(url.trimmed(), QUrl::StrictMode)))
+        m_view = WebModule::createView(body);
+    else
+        qDebug().noquote() << "[WebViewScreen] refused address scheme=" + QUrl(url).scheme();
     if (m_view) {
         m_view->onLoadProgress = [self](int percent) {
             if (self)
@@ -35,7 +40,7 @@ WebViewScreen::WebViewScreen(const QString &url, QWidget *parent)
                 self->_onDownloadRequested(address);
         };
         column->addWidget(m_view->widget(), 1);
-        m_view->loadUrl(QUrl(url));
+        m_view->loadUrl(QUrl(url.trimmed(), QUrl::StrictMode));
     } else {
         column->addWidget(CatalogueParts::centredText(QStringLiteral("This page cannot be shown."), AppColor::textSecondaryColor()), 1);
     }

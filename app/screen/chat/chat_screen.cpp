@@ -11,6 +11,7 @@
 #include "app/screen/profile/account_chat_widgets.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/widget/empty_state.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
@@ -20,6 +21,7 @@
 
 #include <QHBoxLayout>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -158,7 +160,20 @@ void ChatScreen::_rebuild()
         m_list->clear();
     }
     const QList<ChatListModel> &rows = m_controller->chatList;
-    if (rows.isEmpty()) {
+    if (rows.isEmpty() && m_controller->listLoadFailed) {
+        QPointer<ChatScreen> self(this);
+        auto *failed = new EmptyState(QStringLiteral("Could not load your conversations"),
+            QStringLiteral("The server sent a reply that could not be read. Please try again."),
+            KitIcon(IconName::cloudOff), QStringLiteral("Retry"), [self] {
+                // After the click: the reload replaces the button that was pressed.
+                QTimer::singleShot(0, self, [self] {
+                    if (self)
+                        auto loading = self->reload();
+                });
+            });
+        failed->setObjectName(QStringLiteral("chatListError"));
+        m_list->addItem(failed);
+    } else if (rows.isEmpty()) {
         m_list->addItem(new LearnEmptyCard(KitIcon(IconName::chat), QStringLiteral("No conversations yet"),
             QStringLiteral("Ask a doubt from any course or test series and the replies will appear here.")));
     } else {

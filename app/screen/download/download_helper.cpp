@@ -17,7 +17,9 @@
 #include "platform/state/scaffold_messenger.h"
 #include "platform/storage/public_downloads.h"
 #include "platform/storage/safe_path.h"
+#include "platform/storage/temporary_file.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
@@ -27,6 +29,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -189,10 +192,98 @@ struct Failure {
     QString message;
 };
 
+constexpr const char *kPrefix = "KestovarZudevucoaching-";
+constexpr const char *kPartSuffix = ".part";
+// A part file untouched this long belongs to no running transfer (they give up after 60 s of silence).
+constexpr qint64 kStalePartSeconds = 180;
+
+std::filesystem::path fsPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// Whether anything is at the name, a dangling link included.
+bool entryExists(const QString &path)
+{
+    std::error_code code;
+    return std::filesystem::symlink_status(fsPath(path), code).type() != std::filesystem::file_type::not_found;
+}
+
+// The entry itself goes: a link is removed, never followed.
 void removeFile(const QString &path)
 {
-    if (QFile::exists(path) && !QFile::remove(path))
+    std::error_code code;
+    std::filesystem::remove(fsPath(path), code);
+    if (code)
         qDebug().noquote() << "[DownloadHelper] partial file not removed:" << QFileInfo(path).fileName();
+}
+
+// The targets of saves still running in this process: their names are taken.
+QSet<QString> &activeTargets()
+{
+    static QSet<QString> targets;
+    return targets;
+}
+
+// Moves the finished part file to the target without replacing anything there: a hard link fails
+// when the name is taken. Answers false when the name is taken, throws on any other failure.
+bool publishExclusive(const QString &part, const QString &target)
+{
+    std::error_code code;
+    std::filesystem::create_hard_link(fsPath(part), fsPath(target), code);
+    if (code == std::errc::file_exists)
+        return false;
+    if (code) {
+        // A folder without hard links: rename, once nothing is at the name.
+        if (entryExists(target))
+            return false;
+        code.clear();
+        std::filesystem::rename(fsPath(part), fsPath(target), code);
+        if (code)
+            throw std::runtime_error("The file could not be saved: " + code.message());
+        return true;
+    }
+    removeFile(part);
+    return true;
+}
+
+bool startsWith(const QByteArray &head, std::initializer_list<const char *> magics)
+{
+    for (const char *magic : magics) {
+        if (head.startsWith(magic))
+            return true;
+    }
+    return false;
+}
+
+// Whether the first bytes are those of a file of that extension; true for an extension this does
+// not know (only a web page or an empty body is refused for those).
+bool headMatches(const QString &extension, const QByteArray &head)
+{
+    static const QSet<QString> isoMedia { QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("m4a"),
+        QStringLiteral("mov"), QStringLiteral("3gp") };
+    static const QSet<QString> zipped { QStringLiteral("zip"), QStringLiteral("epub"), QStringLiteral("docx"),
+        QStringLiteral("xlsx"), QStringLiteral("pptx") };
+    if (isoMedia.contains(extension)) {
+        static const QSet<QByteArray> firstBoxes { "ftyp", "moov", "mdat", "free", "wide", "skip" };
+        return firstBoxes.contains(head.mid(4, 4));
+    }
+    if (zipped.contains(extension))
+        return head.startsWith("PK\x03\x04");
+    if (extension == QLatin1String("png"))
+        return head.startsWith("\x89PNG");
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return head.startsWith("\xFF\xD8\xFF");
+    if (extension == QLatin1String("mp3"))
+        return startsWith(head, { "ID3", "\xFF\xFB", "\xFF\xF3", "\xFF\xF2" });
+    return true;
+}
+
+bool looksLikeWebPage(const QByteArray &head)
+{
+    const QByteArray start = head.left(256).trimmed().toLower();
+    return start.startsWith("<!doctype html") || start.startsWith("<html") || start.startsWith("<head")
+        || start.startsWith("<body") || start.startsWith("<?xml") || start.startsWith("<!--");
 }
 
 } // namespace
@@ -247,7 +338,28 @@ QString DownloadHelper::validate(const QString &extension, int status, const QBy
         return pdfResponseError(status, head).value_or(QString());
     if (status < 200 || status > 299)
         return QStringLiteral("Download failed (HTTP %1).").arg(status);
+    if (head.isEmpty() || looksLikeWebPage(head) || !headMatches(extension, head))
+        return QStringLiteral("The server did not return a valid file. Please try again.");
     return {};
+}
+
+void DownloadHelper::removeStaleParts(const QString &folder)
+{
+    if (folder.isEmpty())
+        return;
+    QSet<QString> running;
+    for (const QString &target : activeTargets())
+        running.insert(QFileInfo(target).fileName() + QLatin1String(kPartSuffix));
+    // Another writer's transfer in this folder would have written within its inactivity limit.
+    const QDateTime quiet = QDateTime::currentDateTimeUtc().addSecs(-kStalePartSeconds);
+    const QDir dir(folder);
+    const QStringList parts = dir.entryList(
+        { QLatin1String(kPrefix) + QStringLiteral("*") + QLatin1String(kPartSuffix) }, QDir::Files | QDir::System | QDir::Hidden);
+    for (const QString &name : parts) {
+        const QFileInfo entry(dir.filePath(name));
+        if (!running.contains(name) && (entry.isSymLink() || entry.lastModified().toUTC() < quiet))
+            removeFile(entry.filePath());
+    }
 }
 
 QCoro::Task<> DownloadHelper::downloadToPublicStorage(
@@ -257,6 +369,7 @@ QCoro::Task<> DownloadHelper::downloadToPublicStorage(
     shown.showProgress();
     bool progressOpen = true;
     QString part;
+    QString active;
     try {
         const QString extension = cleanExtension(fileExtension);
         const QString name = cleanName(fileName, extension);
@@ -265,25 +378,43 @@ QCoro::Task<> DownloadHelper::downloadToPublicStorage(
         const QString folder = PublicDownloads::folder();
         if (folder.isEmpty())
             throw Failure { QStringLiteral("The Downloads folder could not be created.") };
+        // A save that was killed left its part file; none of this run's saves is writing it.
+        removeStaleParts(folder);
         const qint64 micros = Clock::instance().nowMs() * 1000;
-        const QString target = targetPath(folder, name, micros, extension);
+        // Two saves of one name within a millisecond: the later one takes the next free name.
+        const auto freeName = [&](int attempt) {
+            const QString stem = attempt == 0 ? name : name + QLatin1Char('-') + QString::number(attempt + 1);
+            return targetPath(folder, stem, micros, extension);
+        };
+        int attempt = 0;
+        QString target = freeName(attempt);
+        while (activeTargets().contains(target) || entryExists(target)
+            || entryExists(target + QLatin1String(kPartSuffix)))
+            target = freeName(++attempt);
         if (!PublicDownloads::holds(target))
             throw Failure { QStringLiteral("This file cannot be saved under that name.") };
-        // The body streams into a part file beside the target and is renamed only once it is valid.
-        part = target + QStringLiteral(".part");
+        activeTargets().insert(target);
+        active = target;
+        // The body streams into a part file beside the target, created new (a link planted at its
+        // name is removed, never written through) and published only once it is whole and valid.
+        part = target + QLatin1String(kPartSuffix);
         auto file = std::make_shared<QFile>(part);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Failure { QStringLiteral("The file could not be written: ") + file->errorString() };
+        QString createError;
+        if (!TemporaryFile::createExclusive(*file, QIODevice::WriteOnly, &createError))
+            throw Failure { QStringLiteral("The file could not be written: ") + createError };
         double lastFraction = 0;
-        auto fetching = fetchPdfInto(url, file, [&shown, &lastFraction](qint64 received, qint64 expected) {
-            if (expected < 1)
-                return;
-            const double fraction = double(received) / double(expected);
-            if (fraction != lastFraction) {
-                lastFraction = fraction;
-                shown.setProgress(fraction);
-            }
-        });
+        qint64 announced = 0;
+        auto fetching
+            = fetchPdfInto(url, file, [&shown, &lastFraction, &announced](qint64 received, qint64 expected) {
+                  if (expected < 1)
+                      return;
+                  announced = expected;
+                  const double fraction = double(received) / double(expected);
+                  if (fraction != lastFraction) {
+                      lastFraction = fraction;
+                      shown.setProgress(fraction);
+                  }
+              });
         const PdfFetchResult fetched = co_await std::move(fetching);
         file->close();
         if (!fetched.writeError.isEmpty())
@@ -292,12 +423,20 @@ QCoro::Task<> DownloadHelper::downloadToPublicStorage(
             throw Failure { QStringLiteral("Download failed. Check your connection and try again.") };
         if (const QString error = validate(extension, fetched.status, fetched.head); !error.isEmpty())
             throw Failure { error };
-        std::error_code renameError;
-        std::filesystem::rename(
-            std::filesystem::path(part.toStdU16String()), std::filesystem::path(target.toStdU16String()), renameError);
-        if (renameError)
-            throw Failure { QStringLiteral("The file could not be saved: ")
-                + QString::fromStdString(renameError.message()) };
+        // Whole only when the length the server announced arrived and is what the file holds.
+        const qint64 onDisk = QFileInfo(part).size();
+        if ((announced > 0 && fetched.received != announced) || onDisk != fetched.received)
+            throw Failure { QStringLiteral("The download was cut short. Check your connection and try again.") };
+        while (!publishExclusive(part, target)) {
+            activeTargets().remove(target);
+            do
+                target = freeName(++attempt);
+            while (activeTargets().contains(target) || entryExists(target));
+            activeTargets().insert(target);
+            active = target;
+        }
+        activeTargets().remove(active);
+        active.clear();
         shown.closeProgress();
         progressOpen = false;
         qDebug().noquote() << "[DownloadHelper] saved" << QFileInfo(target).fileName();
@@ -312,12 +451,14 @@ QCoro::Task<> DownloadHelper::downloadToPublicStorage(
     } catch (const Failure &failure) {
         if (!part.isEmpty())
             removeFile(part);
+        activeTargets().remove(active);
         if (progressOpen)
             shown.closeProgress();
         shown.showFailure(failure.message);
     } catch (const std::exception &error) {
         if (!part.isEmpty())
             removeFile(part);
+        activeTargets().remove(active);
         if (progressOpen)
             shown.closeProgress();
         shown.showFailure(QString::fromUtf8(error.what()));

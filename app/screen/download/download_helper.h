@@ -26,8 +26,12 @@ public:
         const QString &folder, const QString &cleanedName, qint64 micros, const QString &extension);
     // The progress line: "Connecting..." until a fraction above 0 is known.
     static QString progressText(double fraction);
-    // The failure of a finished reply, or empty when the bytes may be saved.
+    // The failure of a finished reply, or empty when the bytes may be saved: a 2xx status and a body
+    // that is not empty, not a web page and starts as a file of that extension does.
     static QString validate(const QString &extension, int status, const QByteArray &head);
+    // Removes the app's own partial files in the public folder that no save is writing (left by a
+    // save that was killed): none of this run's, and untouched for a few minutes.
+    static void removeStaleParts(const QString &folder);
 
     // What the student sees; tests replace it. Empty: the app's dialogs, notification and snack bar.
     struct Presenter {

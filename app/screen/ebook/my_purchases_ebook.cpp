@@ -9,9 +9,12 @@
 #include "app/screen/purchases_course_list/purchase_rules.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/widget/empty_state.h"
 #include "platform/state/controller_registry.h"
 
 #include <QPainter>
+#include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -95,7 +98,23 @@ void MyPurchasesEbook::_rebuild()
         list->setObjectName(QStringLiteral("myBooksList"));
         list->setMargins(px(14 * s), px(14 * s), px(14 * s), px(16 * s));
         list->setSpacing(px(12 * s));
-        if (m_ebooks->purchasedEbookList.isEmpty()) {
+        if (m_ebooks->purchasedEbookList.isEmpty() && m_ebooks->purchasedLoadFailed) {
+            QPointer<EbookController> ebooks = m_ebooks;
+            auto *failed = new EmptyState(QStringLiteral("Could not load your books"),
+                QStringLiteral("The server sent a reply that could not be read. Please try again."),
+                KitIcon(IconName::cloudOff), QStringLiteral("Retry"), [ebooks] {
+                    // After the click: the rebuild replaces the button that was pressed.
+                    QTimer::singleShot(0, ebooks, [ebooks] {
+                        if (!ebooks)
+                            return;
+                        ebooks->isLoading = true;
+                        emit ebooks->changed();
+                        ebooks->fetchPurchaseEbookList();
+                    });
+                });
+            failed->setObjectName(QStringLiteral("myBooksError"));
+            list->addItem(failed);
+        } else if (m_ebooks->purchasedEbookList.isEmpty()) {
             auto *empty = new LearnEmptyCard(KitIcon(IconName::menuBook), QStringLiteral("No books yet"),
                 QStringLiteral("E-books you buy will appear here."));
             empty->setObjectName(QStringLiteral("myBooksEmpty"));

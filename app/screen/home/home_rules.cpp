@@ -1,5 +1,7 @@
 #include "app/screen/home/home_rules.h"
+#include "platform/launcher/loopback_host.h"
 
+#include <QDebug>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -434,8 +436,13 @@ QString bookShopUrl()
 
 QString connectivityHost()
 {
+    // A development override names a loopback host only, as every outside-host override does.
     const QString configured = qEnvironmentVariable("KESTOVAR_CONNECTIVITY_HOST").trimmed();
-    return configured.isEmpty() ? QStringLiteral(KESTOVAR_CONNECTIVITY_HOST) : configured;
+    if (!configured.isEmpty() && isLoopbackHost(configured))
+        return configured;
+    if (!configured.isEmpty())
+        qDebug().noquote() << "[Connectivity] KESTOVAR_CONNECTIVITY_HOST ignored: a loopback host only";
+    return QStringLiteral(KESTOVAR_CONNECTIVITY_HOST);
 }
 
 } // namespace HomeRules

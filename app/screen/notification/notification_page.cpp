@@ -9,7 +9,9 @@
 #include "app/services/notification_service.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/widget/empty_state.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/rich_text_view.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/shimmer_box.h"
 #include "platform/async/clock.h"
@@ -22,6 +24,7 @@
 #include <QTextDocumentFragment>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -339,7 +342,19 @@ void NotificationPage::_rebuild()
     const int scroll = list->verticalScrollBar()->value();
     list->clear();
     list->setMargins(px(14 * s), 0, px(14 * s), px(16 * s));
-    if (m_cms->notifications.isEmpty()) {
+    if (m_cms->notifications.isEmpty() && m_cms->notificationError) {
+        auto *spacer = new QWidget;
+        spacer->setFixedHeight(px(120 * s));
+        list->addItem(spacer);
+        QPointer<NotificationPage> self(this);
+        auto *failed = new EmptyState(QStringLiteral("Could not load notifications"), *m_cms->notificationError,
+            KitIcon(IconName::cloudOff), QStringLiteral("Retry"), [self] {
+                if (self)
+                    QTimer::singleShot(0, self, [self] { self->_firstLoad(); });
+            });
+        failed->setObjectName(QStringLiteral("notificationError"));
+        list->addItem(failed);
+    } else if (m_cms->notifications.isEmpty()) {
         auto *spacer = new QWidget;
         spacer->setFixedHeight(px(120 * s));
         list->addItem(spacer);
@@ -403,9 +418,9 @@ QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)
     const double s = HomeScale::of(this);
     const NotificationRules::KindLook look = NotificationRules::lookFor(notification.actionType);
     // Rich text without pictures, scripts or live links: three lines of the body under the title.
-    static const QRegularExpression images(QStringLiteral("<img[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-    QString html = NotificationRules::stripColours(notification.shortDesc.value_or(QString()));
-    html.remove(images);
+    const KitTextStyle bodyStyle = homeFont(500, AppColor::textSecondaryColor(this), 12 * s);
+    const QString html = KitRichTextView::inertHtml(
+        NotificationRules::stripColours(notification.shortDesc.value_or(QString())), bodyStyle.font());
     auto *body = new QLabel;
     body->setObjectName(QStringLiteral("notificationBody"));
     body->setTextFormat(Qt::RichText);
@@ -413,7 +428,7 @@ QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)
     body->setOpenExternalLinks(false);
     body->setTextInteractionFlags(Qt::NoTextInteraction);
     body->setAttribute(Qt::WA_TransparentForMouseEvents);
-    body->setFont(homeFont(500, AppColor::textSecondaryColor(this), 12 * s).font());
+    body->setFont(bodyStyle.font());
     body->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;border:none;}")
                             .arg(AppColor::textSecondaryColor(this).name()));
     body->setText(html);

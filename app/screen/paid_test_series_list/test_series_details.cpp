@@ -18,7 +18,6 @@
 #include "app/theme/app_color.h"
 #include "app/widget/course_update_marquee.h"
 #include "app/widget/curriculum_notice.h"
-#include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/rich_text_view.h"
 #include "app/widget/notices.h"
@@ -80,35 +79,10 @@ public:
         : KitRichTextView(css, [](const QUrl &url) { DetailsCourses::_launchUrl(url); },
               Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse)
     {
+        setWebPictures(QSize(1200, 1200));
         setHtml(html);
         setAccessibleName(document()->toPlainText().trimmed());
     }
-
-protected:
-    QVariant loadResource(int type, const QUrl &name) override
-    {
-        if (type != QTextDocument::ImageResource || !isWebAddress(name))
-            return KitRichTextView::loadResource(type, name);
-        if (!m_requested.contains(name)) {
-            m_requested.insert(name);
-            QPointer<DescriptionView> self(this);
-            KitImageLoader::instance().load(name.toString(), QSize(1200, 1200), this, [self, name](QPixmap picture) {
-                if (!self || picture.isNull())
-                    return;
-                QImage image = picture.toImage();
-                const int room = qMax(80, self->viewport()->width());
-                if (image.width() > room)
-                    image = image.scaledToWidth(room, Qt::SmoothTransformation);
-                self->document()->addResource(QTextDocument::ImageResource, name, image);
-                self->document()->markContentsDirty(0, self->document()->characterCount());
-                self->_fitHeight();
-            });
-        }
-        return QVariant(QImage());
-    }
-
-private:
-    QSet<QUrl> m_requested;
 };
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/widget/empty_state.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/shimmer_box.h"
 #include "platform/async/clock.h"
@@ -416,7 +417,17 @@ void PurchasesCourse::_fillList()
     if (QWidget *strip = _buildContinueLearning())
         m_list->addItem(strip);
     const QList<PurchasesModel> shown = _filtered();
-    if (shown.isEmpty()) {
+    if (shown.isEmpty() && m_purchases->loadFailed && m_purchases->purchaseList.isEmpty()) {
+        QPointer<PurchasesCourse> self(this);
+        auto *failed = new EmptyState(QStringLiteral("Could not load your purchases"),
+            QStringLiteral("The server sent a reply that could not be read. Please try again."),
+            KitIcon(IconName::cloudOff), QStringLiteral("Retry"), [self] {
+                if (self)
+                    self->refresh();
+            });
+        failed->setObjectName(QStringLiteral("purchasesError"));
+        m_list->addItem(failed);
+    } else if (shown.isEmpty()) {
         m_list->addItem(_emptyCard());
     } else if (HomeScale::wide(this)) {
         for (qsizetype i = 0; i < shown.size(); i += 2) {

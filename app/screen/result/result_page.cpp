@@ -11,6 +11,7 @@
 #include "app/screen/result/result_parts.h"
 #include "app/screen/result/view_solution.h"
 #include "app/theme/app_color.h"
+#include "app/widget/empty_state.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
@@ -462,6 +463,21 @@ QWidget *ResultPage::_buildBody()
             AppColor::textSecondaryColor(), 13 * s, 2);
         second->setAlignment(Qt::AlignCenter);
         layout->addWidget(second, 0, Qt::AlignHCenter);
+        layout->addStretch(1);
+        return holder;
+    }
+    if (!model && _rank && _rank->loadFailed) {
+        // The reply could not be read: say so and offer another try, never a zero result.
+        QPointer<ResultPage> self(this);
+        auto *failed = new EmptyState(QStringLiteral("Could not load the result"),
+            QStringLiteral("The server sent a reply that could not be read. Please try again."),
+            KitIcon(IconName::cloudOff), QStringLiteral("Retry"), [self] {
+                if (self && self->_rank)
+                    self->_rank->fetchTestRankResult(self->testId);
+            });
+        failed->setObjectName(QStringLiteral("resultError"));
+        layout->addStretch(1);
+        layout->addWidget(failed);
         layout->addStretch(1);
         return holder;
     }

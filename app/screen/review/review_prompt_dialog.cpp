@@ -50,6 +50,8 @@ ReviewPromptDialog::ReviewPromptDialog(const QString &type, const QString &title
     top->addSpacing(14);
     const QString heading = QStringLiteral("How was ") + displayName(type, title) + QLatin1Char('?');
     auto *headingLabel = new QLabel(heading);
+    // The title is the backend's text: shown as written, never as rich text that could name a file.
+    headingLabel->setTextFormat(Qt::PlainText);
     headingLabel->setWordWrap(true);
     headingLabel->setStyleSheet(QStringLiteral("color: #111827; font-size: 18px; font-weight: 800;"));
     headingLabel->setAccessibleName(heading);

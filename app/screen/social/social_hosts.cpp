@@ -21,13 +21,13 @@ QString baseOf(const char *variable, const char *host)
     const QString value = qEnvironmentVariable(variable).trimmed();
     if (!value.isEmpty()) {
         const QUrl url(value, QUrl::StrictMode);
-        if (url.isValid() && !url.host().isEmpty() && isHttpsOrLoopbackHttp(url)) {
+        if (url.isValid() && isLoopbackHost(url.host()) && isHttpsOrLoopbackHttp(url)) {
             QString base = value;
             while (base.endsWith(QLatin1Char('/')))
                 base.chop(1);
             return base;
         }
-        qDebug().noquote() << QStringLiteral("[SocialHosts] %1 ignored: https, or http to a loopback host only")
+        qDebug().noquote() << QStringLiteral("[SocialHosts] %1 ignored: a loopback host only")
                                   .arg(QString::fromLatin1(variable));
     }
     return QStringLiteral("https://") + QString::fromLatin1(host);

@@ -1,10 +1,67 @@
 #include "app/widget/kit/rich_text_view.h"
 
+#include "app/widget/kit/image_loader.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QImage>
+#include <QPointer>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QTimer>
 
 #include <cmath>
+
+namespace {
+
+// A document for cleaning server HTML: it fetches nothing and reads no file while it parses.
+class InertDocument : public QTextDocument
+{
+public:
+    using QTextDocument::QTextDocument;
+
+protected:
+    QVariant loadResource(int type, const QUrl &) override { return KitRichTextView::inertResource(type); }
+};
+
+// Drops a background picture from a format; true when something was dropped.
+bool dropBackgroundPicture(QTextFormat &format)
+{
+    bool changed = false;
+    if (format.hasProperty(QTextFormat::BackgroundImageUrl)) {
+        format.clearProperty(QTextFormat::BackgroundImageUrl);
+        changed = true;
+    }
+    if (format.hasProperty(QTextFormat::BackgroundBrush)
+        && format.brushProperty(QTextFormat::BackgroundBrush).style() == Qt::TexturePattern) {
+        format.clearProperty(QTextFormat::BackgroundBrush);
+        changed = true;
+    }
+    return changed;
+}
+
+void cleanFrames(QTextFrame *frame)
+{
+    QTextFrameFormat format = frame->frameFormat();
+    if (dropBackgroundPicture(format))
+        frame->setFrameFormat(format);
+    if (auto *table = qobject_cast<QTextTable *>(frame)) {
+        for (int row = 0; row < table->rows(); ++row) {
+            for (int column = 0; column < table->columns(); ++column) {
+                QTextTableCell cell = table->cellAt(row, column);
+                QTextCharFormat cellFormat = cell.format();
+                if (cell.row() == row && cell.column() == column && dropBackgroundPicture(cellFormat))
+                    cell.setFormat(cellFormat);
+            }
+        }
+    }
+    for (QTextFrame *child : frame->childFrames())
+        cleanFrames(child);
+}
+
+} // namespace
 
 KitRichTextView::KitRichTextView(const QString &css, std::function<void(const QUrl &)> onLink,
     Qt::TextInteractionFlags interaction, QWidget *parent)
@@ -56,10 +113,106 @@ bool KitRichTextView::isWebAddress(const QUrl &url)
         && !url.host().isEmpty();
 }
 
-QVariant KitRichTextView::loadResource(int type, const QUrl &)
+QVariant KitRichTextView::inertResource(int type)
 {
-    // An empty answer, not none: given none, the document would read a local file by that name itself.
-    return type == QTextDocument::ImageResource ? QVariant(QImage()) : QVariant(QByteArray());
+    if (type != QTextDocument::ImageResource)
+        return QVariant(QByteArray());
+    // A real picture: given a null one, the image handler loads the name as a file path itself.
+    QImage clear(1, 1, QImage::Format_ARGB32_Premultiplied);
+    clear.fill(Qt::transparent);
+    return QVariant(clear);
+}
+
+QString KitRichTextView::inertHtml(const QString &html, const QFont &font)
+{
+    InertDocument doc;
+    doc.setDefaultFont(font);
+    doc.setHtml(html);
+    // First note what to change, then change it from the end: editing while walking would move
+    // what is still to visit.
+    struct Change {
+        int start;
+        int end;
+        bool remove;
+        QTextCharFormat format;
+    };
+    QList<Change> changes;
+    QList<QPair<int, QTextBlockFormat>> blockFormats;
+    QList<QPair<int, QTextCharFormat>> blockChars;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            QTextCharFormat format = fragment.charFormat();
+            const int from = fragment.position();
+            const int to = from + fragment.length();
+            if (format.isImageFormat())
+                changes.append({ from, to, true, {} });
+            else if (dropBackgroundPicture(format))
+                changes.append({ from, to, false, format });
+        }
+        QTextBlockFormat blockFormat = block.blockFormat();
+        if (dropBackgroundPicture(blockFormat))
+            blockFormats.append({ block.position(), blockFormat });
+        QTextCharFormat chars = block.charFormat();
+        if (dropBackgroundPicture(chars))
+            blockChars.append({ block.position(), chars });
+    }
+    QTextCursor cursor(&doc);
+    for (const auto &[position, format] : std::as_const(blockFormats)) {
+        cursor.setPosition(position);
+        cursor.setBlockFormat(format);
+    }
+    for (const auto &[position, format] : std::as_const(blockChars)) {
+        cursor.setPosition(position);
+        cursor.setBlockCharFormat(format);
+    }
+    for (auto it = changes.crbegin(); it != changes.crend(); ++it) {
+        cursor.setPosition(it->start);
+        cursor.setPosition(it->end, QTextCursor::KeepAnchor);
+        if (it->remove)
+            cursor.removeSelectedText();
+        else
+            cursor.setCharFormat(it->format);
+    }
+    cleanFrames(doc.rootFrame());
+    return doc.toHtml();
+}
+
+void KitRichTextView::setWebPictures(const QSize &largest)
+{
+    m_largestPicture = largest;
+}
+
+QVariant KitRichTextView::loadResource(int type, const QUrl &name)
+{
+    if (type == QTextDocument::ImageResource && m_largestPicture.isValid() && isWebAddress(name))
+        _fetchPicture(name);
+    // Until a fetched picture is added to the document's resources, an empty box.
+    return inertResource(type);
+}
+
+void KitRichTextView::_fetchPicture(const QUrl &name)
+{
+    if (m_requested.contains(name))
+        return;
+    m_requested.insert(name);
+    QPointer<KitRichTextView> self(this);
+    KitImageLoader::instance().load(name.toString(), m_largestPicture, this, [self, name](QPixmap pixmap) {
+        if (!self || pixmap.isNull())
+            return;
+        // A cached picture arrives at once, inside the layout pass that asked for it: changing the
+        // document there would pull the layout from under itself, so the picture goes in afterwards.
+        QTimer::singleShot(0, self, [self, name, pixmap]() mutable {
+            if (!self)
+                return;
+            const int room = self->viewport()->width();
+            if (room > 0 && pixmap.width() > room)
+                pixmap = pixmap.scaledToWidth(room, Qt::SmoothTransformation);
+            self->document()->addResource(QTextDocument::ImageResource, name, pixmap.toImage());
+            self->document()->markContentsDirty(0, self->document()->characterCount());
+            self->_fitHeight();
+        });
+    });
 }
 
 int KitRichTextView::heightForWidth(int width) const

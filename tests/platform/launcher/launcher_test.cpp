@@ -1,7 +1,9 @@
 #include "platform/launcher/external_opener.h"
 #include "platform/storage/standard_folders.h"
+#include "output_capture.h"
 #include "test_registry.h"
 
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -45,6 +47,34 @@ private slots:
         QFETCH(bool, opened);
         QCOMPARE(ExternalOpener::openUrl(address), opened);
         QCOMPARE(m_opened.size(), opened ? 1 : 0);
+    }
+
+    // With no browser to hand the address to, Qt warns with the whole address; the opener keeps the
+    // meeting password out of what the process prints.
+    void openedAddressNeverReachesTheOutput()
+    {
+        ExternalOpener::setLauncher({});
+        QTemporaryDir empty;
+        const QByteArray path = qgetenv("PATH");
+        const QByteArray browser = qgetenv("BROWSER");
+        qputenv("PATH", empty.path().toUtf8());
+        qunsetenv("BROWSER");
+        qunsetenv("DEFAULT_BROWSER");
+        const QUrl address(QStringLiteral("https://meet.example.test/j/8812?pwd=Zq7SecretPw"));
+        OutputCapture plain;
+        QDesktopServices::openUrl(address);
+        const QByteArray unguarded = plain.take();
+        OutputCapture guarded;
+        const bool opened = ExternalOpener::openUrl(address);
+        const QByteArray printed = guarded.take();
+        qputenv("PATH", path);
+        if (!browser.isEmpty())
+            qputenv("BROWSER", browser);
+        // The capture is real: Qt itself prints the password.
+        QVERIFY2(unguarded.contains("Zq7SecretPw"), unguarded.constData());
+        QVERIFY(!opened);
+        QVERIFY2(!printed.contains("Zq7SecretPw"), printed.constData());
+        QVERIFY2(!printed.contains("/j/8812"), printed.constData());
     }
 
     void localFilesOnlyFromTheAppsFolders()

@@ -4,9 +4,13 @@
 #include "platform/pickers/date_picker.h"
 #include "platform/pickers/fake_pickers.h"
 #include "platform/pickers/file_picker.h"
+#include "platform/pickers/image_picker.h"
 #include "platform/state/navigator.h"
 
 #include <QCalendarWidget>
+#include <QImage>
+#include <QImageReader>
+#include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
 
@@ -98,6 +102,40 @@ private slots:
         QVERIFY(navigator.back());
         QTRY_VERIFY(answer.has_value());
         QCOMPARE(*answer, std::optional<QDate>());
+    }
+
+    // A photo is judged by its content: a text file named as a picture is refused with a clear
+    // message, a picture named as text is taken (re-encoded as JPEG).
+    void picturesAreCheckedByContent()
+    {
+        QTemporaryDir dir;
+        const QString fake = dir.filePath(QStringLiteral("x.png"));
+        QFile text(fake);
+        QVERIFY(text.open(QIODevice::WriteOnly));
+        text.write("not a picture at all\n");
+        text.close();
+        const QString real = dir.filePath(QStringLiteral("photo.txt"));
+        QImage picture(40, 20, QImage::Format_RGB32);
+        picture.fill(Qt::darkGreen);
+        QVERIFY(picture.save(real, "PNG"));
+        QtImagePicker picker;
+        {
+            FakeFilePicker files(fake);
+            QString error;
+            try {
+                runTask(picker.pickImage(80, 800));
+            } catch (const std::exception &failure) {
+                error = QString::fromUtf8(failure.what());
+            }
+            QCOMPARE(error, QString::fromUtf8(kNotAPicture));
+        }
+        {
+            FakeFilePicker files(real);
+            const auto picked = runTask(picker.pickImage(80, 800));
+            QVERIFY(picked && *picked);
+            QVERIFY(**picked != real);
+            QCOMPARE(QImageReader(**picked).format(), QByteArray("jpeg"));
+        }
     }
 
     void fakesInstallThemselves()

@@ -85,8 +85,10 @@ private slots:
         auto *body = page->findChild<QTextBrowser *>(QStringLiteral("communityPostBody"));
         QVERIFY(body);
         QVERIFY(!body->openLinks());
-        QVERIFY(
-            body->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname"))).isNull());
+        QCOMPARE(body->loadResource(QTextDocument::ImageResource, QUrl(QStringLiteral("file:///etc/hostname")))
+                     .value<QImage>()
+                     .size(),
+            QSize(1, 1));
 
         // Attachments open only as web addresses.
         QList<QUrl> opened;

@@ -211,8 +211,14 @@ private slots:
         // Fixed by its definition, so a draft saved before a restart is found again.
         QTest::newRow("nobody") << noId << none << none << "k264c8c381bf16c98";
         QTest::newRow("e-mail") << noId << none << std::optional<QString>("a@b.c") << "kd648b243a3e817ea";
-        QTest::newRow("empty mobile first")
-            << noId << std::optional<QString>("") << std::optional<QString>("a@b.c") << "ke3b0c44298fc1c14";
+        QTest::newRow("e-mail before mobile")
+            << noId << std::optional<QString>("9876543210") << std::optional<QString>("a@b.c") << "kd648b243a3e817ea";
+        QTest::newRow("empty mobile skipped")
+            << noId << std::optional<QString>("") << std::optional<QString>("a@b.c") << "kd648b243a3e817ea";
+        QTest::newRow("blank e-mail, mobile")
+            << noId << std::optional<QString>("9876543210") << std::optional<QString>(" ") << "MOBILE";
+        QTest::newRow("only blanks") << noId << std::optional<QString>("") << std::optional<QString>("")
+                                     << "k264c8c381bf16c98";
     }
     void ownerKeys()
     {
@@ -220,6 +226,8 @@ private slots:
         QFETCH(std::optional<QString>, mobile);
         QFETCH(std::optional<QString>, email);
         QFETCH(QString, key);
+        if (key == QStringLiteral("MOBILE"))
+            key = QStringLiteral("k") + DesktopAttemptDraft::stableHash(QStringLiteral("9876543210"));
         Profile profile;
         profile.id = id;
         profile.mobile = mobile;

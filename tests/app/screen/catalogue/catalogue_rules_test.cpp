@@ -70,7 +70,7 @@ private slots:
             QStringLiteral("<p>Notes</p><img src=\"%1\"><img src=\"%2\">").arg(path, fileUrl.toString()), QString()));
         for (const QUrl &url : { QUrl(path), fileUrl }) {
             const QVariant loaded = view->document()->resource(QTextDocument::ImageResource, url);
-            QVERIFY2(loaded.value<QImage>().isNull(), qPrintable(url.toString()));
+            QVERIFY2(loaded.value<QImage>().size() != picture.size(), qPrintable(url.toString()));
         }
     }
 

@@ -1,14 +1,19 @@
 // Saving a copy into the user's Downloads folder: the names, the checks of the reply, and that
 // nothing half-written stays.
 
+#include "fake_backend.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
 #include "app/screen/download/download_helper.h"
+#include "platform/async/fake_clock.h"
 #include "platform/storage/public_downloads.h"
 
 #include <QDir>
+#include <QTemporaryDir>
+
+#include <algorithm>
 #include <QTest>
 
 namespace {
@@ -108,9 +113,21 @@ private slots:
         QTest::newRow("other file 404") << "/f/missing"
                                         << "docx"
                                         << "Download failed (HTTP 404).";
-        QTest::newRow("other file 200") << "/f/page"
-                                        << "zip"
-                                        << "";
+        QTest::newRow("zip") << "/f/archive"
+                             << "zip"
+                             << "";
+        QTest::newRow("web page as zip") << "/f/page"
+                                         << "zip"
+                                         << "The server did not return a valid file. Please try again.";
+        QTest::newRow("web page as video") << "/f/page"
+                                           << "mp4"
+                                           << "The server did not return a valid file. Please try again.";
+        QTest::newRow("empty video") << "/f/empty"
+                                     << "mp4"
+                                     << "The server did not return a valid file. Please try again.";
+        QTest::newRow("video") << "/f/clip"
+                               << "mp4"
+                               << "";
     }
     void savesOnlyValidReplies()
     {
@@ -121,6 +138,9 @@ private slots:
         f.backend.on("GET", "/f/notes.pdf", FakeResponse::text("%PDF-1.4 body", 200, "application/pdf"));
         f.backend.on("GET", "/f/page", FakeResponse::text("<html></html>", 200, "text/html"));
         f.backend.on("GET", "/f/missing", FakeResponse::text("gone", 404, "text/plain"));
+        f.backend.on("GET", "/f/archive", FakeResponse::text(QByteArray("PK\x03\x04rest", 8), 200, "application/zip"));
+        f.backend.on("GET", "/f/empty", FakeResponse::text(QByteArray(), 200, "video/mp4"));
+        f.backend.on("GET", "/f/clip", FakeResponse::text(QByteArray("\0\0\0\x18" "ftypmp42", 12), 200, "video/mp4"));
         Seen seen;
         record(seen);
         finishOrThrow(DownloadHelper::downloadToPublicStorage("Unit 1", f.backend.url(path), extension, "File"));
@@ -138,6 +158,92 @@ private slots:
             QCOMPARE(seen.failure, failure);
             QVERIFY(files.isEmpty());
         }
+    }
+
+    // A link planted at the part name or the final name is never written through, and a part
+    // file left by a killed save is gone after the next save.
+    void plantedLinksAndLeftoversAreNotKept()
+    {
+        ShellFixture f;
+        FakeClock clock;
+        clock.install();
+        f.backend.on("GET", "/f/notes.pdf", FakeResponse::text("%PDF-1.4 body", 200, "application/pdf"));
+        const QString folder = PublicDownloads::folder();
+        QTemporaryDir outside;
+        const QString victim = outside.filePath(QStringLiteral("victim.txt"));
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("keep");
+        file.close();
+        const QString target = DownloadHelper::targetPath(folder, QStringLiteral("Unit_1"),
+            Clock::instance().nowMs() * 1000, QStringLiteral("pdf"));
+        QVERIFY(QFile::link(victim, target + QStringLiteral(".part")));
+        QVERIFY(QFile::link(victim, target));
+        const QString leftover = folder + QStringLiteral("/KestovarZudevucoaching-Old-1.mp4.part");
+        QFile stale(leftover);
+        QVERIFY(stale.open(QIODevice::WriteOnly));
+        stale.write("half");
+        stale.close();
+        QVERIFY(stale.open(QIODevice::ReadWrite));
+        QVERIFY(stale.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        stale.close();
+        // A fresh part file may be another save's transfer: it stays.
+        const QString fresh = folder + QStringLiteral("/KestovarZudevucoaching-Busy-2.pdf.part");
+        QFile busy(fresh);
+        QVERIFY(busy.open(QIODevice::WriteOnly));
+        busy.close();
+        Seen seen;
+        record(seen);
+        finishOrThrow(DownloadHelper::downloadToPublicStorage("Unit 1", f.backend.url("/f/notes.pdf"), "pdf", "File"));
+        Clock::setInstance(nullptr);
+        QCOMPARE(seen.events.last(), QStringLiteral("complete File"));
+        QVERIFY(seen.savedPath != target);
+        QVERIFY(!QFileInfo(seen.savedPath).isSymLink());
+        QCOMPARE(QFileInfo(seen.savedPath).size(), 13);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("keep"));
+        QVERIFY(!QFileInfo::exists(leftover));
+        QCOMPARE(QDir(folder).entryList({ QStringLiteral("*.part") }, QDir::Files | QDir::System),
+            QStringList { QFileInfo(fresh).fileName() });
+    }
+
+    // A body shorter than the length the server announced is never counted complete.
+    void cutBodyIsNotKept()
+    {
+        ShellFixture f;
+        RawHttpResponder raw;
+        raw.setReply(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: application/pdf\r\nContent-Length: 4000\r\n\r\n")
+            + "%PDF-1.4 " + QByteArray(300, 'x'));
+        Seen seen;
+        record(seen);
+        finishOrThrow(DownloadHelper::downloadToPublicStorage("Unit 1", raw.url("/cut.pdf"), "pdf", "File"));
+        QCOMPARE(seen.events.last(), QStringLiteral("failed"));
+        QVERIFY(QDir(PublicDownloads::folder()).entryList(QDir::Files | QDir::System).isEmpty());
+    }
+
+    // Two saves of one name in the same millisecond keep both files.
+    void sameMillisecondSavesKeepBoth()
+    {
+        ShellFixture f;
+        FakeClock clock;
+        clock.install();
+        f.backend.on("GET", "/f/a.pdf", FakeResponse::text("%PDF-1.4 first", 200, "application/pdf"));
+        f.backend.on("GET", "/f/b.pdf", FakeResponse::text("%PDF-1.4 second one", 200, "application/pdf"));
+        Seen seen;
+        record(seen);
+        auto first = DownloadHelper::downloadToPublicStorage("Notes", f.backend.url("/f/a.pdf"), "pdf", "File");
+        auto second = DownloadHelper::downloadToPublicStorage("Notes", f.backend.url("/f/b.pdf"), "pdf", "File");
+        finishOrThrow(std::move(first));
+        finishOrThrow(std::move(second));
+        Clock::setInstance(nullptr);
+        QCOMPARE(seen.events.count(QStringLiteral("complete File")), 2);
+        const QStringList files = QDir(PublicDownloads::folder()).entryList(QDir::Files);
+        QCOMPARE(files.size(), 2);
+        QList<qint64> sizes;
+        for (const QString &name : files)
+            sizes << QFileInfo(PublicDownloads::folder() + QLatin1Char('/') + name).size();
+        std::sort(sizes.begin(), sizes.end());
+        QCOMPARE(sizes, (QList<qint64> { 14, 19 }));
     }
 
     void fetchesOnlyWebAddresses()

@@ -212,6 +212,22 @@ private slots:
         QCOMPARE(asked, 1);
     }
 
+    // A reply that is not JSON is a failure with Retry, not "No notifications yet".
+    void unreadableReplyShowsRetry()
+    {
+        PhoneShellFixture f;
+        f.backend.on("GET", QStringLiteral("/api/notification-get"),
+            FakeResponse::text("<html>Bad gateway</html>", 200, "text/html"));
+        auto *page = new NotificationPage;
+        f.show(page, QStringLiteral("NotificationPage"));
+        QTRY_VERIFY(findByText(page, QStringLiteral("Could not load notifications")));
+        QVERIFY(!findByText(page, QStringLiteral("No notifications yet")));
+        f.backend.onJson("GET", QStringLiteral("/api/notification-get"),
+            pageOf(Json::array({ item(1, "Back again", "", "2026-01-05 08:00:00") }), false));
+        clickWidget(findByText(page, QStringLiteral("Retry")));
+        QTRY_VERIFY(findByText(page, QStringLiteral("Back again")));
+    }
+
     void failedPageIsAskedAgain()
     {
         PhoneShellFixture f;

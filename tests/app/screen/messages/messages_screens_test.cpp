@@ -106,6 +106,21 @@ private slots:
         QTRY_COMPARE(f.backend.requestsTo(QStringLiteral("/api/all-chat-list")).size(), loads + 1);
     }
 
+    // A reply that is not JSON is a failure with Retry, not "No conversations yet".
+    void unreadableListShowsRetry()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok-1"));
+        f.backend.on("POST", "/api/all-chat-list", FakeResponse::text("<html>Bad gateway</html>", 200, "text/html"));
+        auto *list = new ChatScreen(false);
+        f.show(list, QStringLiteral("ChatScreen"));
+        QTRY_VERIFY(visibleTexts(list).contains(QStringLiteral("Could not load your conversations")));
+        QVERIFY(!visibleTexts(list).contains(QStringLiteral("No conversations yet")));
+        answerThreads(f);
+        clickWidget(findByText(list, QStringLiteral("Retry")));
+        QTRY_VERIFY(visibleTexts(list).contains(QStringLiteral("2 conversations")));
+    }
+
     // The hub starts on the clamped segment and keeps both children while switching.
     void hubSegments()
     {

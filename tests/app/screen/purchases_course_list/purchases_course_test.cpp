@@ -314,6 +314,34 @@ private slots:
     }
 
     // My books: a fresh list on every visit, lines and chips by file count, files opened by route.
+    // A reply that is not JSON is a failure with Retry, not an empty list.
+    void unreadableReplyShowsRetry_data()
+    {
+        QTest::addColumn<bool>("books");
+        QTest::newRow("purchases") << false;
+        QTest::newRow("books") << true;
+    }
+    void unreadableReplyShowsRetry()
+    {
+        QFETCH(bool, books);
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok"));
+        const QString path = books ? QStringLiteral("/api/purchase-ebook-list") : QStringLiteral("/api/all-purchase-history");
+        f.backend.on("GET", path, FakeResponse::text("<html>Bad gateway</html>", 200, "text/html"));
+        QWidget *screen = books ? static_cast<QWidget *>(new MyPurchasesEbook) : new PurchasesCourse(true);
+        f.show(screen, books ? QStringLiteral("MyPurchasesEbook") : QStringLiteral("PurchasesCourse"));
+        const QString failure = books ? QStringLiteral("Could not load your books") : QStringLiteral("Could not load your purchases");
+        QTRY_VERIFY(visibleTexts(screen).contains(failure));
+        QVERIFY(!visibleTexts(screen).contains(books ? QStringLiteral("No books yet") : QStringLiteral("No courses yet")));
+        const Json rows = Json::array({ Json { { "id", 1 }, { "short_desc", "Back Book" }, { "title", "Back Book" },
+            { "package_type", "Video Package" } } });
+        f.backend.onJson("GET", path, ok(Json { { "data", rows }, { "total", 1 } }));
+        f.backend.clearRequests();
+        clickWidget(findByText(screen, QStringLiteral("Retry")));
+        QTRY_VERIFY(!f.backend.requestsTo(path).isEmpty());
+        QTRY_VERIFY(!visibleTexts(screen).contains(failure));
+    }
+
     void myBooks()
     {
         ShellFixture f;

@@ -214,6 +214,25 @@ private slots:
         QVERIFY(!f.nav->isDialogOpen());
     }
 
+    // Replies that are not JSON are a failure with Retry, never a zero result.
+    void unreadableRepliesShowRetry()
+    {
+        ResultFixture f;
+        f.backend.on("POST", QStringLiteral("/api/student-attend-test-series-rank-get"),
+            FakeResponse::text("<html>Bad gateway</html>", 200, "text/html"));
+        f.backend.on("POST", QStringLiteral("/api/student-attend-test-series-question-solution"),
+            FakeResponse::text("<html>Bad gateway</html>", 200, "text/html"));
+        ResultPage *page = f.openResult(5);
+        QVERIFY(!page->shownRank());
+        QString texts = f.texts();
+        QVERIFY2(texts.contains(QStringLiteral("Could not load the result")), qPrintable(texts));
+        QVERIFY(!texts.contains(QStringLiteral("Accuracy")));
+        f.routeRank(ResultFixture::rank());
+        clickWidget(findByText(page, QStringLiteral("Retry")));
+        QTRY_VERIFY(page->shownRank());
+        QTRY_VERIFY(!f.texts().contains(QStringLiteral("Could not load the result")));
+    }
+
     void reportSheetBuildsThisTestsReport()
     {
         ResultFixture f;

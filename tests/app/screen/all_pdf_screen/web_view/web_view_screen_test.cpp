@@ -52,6 +52,24 @@ private slots:
         m_pages->on("GET", QStringLiteral("/sheet.zip"), attachment("PK", "application/zip", "sheet.zip"));
     }
 
+    // A lesson link to a local page never opens in the web view.
+    void showsOnlyWebPages_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("file address") << QStringLiteral("file:///etc/hostname");
+        QTest::newRow("bare path") << QStringLiteral("/etc/hostname");
+        QTest::newRow("qrc") << QStringLiteral("qrc:/index.html");
+    }
+    void showsOnlyWebPages()
+    {
+        QFETCH(QString, address);
+        ShellFixture f;
+        auto *screen = new WebViewScreen(address);
+        f.show(screen, QStringLiteral("WebViewScreen"));
+        QVERIFY(!screen->view());
+        QTRY_VERIFY(findByText(screen, QStringLiteral("This page cannot be shown.")));
+    }
+
     // The bar goes once the page has loaded; a PDF the page offers is fetched by the app (here the
     // address is out of its reach, so it fails and says so) and never written by the engine; any
     // other download goes to the browser.
