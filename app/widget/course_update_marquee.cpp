@@ -26,7 +26,7 @@ constexpr QRgb brandBlue = 0xFF2E3B8D;
 constexpr std::chrono::milliseconds startPause { 700 };
 constexpr std::chrono::milliseconds fitsRecheck { 2000 };
 constexpr std::chrono::milliseconds endPause { 1000 };
-// Scroll steps of about one frame.
+// Repaints while the text moves, about one per frame.
 constexpr std::chrono::milliseconds frame { 16 };
 
 double sw(double value)
@@ -59,6 +59,8 @@ CourseUpdateMarquee::CourseUpdateMarquee(
     , m_packageId(packageId)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    m_frames.setInterval(frame);
+    connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     _rebuild();
     _loadRemoteMessages();
 }
@@ -171,21 +173,20 @@ QCoro::Task<> CourseUpdateMarquee::_startLoop()
         }
         const int duration = scrollDurationMs(end);
         self->m_lastDuration = duration;
-        const double from = self->m_offset;
-        const qint64 started = Clock::instance().monotonicMs();
-        while (true) {
-            auto delayTask = delay(frame);
-            co_await std::move(delayTask);
-            if (!self)
-                co_return;
-            const double t = std::min(1.0, double(Clock::instance().monotonicMs() - started) / duration);
-            self->m_offset = from + (end - from) * t;
-            self->update();
-            if (t >= 1.0)
-                break;
-        }
-        auto delayTask2 = delay(endPause);
-        co_await std::move(delayTask2);
+        // The offset is read off the app clock (scrollOffset()); frames only repaint, so a clock
+        // that jumps moves the text as far in one step.
+        self->m_scroll = Scroll { self->m_offset, end, Clock::instance().monotonicMs(), duration };
+        self->m_frames.start();
+        auto scrollTask = delay(std::chrono::milliseconds(duration));
+        co_await std::move(scrollTask);
+        if (!self)
+            co_return;
+        self->m_frames.stop();
+        self->m_scroll.reset();
+        self->m_offset = end;
+        self->update();
+        auto pauseTask = delay(endPause);
+        co_await std::move(pauseTask);
         if (!self)
             co_return;
         self->m_offset = 0;
@@ -193,6 +194,15 @@ QCoro::Task<> CourseUpdateMarquee::_startLoop()
         auto delayTask3 = delay(startPause);
         co_await std::move(delayTask3);
     }
+}
+
+double CourseUpdateMarquee::scrollOffset() const
+{
+    if (!m_scroll)
+        return m_offset;
+    const double t = std::clamp(
+        double(Clock::instance().monotonicMs() - m_scroll->startedMs) / std::max(1, m_scroll->durationMs), 0.0, 1.0);
+    return m_scroll->from + (m_scroll->to - m_scroll->from) * t;
 }
 
 QFont CourseUpdateMarquee::_font() const
@@ -266,6 +276,6 @@ void CourseUpdateMarquee::paintEvent(QPaintEvent *)
     painter.setClipRect(viewport);
     painter.setFont(_font());
     painter.setPen(textColor);
-    painter.drawText(QRectF(viewport.left() - m_offset, 0, textWidth() + 2, height()),
+    painter.drawText(QRectF(viewport.left() - scrollOffset(), 0, textWidth() + 2, height()),
         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
 }

@@ -3,9 +3,11 @@
 #include <QCoroTask>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 // The one-line news strip near the top of a course's detail screen: the screen's own messages, or
 // the messages the backend configures for that screen and package when there are any, scrolling
@@ -36,7 +38,7 @@ public:
     QString shownText() const;
     QStringList remoteMessages() const { return m_remote; }
     bool loopRunning() const { return m_loopRunning; }
-    double scrollOffset() const { return m_offset; }
+    double scrollOffset() const;
     // The largest scroll offset, or -1 when the text area is not laid out yet.
     double maxScrollOffset() const;
     double textWidth() const;
@@ -66,5 +68,14 @@ private:
     bool m_loopRunning = false;
     bool m_firstFrameScheduled = false;
     double m_offset = 0;
+    // The pass under way: from one offset to another over a span of the app clock.
+    struct Scroll {
+        double from = 0;
+        double to = 0;
+        qint64 startedMs = 0;
+        int durationMs = 0;
+    };
+    std::optional<Scroll> m_scroll;
+    QTimer m_frames;
     int m_lastDuration = 0;
 };

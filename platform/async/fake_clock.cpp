@@ -17,17 +17,14 @@ QDateTime FakeClock::now() const
     return m_wall;
 }
 
-ClockTimer *FakeClock::createTimer(QObject *parent)
+qint64 FakeClock::monotonicMs() const
 {
-    auto *timer = new FakeClockTimer(this, parent);
-    track(timer);
-    return timer;
+    return m_schedule->monotonic;
 }
 
-void FakeClock::track(FakeClockTimer *timer)
+ClockTimer *FakeClock::createTimer(QObject *parent)
 {
-    m_timers.removeIf([](const QPointer<FakeClockTimer> &t) { return t.isNull(); });
-    m_timers.append(timer);
+    return new FakeClockTimer(m_schedule, parent);
 }
 
 void FakeClock::setNow(const QDateTime &now)
@@ -37,54 +34,76 @@ void FakeClock::setNow(const QDateTime &now)
 
 int FakeClock::activeTimerCount() const
 {
-    int count = 0;
-    for (const auto &timer : m_timers)
-        count += timer && timer->m_active ? 1 : 0;
-    return count;
+    return int(m_schedule->due.size());
+}
+
+bool FakeClock::hasTimerDueIn(qint64 ms) const
+{
+    const qint64 due = m_schedule->monotonic + ms;
+    for (const auto &entry : m_schedule->due) {
+        if (entry.first.first == due)
+            return true;
+        if (entry.first.first > due)
+            break;
+    }
+    return false;
 }
 
 void FakeClock::advance(qint64 ms)
 {
-    const qint64 target = m_monotonic + std::max<qint64>(ms, 0);
+    Schedule &schedule = *m_schedule;
+    const qint64 target = schedule.monotonic + std::max<qint64>(ms, 0);
     QCoreApplication::processEvents();
-    for (;;) {
-        FakeClockTimer *next = nullptr;
-        for (const auto &timer : std::as_const(m_timers)) {
-            if (!timer || !timer->m_active || timer->m_due > target)
-                continue;
-            if (!next || timer->m_due < next->m_due
-                || (timer->m_due == next->m_due && timer->m_sequence < next->m_sequence))
-                next = timer;
-        }
-        if (!next)
-            break;
-        const qint64 step = next->m_due - m_monotonic;
-        m_monotonic = next->m_due;
-        m_wall = m_wall.addMSecs(step);
+    // Only the timers that fall due are visited: the schedule is ordered, and stopped or deleted
+    // timers have left it.
+    while (!schedule.due.empty() && schedule.due.begin()->first.first <= target) {
+        FakeClockTimer *next = schedule.due.begin()->second;
+        const qint64 at = next->m_key.first;
+        m_wall = m_wall.addMSecs(at - schedule.monotonic);
+        schedule.monotonic = at;
         if (next->m_repeating) {
-            next->m_due += std::max<qint64>(next->m_interval, 1);
-            next->m_sequence = m_nextSequence++;
+            next->schedule(at + std::max<qint64>(next->m_interval, 1));
         } else {
+            schedule.due.erase(next->m_key);
             next->m_active = false;
         }
         emit next->timeout();
         QCoreApplication::processEvents();
     }
-    m_wall = m_wall.addMSecs(target - m_monotonic);
-    m_monotonic = target;
+    m_wall = m_wall.addMSecs(target - schedule.monotonic);
+    schedule.monotonic = target;
     QCoreApplication::processEvents();
 }
 
-FakeClockTimer::FakeClockTimer(FakeClock *clock, QObject *parent)
+FakeClockTimer::FakeClockTimer(std::shared_ptr<FakeClock::Schedule> schedule, QObject *parent)
     : ClockTimer(parent)
-    , m_clock(clock)
+    , m_schedule(std::move(schedule))
 { }
+
+FakeClockTimer::~FakeClockTimer()
+{
+    stop();
+}
 
 void FakeClockTimer::start(std::chrono::milliseconds interval, bool repeating)
 {
     m_interval = std::max<qint64>(interval.count(), 0);
     m_repeating = repeating;
-    m_due = m_clock->m_monotonic + m_interval;
-    m_sequence = m_clock->m_nextSequence++;
+    schedule(m_schedule->monotonic + m_interval);
+}
+
+void FakeClockTimer::stop()
+{
+    if (m_active)
+        m_schedule->due.erase(m_key);
+    m_active = false;
+}
+
+void FakeClockTimer::schedule(qint64 due)
+{
+    if (m_active)
+        m_schedule->due.erase(m_key);
+    m_key = { due, m_schedule->nextSequence++ };
+    m_schedule->due.emplace(m_key, this);
     m_active = true;
 }

@@ -100,6 +100,7 @@ void ScaffoldMessenger::showSnackBar(const SnackBarSpec &details)
     show();
     raise();
     update();
+    emit snackBarShown(details.text);
     if (sticky)
         return;
     const quint64 generation = m_generation;

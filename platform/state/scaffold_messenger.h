@@ -61,6 +61,10 @@ public:
     std::chrono::milliseconds currentDuration() const { return m_spec.duration; }
     int shownCount() const { return m_shownCount; }
 
+signals:
+    // A notice went on screen (it may be replaced by the next before anyone looks).
+    void snackBarShown(const QString &text);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

@@ -7,6 +7,10 @@ if(NOT CHECK OR NOT WORK)
   message(FATAL_ERROR "usage: cmake -DCHECK=<layer_check.cmake> -DWORK=<folder> -P layer_check_probes.cmake")
 endif()
 
+# A folder of this run's own: suites run side by side from one build share WORK.
+string(RANDOM LENGTH 12 run)
+set(WORK "${WORK}/${run}")
+
 set(failures)
 
 # probe(<name> pass|fail <path> <text> [<path> <text>]...): writes the files into a tree of their own
@@ -96,6 +100,7 @@ probe(pushed_screen_uses_shell fail
 probe(screen_uses_shell_page fail
   app/screen/home/a.cpp "#include <app/desktop/shell/dashboard/b.h>" app/desktop/shell/dashboard/b.h "${h}")
 
+file(REMOVE_RECURSE "${WORK}")
 if(failures)
   message(FATAL_ERROR "the layer check misjudged: ${failures}")
 endif()

@@ -28,6 +28,7 @@ ShellFixture::ShellFixture()
     nav = std::make_unique<Navigator>(root.get());
     messenger = std::make_unique<ScaffoldMessenger>(root.get());
     scaffoldMessengerKey.attach(messenger.get());
+    QObject::connect(messenger.get(), &ScaffoldMessenger::snackBarShown, [this](const QString &text) { shownNotices << text; });
     // Analytics events are accepted and ignored.
     backend.onJson("POST", "/api/app-analytics/heartbeat", Json { { "status", true } });
 }
@@ -58,18 +59,19 @@ QString ShellFixture::noticeTitle() const
 
 bool ShellFixture::waitForNotice(const QString &text, int timeoutMs) const
 {
-    QElapsedTimer timer;
-    timer.start();
-    QStringList seen;
-    while (timer.elapsed() < timeoutMs) {
-        const QString now = notice();
-        if (now == text)
+    // Polling what is on screen misses a notice that the next one replaced between two polls (an
+    // error after a success, for example): the notices shown count, each found once.
+    const auto found = [&] {
+        const qsizetype at = shownNotices.indexOf(text, m_noticesFound);
+        if (at >= 0) {
+            m_noticesFound = at + 1;
             return true;
-        if (!now.isEmpty() && !seen.contains(now))
-            seen << now;
-        QTest::qWait(10);
-    }
-    qWarning().noquote() << "notices seen" << seen << "expected" << text;
+        }
+        return notice() == text;
+    };
+    if (QTest::qWaitFor(found, timeoutMs))
+        return true;
+    qWarning().noquote() << "notices seen" << shownNotices.mid(m_noticesFound) << "expected" << text;
     return false;
 }
 

@@ -35,8 +35,11 @@ struct ShellFixture {
     QString notice() const;
     // The bold title of the floating notice on screen (empty when none or untitled).
     QString noticeTitle() const;
-    // Waits until the notice reads text.
+    // Waits until a notice reading text is on screen or was shown since the last notice this found
+    // (a later notice may have replaced it already).
     bool waitForNotice(const QString &text, int timeoutMs = 5000) const;
+    // Every notice shown, in order.
+    QStringList shownNotices;
     // The stored bearer token, if any.
     std::optional<QString> token();
     void storeToken(const QString &token);
@@ -47,6 +50,9 @@ struct ShellFixture {
     DesktopShell *openShell();
     // Pushes a widget as the page on top and waits until it is shown.
     void show(QWidget *page, const QString &name);
+
+private:
+    mutable qsizetype m_noticesFound = 0;
 };
 
 // Clicks a widget's centre with the left button.

@@ -281,8 +281,15 @@ void TestSeriesPage::_render()
     const QStringList messages { (isFreeScreen() ? QStringLiteral("Free test updates: ") : QStringLiteral("Test series updates: "))
             + QString::number(count) + QStringLiteral(" tests available"),
         QStringLiteral("Check Test Content tab for latest PDFs, videos and explanations") };
-    auto *marquee = new CourseUpdateMarquee(
-        messages, isFreeScreen() ? QStringLiteral("free_test_series") : QStringLiteral("test_series"), int(packageId));
+    const QString marqueeScreen = isFreeScreen() ? QStringLiteral("free_test_series") : QStringLiteral("test_series");
+    // A rebuild over the shown page (the minute tick) keeps the ticker with its messages and its loop.
+    if (m_page && m_marquee) {
+        m_marquee->setParent(this);
+        m_marquee->setParameters(messages, marqueeScreen, int(packageId));
+    } else {
+        m_marquee = new CourseUpdateMarquee(messages, marqueeScreen, int(packageId));
+    }
+    CourseUpdateMarquee *marquee = m_marquee;
     QPointer<TestSeriesPage> self(this);
     auto *page = new PinnedTabsPage({ DetailsParts::column({ _buildHeader() }, 0, QMargins(sc(14), sc(12), sc(14), 0)),
                                         DetailsParts::column({ marquee }, 0, QMargins(sc(14), sc(10), sc(14), sc(6))) },

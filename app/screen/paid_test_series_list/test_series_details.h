@@ -9,6 +9,7 @@
 #include <optional>
 
 class ClockTimer;
+class CourseUpdateMarquee;
 class GetVideoCoursesController;
 class PinnedTabsPage;
 class TestDetailsController;
@@ -90,6 +91,7 @@ private:
     Shown m_shown = Shown::none;
     PinnedTabsPage *m_page = nullptr;
     QPointer<QWidget> m_board;
+    QPointer<CourseUpdateMarquee> m_marquee;
     // The Tests tab's parts that follow the search and the filter.
     QPointer<QVBoxLayout> m_statsHolder;
     QPointer<QVBoxLayout> m_cardsHolder;

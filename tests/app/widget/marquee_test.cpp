@@ -129,10 +129,15 @@ private slots:
         QVERIFY2(std::abs(end - 200) < 1, qPrintable(QString::number(end)));
 
         clock.advance(700);
-        clock.advance(4000);
-        QVERIFY(marquee.scrollOffset() > 0 && marquee.scrollOffset() < end);
-        clock.advance(5000 - 16);
-        QCOMPARE(marquee.lastScrollDurationMs(), CourseUpdateMarquee::scrollDurationMs(end));
+        const int duration = CourseUpdateMarquee::scrollDurationMs(end);
+        QCOMPARE(marquee.lastScrollDurationMs(), duration);
+        // Linear on the app clock: a quarter of the time, a quarter of the way.
+        clock.advance(duration / 4);
+        QVERIFY2(std::abs(marquee.scrollOffset() - end * (duration / 4) / duration) < 0.01,
+            qPrintable(QString::number(marquee.scrollOffset())));
+        clock.advance(duration - duration / 4 - 1);
+        QVERIFY(marquee.scrollOffset() < end);
+        clock.advance(1);
         QCOMPARE(marquee.scrollOffset(), end);
         // A second, then back to the start, and the loop goes on after 700 ms.
         clock.advance(1000);

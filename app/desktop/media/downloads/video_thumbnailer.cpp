@@ -1,10 +1,12 @@
 #include "video_thumbnailer.h"
 
 #include "platform/async/completer.h"
+#include "platform/async/timeout.h"
 #include "platform/media/media_module.h"
 #include "platform/media/media_playback.h"
 
 #include <QBuffer>
+#include <QDebug>
 #include <QImage>
 #include <QThread>
 #include <QTimer>
@@ -105,9 +107,13 @@ QCoro::Task<QByteArray> VideoThumbnailer::firstFrameJpeg(QString videoPath, int 
     QObject::connect(
         grabber, &FrameGrabber::done, receiver.get(), [result](const QByteArray &jpeg) { result.complete(jpeg); });
     QMetaObject::invokeMethod(grabber, &FrameGrabber::start, Qt::QueuedConnection);
-    auto futureTask = result.future();
-    QByteArray jpeg = co_await std::move(futureTask);
-    co_return jpeg;
+    // The grabber's own limit runs on its thread, which the media back end can block for long (its
+    // first start scans every plugin): the caller stops waiting a little after the limit.
+    auto waiting = withTimeout(result.future(), kFrameLimit + kFrameLimit / 5);
+    const std::optional<QByteArray> jpeg = co_await std::move(waiting);
+    if (!jpeg)
+        qDebug() << "[VideoThumbnailer] no frame within the limit";
+    co_return jpeg.value_or(QByteArray());
 }
 
 #include "video_thumbnailer.moc"

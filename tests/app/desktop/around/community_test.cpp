@@ -150,8 +150,9 @@ private slots:
         QCOMPARE(f.noticeTitle(), QStringLiteral("Community unavailable"));
         QCOMPARE(f.notice(), QStringLiteral("Exception: Under maintenance"));
         QVERIFY(f.backend.requestsTo(QStringLiteral("/api/community/posts")).isEmpty());
-        QVERIFY(findByText(page, QStringLiteral("No channels found")));
-        QVERIFY(findByText(page, QStringLiteral("No posts found")));
+        // The page built at the end of the load is shown from the next turn.
+        QTRY_VERIFY(findByText(page, QStringLiteral("No channels found")));
+        QTRY_VERIFY(findByText(page, QStringLiteral("No posts found")));
     }
 
     void joinAndLeave_data()

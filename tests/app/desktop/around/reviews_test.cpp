@@ -72,6 +72,8 @@ private slots:
         QVERIFY(screen->isLoading());
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("reviewsLoading")));
         QTRY_VERIFY(!screen->isLoading());
+        // The new body is shown from the next turn: wait for what is shown, not for the end of the load.
+        QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("No reviews yet. Be the first student to share feedback.")));
         const QStringList failed = visibleTexts(screen);
         for (const char *text :
             { "0.0", "0 student reviews", "No reviews yet. Be the first student to share feedback.", "0 of 5 stars" })

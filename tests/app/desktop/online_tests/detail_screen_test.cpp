@@ -160,7 +160,8 @@ private slots:
         f.backend.onJson("POST", kDetail, envelope(500, nullptr, QStringLiteral("Down")));
         screen->_load();
         QTRY_VERIFY(!screen->_loading);
-        QVERIFY(findByText(screen, QStringLiteral("First Mock")));
+        // The body built at the end of the load is shown from the next turn.
+        QTRY_VERIFY(findByText(screen, QStringLiteral("First Mock")));
         // Of two loads in flight only the later one counts.
         FakeResponse slow = FakeResponse::json(detailReply(Json::array({ testJson(90, "Stale Mock") })));
         slow.delay = std::chrono::milliseconds(300);

@@ -458,7 +458,9 @@ private slots:
         QVERIFY(pathText);
         QCOMPARE(pathText->toolTip(), saved);
         QVERIFY(pathText->height() >= pathText->heightForWidth(pathText->width()));
-        QVERIFY(pathText->text().contains(QFileInfo(saved).fileName().left(8)));
+        // The lines may break at any blank of the path, which depends on the temporary folder's length.
+        const QRegularExpression blanks(QStringLiteral("\\s"));
+        QVERIFY(QString(pathText->text()).remove(blanks).contains(QFileInfo(saved).fileName().left(8).remove(blanks)));
         QPushButton *action = v.f.messenger->currentAction();
         QVERIFY(action);
         QCOMPARE(action->text(), QStringLiteral("Open"));

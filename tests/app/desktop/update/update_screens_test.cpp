@@ -117,7 +117,8 @@ private slots:
         QVERIFY(w.overlay->updatingScreen());
         QVERIFY(findByText(w.overlay, QStringLiteral("Updating Kestovar to 2.4.1")));
         QVERIFY(!w.overlay->readyCard());
-        QTest::qWait(100);
+        // The hash check runs on a worker; the launch wait starts when it ends.
+        QTRY_VERIFY(f.clock.hasTimerDueIn(1200));
         f.clock.advance(1200);
         QTRY_COMPARE(f.exits, 1);
     }

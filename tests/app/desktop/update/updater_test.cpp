@@ -515,7 +515,8 @@ private slots:
         QCOMPARE(f.state().stage, DesktopUpdateStage::ready);
         auto installing = f.updater.installNow();
         QCOMPARE(f.state().stage, DesktopUpdateStage::installing);
-        QTest::qWait(100); // the hash check
+        // The hash check runs on a worker; the launch wait starts when it ends.
+        QTRY_VERIFY(f.clock.hasTimerDueIn(1200));
         f.clock.advance(1199);
         QCOMPARE(f.exits, 0);
         f.clock.advance(1);
@@ -535,7 +536,8 @@ private slots:
         f.servePolicy(UpdaterFixture::offer(f.installerUrl(), broken, QStringLiteral("required")));
         auto running = f.updater.check();
         QTRY_COMPARE(f.state().stage, DesktopUpdateStage::installing);
-        QTest::qWait(100);
+        // The hash check runs on a worker; the launch wait starts when it ends.
+        QTRY_VERIFY(f.clock.hasTimerDueIn(1200));
         f.clock.advance(1200);
         QTRY_COMPARE(f.state().stage, DesktopUpdateStage::failed);
         QCOMPARE(f.state().error, QStringLiteral("Could not start the update. Please try again later."));

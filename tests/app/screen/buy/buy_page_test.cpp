@@ -305,8 +305,9 @@ private slots:
                            "\"purchase_type\":\"Video Package\"}"));
         QVERIFY(c.page->couponApplied());
         QCOMPARE(c.button("BuyPayButton")->text(), QStringLiteral("Pay ₹450"));
-        QVERIFY(findByText(c.page, QStringLiteral("\"SAVE10\" applied · you save ₹49")));
-        QVERIFY(findByText(c.page, QStringLiteral("Coupon SAVE10 − ₹49")));
+        // The rebuilt summary is shown from the next turn.
+        QTRY_VERIFY(findByText(c.page, QStringLiteral("\"SAVE10\" applied · you save ₹49")));
+        QTRY_VERIFY(findByText(c.page, QStringLiteral("Coupon SAVE10 − ₹49")));
 
         c.pay();
         QTRY_COMPARE(c.gateway()->openedOptions.size(), 1);

@@ -190,8 +190,8 @@ private slots:
         // Another category shows none of the first one's packages while its own load.
         auto *other = new CategoryProductList(4, QStringLiteral("Banking"));
         f.show(other, QStringLiteral("CategoryProductList"));
-        QVERIFY(f.backend.waitForRequests(fetches + 1));
-        QTest::qWait(50);
+        // Its own list request is held (other requests may come first).
+        QVERIFY(QTest::qWaitFor([&] { return f.backend.heldCount() == 1; }));
         QVERIFY(other->shownPackages().isEmpty());
         QVERIFY(!visibleTexts(other).contains(QStringLiteral("Package of 3")));
         QVERIFY(visibleTexts(other).contains(QStringLiteral("Loading courses")));

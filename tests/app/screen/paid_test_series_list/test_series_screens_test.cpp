@@ -17,6 +17,8 @@
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
+#include "app/widget/course_update_marquee.h"
+#include "app/widget/notices.h"
 #include "platform/async/fake_clock.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
@@ -25,6 +27,7 @@
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 namespace {
@@ -34,6 +37,7 @@ const QString kDetail = QStringLiteral("/api/test-package-detail-get");
 const QString kAccess = QStringLiteral("/api/access-form/check");
 const QString kVerify = QStringLiteral("/api/test-series-password-verify");
 const QString kQuestions = QStringLiteral("/api/question-list-get");
+const QString kMarquees = QStringLiteral("/api/app-marquees");
 const char *kPast = "9:00 am, 1 Jan 2026";
 
 struct SeriesFixture : ShellFixture {
@@ -110,6 +114,14 @@ struct SeriesFixture : ShellFixture {
         }
         return done();
     }
+    // Runs what is queued so far (an opening after a load waits for the next turn): a marker queued
+    // now runs after it.
+    bool runQueued()
+    {
+        bool ran = false;
+        QTimer::singleShot(0, root.get(), [&ran] { ran = true; });
+        return QTest::qWaitFor([&ran] { return ran; }, 5000);
+    }
     QList<TestCard *> cards() const
     {
         QList<TestCard *> shown;
@@ -185,10 +197,15 @@ private slots:
         f.show(details, QStringLiteral("TestSeriesDetails"));
         QVERIFY(f.until([&] { return f.nav->currentRouteName() == QLatin1String("TestDetailsDataPage"); }));
         QCOMPARE(qobject_cast<TestDetailsDataPage *>(f.nav->currentPage())->testId, 4102);
+        const auto checks = f.backend.requestsTo(kAccess).size();
         QVERIFY(f.nav->back());
         QTRY_COMPARE(f.backend.requestsTo(kDetail).size(), 2);
         QTRY_COMPARE(f.cards().size(), 2);
-        f.until([] { return false; });
+        // The reload does not open it again: an opening would be queued by now and start with the
+        // access check.
+        QVERIFY(f.runQueued());
+        QVERIFY(!Notices::isProgressOpen());
+        QCOMPARE(f.backend.requestsTo(kAccess).size(), checks);
         QCOMPARE(f.nav->currentRouteName(), QStringLiteral("TestSeriesDetails"));
         // The notified test is the first card and on the Tests tab.
         QCOMPARE(details->selectedTab(), 2);
@@ -199,7 +216,9 @@ private slots:
         auto *other = new TestSeriesDetails(411, 4102, true);
         f.show(other, QStringLiteral("TestSeriesDetails"));
         QTRY_VERIFY(findByText(other, QStringLiteral("No data available")));
-        f.until([] { return false; });
+        QVERIFY(f.runQueued());
+        QVERIFY(!Notices::isProgressOpen());
+        QCOMPARE(f.backend.requestsTo(kAccess).size(), checks);
         QCOMPARE(f.nav->currentPage(), other);
         QVERIFY(!findByText(other, QStringLiteral("Notified")));
         QVERIFY(!findByText(other, QStringLiteral("Buy now")));
@@ -239,9 +258,16 @@ private slots:
         QTRY_VERIFY(findByText(f.root.get(), QStringLiteral("Test not started")));
         f.nav->back();
         const auto loads = f.backend.requestsTo(kDetail).size();
+        QTRY_VERIFY(!f.backend.requestsTo(kMarquees).isEmpty());
+        const auto tickerLoads = f.backend.requestsTo(kMarquees).size();
+        QPointer<CourseUpdateMarquee> ticker = details->findChild<CourseUpdateMarquee *>();
+        QVERIFY(ticker);
         f.clock.advance(6 * 60 * 1000);
         QTRY_VERIFY(findByText(details, QStringLiteral("Start")));
-        QCOMPARE(f.backend.requestsTo(kDetail).size(), loads); // the tick loads nothing
+        QTRY_VERIFY(ticker && ticker->isVisible());
+        // The tick loads nothing: not the package, nor the ticker's messages.
+        QCOMPARE(f.backend.requestsTo(kDetail).size(), loads);
+        QCOMPARE(f.backend.requestsTo(kMarquees).size(), tickerLoads);
         auto *next = details->findChild<QWidget *>(QStringLiteral("nextUp"));
         QVERIFY(next && next->isVisibleTo(details));
     }
