@@ -10,6 +10,10 @@
 
 namespace {
 
+// The error codes of a reply that ends the session.
+const QStringList kSessionEndingCodes = { QStringLiteral("DEVICE_SESSION_REPLACED"), QStringLiteral("ACCOUNT_DELETED"),
+    QStringLiteral("ACCOUNT_SUSPENDED"), QStringLiteral("SESSION_EXPIRED") };
+
 const QString kUnreadableReply = QStringLiteral("Something went wrong while reading the server response.");
 
 ApiEnvelope unreadableEnvelope()
@@ -327,4 +331,14 @@ void ApiClient::_removeSecrets(Json &value)
         for (Json &element : value)
             _removeSecrets(element);
     }
+}
+
+bool ApiClient::isTerminalSessionPayload(const Json &value)
+{
+    if (!value.is_object())
+        return false;
+    const Json &code = JsonRecord::firstPresent(value, { "error_code", "errorCode" });
+    if (code.is_null())
+        return false;
+    return kSessionEndingCodes.contains(jsonTextForm(code).trimmed().toUpper());
 }

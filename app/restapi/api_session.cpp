@@ -19,20 +19,7 @@ namespace {
 bool g_handlingTerminalSession = false;
 SessionEndHost *g_sessionEndHost = nullptr;
 
-const QStringList kSessionEndingCodes = { QStringLiteral("DEVICE_SESSION_REPLACED"), QStringLiteral("ACCOUNT_DELETED"),
-    QStringLiteral("ACCOUNT_SUSPENDED"), QStringLiteral("SESSION_EXPIRED") };
-
 } // namespace
-
-bool ApiClient::isTerminalSessionPayload(const Json &value)
-{
-    if (!value.is_object())
-        return false;
-    const Json &code = JsonRecord::firstPresent(value, { "error_code", "errorCode" });
-    if (code.is_null())
-        return false;
-    return kSessionEndingCodes.contains(jsonTextForm(code).trimmed().toUpper());
-}
 
 bool ApiClient::isCurrentRequestToken(
     const std::optional<QString> &requestToken, const std::optional<QString> &storedToken)

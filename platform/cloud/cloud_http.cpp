@@ -48,14 +48,6 @@ struct ReplyEnd {
 
 } // namespace
 
-CloudError::CloudError(Kind kind, const QString &message, int httpStatus, const QString &status)
-    : std::runtime_error(message.toStdString())
-    , m_kind(kind)
-    , m_httpStatus(httpStatus)
-    , m_status(status)
-    , m_message(message)
-{ }
-
 QCoro::Task<CloudHttp::Reply> CloudHttp::send(QNetworkAccessManager &network, QNetworkRequest request, QByteArray verb,
     QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes, std::function<QString(QString)> redact)
 {

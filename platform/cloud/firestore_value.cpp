@@ -198,7 +198,10 @@ QVariant FirestoreCodec::decodeValue(const Json &value)
 {
     if (!value.is_object() || value.empty())
         return QVariant::fromValue(nullptr);
-    const auto &[kind, inner] = *value.items().begin();
+    // One member names the kind. (A structured binding on items() would refer to a destroyed proxy.)
+    const auto first = value.cbegin();
+    const std::string &kind = first.key();
+    const Json &inner = first.value();
     if (kind == "stringValue" && inner.is_string())
         return toQString(inner.get<std::string>());
     if (kind == "booleanValue" && inner.is_boolean())
@@ -221,8 +224,11 @@ QVariant FirestoreCodec::decodeValue(const Json &value)
         }
         return QVariant::fromValue(nullptr);
     }
-    if (kind == "timestampValue" && inner.is_string())
-        return parseTimestamp(toQString(inner.get<std::string>()));
+    if (kind == "timestampValue" && inner.is_string()) {
+        // Like any other value of the wrong form: null, never an invalid time that cannot be written back.
+        const QDateTime time = parseTimestamp(toQString(inner.get<std::string>()));
+        return time.isValid() ? QVariant(time) : QVariant::fromValue(nullptr);
+    }
     if (kind == "mapValue" && inner.is_object()) {
         const auto fields = inner.find("fields");
         return fields != inner.end() ? decodeFields(*fields) : QVariantMap();
@@ -282,6 +288,10 @@ QDateTime FirestoreCodec::parseTimestamp(const QString &text)
         const int offset = (match.captured(10).toInt() * 60 + match.captured(11).toInt()) * 60;
         time = time.addSecs(match.captured(9) == QLatin1String("+") ? -offset : offset);
     }
+    // The database holds years 1 to 9999 (UTC): an offset must not carry a time outside them, where it
+    // could never be written back.
+    if (time.date().year() < 1 || time.date().year() > 9999)
+        return {};
     return time;
 }
 

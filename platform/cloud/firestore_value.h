@@ -57,14 +57,15 @@ namespace FirestoreCodec {
 // The wire form of one value ({"stringValue": "…"}, {"integerValue": "3"}, …). Throws CloudError
 // (InvalidArgument) for a type outside the table or a sentinel.
 Json encodeValue(const QVariant &value);
-// The QVariant of one wire value; an unknown kind reads as null.
+// The QVariant of one wire value; an unknown kind, or a known one whose value is not of its form (a
+// timestamp that does not read, integer text that does not parse), reads as null.
 QVariant decodeValue(const Json &value);
 // {"fields": …} members of a document or map, decoded.
 QVariantMap decodeFields(const Json &fields);
 
 // RFC 3339 text in UTC with milliseconds ("2026-03-05T09:30:00.250Z"), and back. The reader accepts
-// any number of fraction digits and an offset instead of "Z"; an unreadable text gives an invalid
-// QDateTime.
+// any number of fraction digits and an offset instead of "Z"; an unreadable text, or one whose offset
+// carries it outside the years 1 to 9999 in UTC, gives an invalid QDateTime.
 QString timestampText(const QDateTime &time);
 QDateTime parseTimestamp(const QString &text);
 

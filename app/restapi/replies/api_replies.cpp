@@ -10,12 +10,12 @@
 
 namespace {
 
-// A number truncated to a whole number; throws for anything else.
+// A number truncated to a whole number; throws for anything else, a number beyond 64 bits included.
 qint64 wholeNumber(const Json &value)
 {
     if (const auto integer = jsonInteger(value))
         return *integer;
-    if (const auto real = jsonNumber(value); real && std::isfinite(*real))
+    if (const auto real = jsonNumber(value); real && std::fabs(*real) < 9.2e18)
         return static_cast<qint64>(std::trunc(*real));
     throw std::invalid_argument("not a number");
 }

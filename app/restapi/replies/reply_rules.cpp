@@ -6,6 +6,7 @@
 #include "platform/json/json_values.h"
 
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -46,8 +47,9 @@ bool statusCodeTextIs200(const Json &envelope)
 int statusCodeFromIntegerOrText(const Json &envelope)
 {
     const Json &code = JsonRecord::field(envelope, "status_code");
-    if (code.is_number_integer())
-        return int(code.get<qint64>());
+    // A whole number outside int is no status at all, never the code its low bits spell.
+    if (const auto integer = jsonInteger(code))
+        return *integer >= std::numeric_limits<int>::min() && *integer <= std::numeric_limits<int>::max() ? int(*integer) : 0;
     if (code.is_string())
         return QString::fromStdString(code.get<std::string>()).trimmed().toInt();
     return 0;

@@ -39,7 +39,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -64,25 +63,6 @@ struct TabLook {
 
 const TabLook kTabs[] = { { IconName::home }, { IconName::forum }, { IconName::group }, { IconName::school },
     { IconName::downloadForOffline } };
-
-QString jsonAsText(const Json &value)
-{
-    if (value.is_string())
-        return QString::fromStdString(value.get<std::string>());
-    if (value.is_null())
-        return {};
-    return QString::fromStdString(value.dump());
-}
-
-// A whole number in text ("3", "-2"); nothing for "3.5", "2.0" or words.
-std::optional<int> wholeNumber(const QString &text)
-{
-    bool ok = false;
-    const int value = text.trimmed().toInt(&ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
-}
 
 // The red count on the Chat tab's icon.
 class ChatBadge : public QWidget
@@ -383,48 +363,6 @@ private:
 
 } // namespace
 
-namespace DashboradRules {
-
-std::optional<QString> liveChatDocumentId(const std::optional<Profile> &profile)
-{
-    if (!profile)
-        return std::nullopt;
-    QString identity = profile->mobile.value_or(QString()).trimmed();
-    if (identity.isEmpty())
-        identity = profile->email.value_or(QString()).trimmed();
-    if (identity.isEmpty())
-        return std::nullopt;
-    static const QRegularExpression outside(QStringLiteral("[^a-zA-Z0-9_@.-]"));
-    identity.replace(outside, QStringLiteral("_"));
-    return QStringLiteral("user_") + identity;
-}
-
-int liveChatFigure(const std::optional<Json> &field)
-{
-    if (!field)
-        return 0;
-    if (field->is_number_integer())
-        return static_cast<int>(field->get<qint64>());
-    if (field->is_string())
-        return wholeNumber(QString::fromStdString(field->get<std::string>())).value_or(0);
-    return 0;
-}
-
-int summaryFigure(const std::optional<Json> &summary, const char *key)
-{
-    if (!summary || !summary->is_object() || !summary->contains(key))
-        return 0;
-    return wholeNumber(jsonAsText(summary->at(key))).value_or(0);
-}
-
-QString chatBadgeText(int total)
-{
-    if (total < 1)
-        return {};
-    return total >= 10 ? QStringLiteral("9+") : QString::number(total);
-}
-
-} // namespace DashboradRules
 
 const QStringList &Dashborad::tabLabels()
 {

@@ -71,6 +71,9 @@ QString formatScore(double value)
 {
     if (!std::isfinite(value))
         return QStringLiteral("0");
+    // Every whole value beyond 2^53 is whole too, and may not fit a 64-bit integer.
+    if (std::fabs(value) >= 9007199254740992.0)
+        return QString::number(value, 'f', 0);
     if (std::fmod(value, 1.0) == 0.0)
         return QString::number(qint64(value));
     return QString::number(value, 'f', 2);

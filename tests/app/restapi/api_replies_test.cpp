@@ -56,6 +56,10 @@ private slots:
         QTest::newRow("seconds as text fails")
             << R"({"data":{"contents":[{"content_id":2,"watched_seconds":"5"}]}})" << false << QList<qint64> {};
         QTest::newRow("contents not a list") << R"({"data":{"contents":{}}})" << false << QList<qint64> {};
+        QTest::newRow("id beyond 64 bits fails")
+            << R"({"data":{"contents":[{"content_id":1e19,"watched_seconds":5}]}})" << false << QList<qint64> {};
+        QTest::newRow("seconds beyond 64 bits fails")
+            << R"({"data":{"contents":[{"content_id":1,"watched_seconds":-1e300}]}})" << false << QList<qint64> {};
         QTest::newRow("failure envelope")
             << R"({"status":false,"status_code":503,"data":{},"message":"x"})" << false << QList<qint64> {};
     }
@@ -83,6 +87,7 @@ private slots:
         QTest::newRow("data seconds truncated") << R"({"data":{"watched_seconds":61.9}})" << qint64(61);
         QTest::newRow("data not an object") << R"({"data":[1],"watched_seconds":42})" << qint64(0);
         QTest::newRow("seconds as text") << R"({"data":{"watched_seconds":"61"}})" << qint64(0);
+        QTest::newRow("seconds beyond 64 bits") << R"({"data":{"watched_seconds":1e19}})" << qint64(0);
         QTest::newRow("nothing") << R"({"status_code":503,"data":{}})" << qint64(0);
     }
     void resumePosition()

@@ -42,6 +42,11 @@ private slots:
         QTest::newRow("integer 500, status true")
             << text({ { "status", true }, { "status_code", 500 } }) << false << true << false << 500 << false;
         QTest::newRow("not an object") << text(Json::array({ 200 })) << false << false << false << 0 << false;
+        // 2^32 + 200: its low 32 bits are 200.
+        QTest::newRow("integer beyond int")
+            << QByteArray("{\"status_code\":4294967496}") << false << false << false << 0 << false;
+        QTest::newRow("negative beyond int")
+            << QByteArray("{\"status_code\":-4294967096}") << false << false << false << 0 << false;
     }
     void statusRules()
     {

@@ -4,6 +4,8 @@
 
 #include "fake_backend.h"
 #include "platform/cloud/firestore_client.h"
+#include "platform/cloud/firestore_value.h"
+#include "platform/json/json.h"
 
 #include <QRegularExpression>
 #include <QSet>
@@ -355,6 +357,45 @@ private slots:
             QVERIFY2(!valid, qPrintable(error.message()));
             QCOMPARE(error.kind(), CloudError::Kind::InvalidArgument);
         }
+    }
+
+    // Wire values as the server (or anyone in its place) may send them; a value of the wrong form reads
+    // as null, and whatever reads can be written back as it was read.
+    void decodesWireValues_data()
+    {
+        QTest::addColumn<QByteArray>("wire");
+        QTest::addColumn<QVariant>("value");
+        const QVariant null = QVariant::fromValue(nullptr);
+        QTest::newRow("text") << QByteArray(R"({"stringValue":"hi"})") << QVariant(QStringLiteral("hi"));
+        QTest::newRow("integer text") << QByteArray(R"({"integerValue":"-42"})") << QVariant::fromValue<qint64>(-42);
+        QTest::newRow("integer text not a number") << QByteArray(R"({"integerValue":"4x"})") << null;
+        QTest::newRow("timestamp with offset") << QByteArray(R"({"timestampValue":"2026-03-05T15:00:00.250999+05:30"})")
+                                               << QVariant(utc(2026, 3, 5, 9, 30, 0, 250));
+        QTest::newRow("timestamp that does not read") << QByteArray(R"({"timestampValue":"2026-03-05oops"})") << null;
+        QTest::newRow("timestamp with a day that is not one")
+            << QByteArray(R"({"timestampValue":"2026-02-30T00:00:00Z"})") << null;
+        QTest::newRow("timestamp of the wrong type") << QByteArray(R"({"timestampValue":5})") << null;
+        QTest::newRow("offset past year 9999")
+            << QByteArray(R"({"timestampValue":"9999-12-31T23:59:59-23:59"})") << null;
+        QTest::newRow("offset before year 1") << QByteArray(R"({"timestampValue":"0001-01-01T00:00:00+01:00"})") << null;
+        QTest::newRow("last moment the database holds") << QByteArray(R"({"timestampValue":"9999-12-31T23:59:59.999Z"})")
+                                                        << QVariant(utc(9999, 12, 31, 23, 59, 59, 999));
+        QTest::newRow("unknown kind") << QByteArray(R"({"otherValue":"x"})") << null;
+        QTest::newRow("empty object") << QByteArray("{}") << null;
+        QTest::newRow("not an object") << QByteArray("[1]") << null;
+        QTest::newRow("map with a bad timestamp")
+            << QByteArray(R"({"mapValue":{"fields":{"at":{"timestampValue":"x"}}}})")
+            << QVariant(QVariantMap { { QStringLiteral("at"), null } });
+    }
+    void decodesWireValues()
+    {
+        QFETCH(QByteArray, wire);
+        QFETCH(QVariant, value);
+        const QVariant decoded = FirestoreCodec::decodeValue(Json::parse(wire.toStdString()));
+        QCOMPARE(decoded, value);
+        QCOMPARE(decoded.isNull(), value.isNull());
+        // The seen batch writes a message's delivered_at back: it must never be refused.
+        QCOMPARE(FirestoreCodec::decodeValue(FirestoreCodec::encodeValue(decoded)), value);
     }
 
     void valuesTheDatabaseCannotHoldAreRefused()

@@ -16,6 +16,8 @@
 #include <QMouseEvent>
 #include <QTest>
 
+#include <limits>
+
 namespace {
 
 // The tab as shown now (the bars are rebuilt on each change).
@@ -81,6 +83,12 @@ private slots:
         QCOMPARE(DashboradRules::liveChatFigure(Json(2.0)), 0);
         QCOMPARE(DashboradRules::liveChatFigure(Json("x")), 0);
         QCOMPARE(DashboradRules::liveChatFigure(std::nullopt), 0);
+        // Counts beyond int stay as large as int goes (2^32 + 1 is not 1, -(2^32 - 1) is not 1).
+        QCOMPARE(DashboradRules::liveChatFigure(Json(qint64(4294967297))), std::numeric_limits<int>::max());
+        QCOMPARE(DashboradRules::liveChatFigure(Json(qint64(-4294967295))), std::numeric_limits<int>::min());
+        QCOMPARE(DashboradRules::liveChatFigure(Json("4294967297")), std::numeric_limits<int>::max());
+        QCOMPARE(DashboradRules::summaryFigure(Json { { "chat_unread", 4294967297 } }, "chat_unread"),
+            std::numeric_limits<int>::max());
         // As the database client reads the field.
         QCOMPARE(DashboradRules::liveChatFigure(CloudChatUnreadFeed::jsonOf(QVariant(qint64(3)))), 3);
         QCOMPARE(DashboradRules::liveChatFigure(CloudChatUnreadFeed::jsonOf(QVariant(QStringLiteral("3")))), 3);

@@ -107,6 +107,8 @@ private slots:
         QTest::newRow("null") << "null" << "0";
         QTest::newRow("text") << "abc" << "0";
         QTest::newRow("infinity") << "Infinity" << "0";
+        QTest::newRow("beyond 64-bit integers") << "1e20" << "100000000000000000000";
+        QTest::newRow("negative beyond 64-bit integers") << "-1e20" << "-100000000000000000000";
     }
     void formatScore()
     {

@@ -1,22 +1,38 @@
-// Feeds backend bytes to the reply → envelope step, the JSON parser and every value reader.
+// Feeds outside bytes to every reader of the app: the reply → envelope step, the JSON parser and the
+// value readers, the named reply rules, the record readers with the phone screens' rules on what they
+// read, and the cloud document decoder with the chat records.
 // Input layout: one selector byte, then the payload. For replies the payload is
-// "<status byte 1><status byte 2><reason>\n<content type>\n<body>".
+// "<status byte 1><status byte 2><reason>\n<content type>\n<body>"; for the others JSON text (or,
+// for selector 2, plain text).
+#include "fuzz_support.h"
+
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_url.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
+#include <sanitizer/common_interface_defs.h>
+
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
+
+void fuzzFailure(const char *rule, const char *detail)
+{
+    // Through the sanitizers' report channel: runs close stderr (-close_fd_mask) against debug lines.
+    const std::string line = std::string("fuzz rule broken: ") + rule + " " + detail;
+    __sanitizer_report_error_summary(line.c_str());
+    std::abort();
+}
 
 namespace {
 
 void check(bool condition)
 {
     if (!condition)
-        std::abort();
+        fuzzFailure("value reader");
 }
 
 void readEveryWay(const Json &value)
@@ -75,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const std::string_view input(reinterpret_cast<const char *>(data) + 1, size - 1);
     const QByteArrayView bytes(input.data(), static_cast<qsizetype>(input.size()));
-    switch (data[0] % 4) {
+    switch (data[0] % 7) {
     case 0: {
         if (bytes.size() < 2)
             return 0;
@@ -93,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             check(JsonRecord::field(result.envelope, "message").is_string());
         ApiClient::isTerminalSessionPayload(result.envelope);
         dumpJson(result.envelope);
+        fuzzReplyRules(result.envelope, QByteArrayView());
         break;
     }
     case 1: {
@@ -114,10 +131,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         ApiClient::_cleanMessage(QString(), 499, QString(), text);
         ApiUrl::resolveMediaUrl(text);
         ApiUrl::contentLibrary(text);
+        fuzzTexts(text);
         break;
     }
     case 3:
         pdfResponseError(200, bytes);
+        break;
+    case 4:
+        if (auto value = parseJson(bytes))
+            fuzzRecords(*value);
+        break;
+    case 5:
+        fuzzReplyRules(parseJson(bytes).value_or(Json()), bytes);
+        break;
+    case 6:
+        if (auto value = parseJson(bytes))
+            fuzzCloudDocument(*value);
         break;
     }
     return 0;

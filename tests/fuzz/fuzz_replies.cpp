@@ -1,0 +1,126 @@
+// The named reply rules, the single-result readers and the phone screens' readers of raw replies, with
+// the promises their headers make checked against each other.
+#include "fuzz_support.h"
+
+#include "app/restapi/replies/api_replies.h"
+#include "app/restapi/replies/reply_rules.h"
+#include "app/screen/home/dashborad_rules.h"
+#include "app/screen/result/result_rules.h"
+#include "platform/json/json.h"
+#include "platform/json/json_values.h"
+
+#include <QByteArray>
+
+namespace {
+
+const QString kFallback = QStringLiteral("fallback");
+
+bool isInteger200(const Json &value)
+{
+    return jsonInteger(value) == 200;
+}
+
+void statusRules(const Json &envelope)
+{
+    using namespace ReplyRules;
+    const Json &code = JsonRecord::field(envelope, "status_code");
+    const bool is200 = statusCodeIs200(envelope);
+    fuzzCheck(is200 == isInteger200(code), "statusCodeIs200 accepts only the integer 200");
+    if (!envelope.is_object()) {
+        fuzzCheck(!is200 && !statusCodeIs200OrStatusTrue(envelope) && !statusCodeOrStatusReads200OrSuccessTrue(envelope)
+                && !statusCodeTextIs200(envelope) && !isStandInForNonJsonBody(envelope),
+            "a value that is not an object is never accepted");
+    }
+    if (is200) {
+        fuzzCheck(statusCodeIs200OrStatusTrue(envelope), "200 implies 200-or-status-true");
+        fuzzCheck(statusCodeTextIs200(envelope), "200 implies text 200");
+        fuzzCheck(statusCodeIsNumber200(envelope), "200 implies number 200");
+        fuzzCheck(statusCodeOrStatusReads200OrSuccessTrue(envelope), "200 implies reads 200");
+        fuzzCheck(statusCodeText(envelope) == QStringLiteral("200"), "200 has the text 200");
+        fuzzCheck(statusCodeAsInteger(envelope, 0) == 200, "200 reads as the integer 200");
+    }
+    const int fromIntegerOrText = statusCodeFromIntegerOrText(envelope);
+    if (fromIntegerOrText == 200) {
+        fuzzCheck(is200 || (code.is_string() && parseIntegerText(jsonTextForm(code)) == 200),
+            "statusCodeFromIntegerOrText gives 200 only for 200");
+    }
+    if (statusCodeTextIs200(envelope))
+        fuzzCheck(is200 || code == Json("200"), "statusCodeTextIs200 only for 200 or \"200\"");
+    if (statusCodeIsNumber200(envelope))
+        fuzzCheck(jsonNumber(code) == 200.0, "statusCodeIsNumber200 only for a number equal to 200");
+    statusCodeIsNumber(envelope, 401);
+    statusCodeIsNumberOrHttp200(envelope, 200);
+    statusCodeTextOrHttpIs200(envelope, 404);
+    const qint64 asInteger = statusCodeAsInteger(envelope, -1);
+    if (asInteger == 200)
+        fuzzCheck(!code.is_null() && !code.is_boolean(), "statusCodeAsInteger gives 200 only for a value of 200");
+    if (statusCodeOrCamelCaseFromText(envelope) == 200) {
+        const Json &chosen = JsonRecord::firstPresent(envelope, { "status_code", "statusCode" });
+        fuzzCheck(jsonTextForm(chosen) == QStringLiteral("200"), "statusCodeOrCamelCaseFromText gives 200 only for 200");
+    }
+    if (isStandInForNonJsonBody(envelope))
+        fuzzCheck(JsonRecord::field(envelope, "data").is_null(), "the stand-in has no data");
+}
+
+void messageRules(const Json &envelope)
+{
+    using namespace ReplyRules;
+    const Json &message = JsonRecord::field(envelope, "message");
+    const QString text = messageText(envelope);
+    const std::optional<QString> present = messageTextIfPresent(envelope);
+    fuzzCheck(present.has_value() == !message.is_null(), "messageTextIfPresent is none only for null");
+    fuzzCheck(present.value_or(QString()) == text, "messageText and messageTextIfPresent agree");
+    fuzzCheck(messageTextOr(envelope, kFallback) == (present ? text : kFallback), "messageTextOr falls back on null only");
+    const std::optional<QString> ifText = messageIfText(envelope);
+    fuzzCheck(ifText.has_value() == message.is_string(), "messageIfText only for text");
+    if (ifText)
+        fuzzCheck(*ifText == text, "messageIfText is the text");
+    try {
+        const QString strict = messageTextOrThrow(envelope);
+        fuzzCheck(message.is_null() || message.is_string(), "messageTextOrThrow refuses other types");
+        fuzzCheck(strict == text, "messageTextOrThrow is the text");
+    } catch (const RecordReadError &) {
+        fuzzCheck(!message.is_null() && !message.is_string(), "messageTextOrThrow throws only for other types");
+    }
+    const QString trimmed = trimmedMessageOr(envelope, kFallback);
+    fuzzCheck(trimmed == kFallback || (!trimmed.isEmpty() && trimmed == text.trimmed()), "trimmedMessageOr");
+}
+
+void singleResults(const Json &envelope)
+{
+    if (auto map = ApiReplies::dataMap(envelope))
+        fuzzCheck(map->is_object(), "dataMap is an object");
+    if (auto object = ApiReplies::dataObject(envelope))
+        fuzzCheck(object->is_object(), "dataObject is an object");
+    for (const QString &text : ApiReplies::marqueeTexts(envelope))
+        fuzzCheck(!text.isEmpty() && text == text.trimmed(), "marquee texts are trimmed and not empty");
+    if (auto positions = ApiReplies::videoPositions(envelope)) {
+        for (qint64 seconds : *positions)
+            fuzzCheck(seconds > 0, "a watched position is above 0");
+    }
+    ApiReplies::resumePosition(envelope);
+    if (auto pin = ApiReplies::normalisePostOfficePincodePayload(envelope, QStringLiteral("600001")))
+        fuzzCheck(ReplyRules::statusCodeIs200(*pin), "the PIN-code reply is a 200 envelope");
+    ResultRules::maximumReached(envelope);
+    // The unread summary of the phone shell's badges.
+    const Json &summary = JsonRecord::field(envelope, "data");
+    for (const char *key : { "chat_unread", "notification_unread" })
+        DashboradRules::chatBadgeText(DashboradRules::summaryFigure(summary, key));
+}
+
+} // namespace
+
+void fuzzReplyRules(const Json &envelope, QByteArrayView body)
+{
+    statusRules(envelope);
+    messageRules(envelope);
+    singleResults(envelope);
+    if (body.isEmpty())
+        return;
+    // The envelope is these bytes decoded (null when they are not JSON).
+    const QByteArray bytes = body.toByteArray();
+    const std::optional<Json> object = ApiReplies::objectIn(bytes);
+    fuzzCheck(object == (envelope.is_object() ? std::optional<Json>(envelope) : std::nullopt), "objectIn");
+    if (bytes.size() < 1024)
+        ApiReplies::valueFromText(QString::fromUtf8(bytes));
+}
