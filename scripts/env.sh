@@ -5,6 +5,9 @@ export CCACHE_BASEDIR="$repo_root"
 export CCACHE_NOHASHDIR=1
 export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
 export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-10G}"
+# Qt Test puts the build and source folders into every test file's flags; no test reads them (the
+# shared test main does not use QTEST_MAIN), so they stay out of the hash and a clone elsewhere hits.
+export CCACHE_IGNOREOPTIONS="-DQT_TESTCASE_BUILDDIR=* -DQT_TESTCASE_SOURCEDIR=*"
 jobs="${KESTOVAR_JOBS:-$(nproc)}"
 
 # CMake's Ninja generator does not rerun moc when a globbed header or test source appears: when the
