@@ -139,7 +139,7 @@ void benchSize(const QSize &size, const QString &bus)
     PlayerFixture f;
     f.root->resize(size);
     f.root->show();
-    QTest::qWaitForWindowExposed(f.root.get());
+    [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(f.root.get());
     PollingReader reader(bus);
     reader.start();
     QList<qint64> backs;
