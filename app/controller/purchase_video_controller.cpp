@@ -7,6 +7,8 @@
 #include <QDebug>
 #include <QPointer>
 
+#include <algorithm>
+
 PurchaseVideoController::PurchaseVideoController(QObject *parent)
     : Controller(parent)
 { }
@@ -53,4 +55,44 @@ QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber
         co_return false;
     emit changed();
     co_return arrived;
+}
+
+QCoro::Task<std::optional<PurchasesModel>> PurchaseVideoController::refreshPurchase(
+    qint64 packageId, QString purchaseType)
+{
+    QPointer<PurchaseVideoController> self(this);
+    const auto same = [packageId, purchaseType](const PurchasesModel &row) {
+        return row.test_video_id.value_or(0) == packageId && row.purchase_type.value_or(QString()) == purchaseType;
+    };
+    const int lastPage = std::max(1, page);
+    for (int pageNumber = 1; pageNumber <= lastPage; ++pageNumber) {
+        QList<PurchasesModel> rows;
+        try {
+            auto pageTask = ApiServices::getPurchaseCourse(pageNumber, true);
+            const EnvelopeReply reply = co_await std::move(pageTask);
+            if (!self)
+                co_return std::nullopt;
+            const Json envelope = ControllerSupport::decodeEnvelope(reply);
+            if (!ReplyRules::statusCodeIs200(envelope))
+                co_return std::nullopt;
+            rows = ControllerSupport::readList<PurchasesModel>(
+                ControllerSupport::member(ControllerSupport::member(envelope, "data"), "data"), "data.data");
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "[PurchaseVideo] purchase not read again:" << error.what();
+            co_return std::nullopt;
+        }
+        const auto fresh = std::find_if(rows.cbegin(), rows.cend(), same);
+        if (fresh == rows.cend()) {
+            if (rows.isEmpty())
+                break;
+            continue;
+        }
+        for (PurchasesModel &listed : purchaseList) {
+            if (same(listed))
+                listed = *fresh;
+        }
+        emit changed();
+        co_return *fresh;
+    }
+    co_return std::nullopt;
 }

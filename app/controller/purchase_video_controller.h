@@ -4,6 +4,8 @@
 #include "platform/state/controller.h"
 
 #include <QCoroTask>
+
+#include <optional>
 #include <QList>
 
 // The student's purchase history (every kind of purchase), page by page.
@@ -24,4 +26,8 @@ public:
     // Loads one page; answers whether it arrived, so a screen advances its page only after a success.
     // It does not raise isLoading: a screen keeps its own flag for a page in flight.
     QCoro::Task<bool> fetchPurchaseEbookList(int pageNumber, bool forceRefresh = false);
+    // Reads one listed purchase afresh (a screen back from a lesson wants its new counts): the pages
+    // up to the one reached are read again until the row shows, and its fresh copy takes its place.
+    // The list keeps its rows, order and paging. Answers the fresh row, or none.
+    QCoro::Task<std::optional<PurchasesModel>> refreshPurchase(qint64 packageId, QString purchaseType);
 };

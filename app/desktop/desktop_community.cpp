@@ -11,6 +11,8 @@
 #include "app/widget/kit/rich_text_view.h"
 #include "platform/launcher/external_opener.h"
 
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -46,8 +48,9 @@ KitRichTextView *postBody(const QString &html)
     return body;
 }
 
-// A channel row: tinted and outlined in brand when selected; a press selects it.
-class ChannelRow : public QWidget
+// A channel row: tinted and outlined in brand when selected; a press selects it. A button, so a
+// screen reader's activation opens the channel rather than reaching the join toggle inside it.
+class ChannelRow : public QAbstractButton
 {
 public:
     ChannelRow(bool selected, std::function<void()> onPress)
@@ -56,6 +59,10 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
+        connect(this, &QAbstractButton::clicked, this, [this] {
+            if (m_onPress)
+                m_onPress();
+        });
     }
 
 protected:
@@ -69,19 +76,13 @@ protected:
         painter.setBrush(fill);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
     }
-    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && m_onPress)
-            m_onPress();
-    }
     void keyPressEvent(QKeyEvent *event) override
     {
-        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space)
-            && m_onPress)
-            m_onPress();
+        // Enter opens the channel as Space does.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+            click();
         else
-            QWidget::keyPressEvent(event);
+            QAbstractButton::keyPressEvent(event);
     }
 
 private:
@@ -357,6 +358,7 @@ QWidget *DesktopCommunityPage::_channelRow(const CommunityChannel &channel)
     auto *row = new ChannelRow(selected, [this, id] { _select(id); });
     row->setObjectName(QStringLiteral("communityChannel"));
     row->setAccessibleName(channel.name);
+    row->setAccessibleDescription(QStringLiteral("Opens the channel's posts"));
     auto *column = new QVBoxLayout(row);
     column->setContentsMargins(14, 10, 8, 12);
     column->setSpacing(4);
@@ -376,7 +378,9 @@ QWidget *DesktopCommunityPage::_channelRow(const CommunityChannel &channel)
     join->setAutoRaise(true);
     join->setCursor(Qt::PointingHandCursor);
     join->setToolTip(tip);
-    join->setAccessibleName(tip + QStringLiteral(" ") + channel.name);
+    // Named by what a press does, so a screen reader never mutes a channel it meant to open.
+    join->setAccessibleName((channel.is_joined ? QStringLiteral("Leave ") : QStringLiteral("Join ")) + channel.name);
+    join->setAccessibleDescription(channel.is_joined ? QStringLiteral("Joined") : QStringLiteral("Not joined"));
     join->setProperty("joined", channel.is_joined);
     connect(join, &QToolButton::clicked, this, [this, id] { _toggleJoin(id); });
     first->addWidget(join, 0, Qt::AlignTop);

@@ -3,6 +3,7 @@
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
 #include "app/controller/allcoursesvideocontroller/subtopiccontroller.h"
+#include "app/controller/purchase_video_controller.h"
 #include "app/desktop/course_detail/course_detail_parts.h"
 #include "app/desktop/desktop_doubt_thread.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"
@@ -66,6 +67,7 @@ DesktopCourseDetailScreen::DesktopCourseDetailScreen(
 {
     setObjectName(QStringLiteral("desktopCourseDetailScreen"));
     setAccessibleName(pageTitle());
+    m_heroPurchase = purchase;
     auto *scope = new DesktopThemeScope(_buildThemed(), this);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -81,6 +83,9 @@ DesktopCourseDetailScreen::DesktopCourseDetailScreen(
         connect(m_subtopics, &Controller::changed, this, [this] { _refreshContents(); });
     if (m_lessons)
         connect(m_lessons, &Controller::changed, this, [this] { _refreshLessons(); });
+    if (ControllerRegistry::instance().isRegistered<PurchaseVideoController>())
+        connect(ControllerRegistry::instance().find<PurchaseVideoController>(), &Controller::changed, this,
+            [this] { _takeListedPurchase(); });
     _refreshContents();
     _refreshPreview();
 }
@@ -192,10 +197,10 @@ void DesktopCourseDetailScreen::_rebuildHero()
     QPushButton *reviews = DesktopButtons::make(QStringLiteral("Reviews"), DesktopButtons::glass());
     reviews->setObjectName(QStringLiteral("courseReviews"));
     reviews->setIcon(KitIcon(IconName::star).toQIcon(Qt::white, 18));
-    connect(reviews, &QPushButton::clicked, this, [packageId, title] {
+    connect(reviews, &QPushButton::clicked, this, [this, packageId, title] {
         if (Navigator *navigator = Navigator::instance())
-            navigator->push(new DesktopReviewsScreen(packageId, QStringLiteral("Video Package"), title),
-                QStringLiteral("/DesktopReviewsScreen"));
+            _afterReviews(navigator->push(new DesktopReviewsScreen(packageId, QStringLiteral("Video Package"), title),
+                QStringLiteral("/DesktopReviewsScreen")));
     });
     QPushButton *doubt = DesktopButtons::make(QStringLiteral("Ask a doubt"), DesktopButtons::glass());
     doubt->setObjectName(QStringLiteral("courseAskDoubt"));
@@ -207,11 +212,11 @@ void DesktopCourseDetailScreen::_rebuildHero()
     });
 
     QList<QWidget *> facts;
-    const qint64 videos = purchase.total_assign_video.value_or(0);
+    const qint64 videos = m_heroPurchase.total_assign_video.value_or(0);
     if (videos > 0)
         facts << new DesktopHeroFact(
             KitIcon(IconName::playCircle), QString::number(videos) + QStringLiteral(" videos"));
-    const qint64 pdfs = purchase.total_assign_pdf.value_or(0);
+    const qint64 pdfs = m_heroPurchase.total_assign_pdf.value_or(0);
     if (pdfs > 0)
         facts << new DesktopHeroFact(KitIcon(IconName::pictureAsPdf), QString::number(pdfs) + QStringLiteral(" PDFs"));
     m_heroRating = _ratingText();
@@ -221,11 +226,11 @@ void DesktopCourseDetailScreen::_rebuildHero()
         fact->setAccessibleName(static_cast<DesktopHeroFact *>(fact)->text());
 
     DesktopHeroProgress *progress = nullptr;
-    const qint64 total = purchase.total_items.value_or(0);
+    const qint64 total = m_heroPurchase.total_items.value_or(0);
     if (!isFree() && total >= 1) {
-        progress = new DesktopHeroProgress(QStringLiteral("Your progress"), courseProgressFraction(purchase),
-            QString::number(courseProgressPercent(purchase)) + QStringLiteral("%"),
-            QString::number(purchase.completed_items.value_or(0)) + QStringLiteral(" of ") + QString::number(total)
+        progress = new DesktopHeroProgress(QStringLiteral("Your progress"), courseProgressFraction(m_heroPurchase),
+            QString::number(courseProgressPercent(m_heroPurchase)) + QStringLiteral("%"),
+            QString::number(m_heroPurchase.completed_items.value_or(0)) + QStringLiteral(" of ") + QString::number(total)
                 + QStringLiteral(" done"));
         progress->setObjectName(QStringLiteral("courseProgress"));
     }
@@ -561,9 +566,78 @@ QCoro::Task<> DesktopCourseDetailScreen::_afterPlayer(int routeId)
         co_return;
     auto resultTask = navigator->result(routeId);
     co_await std::move(resultTask);
-    // The preview reads the lesson's progress again.
-    if (self)
-        _refreshPreview();
+    // The preview reads the lesson's progress again, the hero the course's.
+    if (!self)
+        co_return;
+    _refreshPreview();
+    auto refreshTask = _refreshPurchase();
+    co_await std::move(refreshTask);
+}
+
+QCoro::Task<> DesktopCourseDetailScreen::_afterReviews(int routeId)
+{
+    QPointer<DesktopCourseDetailScreen> self(this);
+    QPointer<Navigator> navigator = Navigator::instance();
+    if (!navigator)
+        co_return;
+    auto resultTask = navigator->result(routeId);
+    co_await std::move(resultTask);
+    // A test batch asks for no reviews; a video package's rating fact follows the controller's list.
+    if (!self || isTestBatch || !m_videoCourses || _packageId() == 0)
+        co_return;
+    QPointer<GetVideoCoursesController> courses = m_videoCourses;
+    auto reviewsTask = courses->fetchReviews(_packageId(), QStringLiteral("Video Package"));
+    co_await std::move(reviewsTask);
+}
+
+QCoro::Task<> DesktopCourseDetailScreen::_refreshPurchase()
+{
+    // A free course of the catalogue is no purchase: it has no progress to refresh.
+    if (isFree() || _packageId() == 0 || !ControllerRegistry::instance().isRegistered<PurchaseVideoController>())
+        co_return;
+    QPointer<DesktopCourseDetailScreen> self(this);
+    QPointer<PurchaseVideoController> purchases = ControllerRegistry::instance().find<PurchaseVideoController>();
+    auto reading = purchases->refreshPurchase(_packageId(), _purchaseKind());
+    const std::optional<PurchasesModel> fresh = co_await std::move(reading);
+    // The course may not be in the listed pages (opened from the catalogue): its fresh row still counts.
+    if (self && fresh)
+        _takeFreshPurchase(*fresh);
+}
+
+QString DesktopCourseDetailScreen::_purchaseKind() const
+{
+    return isTestBatch ? QStringLiteral("Test Batch") : QStringLiteral("Video Package");
+}
+
+void DesktopCourseDetailScreen::_takeListedPurchase()
+{
+    if (isFree())
+        return;
+    const auto *purchases = ControllerRegistry::instance().find<PurchaseVideoController>();
+    for (const PurchasesModel &row : purchases->purchaseList) {
+        if (row.test_video_id.value_or(0) == _packageId() && row.purchase_type.value_or(QString()) == _purchaseKind()) {
+            _takeFreshPurchase(row);
+            return;
+        }
+    }
+}
+
+void DesktopCourseDetailScreen::_takeFreshPurchase(const PurchasesModel &row)
+{
+    if (isFree())
+        return;
+    const bool same = row.completed_items == m_heroPurchase.completed_items
+        && row.total_items == m_heroPurchase.total_items && row.progress == m_heroPurchase.progress
+        && row.total_assign_video == m_heroPurchase.total_assign_video
+        && row.total_assign_pdf == m_heroPurchase.total_assign_pdf;
+    if (same)
+        return;
+    m_heroPurchase.completed_items = row.completed_items;
+    m_heroPurchase.total_items = row.total_items;
+    m_heroPurchase.progress = row.progress;
+    m_heroPurchase.total_assign_video = row.total_assign_video;
+    m_heroPurchase.total_assign_pdf = row.total_assign_pdf;
+    _rebuildHero();
 }
 
 void DesktopCourseDetailScreen::_openSelectedPdf()

@@ -103,6 +103,16 @@ private:
     void _refreshLessons();
     QCoro::Task<> _refreshPreview();
     QCoro::Task<> _afterPlayer(int routeId);
+    // Back from the reviews: the rating fact reads the reviews again.
+    QCoro::Task<> _afterReviews(int routeId);
+    // "Video Package" or "Test Batch": the purchase kind of this course.
+    QString _purchaseKind() const;
+    // The hero's counts and progress from a fresh copy of this course's purchase.
+    void _takeFreshPurchase(const PurchasesModel &row);
+    // The same from the purchase history's list, when it holds this course.
+    void _takeListedPurchase();
+    // The purchase history as it holds this course now (the kind and id of this screen's).
+    QCoro::Task<> _refreshPurchase();
     void _openInBrowser(const QString &target);
     void _fitContentsHeight();
 
@@ -129,5 +139,7 @@ private:
     QVBoxLayout *m_heroSlot = nullptr;
     QWidget *m_hero = nullptr;
     QString m_heroRating;
+    // The purchase the hero's figures come from: the given one until the history holds a newer copy.
+    PurchasesModel m_heroPurchase;
     DesktopCourseDetail::ContentsArea *m_contents = nullptr;
 };

@@ -532,6 +532,7 @@ void DesktopPdfViewerScreen::_showNotice(
     options.actionLabel = actionLabel;
     options.onAction = std::move(onAction);
     options.toolTip = message;
+    options.page = this;
     // The bar's width less its padding, the action and the close button.
     const int textWidth = options.maxWidth - 32 - (actionLabel.isEmpty() ? 0 : 110);
     desktopSnack(title, fitLines(message, DesktopText::body().font(), textWidth, 3), options);

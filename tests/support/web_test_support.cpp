@@ -15,8 +15,8 @@ FakeBackend *WebTestEnvironment::setUp(const QString &modulePath, QString *why)
             server = created;
             // Only a test engine is told to trust the throw-away certificate.
             qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
-                QByteArray("--host-resolver-rules=\"MAP * 127.0.0.1:") + QByteArray::number(server->port())
-                    + "\" --ignore-certificate-errors");
+                QByteArray("--host-resolver-rules=\"MAP *.unreachable.invalid ~NOTFOUND, MAP * 127.0.0.1:")
+                    + QByteArray::number(server->port()) + "\" --ignore-certificate-errors");
             WebModule::setModulePath(modulePath);
         } else {
             delete created;

@@ -14,7 +14,8 @@ class WebView;
 
 // Web-view tests: one TLS fake server for the whole process, to which the test web engine maps every
 // host name (engine flags set only here), so generated pages load their "hosted" frames and scripts
-// from local stand-ins at the real addresses. Call before the first web view is made.
+// from local stand-ins at the real addresses. Names under unreachable.invalid are never found, as
+// without a connection. Call before the first web view is made.
 class WebTestEnvironment
 {
 public:

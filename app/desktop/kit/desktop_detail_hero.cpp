@@ -60,9 +60,17 @@ DesktopHeroProgress::DesktopHeroProgress(
     column->addSpacing(10);
     auto *captionLabel = new KitLabel(
         caption, DesktopText::small().withSize(12.5).withColor(QColor::fromRgba(DesktopColors::heroText)), this);
-    captionLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    // The caption is a sentence the student reads: it wraps in the block's width rather than being cut.
+    captionLabel->setMaxLines(2);
+    captionLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy captionPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    captionPolicy.setHeightForWidth(true);
+    captionLabel->setSizePolicy(captionPolicy);
+    captionLabel->setObjectName(QStringLiteral("heroProgressCaption"));
     column->addWidget(captionLabel);
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
 }
 
 DesktopDetailHero::DesktopDetailHero(const QString &imageUrl, const QString &title, DesktopBadge *badge,

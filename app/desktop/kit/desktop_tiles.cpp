@@ -143,6 +143,17 @@ QSize DesktopFigureLine::sizeHint() const
     return QSize(int(std::ceil(width)) + 1, int(std::ceil(figureStyle().lineHeight())));
 }
 
+QString DesktopFigureLine::text() const
+{
+    return m_suffix.isEmpty() ? m_value : m_value + QLatin1Char(' ') + m_suffix;
+}
+
+bool DesktopFigureLine::isElided() const
+{
+    // The paint cuts the figure, then its suffix, to the width: either shows an ellipsis.
+    return width() + 1 < sizeHint().width();
+}
+
 QSize DesktopFigureLine::minimumSizeHint() const
 {
     return QSize(24, sizeHint().height());
@@ -188,9 +199,14 @@ DesktopStatTile::DesktopStatTile(const QString &label, const QString &value, std
     column->addStretch(1);
     column->addWidget(new DesktopFigureLine(value, suffix, this));
     column->addSpacing(3);
+    // What the figure counts wraps to a second line in a narrow tile rather than being cut.
     auto *labelText = new KitLabel(label, DesktopText::small().withSize(12.5), this);
-    labelText->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    labelText->setToolTip(label); // the line may be cut; the whole label shows on hover
+    labelText->setObjectName(QStringLiteral("statTileLabel"));
+    labelText->setMaxLines(2);
+    labelText->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QSizePolicy labelPolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    labelPolicy.setHeightForWidth(true);
+    labelText->setSizePolicy(labelPolicy);
     column->addWidget(labelText);
     column->addStretch(1);
     row->addLayout(column, 1);

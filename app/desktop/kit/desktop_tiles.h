@@ -18,6 +18,9 @@ class DesktopFigureLine : public QWidget
     Q_OBJECT
 public:
     DesktopFigureLine(const QString &value, const QString &suffix, QWidget *parent = nullptr);
+    QString text() const;
+    // Whether the figure did not fit and ends in an ellipsis at the current width.
+    bool isElided() const;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 

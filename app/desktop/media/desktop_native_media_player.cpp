@@ -11,6 +11,7 @@
 #include "app/desktop/media/desktop_player_parts.h"
 #include "app/desktop/media/desktop_video_watermark.h"
 #include "app/desktop/policy/desktop_back.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/services/video_progress_service.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
@@ -573,11 +574,12 @@ QUrl DesktopNativeMediaPlayerScreen::_buildMedia() const
 void DesktopNativeMediaPlayerScreen::_openMedia()
 {
     try {
-        m_startPosition = m_resumePosition > 10 ? m_resumePosition : 0;
+        m_startPosition = m_resumePosition > 10 && !m_startSeekRefused ? m_resumePosition : 0;
         const QUrl resource = _buildMedia();
         m_firstFrameSeen = false;
         m_surface->reset();
         m_pendingSeekMs = m_startPosition * 1000;
+        m_startSeekInFlight = m_startPosition > 0;
         m_startSeekRetries = 0;
         m_startSeekAskedAtMs = -1000;
         m_player->setSource(resource);
@@ -643,6 +645,9 @@ void DesktopNativeMediaPlayerScreen::_onPosition(qint64 positionMs)
 {
     if (m_failed)
         return;
+    // Two seconds played past the start position: the jump there worked.
+    if (m_startSeekInFlight && positionMs >= m_startPosition * 1000 + 2000)
+        m_startSeekInFlight = false;
     if (m_pendingSeekMs > 0) {
         if (positionMs + kStartSeekToleranceMs >= m_pendingSeekMs) {
             m_pendingSeekMs = 0;
@@ -700,7 +705,42 @@ void DesktopNativeMediaPlayerScreen::_onError(const QString &message)
     // The engine often follows its first error with consequences of it; the first one says why.
     if (m_failed)
         return;
+    // A server that cannot serve a part of the file fails the jump to the resume position, and would
+    // fail it on every try: the lesson plays from its start instead. A failure that is not about
+    // the jump fails again then, and shows.
+    if (m_startSeekInFlight && !m_startSeekRefused) {
+        _playFromStart(message);
+        return;
+    }
     _fail(message);
+}
+
+void DesktopNativeMediaPlayerScreen::_playFromStart(const QString &engineMessage)
+{
+    qDebug().noquote() << logPrefix + QStringLiteral("start seek failed (") + engineMessage
+            + QStringLiteral("); playing from the start");
+    m_startSeekRefused = true;
+    m_startSeekInFlight = false;
+    m_pendingSeekMs = 0;
+    m_positionMs = 0;
+    m_player->stop();
+    m_player->setSource(QUrl());
+    _openMedia();
+    // The router holds this screen: the notice belongs to the route, and only while it is shown.
+    const Navigator *navigator = Navigator::instance();
+    QWidget *route = this;
+    while (route && !(navigator && navigator->contains(route)))
+        route = route->parentWidget();
+    if (!route)
+        return;
+    DesktopSnackOptions options;
+    options.duration = std::chrono::seconds(5);
+    options.maxWidth = 520;
+    options.replaceCurrent = true;
+    options.page = route;
+    desktopSnack(QStringLiteral("Playing from the start"),
+        QStringLiteral("This video's server cannot jump to where you stopped, so it starts from the beginning."),
+        options);
 }
 
 // ---- Progress ----

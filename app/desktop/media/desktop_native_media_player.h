@@ -87,6 +87,8 @@ public:
     qint64 resumePosition() const { return m_resumePosition; }
     // Where the last opening asked the engine to start, in seconds.
     qint64 startPosition() const { return m_startPosition; }
+    // The source refused the jump to the resume position: the lesson plays from its start.
+    bool startSeekRefused() const { return m_startSeekRefused; }
     qreal rate() const { return m_rate; }
     bool completionHandled() const { return m_completionHandled; }
     int watermarkSlot() const { return m_watermarkSlot; }
@@ -136,6 +138,7 @@ private:
     QUrl _buildMedia() const;
     void _openingEnded();
     void _fail(const QString &message);
+    void _playFromStart(const QString &engineMessage);
     void _maybeUpdateUi();
     void _showNotice();
     void _refresh();
@@ -175,6 +178,9 @@ private:
     qint64 m_pendingSeekMs = 0; // the start position until the engine reports it reached
     int m_startSeekRetries = 0;
     qint64 m_startSeekAskedAtMs = -1000; // the reported position when the start seek was last asked again
+    bool m_startSeekRefused = false;
+    // The jump to the start position was asked and the lesson has not yet played on from there.
+    bool m_startSeekInFlight = false;
     qreal m_rate = 1.0;
     int m_watermarkSlot = 0;
     QDateTime m_watermarkTime;

@@ -13,6 +13,7 @@
 #include "app/services/video_progress_service.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
+#include "platform/json/json.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -58,6 +59,28 @@ const char kStartScript[] = "(function () {"
                             "   if (played && played.catch) played.catch(function () {}); }"
                             " } catch (e) {}"
                             "})();";
+
+// The page cannot see why its player frame failed (the frame then shows the engine's own error page):
+// it asks the frame's address itself, and a request that cannot be made at all (no connection, no
+// name) is reported, so the screen shows its own "could not load" panel.
+const char kReachScript[]
+    = "(function () {"
+      " var address = %1;"
+      " if (!address || typeof fetch !== 'function') return;"
+      " fetch(address, { method: 'HEAD', mode: 'no-cors', cache: 'no-store', credentials: 'omit' })"
+      "  .catch(function (error) {"
+      "   try { window.desktopBridge.callHandler('DesktopDebug',"
+      "    'unreachable:' + (error && error.message ? error.message : error)); } catch (e) {}"
+      "  });"
+      "})();";
+
+// A text as a script string literal that cannot end the script element it stands in.
+QString scriptString(const QString &text)
+{
+    QString literal = QString::fromStdString(Json(text.toStdString()).dump());
+    literal.replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
+    return literal;
+}
 
 } // namespace
 
@@ -238,6 +261,8 @@ void DesktopWebMediaPlayerScreen::_start()
 {
     m_totalSeconds = durationSeconds;
     m_html = _buildPlayerHtml(source);
+    if (!_sourceUrl().isEmpty())
+        m_html = HostedPlayerPages::withScript(m_html, QString::fromLatin1(kReachScript).arg(scriptString(_sourceUrl())));
     m_loadingTimer->start(std::chrono::milliseconds(loadingLimitMs), false);
     _loadResume();
     _startTimers();
@@ -327,7 +352,8 @@ void DesktopWebMediaPlayerScreen::_onLoadStop(const QUrl &url)
 {
     qDebug().noquote() << kLog + QStringLiteral("loadStop url=") + url.toString(QUrl::RemoveQuery);
     m_loading = false;
-    m_failed = false;
+    // The page's own reach check may have answered before the load ended.
+    m_failed = m_unreachable;
     m_pageLoaded = true;
     _refresh();
     _applyResume();
@@ -364,6 +390,15 @@ void DesktopWebMediaPlayerScreen::_handleProgressMessage(const QString &text)
 void DesktopWebMediaPlayerScreen::_handleDebugMessage(const QString &text)
 {
     qDebug().noquote() << kLog + text;
+    if (text.startsWith(QLatin1String("unreachable"))) {
+        m_unreachable = true;
+        if (!m_failed) {
+            m_loading = false;
+            m_failed = true;
+            _refresh();
+        }
+        return;
+    }
     if (text.startsWith(QLatin1String("play-blocked")) && !m_showPlayButton) {
         m_showPlayButton = true;
         _refresh();
@@ -442,6 +477,7 @@ void DesktopWebMediaPlayerScreen::_retry()
 {
     m_loading = true;
     m_failed = false;
+    m_unreachable = false;
     m_showPlayButton = false;
     _refresh();
     // The 8-second limit is not armed again: the overlay stays until the page loads or fails.

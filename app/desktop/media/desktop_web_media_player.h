@@ -141,6 +141,8 @@ private:
     bool m_started = false;
     bool m_loading = true;
     bool m_failed = false;
+    // The page found the player's address out of reach (no connection): failed until a retry.
+    bool m_unreachable = false;
     bool m_pageLoaded = false;
     bool m_closing = false;
     bool m_leaving = false;

@@ -1,5 +1,6 @@
 #include "desktop_notifications_screen.h"
 
+#include "app/desktop/shell/components/catalog_values.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
@@ -328,7 +329,8 @@ QWidget *DesktopNotificationsScreen::_notificationTile(const NotifyModel &notifi
     heading->setSizePolicy(wrap);
     texts->addWidget(heading);
     texts->addSpacing(6);
-    auto *text = new KitLabel(notification.shortDesc.value_or(QString()), DesktopText::body());
+    // The backend writes HTML here: the card shows its words, as the phone list does.
+    auto *text = new KitLabel(DesktopCatalog::plainText(notification.shortDesc.value_or(QString())), DesktopText::body());
     text->setMaxLines(3);
     text->setSizePolicy(wrap);
     texts->addWidget(text);

@@ -62,6 +62,12 @@ PaletteBox::PaletteBox(_PaletteState state, const QString &text, int side, bool 
     setAccessibleName(text);
 }
 
+void PaletteBox::setSide(int side)
+{
+    m_side = side;
+    setFixedSize(side, side);
+}
+
 QColor PaletteBox::fill(_PaletteState state)
 {
     switch (state) {
@@ -98,6 +104,75 @@ void PaletteBox::paintEvent(QPaintEvent *)
     painter.setFont(font);
     painter.setPen(m_state == _PaletteState::notVisited ? QColor::fromRgba(kNotVisitedText) : QColor(Qt::white));
     painter.drawText(box, Qt::AlignCenter, text());
+}
+
+// ---- PaletteGrid ----
+
+namespace {
+// Smaller squares would not hold a three-digit number.
+constexpr int kSmallestSide = 28;
+}
+
+PaletteGrid::PaletteGrid(int columns, int fullSide, int gap, QWidget *parent)
+    : QWidget(parent)
+    , m_columns(std::max(1, columns))
+    , m_fullSide(fullSide)
+    , m_gap(gap)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void PaletteGrid::addBox(PaletteBox *box)
+{
+    box->setParent(this);
+    m_boxes.append(box);
+    updateGeometry();
+    _place();
+}
+
+int PaletteGrid::sideFor(int width) const
+{
+    const int fits = (width - (m_columns - 1) * m_gap) / m_columns;
+    return std::clamp(fits, kSmallestSide, m_fullSide);
+}
+
+int PaletteGrid::heightForWidth(int width) const
+{
+    const int rows = int((m_boxes.size() + m_columns - 1) / m_columns);
+    if (rows == 0)
+        return 0;
+    const int side = sideFor(width);
+    return rows * side + (rows - 1) * m_gap;
+}
+
+QSize PaletteGrid::sizeHint() const
+{
+    const int width = m_columns * m_fullSide + (m_columns - 1) * m_gap;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize PaletteGrid::minimumSizeHint() const
+{
+    const int width = m_columns * kSmallestSide + (m_columns - 1) * m_gap;
+    return QSize(width, heightForWidth(width));
+}
+
+void PaletteGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    _place();
+}
+
+void PaletteGrid::_place()
+{
+    const int side = sideFor(width());
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        PaletteBox *box = m_boxes.at(i);
+        box->setSide(side);
+        box->move((i % m_columns) * (side + m_gap), (i / m_columns) * (side + m_gap));
+    }
 }
 
 // ---- GradientBar ----

@@ -36,6 +36,8 @@ public:
     PaletteBox(_PaletteState state, const QString &text, int side, bool current);
 
     static QColor fill(_PaletteState state);
+    int side() const { return m_side; }
+    void setSide(int side);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -44,6 +46,36 @@ private:
     _PaletteState m_state;
     int m_side;
     bool m_current;
+};
+
+// The question squares, a fixed number to a row: each square as large as the width lets it be, up to
+// its full size, so a row never reaches past the column it stands in.
+class PaletteGrid : public QWidget
+{
+    Q_OBJECT
+public:
+    PaletteGrid(int columns, int fullSide, int gap, QWidget *parent = nullptr);
+
+    void addBox(PaletteBox *box);
+    const QList<PaletteBox *> &boxes() const { return m_boxes; }
+    // The side of a square at a width.
+    int sideFor(int width) const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void _place();
+
+    int m_columns;
+    int m_fullSide;
+    int m_gap;
+    QList<PaletteBox *> m_boxes;
 };
 
 // A row of the top bar's gradient.

@@ -652,19 +652,19 @@ QWidget *DesktopTestAttemptScreen::_palette()
     column->addLayout(legendGrid);
     column->addWidget(new DesktopDivider);
 
-    auto *grid = new QGridLayout;
-    grid->setSpacing(8);
+    // Six to a row at whatever width the column leaves (its scroll bar included).
+    auto *grid = new PaletteGrid(6, 38, 8);
+    grid->setObjectName(QStringLiteral("paletteGrid"));
     for (int i = 0; i < m_run->_questions.size(); ++i) {
         auto *box = new PaletteBox(m_run->_paletteState(i), QString::number(i + 1), 38, i == m_run->_index);
         box->setObjectName(QStringLiteral("paletteBox"));
         connect(box, &QAbstractButton::clicked, this, [this, i] { _goTo(i); });
-        grid->addWidget(box, i / 6, i % 6);
+        grid->addBox(box);
     }
-    grid->setColumnStretch(6, 1);
     auto *gridBox = new QWidget;
     auto *gridColumn = new QVBoxLayout(gridBox);
     gridColumn->setContentsMargins(0, 0, 0, 0);
-    gridColumn->addLayout(grid);
+    gridColumn->addWidget(grid);
     gridColumn->addStretch();
     column->addWidget(desktopColumnScroll(gridBox), 1);
 

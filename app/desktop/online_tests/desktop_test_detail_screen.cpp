@@ -358,16 +358,33 @@ QCoro::Task<> DesktopTestDetailScreen::_launch(QString address)
 void DesktopTestDetailScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    if (m_main)
-        m_main->setFixedHeight(_mainHeight());
     if (!_loading && _details && _details->data && _isCompact() != m_compact)
         _rebuild();
 }
 
-int DesktopTestDetailScreen::_mainHeight() const
+bool DesktopTestDetailScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    const int visible = m_scroll ? m_scroll->viewport()->height() : height() - 80;
+    // The main panel follows the height the scroll area really shows, once it is laid out.
+    if (m_scroll && watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        m_visibleHeight = m_scroll->viewport()->height();
+        _fitMainHeight();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+int DesktopTestDetailScreen::_mainHeight(int visible)
+{
     return std::max(560, visible - 40);
+}
+
+void DesktopTestDetailScreen::_fitMainHeight()
+{
+    if (!m_main)
+        return;
+    // Before the first layout the body's height is not known: the least height stands until then.
+    const int height = _mainHeight(m_visibleHeight);
+    if (m_main->minimumHeight() != height || m_main->maximumHeight() != height)
+        m_main->setFixedHeight(height);
 }
 
 bool DesktopTestDetailScreen::_isCompact() const
@@ -421,12 +438,14 @@ void DesktopTestDetailScreen::_rebuild()
         m_compact = _isCompact();
         m_main = _mainPanel();
         stack->addWidget(m_main);
+        // Room left over goes below the panel; the hero stays as tall as its content.
+        stack->addStretch(1);
         m_scroll = desktopColumnScroll(inner);
+        m_scroll->viewport()->installEventFilter(this);
         column->addWidget(m_scroll, 1);
     }
     m_body = swapLayoutChild(m_body->parentWidget(), m_body, fresh);
-    if (m_main)
-        m_main->setFixedHeight(_mainHeight());
+    _fitMainHeight();
     if (m_scroll)
         m_scroll->verticalScrollBar()->setValue(outerScroll);
     if (m_listScroll)

@@ -54,6 +54,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _rebuild();
@@ -67,7 +68,9 @@ private:
     QWidget *_leaderboardPanel();
     QWidget *_rankMark(qint64 rank);
     QWidget *_empty(const QString &message);
-    int _mainHeight() const;
+    // The main panel's height for a visible body height (the scroll area's viewport).
+    static int _mainHeight(int visible);
+    void _fitMainHeight();
     bool _isCompact() const;
 
     QVBoxLayout *m_column = nullptr;
@@ -75,6 +78,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     QScrollArea *m_listScroll = nullptr;
     QWidget *m_main = nullptr;
+    // The scroll area's visible height as last laid out; -1 before the first layout.
+    int m_visibleHeight = -1;
     int m_generation = 0;
     bool m_compact = false;
 };

@@ -65,14 +65,14 @@ private:
     QColor m_outline;
 };
 
-// A round tinted badge holding an icon.
-LearnIconButton *iconBadge(const KitIcon &icon, const QColor &ink, const QColor &fill)
+// A round tinted badge holding an icon, named by what it shows (a screen reader meets it as a button).
+LearnIconButton *iconBadge(const KitIcon &icon, const QColor &ink, const QColor &fill, const QString &name)
 {
     auto *badge = new LearnIconButton(icon, QString(), scaled(42), scaled(22));
     badge->setFill(fill, scaled(21));
     badge->setIconColor(ink);
     badge->setEnabled(false);
-    badge->setAccessibleName(QString());
+    badge->setAccessibleName(name);
     return badge;
 }
 
@@ -166,7 +166,7 @@ QWidget *AccessFormGateScreen::_headerCard()
     row->setSpacing(scaled(12));
     const QColor navy = LearnColors::navyAction;
     row->addWidget(iconBadge(KitIcon(IconName::verifiedUser, true), AppColor::isDark() ? QColor(0xFFC7D2FE) : navy,
-                       AppColor::softTint(nullptr, navy, 0.30)),
+                       AppColor::softTint(nullptr, navy, 0.30), QStringLiteral("One-time verification")),
         0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(scaled(4));
@@ -192,7 +192,7 @@ QWidget *AccessFormGateScreen::_pendingCard()
     row->setContentsMargins(scaled(16), scaled(16), scaled(16), scaled(16));
     row->setSpacing(scaled(12));
     row->addWidget(iconBadge(KitIcon(IconName::hourglassTop, true), dark ? QColor(0xFFFCD34D) : amber,
-                       dark ? QColor(180, 83, 9, 70) : QColor::fromRgba(0xFFFEF3C7)),
+                       dark ? QColor(180, 83, 9, 70) : QColor::fromRgba(0xFFFEF3C7), QStringLiteral("Waiting for approval")),
         0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(scaled(4));

@@ -304,10 +304,10 @@ LearnEmptyCard::LearnEmptyCard(const KitIcon &icon, const QString &title, const 
     const int pad = int(std::round(20 * s));
     column->setContentsMargins(pad, pad, pad, pad);
     column->setSpacing(int(std::round(8 * s)));
+    // Named by the card's title: a screen reader meets the icon as a button.
     auto *glyph = new LearnIconButton(icon, title, int(40 * s), int(34 * s));
     glyph->setIconColor(AppColor::textMutedColor());
     glyph->setEnabled(false);
-    glyph->setAccessibleName(QString());
     column->addWidget(glyph, 0, Qt::AlignHCenter);
     auto *titleLabel = kitLabel(title, homeFont(700, AppColor::textPrimaryColor(), 15 * s), 2);
     titleLabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);

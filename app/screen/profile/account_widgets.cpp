@@ -21,13 +21,14 @@ namespace {
 using PhoneParts::scaled;
 using PhoneParts::withAlpha;
 
-// A painted icon that takes no input.
-LearnIconButton *glyph(const KitIcon &icon, int side, int size, const QColor &color)
+// A painted icon that takes no input. A screen reader still meets it as a button, so it is named by
+// what it shows.
+LearnIconButton *glyph(const KitIcon &icon, int side, int size, const QColor &color, const QString &name)
 {
     auto *result = new LearnIconButton(icon, QString(), side, size);
     result->setIconColor(color);
     result->setEnabled(false);
-    result->setAccessibleName(QString());
+    result->setAccessibleName(name);
     return result;
 }
 
@@ -51,7 +52,7 @@ FormSection::FormSection(const KitIcon &icon, const QString &title, const QList<
     column->setSpacing(scaled(12));
     auto *header = new QHBoxLayout;
     header->setSpacing(scaled(8));
-    header->addWidget(glyph(icon, scaled(20), scaled(19), LearnColors::navyAction));
+    header->addWidget(glyph(icon, scaled(20), scaled(19), LearnColors::navyAction, title));
     KitTextStyle titleStyle = homeFont(700, AppColor::textMutedColor(), 12 * s);
     auto *titleLabel = new KitLabel(title.toUpper(), titleStyle);
     header->addWidget(titleLabel, 1);
@@ -138,7 +139,7 @@ UploadBox::UploadBox(const QString &title, const QString &hint, std::function<vo
     row->setSpacing(scaled(12));
     const Look colours = look(done, AppColor::isDark());
     row->addWidget(glyph(done ? KitIcon(IconName::checkCircle, true) : KitIcon(IconName::uploadFile), scaled(28),
-        scaled(26), colours.icon));
+        scaled(26), colours.icon, done ? QStringLiteral("File chosen") : QStringLiteral("Upload a file")));
     auto *texts = new QVBoxLayout;
     texts->setSpacing(scaled(2));
     m_titleLabel = new KitLabel(title, homeFont(700, AppColor::textPrimaryColor(), 13.5 * s));
@@ -153,7 +154,7 @@ UploadBox::UploadBox(const QString &title, const QString &hint, std::function<vo
     texts->addWidget(m_titleLabel);
     texts->addWidget(m_hintLabel);
     row->addLayout(texts, 1);
-    row->addWidget(glyph(IconName::chevronRight, scaled(22), scaled(22), AppColor::textMutedColor()));
+    row->addWidget(glyph(IconName::chevronRight, scaled(22), scaled(22), AppColor::textMutedColor(), QStringLiteral("Choose")));
 }
 
 QSize UploadBox::sizeHint() const
@@ -384,7 +385,7 @@ AccountInputField::AccountInputField(QWidget *editor, const AccountInputDecorati
     row->setContentsMargins(scaled(12), scaled(4), scaled(8), scaled(4));
     row->setSpacing(scaled(8));
     if (!decoration.icon.isNull())
-        row->addWidget(glyph(decoration.icon, scaled(22), scaled(20), decoration.hintColor));
+        row->addWidget(glyph(decoration.icon, scaled(22), scaled(20), decoration.hintColor, decoration.hint));
     // The field draws the box. The editors' own boxes (the app style sheet's line-edit box, the base
     // style's raised button of a closed combo box, drawn even without its frame) would sit inside it.
     // The style sheet goes first: setting it re-polishes the editor and would undo the palette.
@@ -438,12 +439,12 @@ AccountInputField::AccountInputField(QWidget *editor, const AccountInputDecorati
     editor->installEventFilter(this);
     row->addWidget(editor, 1);
     if (m_combo) {
-        m_arrow = glyph(IconName::expandMore, scaled(22), scaled(22), decoration.hintColor);
+        m_arrow = glyph(IconName::expandMore, scaled(22), scaled(22), decoration.hintColor, QStringLiteral("Choose"));
         m_arrow->setObjectName(QStringLiteral("accountInputArrow"));
         row->addWidget(m_arrow);
     }
     if (decoration.error) {
-        m_trailing = glyph(IconName::errorOutline, scaled(22), scaled(20), AccountColors::error);
+        m_trailing = glyph(IconName::errorOutline, scaled(22), scaled(20), AccountColors::error, QStringLiteral("Error"));
         if (decoration.suffix)
             decoration.suffix->hide();
     } else if (decoration.suffix) {

@@ -1,6 +1,7 @@
 // The access-form screen's submission against the recording fake: what it checks before sending, the
 // multipart request it sends, how it reads the reply, and what it allows while a submission runs.
 
+#include "layout_checks.h"
 #include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -398,11 +399,24 @@ private slots:
         QCOMPARE(picture.pixelColor(beside).name(), AppColor::screenBackground().name());
     }
 
+    // A screen reader names every button of the form, the icon-only ones included, and passes over the
+    // icons that only decorate.
+    void everyButtonHasAName()
+    {
+        FormHost h;
+        QVERIFY(h.waitForScreen());
+        QTest::qWait(20);
+        QVERIFY2(LayoutChecks::unnamedButtons(h.screen()).isEmpty(),
+            qPrintable(LayoutChecks::unnamedButtons(h.screen()).join(QStringLiteral(", "))));
+    }
+
     // Checked as submitted and awaiting approval: only the pending card, from the start.
     void opensOnThePendingCard()
     {
         FormHost h(blockingForm(true));
         QVERIFY(h.waitForScreen());
+        QVERIFY2(LayoutChecks::unnamedButtons(h.screen()).isEmpty(),
+            qPrintable(LayoutChecks::unnamedButtons(h.screen()).join(QStringLiteral(", "))));
         QVERIFY(h.screen()->isPendingApproval());
         const QStringList texts = visibleTexts(h.screen());
         QVERIFY(texts.contains(QStringLiteral("Details submitted")));

@@ -2,6 +2,7 @@
 
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/test_details_controller.h"
+#include "app/desktop/desktop_pdf_viewer.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
@@ -536,8 +537,10 @@ QCoro::Task<> DesktopTestResultScreen::_generateAnalysisPdf(QString language)
         auto generateTask = TestAnalysisPdfService::generate(language, *record, profileName().value_or(QString()),
             testId, reportTitle, totalMarks, myDetail, participants);
         const QString path = co_await std::move(generateTask);
-        if (!ExternalOpener::openLocalFile(path))
-            throw std::runtime_error("The report could not be opened.");
+        // The report is written: without an app for PDF files it opens in the app's own viewer, so
+        // the student never reads that it could not be made.
+        if (!ExternalOpener::openLocalFile(path) && self)
+            _showReportHere(path, reportTitle);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopTestResult] report failed:" << error.what();
         showBottomNotice(QStringLiteral("Unable to create report"), QStringLiteral("Please try again."));
@@ -546,6 +549,17 @@ QCoro::Task<> DesktopTestResultScreen::_generateAnalysisPdf(QString language)
         co_return;
     m_report = false;
     _rebuild();
+}
+
+void DesktopTestResultScreen::_showReportHere(const QString &path, const QString &reportTitle)
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator || !navigator->contains(this))
+        return;
+    qDebug().noquote() << "[DesktopTestResult] no app opened the report; it opens in the viewer";
+    navigator->push(new DesktopPdfViewerScreen(reportTitle, QString(), reportTitle, std::nullopt,
+                        QStringLiteral("General"), path),
+        QStringLiteral("/DesktopPdfViewerScreen"));
 }
 
 void DesktopTestResultScreen::_rebuild()

@@ -81,6 +81,8 @@ public:
 
 private:
     void _rebuild();
+    // Pushes the app's own PDF viewer on the written report.
+    void _showReportHere(const QString &path, const QString &reportTitle);
     QWidget *_hero(const Values &values);
     QWidget *_metrics(const Values &values);
     QWidget *_lower();

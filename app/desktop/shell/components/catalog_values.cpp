@@ -5,6 +5,8 @@
 
 #include "platform/json/json_values.h"
 
+#include <QTextDocumentFragment>
+
 #include <cmath>
 
 namespace DesktopCatalog {
@@ -56,6 +58,15 @@ QString cleanCategoryName(const std::optional<QString> &name, const QString &fal
     if (trimmed.isEmpty() || trimmed.compare(QLatin1String("null"), Qt::CaseInsensitive) == 0)
         return fallback;
     return trimmed;
+}
+
+QString plainText(const QString &text)
+{
+    QString plain = text;
+    if (plain.contains(QLatin1Char('<')) || plain.contains(QLatin1Char('&')))
+        plain = QTextDocumentFragment::fromHtml(plain).toPlainText();
+    plain.replace(QChar::Nbsp, QLatin1Char(' '));
+    return plain.simplified();
 }
 
 } // namespace DesktopCatalog

@@ -3,12 +3,14 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/spinner.h"
+#include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTextBlock>
 #include <QToolButton>
@@ -109,6 +111,69 @@ void desktopSnack(const QString &title, const QString &message, const DesktopSna
     if (options.replaceCurrent)
         messenger->hideCurrentSnackBar();
     messenger->showSnackBar(details);
+    if (options.page)
+        desktopNoticeBelongsTo(options.page);
+}
+
+namespace {
+
+// Watches a page for its leaving and closes the last notice it showed, unless another came since.
+class PageNoticeWatch : public QObject
+{
+public:
+    explicit PageNoticeWatch(QWidget *page)
+        : QObject(page)
+        , m_page(page)
+    {
+        setObjectName(QStringLiteral("desktopPageNoticeWatch"));
+        page->installEventFilter(this);
+    }
+    ~PageNoticeWatch() override { _close(); }
+
+    void own(ScaffoldMessenger *messenger)
+    {
+        m_messenger = messenger;
+        m_shown = messenger->shownCount();
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // Hidden on leaving, or only covered by the next page: the navigator tells which.
+        if (watched == m_page && event->type() == QEvent::Hide) {
+            const Navigator *navigator = Navigator::instance();
+            if (!navigator || !navigator->contains(m_page))
+                _close();
+        }
+        return false;
+    }
+
+private:
+    void _close()
+    {
+        if (m_messenger && m_messenger->isShowing() && m_messenger->shownCount() == m_shown)
+            m_messenger->hideCurrentSnackBar();
+        m_messenger = nullptr;
+    }
+
+    QWidget *m_page;
+    QPointer<ScaffoldMessenger> m_messenger;
+    int m_shown = -1;
+};
+
+} // namespace
+
+void desktopNoticeBelongsTo(QWidget *page)
+{
+    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
+    if (!page || !messenger || !messenger->isShowing())
+        return;
+    // The name is this watch's alone.
+    auto *watch = static_cast<PageNoticeWatch *>(
+        page->findChild<QObject *>(QStringLiteral("desktopPageNoticeWatch"), Qt::FindDirectChildrenOnly));
+    if (!watch)
+        watch = new PageNoticeWatch(page);
+    watch->own(messenger);
 }
 
 QWidget *desktopCentredSpinner(int size)

@@ -69,11 +69,17 @@ struct DesktopSnackOptions {
     std::function<void()> onAction {};
     // The whole text when the shown one is shortened.
     QString toolTip {};
+    // The page the notice speaks for: it closes when that page leaves.
+    QWidget *page = nullptr;
 };
 
 // A titled notice on white, at the top or the bottom of the window; the debug log gets it when there
 // is no window.
 void desktopSnack(const QString &title, const QString &message, const DesktopSnackOptions &options = {});
+
+// The notice on screen now belongs to page: it closes when the page leaves the navigator (a notice
+// with an action would otherwise outlive it and lie over the next page and its dialogs).
+void desktopNoticeBelongsTo(QWidget *page);
 
 // A centred spinner in the brand colour filling its box.
 QWidget *desktopCentredSpinner(int size = 36);

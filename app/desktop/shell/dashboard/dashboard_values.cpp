@@ -1,6 +1,7 @@
 #include "dashboard_values.h"
 
 #include "app/desktop/shell/package_cards.h"
+#include "app/desktop/shell/components/catalog_values.h"
 #include "app/desktop/shell/components/purchase_routing.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 
@@ -51,6 +52,11 @@ int progressPercent(qint64 done, qint64 total)
         return 0;
     // A quotient ending in .5 is exact in binary, so llround sees the true half.
     return int(std::llround(double(done) * 100.0 / double(total)));
+}
+
+QString noticeText(const std::optional<Announcement> &announcement)
+{
+    return announcement ? DesktopCatalog::plainText(announcement->name.value_or(QString())) : QString();
 }
 
 QString firstName(const std::optional<QString> &name)

@@ -29,6 +29,10 @@ int progressPercent(qint64 done, qint64 total);
 // The first word of a profile name; empty for none.
 QString firstName(const std::optional<QString> &name);
 
+// The announcement's text as the notice card shows it: its words without the HTML the backend writes
+// in it; empty without an announcement.
+QString noticeText(const std::optional<Announcement> &announcement);
+
 // The course to resume: the first one not complete, else the first; none without courses.
 std::optional<int> resumeIndex(const QList<PurchasesModel> &courses);
 

@@ -223,8 +223,7 @@ QWidget *DesktopDashboardPage::_topSection()
     std::optional<QString> name;
     if (m_user && m_user->userProfile.value())
         name = m_user->userProfile.value()->name;
-    const QString notice
-        = m_home && m_home->announcement ? m_home->announcement->name.value_or(QString()).trimmed() : QString();
+    const QString notice = noticeText(m_home ? m_home->announcement : std::nullopt);
 
     WelcomeHero::Details hero;
     hero.firstName = firstName(name);

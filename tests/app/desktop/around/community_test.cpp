@@ -5,8 +5,10 @@
 #include "app/desktop/desktop_community.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/theme/lms_theme.h"
+#include "layout_checks.h"
 #include "platform/launcher/external_opener.h"
 
+#include <QAccessible>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
@@ -153,6 +155,41 @@ private slots:
         // The page built at the end of the load is shown from the next turn.
         QTRY_VERIFY(findByText(page, QStringLiteral("No channels found")));
         QTRY_VERIFY(findByText(page, QStringLiteral("No posts found")));
+    }
+
+    // For a screen reader a channel card is a button of its own: activating it opens the channel and
+    // never reaches the join toggle, which is named by what a press does.
+    void channelCardsForScreenReaders()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("t"));
+        routeChannels(f);
+        f.backend.onJson("GET", "/api/community/posts", posts(Json::array()));
+        auto *page = new DesktopCommunityPage;
+        f.show(page, QStringLiteral("community"));
+        QTRY_VERIFY(!page->isLoading());
+        const auto nameOf = [](QWidget *widget) {
+            return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+        };
+        QCOMPARE(nameOf(joinButton(page, 0)), QStringLiteral("Leave Announcements"));
+        QCOMPARE(nameOf(joinButton(page, 1)), QStringLiteral("Join Study Circle"));
+        QVERIFY2(LayoutChecks::unnamedButtons(page).isEmpty(),
+            qPrintable(LayoutChecks::unnamedButtons(page).join(QStringLiteral(", "))));
+
+        QWidget *card = page->findChildren<QWidget *>(QStringLiteral("communityChannel")).value(1);
+        QVERIFY(card);
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(card);
+        QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Study Circle"));
+        QCOMPARE(accessible->role(), QAccessible::Button);
+        QAccessibleActionInterface *actions = accessible->actionInterface();
+        QVERIFY(actions);
+        QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
+        f.backend.clearRequests();
+        actions->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(page->selectedChannelId(), std::optional<qint64>(9));
+        QTRY_COMPARE(f.backend.requestsTo(QStringLiteral("/api/community/posts")).size(), 1);
+        QVERIFY(f.backend.requestsTo(QStringLiteral("/api/community/channel/join")).isEmpty());
+        QVERIFY(f.backend.requestsTo(QStringLiteral("/api/community/channel/leave")).isEmpty());
     }
 
     void joinAndLeave_data()

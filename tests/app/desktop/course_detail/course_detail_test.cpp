@@ -202,6 +202,41 @@ private slots:
         QCOMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopDoubtThreadScreen"));
     }
 
+    // Back on the course after a review or a lesson, the hero reads its figures again from the
+    // controllers: the rating from the reviews, the counts and progress from the purchase history.
+    void heroFiguresFollowTheirControllers()
+    {
+        CourseFixture f;
+        DesktopCourseDetailScreen *screen = f.open(course());
+        QVERIFY(visibleTexts(screen).contains(QStringLiteral("4.5 (2 reviews)")));
+        QVERIFY(visibleTexts(screen).contains(QStringLiteral("13 of 20 done")));
+
+        f.backend.onJson("POST", "/api/review-get",
+            envelope(200,
+                Json::array({ Json { { "id", 1 }, { "rating", 5 } }, Json { { "id", 2 }, { "rating", 4 } },
+                    Json { { "id", 3 }, { "rating", 3 } } })));
+        clickWidget(screen->findChild<QWidget *>(QStringLiteral("courseReviews")));
+        QCOMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopReviewsScreen"));
+        QVERIFY(f.nav->back());
+        QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("4.0 (3 reviews)")));
+
+        Json fresh { { "test_video_id", kPackage }, { "purchase_type", "Video Package" },
+            { "title", "SSC CGL Complete Course" }, { "progress", 70 }, { "completed_items", 14 },
+            { "total_items", 20 }, { "total_assign_video", 18 }, { "total_assign_pdf", 4 } };
+        Json other = fresh;
+        other["purchase_type"] = "Test Batch";
+        other["completed_items"] = 2;
+        f.backend.onJson("GET", "/api/all-purchase-history",
+            envelope(200, Json { { "data", Json::array({ other, fresh }) }, { "total", 2 } }));
+        screen->_openSelectedVideo();
+        QCOMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopVideoPlayerScreen"));
+        f.nav->back(); // the player saves first, then leaves by itself
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("/DesktopCourseDetailScreen"));
+        QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("14 of 20 done")));
+        QVERIFY(visibleTexts(screen).contains(QStringLiteral("70%")));
+        QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/all-purchase-history")).size(), 1);
+    }
+
     void contentsAreaWidths_data()
     {
         QTest::addColumn<int>("width");

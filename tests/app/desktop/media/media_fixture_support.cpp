@@ -63,6 +63,11 @@ const MediaFixtures &MediaFixtures::instance()
                         "-pix_fmt", "yuv420p", "-c:a", "aac", "-movflags", "+faststart", mp4 },
                 &made.why))
             return made;
+        const QString longMp4 = dir.filePath(QStringLiteral("long.mp4"));
+        if (!ffmpeg({ "-f", "lavfi", "-i", "testsrc=size=160x120:rate=10:duration=20", "-c:v", "libx264", "-preset",
+                        "ultrafast", "-g", "10", "-pix_fmt", "yuv420p", "-movflags", "+faststart", longMp4 },
+                &made.why))
+            return made;
         QDir().mkpath(dir.filePath(QStringLiteral("hls")));
         if (!ffmpeg({ "-i", mp4, "-c", "copy", "-f", "hls", "-hls_time", "1", "-hls_playlist_type", "vod",
                         "-hls_segment_filename", dir.filePath(QStringLiteral("hls/seg%d.ts")),
@@ -70,9 +75,10 @@ const MediaFixtures &MediaFixtures::instance()
                 &made.why))
             return made;
         made.mp4 = read(mp4);
+        made.longMp4 = read(longMp4);
         for (const QString &name : QDir(dir.filePath(QStringLiteral("hls"))).entryList(QDir::Files))
             made.hls.insert(name, read(dir.filePath(QStringLiteral("hls/") + name)));
-        made.available = !made.mp4.isEmpty() && made.hls.contains(QStringLiteral("index.m3u8"));
+        made.available = !made.mp4.isEmpty() && !made.longMp4.isEmpty() && made.hls.contains(QStringLiteral("index.m3u8"));
         return made;
     }();
     return fixtures;
@@ -83,6 +89,10 @@ void MediaFixtures::serve(FakeBackend &backend) const
     const QByteArray file = mp4;
     backend.onHandler("GET", QStringLiteral("/media/lesson.mp4"),
         [file](const RecordedRequest &request) { return ranged(request, file, "video/mp4"); });
+    const QByteArray longFile = longMp4;
+    backend.onHandler("GET", QStringLiteral("/media/long.mp4"),
+        [longFile](const RecordedRequest &request) { return ranged(request, longFile, "video/mp4"); });
+    backend.on("GET", QStringLiteral("/media/whole.mp4"), FakeResponse::text(longMp4, 200, "video/mp4"));
     for (auto it = hls.constBegin(); it != hls.constEnd(); ++it) {
         const QByteArray type
             = it.key().endsWith(QLatin1String(".m3u8")) ? "application/vnd.apple.mpegurl" : "video/mp2t";

@@ -13,15 +13,18 @@
 
 class DesktopNativeMediaPlayerScreen;
 
-// A 3 s test picture with sound as MP4 and as an HLS copy, made with ffmpeg once per test run.
+// A 3 s test picture with sound as MP4 and as an HLS copy, and a 20 s one long enough to resume in,
+// made with ffmpeg once per test run.
 struct MediaFixtures {
     bool available = false;
     QString why;
     QByteArray mp4;
+    QByteArray longMp4;
     QHash<QString, QByteArray> hls; // file name in the playlist folder -> bytes
 
     static const MediaFixtures &instance();
-    // GET /media/lesson.mp4 and /media/hls/<file> on the fake.
+    // GET /media/lesson.mp4, /media/long.mp4 and /media/hls/<file> on the fake; /media/whole.mp4 is
+    // the long one from a server that answers every request with the whole file (no ranges).
     void serve(FakeBackend &backend) const;
 };
 

@@ -95,6 +95,37 @@ private slots:
         QVERIFY(f->api.backend.requestsTo(QStringLiteral("/api/video-progress/resume")).isEmpty());
     }
 
+    // A server without ranges cannot jump to the resume position: the lesson plays from its start with
+    // a short notice, instead of failing on every try; against a server with ranges it resumes.
+    void resumeFallsBackToTheStartWithoutRanges_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("no ranges") << "media/whole.mp4" << true;
+        QTest::newRow("ranges") << "media/long.mp4" << false;
+    }
+    void resumeFallsBackToTheStartWithoutRanges()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, refused);
+        Preferences::instance().setString(VideoProgressKeys::record(3, 7),
+            QString::fromStdString(Json { { "watched", 12 }, { "total", 20 } }.dump()));
+        auto *player = PlayerFixture::nativeOf(f->open(lessonWithLink(7, f->api.backend.url(path))));
+        QVERIFY(PlayerFixture::waitForPicture(player));
+        if (refused)
+            QTRY_VERIFY_WITH_TIMEOUT(player->startSeekRefused(), 15000);
+        QTest::qWait(1500);
+        QVERIFY2(!player->isFailed(), qPrintable(player->errorMessage()));
+        QCOMPARE(player->startSeekRefused(), refused);
+        QCOMPARE(player->startPosition(), refused ? qint64(0) : qint64(12));
+        if (refused) {
+            QCOMPARE(f->messenger->currentTitle(), QStringLiteral("Playing from the start"));
+            QVERIFY(player->player()->position() < 12'000);
+        } else {
+            QTRY_VERIFY(player->player()->position() >= 9'000);
+        }
+    }
+
     void saveThrottle()
     {
         auto *player = PlayerFixture::nativeOf(f->open(lessonWithLink(7, f->api.backend.url("media/lesson.mp4"))));

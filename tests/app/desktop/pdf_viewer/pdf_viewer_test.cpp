@@ -7,6 +7,7 @@
 #include "app/desktop/desktop_pdf_viewer_transfer.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/media/pdf_pages.h"
 #include "platform/state/controller_registry.h"
@@ -470,6 +471,32 @@ private slots:
         action->click();
         QCOMPARE(v.opened, QList<QUrl> { QUrl::fromLocalFile(saved) });
         QVERIFY(!v.f.messenger->isShowing());
+    }
+
+    // A page's notices close with it: the "PDF downloaded" notice waits for its action only while the
+    // viewer is shown, and a page pushed over the viewer leaves it be.
+    void noticeClosesWithTheViewer()
+    {
+        ViewerFixture v;
+        v.servePdf(QStringLiteral("/storage/notes/a.pdf"));
+        v.f.show(new QWidget, QStringLiteral("course"));
+        DesktopPdfViewerScreen *viewer = v.open(QStringLiteral("notes/a.pdf"));
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QVERIFY(ViewerFixture::download(viewer));
+        QCOMPARE(v.f.noticeTitle(), QStringLiteral("PDF downloaded"));
+        auto *over = new QWidget;
+        v.f.show(over, QStringLiteral("over"));
+        QVERIFY(v.f.messenger->isShowing());
+        QVERIFY(v.f.nav->back());
+        QVERIFY(v.f.messenger->isShowing());
+        QVERIFY(v.f.nav->back());
+        QVERIFY(!v.f.messenger->isShowing());
+        // A later notice of another page is not the viewer's to close.
+        QVERIFY(ViewerFixture::download(v.open(QStringLiteral("notes/a.pdf"))));
+        desktopSnack(QStringLiteral("Elsewhere"), QStringLiteral("Not the viewer's"), { .duration = std::chrono::seconds(30) });
+        QVERIFY(v.f.nav->back());
+        QTest::qWait(20);
+        QCOMPARE(v.f.noticeTitle(), QStringLiteral("Elsewhere"));
     }
 
     void localFileIsCopiedAsANewSavedPdf()

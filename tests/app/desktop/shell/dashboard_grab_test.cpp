@@ -6,8 +6,12 @@
 
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/desktop/kit/desktop_tiles.h"
+#include "app/desktop/shell/dashboard/dashboard_widgets.h"
 #include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
 #include "app/desktop/shell/desktop_shell.h"
+#include "app/theme/lms_theme.h"
+#include "layout_checks.h"
 #include "platform/state/controller_registry.h"
 
 #include <QScrollArea>
@@ -47,6 +51,42 @@ private slots:
             bar->setValue(bar->maximum());
             save(QStringLiteral("dashboard_bottom") + suffix);
             bar->setValue(0);
+        }
+    }
+
+    // At the least window, the one the program opens and a large screen, in both themes of the window:
+    // the statistic tiles stay in their row and every text of the page reads whole.
+    void dashboardAtEveryWindowSize()
+    {
+        const QString folder = grabFolder();
+        ThemedShellFixture f;
+        f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
+        DesktopShell *shell = f.openShell();
+        DashboardData::fillBelievable(f.backend);
+        for (const bool dark : { false, true }) {
+            LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
+            for (const QSize &size : LayoutChecks::desktopWindowSizes()) {
+                f.root->resize(size);
+                auto *page = shell->findChild<DesktopDashboardPage *>();
+                QVERIFY(page);
+                QTRY_VERIFY(!page->rebuildPending());
+                QTest::qWait(300);
+                const QString where = (dark ? QStringLiteral("dark ") : QStringLiteral("light "))
+                    + LayoutChecks::sizeName(size) + QStringLiteral(": ");
+                const QList<DesktopStatTile *> tiles = page->findChildren<DesktopStatTile *>();
+                QCOMPARE(tiles.size(), 4);
+                auto *row = qobject_cast<DesktopDashboard::ResponsiveRow *>(tiles.first()->parentWidget());
+                QVERIFY(row);
+                const QStringList outside
+                    = LayoutChecks::partsOutside(row, QList<QWidget *>(tiles.cbegin(), tiles.cend()));
+                QVERIFY2(outside.isEmpty(), qPrintable(where + outside.join(QStringLiteral("; "))));
+                const QStringList cut = LayoutChecks::cutTexts(page);
+                QVERIFY2(cut.isEmpty(), qPrintable(where + cut.join(QStringLiteral("; "))));
+                if (!folder.isEmpty())
+                    QVERIFY(f.root->grab().save(folder + QStringLiteral("/dashboard_sizes_")
+                        + (dark ? QStringLiteral("dark_") : QStringLiteral("light_")) + LayoutChecks::sizeName(size)
+                        + QStringLiteral(".png")));
+            }
         }
     }
 };

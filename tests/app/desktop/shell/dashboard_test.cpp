@@ -151,6 +151,27 @@ private slots:
         QCOMPARE(featuredReviewIndex({ review("A", "", 5) }), Index());
     }
 
+    // The announcement carries HTML from the backend: the notice card reads its words.
+    void noticeText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("plain, trimmed") << "  Classes resume on Monday " << "Classes resume on Monday";
+        QTest::newRow("entities") << "Results &amp; answer keys are out &ndash; check &quot;Results&quot;"
+                                  << QString::fromUtf8("Results & answer keys are out \u2013 check \"Results\"");
+        QTest::newRow("tags") << "<p>New <strong>batch</strong> starts<br>5 Jan</p>" << "New batch starts 5 Jan";
+        QTest::newRow("no-break spaces") << "Fee&nbsp;due" << "Fee due";
+        QTest::newRow("only markup") << "<p> </p>" << "";
+    }
+    void noticeText()
+    {
+        QFETCH(QString, name);
+        Announcement announcement;
+        announcement.name = name;
+        QTEST(DesktopDashboard::noticeText(announcement), "notice");
+        QCOMPARE(DesktopDashboard::noticeText(std::nullopt), QString());
+    }
+
     void purchaseTexts_data()
     {
         QTest::addColumn<PurchasesModel>("purchase");

@@ -126,6 +126,35 @@ private slots:
         QVERIFY(!f.messenger->isShowing());
     }
 
+    // The backend writes HTML in short_desc: the card shows its words, tags dropped and entities
+    // decoded; the date stays as sent.
+    void notificationTextIsPlain_data()
+    {
+        QTest::addColumn<QString>("shortDesc");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("tags") << "<p>Class <b>moved</b> to <span style=\"color:red\">5 pm</span></p>"
+                              << "Class moved to 5 pm";
+        QTest::newRow("entities") << "Maths &amp; Reasoning &gt; 40&#39;s &quot;live&quot;"
+                                  << "Maths & Reasoning > 40's \"live\"";
+        QTest::newRow("breaks and no-break spaces") << "First line<br>second&nbsp;line\n<p>third</p>"
+                                                    << "First line second line third";
+        QTest::newRow("plain text") << "Mock test results are out" << "Mock test results are out";
+    }
+    void notificationTextIsPlain()
+    {
+        QFETCH(QString, shortDesc);
+        QFETCH(QString, shown);
+        ThemedShellFixture f;
+        Json item { { "title", "Update" }, { "short_desc", shortDesc.toStdString() },
+            { "date_time", "<b>2 hours</b> ago" } };
+        f.backend.onJson("GET", "/api/notification-get",
+            envelope(200, Json { { "data", Json::array({ item }) }, { "next_page_url", nullptr } }));
+        auto *screen = new DesktopNotificationsScreen;
+        f.show(screen, QStringLiteral("/DesktopNotificationsScreen"));
+        QTRY_VERIFY(findByText(screen, shown));
+        QVERIFY(findByText(screen, QStringLiteral("<b>2 hours</b> ago")));
+    }
+
     void policyPage_data()
     {
         QTest::addColumn<QByteArray>("body");

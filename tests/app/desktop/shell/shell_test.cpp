@@ -1,3 +1,4 @@
+#include "layout_checks.h"
 #include "shell_fixture.h"
 #include "themed_shell_support.h"
 #include "test_helpers.h"
@@ -174,6 +175,10 @@ private slots:
         clickWidget(tile(shell, 8));
         QCOMPARE(captionOf(shell), QStringLiteral("Help"));
         QVERIFY(shell->findChild<DesktopLiveChatPage *>());
+        // Every button of Live Chat has a name for a screen reader.
+        QTest::qWait(20);
+        const QStringList unnamed = LayoutChecks::unnamedButtons(shell->findChild<DesktopLiveChatPage *>());
+        QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(QStringLiteral(", "))));
 
         clickWidget(shell->findChild<QWidget *>(QStringLiteral("topBarAvatar")));
         QCOMPARE(shell->selectedIndex(), 10);

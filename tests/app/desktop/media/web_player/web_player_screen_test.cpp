@@ -251,6 +251,31 @@ private slots:
         QVERIFY(player.saves().isEmpty());
     }
 
+    // Without a connection the player's address cannot be reached: the screen shows its own "could not
+    // load" panel with Retry (not the engine's error page), and a retry that still cannot reach it
+    // comes back to the panel; a reachable player clears it.
+    void unreachablePlayerShowsRetry()
+    {
+        PlayerFixture player;
+        DesktopWebMediaPlayerScreen *screen = player.open({ DesktopPlaybackKind::iframeEmbed,
+            DesktopMediaProvider::customEmbed, QUrl(QStringLiteral("https://video.unreachable.invalid/embed/5")) });
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
+        QVERIFY(!screen->isLoading());
+        QTRY_VERIFY(findByText(screen, QStringLiteral("Unable to load this video")));
+        QVERIFY(findByText(screen, QStringLiteral("Please check your internet connection and try again.")));
+        auto *retry = qobject_cast<QPushButton *>(findByText(screen, QStringLiteral("Retry")));
+        QVERIFY(retry);
+        retry->click();
+        QVERIFY(screen->isLoading() && !screen->isFailed());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
+
+        PlayerFixture reachable;
+        DesktopWebMediaPlayerScreen *playing = reachable.open(vimeoSource());
+        QTRY_VERIFY_WITH_TIMEOUT(!playing->isLoading(), 15000);
+        QTest::qWait(500);
+        QVERIFY(!playing->isFailed());
+    }
+
     // Closing twice saves once and leaves once; disposal saves once more. The estimate of the
     // progress timer is what is saved when the page reports nothing.
     void closingTwiceSavesOnceThenDisposalSaves()

@@ -4,6 +4,7 @@
 
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/test_details_controller.h"
+#include "app/desktop/desktop_pdf_viewer.h"
 #include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_solution_screen.h"
@@ -270,6 +271,39 @@ private slots:
         QVERIFY(!screen->isReportRunning());
         QVERIFY(screen->findChild<QPushButton *>(QStringLiteral("resultPdfMenu"))->isEnabled());
         ExternalOpener::setLauncher({});
+    }
+
+    // With no app for PDF files the written report opens in the app's own viewer, and the student is
+    // not told that it could not be made.
+    void reportOpensHereWithoutAnOutsideApp()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("t"));
+        setProfile("Asha Raman", 7);
+        int handedOver = 0;
+        ExternalOpener::setLauncher([&](const QUrl &) {
+            ++handedOver;
+            return false;
+        });
+        f.backend.onJson("POST", "/api/student-attend-test-series-rank-get",
+            envelope(200, Json { { "test_detail", Json { { "marks", 20 }, { "title", "Weekly Mock" } } } }));
+        f.backend.onJson(
+            "POST", "/api/student-attend-test-series-question-solution", solutionEnvelope(twentyQuestions()));
+        auto *screen = new DesktopTestResultScreen(12, QStringLiteral("Weekly"));
+        f.show(screen, QStringLiteral("/DesktopTestResultScreen"));
+        QVERIFY(waitUntil([&] { return !screen->isLoading(); }));
+        finishOrThrow(screen->_generateAnalysisPdf(QStringLiteral("english")), 30000);
+        ExternalOpener::setLauncher({});
+        QCOMPARE(handedOver, 1);
+        auto *viewer = qobject_cast<DesktopPdfViewerScreen *>(f.nav->currentPage());
+        QVERIFY(viewer);
+        QVERIFY(viewer->localPath.has_value());
+        QVERIFY(QFileInfo(*viewer->localPath).fileName().startsWith(QStringLiteral("test-analysis-Weekly-Mock-")));
+        QCOMPARE(viewer->title, QStringLiteral("Weekly Mock"));
+        QVERIFY(f.noticeTitle() != QStringLiteral("Unable to create report"));
+        QTRY_VERIFY(viewer->pageCount() >= 1 || viewer->failed());
+        QVERIFY(!viewer->failed());
+        QVERIFY(!screen->isReportRunning());
     }
 
     void answerKeysAndTimes()

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QList>
+#include <QSize>
+#include <QStringList>
+
+class QWidget;
+
+// Checks of a window as a student sees it at a size: texts cut with an ellipsis, parts reaching past
+// the box they stand in, buttons a screen reader announces without a name. Each finding is one line
+// that names the widget, so a failure says what to look at.
+namespace LayoutChecks {
+
+// The window sizes of the desktop layout: its least, the one it opens at, and a large screen.
+QList<QSize> desktopWindowSizes();
+// "1024x640".
+QString sizeName(const QSize &size);
+
+// Shown texts below root (kit labels and figure lines) that end in an ellipsis; texts in mayBeCut are
+// ones the design cuts on purpose.
+QStringList cutTexts(const QWidget *root, const QStringList &mayBeCut = {});
+// Shown parts whose rectangle does not lie inside box's.
+QStringList partsOutside(const QWidget *box, const QList<QWidget *> &parts);
+// Shown buttons below root (enabled or not) whose accessible name is empty.
+QStringList unnamedButtons(const QWidget *root);
+
+} // namespace LayoutChecks
