@@ -110,7 +110,7 @@ private slots:
             int count = 0;
             for (const DesktopHtmlView *view : solution->findChildren<DesktopHtmlView *>()) {
                 for (const QUrl &address : addresses) {
-                    if (!view->document()->resource(QTextDocument::ImageResource, address).value<QImage>().isNull())
+                    if (view->document()->resource(QTextDocument::ImageResource, address).value<QImage>().width() > 1)
                         ++count;
                 }
             }

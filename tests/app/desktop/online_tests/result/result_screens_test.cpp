@@ -398,9 +398,9 @@ private slots:
         f.show(screen, QStringLiteral("/DesktopTestSolutionScreen"));
         const auto shows = [screen](const QString &address) {
             for (const DesktopHtmlView *view : screen->findChildren<DesktopHtmlView *>()) {
-                // A picture in the document, or the bytes of a file read for it.
+                // A picture in the document (not the 1 x 1 stand-in), or the bytes of a file read for it.
                 const QVariant resource = view->document()->resource(QTextDocument::ImageResource, QUrl(address));
-                if (!resource.value<QImage>().isNull() || !resource.toByteArray().isEmpty())
+                if (resource.value<QImage>().width() > 1 || !resource.toByteArray().isEmpty())
                     return true;
             }
             return false;
