@@ -169,9 +169,10 @@ private slots:
         f.backend.onJson("GET", "/api/privacy-policy", refusal, status);
         auto *privacy = new PrivacyPolicy;
         f.show(privacy, QStringLiteral("PrivacyPolicy"));
-        QTRY_VERIFY(privacy->findChild<QWidget *>(QStringLiteral("infoRetry")));
+        // Wait for what is shown, not for what is built: the failure shows from the next turn.
+        QTRY_VERIFY(visibleTexts(privacy).contains(QStringLiteral("Could not load")));
+        QVERIFY(privacy->findChild<QWidget *>(QStringLiteral("infoRetry")));
         const QStringList shown = visibleTexts(privacy);
-        QVERIFY(shown.contains(QStringLiteral("Could not load")));
         QVERIFY(!shown.contains(QStringLiteral("The privacy policy has not been published yet.")));
         if (!reason.isEmpty())
             QVERIFY(shown.contains(reason));
