@@ -122,7 +122,7 @@ private:
 
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-    UserController *m_users = nullptr;
+    QPointer<UserController> m_users;
     WebView *m_view = nullptr;
     QPointer<QWidget> m_viewWidget;
     QString m_html;

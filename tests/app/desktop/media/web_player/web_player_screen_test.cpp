@@ -256,18 +256,21 @@ private slots:
     // comes back to the panel; a reachable player clears it.
     void unreachablePlayerShowsRetry()
     {
-        PlayerFixture player;
-        DesktopWebMediaPlayerScreen *screen = player.open({ DesktopPlaybackKind::iframeEmbed,
-            DesktopMediaProvider::customEmbed, QUrl(QStringLiteral("https://video.unreachable.invalid/embed/5")) });
-        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
-        QVERIFY(!screen->isLoading());
-        QTRY_VERIFY(findByText(screen, QStringLiteral("Unable to load this video")));
-        QVERIFY(findByText(screen, QStringLiteral("Please check your internet connection and try again.")));
-        auto *retry = qobject_cast<QPushButton *>(findByText(screen, QStringLiteral("Retry")));
-        QVERIFY(retry);
-        retry->click();
-        QVERIFY(screen->isLoading() && !screen->isFailed());
-        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
+        {
+            // Each fixture owns the controllers its screen watches: the first goes before the second comes.
+            PlayerFixture player;
+            DesktopWebMediaPlayerScreen *screen = player.open({ DesktopPlaybackKind::iframeEmbed,
+                DesktopMediaProvider::customEmbed, QUrl(QStringLiteral("https://video.unreachable.invalid/embed/5")) });
+            QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
+            QVERIFY(!screen->isLoading());
+            QTRY_VERIFY(findByText(screen, QStringLiteral("Unable to load this video")));
+            QVERIFY(findByText(screen, QStringLiteral("Please check your internet connection and try again.")));
+            auto *retry = qobject_cast<QPushButton *>(findByText(screen, QStringLiteral("Retry")));
+            QVERIFY(retry);
+            retry->click();
+            QVERIFY(screen->isLoading() && !screen->isFailed());
+            QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
+        }
 
         PlayerFixture reachable;
         DesktopWebMediaPlayerScreen *playing = reachable.open(vimeoSource());
