@@ -6,6 +6,7 @@
 
 #include <QEvent>
 #include <QGraphicsOpacityEffect>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -50,6 +51,17 @@ protected:
         if (m_dialog && !m_dialog->geometry().contains(event->position().toPoint()) && m_options.barrierDismissible
             && onBarrierTap)
             onBarrierTap();
+    }
+    // Escape leaves a dialog the way a tap outside does; one that refuses taps outside stays.
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && m_options.barrierDismissible && !m_options.blocksBack
+            && onBarrierTap) {
+            event->accept();
+            onBarrierTap();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:

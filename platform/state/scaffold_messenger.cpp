@@ -2,6 +2,7 @@
 
 #include "platform/async/clock.h"
 
+#include <QChildEvent>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -96,9 +97,8 @@ void ScaffoldMessenger::showSnackBar(const SnackBarSpec &details)
     m_dismiss->setVisible(sticky);
     setAccessibleName(details.title.isEmpty() ? details.text : details.title + QStringLiteral(": ") + details.text);
     setAccessibleDescription(QStringLiteral("notice"));
+    m_active = true;
     place();
-    show();
-    raise();
     update();
     emit snackBarShown(details.text);
     if (sticky)
@@ -113,6 +113,7 @@ void ScaffoldMessenger::showSnackBar(const SnackBarSpec &details)
 void ScaffoldMessenger::hideCurrentSnackBar()
 {
     ++m_generation;
+    m_active = false;
     hide();
     m_title->clear();
     m_label->clear();
@@ -168,8 +169,65 @@ void ScaffoldMessenger::place()
         rows->activate();
     }
     const int height = std::max(48, heightForWidth(width) > 0 ? heightForWidth(width) : sizeHint().height());
-    const int top = m_spec.atTop ? margin : m_host->height() - margin - height;
-    setGeometry((m_host->width() - width) / 2, top, width, height);
+    const int left = (m_host->width() - width) / 2;
+    QRect wanted(left, m_spec.atTop ? margin : m_host->height() - margin - height, width, height);
+    // A dialog's buttons stay reachable: the notice goes just above its panel, and when there is no
+    // room there it waits until the dialog closes (a tap meant for the dialog must never hit it).
+    bool fits = true;
+    if (const QRect panel = dialogPanel(); !panel.isEmpty() && wanted.intersects(panel)) {
+        wanted.moveBottom(panel.top() - margin - 1);
+        fits = wanted.top() >= margin;
+    }
+    setGeometry(wanted);
+    if (!m_active)
+        return;
+    if (!fits) {
+        hide();
+        return;
+    }
+    show();
+    raise();
+}
+
+void ScaffoldMessenger::schedulePlace()
+{
+    if (m_placePending)
+        return;
+    m_placePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_placePending = false;
+            place();
+        },
+        Qt::QueuedConnection);
+}
+
+QRect ScaffoldMessenger::dialogPanel() const
+{
+    if (!m_host)
+        return {};
+    // Children are kept in stacking order: the last open barrier is the dialog on top.
+    const QObjectList children = m_host->children();
+    for (auto it = children.crbegin(); it != children.crend(); ++it) {
+        auto *barrier = qobject_cast<QWidget *>(*it);
+        if (!barrier || barrier == this || barrier->isHidden()
+            || barrier->objectName() != QLatin1String("dialogBarrier"))
+            continue;
+        QRect panel;
+        for (QObject *object : barrier->children()) {
+            auto *content = qobject_cast<QWidget *>(object);
+            if (!content || content->isHidden())
+                continue;
+            QRect area = content->geometry();
+            // A sheet covers the whole view and draws its panel inside: that panel is what to keep clear.
+            if (area.size() == barrier->size() && !content->childrenRect().isEmpty())
+                area = content->childrenRect().translated(content->pos());
+            panel |= area;
+        }
+        return panel.translated(barrier->pos());
+    }
+    return {};
 }
 
 bool ScaffoldMessenger::eventFilter(QObject *watched, QEvent *event)
@@ -177,9 +235,29 @@ bool ScaffoldMessenger::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_host) {
         if (event->type() == QEvent::Resize)
             place();
-        // New pages are raised over everything: stay on top of them.
-        if (event->type() == QEvent::ChildAdded && !isHidden())
-            raise();
+        // New pages are raised over everything: stay on top of them, and follow the dialogs that
+        // open and close among them.
+        if (event->type() == QEvent::ChildAdded) {
+            auto *child = static_cast<QChildEvent *>(event)->child();
+            if (child != this && child->isWidgetType())
+                child->installEventFilter(this);
+            if (m_active)
+                schedulePlace();
+            if (!isHidden())
+                raise();
+        }
+    } else if (m_active && watched->parent() == m_host) {
+        // A page shown again, or a dialog opened, laid out or closed.
+        switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Resize:
+        case QEvent::LayoutRequest:
+            schedulePlace();
+            break;
+        default:
+            break;
+        }
     }
     return QWidget::eventFilter(watched, event);
 }

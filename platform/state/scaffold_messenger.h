@@ -32,7 +32,8 @@ struct SnackBarSpec {
     // At the top of the window instead of the bottom.
     bool atTop = false;
     // An action button at the right end. A notice with an action stays until the action is used or
-    // the notice is dismissed (its close button, or the next notice).
+    // the notice is dismissed (its close button, or the next notice). While a dialog or sheet is open
+    // a notice never lies over its panel: it sits above the panel, or waits until the dialog closes.
     QString actionLabel;
     std::function<void()> onAction;
 };
@@ -71,6 +72,10 @@ protected:
 
 private:
     void place();
+    // Places the notice again once the events of this turn have settled (dialogs lay out late).
+    void schedulePlace();
+    // The panel of the topmost open dialog in host coordinates; empty when none is open.
+    QRect dialogPanel() const;
 
     QPointer<QWidget> m_host;
     QLabel *m_title = nullptr;
@@ -79,6 +84,9 @@ private:
     QToolButton *m_dismiss = nullptr;
     SnackBarSpec m_spec;
     quint64 m_generation = 0;
+    // A notice is current (shown, or waiting for a dialog to close).
+    bool m_active = false;
+    bool m_placePending = false;
     int m_shownCount = 0;
     QString m_mutedText;
 };

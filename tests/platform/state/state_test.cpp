@@ -9,6 +9,8 @@
 #include "platform/state/screen_scale.h"
 
 #include <QLabel>
+#include <QLayout>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -174,6 +176,8 @@ private slots:
         QWidget *barrier = host.findChild<QWidget *>("dialogBarrier");
         QTest::mouseClick(barrier, Qt::LeftButton, {}, QPoint(2, 2));
         QVERIFY(nav.isDialogOpen());
+        QTest::keyClick(barrier, Qt::Key_Escape);
+        QVERIFY(nav.isDialogOpen());
         QVERIFY(nav.closeDialog(spinner));
         QVERIFY(!nav.isDialogOpen());
         QVERIFY(!nav.closeDialog(spinner));
@@ -182,6 +186,13 @@ private slots:
         QTest::qWait(1); // the closed dialog's barrier is deleted
         nav.openDialog(plain);
         QTest::mouseClick(host.findChild<QWidget *>("dialogBarrier"), Qt::LeftButton, {}, QPoint(2, 2));
+        QVERIFY(!nav.isDialogOpen());
+
+        // Escape pressed anywhere in a dismissible dialog closes it like a tap outside.
+        auto *sheet = new QLabel("sheet");
+        QTest::qWait(1);
+        nav.openDialog(sheet);
+        QTest::keyClick(sheet, Qt::Key_Escape);
         QVERIFY(!nav.isDialogOpen());
     }
 
@@ -334,6 +345,97 @@ private slots:
         QVERIFY2(text->height() >= text->heightForWidth(text->width()),
             qPrintable(QStringLiteral("%1 < %2").arg(text->height()).arg(text->heightForWidth(text->width()))));
         QVERIFY(messenger.rect().contains(text->geometry()));
+    }
+
+    // A notice with an action stays until dismissed, but a dialog or sheet opened over it keeps its
+    // buttons reachable: the notice moves above the panel, or waits while the panel leaves no room.
+    void messengerKeepsClearOfOpenDialogs_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::addColumn<int>("panelHeight");
+        QTest::addColumn<bool>("shownWhileOpen");
+        QTest::newRow("low sheet") << true << 260 << true;
+        QTest::newRow("tall sheet") << true << 640 << false;
+        QTest::newRow("centred dialog") << false << 200 << true;
+    }
+
+    void messengerKeepsClearOfOpenDialogs()
+    {
+        QFETCH(bool, sheet);
+        QFETCH(int, panelHeight);
+        QFETCH(bool, shownWhileOpen);
+        QWidget host;
+        host.resize(375, 700);
+        host.show();
+        Navigator navigator(&host);
+        ScaffoldMessenger messenger(&host);
+        navigator.push(new QWidget, QStringLiteral("page"));
+        SnackBarSpec sticky;
+        sticky.text = QStringLiteral("Download started in background. Track it from Downloads tab.");
+        sticky.actionLabel = QStringLiteral("View");
+        messenger.showSnackBar(sticky);
+        QVERIFY(messenger.isShowing());
+        const QRect before = messenger.geometry();
+
+        // A sheet covers the view and draws its panel at the bottom, its main button at the foot.
+        class Sheet : public QWidget
+        {
+        public:
+            explicit Sheet(int panelHeight)
+                : panel(new QWidget(this))
+                , save(new QPushButton(QStringLiteral("Save video"), panel))
+                , m_height(panelHeight)
+            {
+            }
+            QWidget *panel;
+            QPushButton *save;
+
+        protected:
+            void resizeEvent(QResizeEvent *) override
+            {
+                panel->setGeometry(0, height() - m_height, width(), m_height);
+                save->setGeometry(16, m_height - 60, width() - 32, 44);
+            }
+
+        private:
+            int m_height;
+        };
+        QWidget *dialog = nullptr;
+        QPushButton *button = nullptr;
+        if (sheet) {
+            auto *content = new Sheet(panelHeight);
+            dialog = content;
+            button = content->save;
+            navigator.openDialog(content);
+            content->parentWidget()->layout()->setContentsMargins(0, 0, 0, 0);
+            content->parentWidget()->layout()->setAlignment(content, Qt::Alignment());
+        } else {
+            dialog = new QWidget;
+            dialog->setFixedSize(300, panelHeight);
+            button = new QPushButton(QStringLiteral("Done"), dialog);
+            button->setGeometry(16, panelHeight - 60, 268, 44);
+            navigator.openDialog(dialog);
+        }
+        // Whatever lies at the button is the button: no notice catches the tap.
+        QTRY_COMPARE(host.childAt(button->mapTo(&host, button->rect().center())), button);
+        QTRY_COMPARE(messenger.isShowing(), shownWhileOpen);
+        if (shownWhileOpen) {
+            const QRect panel(button->parentWidget()->mapTo(&host, QPoint()), button->parentWidget()->size());
+            QVERIFY(!messenger.geometry().intersects(panel));
+            QCOMPARE(messenger.geometry().height(), before.height());
+            QVERIFY(messenger.geometry().top() >= 0);
+        }
+
+        navigator.closeDialog(dialog);
+        // Back where it was, over the page, with its action.
+        QTRY_VERIFY(messenger.isShowing());
+        QTRY_COMPARE(messenger.geometry(), before);
+        QVERIFY(messenger.currentAction());
+        const auto onTop = [&] {
+            QWidget *atNotice = host.childAt(before.center());
+            return atNotice == &messenger || messenger.isAncestorOf(atNotice);
+        };
+        QTRY_VERIFY(onTop());
     }
 };
 
