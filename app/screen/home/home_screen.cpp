@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <chrono>
+#include <utility>
 #include <cmath>
 
 namespace {
@@ -205,6 +206,8 @@ HomeScreen::HomeScreen(QWidget *parent)
         m_user->updateTokenFcm();
     _checkConnection();
     _rebuild();
+    if (Navigator *navigator = Navigator::instance())
+        connect(navigator, &Navigator::routeChanged, this, [this] { _schedulePendingPopup(); });
 }
 
 HomeScreen::~HomeScreen()
@@ -317,13 +320,49 @@ void HomeScreen::_scheduleHomePopup(const std::optional<HomePopup> &popup)
     const QString key = popup->displayKey();
     if (m_lastPopupKey == key || m_popupShowing)
         return;
+    // The home may be rebuilt under another page (a purchase or a profile save opens the shell and a
+    // page over it): the pop-up waits until the student is back on the home.
+    if (!_isPageOnTop()) {
+        m_pendingPopup = *popup;
+        return;
+    }
+    m_pendingPopup.reset();
     m_lastPopupKey = key;
     QPointer<HomeScreen> self(this);
     const HomePopup shown = *popup;
-    afterNextFrame([self, shown] {
-        if (self)
-            self->_showHomePopup(shown);
+    afterNextFrame([self, shown, key] {
+        if (!self)
+            return;
+        if (!self->_isPageOnTop()) {
+            if (self->m_lastPopupKey == key)
+                self->m_lastPopupKey.reset();
+            self->m_pendingPopup = shown;
+            return;
+        }
+        self->_showHomePopup(shown);
     });
+}
+
+bool HomeScreen::_isPageOnTop() const
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator || navigator->current().isDialog || !isVisible())
+        return false;
+    const QWidget *page = navigator->currentPage();
+    return page && (page == this || page->isAncestorOf(this));
+}
+
+void HomeScreen::_schedulePendingPopup()
+{
+    if (!m_pendingPopup || !_isPageOnTop())
+        return;
+    _scheduleHomePopup(std::exchange(m_pendingPopup, std::nullopt));
+}
+
+void HomeScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _schedulePendingPopup();
 }
 
 QCoro::Task<> HomeScreen::_showHomePopup(HomePopup popup)

@@ -49,8 +49,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The home is in view: its page is the top route, with no dialog over it.
+    bool _isPageOnTop() const;
+    void _schedulePendingPopup();
     void _rebuild();
     void _slideTick();
     QWidget *_feed();
@@ -71,6 +75,8 @@ private:
     bool m_offline = false;
     bool m_popupShowing = false;
     std::optional<QString> m_lastPopupKey;
+    // A pop-up that arrived while another page lay over the home; it opens when the home is back.
+    std::optional<HomePopup> m_pendingPopup;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_body;
 };

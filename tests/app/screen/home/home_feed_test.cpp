@@ -656,6 +656,29 @@ private slots:
         qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
     }
 
+    // A home rebuilt under another page keeps its pop-up until the student is back on the home.
+    void popupWaitsForTheHomeOnTop()
+    {
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+        PhoneShellFixture f;
+        f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(popupWith("https://x.test/offer"))));
+        // The shell and a page over it in one turn, as a purchase or a profile save opens them.
+        auto *home = new HomeScreen;
+        f.nav->push(home, QStringLiteral("HomeScreen"));
+        f.nav->push(new QWidget, QStringLiteral("MyPurchasesEbook"));
+        QTRY_VERIFY(home->findChild<QWidget *>(QStringLiteral("homeCategoryGrid")));
+        QTest::qWait(50);
+        QVERIFY(!f.nav->isDialogOpen());
+        QVERIFY(!home->popupShowing());
+        QVERIFY(!f.root->findChild<HomePopupDialog *>());
+        f.nav->back();
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        QVERIFY(home->popupShowing());
+        QVERIFY(f.root->findChild<HomePopupDialog *>());
+        f.nav->back();
+        QTRY_VERIFY(!home->popupShowing());
+    }
+
     void categoryTapRoutes()
     {
         qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
