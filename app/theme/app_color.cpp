@@ -65,3 +65,13 @@ QColor AppColor::softTint(const QWidget *context, const QColor &color, double da
 {
     return withOpacity(color, isDark(context) ? darkAlpha : 0.12);
 }
+
+QColor AppColor::followTheme(const QColor &color, bool fromDark)
+{
+    if (!color.isValid() || fromDark == isDark())
+        return color;
+    const QColor from = (fromDark ? LmsTheme::dark() : LmsTheme::light()).onSurface;
+    if (color.rgb() != from.rgb())
+        return color;
+    return withOpacity(theme().onSurface, color.alphaF());
+}

@@ -20,4 +20,7 @@ public:
     static QColor screenBackground(const QWidget *context = nullptr);
     static QColor shadowColor(const QWidget *context, double alpha, double darkAlpha = 0.24);
     static QColor softTint(const QWidget *context, const QColor &color, double darkAlpha = 0.18);
+    // A text colour taken from the other theme's text roles (primary, secondary, muted) becomes the same
+    // role in the theme in force; any other colour stays. fromDark: the theme it was taken from.
+    static QColor followTheme(const QColor &color, bool fromDark);
 };

@@ -1,5 +1,8 @@
 #include "label.h"
 
+#include "app/theme/app_color.h"
+
+#include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
@@ -11,6 +14,7 @@ KitLabel::KitLabel(const QString &text, const KitTextStyle &style, QWidget *pare
     , m_text(text)
     , m_style(style)
     , m_font(style.font())
+    , m_styleDark(AppColor::isDark())
 {
     setAccessibleName(text);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -31,7 +35,21 @@ void KitLabel::setTextStyle(const KitTextStyle &style)
         return;
     m_style = style;
     m_font = m_style.font();
+    m_styleDark = AppColor::isDark();
     _changed();
+}
+
+void KitLabel::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // A theme switch restyles the root; a label built in the other theme takes the new text colours
+    // at once, so the page in view reads without being built again.
+    if ((event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+        && m_styleDark != AppColor::isDark()) {
+        m_style.color = AppColor::followTheme(m_style.color, m_styleDark);
+        m_styleDark = AppColor::isDark();
+        update();
+    }
 }
 
 void KitLabel::setMaxLines(int lines)

@@ -37,6 +37,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void _changed();
@@ -55,4 +56,6 @@ private:
     int m_maxTextWidth = -1;
     Qt::TextElideMode m_elideMode = Qt::ElideRight;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // The theme the style's colour was chosen in: a text colour of that theme follows a switch.
+    bool m_styleDark = false;
 };

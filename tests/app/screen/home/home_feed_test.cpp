@@ -3,6 +3,7 @@
 #include "home_support.h"
 
 #include "app/controller/homecontroller/homecontroller.h"
+#include "app/screen/home/drawer_page.h"
 #include "app/screen/home/home_components.h"
 #include "app/screen/home/home_effects.h"
 #include "app/screen/home/home_popup.h"
@@ -14,8 +15,11 @@
 #include "app/widget/kit/label.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
+#include "phone_grab_scope.h"
 #include "test_registry.h"
 
+#include <QHash>
+#include <QImage>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -81,6 +85,36 @@ Json feedWith(const Json &popup, bool banners = true)
             Json::array({ Json { { "show_case", "Popular" }, { "sequence", 1 },
                 { "video_package", Json::array({ Json { { "id", 7 }, { "title", "SBI PO" }, { "price", "1000" } } }) } } }) },
         { "test_package", Json::array() }, { "student_reviews", Json::array() } };
+}
+
+// The share of a label's pixels, as the window shows it, that stand out from the label's own
+// background (its most common colour): 0 when the text cannot be read.
+double inkOf(const QImage &shot, const QWidget *root, const QWidget *label)
+{
+    const QRect area = QRect(label->mapTo(root, QPoint()), label->size()).intersected(shot.rect());
+    if (area.isEmpty())
+        return 0;
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[shot.pixel(x, y)];
+    }
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    int ink = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            if (std::abs(qGray(shot.pixel(x, y)) - qGray(background)) > 80)
+                ++ink;
+        }
+    }
+    return double(ink) / (area.width() * area.height());
 }
 
 Json popupWith(const char *url)
@@ -677,6 +711,50 @@ private slots:
         QVERIFY(f.root->findChild<HomePopupDialog *>());
         f.nav->back();
         QTRY_VERIFY(!home->popupShowing());
+    }
+
+    // Right after a switch to the dark theme the page in view reads in the new colours, without being
+    // built again: the drawer's section titles over the drawer, the category labels over the home.
+    void labelsReadRightAfterAThemeSwitch()
+    {
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+        PhoneShellFixture f;
+        PhoneGrabScope scope(f.root.get(), false);
+        f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(Json::object())));
+        Dashborad *shell = f.openShell();
+        QTRY_VERIFY(shownChild(shell, QStringLiteral("homeCategoryGrid")));
+        shell->openDrawer();
+        QTRY_VERIFY(shell->drawer() && shownChild(shell->drawer(), QStringLiteral("drawerSection")));
+
+        // What the program does when the flag changes.
+        LmsTheme::applyTo(f.root.get(), LmsTheme::dark());
+        QImage shot = f.root->grab().toImage();
+        if (!grabFolder().isEmpty())
+            QVERIFY(shot.save(grabFolder() + QStringLiteral("/theme_switched_drawer.png")));
+        int checked = 0;
+        for (QWidget *section : shell->drawer()->findChildren<QWidget *>(QStringLiteral("drawerSection"))) {
+            for (KitLabel *title : section->findChildren<KitLabel *>()) {
+                if (!title->isVisible())
+                    continue;
+                ++checked;
+                QVERIFY2(inkOf(shot, f.root.get(), title) > 0, qPrintable(title->text()));
+            }
+        }
+        QVERIFY(checked > 0);
+
+        shell->closeDrawer();
+        QVERIFY(!shell->drawer());
+        shot = f.root->grab().toImage();
+        if (!grabFolder().isEmpty())
+            QVERIFY(shot.save(grabFolder() + QStringLiteral("/theme_switched_home.png")));
+        checked = 0;
+        for (auto *tile : shownChild(shell, QStringLiteral("homeCategoryGrid"))->findChildren<HomeCategoryTile *>()) {
+            for (KitLabel *label : tile->findChildren<KitLabel *>()) {
+                ++checked;
+                QVERIFY2(inkOf(shot, f.root.get(), label) > 0, qPrintable(label->text()));
+            }
+        }
+        QVERIFY(checked > 0);
     }
 
     void categoryTapRoutes()
