@@ -6,6 +6,8 @@
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
+#include "app/screen/paid_courses/learn_widgets_tap.h"
+#include "platform/launcher/external_opener.h"
 #include "platform/state/navigator.h"
 
 #include <QEasingCurve>
@@ -392,18 +394,50 @@ void LearnInfoDialog::paintEvent(QPaintEvent *)
     kitPaintDecoration(painter, QRectF(rect()), panel, false);
 }
 
+namespace {
+
+LearnInfoDialog *openInfoDialog(Navigator *navigator, LearnInfoDialog *dialog)
+{
+    const int room = navigator->host() ? navigator->host()->width() - 64 : LearnInfoDialog::maxPanelWidth;
+    dialog->setFixedWidth(qBound(200, room, LearnInfoDialog::maxPanelWidth));
+    new KitShadowUnderlay(
+        dialog, { KitShadowLayer { AppColor::shadowColor(dialog, 0.18, 0.18), QPointF(0, 8), 24 } }, 22);
+    navigator->openDialog(dialog, DialogOptions {}, QStringLiteral("LearnInfoDialog"));
+    return dialog;
+}
+
+} // namespace
+
 void showLearnInfoDialog(
     const QString &title, const QString &message, const KitIcon &icon, const QColor &color, const QString &buttonText)
 {
     Navigator *navigator = Navigator::instance();
     if (!navigator)
         return;
-    auto *dialog = new LearnInfoDialog(title, message, icon, color, buttonText);
-    const int room = navigator->host() ? navigator->host()->width() - 64 : LearnInfoDialog::maxPanelWidth;
-    dialog->setFixedWidth(qBound(200, room, LearnInfoDialog::maxPanelWidth));
-    new KitShadowUnderlay(
-        dialog, { KitShadowLayer { AppColor::shadowColor(dialog, 0.18, 0.18), QPointF(0, 8), 24 } }, 22);
-    navigator->openDialog(dialog, DialogOptions {}, QStringLiteral("LearnInfoDialog"));
+    openInfoDialog(navigator, new LearnInfoDialog(title, message, icon, color, buttonText));
+}
+
+void showPdfSavedDialog(const QString &path)
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        return;
+    auto *dialog = new LearnInfoDialog(QStringLiteral("Download Success!"),
+        QStringLiteral("PDF downloaded inside App successfully."), KitIcon(IconName::checkCircle),
+        QColor::fromRgba(0xFF16A34A), QStringLiteral("Done"));
+    // Navy reads on the light panel; on the dark one the outline and words take the primary text colour.
+    const QColor ink = AppColor::isDark() ? AppColor::textPrimaryColor() : LearnColors::navyAction;
+    auto *open = new LearnMiniButton({}, QStringLiteral("Open"), Qt::transparent, ink, ink, int(42 * learnScale()),
+        [dialog, path] {
+            if (Navigator *nav = Navigator::instance())
+                nav->closeDialog(dialog);
+            ExternalOpener::openLocalFile(path);
+        });
+    open->setObjectName(QStringLiteral("pdfSavedOpen"));
+    open->setAccessibleName(QStringLiteral("Open"));
+    if (auto *column = qobject_cast<QVBoxLayout *>(dialog->layout()))
+        column->addWidget(open);
+    openInfoDialog(navigator, dialog);
 }
 
 // ---- Progress bar ----

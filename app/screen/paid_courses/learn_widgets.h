@@ -183,6 +183,9 @@ private:
 // Opens the information dialog over the root view.
 void showLearnInfoDialog(
     const QString &title, const QString &message, const KitIcon &icon, const QColor &color, const QString &buttonText);
+// The information dialog of a PDF saved inside the app: "Done" closes it, "Open" closes it and
+// opens the saved file.
+void showPdfSavedDialog(const QString &path);
 
 // A thin rounded progress bar.
 class LearnBar : public QWidget

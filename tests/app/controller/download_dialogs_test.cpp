@@ -7,6 +7,7 @@
 #include "test_registry.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QTest>
 
 // The e-book download and review prompt as a student sees them in the root view.
@@ -53,9 +54,13 @@ private slots:
         QVERIFY(texts.contains("Download Success!"));
         QVERIFY(texts.contains("PDF downloaded inside App successfully."));
         QVERIFY(!texts.contains("Downloading PDF..."));
+        // The phone kit draws it: an icon, not a glyph, and no platform-styled push buttons.
+        QVERIFY(!texts.contains(QString(QChar(0x2714))));
 
         auto *open = qobject_cast<QAbstractButton *>(findByText(m_host.get(), "Open"));
         QVERIFY(open);
+        QVERIFY(!qobject_cast<QPushButton *>(open));
+        QVERIFY(!qobject_cast<QPushButton *>(findByText(m_host.get(), "Done")));
         open->click();
         QCOMPARE(m_navigator->depth(), 1);
         QCOMPARE(opened,

@@ -298,22 +298,7 @@ QCoro::Task<> LessonListScreen::_startPdfDownload(Lesson lesson, QString url)
 
 void LessonListScreen::_showPdfSaved(const QString &path)
 {
-    Navigator *navigator = Navigator::instance();
-    if (!navigator)
-        return;
-    auto *dialog = new LearnInfoDialog(QStringLiteral("Download Success!"), QStringLiteral("PDF downloaded inside App successfully."),
-        KitIcon(IconName::checkCircle), QColor::fromRgba(0xFF16A34A), QStringLiteral("Done"));
-    dialog->setFixedWidth(qMin(LearnInfoDialog::maxPanelWidth, navigator->host() ? navigator->host()->width() - 64 : 320));
-    auto *open = new LearnMiniButton({}, QStringLiteral("Open"), Qt::transparent, LearnColors::navyAction,
-        LearnColors::navyAction, 42, [dialog, path] {
-            if (Navigator *nav = Navigator::instance())
-                nav->closeDialog(dialog);
-            ExternalOpener::openLocalFile(path);
-        });
-    open->setAccessibleName(QStringLiteral("Open"));
-    if (auto *column = qobject_cast<QVBoxLayout *>(dialog->layout()))
-        column->addWidget(open);
-    navigator->openDialog(dialog, DialogOptions {}, QStringLiteral("LearnInfoDialog"));
+    showPdfSavedDialog(path);
 }
 
 QCoro::Task<> LessonListScreen::_handlePdfPublicDownload(Lesson lesson)
