@@ -6,6 +6,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -394,6 +395,10 @@ AccountInputField::AccountInputField(QWidget *editor, const AccountInputDecorati
     if (line) {
         line->setFrame(false);
         line->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 0;"));
+    } else if (auto *area = qobject_cast<QAbstractScrollArea *>(editor)) {
+        // A text box of several lines (the style sheet's plain-text box would draw inside the field).
+        area->setFrameShape(QFrame::NoFrame);
+        area->setStyleSheet(QStringLiteral("border: none; background: transparent; padding: 0;"));
     } else if (m_combo) {
         m_combo->setFrame(false);
         // The text where a line edit's stands (its 2 px inner margin); the field draws the arrow. The
