@@ -659,11 +659,16 @@ void DesktopCourseDetailScreen::_openSelectedPdf()
         QStringLiteral("/DesktopPdfViewerScreen"));
 }
 
-void DesktopCourseDetailScreen::_showDesktopNotice(const QString &title, const QString &message)
+void DesktopCourseDetailScreen::_showDesktopNotice(
+    const QPointer<DesktopCourseDetailScreen> &screen, const QString &title, const QString &message)
 {
     DesktopSnackOptions options;
     options.duration = std::chrono::seconds(4);
     options.maxWidth = 520;
     options.replaceCurrent = true;
+    // A download's outcome after the screen left still says what happened, on the page now shown.
+    const Navigator *navigator = Navigator::instance();
+    if (screen && navigator && navigator->contains(screen))
+        options.page = screen;
     desktopSnack(title, message, options);
 }

@@ -66,8 +66,10 @@ public:
     DesktopLessonMediaManifest _desktopManifestFor(const Lesson &lesson) const;
     QString _pdfUrl(const Lesson &lesson) const;
     static int _durationSeconds(const Lesson &lesson);
-    // Needs no screen: a notice still goes out (or to the log) after the screen closed.
-    static void _showDesktopNotice(const QString &title, const QString &message);
+    // Needs no screen: a notice still goes out (or to the log) after the screen closed. While the
+    // screen is still shown, the notice belongs to it and closes when it leaves.
+    static void _showDesktopNotice(
+        const QPointer<DesktopCourseDetailScreen> &screen, const QString &title, const QString &message);
 
     QCoro::Task<> _downloadSelectedVideo();
     static QList<DownloadOption> _downloadOptions(const Lesson &lesson);

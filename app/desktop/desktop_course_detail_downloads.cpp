@@ -41,7 +41,7 @@ QCoro::Task<> DesktopCourseDetailScreen::_downloadSelectedVideo()
     const Lesson lesson = *m_selectedLesson;
     const QList<DownloadOption> options = _downloadOptions(lesson);
     if (options.isEmpty()) {
-        _showDesktopNotice(QStringLiteral("Download unavailable"),
+        _showDesktopNotice(self, QStringLiteral("Download unavailable"),
             QStringLiteral("This lesson does not have a direct downloadable video file."));
         co_return;
     }
@@ -91,6 +91,7 @@ DesktopCourseDetailScreen::_showVideoQualityPicker(QList<DownloadOption> options
 QCoro::Task<> DesktopCourseDetailScreen::_startVideoDownloadOption(Lesson lesson, DownloadOption option)
 {
     // Everything the steps need is taken now: the screen may close while they run.
+    QPointer<DesktopCourseDetailScreen> self(this);
     const std::optional<QString> courseTitle = purchase.title;
     const std::optional<QString> subTopicTitle
         = m_selectedSubtopic ? m_selectedSubtopic->title : std::optional<QString>();
@@ -98,7 +99,7 @@ QCoro::Task<> DesktopCourseDetailScreen::_startVideoDownloadOption(Lesson lesson
         = m_selectedTopic ? textOr(m_selectedTopic->title, QStringLiteral("General")) : QStringLiteral("General");
     QPointer<DownloadedCoursesController> downloads = ControllerRegistry::instance().find<DownloadedCoursesController>();
     try {
-        _showDesktopNotice(QStringLiteral("Preparing download"),
+        _showDesktopNotice(self, QStringLiteral("Preparing download"),
             textOr(lesson.title, QStringLiteral("Video lesson")) + QStringLiteral(" (") + option.label
                 + QStringLiteral(")"));
         const QUrl address(option.address);
@@ -120,7 +121,7 @@ QCoro::Task<> DesktopCourseDetailScreen::_startVideoDownloadOption(Lesson lesson
             throw std::runtime_error("Downloads are not available.");
         const QFileInfo existing(place.filePath);
         if (existing.exists() && existing.size() > 0) {
-            _showDesktopNotice(
+            _showDesktopNotice(self,
                 QStringLiteral("Already downloaded"), QStringLiteral("Open it from the Downloads section."));
             auto refreshDownloadTasksTask = downloads->refreshDownloadTasks();
             co_await std::move(refreshDownloadTasksTask);
@@ -136,12 +137,12 @@ QCoro::Task<> DesktopCourseDetailScreen::_startVideoDownloadOption(Lesson lesson
         auto refreshDownloadTasksTask2 = downloads->refreshDownloadTasks();
         co_await std::move(refreshDownloadTasksTask2);
         qDebug().noquote() << QStringLiteral("[DesktopDownload] queued file=") + place.filePath;
-        _showDesktopNotice(QStringLiteral("Video download in progress"),
+        _showDesktopNotice(self, QStringLiteral("Video download in progress"),
             QStringLiteral("Track it from Downloads > Download Activity."));
     } catch (const DownloadRefusal &refusal) {
-        _showDesktopNotice(QStringLiteral("Unable to start download"),
+        _showDesktopNotice(self, QStringLiteral("Unable to start download"),
             QStringLiteral("Exception: ") + QString::fromUtf8(refusal.what()));
     } catch (const std::exception &error) {
-        _showDesktopNotice(QStringLiteral("Unable to start download"), QString::fromUtf8(error.what()));
+        _showDesktopNotice(self, QStringLiteral("Unable to start download"), QString::fromUtf8(error.what()));
     }
 }

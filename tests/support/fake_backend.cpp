@@ -330,6 +330,16 @@ void RawHttpResponder::setReply(const QByteArray &raw, bool closeAfterReply)
     m_closeAfterReply = closeAfterReply;
 }
 
+void RawHttpResponder::sendMore(const QByteArray &bytes)
+{
+    for (QTcpSocket *socket : findChildren<QTcpSocket *>()) {
+        if (socket->state() == QAbstractSocket::ConnectedState) {
+            socket->write(bytes);
+            socket->flush();
+        }
+    }
+}
+
 QByteArray RawHttpResponder::httpReply(
     const QByteArray &statusLine, const QByteArray &body, const QByteArray &contentType)
 {

@@ -160,6 +160,8 @@ public:
     // Replies with exactly these bytes (status line, headers, body); closes afterwards by default.
     void setReply(const QByteArray &raw, bool closeAfterReply = true);
     void setMode(Mode mode) { m_mode = mode; }
+    // Writes more bytes on every connection still open (the rest of a reply that paused).
+    void sendMore(const QByteArray &bytes);
 
     QList<QByteArray> requests() const { return m_requests; }
     int connectionCount() const { return m_connections; }

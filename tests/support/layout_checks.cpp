@@ -5,6 +5,8 @@
 
 #include <QAbstractButton>
 #include <QAccessible>
+#include <QCoreApplication>
+#include <QTest>
 #include <QWidget>
 
 namespace LayoutChecks {
@@ -27,6 +29,30 @@ QList<QSize> desktopWindowSizes()
 QString sizeName(const QSize &size)
 {
     return QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+bool settle(const QWidget *root, int timeoutMs)
+{
+    const auto geometries = [root] {
+        QList<QRect> all;
+        for (const QWidget *widget : root->findChildren<QWidget *>()) {
+            if (widget->isVisible())
+                all << QRect(widget->mapTo(root, QPoint()), widget->size());
+        }
+        return all;
+    };
+    QList<QRect> before;
+    int still = 0;
+    return QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            const QList<QRect> now = geometries();
+            still = now == before ? still + 1 : 0;
+            before = now;
+            return still >= 2;
+        },
+        timeoutMs);
 }
 
 QStringList cutTexts(const QWidget *root, const QStringList &mayBeCut)

@@ -15,6 +15,10 @@ namespace LayoutChecks {
 QList<QSize> desktopWindowSizes();
 // "1024x640".
 QString sizeName(const QSize &size);
+// Runs the event loop until no shown widget below root moves or resizes between two passes (a new
+// window size reaches nested layouts over several passes); false when it is still moving after
+// timeoutMs.
+bool settle(const QWidget *root, int timeoutMs = 5000);
 
 // Shown texts below root (kit labels and figure lines) that end in an ellipsis; texts in mayBeCut are
 // ones the design cuts on purpose.

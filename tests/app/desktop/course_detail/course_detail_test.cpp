@@ -690,6 +690,9 @@ private slots:
         QVERIFY(f.waitForNotice(QStringLiteral("Exception: Download link returned HTTP 404.")));
         QCOMPARE(f.noticeTitle(), QStringLiteral("Unable to start download"));
         QVERIFY(f.backend.requestsTo(QStringLiteral("/media/lesson1.mp4")).size() == 1);
+        // The page's notice leaves with the page.
+        f.nav->replace(new QWidget, QStringLiteral("/next"));
+        QCOMPARE(f.notice(), QString());
     }
 };
 

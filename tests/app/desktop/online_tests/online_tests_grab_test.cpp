@@ -132,7 +132,8 @@ private slots:
             LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
             for (const QSize &size : LayoutChecks::desktopWindowSizes()) {
                 f.root->resize(size);
-                QTest::qWait(400);
+                // The hero is made again for the new size: found once the page has settled.
+                QVERIFY(LayoutChecks::settle(f.root.get()));
                 const QString where = (dark ? QStringLiteral("dark ") : QStringLiteral("light "))
                     + LayoutChecks::sizeName(size);
                 auto *hero = detail->findChild<DesktopDetailHero *>(QStringLiteral("testDetailHero"));
@@ -177,7 +178,7 @@ private slots:
             LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
             for (const QSize &size : LayoutChecks::desktopWindowSizes()) {
                 f.root->resize(size);
-                QTest::qWait(400);
+                QVERIFY(LayoutChecks::settle(f.root.get()));
                 const QString where = (dark ? QStringLiteral("dark ") : QStringLiteral("light "))
                     + LayoutChecks::sizeName(size);
                 auto *grid = attempt->findChild<DesktopAttemptParts::PaletteGrid *>(QStringLiteral("paletteGrid"));

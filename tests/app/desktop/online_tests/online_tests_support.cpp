@@ -8,6 +8,7 @@
 #include "platform/state/controller_registry.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QTest>
 
 OnlineTestsFixture::OnlineTestsFixture()
@@ -119,10 +120,10 @@ void OnlineTestsFixture::saveDraft(qint64 testId, bool practice, const QDateTime
 
 void OnlineTestsFixture::advanceSeconds(int seconds)
 {
-    for (int i = 0; i < seconds; ++i) {
-        clock.advance(1000);
-        QTest::qWait(1);
-    }
+    // The clock fires every tick that falls due, in order, and runs posted events after each: no
+    // real time needs to pass between the ticks.
+    clock.advance(qint64(seconds) * 1000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 bool OnlineTestsFixture::clickDialogButton(const QString &text)

@@ -32,7 +32,7 @@ struct OnlineTestsFixture : ShellFixture {
     // Saves a draft for the student with answers to questions 1..answered.
     void saveDraft(qint64 testId, bool practice, const QDateTime &startedAt, std::optional<qint64> duration,
         int answered, const QList<qint64> &extraAnswerIds = {});
-    // Moves the fake clock second by second, letting the event loop run between ticks.
+    // Moves the fake clock on; every tick that falls due fires in order, with posted events run after each.
     void advanceSeconds(int seconds);
     // Clicks the visible button with that text in the open dialog.
     bool clickDialogButton(const QString &text);

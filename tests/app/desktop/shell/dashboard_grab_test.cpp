@@ -70,7 +70,7 @@ private slots:
                 auto *page = shell->findChild<DesktopDashboardPage *>();
                 QVERIFY(page);
                 QTRY_VERIFY(!page->rebuildPending());
-                QTest::qWait(300);
+                QVERIFY(LayoutChecks::settle(f.root.get()));
                 const QString where = (dark ? QStringLiteral("dark ") : QStringLiteral("light "))
                     + LayoutChecks::sizeName(size) + QStringLiteral(": ");
                 const QList<DesktopStatTile *> tiles = page->findChildren<DesktopStatTile *>();

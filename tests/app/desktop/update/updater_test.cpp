@@ -338,11 +338,16 @@ private slots:
         UpdaterFixture f;
         const QByteArray bytes = installerBytes(1000);
         RawHttpResponder raw;
-        raw.setReply("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n" + bytes.left(100), false);
+        raw.setReply("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n", false);
         f.servePolicy(UpdaterFixture::offer(raw.url(QStringLiteral("/setup.exe")), bytes));
         auto running = f.updater.check();
         QTRY_COMPARE(raw.requests().size(), 1);
-        QTest::qWait(300); // the headers and the first bytes arrive
+        // The headers start the stall watch; later bytes start it again.
+        QTRY_VERIFY(f.clock.hasTimerDueIn(60000));
+        f.clock.advance(30000);
+        QCOMPARE(f.state().stage, DesktopUpdateStage::downloading);
+        raw.sendMore(bytes.left(100));
+        QTRY_VERIFY(f.clock.hasTimerDueIn(60000));
         f.clock.advance(59999);
         QCOMPARE(f.state().stage, DesktopUpdateStage::downloading);
         f.clock.advance(1);

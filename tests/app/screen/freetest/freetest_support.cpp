@@ -9,6 +9,7 @@
 #include "platform/state/screen_scale.h"
 
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QTest>
 
 FreeTestFixture::FreeTestFixture(QSize screen)
@@ -94,10 +95,10 @@ AttendTestFree *FreeTestFixture::openPlayer(
 
 void FreeTestFixture::advanceSeconds(int seconds)
 {
-    for (int i = 0; i < seconds; ++i) {
-        clock.advance(1000);
-        QTest::qWait(1);
-    }
+    // The clock fires every tick that falls due, in order, and runs posted events after each: no
+    // real time needs to pass between the ticks.
+    clock.advance(qint64(seconds) * 1000);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 QList<RecordedRequest> FreeTestFixture::submissions() const

@@ -16,9 +16,12 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPushButton>
-#include <QTextDocument>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
+#include <QTextFormat>
+
+#include <algorithm>
 
 namespace {
 
@@ -52,6 +55,15 @@ void setProfile(const char *name, qint64 id)
     profile.name = QString::fromUtf8(name);
     profile.id = id;
     find<UserController>()->userProfile.update([&](std::optional<Profile> &value) { value = profile; });
+}
+
+// Whether the document holds a picture with that address.
+bool namesPicture(const QTextDocument &document, const QString &address)
+{
+    const QList<QTextFormat> formats = document.allFormats();
+    return std::any_of(formats.begin(), formats.end(), [&](const QTextFormat &format) {
+        return format.isImageFormat() && format.toImageFormat().name() == address;
+    });
 }
 
 bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 5000)
@@ -398,6 +410,10 @@ private slots:
         f.show(screen, QStringLiteral("/DesktopTestSolutionScreen"));
         const auto shows = [screen](const QString &address) {
             for (const DesktopHtmlView *view : screen->findChildren<DesktopHtmlView *>()) {
+                // Only a view whose text names the picture is asked: asking any other view for it would
+                // make that view fetch and decode it as well.
+                if (!namesPicture(*view->document(), address))
+                    continue;
                 // A picture in the document (not the 1 x 1 stand-in), or the bytes of a file read for it.
                 const QVariant resource = view->document()->resource(QTextDocument::ImageResource, QUrl(address));
                 if (resource.value<QImage>().width() > 1 || !resource.toByteArray().isEmpty())
