@@ -4,6 +4,7 @@
 #include "app/restapi/notice_sink.h"
 #include "app/restapi/own_request.h"
 #include "app/restapi/token_source.h"
+#include "platform/async/timeout.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -78,4 +79,20 @@ QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissi
         showError(QStringLiteral("Error submitting test: ") + description);
         throw TestSubmissionError(("Error submitting test series: " + description).toStdString());
     }
+}
+
+QCoro::Task<TestSubmissionReply> TestSubmitModelSeriesService::submitTestSeriesReply(
+    TestSubmissionModel model, std::chrono::milliseconds limit) const
+{
+    auto waiting = withTimeout(submitTestSeries(std::move(model)), limit);
+    const std::optional<QString> text = co_await std::move(waiting);
+    if (!text) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
+        throw TestSubmissionTimeout("the server did not answer within " + std::to_string(seconds) + " seconds");
+    }
+    // submitTestSeries hands back only text that decoded as JSON.
+    const std::optional<TestSubmissionReply> reply = TestSubmissionReply::fromText(*text);
+    if (!reply)
+        throw TestSubmissionError("Error submitting test series: The server's reply could not be read.");
+    co_return *reply;
 }

@@ -78,12 +78,13 @@ void chatReaders(const QVariantMap &fields)
     presence.stripText();
     presence.appBarText();
     LiveChatRules::_hasStartedChat(fields);
+    // The unread figure as the phone shell reads the field.
     const QVariant unread = fields.value(QStringLiteral("unread_for_user"));
-    std::optional<Json> figure;
-    if (unread.typeId() == QMetaType::LongLong)
-        figure = Json(unread.toLongLong());
-    else if (unread.typeId() == QMetaType::QString)
-        figure = Json(unread.toString().toStdString());
+    const std::optional<Json> figure = DashboradRules::cloudFieldJson(unread);
+    fuzzCheck(figure.has_value()
+            == (unread.typeId() == QMetaType::LongLong || unread.typeId() == QMetaType::Int
+                || unread.typeId() == QMetaType::Double || unread.typeId() == QMetaType::QString),
+        "a cloud field reads as JSON only when it is a number or text");
     const int shown = DashboradRules::liveChatFigure(figure);
     if (unread.typeId() == QMetaType::LongLong)
         fuzzCheck((shown > 0) == (unread.toLongLong() > 0), "a positive unread count shows, a non-positive one does not");

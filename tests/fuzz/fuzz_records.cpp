@@ -29,9 +29,11 @@
 #include "app/models/testmodel/solutionmodel.h"
 #include "app/models/testmodel/testrankmodel.h"
 #include "app/screen/chat/live_chat_rules.h"
+#include "app/screen/community/community_text.h"
 #include "app/screen/home/dashborad_rules.h"
 #include "app/screen/home/home_rules.h"
 #include "app/screen/live_classes/live_class_rules.h"
+#include "app/screen/purchases_course_list/purchase_dates.h"
 #include "app/screen/result/result_rules.h"
 #include "platform/cloud/firestore_value.h"
 #include "platform/json/json.h"
@@ -213,6 +215,11 @@ void fuzzTexts(const QString &text)
     _LiveClassItem::_stripTags(text);
     ResultRules::formatScoreText(text);
     FirestoreCodec::parseTimestamp(text);
+    if (const std::optional<QDate> expiry = PurchaseRules::_parseDate(text))
+        fuzzCheck(expiry->isValid(), "an expiry date read is a real date");
+    const QString plain = CommunityText::_stripHtml(text);
+    fuzzCheck(plain == plain.trimmed() && !plain.contains(QStringLiteral("  ")),
+        "a post reads as trimmed single-spaced text");
 }
 
 void fuzzRecords(const Json &value)

@@ -4,7 +4,10 @@
 
 #include "app/restapi/replies/api_replies.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/restapi/replies/test_submission_reply.h"
 #include "app/screen/home/dashborad_rules.h"
+#include "app/screen/home/drawer_menu_service.h"
+#include "app/screen/paid_test_series_list/test_password_rules.h"
 #include "app/screen/result/result_rules.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
@@ -108,6 +111,46 @@ void singleResults(const Json &envelope)
         DashboradRules::chatBadgeText(DashboradRules::summaryFigure(summary, key));
 }
 
+// The submission reply is read once and every screen asks its record; the record must say what the
+// rules say of the body itself.
+void submissionReply(const Json &envelope)
+{
+    const TestSubmissionReply reply = TestSubmissionReply::fromJson(envelope);
+    fuzzCheck(reply.statusCodeTextIs200() == ReplyRules::statusCodeTextIs200(envelope), "submission: text 200");
+    fuzzCheck(reply.statusCodeIsNumber(200) == ReplyRules::statusCodeIsNumber200(envelope), "submission: number 200");
+    fuzzCheck(reply.statusCodeIsNumber(403) == ReplyRules::statusCodeIsNumber(envelope, 403), "submission: number 403");
+    fuzzCheck(reply.statusCode == ReplyRules::statusCodeText(envelope), "submission: status text");
+    fuzzCheck(reply.messageOr(kFallback) == ReplyRules::messageTextOr(envelope, kFallback), "submission: message");
+    fuzzCheck(reply.trimmedMessageOr(kFallback) == ReplyRules::trimmedMessageOr(envelope, kFallback),
+        "submission: trimmed message");
+    if (reply.isRefusal())
+        fuzzCheck(!reply.statusCodeTextIs200(), "a refusal is never an acceptance");
+    fuzzCheck(
+        ResultRules::maximumReached(reply) == ResultRules::maximumReached(envelope), "submission: maximum reached");
+}
+
+// The phone screens' readers of whole replies.
+void phoneReplies(const Json &envelope)
+{
+    for (int http : { 200, 422 }) {
+        const TestPasswordRules::Reading reading = TestPasswordRules::readReply(envelope, http);
+        if (reading.verified)
+            fuzzCheck(reading.message == QStringLiteral("Password verified"), "a verified password says so");
+        else
+            fuzzCheck(!reading.message.isNull(), "a refused password has a notice");
+    }
+    const QList<DrawerMenuService::MenuItem> entries = DrawerMenuService::entriesOf(envelope);
+    if (!entries.isEmpty())
+        fuzzCheck(ReplyRules::statusCodeIs200(envelope), "menu entries only from a 200 reply");
+    for (const DrawerMenuService::MenuItem &item : entries) {
+        fuzzCheck(!item.title.trimmed().isEmpty(), "a menu entry has a title");
+        fuzzCheck(item.color.isValid() && item.color.alpha() == 255, "a menu entry has an opaque colour");
+        fuzzCheck(item.section == QLatin1String("learning") || item.section == QLatin1String("account")
+                || item.section == QLatin1String("help"),
+            "a menu entry is in one of the three sections");
+    }
+}
+
 } // namespace
 
 void fuzzReplyRules(const Json &envelope, QByteArrayView body)
@@ -115,12 +158,19 @@ void fuzzReplyRules(const Json &envelope, QByteArrayView body)
     statusRules(envelope);
     messageRules(envelope);
     singleResults(envelope);
+    submissionReply(envelope);
+    phoneReplies(envelope);
     if (body.isEmpty())
         return;
     // The envelope is these bytes decoded (null when they are not JSON).
     const QByteArray bytes = body.toByteArray();
     const std::optional<Json> object = ApiReplies::objectIn(bytes);
     fuzzCheck(object == (envelope.is_object() ? std::optional<Json>(envelope) : std::nullopt), "objectIn");
-    if (bytes.size() < 1024)
+    if (bytes.size() < 1024) {
         ApiReplies::valueFromText(QString::fromUtf8(bytes));
+        // The text form reads as the bytes do (none when they are not JSON).
+        const std::optional<TestSubmissionReply> fromText = TestSubmissionReply::fromText(QString::fromUtf8(bytes));
+        if (const std::optional<Json> decoded = parseJson(bytes))
+            fuzzCheck(!fromText || *fromText == TestSubmissionReply::fromJson(*decoded), "submission reply from text");
+    }
 }

@@ -7,7 +7,6 @@
 #include "app/restapi/test_submit_model_series_service.h"
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
-#include "platform/async/timeout.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 
@@ -501,11 +500,9 @@ QCoro::Task<> DesktopAttemptRun::_submit(bool autoSubmit)
     DesktopAttemptScoring::Outcome outcome;
     try {
         TestSubmitModelSeriesService service;
-        auto withTimeoutTask = withTimeout(service.submitTestSeries(model), submitLimit);
-        std::optional<QString> replyText = co_await std::move(withTimeoutTask);
-        if (!replyText)
-            throw std::runtime_error("no answer in time");
-        outcome = DesktopAttemptScoring::readReply(*replyText);
+        auto sending = service.submitTestSeriesReply(model, submitLimit);
+        const TestSubmissionReply reply = co_await std::move(sending);
+        outcome = DesktopAttemptScoring::readReply(reply);
     } catch (const std::exception &) {
         outcome.accepted = false;
         outcome.retryable = true;

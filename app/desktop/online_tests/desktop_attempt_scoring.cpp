@@ -1,7 +1,5 @@
 #include "desktop_attempt_scoring.h"
 
-#include "app/restapi/replies/api_replies.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -64,21 +62,24 @@ TestSubmissionModel score(const QList<QuestionData> &questions, const AttemptIdM
     return model;
 }
 
-Outcome readReply(const QString &replyText)
+Outcome readReply(const TestSubmissionReply &reply)
 {
     Outcome outcome;
-    const std::optional<Json> reply = ApiReplies::valueFromText(replyText);
-    if (!reply) {
-        outcome.message = QString::fromLatin1(unreachableMessage);
-        return outcome;
-    }
-    if (ReplyRules::statusCodeTextIs200(*reply)) {
+    if (reply.statusCodeTextIs200()) {
         outcome.accepted = true;
         return outcome;
     }
-    outcome.message = ReplyRules::messageTextOr(*reply, QStringLiteral("The server did not accept the submission."));
-    const std::optional<QString> status = ReplyRules::statusCodeText(*reply);
-    outcome.retryable = !(status == QLatin1String("403") || status == QLatin1String("422"));
+    outcome.message = reply.messageOr(QStringLiteral("The server did not accept the submission."));
+    outcome.retryable = !reply.isRefusal();
+    return outcome;
+}
+
+Outcome readReply(const QString &replyText)
+{
+    if (const std::optional<TestSubmissionReply> reply = TestSubmissionReply::fromText(replyText))
+        return readReply(*reply);
+    Outcome outcome;
+    outcome.message = QString::fromLatin1(unreachableMessage);
     return outcome;
 }
 

@@ -3,6 +3,7 @@
 #include "app/desktop/online_tests/desktop_attempt_draft.h"
 #include "app/models/test_submission_model.h"
 #include "app/models/testmodel/questionmodel.h"
+#include "app/restapi/replies/test_submission_reply.h"
 
 #include <QList>
 #include <QString>
@@ -32,8 +33,10 @@ struct Outcome {
     QString message; // when not accepted
     bool retryable = true;
 };
-// Reads the reply text: a status code written "200" (number or text) is accepted; 403 and 422 are refusals;
+// Reads the reply: a status code written "200" (number or text) is accepted; 403 and 422 are refusals;
 // anything else may be retried.
+Outcome readReply(const TestSubmissionReply &reply);
+// The same for the reply text; text that is not JSON counts as an unreachable server.
 Outcome readReply(const QString &replyText);
 
 inline constexpr const char *unreachableMessage = "Could not reach the server. Check your internet connection.";

@@ -15,7 +15,6 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
@@ -185,16 +184,6 @@ int CommunityScreen::joinedCount() const
 {
     return int(std::count_if(
         m_channels.cbegin(), m_channels.cend(), [](const CommunityChannel &c) { return c.is_joined; }));
-}
-
-QString CommunityScreen::_stripHtml(const QString &html)
-{
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    static const QRegularExpression spaces(QStringLiteral("\\s+"));
-    QString text = html;
-    text.replace(tags, QStringLiteral(" "));
-    text.replace(spaces, QStringLiteral(" "));
-    return text.trimmed();
 }
 
 QString CommunityScreen::postCountText(qsizetype count)

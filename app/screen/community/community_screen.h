@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/community/community_models.h"
+#include "app/screen/community/community_text.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -40,7 +41,7 @@ public:
     int joinedCount() const;
 
     // Tags dropped (each as one blank), runs of white space made one blank, both ends trimmed.
-    static QString _stripHtml(const QString &html);
+    static QString _stripHtml(const QString &html) { return CommunityText::_stripHtml(html); }
     // "1 post", "0 posts", "12 posts".
     static QString postCountText(qsizetype count);
 

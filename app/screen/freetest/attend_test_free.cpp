@@ -1,28 +1,18 @@
 #include "app/screen/freetest/attend_test_free.h"
 
 #include "app/context/app_routes.h"
-#include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/test_attempt_controller.h"
-#include "app/restapi/replies/reply_rules.h"
-#include "app/restapi/test_submit_model_series_service.h"
 #include "app/screen/freetest/exam_rules.h"
 #include "app/screen/freetest/question_content.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
-#include "app/services/test_progress_service.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
-#include "app/widget/notices.h"
-#include "platform/async/clock.h"
-#include "platform/async/timeout.h"
-#include "platform/json/json.h"
-#include "platform/json/json_values.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
-#include "platform/storage/preferences.h"
 
 #include <QCloseEvent>
 #include <QDebug>
@@ -80,7 +70,7 @@ constexpr double kDragSlop = 10;
 
 } // namespace
 
-// ---- Construction and the clock ----
+// ---- Construction ----
 
 AttendTestFree::AttendTestFree(qint64 testId, int duration, const QString &negativeMark, double perQuestionMark,
     const QString &language, qint64 packageId, const QString &title, QWidget *parent)
@@ -93,7 +83,6 @@ AttendTestFree::AttendTestFree(qint64 testId, int duration, const QString &negat
     , packageId(packageId)
     , title(title)
     , _controller(::find<TestQuestionController>())
-    , _user(::find<UserController>())
 {
     setObjectName(QStringLiteral("AttendTestFree"));
     setAutoFillBackground(true);
@@ -103,7 +92,8 @@ AttendTestFree::AttendTestFree(qint64 testId, int duration, const QString &negat
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
-    _questionClockMs = Clock::instance().monotonicMs();
+    _session = new AttendTestSession(
+        testId, duration, negativeMark, perQuestionMark, language, packageId, title, this, this);
     if (_controller)
         connect(_controller, &Controller::changed, this, [this] { _scheduleRebuild(); });
     initState();
@@ -113,96 +103,9 @@ AttendTestFree::~AttendTestFree() = default;
 
 void AttendTestFree::initState()
 {
-    if (_controller)
-        _controller->resetAttemptState();
-    _timeInSeconds = std::max(0, duration) * 60;
-    startTimer();
-    if (_controller)
-        _controller->changeLanguage(language);
+    _session->begin();
     _rebuild();
-    _load();
-}
-
-QCoro::Task<> AttendTestFree::_load()
-{
-    QPointer<AttendTestFree> self(this);
-    QPointer<TestQuestionController> controller = _controller;
-    if (!controller)
-        co_return;
-    QString name;
-    QString email;
-    QString mobile;
-    if (_user && _user->userProfile.value()) {
-        const Profile &profile = *_user->userProfile.value();
-        name = profile.name.value_or(QString());
-        email = profile.email.value_or(QString());
-        mobile = profile.mobile.value_or(QString());
-    }
-    auto fetchFreeTestDetailListTask = controller->fetchFreeTestDetailList(testId, name, email, mobile);
-    co_await std::move(fetchFreeTestDetailListTask);
-    if (!self || !controller)
-        co_return;
-    const QStringList subjects = controller->getSubjects();
-    if (!subjects.isEmpty())
-        controller->setCurrentSubject(subjects.first());
-    _ready = true;
-    // Nothing to answer: the clock stops, and the student leaves without sending an empty attempt.
-    if (controller->questions.isEmpty() && _timer)
-        _timer->stop();
-    _restartQuestionClock();
-    _syncSelectedOptionFromCurrentQuestion();
-    _rebuild();
-}
-
-void AttendTestFree::startTimer()
-{
-    const qint64 total = qint64(_timeInSeconds) * 1000;
-    _deadlineWallMs = Clock::instance().nowMs() + total;
-    _deadlineMonoMs = Clock::instance().monotonicMs() + total;
-    _timer = Clock::instance().createTimer(this);
-    connect(_timer, &ClockTimer::timeout, this, [this] { _tick(); });
-    _timer->start(std::chrono::milliseconds(1000), true);
-}
-
-bool AttendTestFree::isTimerRunning() const
-{
-    return _timer && _timer->isActive();
-}
-
-qint64 AttendTestFree::_secondsLeft() const
-{
-    // The larger of the two distances: a wall clock set back or a monotonic clock that slept
-    // through a suspend never gives time back.
-    const qint64 byWall = _deadlineWallMs - Clock::instance().nowMs();
-    const qint64 byMono = _deadlineMonoMs - Clock::instance().monotonicMs();
-    const qint64 leftMs = std::min(byWall, byMono);
-    if (leftMs <= 0)
-        return 0;
-    return (leftMs + 999) / 1000;
-}
-
-void AttendTestFree::_tick()
-{
-    if (duration >= 1) {
-        if (_timeInSeconds > 0) {
-            _timeInSeconds = int(std::min<qint64>(_timeInSeconds, _secondsLeft()));
-        } else {
-            _timer->stop();
-            _showTimeExpiredDialog();
-        }
-        if (_bar)
-            _bar->setRemaining(_timeInSeconds);
-    }
-    if (_progress)
-        _progress->setTimeText(
-            ExamRules::clockText((Clock::instance().monotonicMs() - _questionClockMs) / 1000));
-}
-
-void AttendTestFree::_showTimeExpiredDialog()
-{
-    if (!_onScreen() || _submitting)
-        return;
-    submitTestData(testId);
+    _session->_load();
 }
 
 bool AttendTestFree::_onScreen() const
@@ -211,151 +114,60 @@ bool AttendTestFree::_onScreen() const
     return !navigator || navigator->contains(this);
 }
 
-void AttendTestFree::_restartQuestionClock()
+void AttendTestFree::_refreshClock()
 {
-    _questionClockMs = Clock::instance().monotonicMs();
-}
-
-void AttendTestFree::_captureTime()
-{
-    const qint64 now = Clock::instance().monotonicMs();
-    const qint64 seconds = std::max<qint64>(0, (now - _questionClockMs) / 1000);
-    if (_controller) {
-        const std::optional<QuestionData> question = _controller->getCurrentQuestion();
-        if (question && question->id)
-            _timeSpent.add(*question->id, seconds);
-    }
-    _questionClockMs = now;
-}
-
-void AttendTestFree::_persistCurrentSelection(bool captureTime)
-{
-    if (_controller && !_selectedOption.isEmpty()) {
-        const std::optional<QuestionData> question = _controller->getCurrentQuestion();
-        if (question)
-            _controller->submitAnswer(question->id, _selectedOption);
-    }
-    if (captureTime)
-        _captureTime();
-}
-
-void AttendTestFree::_syncSelectedOptionFromCurrentQuestion()
-{
-    _selectedOption.clear();
-    if (!_controller)
-        return;
-    const std::optional<QuestionData> question = _controller->getCurrentQuestion();
-    if (question)
-        _selectedOption = _controller->getSelectedOption(question->id).value_or(QString());
+    if (_session->isTimed() && _bar)
+        _bar->setRemaining(_session->timeInSeconds());
+    if (_progress)
+        _progress->setTimeText(ExamRules::clockText(_session->questionSeconds()));
 }
 
 // ---- Answering and moving ----
 
 void AttendTestFree::_onOptionTap(const QString &letter)
 {
-    if (!_controller)
-        return;
-    const std::optional<QuestionData> question = _controller->getCurrentQuestion();
-    if (!question || !question->id)
-        return;
-    const QString stored = _controller->getSelectedOption(question->id).value_or(QString());
-    _selectedOption = letter == stored ? QString() : letter;
-    if (_selectedOption.isEmpty())
-        _controller->clearAnswer(question->id);
-    else
-        _controller->submitAnswer(question->id, _selectedOption);
-    _scheduleRebuild();
+    _session->_onOptionTap(letter);
 }
 
 void AttendTestFree::_goNext()
 {
-    if (!_controller || !_controller->hasNextQuestion())
-        return;
-    _persistCurrentSelection();
-    _captureTime();
-    _controller->nextQuestion();
-    _syncSelectedOptionFromCurrentQuestion();
+    _session->_goNext();
 }
 
 void AttendTestFree::_goPrevious()
 {
-    if (!_controller || !_controller->hasPreviousQuestion())
-        return;
-    _persistCurrentSelection();
-    _captureTime();
-    _controller->previousQuestion();
-    _syncSelectedOptionFromCurrentQuestion();
+    _session->_goPrevious();
 }
 
 void AttendTestFree::_onFooterNext()
 {
-    if (!_controller)
-        return;
-    _persistCurrentSelection();
-    if (_controller->hasNextQuestion()) {
-        _captureTime();
-        _controller->nextQuestion();
-        _syncSelectedOptionFromCurrentQuestion();
-        return;
-    }
-    _persistCurrentSelection(true);
-    showSubmitBottomSheet();
+    if (_session->_saveAndNext())
+        showSubmitBottomSheet();
 }
 
 void AttendTestFree::_onReview()
 {
-    if (!_controller)
-        return;
-    const std::optional<QuestionData> question = _controller->getCurrentQuestion();
-    if (!question)
-        return;
-    _persistCurrentSelection();
-    _controller->toggleMarkForReview(question->id);
-    _captureTime();
-    if (_controller->hasNextQuestion())
-        _controller->nextQuestion();
-    _syncSelectedOptionFromCurrentQuestion();
+    _session->_onReview();
 }
 
 void AttendTestFree::_onClear()
 {
-    if (!_controller)
-        return;
-    _selectedOption.clear();
-    const std::optional<QuestionData> question = _controller->getCurrentQuestion();
-    _controller->clearAnswer(question ? question->id : std::nullopt);
+    _session->_onClear();
 }
 
 void AttendTestFree::_jumpTo(int index)
 {
-    if (!_controller)
-        return;
-    _persistCurrentSelection();
-    _captureTime();
-    _controller->setCurrentQuestionIndex(index);
-    _syncSelectedOptionFromCurrentQuestion();
-    _restartQuestionClock();
+    _session->_jumpTo(index);
 }
 
 void AttendTestFree::_selectSubject(const QString &subject)
 {
-    if (!_controller)
-        return;
-    _persistCurrentSelection();
-    _captureTime();
-    _controller->setCurrentSubject(subject);
-    _syncSelectedOptionFromCurrentQuestion();
-    _restartQuestionClock();
+    _session->_selectSubject(subject);
 }
 
 void AttendTestFree::_toggleLanguage()
 {
-    if (!_controller)
-        return;
-    _controller->changeLanguage(
-        _controller->selectedLanguage == QLatin1String("English") ? QStringLiteral("Tamil") : QStringLiteral("English"));
-    _selectedOption.clear();
-    _scheduleRebuild();
+    _session->_toggleLanguage();
 }
 
 void AttendTestFree::_endSwipe(double velocity)
@@ -392,7 +204,7 @@ QCoro::Task<> AttendTestFree::_openPalette()
                 navigator->back();
             if (!self)
                 return;
-            self->_persistCurrentSelection(true);
+            self->_session->_persistCurrentSelection(true);
             self->showSubmitBottomSheet();
         },
         KitIcon(IconName::check), false, 50);
@@ -414,10 +226,10 @@ QCoro::Task<> AttendTestFree::_openPalette()
 
 QCoro::Task<> AttendTestFree::showSubmitBottomSheet()
 {
-    if (_submitting || !_controller)
+    if (_session->isSubmitting() || !_controller)
         co_return;
     QPointer<AttendTestFree> self(this);
-    _persistCurrentSelection();
+    _session->_persistCurrentSelection();
     const ExamRules::SubmitSummary summary = ExamRules::submitSummary(*_controller);
     auto *grid = new TestSummaryGrid(summary.total, summary.attempted, summary.notAttempted, summary.marked);
     grid->setObjectName(QStringLiteral("submitSummary"));
@@ -428,7 +240,7 @@ QCoro::Task<> AttendTestFree::showSubmitBottomSheet()
                 navigator->back();
         },
         [self] {
-            if (!self || self->_submitting)
+            if (!self || self->_session->isSubmitting())
                 return;
             if (Navigator *navigator = Navigator::instance())
                 navigator->back();
@@ -448,7 +260,7 @@ QCoro::Task<> AttendTestFree::showSubmitBottomSheet()
 
 QCoro::Task<> AttendTestFree::_confirmCloseTest()
 {
-    if (!_onScreen() || _submitting || _closing)
+    if (!_onScreen() || _session->isSubmitting() || _closing)
         co_return;
     // Nothing was loaded to answer: leaving sends nothing.
     if (!_controller || _controller->questions.isEmpty()) {
@@ -481,8 +293,7 @@ QCoro::Task<> AttendTestFree::_confirmCloseTest()
 
 void AttendTestFree::_leaveWithoutSubmitting()
 {
-    if (_timer)
-        _timer->stop();
+    _session->stopClock();
     Navigator *navigator = Navigator::instance();
     if (!navigator)
         return;
@@ -490,70 +301,27 @@ void AttendTestFree::_leaveWithoutSubmitting()
     navigator->back();
 }
 
-// ---- Submission ----
+// ---- After a submission ----
 
-QCoro::Task<> AttendTestFree::submitTestData(qint64 testId)
+void AttendTestFree::_submitted(qint64 testId)
 {
-    if (_submitting || !_controller)
-        co_return;
-    // An attempt without questions is never sent.
-    if (_controller->questions.isEmpty())
-        co_return;
-    QPointer<AttendTestFree> self(this);
-    _submitting = true;
-    _scheduleRebuild();
-    const qint64 packageId = this->packageId;
-    const QString title = this->title;
-    try {
-        _persistCurrentSelection(true);
-        FreeTestScoring::Input input;
-        input.testId = testId;
-        input.durationMinutes = duration;
-        input.negativeMark = negativeMark;
-        input.perQuestionMark = perQuestionMark;
-        input.timeInSeconds = _timeInSeconds;
-        const TestSubmissionModel model
-            = FreeTestScoring::score(_controller->questions, _controller->selectedAnswers, _timeSpent, input);
-        const QString timings = FreeTestScoring::timingsJson(_timeSpent);
-        TestSubmitModelSeriesService service;
-        auto withTimeoutTask = withTimeout(service.submitTestSeries(model), std::chrono::milliseconds(submitLimitMs));
-        const std::optional<QString> replied = co_await std::move(withTimeoutTask);
-        if (!replied)
-            throw std::runtime_error("the server did not answer within 35 seconds");
-        const Json body = parseJson(replied->toUtf8()).value_or(Json());
-        if (FreeTestScoring::accepted(body)) {
-            if (self && _timer)
-                _timer->stop();
-            Preferences &prefs = Preferences::instance();
-            const QString key = FreeTestScoring::timingsKey(testId);
-            if (!prefs.contains(key))
-                prefs.setString(key, timings);
-            TestProgressService::recordCompletion(packageId, testId, title);
-            successToast(ReplyRules::messageTextOr(body, QStringLiteral("Test submitted successfully")));
-            if (self && _onScreen()) {
-                const QVariantMap arguments { { QStringLiteral("testId"), testId },
-                    { QStringLiteral("packageId"), packageId }, { QStringLiteral("type"), QStringLiteral("Test Series") },
-                    { QStringLiteral("title"), title }, { QStringLiteral("ignoreCooldown"), true } };
-                QPointer<QWidget> window = this->window();
-                const bool closeWindow = _closeWindowAfterSubmit;
-                if (window)
-                    window->removeEventFilter(this);
-                if (Navigator *navigator = Navigator::instance()) {
-                    if (QWidget *page = AppRoutes::build(QStringLiteral("ResultPage"), arguments))
-                        navigator->replace(page, QStringLiteral("ResultPage"));
-                }
-                if (closeWindow && window)
-                    window->close();
-            }
-        } else {
-            errorToast(ReplyRules::messageTextOr(body, QStringLiteral("Test submission failed")));
-        }
-    } catch (const std::exception &error) {
-        errorToast(QStringLiteral("Failed to submit test: ") + QString::fromUtf8(error.what()));
+    const QVariantMap arguments { { QStringLiteral("testId"), testId }, { QStringLiteral("packageId"), packageId },
+        { QStringLiteral("type"), QStringLiteral("Test Series") }, { QStringLiteral("title"), title },
+        { QStringLiteral("ignoreCooldown"), true } };
+    QPointer<QWidget> window = this->window();
+    const bool closeWindow = _closeWindowAfterSubmit;
+    if (window)
+        window->removeEventFilter(this);
+    if (Navigator *navigator = Navigator::instance()) {
+        if (QWidget *page = AppRoutes::build(QStringLiteral("ResultPage"), arguments))
+            navigator->replace(page, QStringLiteral("ResultPage"));
     }
-    if (!self)
-        co_return;
-    _submitting = false;
+    if (closeWindow && window)
+        window->close();
+}
+
+void AttendTestFree::_submissionEnded()
+{
     _closeWindowAfterSubmit = false;
     _scheduleRebuild();
 }
@@ -593,13 +361,13 @@ bool AttendTestFree::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::Close && _onScreen() && _controller && !_controller->questions.isEmpty()) {
             // The window stays until the attempt is sent.
             event->ignore();
-            if (!_closing && !_submitting) {
+            if (!_closing && !_session->isSubmitting()) {
                 _closeWindowAfterSubmit = true;
                 QPointer<AttendTestFree> self(this);
                 [](QPointer<AttendTestFree> self) -> QCoro::Task<> {
                     auto confirmCloseTestTask = self->_confirmCloseTest();
                     co_await std::move(confirmCloseTestTask);
-                    if (self && !self->_submitting)
+                    if (self && !self->_session->isSubmitting())
                         self->_closeWindowAfterSubmit = false;
                 }(self);
             }
@@ -677,7 +445,7 @@ void AttendTestFree::_scheduleRebuild()
 void AttendTestFree::_rebuildBar()
 {
     ExamBar::Inputs in;
-    in.remaining = duration >= 1 ? _timeInSeconds : 0;
+    in.remaining = duration >= 1 ? _session->timeInSeconds() : 0;
     in.total = duration >= 1 ? duration * 60 : 0;
     QPointer<AttendTestFree> self(this);
     in.onClose = [self] {
@@ -703,7 +471,7 @@ void AttendTestFree::_rebuildBar()
     in.onSubmit = [self] {
         if (!self)
             return;
-        self->_persistCurrentSelection(true);
+        self->_session->_persistCurrentSelection(true);
         self->showSubmitBottomSheet();
     };
     auto *bar = new ExamBar(in);
@@ -783,7 +551,7 @@ QWidget *AttendTestFree::_buildBody()
         layout->addStretch(1);
         return holder;
     };
-    if (!_controller || !_ready || _controller->isLoading)
+    if (!_controller || !_session->isReady() || _controller->isLoading)
         return centred(new Spinner(TestColors::indigo, 3, int(36 * s)));
     if (_controller->questions.isEmpty()) {
         auto *holder = new QWidget;
@@ -870,9 +638,9 @@ QWidget *AttendTestFree::_buildQuestionPane()
         pills->setObjectName(QStringLiteral("sectionPills"));
         column->addWidget(pills);
     }
-    _progress = new ExamProgress(_controller->currentQuestionNumberInSubject(),
-        _controller->currentSubjectQuestionCount(), KitIcon(IconName::schedule),
-        ExamRules::clockText((Clock::instance().monotonicMs() - _questionClockMs) / 1000));
+    _progress
+        = new ExamProgress(_controller->currentQuestionNumberInSubject(), _controller->currentSubjectQuestionCount(),
+            KitIcon(IconName::schedule), ExamRules::clockText(_session->questionSeconds()));
     _progress->setObjectName(QStringLiteral("examProgress"));
     const QString progressLabel = QStringLiteral("Question %1 of %2")
                               .arg(_controller->currentQuestionNumberInSubject())
@@ -920,7 +688,8 @@ QWidget *AttendTestFree::_buildOptionTile(const QString &letter, const QuestionD
     const bool english = _controller->selectedLanguage == QLatin1String("English");
     const QString text = optionText(question, int(kLetters.indexOf(letter)), english);
     const QString stored = _controller->getSelectedOption(question.id).value_or(QString());
-    const bool selected = letter == _selectedOption || (_selectedOption.isEmpty() && stored == letter);
+    const QString chosen = _session->currentSelection();
+    const bool selected = letter == chosen || (chosen.isEmpty() && stored == letter);
     QPointer<AttendTestFree> self(this);
     auto *option = new ExamOption(letter, QuestionContent::renderHtml(text, this, 80, 150),
         selected ? ExamOptionState::selected : ExamOptionState::none, [self, letter] {
@@ -934,7 +703,7 @@ QWidget *AttendTestFree::_buildOptionTile(const QString &letter, const QuestionD
 
 QWidget *AttendTestFree::_buildFooter()
 {
-    if (!_controller || !_ready || _controller->questions.isEmpty())
+    if (!_controller || !_session->isReady() || _controller->questions.isEmpty())
         return nullptr;
     const std::optional<QuestionData> question = _controller->getCurrentQuestion();
     if (!question)
@@ -957,7 +726,7 @@ QWidget *AttendTestFree::_buildFooter()
         },
         QStringLiteral("Review"), QStringLiteral("Clear"));
     footer->setObjectName(QStringLiteral("examFooter"));
-    footer->nextButton()->setBusy(_submitting);
+    footer->nextButton()->setBusy(_session->isSubmitting());
     return footer;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen/freetest/attend_test_free_scoring.h"
+#include "app/screen/freetest/attend_test_session.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -11,24 +11,20 @@
 #include <functional>
 #include <optional>
 
-class ClockTimer;
 class ExamBar;
 class ExamProgress;
 class QScrollArea;
 class QVBoxLayout;
 class TestQuestionController;
-class UserController;
 
-// The phone layout's timed test attempt: one question at a time with four options, subjects,
-// review marks, a palette, and the submission scored on the device. The clock is a deadline on the
-// app clock, so a stalled loop or a suspended machine gives no extra time. Nothing leaves the
-// player without a submission, except an attempt whose questions never arrived.
-class AttendTestFree : public QWidget
+// The phone layout's timed test attempt as the student sees it: one question at a time with four
+// options, subjects, review marks, a palette, the sheets and the close confirmation. The attempt
+// itself (clock, answers, times, submission) is its AttendTestSession. Nothing leaves the player
+// without a submission, except an attempt whose questions never arrived.
+class AttendTestFree : public QWidget, private AttendTestHost
 {
     Q_OBJECT
 public:
-    // Longest wait for the backend to take a submission.
-    static constexpr int submitLimitMs = 35000;
     static constexpr int lowTimeSeconds = 300;
 
     AttendTestFree(qint64 testId, int duration, const QString &negativeMark, double perQuestionMark,
@@ -43,14 +39,15 @@ public:
     const qint64 packageId;
     const QString title;
 
-    int timeInSeconds() const { return _timeInSeconds; }
-    QString currentSelection() const { return _selectedOption; }
-    const QuestionTimes &timeSpent() const { return _timeSpent; }
-    bool isSubmitting() const { return _submitting; }
-    bool isTimerRunning() const;
+    AttendTestSession *session() const { return _session; }
+    int timeInSeconds() const { return _session->timeInSeconds(); }
+    QString currentSelection() const { return _session->currentSelection(); }
+    const QuestionTimes &timeSpent() const { return _session->timeSpent(); }
+    bool isSubmitting() const { return _session->isSubmitting(); }
+    bool isTimerRunning() const { return _session->isTimerRunning(); }
     bool isWide() const;
     // The questions are loaded (or failed to load).
-    bool isReady() const { return _ready; }
+    bool isReady() const { return _session->isReady(); }
 
     // Actions a student takes (also what the tests drive).
     void _onOptionTap(const QString &letter);
@@ -69,7 +66,7 @@ public:
     QCoro::Task<> _openPalette();
     QCoro::Task<> showSubmitBottomSheet();
     QCoro::Task<> _confirmCloseTest();
-    QCoro::Task<> submitTestData(qint64 testId);
+    QCoro::Task<> submitTestData(qint64 testId) { return _session->submitTestData(testId); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -78,20 +75,16 @@ protected:
 
 private:
     void initState();
-    QCoro::Task<> _load();
-    void startTimer();
-    void _tick();
-    qint64 _secondsLeft() const;
-    void _captureTime();
-    void _persistCurrentSelection(bool captureTime = false);
-    void _syncSelectedOptionFromCurrentQuestion();
-    void _restartQuestionClock();
-    void _showTimeExpiredDialog();
     void _leaveWithoutSubmitting();
-    bool _onScreen() const;
 
-    void _scheduleRebuild();
-    void _rebuild();
+    // AttendTestHost
+    bool _onScreen() const override;
+    void _scheduleRebuild() override;
+    void _rebuild() override;
+    void _refreshClock() override;
+    void _submitted(qint64 testId) override;
+    void _submissionEnded() override;
+
     void _rebuildBar();
     QWidget *_buildBody();
     QWidget *_buildQuestionPane();
@@ -101,19 +94,10 @@ private:
     void _watchSwipes(QWidget *root);
 
     QPointer<TestQuestionController> _controller;
-    QPointer<UserController> _user;
-    ClockTimer *_timer = nullptr;
-    int _timeInSeconds = 0;
-    qint64 _deadlineWallMs = 0;
-    qint64 _deadlineMonoMs = 0;
-    QString _selectedOption;
-    qint64 _questionClockMs = 0;
-    QuestionTimes _timeSpent;
+    AttendTestSession *_session = nullptr;
     double _dragDistance = 0;
-    bool _submitting = false;
     bool _closing = false;
     bool _paletteOpen = false;
-    bool _ready = false;
     bool _rebuildQueued = false;
     bool _wideShown = false;
     bool _closeWindowAfterSubmit = false;

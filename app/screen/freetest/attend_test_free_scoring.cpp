@@ -1,6 +1,5 @@
 #include "app/screen/freetest/attend_test_free_scoring.h"
 
-#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -115,9 +114,14 @@ QString timingsJson(const QuestionTimes &times)
     return QString::fromStdString(dumpJson(object));
 }
 
+bool accepted(const TestSubmissionReply &reply)
+{
+    return reply.statusCodeTextIs200();
+}
+
 bool accepted(const Json &body)
 {
-    return ReplyRules::statusCodeTextIs200(body);
+    return accepted(TestSubmissionReply::fromJson(body));
 }
 
 } // namespace FreeTestScoring

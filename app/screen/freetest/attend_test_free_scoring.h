@@ -6,6 +6,7 @@
 
 #include "app/models/test_submission_model.h"
 #include "app/models/testmodel/questionmodel.h"
+#include "app/restapi/replies/test_submission_reply.h"
 #include "platform/json/json_fwd.h"
 
 #include <QList>
@@ -52,6 +53,7 @@ QString timingsKey(qint64 testId);
 // {"<question id>":"<seconds>", ...} in first-capture order.
 QString timingsJson(const QuestionTimes &times);
 // The backend accepted the attempt: status_code is the number 200 or the text "200".
+bool accepted(const TestSubmissionReply &reply);
 bool accepted(const Json &body);
 
 } // namespace FreeTestScoring

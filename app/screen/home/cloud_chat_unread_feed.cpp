@@ -1,5 +1,7 @@
 #include "app/screen/home/cloud_chat_unread_feed.h"
 
+#include "app/screen/home/dashborad_rules.h"
+
 #include "platform/async/clock.h"
 #include "platform/cloud/firestore_client.h"
 
@@ -22,17 +24,7 @@ void CloudChatUnreadFeed::watch(
 
 std::optional<Json> CloudChatUnreadFeed::jsonOf(const QVariant &value)
 {
-    switch (value.typeId()) {
-    case QMetaType::LongLong:
-    case QMetaType::Int:
-        return Json(value.toLongLong());
-    case QMetaType::Double:
-        return Json(value.toDouble());
-    case QMetaType::QString:
-        return Json(value.toString().toStdString());
-    default:
-        return std::nullopt;
-    }
+    return DashboradRules::cloudFieldJson(value);
 }
 
 QCoro::Task<> CloudChatUnreadFeed::_read(

@@ -3,6 +3,7 @@
 #include "platform/json/json.h"
 
 #include <QRegularExpression>
+#include <QVariant>
 
 #include <algorithm>
 #include <limits>
@@ -77,6 +78,21 @@ QString chatBadgeText(int total)
     if (total < 1)
         return {};
     return total >= 10 ? QStringLiteral("9+") : QString::number(total);
+}
+
+std::optional<Json> cloudFieldJson(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        return Json(value.toLongLong());
+    case QMetaType::Double:
+        return Json(value.toDouble());
+    case QMetaType::QString:
+        return Json(value.toString().toStdString());
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace DashboradRules

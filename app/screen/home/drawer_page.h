@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/purchase/purchasesmodel.h"
+#include "app/screen/home/drawer_menu_service.h"
 #include "app/widget/kit/kit_icon.h"
 
 #include <QColor>
@@ -17,40 +18,6 @@ class AppThemeController;
 class PurchaseVideoController;
 class UserController;
 class QVBoxLayout;
-
-// The drawer's menu: entries from the backend, or the built-in menu while they load or when the
-// backend has none.
-class DrawerMenuService
-{
-public:
-    static constexpr std::chrono::seconds cacheLifetime { 900 };
-
-    struct MenuItem {
-        QString section; // "learning", "account" or "help"
-        IconName icon = IconName::link;
-        QString title;
-        QColor color;
-        QString actionKey;
-        std::optional<QString> targetUrl;
-
-        // One record of the menu reply; every value is read as text whatever its JSON type.
-        static MenuItem fromJson(const Json &record);
-    };
-
-    // The academy's pages the built-in menu and the actions fall back to (deployment settings).
-    static const QString offlineBatchUrl;
-    static const QString storePageUrl;
-
-    static QList<MenuItem> builtInMenu();
-    // The backend's entries (cached 900 s, sent without a token); empty on any failure.
-    static QCoro::Task<QList<MenuItem>> fetch();
-    // The entries of a menu reply: none unless status_code is 200 and data a list; maps only;
-    // blank titles dropped.
-    static QList<MenuItem> entriesOf(const Json &reply);
-    // "#1abc9c" gives #1ABC9C; anything but six hex digits after removing "#" and blanks gives #2E3B8D.
-    static QColor _colorFromHex(const std::optional<QString> &hex);
-    static IconName _iconFromKey(const std::optional<QString> &key);
-};
 
 // The side drawer of the phone shell: the student with three progress figures, the menu, the
 // notifications entry, the theme switch, the academy's channels with the app version and sign-out.

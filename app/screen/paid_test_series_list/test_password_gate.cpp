@@ -1,8 +1,6 @@
 #include "app/screen/paid_test_series_list/test_password_gate.h"
 
-#include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/theme/app_color.h"
@@ -43,19 +41,6 @@ QCoro::Task<> TestPasswordGate::openIfAllowed(
     co_await std::move(sleepForTask);
     if (result.typeId() == QMetaType::Bool && result.toBool())
         onOpen();
-}
-
-TestPasswordGate::Reading TestPasswordGate::readReply(const Json &decoded, int httpStatus)
-{
-    const Json body = decoded.is_object() && !ReplyRules::isStandInForNonJsonBody(decoded) ? decoded : Json::object();
-    const qint64 status = ReplyRules::statusCodeAsInteger(body, httpStatus);
-    const Json data = body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object();
-    Reading reading;
-    reading.verified
-        = status == 200 && JsonValueReaders::boolValue(data.contains("verified") ? data.at("verified") : Json());
-    reading.message = reading.verified ? QStringLiteral("Password verified")
-                                       : ReplyRules::messageTextOr(body, QStringLiteral("Invalid test password"));
-    return reading;
 }
 
 _TestPasswordSheet::_TestPasswordSheet(qint64 testId, const QString &title, QWidget *parent)

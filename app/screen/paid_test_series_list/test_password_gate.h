@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/paid_test_series_list/test_password_rules.h"
 #include "platform/json/json_fwd.h"
 
 #include <QCoroTask>
@@ -25,12 +26,11 @@ public:
     static QCoro::Task<> openIfAllowed(std::function<void()> onOpen, bool passwordRequired, qint64 testId, QString title);
 
     // How the backend's answer to a password reads: accepted, or the notice to show.
-    struct Reading {
-        bool verified = false;
-        QString message;
-    };
-    // body: the decoded reply (anything but an object counts as an empty one); httpStatus: the fallback status.
-    static Reading readReply(const Json &body, int httpStatus);
+    using Reading = TestPasswordRules::Reading;
+    static Reading readReply(const Json &body, int httpStatus)
+    {
+        return TestPasswordRules::readReply(body, httpStatus);
+    }
 };
 
 // The sheet asking for the password.

@@ -2,6 +2,7 @@
 
 #include "app/models/purchase/purchasesmodel.h"
 #include "app/screen/profile/account_list_widgets.h"
+#include "app/screen/purchases_course_list/purchase_dates.h"
 
 #include <QCoroTask>
 #include <QDate>
@@ -35,8 +36,6 @@ double _getProgress(const PurchasesModel &purchase, const LocalCounts &localCoun
 // "3/10 videos completed", or "Progress" without a total.
 QString _progressText(const PurchasesModel &purchase, const LocalCounts &localCounts);
 bool _matchesStatusFilter(const PurchasesModel &purchase, int statusFilter, const LocalCounts &localCounts);
-// ISO dates and date-times, or day-first d/m/y (two-digit years in 2000..2099); none otherwise.
-std::optional<QDate> _parseDate(const QString &text);
 // Calendar days from today to the expiry date; the backend's day_diff when the date is unreadable.
 std::optional<qint64> _actualDaysLeft(const PurchasesModel &purchase, const QDate &today);
 // Lesson counts from the device's progress store for every video package and test batch.

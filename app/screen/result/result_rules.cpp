@@ -1,6 +1,5 @@
 #include "app/screen/result/result_rules.h"
 
-#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -370,10 +369,15 @@ TestSubmissionModel singlePractice(qint64 testId, const AllQuestionList &questio
     return model;
 }
 
+bool maximumReached(const TestSubmissionReply &reply)
+{
+    return reply.statusCodeIsNumber(403)
+        && reply.message.value_or(QString()).toLower().contains(QLatin1String("maximum"));
+}
+
 bool maximumReached(const Json &reply)
 {
-    return ReplyRules::statusCodeIsNumber(reply, 403)
-        && ReplyRules::messageText(reply).toLower().contains(QLatin1String("maximum"));
+    return maximumReached(TestSubmissionReply::fromJson(reply));
 }
 
 } // namespace ResultRules

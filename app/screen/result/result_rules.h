@@ -6,6 +6,7 @@
 #include "app/models/test_submission_model.h"
 #include "app/models/testmodel/solutionmodel.h"
 #include "app/models/testmodel/testrankmodel.h"
+#include "app/restapi/replies/test_submission_reply.h"
 #include "platform/json/json_fwd.h"
 
 #include <QColor>
@@ -116,6 +117,7 @@ TestSubmissionModel fullPractice(qint64 testId, const QList<AllQuestionList> &qu
 // The submission of one practised question.
 TestSubmissionModel singlePractice(qint64 testId, const AllQuestionList &question, const QString &answer);
 // The backend refused a further practice because the most allowed are done.
+bool maximumReached(const TestSubmissionReply &reply);
 bool maximumReached(const Json &reply);
 
 } // namespace ResultRules

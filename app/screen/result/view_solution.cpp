@@ -5,7 +5,6 @@
 
 #include "app/context/app_engine.h"
 #include "app/controller/test_details_controller.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/test_submit_model_series_service.h"
 #include "app/screen/freetest/question_content.h"
 #include "app/screen/home/home_style.h"
@@ -16,9 +15,6 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
-#include "platform/async/timeout.h"
-#include "platform/json/json.h"
-#include "platform/json/json_values.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 #include "platform/storage/preferences.h"
@@ -121,18 +117,13 @@ protected:
     }
 };
 
-// Sends a practice and reads the reply; throws when it does not come or does not read.
-QCoro::Task<std::optional<Json>> sendPractice(TestSubmissionModel model)
+// Sends a practice; throws when no reply comes in time or the sending fails.
+QCoro::Task<TestSubmissionReply> sendPractice(TestSubmissionModel model)
 {
     TestSubmitModelSeriesService service;
-    auto withTimeoutTask = withTimeout(service.submitTestSeries(model), kSubmitLimit);
-    const std::optional<QString> replied = co_await std::move(withTimeoutTask);
-    if (!replied)
-        throw std::runtime_error("the server did not answer within 35 seconds");
-    std::optional<Json> body = parseJson(replied->toUtf8());
-    if (!body)
-        throw std::runtime_error("the reply could not be read");
-    co_return body;
+    auto sending = service.submitTestSeriesReply(std::move(model), kSubmitLimit);
+    TestSubmissionReply reply = co_await std::move(sending);
+    co_return reply;
 }
 
 } // namespace
@@ -994,9 +985,9 @@ QCoro::Task<> ViewSolution::_submitSingleQuestionReattempt()
         // The record of the first attempt holds the right answer the practice is checked against.
         const TestSubmissionModel model = ResultRules::singlePractice(testId, question, answer);
         auto sendPracticeTask = sendPractice(model);
-        const std::optional<Json> body = co_await std::move(sendPracticeTask);
-        if (ReplyRules::statusCodeIsNumber200(*body)) {
-            successToast(ReplyRules::trimmedMessageOr(*body, QStringLiteral("Reattempt Submitted successfully")));
+        const TestSubmissionReply reply = co_await std::move(sendPracticeTask);
+        if (reply.statusCodeIsNumber(200)) {
+            successToast(reply.trimmedMessageOr(QStringLiteral("Reattempt Submitted successfully")));
             if (self) {
                 _practised.insert(id, answer.toLower());
                 _userMarkedIds.removeAll(id);
@@ -1006,7 +997,7 @@ QCoro::Task<> ViewSolution::_submitSingleQuestionReattempt()
                     goToPage(_currentIndex + 1, true);
             }
         } else {
-            errorToast(ReplyRules::trimmedMessageOr(*body, QStringLiteral("Submission failed")));
+            errorToast(reply.trimmedMessageOr(QStringLiteral("Submission failed")));
         }
     } catch (const std::exception &error) {
         errorToast(QStringLiteral("Failed to submit reattempt: ") + QString::fromUtf8(error.what()));
@@ -1032,9 +1023,9 @@ QCoro::Task<> ViewSolution::_submitReattempt()
         const TestSubmissionModel model
             = ResultRules::fullPractice(testId, list, _reattemptAnswers, _reattemptSeconds, &tally);
         auto sendPracticeTask = sendPractice(model);
-        const std::optional<Json> body = co_await std::move(sendPracticeTask);
-        const bool accepted = ReplyRules::statusCodeIsNumber200(*body);
-        if (accepted || ResultRules::maximumReached(*body)) {
+        const TestSubmissionReply reply = co_await std::move(sendPracticeTask);
+        const bool accepted = reply.statusCodeIsNumber(200);
+        if (accepted || ResultRules::maximumReached(reply)) {
             if (!Preferences::instance().setBool(ResultRules::doneKey(testId), true))
                 throw std::runtime_error("the practice could not be recorded on this device");
             if (self) {
@@ -1044,7 +1035,7 @@ QCoro::Task<> ViewSolution::_submitReattempt()
                 co_await std::move(showPracticeResultDialogTask);
             }
         } else {
-            errorToast(ReplyRules::trimmedMessageOr(*body, QStringLiteral("Submission failed")));
+            errorToast(reply.trimmedMessageOr(QStringLiteral("Submission failed")));
         }
     } catch (const std::exception &error) {
         errorToast(QStringLiteral("Failed to submit reattempt test: ") + QString::fromUtf8(error.what()));

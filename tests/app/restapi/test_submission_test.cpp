@@ -159,6 +159,85 @@ private slots:
         }
     }
 
+    void replyReading_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("text200");
+        QTest::addColumn<bool>("number200");
+        QTest::addColumn<bool>("refusal");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("trimmed");
+        QTest::newRow("integer 200") << QByteArray("{\"status_code\":200,\"message\":\" Saved \"}") << true << true
+                                     << false << " Saved "
+                                     << "Saved";
+        QTest::newRow("text 200") << QByteArray("{\"status_code\":\"200\"}") << true << false << false << "fallback"
+                                  << "fallback";
+        QTest::newRow("real 200") << QByteArray("{\"status_code\":200.0,\"message\":\"  \"}") << false << true << false
+                                  << "  "
+                                  << "fallback";
+        QTest::newRow("text 422 refused")
+            << QByteArray("{\"status_code\":\"422\",\"message\":5}") << false << false << true << "5"
+            << "5";
+        QTest::newRow("integer 403 refused")
+            << QByteArray("{\"status_code\":403,\"message\":null}") << false << false << true << "fallback"
+            << "fallback";
+        QTest::newRow("text 200 with a blank")
+            << QByteArray("{\"status_code\":\" 200\"}") << false << false << false << "fallback"
+            << "fallback";
+        QTest::newRow("not an object") << QByteArray("[{\"status_code\":200}]") << false << false << false << "fallback"
+                                       << "fallback";
+    }
+    void replyReading()
+    {
+        QFETCH(QByteArray, body);
+        const std::optional<TestSubmissionReply> reply = TestSubmissionReply::fromText(QString::fromUtf8(body));
+        QVERIFY(reply);
+        QTEST(reply->statusCodeTextIs200(), "text200");
+        QTEST(reply->statusCodeIsNumber(200), "number200");
+        QTEST(reply->isRefusal(), "refusal");
+        QTEST(reply->messageOr(QStringLiteral("fallback")), "message");
+        QTEST(reply->trimmedMessageOr(QStringLiteral("fallback")), "trimmed");
+        QVERIFY(!TestSubmissionReply::fromText(QStringLiteral("<html>")));
+    }
+
+    void replyOperationReadsTheBodyAndWaitsAtMostItsLimit()
+    {
+        ServicesFixture fixture;
+        fixture.signIn();
+        QStringList notices;
+        TestSubmitModelSeriesService service([&notices](const QString &text) { notices.append(text); });
+        fixture.backend.onJson("POST", kStorePath, Json { { "status_code", 422 }, { "message", "Invalid" } });
+        const std::optional<TestSubmissionReply> refused
+            = runTask(service.submitTestSeriesReply(sampleSubmission(), std::chrono::seconds(35)));
+        QVERIFY(refused);
+        QVERIFY(refused->isRefusal());
+        QCOMPARE(refused->message, std::optional<QString>(QStringLiteral("Invalid")));
+
+        // No answer: the wait ends at the limit on the app clock, with no notice of its own.
+        FakeResponse held = FakeResponse::json(Json { { "status_code", 200 } });
+        held.hold = true;
+        fixture.backend.on("POST", kStorePath, held);
+        const Running<TestSubmissionReply> waiting(
+            service.submitTestSeriesReply(sampleSubmission(), std::chrono::seconds(35)));
+        QTRY_COMPARE(fixture.backend.heldCount(), 1);
+        fixture.clock.advance(34999);
+        QTest::qWait(20);
+        QVERIFY(!waiting.done());
+        fixture.clock.advance(1);
+        QVERIFY(waiting.waitDone());
+        QVERIFY(waiting.error());
+        try {
+            std::rethrow_exception(waiting.error());
+        } catch (const TestSubmissionTimeout &error) {
+            QCOMPARE(QString::fromUtf8(error.what()), QStringLiteral("the server did not answer within 35 seconds"));
+        } catch (...) {
+            QFAIL("expected the time limit");
+        }
+        fixture.backend.releaseHeld();
+        QTest::qWait(20);
+        QVERIFY(notices.isEmpty());
+    }
+
     void unreadableTokenStoreFailsBeforeSending()
     {
         ServicesFixture fixture;
