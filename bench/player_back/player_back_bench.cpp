@@ -1,14 +1,18 @@
-// Back from the native player under a screen reader: the player of a lesson is open on a real display
-// while a reader walks the accessibility tree every 0.2 s over the bus (as screen_reader_test does);
-// the back action is timed until the page below is shown again, with the window's longest stall
-// (StallMonitor) over that and the following second. Printed for 1280 x 720 and 2560 x 1440, median and
-// worst of five rounds each (target: the longest stall under 1 s at both sizes).
+// Back from the native player to its course under a screen reader: a course page with a long lesson list
+// is open on a real display, its first lesson plays in the native player while a reader walks the
+// accessibility tree every 0.2 s over the bus (as screen_reader_test does); the reader then presses the
+// player's back button through the bus. Timed: the press's answer on the bus, the course shown again, and
+// the window's longest stall (StallMonitor) over that and the following second. Printed for 1280 x 720 and 2560 x 1440, median and worst of five rounds each
+// (target: the longest stall under 1 s at both sizes).
 // The program runs itself again inside xvfb-run + dbus-run-session with the accessibility bus up.
 #include "media_fixture_support.h"
+#include "shell_fixture.h"
 #include "stall_monitor.h"
 
 #include "app/app/app_hooks.h"
+#include "app/desktop/desktop_course_detail.h"
 #include "app/desktop/media/desktop_native_media_player.h"
+#include "app/models/purchase/purchasesmodel.h"
 #include "platform/media/media_module.h"
 
 #include <QAccessible>
@@ -42,6 +46,12 @@ public:
     { }
     std::atomic<bool> stopping { false };
     std::atomic<int> walks { 0 };
+    // Set by the window's thread: on its next walk the reader activates the object with this name, as a
+    // student does through the reader; pressMs then holds how long the bus call took (-1 until done,
+    // -2 when nothing had that name).
+    std::atomic<bool> pressWanted { false };
+    std::atomic<qint64> pressMs { -1 };
+    QString pressName;
 
 protected:
     void run() override
@@ -50,7 +60,20 @@ protected:
         {
             QDBusConnection bus = QDBusConnection::connectToBus(m_address, name);
             while (!stopping && bus.isConnected()) {
-                walk(bus);
+                const bool pressing = pressWanted.exchange(false);
+                QPair<QString, QString> found;
+                walk(bus, pressing ? pressName : QString(), &found);
+                if (pressing) {
+                    if (found.first.isEmpty()) {
+                        pressMs = -2;
+                    } else {
+                        QElapsedTimer timer;
+                        timer.start();
+                        call(bus, found.first, found.second, QStringLiteral("org.a11y.atspi.Action"),
+                            QStringLiteral("DoAction"), { 0 });
+                        pressMs = timer.elapsed();
+                    }
+                }
                 ++walks;
                 QThread::msleep(200);
             }
@@ -66,7 +89,7 @@ private:
         message.setArguments(arguments);
         return bus.call(message, QDBus::Block, 2000);
     }
-    void walk(QDBusConnection &bus)
+    void walk(QDBusConnection &bus, const QString &wanted, QPair<QString, QString> *found)
     {
         const QString accessible = QStringLiteral("org.a11y.atspi.Accessible");
         const QString properties = QStringLiteral("org.freedesktop.DBus.Properties");
@@ -76,7 +99,12 @@ private:
         while (!queue.isEmpty() && visited < 4000 && !stopping) {
             const auto [service, path] = queue.takeFirst();
             ++visited;
-            call(bus, service, path, properties, QStringLiteral("Get"), { accessible, QStringLiteral("Name") });
+            const QDBusMessage name
+                = call(bus, service, path, properties, QStringLiteral("Get"), { accessible, QStringLiteral("Name") });
+            if (!wanted.isEmpty() && found->first.isEmpty() && name.type() == QDBusMessage::ReplyMessage
+                && !name.arguments().isEmpty()
+                && name.arguments().first().value<QDBusVariant>().variant().toString() == wanted)
+                *found = { service, path };
             call(bus, service, path, accessible, QStringLiteral("GetRole"));
             call(bus, service, path, accessible, QStringLiteral("GetState"));
             const QDBusMessage count = call(
@@ -134,19 +162,59 @@ bool waitFor(const std::function<bool()> &done, int ms)
     return true;
 }
 
+// A course of one topic and sub-topic whose sub-topic holds lessons of the served test picture.
+void routeCourse(FakeBackend &backend, int lessons)
+{
+    backend.onJson("POST", QStringLiteral("/api/topic-get"),
+        envelope(200, Json::array({ Json { { "id", 40 }, { "title", "Quantitative Aptitude" }, { "total_video", lessons } } })));
+    backend.onJson("POST", QStringLiteral("/api/sub-topic-get"),
+        envelope(200, Json::array({ Json { { "id", 500 }, { "title", "Number System" }, { "total_video", lessons } } })));
+    backend.onJson("POST", QStringLiteral("/api/review-get"),
+        envelope(200, Json::array({ Json { { "id", 1 }, { "rating", 5 } } })));
+    Json items = Json::array();
+    for (int i = 1; i <= lessons; ++i) {
+        items.push_back(Json { { "id", i }, { "title", QStringLiteral("Lesson %1 of the number system").arg(i).toStdString() },
+            { "sub_topic_id", 500 }, { "video_link", backend.url(QStringLiteral("media/lesson.mp4")).toStdString() },
+            { "time", "180" } });
+    }
+    backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"),
+        envelope(200, Json { { "package_detail", Json { { "id", 31 }, { "title", "Course" } } },
+                          { "playlist", Json { { "data", items }, { "total", lessons } } } }));
+    backend.onJson("POST", QStringLiteral("/api/video-progress/update"), Json { { "status", true }, { "status_code", 200 } });
+    backend.onJson("POST", QStringLiteral("/api/video-progress/resume"),
+        Json { { "status", true }, { "data", { { "watched_seconds", 0 } } } });
+    MediaFixtures::instance().serve(backend);
+}
+
 void benchSize(const QSize &size, const QString &bus)
 {
-    PlayerFixture f;
+    ShellFixture f;
+    f.storeToken(QStringLiteral("tok-1"));
+    f.routePriming();
+    routeCourse(f.backend, 40);
     f.root->resize(size);
-    f.root->show();
     [[maybe_unused]] const bool exposed = QTest::qWaitForWindowExposed(f.root.get());
+    PurchasesModel purchase;
+    purchase.test_video_id = 31;
+    purchase.title = QStringLiteral("SSC CGL Complete Course");
+    purchase.expiry_date = QStringLiteral("2026-03-05");
+    purchase.total_items = 40;
+    auto *course = new DesktopCourseDetailScreen(purchase, false, QStringLiteral("paid"));
+    f.nav->push(course, QStringLiteral("/DesktopCourseDetailScreen"));
+    if (!waitFor([&] { return course->loadFinished() && course->selectedLesson().has_value(); }, 30000)) {
+        std::printf("  the course did not load\n");
+        return;
+    }
+    runEventLoop(500);
     PollingReader reader(bus);
     reader.start();
     QList<qint64> backs;
+    QList<qint64> presses;
     QList<qint64> stalls;
+    reader.pressName = QStringLiteral("Back to lessons");
     for (int round = 0; round < 5; ++round) {
-        auto *player = PlayerFixture::nativeOf(
-            f.open(lessonWithLink(7, f.api.backend.url(QStringLiteral("media/lesson.mp4")))));
+        course->_openSelectedVideo();
+        auto *player = PlayerFixture::nativeOf(qobject_cast<DesktopVideoPlayerScreen *>(f.nav->currentPage()));
         if (!player || !PlayerFixture::waitForPicture(player)) {
             std::printf("  the player did not show a picture\n");
             break;
@@ -157,23 +225,34 @@ void benchSize(const QSize &size, const QString &bus)
         monitor.start();
         QElapsedTimer timer;
         timer.start();
-        f.nav->back();
-        waitFor([&] { return f.nav->depth() == 1; }, 20000);
+        // The reader presses the player's back button over the bus.
+        reader.pressMs = -1;
+        reader.pressWanted = true;
+        waitFor([&] { return reader.pressMs != -1; }, 60000);
+        if (reader.pressMs == -2) {
+            std::printf("  the reader found no back button\n");
+            break;
+        }
+        waitFor([&] { return f.nav->currentPage() == course && course->isVisible(); }, 20000);
         const qint64 back = timer.elapsed();
         runEventLoop(1000);
         backs << back;
+        presses << reader.pressMs;
         stalls << monitor.longestGapMs();
     }
     reader.stopping = true;
     reader.wait(30000);
     std::sort(backs.begin(), backs.end());
+    std::sort(presses.begin(), presses.end());
     std::sort(stalls.begin(), stalls.end());
     if (backs.isEmpty())
         return;
-    std::printf("back from the player at %dx%d under a polling reader: page below shown after median %lld ms "
-                "(worst %lld), longest stall median %lld ms (worst %lld) over %d rounds (target < 1000)\n",
-        size.width(), size.height(), backs.at(backs.size() / 2), backs.last(), stalls.at(stalls.size() / 2),
-        stalls.last(), int(backs.size()));
+    std::printf("back from the player to the course at %dx%d, pressed by a polling reader over the bus: the press "
+                "answered in median %lld ms (worst %lld), the course shown after median %lld ms (worst %lld, with the "
+                "reader's walk to the button), the window's longest stall median %lld ms (worst %lld) over %d rounds "
+                "(target < 1000)\n",
+        size.width(), size.height(), presses.at(presses.size() / 2), presses.last(), backs.at(backs.size() / 2),
+        backs.last(), stalls.at(stalls.size() / 2), stalls.last(), int(backs.size()));
 }
 
 } // namespace

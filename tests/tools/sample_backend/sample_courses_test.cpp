@@ -38,11 +38,14 @@ Answer post(QNetworkAccessManager &network, const QString &url, const Json &body
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/json");
     if (!token.isEmpty())
         request.setRawHeader("Authorization", "Bearer " + token);
-    QNetworkReply *reply = network.sendCustomRequest(request, method, QByteArray::fromStdString(body.dump()));
+    // A HEAD sent as a custom verb would wait for the body its length announces.
+    QNetworkReply *reply = method == "HEAD"
+        ? network.head(request)
+        : network.sendCustomRequest(request, method, QByteArray::fromStdString(body.dump()));
     QSignalSpy finished(reply, &QNetworkReply::finished);
-    finished.wait(10000);
     Answer answer;
-    answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    // An answer that never ends is no answer.
+    answer.status = finished.wait(10000) ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() : -1;
     answer.contentType = reply->rawHeader("Content-Type");
     const QByteArray bytes = reply->readAll();
     answer.body = Json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);

@@ -67,9 +67,11 @@ int status(const QString &url, const QByteArray &method, QByteArray *body = null
 {
     QNetworkAccessManager network;
     QNetworkRequest request { QUrl(url) };
-    QNetworkReply *reply = network.sendCustomRequest(request, method);
+    // A HEAD sent as a custom verb would wait for the body its length announces.
+    QNetworkReply *reply = method == "HEAD" ? network.head(request) : network.sendCustomRequest(request, method);
     QSignalSpy finished(reply, &QNetworkReply::finished);
-    finished.wait(5000);
+    if (!finished.wait(5000))
+        return -1; // an answer that never ends is no answer
     const int code = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (body)
         *body = reply->readAll();

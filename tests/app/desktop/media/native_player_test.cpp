@@ -114,7 +114,8 @@ private slots:
         QVERIFY(PlayerFixture::waitForPicture(player));
         if (refused)
             QTRY_VERIFY_WITH_TIMEOUT(player->startSeekRefused(), 15000);
-        QTest::qWait(1500);
+        // It plays on from where it started (a failure stops it).
+        QTRY_VERIFY(player->isFailed() || player->player()->position() >= (refused ? 1000 : 13'000));
         QVERIFY2(!player->isFailed(), qPrintable(player->errorMessage()));
         QCOMPARE(player->startSeekRefused(), refused);
         QCOMPARE(player->startPosition(), refused ? qint64(0) : qint64(12));

@@ -227,13 +227,24 @@ private slots:
         f.show(screen, QStringLiteral("PurchasesCourse"));
         QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("5 items in your library")));
         QTRY_VERIFY(!screen->loadingMore());
-        const QStringList courses = visibleTexts(screen);
-        for (const char *text : { "Expired", "Renew", "1 day left", "4/10 videos completed", "Continue",
-                 "Valid till 31st March", "Start", "Continue where you left off" })
-            QVERIFY2(courses.contains(QString::fromUtf8(text)), text);
+        const QStringList cardTexts { QStringLiteral("Expired"), QStringLiteral("Renew"), QStringLiteral("1 day left"),
+            QStringLiteral("4/10 videos completed"), QStringLiteral("Continue"), QStringLiteral("Valid till 31st March"),
+            QStringLiteral("Start"), QStringLiteral("Continue where you left off") };
+        const auto missing = [&] {
+            const QStringList shown = visibleTexts(screen);
+            QStringList out;
+            for (const QString &text : cardTexts) {
+                if (!shown.contains(text))
+                    out << text;
+            }
+            return out;
+        };
+        // The cards are shown in turns after the count.
+        QTRY_COMPARE(missing(), QStringList());
 
         screen->selectTab(2);
-        QTest::qWait(20); // new rows show on the next turn of the event loop
+        // New rows show from a later turn of the event loop.
+        QTRY_VERIFY(visibleTexts(screen).contains(QStringLiteral("Open files")));
         const QStringList books = visibleTexts(screen);
         QVERIFY(books.contains(QStringLiteral("Notes in one file")));
         QVERIFY(books.contains(QStringLiteral("Open files")));
