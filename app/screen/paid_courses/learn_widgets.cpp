@@ -427,13 +427,15 @@ void showPdfSavedDialog(const QString &path)
         QColor::fromRgba(0xFF16A34A), QStringLiteral("Done"));
     // Navy reads on the light panel; on the dark one the outline and words take the primary text colour.
     const QColor ink = AppColor::isDark() ? AppColor::textPrimaryColor() : LearnColors::navyAction;
-    auto *open = new LearnMiniButton({}, QStringLiteral("Open"), Qt::transparent, ink, ink, int(42 * learnScale()),
+    auto *open = new LearnMiniButton({}, QStringLiteral("Open"), Qt::transparent, ink, ink, int(46 * learnScale()),
         [dialog, path] {
             if (Navigator *nav = Navigator::instance())
                 nav->closeDialog(dialog);
             ExternalOpener::openLocalFile(path);
         });
     open->setObjectName(QStringLiteral("pdfSavedOpen"));
+    // As wide as "Done" above it: the two are the dialog's pair of answers.
+    open->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     open->setAccessibleName(QStringLiteral("Open"));
     if (auto *column = qobject_cast<QVBoxLayout *>(dialog->layout()))
         column->addWidget(open);
