@@ -6,7 +6,6 @@
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
-#include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/navigator.h"
 
@@ -325,11 +324,12 @@ LearnEmptyCard::LearnEmptyCard(const KitIcon &icon, const QString &title, const 
 
 namespace {
 
-// The navy full-width button of the dialog.
+// The navy full-width button of the dialog; with an outline colour, the outlined second answer.
 class NavyFlatButton : public QAbstractButton
 {
 public:
-    NavyFlatButton(const QString &text, qreal height)
+    NavyFlatButton(const QString &text, qreal height, const QColor &outline = QColor())
+        : m_outline(outline)
     {
         setText(text);
         setAccessibleName(text);
@@ -342,13 +342,24 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(isDown() ? LearnColors::navy.lighter(130) : LearnColors::navy);
-        painter.drawRoundedRect(QRectF(rect()), 14, 14);
-        painter.setFont(homeFont(800, Qt::white, 14 * learnScale()).font());
-        painter.setPen(Qt::white);
+        QColor ink = Qt::white;
+        if (m_outline.isValid()) {
+            ink = m_outline;
+            painter.setPen(QPen(m_outline, 1.2));
+            painter.setBrush(isDown() ? withAlpha(m_outline, 0.12) : QColor(Qt::transparent));
+            painter.drawRoundedRect(QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6), 14, 14);
+        } else {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(isDown() ? LearnColors::navy.lighter(130) : LearnColors::navy);
+            painter.drawRoundedRect(QRectF(rect()), 14, 14);
+        }
+        painter.setFont(homeFont(800, ink, 14 * learnScale()).font());
+        painter.setPen(ink);
         painter.drawText(rect(), Qt::AlignCenter, text());
     }
+
+private:
+    QColor m_outline;
 };
 
 } // namespace
@@ -427,14 +438,13 @@ void showPdfSavedDialog(const QString &path)
         QColor::fromRgba(0xFF16A34A), QStringLiteral("Done"));
     // Navy reads on the light panel; on the dark one the outline and words take the primary text colour.
     const QColor ink = AppColor::isDark() ? AppColor::textPrimaryColor() : LearnColors::navyAction;
-    auto *open = new LearnMiniButton({}, QStringLiteral("Open"), Qt::transparent, ink, ink, int(42 * learnScale()),
-        [dialog, path] {
-            if (Navigator *nav = Navigator::instance())
-                nav->closeDialog(dialog);
-            ExternalOpener::openLocalFile(path);
-        });
+    auto *open = new NavyFlatButton(QStringLiteral("Open"), 46 * learnScale(), ink);
     open->setObjectName(QStringLiteral("pdfSavedOpen"));
-    open->setAccessibleName(QStringLiteral("Open"));
+    QObject::connect(open, &QAbstractButton::clicked, dialog, [dialog, path] {
+        if (Navigator *nav = Navigator::instance())
+            nav->closeDialog(dialog);
+        ExternalOpener::openLocalFile(path);
+    });
     if (auto *column = qobject_cast<QVBoxLayout *>(dialog->layout()))
         column->addWidget(open);
     openInfoDialog(navigator, dialog);

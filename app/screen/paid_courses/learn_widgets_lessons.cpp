@@ -29,6 +29,12 @@ const QColor kRose = QColor::fromRgba(0xFFE11D48);
 const QColor kSlate = QColor::fromRgba(0xFF0F172A);
 const QColor kIndigoTint = QColor::fromRgba(0xFFEEF2FF);
 
+// The navy of calls to action, or on the dark theme's cards the light indigo that reads there.
+QColor actionInk()
+{
+    return AppColor::isDark() ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction;
+}
+
 // An integer from ASCII digits (an optional sign allowed), or nothing.
 std::optional<qint64> readInteger(const QString &text)
 {
@@ -422,7 +428,7 @@ QList<LessonRow::StatusItem> LessonRow::statusItems(const Inputs &in)
             QString text = QStringLiteral("Opened");
             if (!pdf)
                 text = in.progress < 1 ? QStringLiteral("Resume") : QStringLiteral("Resume %1%").arg(in.progress);
-            items.append({ {}, text, LearnColors::navyAction, true });
+            items.append({ {}, text, actionInk(), true });
             break;
         }
         case LessonState::fresh:
@@ -437,7 +443,7 @@ QList<LessonRow::StatusItem> LessonRow::statusItems(const Inputs &in)
         items.append({ IconName::shield, QStringLiteral("Watermarked"), secondary });
     switch (in.saveState) {
     case SaveState::saving:
-        items.append({ {}, QStringLiteral("Saving · %1%").arg(in.saveProgress), LearnColors::navyAction, true });
+        items.append({ {}, QStringLiteral("Saving · %1%").arg(in.saveProgress), actionInk(), true });
         break;
     case SaveState::saved:
         items.append({ {}, QStringLiteral("Saved"), LearnColors::green, true });
@@ -518,8 +524,8 @@ QWidget *LessonRow::_leading(const Inputs &in)
     case LessonKind::pdf:
         return new PdfMarker(in.state == LessonState::done, in.state == LessonState::locked, 40 * learnScale());
     case LessonKind::link:
-        return new IconTile(IconName::quiz, LearnColors::navyAction,
-            dark ? withAlpha(LearnColors::navyAction, 0.18) : kIndigoTint, scaled(46), 12, scaled(24));
+        return new IconTile(IconName::quiz, actionInk(), dark ? withAlpha(actionInk(), 0.18) : kIndigoTint, scaled(46),
+            12, scaled(24));
     case LessonKind::comingSoon:
         return new IconTile(IconName::schedule, AppColor::textMutedColor(),
             dark ? withAlpha(AppColor::textMutedColor(), 0.18) : AppColor::surfaceMutedColor(), scaled(46), 12,
@@ -678,7 +684,7 @@ std::pair<QColor, QColor> LearnQualityOption::markColors(const QString &mark, bo
         ink = kAmber;
         fill = QColor::fromRgba(0xFFFEF3C7);
     } else if (mark == QLatin1String("HD")) {
-        ink = LearnColors::navyAction;
+        ink = dark ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction;
         fill = kIndigoTint;
     }
     if (dark)

@@ -53,7 +53,9 @@ FormSection::FormSection(const KitIcon &icon, const QString &title, const QList<
     column->setSpacing(scaled(12));
     auto *header = new QHBoxLayout;
     header->setSpacing(scaled(8));
-    header->addWidget(glyph(icon, scaled(20), scaled(19), LearnColors::navyAction, title));
+    // Navy is lost on the dark card: the light indigo of the dark theme's accents there.
+    const QColor iconColor = AppColor::isDark() ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction;
+    header->addWidget(glyph(icon, scaled(20), scaled(19), iconColor, title));
     KitTextStyle titleStyle = homeFont(700, AppColor::textMutedColor(), 12 * s);
     auto *titleLabel = new KitLabel(title.toUpper(), titleStyle);
     header->addWidget(titleLabel, 1);

@@ -329,6 +329,8 @@ private slots:
         f.backend.releaseHeld();
         QVERIFY(QTest::qWaitFor([&] { return visibleTexts(f.root.get()).contains(QStringLiteral("Download Success!")); }));
         QVERIFY(!visibleTexts(f.root.get()).contains(QStringLiteral("Downloading PDF...")));
+        if (!grabFolder().isEmpty())
+            QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/lesson_pdf_saved.png")));
         f.nav->back();
 
         screen->_handlePdfPublicDownload(lesson);
