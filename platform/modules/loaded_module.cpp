@@ -35,6 +35,7 @@ bool LoadedModule::load(QString *error)
         timer.start();
         // Never unloaded: objects made by the module live on in Qt's type system and in the app.
         auto *library = new QLibrary(file);
+        m_library = library;
         if (!library->load()) {
             m_error = QStringLiteral("The module %1 could not be loaded: %2").arg(m_fileName, library->errorString());
         } else {

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QString>
 
+class QLibrary;
+
 // A module of our own beside the program (data/<name>.so), loaded the first time one of its features
 // is needed so that start-up never pays for the libraries behind it. It stays loaded for the life of
 // the process. Safe to load from any thread; the first outcome is kept.
@@ -33,4 +35,6 @@ private:
     bool m_attempted = false;
     QString m_error;
     QHash<QByteArray, QFunctionPointer> m_entries;
+    // Kept (never deleted) for the life of the process.
+    QLibrary *m_library = nullptr;
 };

@@ -398,7 +398,7 @@ void DesktopShell::_rebuildSidebar()
     auto *oldScroll = m_sidebar->findChild<QScrollArea *>();
     const int scrolled = oldScroll ? oldScroll->verticalScrollBar()->value() : 0;
     QWidget *fresh = _buildSidebar();
-    m_row->replaceWidget(m_sidebar, fresh);
+    delete m_row->replaceWidget(m_sidebar, fresh);
     // Shown now, not in a later turn as a widget added to a shown parent would be: otherwise one layout
     // pass sees no sidebar at all and gives the page the whole width.
     fresh->show();

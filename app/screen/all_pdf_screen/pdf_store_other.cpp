@@ -55,7 +55,7 @@ void WebViewScreen::setProgress(int percent)
     if (column) {
         auto *bar = new LearnBar(m_progress, 3, LearnColors::navyAction);
         bar->setObjectName(QStringLiteral("loadProgress"));
-        column->replaceWidget(m_bar, bar);
+        delete column->replaceWidget(m_bar, bar);
         m_bar->deleteLater();
         m_bar = bar;
     }

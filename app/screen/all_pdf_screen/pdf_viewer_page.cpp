@@ -241,7 +241,7 @@ void PDFViewerPage::_rebuildBar()
     actions << download;
     auto *bar = new LearnAppBar(title, QStringLiteral("PDF"), actions);
     if (m_bar) {
-        m_column->replaceWidget(m_bar, bar);
+        delete m_column->replaceWidget(m_bar, bar);
         m_bar->hide();
         m_bar->deleteLater();
     } else {

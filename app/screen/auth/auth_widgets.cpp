@@ -744,7 +744,7 @@ AuthTitle::AuthTitle(const QString &title, QWidget *subtitle, qreal scale, const
 void AuthTitle::setSubtitle(QWidget *subtitle)
 {
     if (m_subtitle) {
-        m_column->replaceWidget(m_subtitle, subtitle);
+        delete m_column->replaceWidget(m_subtitle, subtitle);
         m_subtitle->deleteLater();
     } else {
         m_column->addWidget(subtitle);

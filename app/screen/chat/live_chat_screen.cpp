@@ -260,7 +260,7 @@ void LiveChatScreen::_showPresence()
         strip->setPresence(m_presence);
     if (m_appBar) {
         auto *bar = new LearnAppBar(QStringLiteral("Admin support"), m_presence.appBarText());
-        m_column->replaceWidget(m_appBar, bar);
+        delete m_column->replaceWidget(m_appBar, bar);
         m_appBar->deleteLater();
         m_appBar = bar;
     }

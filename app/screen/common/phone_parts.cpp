@@ -31,7 +31,7 @@ QColor withAlpha(QColor color, qreal alpha)
 void swapWidget(QBoxLayout *layout, QWidget *current, QWidget *fresh, int index, int stretch)
 {
     if (current && layout->indexOf(current) >= 0) {
-        layout->replaceWidget(current, fresh);
+        delete layout->replaceWidget(current, fresh);
         current->hide();
         current->deleteLater();
         return;

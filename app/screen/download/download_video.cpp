@@ -226,6 +226,9 @@ DownloadVideo::DownloadVideo(bool showBackButton, QWidget *parent)
     m_list = listArea(&m_listColumn);
     m_list->setObjectName(QStringLiteral("offlineList"));
     m_rows = lazyRows(m_listColumn, [this](int index) { return _buildRow(index); });
+    // Out of the list while it is empty: it waits under the screen, never parentless.
+    m_rows->setParent(this);
+    m_rows->hide();
     layout->addWidget(m_list, 1);
     QPointer<DownloadVideo> self(this);
     m_puller = new PullToRefresh(m_list, this, [self]() -> QCoro::Task<> {

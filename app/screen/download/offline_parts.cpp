@@ -417,9 +417,14 @@ QCoro::Task<> PullToRefresh::_run()
 
 bool PullToRefresh::eventFilter(QObject *watched, QEvent *event)
 {
+    // The area is looked at only for the events handled here: the viewport also reports while the
+    // area is being destroyed, when it is no longer a scroll area.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::KeyPress)
+        return false;
     if (!m_area)
         return false;
-    switch (event->type()) {
+    switch (type) {
     case QEvent::MouseButtonPress: {
         auto *mouse = static_cast<QMouseEvent *>(event);
         m_pressed = mouse->button() == Qt::LeftButton && m_area->verticalScrollBar()->value() == 0;

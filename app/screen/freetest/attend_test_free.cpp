@@ -477,7 +477,7 @@ void AttendTestFree::_rebuildBar()
     auto *bar = new ExamBar(in);
     bar->setObjectName(QStringLiteral("examBar"));
     if (_bar) {
-        _column->replaceWidget(_bar, bar);
+        delete _column->replaceWidget(_bar, bar);
         retire(_bar);
     } else {
         _column->insertWidget(0, bar);
@@ -502,7 +502,7 @@ void AttendTestFree::_rebuild()
     _paneScroll = nullptr;
     QWidget *body = _buildBody();
     if (_body) {
-        _column->replaceWidget(_body, body);
+        delete _column->replaceWidget(_body, body);
         retire(_body);
     } else {
         _column->addWidget(body, 1);
@@ -512,7 +512,7 @@ void AttendTestFree::_rebuild()
     QWidget *footer = _buildFooter();
     if (_footer) {
         if (footer) {
-            _column->replaceWidget(_footer, footer);
+            delete _column->replaceWidget(_footer, footer);
         }
         retire(_footer);
     } else if (footer) {
@@ -815,7 +815,7 @@ void _ExamPalette::_rebuild()
     }
     column->addStretch(1);
     if (_content) {
-        layout()->replaceWidget(_content, content);
+        delete layout()->replaceWidget(_content, content);
         retire(_content);
     } else {
         layout()->addWidget(content);

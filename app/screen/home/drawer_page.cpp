@@ -402,7 +402,7 @@ DrawerPage::DrawerPage(QWidget *parent)
 void DrawerPage::_replaceHeader()
 {
     QWidget *next = _buildHeader();
-    m_column->replaceWidget(m_header, next);
+    delete m_column->replaceWidget(m_header, next);
     next->show();
     m_header->hide();
     m_header->deleteLater();

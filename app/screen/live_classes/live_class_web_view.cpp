@@ -84,7 +84,7 @@ LiveClassWebView::LiveClassWebView(QString classTitle, QString webClientAddress,
         if (self && self->m_loading) {
             auto *bar = new LearnBar(percent / 100.0, 3, LearnColors::navyAction);
             bar->setObjectName(QStringLiteral("liveClassLoading"));
-            self->m_bar->parentWidget()->layout()->replaceWidget(self->m_bar, bar);
+            delete self->m_bar->parentWidget()->layout()->replaceWidget(self->m_bar, bar);
             self->m_bar->deleteLater();
             self->m_bar = bar;
         }

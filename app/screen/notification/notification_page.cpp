@@ -302,7 +302,7 @@ void NotificationPage::_rebuild()
 {
     QWidget *bar = _appBar();
     if (m_bar) {
-        m_column->replaceWidget(m_bar, bar);
+        delete m_column->replaceWidget(m_bar, bar);
         m_bar->hide();
         m_bar->deleteLater();
     } else {

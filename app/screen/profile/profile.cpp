@@ -199,7 +199,7 @@ void Profile::_rebuild()
         hero->setProperty("showBack", showBack);
         hero->setObjectName(QStringLiteral("profileHero"));
         if (m_header) {
-            m_column->replaceWidget(m_header, hero);
+            delete m_column->replaceWidget(m_header, hero);
             m_header->deleteLater();
         } else {
             m_column->insertWidget(0, hero);
@@ -224,7 +224,7 @@ void Profile::_rebuild()
             body = _buildBody();
         }
         if (m_body) {
-            m_column->replaceWidget(m_body, body);
+            delete m_column->replaceWidget(m_body, body);
             m_body->hide();
             m_body->deleteLater();
         } else {

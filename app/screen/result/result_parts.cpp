@@ -29,7 +29,7 @@ void retire(QWidget *widget)
 void swapPart(QVBoxLayout *column, QWidget *&current, QWidget *next, int stretch)
 {
     if (current && next)
-        column->replaceWidget(current, next);
+        delete column->replaceWidget(current, next);
     else if (next)
         column->addWidget(next, stretch);
     retire(current);

@@ -1225,7 +1225,7 @@ void _SolutionPalette::_rebuild()
     }
     column->addStretch(1);
     if (m_content) {
-        layout()->replaceWidget(m_content, content);
+        delete layout()->replaceWidget(m_content, content);
         retire(m_content);
     } else {
         layout()->addWidget(content);

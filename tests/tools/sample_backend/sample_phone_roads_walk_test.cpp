@@ -10,13 +10,16 @@
 #include "shell_fixture.h"
 #include "test_helpers.h"
 
+#include "app/context/app_layout.h"
 #include "app/context/app_routes.h"
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
 #include "app/controller/downloads_controller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/navigator_session_end_host.h"
+#include "app/screen/download/download_video.h"
 #include "app/screen/freetest/attend_test_free.h"
+#include "app/screen/home/dashborad.h"
 #include "app/screen/leaderboard/leaderboard_screen.h"
 #include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -30,17 +33,26 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 
 namespace {
 
-// The signed-in student of the sample academy on a phone-sized root.
+// The signed-in student of the sample academy on a phone-sized root, in the phone layout.
 struct PhoneRoad {
+    PhoneRoad() { setDesktopLayoutForTest(false); }
+    ~PhoneRoad()
+    {
+        f.reset();
+        setDesktopLayoutForTest(true);
+    }
+
     SampleAcademy academy;
     std::unique_ptr<ShellFixture> f;
     std::unique_ptr<PhoneGrabScope> phone;
 
-    bool start()
+    // shell: the phone's real home shell as the first page, else a plain page in its place.
+    bool start(bool shell = false)
     {
         QString error;
         if (!academy.start(0, &error)) {
@@ -60,7 +72,13 @@ struct PhoneRoad {
         profile.name = QStringLiteral("Asha Verma");
         ControllerRegistry::instance().find<UserController>()->userProfile.update(
             [profile](std::optional<Profile> &value) { value = profile; });
-        f->show(new QWidget, QStringLiteral("Dashborad"));
+        f->show(shell ? static_cast<QWidget *>(new Dashborad) : new QWidget, QStringLiteral("Dashborad"));
+        if (shell) {
+            // The sample academy's home offer comes up first; the student closes it.
+            if (!QTest::qWaitFor([this] { return f->nav->currentRouteName() == QLatin1String("HomePopup"); }, 10000))
+                return false;
+            f->nav->back();
+        }
         return true;
     }
 
@@ -94,18 +112,23 @@ class SamplePhoneRoadsWalkTest : public QObject
     Q_OBJECT
 private slots:
     // A test batch's sub-topic: "Save for offline" on a video, one save that starts and one whose file
-    // is gone from the server, then back out of the list.
+    // is gone from the server, then back out of the list. After a started save, Downloads is opened
+    // (from the notice, or from the home shell's tab) and left at once while it still loads.
     void savingALessonThenLeaving_data()
     {
         QTest::addColumn<bool>("fileThere");
-        QTest::newRow("saved") << true;
-        // A failed save still needs the list to show the changed link before the tap.
+        QTest::addColumn<QString>("downloads");
+        QTest::newRow("saved") << true << QString();
+        QTest::newRow("failed") << false << QString();
+        QTest::newRow("saved, notice to Downloads, back") << true << QStringLiteral("notice");
+        QTest::newRow("saved, back, Downloads tab, back") << true << QStringLiteral("tab");
     }
     void savingALessonThenLeaving()
     {
         QFETCH(bool, fileThere);
+        QFETCH(QString, downloads);
         PhoneRoad road;
-        QVERIFY(road.start());
+        QVERIFY(road.start(downloads == QLatin1String("tab")));
         ShellFixture &f = *road.f;
         QVERIFY(DownloadsController::find());
         LessonListInputs in;
@@ -121,17 +144,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!list->rows().isEmpty(), 8000);
         auto *lessons = ControllerRegistry::instance().find<SubjectWiseController>();
         if (!fileThere) {
-            // The file went away on the server after the list was loaded.
-            const QString gone = road.academy.baseUrl() + QStringLiteral("storage/lessons/gone.mp4");
-            for (videocoursesmodel::Data &lesson : lessons->lessons) {
-                for (std::optional<QString> *link : { &lesson.video_link_download, &lesson.second_p_video_download,
-                         &lesson.third_p_video_download, &lesson.for_p_video_download, &lesson.five_p_video_download,
-                         &lesson.six_p_video_download }) {
-                    if (*link)
-                        *link = gone;
-                }
+            // The files went away on the server after the list was loaded.
+            for (const auto &option : LessonSaves::qualityOptions(lessons->lessons.first())) {
+                for (const char *method : { "HEAD", "GET" })
+                    road.academy.server().route(method, QUrl(option.second).path(),
+                        [](const RouteRequest &) { return RouteResponse::bytes("gone", "text/plain", 404); });
             }
-            emit lessons->changed();
         }
         QTRY_VERIFY(list->rows().first()->saveIcon() && list->rows().first()->saveIcon()->isEnabled());
         clickWidget(list->rows().first()->saveIcon());
@@ -146,15 +164,39 @@ private slots:
         quality()->click();
         QTRY_VERIFY(shownButton(f.root.get(), QStringLiteral("Save video")));
         shownButton(f.root.get(), QStringLiteral("Save video"))->click();
-        const QString outcome = fileThere ? QStringLiteral("Download started in background. Track it from Downloads tab.")
-                                          : QString();
-        if (fileThere)
-            QVERIFY(f.waitForNotice(outcome, 10000));
-        else
-            QTRY_VERIFY_WITH_TIMEOUT(f.notice().startsWith(QStringLiteral("Failed to start download: ")), 10000);
+        QVERIFY(f.waitForNotice(fileThere ? QStringLiteral("Download started in background. Track it from Downloads tab.")
+                                          : QStringLiteral("Failed to start download: Download link returned HTTP 404."),
+            10000));
         QTRY_VERIFY(!f.nav->isDialogOpen());
+        if (downloads == QLatin1String("notice")) {
+            QPushButton *view = scaffoldMessengerKey.currentState()->currentAction();
+            QVERIFY(view);
+            QCOMPARE(view->text(), QStringLiteral("View"));
+            view->click();
+            QCOMPARE(f.nav->currentRouteName(), QStringLiteral("DownloadVideo"));
+            QCoreApplication::processEvents(); // one turn: its loads have started
+            road.back();
+            QCOMPARE(f.nav->currentPage(), list);
+        }
         road.back();
         QCOMPARE(f.nav->currentRouteName(), QStringLiteral("Dashborad"));
+        if (downloads == QLatin1String("tab")) {
+            for (int round = 0; round < 3; ++round) {
+                // The home tab's offer comes up again whenever home is built; close it.
+                while (f.nav->isDialogOpen())
+                    QVERIFY(f.nav->back());
+                auto *tab = f.nav->currentPage()->findChild<QAbstractButton *>(QStringLiteral("tab4"));
+                QVERIFY(tab);
+                clickWidget(tab);
+                QTRY_VERIFY(f.nav->currentPage()->findChild<DownloadVideo *>());
+                for (int turn = 0; turn < round; ++turn) // back after 0, 1 and 2 turns of its loads
+                    QCoreApplication::processEvents();
+                // The shell answers back itself: Downloads gives way to the home tab.
+                QVERIFY(!f.nav->back());
+                PhoneRoad::settle();
+                QVERIFY(!f.nav->currentPage()->findChild<DownloadVideo *>());
+            }
+        }
         // The lesson records the rows shared are still whole.
         for (const videocoursesmodel::Data &lesson : lessons->lessons)
             QVERIFY(!lesson.title.value_or(QString()).isEmpty());

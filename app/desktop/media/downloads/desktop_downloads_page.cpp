@@ -113,7 +113,7 @@ QWidget *replaceIconBox(QHBoxLayout *row, QWidget *old, const KitIcon &icon, Des
     auto *box = new DesktopIconBox(icon, tone, size);
     box->setAttribute(Qt::WA_TransparentForMouseEvents);
     if (old) {
-        row->replaceWidget(old, box);
+        delete row->replaceWidget(old, box);
         old->hide();
         old->deleteLater();
         box->show();

@@ -6,6 +6,7 @@
 #include "platform/media/media_playback.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDebug>
 #include <QImage>
 #include <QThread>
@@ -13,6 +14,7 @@
 #include <QUrl>
 
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -82,11 +84,17 @@ VideoThumbnailer &VideoThumbnailer::instance()
 
 VideoThumbnailer::~VideoThumbnailer()
 {
-    if (m_thread) {
-        m_thread->quit();
-        m_thread->wait();
-        delete m_thread;
-    }
+    stop();
+}
+
+void VideoThumbnailer::stop()
+{
+    if (!m_thread)
+        return;
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    m_thread = nullptr;
 }
 
 QCoro::Task<QByteArray> VideoThumbnailer::firstFrameJpeg(QString videoPath, int maxWidth, int quality)
@@ -99,6 +107,9 @@ QCoro::Task<QByteArray> VideoThumbnailer::firstFrameJpeg(QString videoPath, int 
         m_thread = new QThread;
         m_thread->setObjectName(QStringLiteral("thumbnails"));
         m_thread->start();
+        static bool stopsWithApplication = false;
+        if (!std::exchange(stopsWithApplication, true))
+            qAddPostRoutine([] { instance().stop(); });
     }
     auto *grabber = new FrameGrabber(std::move(videoPath), maxWidth, quality);
     grabber->moveToThread(m_thread);

@@ -25,6 +25,9 @@ public:
 private:
     VideoThumbnailer() = default;
     ~VideoThumbnailer();
+    // Ends the thread while the application object still exists: the thread's own state must go
+    // before Qt's static state does.
+    void stop();
     DownloadsLedgerLock m_lock;
     QThread *m_thread = nullptr;
 };

@@ -179,7 +179,7 @@ void DesktopDashboardPage::_replace(Section section)
     const int scrolled = m_scroll->verticalScrollBar()->value();
     QWidget *old = m_sections.value(section);
     QWidget *fresh = _build(section);
-    m_column->replaceWidget(old, fresh);
+    delete m_column->replaceWidget(old, fresh);
     // Shown in this turn: a layout shows a new child only at the next turn, which would leave a turn
     // (and a paint) with the old section gone and the new one not there.
     fresh->show();
@@ -253,7 +253,7 @@ bool DesktopDashboardPage::_replaceNextRail()
         QWidget *fresh = _rail(plans[m_railCursor]);
         if (m_railCursor < m_railWidgets.size()) {
             QWidget *old = m_railWidgets[m_railCursor];
-            column->replaceWidget(old, fresh);
+            delete column->replaceWidget(old, fresh);
             fresh->show();
             retire(old);
             m_railWidgets[m_railCursor] = fresh;

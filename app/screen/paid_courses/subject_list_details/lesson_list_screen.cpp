@@ -122,14 +122,14 @@ void LessonListScreen::_refreshSaveStates()
         if (info.state == m_rows[i]->saveState() && info.progress == m_rows[i]->saveProgress())
             continue;
         LessonRow *fresh = _row(lessons[i]);
-        m_list->column()->replaceWidget(m_rows[i], fresh);
+        delete m_list->column()->replaceWidget(m_rows[i], fresh);
         m_rows[i]->hide();
         m_rows[i]->deleteLater();
         m_rows[i] = fresh;
     }
     if (m_header) {
         QWidget *header = _header();
-        m_list->column()->replaceWidget(m_header, header);
+        delete m_list->column()->replaceWidget(m_header, header);
         m_header->hide();
         m_header->deleteLater();
         m_header = header;
@@ -433,7 +433,7 @@ void LessonListScreen::_render()
     if (!prefix || m_rowsStale) {
         for (int i = 0; i < m_rows.size() && i < lessons.size(); ++i) {
             LessonRow *row = _row(lessons[i]);
-            column->replaceWidget(m_rows[i], row);
+            delete column->replaceWidget(m_rows[i], row);
             m_rows[i]->hide();
             m_rows[i]->deleteLater();
             m_rows[i] = row;
@@ -455,7 +455,7 @@ void LessonListScreen::_render()
         m_rowIds.append(lessons[i].id.value_or(-1));
     }
     QWidget *header = _header();
-    column->replaceWidget(m_header, header);
+    delete column->replaceWidget(m_header, header);
     m_header->hide();
     m_header->deleteLater();
     m_header = header;
