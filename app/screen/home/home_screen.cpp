@@ -210,6 +210,9 @@ HomeScreen::HomeScreen(QWidget *parent)
         if (_stepBelowFold())
             m_belowFold.start();
     });
+    m_tabOrder.setSingleShot(true);
+    m_tabOrder.setInterval(50);
+    connect(&m_tabOrder, &QTimer::timeout, this, [this] { _orderFeedForTab(); });
     if (m_home)
         connect(m_home, &Controller::changed, this, [this] { _rebuild(); });
     // The profile shows only in its reminder: nothing else of the feed is made again.
@@ -769,7 +772,7 @@ QWidget *HomeScreen::_categoryGrid(std::optional<int> columns)
     auto *grid = new CatalogueGrid(int(visible.size()) + (social ? 1 : 0), make, count, HomeRules::tileRatio(count),
         px(7 * s), px(14 * s));
     grid->setObjectName(QStringLiteral("homeCategoryGrid"));
-    connect(grid, &CatalogueGrid::tilesMade, this, &HomeScreen::_orderFeedForTab);
+    connect(grid, &CatalogueGrid::tilesMade, this, [this] { m_tabOrder.start(); });
     return grid;
 }
 

@@ -110,4 +110,6 @@ private:
     std::optional<QList<StudentReview>> m_reviewInputs;
     QPointer<QWidget> m_bottom;
     QTimer m_belowFold;
+    // Tiles made while the grid scrolls are put in order for Tab once the making settles.
+    QTimer m_tabOrder;
 };

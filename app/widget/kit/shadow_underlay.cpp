@@ -157,6 +157,19 @@ void KitShadowUnderlay::_follow()
 bool KitShadowUnderlay::eventFilter(QObject *watched, QEvent *event)
 {
     // The card may already be gone while one of its former ancestors still reports events.
+    // Most events (paints above all) pass every watched widget: only those that can move the card
+    // are looked at further.
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ZOrderChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
     if (m_target && !m_awake && watched == m_target) {
         if (event->type() == QEvent::Show)
             _wake();
