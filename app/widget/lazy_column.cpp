@@ -19,11 +19,18 @@ LazyColumn::LazyColumn(Make make, int spacing, int estimate, QWidget *parent)
 
 void LazyColumn::reset(int count)
 {
+    resetFrom(0, count);
+}
+
+void LazyColumn::resetFrom(int first, int count)
+{
     count = std::max(0, count);
+    first = std::clamp(first, 0, count);
     {
         // Hiding a row may move the focus and so scroll the view: the column settles once afterwards.
         const QScopedValueRollback<bool> guard(m_syncing, true);
-        for (const auto &[index, row] : m_rows) {
+        for (auto it = m_rows.lower_bound(first); it != m_rows.end(); it = m_rows.erase(it)) {
+            QWidget *row = it->second;
             if (!row)
                 continue;
             row->removeEventFilter(this);
@@ -32,9 +39,9 @@ void LazyColumn::reset(int count)
             row->deleteLater();
         }
     }
-    m_rows.clear();
     m_heights.resize(size_t(count), -1);
-    m_measured.assign(size_t(count), false);
+    m_measured.resize(size_t(count), false);
+    std::fill(m_measured.begin() + first, m_measured.end(), false);
     updateGeometry();
     _sync();
 }
@@ -263,8 +270,10 @@ void LazyColumn::_sync()
     }
     for (QWidget *row : std::as_const(fresh))
         row->show();
-    if (!fresh.isEmpty())
+    if (!fresh.isEmpty()) {
         _orderForTab();
+        emit rowsMade();
+    }
     if (_total() != before)
         updateGeometry();
     if (!around.isEmpty())

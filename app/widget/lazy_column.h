@@ -32,6 +32,9 @@ public:
     // as the first guesses for the rows at the same indexes (a list redrawn for a change of one row
     // keeps its length and its scroll position).
     void reset(int count);
+    // Keeps the rows before first as they are and starts over from there with count rows in all:
+    // a page added to a list makes only its own rows (and the row that changed at the seam).
+    void resetFrom(int first, int count);
 
     // The row at index, or null while it is not made.
     QWidget *row(int index) const;
@@ -46,6 +49,11 @@ public:
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return QSize(0, 0); }
+
+signals:
+    // Rows were made (and put in list order for Tab): a screen that orders its other parts around
+    // the column for Tab does it again.
+    void rowsMade();
 
 protected:
     bool event(QEvent *event) override;

@@ -19,6 +19,7 @@ struct HomePageCategory {
 
     static HomePageCategory fromJson(const Json &json);
     Json toJson() const;
+    bool operator==(const HomePageCategory &) const = default;
 };
 
 struct Banner {
@@ -30,6 +31,7 @@ struct Banner {
 
     static Banner fromJson(const Json &json);
     Json toJson() const;
+    bool operator==(const Banner &) const = default;
 };
 
 struct HomePopup {
@@ -56,6 +58,7 @@ struct Announcement {
 
     static Announcement fromJson(const Json &json);
     Json toJson() const;
+    bool operator==(const Announcement &) const = default;
 };
 
 struct StudentReview {
@@ -67,6 +70,7 @@ struct StudentReview {
     std::optional<QString> verifiedLabel;
 
     static StudentReview fromJson(const Json &json);
+    bool operator==(const StudentReview &) const = default;
 };
 
 // A video package card of a showcase or of a test-batch group.
@@ -125,6 +129,7 @@ struct VideoPackage {
     qint64 sequence = 0;
 
     static VideoPackage fromJson(const Json &json);
+    bool operator==(const VideoPackage &) const = default;
 };
 
 } // namespace home_model
@@ -136,4 +141,5 @@ struct TestPackage {
     qint64 sequence = 0;
 
     static TestPackage fromJson(const Json &json);
+    bool operator==(const TestPackage &) const = default;
 };

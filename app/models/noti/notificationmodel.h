@@ -29,4 +29,6 @@ struct NotifyModel {
     Json toNotificationPayload() const;
 
     static std::optional<qint64> _asInt(const Json &value);
+
+    bool operator==(const NotifyModel &) const = default;
 };

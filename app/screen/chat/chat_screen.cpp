@@ -12,6 +12,7 @@
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/widget/empty_state.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
@@ -178,8 +179,16 @@ void ChatScreen::_rebuild()
             QStringLiteral("Ask a doubt from any course or test series and the replies will appear here.")));
     } else {
         m_list->addItem(new SectionHeader(countText(rows.size()), unreadText(rows)));
-        for (const ChatListModel &row : rows)
-            m_list->addItem(_buildChatListItem(row));
+        // Rows are made as they come near the view: a long history costs its screenful.
+        QPointer<ChatScreen> self(this);
+        auto *column = new LazyColumn(
+            [self, rows](int index) -> QWidget * {
+                return self && index < rows.size() ? self->_buildChatListItem(rows.at(index)) : nullptr;
+            },
+            scaled(8), scaled(72));
+        column->setObjectName(QStringLiteral("chatRows"));
+        column->reset(int(rows.size()));
+        m_list->addItem(column);
     }
     m_list->addStretch();
     m_list->verticalScrollBar()->setValue(scroll);

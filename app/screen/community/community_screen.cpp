@@ -11,6 +11,7 @@
 #include "app/services/community_service.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_label.h"
+#include "app/widget/lazy_column.h"
 #include "platform/state/navigator.h"
 
 #include <QHBoxLayout>
@@ -267,8 +268,17 @@ void CommunityScreen::_rebuild()
         empty->setObjectName(QStringLiteral("communityEmpty"));
         m_list->addItem(empty);
     } else {
-        for (const CommunityPost &post : std::as_const(m_posts))
-            m_list->addItem(_postCard(post));
+        // Posts are made as they come near the view: a long feed costs its screenful.
+        QPointer<CommunityScreen> self(this);
+        const QList<CommunityPost> posts = m_posts;
+        auto *rows = new LazyColumn(
+            [self, posts](int index) -> QWidget * {
+                return self && index < posts.size() ? self->_postCard(posts.at(index)) : nullptr;
+            },
+            m_list->column()->spacing(), 160);
+        rows->setObjectName(QStringLiteral("communityPosts"));
+        rows->reset(int(posts.size()));
+        m_list->addItem(rows);
     }
     m_list->addStretch();
     // The list keeps its place across rebuilds (a join, a failed reload).

@@ -4,12 +4,26 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
-bool newerFirst(const OfflineItem &a, const OfflineItem &b)
+// Sorts newest first by a key taken once per element: a folder's latest time scans all its items, and
+// comparing local times converts both on every comparison, so keys inside the comparator made a long
+// library slow to open. Equal keys keep their order.
+template <typename T, typename Key> void sortNewestFirst(QList<T> &list, Key key)
 {
-    return a.modifiedAt > b.modifiedAt;
+    std::vector<std::pair<qint64, qsizetype>> keyed;
+    keyed.reserve(size_t(list.size()));
+    for (qsizetype i = 0; i < list.size(); ++i)
+        keyed.emplace_back(key(list.at(i)).toMSecsSinceEpoch(), i);
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    QList<T> sorted;
+    sorted.reserve(list.size());
+    for (const auto &[time, index] : keyed)
+        sorted.append(std::move(list[index]));
+    list = std::move(sorted);
 }
 
 template <typename Items> QDateTime latestOf(const Items &items)
@@ -50,14 +64,13 @@ template <typename Folder> QList<Folder> groupBy(const QList<OfflineItem> &items
     QList<Folder> folders;
     for (const QString &key : order)
         folders.append(Folder(key, groups.value(key)));
-    std::stable_sort(folders.begin(), folders.end(),
-        [](const Folder &a, const Folder &b) { return a.latestModified() > b.latestModified(); });
+    sortNewestFirst(folders, [](const Folder &folder) { return folder.latestModified(); });
     return folders;
 }
 
 QList<OfflineItem> sortedNewestFirst(QList<OfflineItem> items)
 {
-    std::stable_sort(items.begin(), items.end(), newerFirst);
+    sortNewestFirst(items, [](const OfflineItem &item) { return item.modifiedAt; });
     return items;
 }
 

@@ -15,6 +15,7 @@
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
@@ -279,20 +280,28 @@ void EBookList::_render()
     m_list->setMargins(scaled(14), scaled(14), scaled(14), scaled(20));
     m_list->setSpacing(scaled(12));
     const int perRow = wideScreen() ? 2 : 1;
-    const QList<EbookModel> &books = m_ebooks->ebookList;
-    for (qsizetype at = 0; at < books.size(); at += perRow) {
-        if (perRow == 1) {
-            m_list->addItem(_buildBookListItem(books.at(at)));
-            continue;
-        }
-        auto *row = new QWidget;
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->setSpacing(scaled(12));
-        for (qsizetype i = at; i < at + perRow; ++i)
-            line->addWidget(i < books.size() ? _buildBookListItem(books.at(i)) : new QWidget, 1);
-        m_list->addItem(row);
-    }
+    const QList<EbookModel> books = m_ebooks->ebookList;
+    // Rows are made as they come near the view: a long category costs its screenful.
+    QPointer<EBookList> self(this);
+    auto *rows = new LazyColumn(
+        [self, books, perRow](int index) -> QWidget * {
+            const qsizetype at = qsizetype(index) * perRow;
+            if (!self || at >= books.size())
+                return nullptr;
+            if (perRow == 1)
+                return self->_buildBookListItem(books.at(at));
+            auto *row = new QWidget;
+            auto *line = new QHBoxLayout(row);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->setSpacing(scaled(12));
+            for (qsizetype i = at; i < at + perRow; ++i)
+                line->addWidget(i < books.size() ? self->_buildBookListItem(books.at(i)) : new QWidget, 1);
+            return row;
+        },
+        scaled(12), scaled(120));
+    rows->setObjectName(QStringLiteral("ebookRows"));
+    rows->reset(int((books.size() + perRow - 1) / perRow));
+    m_list->addItem(rows);
     if (_loadingMore) {
         auto *holder = new QWidget;
         auto *line = new QHBoxLayout(holder);

@@ -10,6 +10,7 @@
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/widget/empty_state.h"
+#include "app/widget/lazy_column.h"
 #include "platform/state/controller_registry.h"
 
 #include <QPainter>
@@ -120,8 +121,17 @@ void MyPurchasesEbook::_rebuild()
             empty->setObjectName(QStringLiteral("myBooksEmpty"));
             list->addItem(empty);
         } else {
-            for (const EbookPurchasesModel &book : std::as_const(m_ebooks->purchasedEbookList))
-                list->addItem(_subjectListItem(book));
+            // Rows are made as they come near the view: a long library costs its screenful.
+            QPointer<MyPurchasesEbook> self(this);
+            const QList<EbookPurchasesModel> books = m_ebooks->purchasedEbookList;
+            auto *column = new LazyColumn(
+                [self, books](int index) -> QWidget * {
+                    return self && index < books.size() ? self->_subjectListItem(books.at(index)) : nullptr;
+                },
+                px(12 * s), px(96 * s));
+            column->setObjectName(QStringLiteral("myBooksRows"));
+            column->reset(int(books.size()));
+            list->addItem(column);
         }
         list->addStretch();
         m_list = list;

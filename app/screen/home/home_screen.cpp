@@ -170,6 +170,25 @@ QCoro::Task<bool> resolves(QString host)
     co_return co_await answer;
 }
 
+// The widgets below widget that Tab stops at, in the order they are drawn: a lazy grid's tiles in
+// cell order, whenever each was made.
+void focusableInOrder(QWidget *widget, QList<QWidget *> &out)
+{
+    if (widget->focusPolicy() & Qt::TabFocus)
+        out << widget;
+    QList<QWidget *> children;
+    if (auto *grid = qobject_cast<CatalogueGrid *>(widget)) {
+        children = grid->tiles();
+    } else {
+        for (QObject *child : widget->children()) {
+            if (child->isWidgetType())
+                children << static_cast<QWidget *>(child);
+        }
+    }
+    for (QWidget *child : std::as_const(children))
+        focusableInOrder(child, out);
+}
+
 } // namespace
 
 HomeScreen::HomeScreen(QWidget *parent)
@@ -185,10 +204,24 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_column->setSpacing(0);
     m_autoSlide.setInterval(kSlideIntervalMs);
     connect(&m_autoSlide, &QTimer::timeout, this, [this] { _slideTick(); });
+    // Sections below the fold join one per turn, so the window paints and takes input between them.
+    m_belowFold.setSingleShot(true);
+    m_belowFold.setInterval(0);
+    connect(&m_belowFold, &QTimer::timeout, this, [this] {
+        if (_stepBelowFold())
+            m_belowFold.start();
+    });
+    m_tabOrder.setSingleShot(true);
+    m_tabOrder.setInterval(50);
+    connect(&m_tabOrder, &QTimer::timeout, this, [this] { _orderFeedForTab(); });
     if (m_home)
         connect(m_home, &Controller::changed, this, [this] { _rebuild(); });
+    // The profile shows only in its reminder: nothing else of the feed is made again.
     if (m_user)
-        m_user->userProfile.watch(this, [this] { _rebuild(); });
+        m_user->userProfile.watch(this, [this] {
+            if (m_bodyKind == Body::feed)
+                m_belowFold.start();
+        });
 
     // Start: the feed without forcing a reload, the slide timer and purchases after the first frame,
     // the push token, the connectivity check.
@@ -400,21 +433,37 @@ void HomeScreen::_openHomePopupDestination(const HomePopup &popup)
 
 void HomeScreen::_rebuild()
 {
+    Body kind = Body::skeleton;
+    if (m_home && !m_home->isLoading) {
+        _scheduleHomePopup(m_home->homePopup);
+        if (m_home->banner.isEmpty())
+            kind = m_offline ? Body::emptyOffline : Body::emptyNoData;
+        else
+            kind = Body::feed;
+    }
+    if (kind == Body::feed && m_bodyKind == Body::feed && m_body) {
+        _updateFeed();
+        return;
+    }
     int scroll = 0;
     if (auto *list = qobject_cast<RefreshList *>(m_body.data()))
         scroll = list->verticalScrollBar()->value();
     QWidget *body = nullptr;
-    if (!m_home || m_home->isLoading) {
+    switch (kind) {
+    case Body::skeleton:
         body = _buildHomeSkeleton();
-    } else {
-        _scheduleHomePopup(m_home->homePopup);
-        if (m_home->banner.isEmpty())
-            body = m_offline ? _buildEmptyState(QStringLiteral("Please check your internet connection and try again."),
-                                   QStringLiteral("You are offline"))
-                             : _buildEmptyState(QStringLiteral("Courses and categories will appear here once available."),
-                                   QStringLiteral("No data found"));
-        else
-            body = _feed();
+        break;
+    case Body::emptyOffline:
+        body = _buildEmptyState(
+            QStringLiteral("Please check your internet connection and try again."), QStringLiteral("You are offline"));
+        break;
+    case Body::emptyNoData:
+        body = _buildEmptyState(
+            QStringLiteral("Courses and categories will appear here once available."), QStringLiteral("No data found"));
+        break;
+    default:
+        body = _feed();
+        break;
     }
     if (m_body) {
         m_column->removeWidget(m_body);
@@ -422,7 +471,10 @@ void HomeScreen::_rebuild()
         m_body->deleteLater();
     }
     m_body = body;
+    m_bodyKind = kind;
     m_column->addWidget(body, 1);
+    if (kind == Body::feed)
+        _updateFeed();
     if (auto *list = qobject_cast<RefreshList *>(body)) {
         list->widget()->adjustSize();
         list->verticalScrollBar()->setValue(scroll);
@@ -431,8 +483,6 @@ void HomeScreen::_rebuild()
 
 QWidget *HomeScreen::_feed()
 {
-    const double s = HomeScale::of(this);
-    const bool wide = HomeScale::wide(window() ? window()->size() : size());
     QPointer<HomeScreen> self(this);
     auto *list = new RefreshList([self]() -> QCoro::Task<> {
         if (self) {
@@ -441,9 +491,216 @@ QWidget *HomeScreen::_feed()
         }
     });
     list->setObjectName(QStringLiteral("homeFeed"));
-    if (m_offline)
-        list->addItem(_offlineBanner());
+    // A fresh list: every section is made for it.
+    m_offlineStrip = nullptr;
+    m_top = nullptr;
+    m_topInputs.reset();
+    m_rails.clear();
+    m_railInputs.clear();
+    m_reminder = nullptr;
+    m_reminderInputs.reset();
+    m_reviews = nullptr;
+    m_reviewInputs.reset();
+    const double s = HomeScale::of(this);
+    auto *bottom = new QWidget;
+    bottom->setFixedHeight(px(24 * s));
+    list->addItem(bottom);
+    m_bottom = bottom;
+    list->addStretch();
+    return list;
+}
 
+void HomeScreen::_updateFeed()
+{
+    auto *list = qobject_cast<RefreshList *>(m_body.data());
+    if (!list || !m_home)
+        return;
+    const auto retire = [](QPointer<QWidget> &section) {
+        if (!section)
+            return;
+        section->hide();
+        section->deleteLater();
+        section = nullptr;
+    };
+    if (m_offline && !m_offlineStrip) {
+        m_offlineStrip = _offlineBanner();
+        list->column()->insertWidget(0, m_offlineStrip);
+    } else if (!m_offline && m_offlineStrip) {
+        list->column()->removeWidget(m_offlineStrip);
+        retire(m_offlineStrip);
+    }
+
+    const bool wide = HomeScale::wide(window() ? window()->size() : size());
+    TopInputs top { m_home->banner, m_home->announcement, m_home->homePageCategory, wide,
+        HomeRules::gridColumns(window() ? window()->width() : width(), wide ? std::optional<int>(4) : std::nullopt) };
+    if (!m_top || m_topInputs != top) {
+        QWidget *fresh = _topSection(wide);
+        if (m_top) {
+            list->column()->replaceWidget(m_top, fresh);
+            retire(m_top);
+        } else {
+            list->column()->insertWidget(m_offlineStrip ? 1 : 0, fresh);
+        }
+        m_top = fresh;
+        m_topInputs = top;
+    }
+    _arrangeFeed();
+    m_belowFold.start();
+}
+
+HomeScreen::RailInputs HomeScreen::_railInputs(const HomeRailRef &ref) const
+{
+    RailInputs inputs { ref, std::nullopt, std::nullopt };
+    if (ref.kind == HomeCourseKind::test)
+        inputs.test = m_home->testPackage.at(ref.index);
+    else
+        inputs.video = ref.kind == HomeCourseKind::video ? m_home->videoPackage.at(ref.index)
+                                                         : m_home->testBatchPackage.at(ref.index);
+    return inputs;
+}
+
+bool HomeScreen::_stepBelowFold()
+{
+    auto *list = qobject_cast<RefreshList *>(m_body.data());
+    if (!list || !m_home || m_bodyKind != Body::feed)
+        return false;
+    QVBoxLayout *column = list->column();
+    const auto retire = [column](QWidget *section) {
+        if (!section)
+            return;
+        column->removeWidget(section);
+        section->hide();
+        section->deleteLater();
+    };
+    // One section per turn, in the order they are drawn: the first rail that changed, ...
+    const QList<HomeRailRef> refs = HomeRules::railOrder(m_home->videoPackage, m_home->testPackage, m_home->testBatchPackage);
+    for (int i = 0; i < refs.size(); ++i) {
+        const RailInputs inputs = _railInputs(refs.at(i));
+        if (i < m_railInputs.size() && m_railInputs.at(i) == inputs && m_rails.at(i))
+            continue;
+        QWidget *rail = _rail(refs.at(i));
+        if (i < m_rails.size()) {
+            retire(m_rails.at(i));
+            m_rails[i] = rail;
+            m_railInputs[i] = inputs;
+        } else {
+            m_rails.append(rail);
+            m_railInputs.append(inputs);
+        }
+        column->addWidget(rail);
+        _arrangeFeed();
+        return true;
+    }
+    if (m_rails.size() > refs.size()) {
+        while (m_rails.size() > refs.size()) {
+            retire(m_rails.takeLast());
+            m_railInputs.removeLast();
+        }
+        _arrangeFeed();
+        return true;
+    }
+    // ... the profile reminder ...
+    const std::optional<Profile> profile = m_user ? m_user->userProfile() : std::nullopt;
+    const std::optional<HomeReminder> reminder = profile ? HomeRules::profileReminder(*profile) : std::nullopt;
+    if (!m_reminderInputs || *m_reminderInputs != reminder) {
+        retire(m_reminder);
+        m_reminder = _profileReminder();
+        m_reminderInputs = reminder;
+        if (m_reminder)
+            column->addWidget(m_reminder);
+        _arrangeFeed();
+        return true;
+    }
+    // ... and the reviews.
+    if (!m_reviewInputs || *m_reviewInputs != m_home->studentReviews) {
+        retire(m_reviews);
+        m_reviews = nullptr;
+        m_reviewInputs = m_home->studentReviews;
+        if (!m_home->studentReviews.isEmpty()) {
+            auto *reviews = new QWidget;
+            reviews->setObjectName(QStringLiteral("homeReviews"));
+            auto *box = new QVBoxLayout(reviews);
+            box->setContentsMargins(0, 0, 0, 0);
+            box->setSpacing(0);
+            box->addWidget(new HomeSectionHeader(QStringLiteral("What our students say")));
+            QList<HomeReviewCard *> cards;
+            for (const StudentReview &review : m_home->studentReviews)
+                cards.append(new HomeReviewCard(review.studentName.value_or(QString()).trimmed(),
+                    review.studentPhoto.value_or(QString()).trimmed(), review.review.value_or(QString()).trimmed(),
+                    HomeReviewCard::starsOf(review.rating), review.verifiedLabel.value_or(QString()).trimmed(),
+                    review.courseTitle.value_or(QString()).trimmed(), true));
+            box->addWidget(new HomeReviewCarousel(cards, 150, kReviewIntervalMs));
+            m_reviews = reviews;
+            column->addWidget(reviews);
+        }
+        _arrangeFeed();
+        return true;
+    }
+    return false;
+}
+
+void HomeScreen::_arrangeFeed()
+{
+    auto *list = qobject_cast<RefreshList *>(m_body.data());
+    if (!list)
+        return;
+    // Drawn in this order: offline strip, banners and categories, the first rail, the profile
+    // reminder, the other rails, the reviews, the bottom gap; the stretch stays last.
+    QList<QWidget *> order;
+    const auto add = [&order](QWidget *section) {
+        if (section)
+            order << section;
+    };
+    add(m_offlineStrip);
+    add(m_top);
+    if (!m_rails.isEmpty())
+        add(m_rails.first());
+    add(m_reminder);
+    for (qsizetype i = 1; i < m_rails.size(); ++i)
+        add(m_rails.at(i));
+    add(m_reviews);
+    add(m_bottom);
+    QVBoxLayout *column = list->column();
+    for (int i = 0; i < order.size(); ++i) {
+        if (column->indexOf(order.at(i)) != i) {
+            column->removeWidget(order.at(i));
+            column->insertWidget(i, order.at(i));
+        }
+        // Shown in this turn: a layout shows a new child only in the next, which would leave a turn
+        // painted without it.
+        if (list->content()->isVisible() && order.at(i)->isHidden())
+            order.at(i)->show();
+    }
+    _orderFeedForTab();
+}
+
+void HomeScreen::_orderFeedForTab()
+{
+    QList<QWidget *> order;
+    for (QWidget *section : { m_offlineStrip.data(), m_top.data() })
+        if (section)
+            order << section;
+    if (!m_rails.isEmpty() && m_rails.first())
+        order << m_rails.first();
+    if (m_reminder)
+        order << m_reminder;
+    for (qsizetype i = 1; i < m_rails.size(); ++i)
+        if (m_rails.at(i))
+            order << m_rails.at(i);
+    if (m_reviews)
+        order << m_reviews;
+    // Sections (and tiles) made later join the end of the focus chain: Tab follows the order drawn.
+    QList<QWidget *> chain;
+    for (QWidget *section : std::as_const(order))
+        focusableInOrder(section, chain);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain.at(i - 1), chain.at(i));
+}
+
+QWidget *HomeScreen::_topSection(bool wide)
+{
+    const double s = HomeScale::of(this);
+    QPointer<HomeScreen> self(this);
     const QString notice = m_home->announcement ? HomeRules::removeHtmlTags(m_home->announcement->name.value_or(QString()))
                                                 : QString();
     QStringList images;
@@ -458,121 +715,103 @@ QWidget *HomeScreen::_feed()
             self->_handleBannerTap(self->m_home->banner.at(index));
     };
     if (!wide) {
+        auto *top = new QWidget;
+        top->setObjectName(QStringLiteral("homeTop"));
+        auto *column = new QVBoxLayout(top);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
         m_slider = new HomeBannerSlider(true, images, m_bannerController, m_bannerIndex, onPage, onTap);
-        list->addItem(m_slider);
+        column->addWidget(m_slider);
         if (!notice.isEmpty())
-            list->addItem(new HomeNoticeStrip(notice, true));
-        list->addItem(new HomeSectionHeader(QStringLiteral("Explore Categories")));
-        list->addItem(_categoryGrid(std::nullopt));
-    } else {
-        auto *row = new QWidget;
-        row->setObjectName(QStringLiteral("homeWideRow"));
-        auto *line = new QHBoxLayout(row);
-        line->setContentsMargins(px(16 * s), px(16 * s), px(16 * s), 0);
-        line->setSpacing(px(16 * s));
-        auto *left = new RoundedBlock(16 * s);
-        auto *leftColumn = new QVBoxLayout(left);
-        leftColumn->setContentsMargins(0, 0, 0, 0);
-        leftColumn->setSpacing(0);
-        m_slider = new HomeBannerSlider(false, images, m_bannerController, m_bannerIndex, onPage, onTap);
-        leftColumn->addWidget(m_slider);
-        if (!notice.isEmpty())
-            leftColumn->addWidget(new HomeNoticeStrip(notice, false));
-        line->addWidget(left, 11, Qt::AlignTop);
-        auto *right = new QWidget;
-        auto *rightColumn = new QVBoxLayout(right);
-        rightColumn->setContentsMargins(0, 0, 0, 0);
-        rightColumn->setSpacing(0);
-        auto *header = new HomeSectionHeader(QStringLiteral("Explore Categories"));
-        header->layout()->setContentsMargins(px(14 * s), 0, px(8 * s), px(6 * s));
-        rightColumn->addWidget(header);
-        rightColumn->addWidget(_categoryGrid(4));
-        rightColumn->addStretch(1);
-        line->addWidget(right, 9, Qt::AlignTop);
-        list->addItem(row);
+            column->addWidget(new HomeNoticeStrip(notice, true));
+        column->addWidget(new HomeSectionHeader(QStringLiteral("Explore Categories")));
+        column->addWidget(_categoryGrid(std::nullopt));
+        return top;
     }
-
-    const QList<QWidget *> rails = _rails();
-    if (!rails.isEmpty())
-        list->addItem(rails.first());
-    if (QWidget *reminder = _profileReminder())
-        list->addItem(reminder);
-    for (int i = 1; i < rails.size(); ++i)
-        list->addItem(rails.at(i));
-
-    if (!m_home->studentReviews.isEmpty()) {
-        list->addItem(new HomeSectionHeader(QStringLiteral("What our students say")));
-        QList<HomeReviewCard *> cards;
-        for (const StudentReview &review : m_home->studentReviews)
-            cards.append(new HomeReviewCard(review.studentName.value_or(QString()).trimmed(),
-                review.studentPhoto.value_or(QString()).trimmed(), review.review.value_or(QString()).trimmed(),
-                HomeReviewCard::starsOf(review.rating), review.verifiedLabel.value_or(QString()).trimmed(),
-                review.courseTitle.value_or(QString()).trimmed(), true));
-        list->addItem(new HomeReviewCarousel(cards, 150, kReviewIntervalMs));
-    }
-    auto *bottom = new QWidget;
-    bottom->setFixedHeight(px(24 * s));
-    list->addItem(bottom);
-    list->addStretch();
-    return list;
+    auto *row = new QWidget;
+    row->setObjectName(QStringLiteral("homeWideRow"));
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(px(16 * s), px(16 * s), px(16 * s), 0);
+    line->setSpacing(px(16 * s));
+    auto *left = new RoundedBlock(16 * s);
+    auto *leftColumn = new QVBoxLayout(left);
+    leftColumn->setContentsMargins(0, 0, 0, 0);
+    leftColumn->setSpacing(0);
+    m_slider = new HomeBannerSlider(false, images, m_bannerController, m_bannerIndex, onPage, onTap);
+    leftColumn->addWidget(m_slider);
+    if (!notice.isEmpty())
+        leftColumn->addWidget(new HomeNoticeStrip(notice, false));
+    line->addWidget(left, 11, Qt::AlignTop);
+    auto *right = new QWidget;
+    auto *rightColumn = new QVBoxLayout(right);
+    rightColumn->setContentsMargins(0, 0, 0, 0);
+    rightColumn->setSpacing(0);
+    auto *header = new HomeSectionHeader(QStringLiteral("Explore Categories"));
+    header->layout()->setContentsMargins(px(14 * s), 0, px(8 * s), px(6 * s));
+    rightColumn->addWidget(header);
+    rightColumn->addWidget(_categoryGrid(4));
+    rightColumn->addStretch(1);
+    line->addWidget(right, 9, Qt::AlignTop);
+    return row;
 }
 
-QList<QWidget *> HomeScreen::_rails()
+QWidget *HomeScreen::_rail(const HomeRailRef &ref)
 {
-    QList<QWidget *> rails;
-    for (const HomeRailRef &ref : HomeRules::railOrder(m_home->videoPackage, m_home->testPackage, m_home->testBatchPackage)) {
-        QList<QWidget *> cards;
-        QString title;
-        QString seeAll;
-        if (ref.kind == HomeCourseKind::test) {
-            const TestPackage &group = m_home->testPackage.at(ref.index);
-            title = group.showCase.value_or(QString());
-            seeAll = QStringLiteral("TestCategory");
-            for (const TestPackageList &row : *group.testPackage) {
-                const HomeDestination to = HomeRules::testCardDestination(row);
-                cards.append(new HomeCourseCard(HomeRules::testCard(row), [to] { open(to); }, this));
-            }
-        } else {
-            const bool video = ref.kind == HomeCourseKind::video;
-            const home_model::VideoPackage &group
-                = video ? m_home->videoPackage.at(ref.index) : m_home->testBatchPackage.at(ref.index);
-            title = group.showCase.value_or(QString());
-            seeAll = video ? QStringLiteral("PaidCourses") : QStringLiteral("TestBatchCategory");
-            for (const VideoPackageList &row : *group.videoPackage) {
-                const HomeDestination to
-                    = video ? HomeRules::videoCardDestination(row) : HomeRules::batchCardDestination(row);
-                cards.append(new HomeCourseCard(
-                    video ? HomeRules::videoCard(row) : HomeRules::batchCard(row), [to] { open(to); }, this));
-            }
+    QList<QWidget *> cards;
+    QString title;
+    QString seeAll;
+    if (ref.kind == HomeCourseKind::test) {
+        const TestPackage &group = m_home->testPackage.at(ref.index);
+        title = group.showCase.value_or(QString());
+        seeAll = QStringLiteral("TestCategory");
+        for (const TestPackageList &row : *group.testPackage) {
+            const HomeDestination to = HomeRules::testCardDestination(row);
+            cards.append(new HomeCourseCard(HomeRules::testCard(row), [to] { open(to); }, this));
         }
-        for (QWidget *card : cards)
-            card->setParent(nullptr);
-        rails.append(new HomeCourseRail(title, cards, [seeAll] { open(HomeDestination::route(seeAll)); }, this));
+    } else {
+        const bool video = ref.kind == HomeCourseKind::video;
+        const home_model::VideoPackage &group
+            = video ? m_home->videoPackage.at(ref.index) : m_home->testBatchPackage.at(ref.index);
+        title = group.showCase.value_or(QString());
+        seeAll = video ? QStringLiteral("PaidCourses") : QStringLiteral("TestBatchCategory");
+        for (const VideoPackageList &row : *group.videoPackage) {
+            const HomeDestination to = video ? HomeRules::videoCardDestination(row) : HomeRules::batchCardDestination(row);
+            cards.append(new HomeCourseCard(
+                video ? HomeRules::videoCard(row) : HomeRules::batchCard(row), [to] { open(to); }, this));
+        }
     }
-    return rails;
+    for (QWidget *card : cards)
+        card->setParent(nullptr);
+    return new HomeCourseRail(title, cards, [seeAll] { open(HomeDestination::route(seeAll)); }, this);
 }
 
 QWidget *HomeScreen::_categoryGrid(std::optional<int> columns)
 {
     const double s = HomeScale::of(this);
     const QList<HomePageCategory> visible = HomeRules::visibleCategories(m_home->homePageCategory);
+    const bool social = HomeRules::addsSocialTile(visible);
     QPointer<HomeScreen> self(this);
-    QList<QWidget *> tiles;
-    for (const HomePageCategory &category : visible)
-        tiles.append(new HomeCategoryTile(category.title.value_or(QString()), category.icon.value_or(QString()), KitIcon(),
-            [self, category] {
-                if (self)
-                    self->_onCategoryTap(category);
-            },
-            this));
-    if (HomeRules::addsSocialTile(visible))
-        tiles.append(new HomeCategoryTile(QStringLiteral("Kestovar Social"), QString(), KitIcon(IconName::playCircle, true),
-            [] { open(HomeDestination::route(QStringLiteral("SocialHubScreen"))); }, this));
-    for (QWidget *tile : tiles)
-        tile->setParent(nullptr);
+    // Tiles are made as they come near the view: a feed of thousands of categories costs its screenful.
+    const auto make = [self, visible](int index) -> QWidget * {
+        if (!self)
+            return nullptr;
+        if (index < visible.size()) {
+            const HomePageCategory &category = visible.at(index);
+            return new HomeCategoryTile(category.title.value_or(QString()), category.icon.value_or(QString()), KitIcon(),
+                [self, category] {
+                    if (self)
+                        self->_onCategoryTap(category);
+                },
+                self);
+        }
+        return new HomeCategoryTile(QStringLiteral("Kestovar Social"), QString(), KitIcon(IconName::playCircle, true),
+            [] { open(HomeDestination::route(QStringLiteral("SocialHubScreen"))); }, self);
+    };
     const int count = HomeRules::gridColumns(window() ? window()->width() : width(), columns);
-    auto *grid = new CatalogueGrid(tiles, count, HomeRules::tileRatio(count), px(7 * s), px(14 * s));
+    auto *grid = new CatalogueGrid(int(visible.size()) + (social ? 1 : 0), make, count, HomeRules::tileRatio(count),
+        px(7 * s), px(14 * s));
     grid->setObjectName(QStringLiteral("homeCategoryGrid"));
+    connect(grid, &CatalogueGrid::tilesMade, this, [this] { m_tabOrder.start(); });
     return grid;
 }
 

@@ -58,12 +58,19 @@ private:
     void _rebuild();
     void _slideTick();
     QWidget *_feed();
+    // Brings the shown feed up to date: the sections above the fold now, only those whose data
+    // changed; the rest one per turn of the event loop.
+    void _updateFeed();
+    bool _stepBelowFold();
+    void _arrangeFeed();
+    void _orderFeedForTab();
+    QWidget *_topSection(bool wide);
+    QWidget *_rail(const HomeRailRef &ref);
     QWidget *_offlineBanner();
     QWidget *_buildEmptyState(const QString &message, const QString &title);
     QWidget *_buildHomeSkeleton();
     QWidget *_categoryGrid(std::optional<int> columns);
     QWidget *_profileReminder();
-    QList<QWidget *> _rails();
 
     QPointer<HomeController> m_home;
     QPointer<UserController> m_user;
@@ -79,4 +86,36 @@ private:
     std::optional<HomePopup> m_pendingPopup;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_body;
+
+    // What the feed shows, section by section, with the data each section was built from.
+    enum class Body { none, skeleton, emptyOffline, emptyNoData, feed };
+    Body m_bodyKind = Body::none;
+    struct TopInputs {
+        QList<Banner> banners;
+        std::optional<Announcement> notice;
+        QList<HomePageCategory> categories;
+        bool wide = false;
+        int columns = 0;
+        bool operator==(const TopInputs &) const = default;
+    };
+    struct RailInputs {
+        HomeRailRef ref;
+        std::optional<TestPackage> test;
+        std::optional<home_model::VideoPackage> video;
+        bool operator==(const RailInputs &) const = default;
+    };
+    RailInputs _railInputs(const HomeRailRef &ref) const;
+    QPointer<QWidget> m_offlineStrip;
+    QPointer<QWidget> m_top;
+    std::optional<TopInputs> m_topInputs;
+    QList<QPointer<QWidget>> m_rails;
+    QList<RailInputs> m_railInputs;
+    QPointer<QWidget> m_reminder;
+    std::optional<std::optional<HomeReminder>> m_reminderInputs;
+    QPointer<QWidget> m_reviews;
+    std::optional<QList<StudentReview>> m_reviewInputs;
+    QPointer<QWidget> m_bottom;
+    QTimer m_belowFold;
+    // Tiles made while the grid scrolls are put in order for Tab once the making settles.
+    QTimer m_tabOrder;
 };

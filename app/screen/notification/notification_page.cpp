@@ -13,6 +13,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/rich_text_view.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/shimmer_box.h"
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
@@ -27,6 +28,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -334,11 +336,56 @@ void NotificationPage::_rebuild()
             m_body->deleteLater();
         }
         m_body = body;
+        m_rows = nullptr;
+        m_moreSpinner = nullptr;
+        m_entries.clear();
         m_column->addWidget(body, 1);
         if (loading)
             return;
     }
     const double s = HomeScale::of(this);
+    if (!m_cms->notifications.isEmpty()) {
+        const QList<Entry> entries = _groupedEntries();
+        if (!m_rows) {
+            list->clear();
+            list->setMargins(px(14 * s), 0, px(14 * s), px(16 * s));
+            // The first guess of a row's height: a card of three lines.
+            auto *rows = new LazyColumn([this](int index) { return _entryWidget(index); }, 0, px(110 * s));
+            rows->setObjectName(QStringLiteral("notificationRows"));
+            list->addItem(rows);
+            list->addStretch();
+            m_rows = rows;
+            m_entries = entries;
+            rows->reset(int(entries.size()));
+        } else {
+            // The rows before the first that changed stay made; a page adds only its own.
+            qsizetype same = 0;
+            const qsizetype common = std::min(entries.size(), m_entries.size());
+            while (same < common && entries.at(same) == m_entries.at(same))
+                ++same;
+            if (same != entries.size() || same != m_entries.size()) {
+                m_entries = entries;
+                m_rows->resetFrom(int(same), int(entries.size()));
+            }
+        }
+        if (m_nextInFlight && !m_moreSpinner) {
+            auto *holder = new QWidget;
+            holder->setObjectName(QStringLiteral("notificationMoreSpinner"));
+            auto *line = new QHBoxLayout(holder);
+            line->addWidget(new Spinner(LearnColors::navyAction, 2.5, px(24 * s)), 0, Qt::AlignHCenter);
+            list->column()->insertWidget(list->column()->indexOf(m_rows) + 1, holder);
+            m_moreSpinner = holder;
+        } else if (!m_nextInFlight && m_moreSpinner) {
+            list->column()->removeWidget(m_moreSpinner);
+            m_moreSpinner->hide();
+            m_moreSpinner->deleteLater();
+            m_moreSpinner = nullptr;
+        }
+        return;
+    }
+    m_rows = nullptr;
+    m_moreSpinner = nullptr;
+    m_entries.clear();
     const int scroll = list->verticalScrollBar()->value();
     list->clear();
     list->setMargins(px(14 * s), 0, px(14 * s), px(16 * s));
@@ -360,24 +407,14 @@ void NotificationPage::_rebuild()
         list->addItem(spacer);
         list->addItem(new LearnEmptyCard(KitIcon(IconName::notifications), QStringLiteral("No notifications yet"),
             QStringLiteral("Test updates, results and replies will appear here.")));
-    } else {
-        for (QWidget *child : _groupedChildren())
-            list->addItem(child);
-        if (m_nextInFlight) {
-            auto *holder = new QWidget;
-            auto *line = new QHBoxLayout(holder);
-            line->addWidget(new Spinner(LearnColors::navyAction, 2.5, px(24 * s)), 0, Qt::AlignHCenter);
-            list->addItem(holder);
-        }
     }
     list->addStretch();
     list->widget()->adjustSize();
     list->verticalScrollBar()->setValue(scroll);
 }
 
-QList<QWidget *> NotificationPage::_groupedChildren()
+QList<NotificationPage::Entry> NotificationPage::_groupedEntries() const
 {
-    const double s = HomeScale::of(this);
     const QDate day = today();
     QStringList order;
     QHash<QString, QList<const NotifyModel *>> groups;
@@ -390,27 +427,40 @@ QList<QWidget *> NotificationPage::_groupedChildren()
             order.append(label);
         groups[label].append(&n);
     }
-    QList<QWidget *> children;
+    QList<Entry> entries;
     for (const QString &label : order) {
-        if (anyDate) {
-            QColor ink = AppColor::textPrimaryColor(this);
-            ink.setAlphaF(0.52);
-            children.append(
-                new GroupHeading(label.toUpper(), homeFont(700, ink, 11 * s), QMargins(2, px(14 * s), 0, px(8 * s))));
-        } else {
-            auto *gap = new QWidget;
-            gap->setFixedHeight(px(8 * s));
-            children.append(gap);
-        }
-        for (const NotifyModel *n : groups.value(label)) {
-            auto *holder = new QWidget;
-            auto *line = new QVBoxLayout(holder);
-            line->setContentsMargins(0, 0, 0, px(8 * s));
-            line->addWidget(_notificationCard(*n));
-            children.append(holder);
-        }
+        entries.append(Entry { anyDate ? Entry::Kind::heading : Entry::Kind::gap, label, {}, false });
+        for (const NotifyModel *n : groups.value(label))
+            entries.append(Entry { Entry::Kind::card, QString(), *n, !_isRead(*n) });
     }
-    return children;
+    return entries;
+}
+
+QWidget *NotificationPage::_entryWidget(int index)
+{
+    if (index < 0 || index >= m_entries.size())
+        return nullptr;
+    const Entry &entry = m_entries.at(index);
+    const double s = HomeScale::of(this);
+    switch (entry.kind) {
+    case Entry::Kind::heading: {
+        QColor ink = AppColor::textPrimaryColor(this);
+        ink.setAlphaF(0.52);
+        return new GroupHeading(entry.label.toUpper(), homeFont(700, ink, 11 * s), QMargins(2, px(14 * s), 0, px(8 * s)));
+    }
+    case Entry::Kind::gap: {
+        auto *gap = new QWidget;
+        gap->setFixedHeight(px(8 * s));
+        return gap;
+    }
+    case Entry::Kind::card:
+        break;
+    }
+    auto *holder = new QWidget;
+    auto *line = new QVBoxLayout(holder);
+    line->setContentsMargins(0, 0, 0, px(8 * s));
+    line->addWidget(_notificationCard(entry.notification));
+    return holder;
 }
 
 QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)

@@ -14,6 +14,7 @@
 #include <optional>
 
 class CmsController;
+class LazyColumn;
 class RefreshList;
 class QVBoxLayout;
 
@@ -67,7 +68,16 @@ private:
     void _rebuild();
     QWidget *_appBar();
     QWidget *_buildShimmer();
-    QList<QWidget *> _groupedChildren();
+    // One row of the list: a day heading (or the gap in its place) or a notification.
+    struct Entry {
+        enum class Kind { heading, gap, card } kind = Kind::card;
+        QString label;
+        NotifyModel notification;
+        bool unread = false;
+        bool operator==(const Entry &) const = default;
+    };
+    QList<Entry> _groupedEntries() const;
+    QWidget *_entryWidget(int index);
     QWidget *_notificationCard(const NotifyModel &notification);
     void _tap(const NotifyModel &notification);
 
@@ -77,4 +87,8 @@ private:
     QPointer<QWidget> m_bar;
     QPointer<QWidget> m_body;
     bool m_nextInFlight = false;
+    // The rows shown: made as they come near the view; a page adds only its own.
+    QList<Entry> m_entries;
+    QPointer<LazyColumn> m_rows;
+    QPointer<QWidget> m_moreSpinner;
 };

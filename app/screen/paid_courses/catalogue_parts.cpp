@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -228,6 +229,134 @@ CatalogueGrid::CatalogueGrid(
     setSizePolicy(policy);
 }
 
+CatalogueGrid::CatalogueGrid(int count, Make make, int columns, qreal ratio, int gap, int margin, QWidget *parent)
+    : QWidget(parent)
+    , m_columns(qMax(1, columns))
+    , m_ratio(ratio)
+    , m_gap(gap)
+    , m_margin(margin)
+    , m_count(qMax(0, count))
+    , m_make(std::move(make))
+    , m_slices(std::make_unique<KitTimeSlices>(this, [this] { _sync(); }))
+    , m_view(std::make_unique<KitViewTracker>())
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+CatalogueGrid::~CatalogueGrid() = default;
+
+QList<QWidget *> CatalogueGrid::tiles() const
+{
+    if (!m_make)
+        return m_tiles;
+    QList<QWidget *> made;
+    for (const auto &[index, tile] : m_made) {
+        if (tile)
+            made << tile;
+    }
+    return made;
+}
+
+QRect CatalogueGrid::_cellRect(int index, const QSizeF &cell) const
+{
+    const int row = index / m_columns;
+    const int col = index % m_columns;
+    const qreal x = m_margin + col * (cell.width() + m_gap);
+    const qreal y = m_margin + row * (cell.height() + m_gap);
+    return QRectF(x, y, cell.width(), cell.height()).toRect();
+}
+
+bool CatalogueGrid::event(QEvent *event)
+{
+    if (m_view && m_view->changesSight(this, event))
+        _sync();
+    return QWidget::event(event);
+}
+
+bool CatalogueGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_view && KitViewTracker::movesSight(event))
+        _sync();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CatalogueGrid::_sync()
+{
+    if (!m_make || m_syncing || !isVisible() || m_count == 0)
+        return;
+    const QScopedValueRollback<bool> guard(m_syncing, true);
+    const QSizeF cell = _cell(width());
+    const qreal pitch = cell.height() + m_gap;
+    const QRect view = KitViewTracker::visibleRect(this);
+    const int reach = qMax(view.height(), 1);
+    const int rows = (m_count + m_columns - 1) / m_columns;
+    // The rows between two heights, by arithmetic: every cell has the same size.
+    const auto rowAt = [&](int y) { return std::clamp(int(std::floor((y - m_margin) / pitch)), 0, rows - 1); };
+    const auto cellsBetween = [&](int top, int bottom) {
+        return std::pair<int, int>(rowAt(top) * m_columns, qMin(m_count, (rowAt(bottom) + 1) * m_columns));
+    };
+    const auto make = [this, &cell](int index) {
+        QWidget *tile = m_make(index);
+        if (!tile)
+            return false;
+        tile->setParent(this);
+        tile->setGeometry(_cellRect(index, cell));
+        tile->show();
+        m_made.emplace(index, tile);
+        return true;
+    };
+    bool fresh = false;
+    if (view.bottom() >= 0 && view.top() <= height()) {
+        const auto [first, end] = cellsBetween(view.top(), view.bottom());
+        for (int i = first; i < end; ++i) {
+            if (!m_made.count(i))
+                fresh = make(i) || fresh;
+        }
+    }
+    // Far out of view (and not holding the focus): dropped.
+    const auto [nearFirst, nearEnd] = cellsBetween(view.top() - reach, view.bottom() + reach);
+    QWidget *focus = window()->focusWidget();
+    for (auto it = m_made.begin(); it != m_made.end();) {
+        QWidget *tile = it->second;
+        const bool focused = tile && focus && (tile == focus || tile->isAncestorOf(focus));
+        if (tile && ((it->first >= nearFirst && it->first < nearEnd) || focused)) {
+            ++it;
+            continue;
+        }
+        if (tile) {
+            tile->hide();
+            tile->deleteLater();
+        }
+        it = m_made.erase(it);
+    }
+    QList<int> around;
+    if (view.bottom() + reach >= 0 && view.top() - reach <= height()) {
+        for (int i = nearFirst; i < nearEnd; ++i) {
+            if (!m_made.count(i))
+                around << i;
+        }
+    }
+    if (m_slices->inSlice()) {
+        around = KitTimeSlices::take(around, [&](int index) { fresh = make(index) || fresh; });
+    }
+    if (fresh) {
+        // Tab goes through the tiles made in cell order, whenever each was made.
+        QWidget *anchor = nullptr;
+        for (const auto &[index, tile] : m_made) {
+            if (!tile)
+                continue;
+            if (anchor)
+                QWidget::setTabOrder(anchor, tile);
+            anchor = tile;
+        }
+        emit tilesMade();
+    }
+    if (!around.isEmpty())
+        m_slices->next();
+}
+
 int CatalogueGrid::columnsFor(int screenWidth)
 {
     return screenWidth >= 600 ? 4 : 2;
@@ -241,7 +370,7 @@ QSizeF CatalogueGrid::_cell(int width) const
 
 int CatalogueGrid::heightForWidth(int width) const
 {
-    const int rows = int((m_tiles.size() + m_columns - 1) / m_columns);
+    const int rows = int((count() + m_columns - 1) / m_columns);
     if (rows == 0)
         return 2 * m_margin;
     return int(std::ceil(2 * m_margin + rows * _cell(width).height() + (rows - 1) * m_gap));
@@ -256,13 +385,13 @@ QSize CatalogueGrid::sizeHint() const
 void CatalogueGrid::resizeEvent(QResizeEvent *)
 {
     const QSizeF cell = _cell(width());
-    for (int i = 0; i < m_tiles.size(); ++i) {
-        const int row = i / m_columns;
-        const int col = i % m_columns;
-        const qreal x = m_margin + col * (cell.width() + m_gap);
-        const qreal y = m_margin + row * (cell.height() + m_gap);
-        m_tiles[i]->setGeometry(QRectF(x, y, cell.width(), cell.height()).toRect());
+    for (int i = 0; i < m_tiles.size(); ++i)
+        m_tiles[i]->setGeometry(_cellRect(i, cell));
+    for (const auto &[index, tile] : m_made) {
+        if (tile)
+            tile->setGeometry(_cellRect(index, cell));
     }
+    _sync();
 }
 
 // ---- Helpers ----

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/time_slices.h"
+#include "app/widget/kit/view_tracker.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -12,6 +14,8 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
+#include <memory>
 #include <optional>
 
 class LearnAppBar;
@@ -98,27 +102,51 @@ class CatalogueGrid : public QWidget
 {
     Q_OBJECT
 public:
+    using Make = std::function<QWidget *(int index)>;
+
     CatalogueGrid(const QList<QWidget *> &tiles, int columns, qreal ratio, int gap, int margin,
         QWidget *parent = nullptr);
+    // A grid of count cells whose tiles are made when near the view: those in view at once, those a
+    // view's height either side in later turns; tiles far out of view are dropped again. A grid of
+    // thousands of tiles costs what its screenful costs.
+    CatalogueGrid(int count, Make make, int columns, qreal ratio, int gap, int margin, QWidget *parent = nullptr);
+    ~CatalogueGrid() override;
     // 4 columns from a screen 600 logical pixels wide, else 2.
     static int columnsFor(int screenWidth);
     int columns() const { return m_columns; }
-    QList<QWidget *> tiles() const { return m_tiles; }
+    int count() const { return m_make ? m_count : int(m_tiles.size()); }
+    // The tiles made, in cell order.
+    QList<QWidget *> tiles() const;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
+signals:
+    // Tiles were made (lazy grids): a screen that orders its parts for Tab does it again.
+    void tilesMade();
+
 protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     QSizeF _cell(int width) const;
+    QRect _cellRect(int index, const QSizeF &cell) const;
+    void _sync();
 
     QList<QWidget *> m_tiles;
     int m_columns;
     qreal m_ratio;
     int m_gap;
     int m_margin;
+    // Lazy grids only.
+    int m_count = 0;
+    Make m_make;
+    std::map<int, QPointer<QWidget>> m_made;
+    std::unique_ptr<KitTimeSlices> m_slices;
+    std::unique_ptr<KitViewTracker> m_view;
+    bool m_syncing = false;
 };
 
 namespace CatalogueParts {

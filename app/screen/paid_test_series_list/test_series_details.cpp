@@ -21,6 +21,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/rich_text_view.h"
 #include "app/widget/notices.h"
+#include "app/widget/lazy_column.h"
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
 
@@ -452,8 +453,15 @@ void TestSeriesPage::_fillTests()
             QStringLiteral("Try another word or choose \"All\".")));
         return;
     }
-    for (const TestSeries &test : passing)
-        m_cardsHolder->addWidget(_buildMockTestCard(test));
+    // Cards are made as they come near the view: a series of hundreds of tests costs its screenful.
+    auto *rows = new LazyColumn(
+        [self, passing](int index) -> QWidget * {
+            return self && index < passing.size() ? self->_buildMockTestCard(passing.at(index)) : nullptr;
+        },
+        sc(8), sc(150));
+    rows->setObjectName(QStringLiteral("testRows"));
+    rows->reset(int(passing.size()));
+    m_cardsHolder->addWidget(rows);
 }
 
 QWidget *TestSeriesPage::_buildTestsOverview()

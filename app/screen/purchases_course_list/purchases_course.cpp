@@ -14,8 +14,10 @@
 #include "app/theme/home_scale.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/shimmer_box.h"
 #include "platform/async/clock.h"
+#include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHBoxLayout>
@@ -366,9 +368,21 @@ void PurchasesCourse::_rebuild()
             });
             list->setObjectName(QStringLiteral("purchasesList"));
             connect(list, &RefreshList::scrolled, this, [this](int remaining) { _loadMore(remaining); });
+            const double s = HomeScale::of(this);
+            list->setMargins(px(14 * s), px(6 * s), px(14 * s), px(16 * s));
+            list->setSpacing(px(12 * s));
+            list->addStretch();
             m_list = list;
             body = list;
         }
+        // Whatever the old list showed goes with it.
+        m_middleKind = Middle::none;
+        m_middle = nullptr;
+        m_rows = nullptr;
+        m_shown.clear();
+        m_strip = nullptr;
+        m_stripKey.clear();
+        m_moreSpinner = nullptr;
         PhoneParts::swapWidget(m_column, m_body, body, -1, 1);
         m_body = body;
     }
@@ -380,6 +394,9 @@ void PurchasesCourse::_rebuildBar()
     std::optional<QString> subtitle;
     if (m_purchases && !m_purchases->isLoading)
         subtitle = PurchaseRules::libraryText(m_purchases->purchaseList.size());
+    if (m_bar && subtitle == m_barSubtitle)
+        return;
+    m_barSubtitle = subtitle;
     auto *bar = new LearnAppBar(QStringLiteral("My Purchase"), subtitle, {}, {}, showBack);
     bar->setObjectName(QStringLiteral("purchasesBar"));
     PhoneParts::swapWidget(m_column, m_bar, bar, 0);
@@ -409,15 +426,75 @@ void PurchasesCourse::_fillList()
 {
     if (!m_list || !m_purchases)
         return;
-    const double s = HomeScale::of(this);
-    const int scroll = m_list->verticalScrollBar()->value();
-    m_list->clear();
-    m_list->setMargins(px(14 * s), px(6 * s), px(14 * s), px(16 * s));
-    m_list->setSpacing(px(12 * s));
-    if (QWidget *strip = _buildContinueLearning())
-        m_list->addItem(strip);
+    _placeContinueLearning();
+    _placeMiddle();
+    _placeMoreSpinner();
+    _orderForTab();
+}
+
+void PurchasesCourse::_placeContinueLearning()
+{
+    // The strip depends on the whole list only through its one candidate.
+    QString key;
+    if (m_tabIndex != 2) {
+        if (const auto index = PurchaseRules::continueCandidate(m_purchases->purchaseList, m_localCounts)) {
+            const PurchasesModel &purchase = m_purchases->purchaseList.at(*index);
+            key = QString::number(PurchaseRules::_getProgress(purchase, m_localCounts)) + QLatin1Char('|')
+                + QString::fromStdString(purchase.toJson().dump());
+        }
+    }
+    if (m_strip && key == m_stripKey)
+        return;
+    m_stripKey = key;
+    QWidget *strip = _buildContinueLearning();
+    QVBoxLayout *column = m_list->column();
+    if (m_strip) {
+        column->removeWidget(m_strip);
+        m_strip->hide();
+        m_strip->deleteLater();
+    }
+    m_strip = strip;
+    if (strip)
+        column->insertWidget(0, strip);
+}
+
+void PurchasesCourse::_placeMiddle()
+{
     const QList<PurchasesModel> shown = _filtered();
-    if (shown.isEmpty() && m_purchases->loadFailed && m_purchases->purchaseList.isEmpty()) {
+    Middle kind = Middle::rows;
+    if (shown.isEmpty())
+        kind = m_purchases->loadFailed && m_purchases->purchaseList.isEmpty() ? Middle::failed : Middle::empty;
+    const bool wide = HomeScale::wide(this);
+    const bool narrowed = !m_search.trimmed().isEmpty() || m_statusFilter != 0;
+    const QString emptyKey = QString::number(m_tabIndex) + (narrowed ? QLatin1Char('n') : QLatin1Char('a'));
+
+    if (kind == Middle::rows && m_middleKind == Middle::rows && m_rows) {
+        // The rows up to the first purchase that differs stay made; a page adds only its own. New
+        // progress or another layout changes every card: all go, their heights stay as guesses.
+        qsizetype same = 0;
+        if (wide == m_shownWide && m_localCounts == m_shownCounts) {
+            const qsizetype common = std::min(shown.size(), m_shown.size());
+            while (same < common && shown.at(same) == m_shown.at(same))
+                ++same;
+            if (same == m_shown.size() && same == shown.size())
+                return;
+        }
+        m_shown = shown;
+        m_shownCounts = m_localCounts;
+        m_shownWide = wide;
+        const int per = wide ? 2 : 1;
+        m_rows->resetFrom(int(same / per), int((shown.size() + per - 1) / per));
+        return;
+    }
+    if (kind == Middle::empty && m_middleKind == Middle::empty && m_middle && emptyKey == m_emptyKey)
+        return;
+    if (kind == Middle::failed && m_middleKind == Middle::failed && m_middle)
+        return;
+
+    QWidget *middle = nullptr;
+    m_rows = nullptr;
+    m_shown.clear();
+    if (kind == Middle::failed) {
         QPointer<PurchasesCourse> self(this);
         auto *failed = new EmptyState(QStringLiteral("Could not load your purchases"),
             QStringLiteral("The server sent a reply that could not be read. Please try again."),
@@ -426,33 +503,113 @@ void PurchasesCourse::_fillList()
                     self->refresh();
             });
         failed->setObjectName(QStringLiteral("purchasesError"));
-        m_list->addItem(failed);
-    } else if (shown.isEmpty()) {
-        m_list->addItem(_emptyCard());
-    } else if (HomeScale::wide(this)) {
-        for (qsizetype i = 0; i < shown.size(); i += 2) {
-            auto *row = new QWidget;
-            auto *line = new QHBoxLayout(row);
-            line->setContentsMargins(0, 0, 0, 0);
-            line->setSpacing(px(12 * s));
-            line->addWidget(_purchaseItem(shown.at(i)), 1);
-            line->addWidget(i + 1 < shown.size() ? _purchaseItem(shown.at(i + 1)) : new QWidget, 1);
-            m_list->addItem(row);
-        }
+        middle = failed;
+    } else if (kind == Middle::empty) {
+        m_emptyKey = emptyKey;
+        middle = _emptyCard();
     } else {
-        for (const PurchasesModel &purchase : shown)
-            m_list->addItem(_purchaseItem(purchase));
+        const double s = HomeScale::of(this);
+        m_shown = shown;
+        m_shownCounts = m_localCounts;
+        m_shownWide = wide;
+        // The first guess of a card's height before one is measured.
+        const int estimate = px(150 * s);
+        auto *rows = new LazyColumn([this](int index) { return _purchaseRow(index); }, px(12 * s), estimate);
+        rows->setObjectName(QStringLiteral("purchasesRows"));
+        // Rows made as the list scrolls join the end of the focus chain at first.
+        connect(rows, &LazyColumn::rowsMade, this, &PurchasesCourse::_orderForTab);
+        rows->reset(int(wide ? (shown.size() + 1) / 2 : shown.size()));
+        m_rows = rows;
+        middle = rows;
     }
-    if (m_loadingMore) {
-        auto *holder = new QWidget;
-        holder->setObjectName(QStringLiteral("purchasesMoreSpinner"));
-        auto *line = new QHBoxLayout(holder);
-        line->addWidget(new Spinner(LearnColors::navyAction, 2.5, px(24 * s)), 0, Qt::AlignHCenter);
-        m_list->addItem(holder);
+    m_middleKind = kind;
+    QVBoxLayout *column = m_list->column();
+    if (m_middle) {
+        column->removeWidget(m_middle);
+        m_middle->hide();
+        m_middle->deleteLater();
     }
-    m_list->addStretch();
-    m_list->widget()->adjustSize();
-    m_list->verticalScrollBar()->setValue(scroll);
+    m_middle = middle;
+    column->insertWidget(m_strip ? 1 : 0, middle);
+}
+
+QWidget *PurchasesCourse::_purchaseRow(int index)
+{
+    if (!m_shownWide)
+        return index < m_shown.size() ? _purchaseItem(m_shown.at(index)) : nullptr;
+    const qsizetype first = qsizetype(index) * 2;
+    if (first >= m_shown.size())
+        return nullptr;
+    const double s = HomeScale::of(this);
+    auto *row = new QWidget;
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(px(12 * s));
+    line->addWidget(_purchaseItem(m_shown.at(first)), 1);
+    line->addWidget(first + 1 < m_shown.size() ? _purchaseItem(m_shown.at(first + 1)) : new QWidget, 1);
+    return row;
+}
+
+void PurchasesCourse::_placeMoreSpinner()
+{
+    if (m_loadingMore == bool(m_moreSpinner))
+        return;
+    QVBoxLayout *column = m_list->column();
+    if (!m_loadingMore) {
+        column->removeWidget(m_moreSpinner);
+        m_moreSpinner->hide();
+        m_moreSpinner->deleteLater();
+        m_moreSpinner = nullptr;
+        return;
+    }
+    const double s = HomeScale::of(this);
+    auto *holder = new QWidget;
+    holder->setObjectName(QStringLiteral("purchasesMoreSpinner"));
+    auto *line = new QHBoxLayout(holder);
+    line->addWidget(new Spinner(LearnColors::navyAction, 2.5, px(24 * s)), 0, Qt::AlignHCenter);
+    // Before the closing stretch.
+    column->insertWidget(column->count() - 1, holder);
+    m_moreSpinner = holder;
+}
+
+void PurchasesCourse::_orderForTab()
+{
+    // Parts made later join the end of the focus chain; put them back in the order they are drawn.
+    QList<QWidget *> order;
+    const auto addBranch = [&order](QWidget *branch) {
+        if (!branch)
+            return;
+        if (branch->focusPolicy() & Qt::TabFocus)
+            order << branch;
+        for (QWidget *child : branch->findChildren<QWidget *>()) {
+            if (child->focusPolicy() & Qt::TabFocus)
+                order << child;
+        }
+    };
+    addBranch(m_bar);
+    addBranch(m_tabs);
+    addBranch(m_searchField);
+    addBranch(m_chips);
+    if (m_list) {
+        // The list itself takes the focus (to scroll by keys) before its rows, as when it was made.
+        if (m_list->focusPolicy() & Qt::TabFocus)
+            order << m_list;
+        QVBoxLayout *column = m_list->column();
+        for (int i = 0; i < column->count(); ++i) {
+            QWidget *part = column->itemAt(i)->widget();
+            if (!part)
+                continue;
+            if (part == m_rows.data()) {
+                // Only the rows made are in the chain; the column keeps them in list order itself.
+                for (QWidget *row : m_rows->rows())
+                    addBranch(row);
+            } else {
+                addBranch(part);
+            }
+        }
+    }
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 QWidget *PurchasesCourse::_placeholders()

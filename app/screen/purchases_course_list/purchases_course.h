@@ -8,8 +8,11 @@
 #include <QVariantMap>
 #include <QWidget>
 
+#include <optional>
+
 class CountTabs;
 class EbookController;
+class LazyColumn;
 class PurchaseVideoController;
 class QVBoxLayout;
 class RefreshList;
@@ -70,7 +73,14 @@ private:
     void _rebuild();
     void _rebuildBar();
     void _rebuildTabs();
+    // Brings the list up to date in place: a page adds its own rows, the rows already made stay.
     void _fillList();
+    void _placeContinueLearning();
+    void _placeMiddle();
+    void _placeMoreSpinner();
+    QWidget *_purchaseRow(int index);
+    // Tab goes through the screen in the order it is drawn, whatever was made last.
+    void _orderForTab();
     QWidget *_placeholders();
     QWidget *_buildContinueLearning();
     QWidget *_emptyCard();
@@ -99,4 +109,18 @@ private:
     TestFilterChips *m_chips;
     QPointer<QWidget> m_body;
     QPointer<RefreshList> m_list;
+    std::optional<QString> m_barSubtitle;
+
+    // What the list shows now, so a change rebuilds only what it touches.
+    enum class Middle { none, failed, empty, rows };
+    Middle m_middleKind = Middle::none;
+    QPointer<QWidget> m_middle;
+    QPointer<LazyColumn> m_rows;
+    QList<PurchasesModel> m_shown;
+    PurchaseRules::LocalCounts m_shownCounts;
+    bool m_shownWide = false;
+    QString m_emptyKey;
+    QPointer<QWidget> m_strip;
+    QString m_stripKey;
+    QPointer<QWidget> m_moreSpinner;
 };

@@ -16,11 +16,24 @@ KitShadowUnderlay::KitShadowUnderlay(QWidget *target, const KitShadow &shadow, q
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
     setAccessibleName(QString());
+    m_reach = KitShadowPainter::extent(m_shadow);
     if (target) {
         target->installEventFilter(this);
         connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+        // Until the card is shown nothing of the shadow is needed: a card made for a row never
+        // shown costs no watching, restacking or following.
+        if (target->isVisible())
+            _wake();
+        else
+            hide();
     }
-    m_reach = KitShadowPainter::extent(m_shadow);
+}
+
+void KitShadowUnderlay::_wake()
+{
+    if (m_awake)
+        return;
+    m_awake = true;
     _watchChain();
     _follow();
 }
@@ -90,6 +103,8 @@ void KitShadowUnderlay::_watchChain()
         branch = host;
         host = host->parentWidget();
     }
+    if (m_branch != branch)
+        m_stacked = false;
     m_branch = branch;
     // Every widget from the target's parent up to the surface moves the shadow; the surface itself
     // may be moved into another page later.
@@ -99,13 +114,15 @@ void KitShadowUnderlay::_watchChain()
         if (link == host)
             break;
     }
-    if (parentWidget() != host)
+    if (parentWidget() != host) {
         setParent(host);
+        m_stacked = false;
+    }
 }
 
 void KitShadowUnderlay::_follow()
 {
-    if (!m_target)
+    if (!m_target || !m_awake)
         return;
     // A container may have become a surface since (a scroll area fills its widget's background).
     QWidget *surface = m_target->parentWidget();
@@ -118,16 +135,45 @@ void KitShadowUnderlay::_follow()
         return;
     const int reach = m_reach + 2;
     const QPoint origin = m_target->mapTo(host, QPoint(0, 0));
-    setGeometry(QRect(origin, m_target->size()).adjusted(-reach, -reach, reach, reach));
-    setVisible(m_target->isVisibleTo(host));
-    if (m_branch && m_branch->parentWidget() == host)
+    const QRect area = QRect(origin, m_target->size()).adjusted(-reach, -reach, reach, reach);
+    // Out of the surface's sight (a card scrolled away) the shadow is hidden where it was: moving
+    // a hidden widget costs nothing, so scrolling a long list moves only the shadows in view.
+    const bool seen = m_target->isVisibleTo(host) && area.intersects(host->rect());
+    if (!seen) {
+        if (!isHidden())
+            hide();
+        return;
+    }
+    if (geometry() != area)
+        setGeometry(area);
+    if (!m_stacked && m_branch && m_branch->parentWidget() == host) {
         stackUnder(m_branch);
+        m_stacked = true;
+    }
+    if (isHidden())
+        show();
 }
 
 bool KitShadowUnderlay::eventFilter(QObject *watched, QEvent *event)
 {
     // The card may already be gone while one of its former ancestors still reports events.
-    if (m_target && watched->isWidgetType()
+    // Most events (paints above all) pass every watched widget: only those that can move the card
+    // are looked at further.
+    switch (event->type()) {
+    case QEvent::ParentChange:
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::ZOrderChange:
+    case QEvent::Show:
+    case QEvent::Hide:
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    if (m_target && !m_awake && watched == m_target) {
+        if (event->type() == QEvent::Show)
+            _wake();
+    } else if (m_target && watched->isWidgetType()
         && (watched == m_target || m_chain.contains(static_cast<QWidget *>(watched)))) {
         switch (event->type()) {
         case QEvent::ParentChange:
@@ -135,14 +181,21 @@ bool KitShadowUnderlay::eventFilter(QObject *watched, QEvent *event)
             _follow();
             break;
         case QEvent::Move:
-        case QEvent::Resize:
             // The surface moving carries the underlay along; anything below it moves the target.
             if (watched != parentWidget() || watched == m_target->parentWidget())
                 _follow();
             break;
+        case QEvent::Resize:
+            // The surface growing may bring the card into sight.
+            _follow();
+            break;
+        case QEvent::ZOrderChange:
+            if (watched == m_branch)
+                m_stacked = false;
+            _follow();
+            break;
         case QEvent::Show:
         case QEvent::Hide:
-        case QEvent::ZOrderChange:
             _follow();
             break;
         default:

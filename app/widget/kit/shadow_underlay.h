@@ -10,6 +10,11 @@
 // widget, and follows the widget's position; it is transparent for the mouse. Each card thus casts
 // a real shadow that transparent containers do not cut, without a graphics effect (which would
 // re-render the card off screen on every hover and scroll).
+// A long list holds many cards on one surface, so the underlay costs per card seen, not per card
+// made: it stays dormant until its card is first shown, it is restacked only when the stacking
+// changes (restacking is linear in the surface's children, so on every move a layout pass grew
+// with the square of the cards), and it is hidden and left in place while its card is out of the
+// surface's sight.
 class KitShadowUnderlay : public QWidget
 {
     Q_OBJECT
@@ -32,6 +37,7 @@ protected:
 private:
     void _follow();
     void _watchChain();
+    void _wake();
     // Whether a widget paints its own background (shadows are drawn on it, not through it).
     static bool isSurface(const QWidget *widget);
 
@@ -52,4 +58,6 @@ private:
     qreal m_lift = 0;
     int m_reach = 0;
     bool m_middleCovered = false;
+    bool m_awake = false; // the card was shown at least once
+    bool m_stacked = false; // stacked under the branch since the last change of stacking
 };

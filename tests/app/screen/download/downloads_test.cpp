@@ -255,6 +255,14 @@ private slots:
         const QList<OfflineCourse> withUndated
             = _buildCourseSummaries(itemsOf({ undated, savedRow("/v", "V", "Biology", "T", "S", -100000) }));
         QCOMPARE(withUndated.last().name(), QStringLiteral("Chemistry"));
+        // Folders and items of the same time keep the order they came in.
+        const QList<OfflineItem> tied = itemsOf({ savedRow("/t1", "T1", "Zoology", "T", "S", 7),
+            savedRow("/t2", "T2", "Botany", "T", "S", 7), savedRow("/t3", "T3", "Zoology", "T", "S", 7) });
+        QCOMPARE(titles(tied), QStringList({ "T1", "T2", "T3" }));
+        const QList<OfflineCourse> tiedCourses = _buildCourseSummaries(tied);
+        QCOMPARE(tiedCourses.size(), 2);
+        QCOMPARE(tiedCourses[0].name(), QStringLiteral("Zoology"));
+        QCOMPARE(titles(tiedCourses[0].items()), QStringList({ "T1", "T3" }));
 
         OfflineItem sizeless = items[0];
         sizeless.sizeLabel.clear();

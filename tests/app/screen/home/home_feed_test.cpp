@@ -4,6 +4,8 @@
 
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/screen/home/drawer_page.h"
+#include "app/controller/homecontroller/usercontroller.h"
+#include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/screen/home/home_components.h"
 #include "app/screen/home/home_effects.h"
 #include "app/screen/home/home_popup.h"
@@ -20,6 +22,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -755,6 +758,63 @@ private slots:
             }
         }
         QVERIFY(checked > 0);
+    // A feed of thousands of categories makes only the tiles near the view, and the sections below
+    // join in later turns. A section is made again only when its data changed: a new profile touches
+    // only its reminder, the same reply again touches nothing, a new rail only the rails.
+    void feedMakesOnlyWhatIsSeenAndChanged()
+    {
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+        PhoneShellFixture f;
+        Json feed = feedWith(Json::object());
+        Json tiles = Json::array();
+        for (int i = 0; i < 3000; ++i)
+            tiles.push_back(Json { { "id", i + 1 }, { "title", "Category " + std::to_string(i + 1) } });
+        feed["home_page_category"] = tiles;
+        f.backend.onJson("*", "/api/home-page", envelope(200, feed));
+        auto *home = new HomeScreen;
+        f.show(home, QStringLiteral("HomeScreen"));
+        QTRY_VERIFY(shownChild(home, QStringLiteral("homeCategoryGrid")));
+        auto *grid = qobject_cast<CatalogueGrid *>(shownChild(home, QStringLiteral("homeCategoryGrid")));
+        QVERIFY(grid);
+        QCOMPARE(grid->count(), 3001); // and the added social tile
+        QTRY_VERIFY(findByText(home, QStringLiteral("SBI PO")));
+        QVERIFY2(grid->tiles().size() < 120, qPrintable(QString::number(grid->tiles().size())));
+        QVERIFY(findByText(grid, QStringLiteral("Category 1")));
+
+        // Scrolled to the end, the last tiles are made and the first ones dropped.
+        auto *feedList = qobject_cast<RefreshList *>(shownChild(home, QStringLiteral("homeFeed")));
+        QVERIFY(feedList);
+        feedList->verticalScrollBar()->setValue(grid->height() - 300);
+        QTRY_VERIFY(findByText(grid, QStringLiteral("Kestovar Social")));
+        QVERIFY(!findByText(grid, QStringLiteral("Category 1")));
+        QVERIFY(grid->tiles().size() < 120);
+        feedList->verticalScrollBar()->setValue(0);
+        QTRY_VERIFY(findByText(grid, QStringLiteral("Category 1")));
+
+        QPointer<QWidget> shownGrid = grid;
+        QPointer<QWidget> rail = home->findChild<HomeCourseRail *>();
+        QVERIFY(rail);
+        auto *user = ControllerRegistry::instance().find<UserController>();
+        user->userProfile.update([](std::optional<Profile> &profile) {
+            if (!profile)
+                profile = Profile {};
+            profile->name = QStringLiteral("Asha V");
+        });
+        auto *controller = ControllerRegistry::instance().find<HomeController>();
+        finishOrThrow(controller->fetchHome(true));
+        QTest::qWait(100);
+        QVERIFY(shownGrid && shownGrid->isVisible());
+        QVERIFY(rail && rail->isVisible());
+        QCOMPARE(home->findChild<HomeCourseRail *>(), rail.data());
+
+        // A changed rail is made again; the categories stay.
+        feed["video_package"][0]["video_package"][0]["title"] = "SBI Clerk";
+        f.backend.onJson("*", "/api/home-page", envelope(200, feed));
+        finishOrThrow(controller->fetchHome(true));
+        QTRY_VERIFY(findByText(home, QStringLiteral("SBI Clerk")));
+        QTRY_VERIFY(!rail);
+        QVERIFY(shownGrid && shownGrid->isVisible());
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
     }
 
     void categoryTapRoutes()

@@ -145,6 +145,8 @@ private slots:
             }
             f.nav->back();
             QTRY_VERIFY(shownChild(shell, QStringLiteral("homeCategoryGrid")));
+            // The sections below the fold join in the following turns.
+            QTRY_VERIFY(shownChild(shell, QStringLiteral("homeReviews")));
             save(f.root.get(), QStringLiteral("feed") + suffix);
             clickWidget(shownChild(shell, QStringLiteral("homeNoticeStrip")));
             QTRY_VERIFY(f.nav->isDialogOpen());
@@ -169,6 +171,7 @@ private slots:
             QTRY_VERIFY(f.nav->isDialogOpen());
             f.nav->back();
             QTRY_VERIFY(shownChild(f.root.get(), QStringLiteral("homeWideRow")));
+            QTRY_VERIFY(shownChild(f.root.get(), QStringLiteral("homeReviews")));
             save(f.root.get(), QStringLiteral("wide") + suffix);
         }
         {

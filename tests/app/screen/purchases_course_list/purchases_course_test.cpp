@@ -13,11 +13,14 @@
 #include "app/screen/ebook/my_purchases_ebook.h"
 #include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
+#include "app/widget/lazy_column.h"
 #include "platform/async/clock.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -197,6 +200,89 @@ private slots:
         QCOMPARE(purchases()->page, 1);
         QTest::qWait(100);
         QCOMPARE(pagesAsked(f.backend).size(), 3);
+    }
+
+    // A further page adds its own rows: the cards already made stay (an odd last row, whose empty
+    // half the page fills, is made again), and Tab still goes down the screen from the search field
+    // through the header the page changed to the cards.
+    void pageAddsItsRowsInPlace_data()
+    {
+        QTest::addColumn<int>("firstPage");
+        QTest::newRow("even") << 10;
+        QTest::newRow("odd") << 9;
+    }
+    void pageAddsItsRowsInPlace()
+    {
+        QFETCH(int, firstPage);
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok"));
+        f.backend.onHandler("GET", QStringLiteral("/api/all-purchase-history"), [firstPage](const RecordedRequest &r) {
+            const int n = pageOf(r);
+            return FakeResponse::json(n == 1 ? page(1, firstPage, firstPage) : page(n, 10, 10));
+        });
+        auto *screen = new PurchasesCourse;
+        f.show(screen, QStringLiteral("PurchasesCourse"));
+        LazyColumn *rows = nullptr;
+        QTRY_VERIFY((rows = screen->findChild<LazyColumn *>(QStringLiteral("purchasesRows"))));
+        QTRY_VERIFY(rows->row(0) && rows->row(0)->isVisible());
+        QTest::qWait(50);
+        const int perRow = findByText(rows->row(0), QStringLiteral("Course 101")) ? 2 : 1;
+        QCOMPARE(rows->count(), (firstPage + perRow - 1) / perRow);
+        QList<QPointer<QWidget>> before;
+        for (QWidget *row : rows->rows())
+            before << row;
+        const int seam = firstPage % perRow ? rows->count() - 1 : -1;
+
+        screen->_loadMore(0);
+        QTRY_COMPARE(purchases()->purchaseList.size(), qsizetype(firstPage + 10));
+        QTRY_VERIFY(!screen->loadingMore());
+        QCOMPARE(screen->findChild<LazyColumn *>(QStringLiteral("purchasesRows")), rows);
+        QCOMPARE(rows->count(), (firstPage + 10 + perRow - 1) / perRow);
+        for (int i = 0; i < before.size(); ++i) {
+            if (i == seam)
+                continue;
+            QVERIFY2(before.at(i) && rows->rows().contains(before.at(i).data()), qPrintable(QString::number(i)));
+        }
+        if (seam >= 0) {
+            QTRY_VERIFY(rows->row(seam));
+            QVERIFY(findByText(rows->row(seam), QStringLiteral("Course 200")));
+        }
+
+        // Tab from the search field goes down the screen through the strip and the cards made, then
+        // round to the top: nothing of the list comes after the wrap.
+        QLineEdit *search = screen->findChild<QWidget *>(QStringLiteral("purchasesSearch"))->findChild<QLineEdit *>();
+        search->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(QApplication::focusWidget(), search);
+        auto *list = screen->findChild<QWidget *>(QStringLiteral("purchasesList"));
+        int lastY = search->mapTo(screen, QPoint(0, 0)).y();
+        bool wrapped = false;
+        int cardsBeforeWrap = 0;
+        for (int i = 0; i < 200; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget *focus = QApplication::focusWidget();
+            if (!focus || focus == search)
+                break;
+            if (!screen->isAncestorOf(focus))
+                continue;
+            // A stop inside a row counts at the row's top (a card's button lies below the top of
+            // the card beside it).
+            QWidget *at = focus;
+            for (QWidget *row : rows->rows()) {
+                if (row == focus || row->isAncestorOf(focus))
+                    at = row;
+            }
+            // Down the list counts in the list's own coordinates: Tab scrolls it.
+            auto *content = static_cast<RefreshList *>(list)->content();
+            const int y = content->isAncestorOf(at) ? screen->height() + at->mapTo(content, QPoint(0, 0)).y()
+                                                    : at->mapTo(screen, QPoint(0, 0)).y();
+            wrapped = wrapped || y < lastY;
+            lastY = y;
+            if (list->isAncestorOf(focus)) {
+                QVERIFY2(!wrapped, qPrintable(QStringLiteral("%1 comes after the wrap").arg(focus->accessibleName())));
+                cardsBeforeWrap += rows->isAncestorOf(focus);
+            }
+        }
+        QVERIFY2(cardsBeforeWrap >= 2, qPrintable(QString::number(cardsBeforeWrap)));
     }
 
     // Cards: validity chips, calls to action, e-book buttons; the subtitle counts the whole list.

@@ -1,0 +1,361 @@
+// Stalls of the window's thread in the phone layout, measured with a 1 ms timer (StallMonitor), each
+// beside its floor measured in the same run:
+//  (h) the home with 1,000 and 3,000 categories (and a believable feed of 12): the fill as the reply
+//      arrives (first page, then the longest gap after it while the rest joins), a fling from top to
+//      bottom, and the same for the cached reply at the next open. Floor: the same window idle.
+//  (p) My Purchase paging through 2,000 purchases 20 at a time (each page's longest gap), then
+//      reopened with all 2,000 loaded (shown in, then the longest gap) and flung from top to bottom.
+//      Floor: a bare QListView of the same 2,000 titles, shown and flung the same way.
+// Pages are pushed on the navigator of the tests' root view, dressed with the program's style sheet,
+// 375 x 812 as a phone. Run: bench_phone [h] [p]
+#include "shell_fixture.h"
+#include "stall_monitor.h"
+
+#include "app/app/app_hooks.h"
+#include "app/context/app_layout.h"
+#include "app/controller/purchase_video_controller.h"
+#include "app/screen/home/home_screen.h"
+#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/purchases_course_list/purchases_course.h"
+#include "app/theme/app_fonts.h"
+#include "app/theme/lms_theme.h"
+#include "platform/state/controller_registry.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QListView>
+#include <QScrollBar>
+#include <QStringListModel>
+#include <QTimer>
+#include <QUrlQuery>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr QSize kPhone(375, 812);
+
+void dressLikeTheProgram(QWidget *root)
+{
+    const LmsThemeData theme = LmsTheme::light();
+    root->setAutoFillBackground(true);
+    root->setStyleSheet(theme.styleSheet());
+    root->setPalette(theme.palette());
+    root->setFont(theme.defaultFont());
+}
+
+double msSince(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Serves the window's events for ms as the program's event loop does (QTest::qWait sleeps between
+// its passes, which a stall monitor would count).
+void runEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// Runs the event loop until done() holds or ms passed.
+bool runUntil(const std::function<bool()> &done, int ms = 10000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > ms)
+            return false;
+        runEventLoop(2);
+    }
+    return true;
+}
+
+// A fling: the view scrolled by step pixels every 16 ms from the top to the end. Answers the
+// longest gap of the window meanwhile.
+qint64 fling(QScrollBar *bar, int step = 160)
+{
+    bar->setValue(0);
+    runEventLoop(50);
+    StallMonitor monitor;
+    monitor.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    tick.setInterval(16);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (bar->value() >= bar->maximum())
+            loop.quit();
+        bar->setValue(bar->value() + step);
+    });
+    tick.start();
+    QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+    loop.exec();
+    runEventLoop(100);
+    monitor.stop();
+    return monitor.longestGapMs();
+}
+
+qint64 idleGap(int ms)
+{
+    StallMonitor monitor;
+    monitor.start();
+    runEventLoop(ms);
+    monitor.stop();
+    return monitor.longestGapMs();
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// ---- (h) home ----
+
+Json homeReply(int categories)
+{
+    Json banner = Json::array();
+    for (int i = 0; i < 3; ++i)
+        banner.push_back(Json { { "id", i + 1 }, { "image", "" }, { "link_type", "video_course" }, { "link_id", 7 } });
+    Json tiles = Json::array();
+    for (int i = 0; i < categories; ++i)
+        tiles.push_back(Json { { "id", i + 1 }, { "title", "Category " + std::to_string(i + 1) }, { "icon", "" } });
+    Json videos = Json::array();
+    for (int rail = 0; rail < 4; ++rail) {
+        Json cards = Json::array();
+        for (int i = 0; i < 8; ++i)
+            cards.push_back(Json { { "id", rail * 100 + i }, { "title", "Course " + std::to_string(rail * 100 + i) },
+                { "price", "1000" }, { "offer_price", "799" }, { "show_price", 1 } });
+        videos.push_back(Json { { "show_case", "Showcase " + std::to_string(rail + 1) }, { "sequence", rail + 1 },
+            { "video_package", cards } });
+    }
+    Json reviews = Json::array();
+    for (int i = 0; i < 5; ++i)
+        reviews.push_back(Json { { "student_name", "Student " + std::to_string(i) }, { "rating", 5 },
+            { "review", "Clear lessons and good tests." } });
+    return Json { { "banner", banner }, { "home_page_category", tiles },
+        { "announcement", Json { { "name", "New batch starts on Monday" } } }, { "home_popup", Json::object() },
+        { "video_package", videos }, { "test_package", Json::array() }, { "student_reviews", reviews } };
+}
+
+struct HomeFigures {
+    qint64 fill = 0; // the whole fill, first page included
+    qint64 afterFirst = 0; // after the first page showed
+    double firstShownMs = 0;
+    qint64 fling = 0;
+};
+
+HomeFigures openHome(ShellFixture &f)
+{
+    HomeFigures figures;
+    StallMonitor monitor;
+    monitor.start();
+    QElapsedTimer timer;
+    timer.start();
+    auto *home = new HomeScreen;
+    f.nav->push(home, QStringLiteral("HomeScreen"));
+    const auto feedShown = [home] {
+        auto *feed = home->findChild<QWidget *>(QStringLiteral("homeFeed"));
+        auto *grid = home->findChild<QWidget *>(QStringLiteral("homeCategoryGrid"));
+        return feed && feed->isVisible() && grid && grid->isVisible();
+    };
+    runUntil(feedShown);
+    f.root->repaint();
+    figures.firstShownMs = msSince(timer);
+    const qint64 untilFirst = monitor.longestGapMs();
+    monitor.start();
+    runEventLoop(1500);
+    monitor.stop();
+    figures.afterFirst = monitor.longestGapMs();
+    figures.fill = std::max(untilFirst, figures.afterFirst);
+    if (auto *feed = home->findChild<RefreshList *>(QStringLiteral("homeFeed")))
+        figures.fling = fling(feed->verticalScrollBar());
+    return figures;
+}
+
+void benchHome(int categories)
+{
+    ShellFixture f;
+    setDesktopLayoutForTest(false);
+    qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+    dressLikeTheProgram(f.root.get());
+    f.root->resize(kPhone);
+    f.storeToken(QStringLiteral("tok"));
+    f.routePriming();
+    f.backend.onJson("*", "/api/home-page", envelope(200, homeReply(categories)));
+    f.nav->push(new QWidget, QStringLiteral("start"));
+    runEventLoop(200);
+    const qint64 floor = idleGap(1500);
+    const HomeFigures first = openHome(f);
+    f.nav->back();
+    runEventLoop(300);
+    const HomeFigures again = openHome(f);
+    std::printf("(h) home, %d categories: floor (idle window) %lld ms\n", categories, static_cast<long long>(floor));
+    const auto print = [](const char *label, const HomeFigures &h) {
+        std::printf("(h)   %s: first page shown in %.1f ms; longest gap of the fill %lld ms, after the first page %lld "
+                    "ms (target <= 16); fling to the end %lld ms\n",
+            label, h.firstShownMs, static_cast<long long>(h.fill), static_cast<long long>(h.afterFirst),
+            static_cast<long long>(h.fling));
+    };
+    print("reply", first);
+    print("cached reply, next open", again);
+    f.nav->back();
+    runEventLoop(100);
+    setDesktopLayoutForTest(true);
+}
+
+// ---- (p) My Purchase ----
+
+constexpr int kPurchases = 2000;
+constexpr int kPageSize = 20;
+
+Json purchaseRow(int i)
+{
+    static const char *kinds[] = { "Video Package", "Test Package", "Test Batch", "Ebook" };
+    return Json { { "id", i + 1 }, { "test_video_id", 5000 + i }, { "purchase_type", kinds[i % 4] },
+        { "title", "Purchase " + std::to_string(i + 1) + ": complete course with notes" }, { "image", "" },
+        { "expiry_date", "2030-01-01" }, { "total_assign_video", 24 }, { "total_assign_test", 6 },
+        { "total_assign_pdf", 3 }, { "completed_items", i % 30 }, { "total_items", 33 } };
+}
+
+Json purchasePage(int page)
+{
+    Json rows = Json::array();
+    for (int i = (page - 1) * kPageSize; i < std::min(kPurchases, page * kPageSize); ++i)
+        rows.push_back(purchaseRow(i));
+    return envelope(200, Json { { "data", rows }, { "total", kPurchases } });
+}
+
+void benchPurchases()
+{
+    ShellFixture f;
+    setDesktopLayoutForTest(false);
+    dressLikeTheProgram(f.root.get());
+    f.root->resize(kPhone);
+    f.storeToken(QStringLiteral("tok"));
+    f.routePriming();
+    f.backend.onHandler("GET", QStringLiteral("/api/all-purchase-history"), [](const RecordedRequest &r) {
+        return FakeResponse::json(purchasePage(QUrlQuery(r.query).queryItemValue(QStringLiteral("page")).toInt()));
+    });
+    f.nav->push(new QWidget, QStringLiteral("start"));
+    runEventLoop(200);
+    auto *controller = ControllerRegistry::instance().find<PurchaseVideoController>();
+    controller->purchaseList.clear();
+
+    // Paging: each page asked by a scroll near the end, its longest gap from the ask to the rows shown.
+    auto *screen = new PurchasesCourse;
+    f.nav->push(screen, QStringLiteral("PurchasesCourse"));
+    runUntil([controller] { return controller->purchaseList.size() >= kPageSize; });
+    runUntil([screen] { return !screen->loadingMore(); });
+    runEventLoop(100);
+    std::vector<double> pageGaps;
+    QElapsedTimer all;
+    all.start();
+    while (controller->hasMore && all.elapsed() < 120000) {
+        const qsizetype before = controller->purchaseList.size();
+        StallMonitor monitor;
+        monitor.start();
+        screen->_loadMore(0);
+        runUntil([&] { return !screen->loadingMore(); });
+        runEventLoop(20);
+        monitor.stop();
+        if (controller->purchaseList.size() > before)
+            pageGaps.push_back(double(monitor.longestGapMs()));
+    }
+    std::printf("(p) My Purchase, %d purchases %d a page: %zu pages in %.1f s; longest gap per page: median %.0f ms, "
+                "worst %.0f ms, last %.0f ms (target <= 16)\n",
+        kPurchases, kPageSize, pageGaps.size(), all.elapsed() / 1000.0, median(pageGaps),
+        pageGaps.empty() ? 0.0 : *std::max_element(pageGaps.begin(), pageGaps.end()),
+        pageGaps.empty() ? 0.0 : pageGaps.back());
+    const qint64 pagedFling = screen->list() ? fling(screen->list()->verticalScrollBar()) : -1;
+    std::printf("(p)   fling to the end with %lld loaded: longest gap %lld ms (target <= 16)\n",
+        static_cast<long long>(controller->purchaseList.size()), static_cast<long long>(pagedFling));
+
+    // Reopened with everything loaded: the list shows at once while page 1 is asked again (held back
+    // here, so the 2,000 stay on screen for the fling).
+    f.nav->back();
+    runEventLoop(300);
+    f.backend.onHandler("GET", QStringLiteral("/api/all-purchase-history"), [](const RecordedRequest &) {
+        FakeResponse response = FakeResponse::json(purchasePage(1));
+        response.hold = true;
+        return response;
+    });
+    std::vector<double> shownMs;
+    std::vector<double> afterGaps;
+    qint64 reopenedFling = -1;
+    for (int run = 0; run < 7; ++run) {
+        StallMonitor monitor;
+        monitor.start();
+        QElapsedTimer timer;
+        timer.start();
+        auto *again = new PurchasesCourse;
+        f.nav->push(again, QStringLiteral("PurchasesCourse"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        f.root->repaint();
+        shownMs.push_back(msSince(timer));
+        monitor.start();
+        runEventLoop(1000);
+        monitor.stop();
+        afterGaps.push_back(double(monitor.longestGapMs()));
+        if (run == 0 && again->list())
+            reopenedFling = fling(again->list()->verticalScrollBar());
+        f.nav->back();
+        runEventLoop(200);
+    }
+    f.backend.releaseHeld();
+    std::printf("(p)   reopened with %d loaded, 7 runs: shown in median %.1f ms, worst %.1f ms (target <= 300); longest "
+                "gap over the next second median %.0f ms; fling to the end %lld ms (target <= 16)\n",
+        kPurchases, median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()), median(afterGaps),
+        static_cast<long long>(reopenedFling));
+
+    // The floor: a bare list view of the same titles.
+    QStringList titles;
+    for (int i = 0; i < kPurchases; ++i)
+        titles << QStringLiteral("Purchase %1: complete course with notes").arg(i + 1);
+    QStringListModel model(titles);
+    QElapsedTimer timer;
+    timer.start();
+    auto *view = new QListView;
+    view->setModel(&model);
+    f.nav->push(view, QStringLiteral("floor"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    f.root->repaint();
+    const double floorShown = msSince(timer);
+    runEventLoop(300);
+    const qint64 floorFling = fling(view->verticalScrollBar());
+    std::printf("(p)   floor, bare QListView of %d rows: shown in %.1f ms; fling to the end %lld ms\n", kPurchases,
+        floorShown, static_cast<long long>(floorFling));
+    f.nav->back();
+    runEventLoop(100);
+    setDesktopLayoutForTest(true);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("QT_LOGGING_RULES", "*.debug=false;qt.qpa.*=false");
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    installAppHooks();
+    AppFonts::load();
+    const QStringList parts = application.arguments().mid(1);
+    const auto wanted = [&](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
+    if (wanted("h")) {
+        benchHome(12);
+        benchHome(1000);
+        benchHome(3000);
+    }
+    if (wanted("p"))
+        benchPurchases();
+    return 0;
+}
