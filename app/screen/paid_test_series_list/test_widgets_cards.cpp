@@ -62,6 +62,26 @@ QString toString(TestActionKind kind)
     return {};
 }
 
+QString spokenText(TestCardState state)
+{
+    switch (state) {
+    case TestCardState::attempted:
+        return QStringLiteral("Attempted");
+    case TestCardState::ready:
+        return QStringLiteral("Ready to start");
+    case TestCardState::upcoming:
+        return QStringLiteral("Opens later");
+    case TestCardState::locked:
+        return QStringLiteral("Locked");
+    }
+    return {};
+}
+
+QString spokenText(TestActionKind kind)
+{
+    return kind == TestActionKind::muted ? QStringLiteral("Not available now") : QString();
+}
+
 // ---- Score rules ----
 
 double TestScoreInfo::fraction() const
@@ -121,7 +141,7 @@ TestActionButton::TestActionButton(
     setPadding(12 * s);
     setIconGap(5 * s);
     setLeadingIcon(icon, 16 * s);
-    setAccessibleDescription(toString(kind));
+    setAccessibleDescription(spokenText(kind));
 }
 
 // ---- Thin bar ----
@@ -316,7 +336,7 @@ TestCard::TestCard(const Inputs &in, QWidget *parent)
     const double s = testScale();
     const bool dark = AppColor::isDark();
     setAccessibleName(in.title);
-    setAccessibleDescription(toString(in.state));
+    setAccessibleDescription(spokenText(in.state));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     new KitShadowUnderlay(this, learnCard(this).shadow, 16);
