@@ -978,9 +978,10 @@ TestFactGrid::TestFactGrid(const QList<TestFact> &facts, QWidget *parent)
         auto *column = new QVBoxLayout(cell);
         column->setContentsMargins(px(12 * s), px(10 * s), px(12 * s), px(10 * s));
         column->setSpacing(px(2 * s));
+        // A fact reads in full ("3 of 3 attempts left" in half a phone's width): it wraps, never cut.
         column->addWidget(
-            kitLabel(fact.value, homeFont(800, fact.color.value_or(AppColor::textPrimaryColor()), 16 * s)));
-        column->addWidget(kitLabel(fact.label, homeFont(500, AppColor::textMutedColor(), 11 * s)));
+            kitLabel(fact.value, homeFont(800, fact.color.value_or(AppColor::textPrimaryColor()), 16 * s), 3));
+        column->addWidget(kitLabel(fact.label, homeFont(500, AppColor::textMutedColor(), 11 * s), 2));
         column->addStretch(1);
         grid->addWidget(cell, i / 2, i % 2);
     }
