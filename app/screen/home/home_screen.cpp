@@ -4,6 +4,7 @@
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/restapi/api_url.h"
 #include "app/screen/home/home_components.h"
 #include "app/screen/home/home_popup.h"
@@ -205,6 +206,11 @@ HomeScreen::HomeScreen(QWidget *parent)
         m_user->updateTokenFcm();
     _checkConnection();
     _rebuild();
+    // The feed's sizes, and the wide arrangement, follow the window as it is resized.
+    PhoneParts::rebuildOnScaleChange(this, [this] {
+        const QSize window = this->window() ? this->window()->size() : size();
+        return HomeScale::of(this) + (HomeScale::wide(window) ? 100 : 0);
+    }, [this] { _rebuild(); });
 }
 
 HomeScreen::~HomeScreen()
