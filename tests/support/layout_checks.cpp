@@ -4,9 +4,13 @@
 #include "app/widget/kit/label.h"
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QTest>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QWidget>
 
 namespace LayoutChecks {
@@ -17,6 +21,30 @@ QString nameOf(const QWidget *widget)
 {
     const QString name = widget->objectName();
     return name.isEmpty() ? QString::fromLatin1(widget->metaObject()->className()) : name;
+}
+
+// Whether a layout (or one nested in it) places the widget.
+bool placedBy(const QLayout *layout, const QWidget *widget)
+{
+    if (!layout)
+        return false;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem *item = layout->itemAt(i);
+        if (item->widget() == widget || placedBy(item->layout(), widget))
+            return true;
+    }
+    return false;
+}
+
+// Inside a strip below root that scrolls sideways (chips, rails): its parts may lie past the sides.
+bool inSidewaysStrip(const QWidget *widget, const QWidget *root)
+{
+    for (const QWidget *up = widget->parentWidget(); up && up != root; up = up->parentWidget()) {
+        const auto *scroll = qobject_cast<const QAbstractScrollArea *>(up);
+        if (scroll && scroll->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -89,6 +117,48 @@ QStringList partsOutside(const QWidget *box, const QList<QWidget *> &parts)
         }
     }
     return outside;
+}
+
+QStringList overlappingTexts(const QWidget *root)
+{
+    QStringList found;
+    for (const KitLabel *label : root->findChildren<KitLabel *>()) {
+        const QWidget *parent = label->parentWidget();
+        if (!label->isVisible() || !parent || !placedBy(parent->layout(), label))
+            continue;
+        for (const QObject *object : parent->children()) {
+            const auto *other = qobject_cast<const QWidget *>(object);
+            if (!other || other == label || !other->isVisible() || other->isWindow()
+                || !placedBy(parent->layout(), other))
+                continue;
+            const QRect shared = label->geometry().intersected(other->geometry());
+            // A pixel of rounding between neighbours is not a text drawn over a part.
+            if (shared.width() > 1 && shared.height() > 1)
+                found << QStringLiteral("%1 \"%2\" over %3").arg(nameOf(label), label->text(), nameOf(other));
+        }
+    }
+    return found;
+}
+
+QStringList partsPastSides(const QWidget *root)
+{
+    QStringList found;
+    for (const QWidget *part : root->findChildren<QWidget *>()) {
+        const bool read = qobject_cast<const KitLabel *>(part) || qobject_cast<const QAbstractButton *>(part)
+            || qobject_cast<const QLineEdit *>(part) || qobject_cast<const QPlainTextEdit *>(part);
+        if (!read || !part->isVisible() || part->window() != root->window() || inSidewaysStrip(part, root))
+            continue;
+        const int left = part->mapTo(root, QPoint(0, 0)).x();
+        if (left < 0 || left + part->width() > root->width()) {
+            const auto *label = qobject_cast<const KitLabel *>(part);
+            found << QStringLiteral("%1%2 spans x %3..%4 of %5")
+                         .arg(nameOf(part), label ? QStringLiteral(" \"") + label->text() + QLatin1Char('"') : QString())
+                         .arg(left)
+                         .arg(left + part->width())
+                         .arg(root->width());
+        }
+    }
+    return found;
 }
 
 QStringList unnamedButtons(const QWidget *root)

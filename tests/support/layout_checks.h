@@ -25,6 +25,12 @@ bool settle(const QWidget *root, int timeoutMs = 5000);
 QStringList cutTexts(const QWidget *root, const QStringList &mayBeCut = {});
 // Shown parts whose rectangle does not lie inside box's.
 QStringList partsOutside(const QWidget *box, const QList<QWidget *> &parts);
+// Shown texts below root that a part laid out beside them covers (a label over its icon), one line per
+// pair.
+QStringList overlappingTexts(const QWidget *root);
+// Shown texts, buttons and fields below root that reach past root's left or right side, apart from
+// those in strips that scroll sideways.
+QStringList partsPastSides(const QWidget *root);
 // Shown buttons below root (enabled or not) whose accessible name is empty.
 QStringList unnamedButtons(const QWidget *root);
 

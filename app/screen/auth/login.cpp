@@ -8,6 +8,7 @@
 #include "app/screen/auth/register.h"
 #include "app/screen/auth/verifyotp.h"
 #include "app/screen/auth/verifyotp_forgotpassword.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/services/secure_storage_service.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/notices.h"
@@ -16,6 +17,7 @@
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QLineEdit>
 #include <QStackedWidget>
@@ -62,6 +64,15 @@ Login::Login(QWidget *parent)
     setObjectName(QStringLiteral("Login"));
     if (ControllerRegistry::instance().isRegistered<UserController>())
         m_user = ControllerRegistry::instance().find<UserController>();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    _build();
+    setMode(0);
+    PhoneParts::rebuildOnScaleChange(this, [this] { return AuthScale::of(this); }, [this] { _rebuild(); });
+}
+
+void Login::_build()
+{
     const qreal s = AuthScale::of(this);
 
     auto *body = new QWidget;
@@ -154,10 +165,44 @@ Login::Login(QWidget *parent)
     frame.footer = footer;
     frame.showBrand = true;
     m_layout = new AuthLayout(frame);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_layout);
-    setMode(0);
+    layout()->addWidget(m_layout);
+}
+
+void Login::_rebuild()
+{
+    // The page is built anew at the window's scale; what the student typed and sees stays.
+    const QString id = m_id->text();
+    const QString password = m_password->text();
+    const QString mobile = m_mobile->text();
+    const std::optional<QString> idError = m_id->errorText();
+    const std::optional<QString> passwordError = m_password->errorText();
+    const QWidget *focused = QApplication::focusWidget();
+    const int focusedField = focused == m_id->controller() ? 1
+        : focused == m_password->controller()              ? 2
+        : focused == m_mobile->controller()                ? 3
+                                                           : 0;
+    AuthLayout *old = m_layout;
+    layout()->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+    _build();
+    m_id->setText(id);
+    m_password->setText(password);
+    m_mobile->setText(mobile);
+    m_id->setErrorText(idError);
+    m_password->setErrorText(passwordError);
+    setMode(m_mode);
+    if (m_loading) {
+        m_signIn->setLabel(QStringLiteral("Signing in..."));
+        m_signIn->setState(true, true);
+    }
+    _refreshOtpButton();
+    if (focusedField == 1)
+        m_id->controller()->setFocus();
+    else if (focusedField == 2)
+        m_password->controller()->setFocus();
+    else if (focusedField == 3)
+        m_mobile->controller()->setFocus();
 }
 
 void Login::setMode(int mode)

@@ -35,6 +35,8 @@ public:
     void _launchWhatsApp();
 
 private:
+    void _build();
+    void _rebuild();
     void _refreshOtpButton();
 
     QPointer<UserController> m_user;

@@ -4,6 +4,9 @@
 #include "app/widget/kit/paint.h"
 
 #include <QBoxLayout>
+#include <QEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QVariantAnimation>
@@ -11,6 +14,58 @@
 #include <cmath>
 
 namespace PhoneParts {
+
+namespace {
+
+class ScaleWatch : public QObject
+{
+public:
+    ScaleWatch(QWidget *page, std::function<double()> current, std::function<void()> rebuild)
+        : QObject(page)
+        , m_current(std::move(current))
+        , m_rebuild(std::move(rebuild))
+        , m_built(m_current())
+    {
+        page->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize && !m_pending) {
+            m_pending = true;
+            QPointer<ScaleWatch> self(this);
+            QTimer::singleShot(0, this, [self] {
+                if (self)
+                    self->_check();
+            });
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void _check()
+    {
+        m_pending = false;
+        const double now = m_current();
+        if (qFuzzyCompare(now, m_built))
+            return;
+        m_built = now;
+        m_rebuild();
+    }
+
+    std::function<double()> m_current;
+    std::function<void()> m_rebuild;
+    double m_built;
+    bool m_pending = false;
+};
+
+} // namespace
+
+void rebuildOnScaleChange(QWidget *page, std::function<double()> current, std::function<void()> rebuild)
+{
+    new ScaleWatch(page, std::move(current), std::move(rebuild));
+}
 
 double scale()
 {

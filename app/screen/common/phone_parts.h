@@ -28,6 +28,11 @@ QScrollArea *chipStrip(QWidget *strip);
 // inserts it at `index` with `stretch`; the old widget is hidden and deleted later, since a swap may
 // run from inside it.
 void swapWidget(QBoxLayout *layout, QWidget *current, QWidget *fresh, int index = -1, int stretch = 0);
+// Keeps a page's sizes those of the window it is in: when the window is resized so that `current` (the
+// scale the page would build with now) differs from the one it was built with, `rebuild` runs on the
+// next turn, once for a burst of resizes. A page built at one width and then narrowed otherwise keeps
+// the old width's sizes and is cut at the side.
+void rebuildOnScaleChange(QWidget *page, std::function<double()> current, std::function<void()> rebuild);
 
 } // namespace PhoneParts
 

@@ -4,6 +4,7 @@
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/restapi/api_url.h"
 #include "app/screen/home/home_components.h"
 #include "app/screen/home/home_popup.h"
@@ -241,6 +242,15 @@ HomeScreen::HomeScreen(QWidget *parent)
     _rebuild();
     if (Navigator *navigator = Navigator::instance())
         connect(navigator, &Navigator::routeChanged, this, [this] { _schedulePendingPopup(); });
+    // The feed's sizes, and the wide arrangement, follow the window as it is resized.
+    PhoneParts::rebuildOnScaleChange(this, [this] {
+        const QSize window = this->window() ? this->window()->size() : size();
+        return HomeScale::of(this) + (HomeScale::wide(window) ? 100 : 0);
+    }, [this] {
+        // Sections are kept while their data is unchanged; a new scale makes all of them again.
+        m_bodyKind = Body::skeleton;
+        _rebuild();
+    });
 }
 
 HomeScreen::~HomeScreen()
@@ -536,7 +546,7 @@ void HomeScreen::_updateFeed()
     if (!m_top || m_topInputs != top) {
         QWidget *fresh = _topSection(wide);
         if (m_top) {
-            list->column()->replaceWidget(m_top, fresh);
+            delete list->column()->replaceWidget(m_top, fresh);
             retire(m_top);
         } else {
             list->column()->insertWidget(m_offlineStrip ? 1 : 0, fresh);

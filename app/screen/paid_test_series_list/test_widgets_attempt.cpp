@@ -46,6 +46,40 @@ QString toString(ExamOptionState state)
     return QStringLiteral("ExamOptionState.") + QLatin1String(names[int(state)]);
 }
 
+QString spokenText(ExamChipKind kind)
+{
+    switch (kind) {
+    case ExamChipKind::number:
+        return QStringLiteral("Question number");
+    case ExamChipKind::plus:
+        return QStringLiteral("Marks for a right answer");
+    case ExamChipKind::minus:
+        return QStringLiteral("Marks taken off for a wrong answer");
+    case ExamChipKind::subject:
+        return QStringLiteral("Subject");
+    case ExamChipKind::review:
+        return QStringLiteral("Marked for review");
+    case ExamChipKind::time:
+        return QStringLiteral("Time spent");
+    }
+    return {};
+}
+
+QString spokenText(ExamOptionState state)
+{
+    switch (state) {
+    case ExamOptionState::none:
+        return QStringLiteral("Not selected");
+    case ExamOptionState::selected:
+        return QStringLiteral("Selected");
+    case ExamOptionState::correct:
+        return QStringLiteral("Correct answer");
+    case ExamOptionState::wrong:
+        return QStringLiteral("Wrong answer");
+    }
+    return {};
+}
+
 // ---- Timer ring ----
 
 void TimerRingPainter::paint(QPainter &painter, const QSizeF &size) const
@@ -354,7 +388,7 @@ ExamChip::ExamChip(const QString &text, ExamChipKind kind, const KitIcon &icon, 
         shownColors(kind, AppColor::isDark()).first, parent)
 {
     setPadding(8 * testScale(), 3 * testScale());
-    setAccessibleDescription(toString(kind));
+    setAccessibleDescription(spokenText(kind));
 }
 
 // ---- Question card ----
@@ -413,7 +447,7 @@ ExamOption::ExamOption(
 {
     const double s = testScale();
     setAccessibleName(QStringLiteral("Option ") + label);
-    setAccessibleDescription(toString(state));
+    setAccessibleDescription(spokenText(state));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
     // Room for the disc on the left and the mark on the right, painted by the option itself.

@@ -16,6 +16,9 @@ enum class ExamOptionState { none, selected, correct, wrong };
 // "ExamChipKind.plus", "ExamOptionState.correct".
 QString toString(ExamChipKind kind);
 QString toString(ExamOptionState state);
+// What a screen reader says of a chip's kind or an option's state.
+QString spokenText(ExamChipKind kind);
+QString spokenText(ExamOptionState state);
 
 struct PaletteKey {
     QColor color;

@@ -62,6 +62,26 @@ QString toString(TestActionKind kind)
     return {};
 }
 
+QString spokenText(TestCardState state)
+{
+    switch (state) {
+    case TestCardState::attempted:
+        return QStringLiteral("Attempted");
+    case TestCardState::ready:
+        return QStringLiteral("Ready to start");
+    case TestCardState::upcoming:
+        return QStringLiteral("Opens later");
+    case TestCardState::locked:
+        return QStringLiteral("Locked");
+    }
+    return {};
+}
+
+QString spokenText(TestActionKind kind)
+{
+    return kind == TestActionKind::muted ? QStringLiteral("Not available now") : QString();
+}
+
 // ---- Score rules ----
 
 double TestScoreInfo::fraction() const
@@ -121,7 +141,7 @@ TestActionButton::TestActionButton(
     setPadding(12 * s);
     setIconGap(5 * s);
     setLeadingIcon(icon, 16 * s);
-    setAccessibleDescription(toString(kind));
+    setAccessibleDescription(spokenText(kind));
 }
 
 // ---- Thin bar ----
@@ -316,7 +336,7 @@ TestCard::TestCard(const Inputs &in, QWidget *parent)
     const double s = testScale();
     const bool dark = AppColor::isDark();
     setAccessibleName(in.title);
-    setAccessibleDescription(toString(in.state));
+    setAccessibleDescription(spokenText(in.state));
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     new KitShadowUnderlay(this, learnCard(this).shadow, 16);
@@ -958,9 +978,10 @@ TestFactGrid::TestFactGrid(const QList<TestFact> &facts, QWidget *parent)
         auto *column = new QVBoxLayout(cell);
         column->setContentsMargins(px(12 * s), px(10 * s), px(12 * s), px(10 * s));
         column->setSpacing(px(2 * s));
+        // A fact reads in full ("3 of 3 attempts left" in half a phone's width): it wraps, never cut.
         column->addWidget(
-            kitLabel(fact.value, homeFont(800, fact.color.value_or(AppColor::textPrimaryColor()), 16 * s)));
-        column->addWidget(kitLabel(fact.label, homeFont(500, AppColor::textMutedColor(), 11 * s)));
+            kitLabel(fact.value, homeFont(800, fact.color.value_or(AppColor::textPrimaryColor()), 16 * s), 3));
+        column->addWidget(kitLabel(fact.label, homeFont(500, AppColor::textMutedColor(), 11 * s), 2));
         column->addStretch(1);
         grid->addWidget(cell, i / 2, i % 2);
     }

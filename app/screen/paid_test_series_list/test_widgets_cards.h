@@ -23,6 +23,9 @@ enum class TestActionKind { start, view, muted };
 // "TestCardState.ready", "TestActionKind.view".
 QString toString(TestCardState state);
 QString toString(TestActionKind kind);
+// What a screen reader says of a card's state or a button's look (empty where the look says nothing).
+QString spokenText(TestCardState state);
+QString spokenText(TestActionKind kind);
 
 // The score of one attempt.
 struct TestScoreInfo {

@@ -23,6 +23,10 @@
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +70,37 @@ const QRegularExpression &mailPattern()
         "^(([^<>()\\[\\]\\\\.,;:\\s@\"]+(\\.[^<>()\\[\\]\\\\.,;:\\s@\"]+)*)|(\".+\"))@((\\[[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\.[0-9]{1,3}\\])|(([a-zA-Z\\-0-9]+\\.)+[a-zA-Z]{2,}))$"));
     return pattern;
 }
+
+// The address editor: three lines in view, measured in the font it ends up with (the field frame sets
+// it after the style sheet) and with its own line spacing, which is taller than the kit's line height.
+class AddressEdit : public QPlainTextEdit
+{
+public:
+    AddressEdit()
+    {
+        _fit();
+        // A line's height is known once the document is laid out (a fallback family may make it taller).
+        connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { _fit(); });
+    }
+
+protected:
+    void changeEvent(QEvent *event) override
+    {
+        QPlainTextEdit::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            _fit();
+    }
+
+private:
+    void _fit()
+    {
+        qreal line = QFontMetricsF(font()).lineSpacing();
+        const QTextBlock first = document()->firstBlock();
+        if (first.isValid() && first.layout() && first.layout()->lineCount() > 0)
+            line = std::max(line, first.layout()->lineAt(0).height());
+        setFixedHeight(qCeil(line * 3 + 2 * document()->documentMargin() + 2 * frameWidth()) + 1);
+    }
+};
 
 } // namespace
 
@@ -392,13 +427,14 @@ QWidget *Profile::_buildBody()
     column->addWidget(new FormSection(KitIcon(IconName::supportAgent), QStringLiteral("Contact details"),
         { emailBox, labelled(QStringLiteral("Mobile number"), false, mobileField, new StatusBadge(QStringLiteral("Registered"), true)) }));
 
-    m_address = new QPlainTextEdit;
+    m_address = new AddressEdit;
     m_address->setObjectName(QStringLiteral("profileAddress"));
     m_address->setPlaceholderText(QStringLiteral("House no, street, area, landmark"));
     m_address->setProperty("hint", m_address->placeholderText());
+    m_address->setAccessibleName(QStringLiteral("Address"));
+    m_address->setAccessibleDescription(m_address->placeholderText());
     m_address->setTabChangesFocus(true);
     styleEditor(m_address, this);
-    m_address->setFixedHeight(qCeil(accountInputText(this).lineHeight() * 3 + 10));
     m_city = line(QStringLiteral("City"), QStringLiteral("profileCity"));
     m_pinCode = digitsOnly(line(QStringLiteral("6 digits"), QStringLiteral("profilePinCode")), 6);
     m_pinSpinner = new Spinner(LearnColors::navy, 2, scaled(16));

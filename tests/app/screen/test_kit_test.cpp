@@ -16,6 +16,7 @@
 #include "platform/state/navigator.h"
 
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -309,6 +310,55 @@ private slots:
         QCOMPARE(SolutionToggle::label(true), QStringLiteral("Hide solution"));
         QCOMPARE(SolutionToggle::label(false), QStringLiteral("See solution"));
         QCOMPARE(ExamProgress::value(3, 0), 0.0);
+    }
+
+    // A screen reader hears states in words, never the type names of the text forms above.
+    void partsSayTheirStateInWords()
+    {
+        Page page(false);
+        const auto card = [](TestCardState state) {
+            TestCard::Inputs in;
+            in.title = QStringLiteral("Mock Test 1");
+            in.state = state;
+            in.statusText = QStringLiteral("Status");
+            in.primaryLabel = QStringLiteral("Open");
+            in.primaryKind = state == TestCardState::ready ? TestActionKind::start : TestActionKind::muted;
+            in.onTap = [] {};
+            return new TestCard(in);
+        };
+        const QList<std::pair<QWidget *, QString>> cases {
+            { card(TestCardState::attempted), QStringLiteral("Attempted") },
+            { card(TestCardState::ready), QStringLiteral("Ready to start") },
+            { card(TestCardState::upcoming), QStringLiteral("Opens later") },
+            { card(TestCardState::locked), QStringLiteral("Locked") },
+            { new TestActionButton(QStringLiteral("Start"), {}, TestActionKind::start, {}), QString() },
+            { new TestActionButton(QStringLiteral("View result"), {}, TestActionKind::view, {}), QString() },
+            { new TestActionButton(QStringLiteral("Upcoming"), {}, TestActionKind::muted, {}),
+                QStringLiteral("Not available now") },
+            { new ExamChip(QStringLiteral("Q 3"), ExamChipKind::number), QStringLiteral("Question number") },
+            { new ExamChip(QStringLiteral("+2"), ExamChipKind::plus), QStringLiteral("Marks for a right answer") },
+            { new ExamChip(QStringLiteral("0.5"), ExamChipKind::minus),
+                QStringLiteral("Marks taken off for a wrong answer") },
+            { new ExamChip(QStringLiteral("Maths"), ExamChipKind::subject), QStringLiteral("Subject") },
+            { new ExamChip(QStringLiteral("Review"), ExamChipKind::review), QStringLiteral("Marked for review") },
+            { new ExamChip(QStringLiteral("01:20"), ExamChipKind::time), QStringLiteral("Time spent") },
+            { new ExamOption(QStringLiteral("A"), new QWidget, ExamOptionState::none, {}), QStringLiteral("Not selected") },
+            { new ExamOption(QStringLiteral("B"), new QWidget, ExamOptionState::selected, {}), QStringLiteral("Selected") },
+            { new ExamOption(QStringLiteral("C"), new QWidget, ExamOptionState::correct, {}),
+                QStringLiteral("Correct answer") },
+            { new ExamOption(QStringLiteral("D"), new QWidget, ExamOptionState::wrong, {}), QStringLiteral("Wrong answer") },
+        };
+        for (const auto &[part, said] : cases) {
+            page.add(part);
+            QCOMPARE(part->accessibleDescription(), said);
+        }
+        // Nothing inside them (the cards' buttons included) names a type either.
+        static const QRegularExpression typeName(QStringLiteral("[A-Z][A-Za-z]+(State|Kind)[.]"));
+        for (const QWidget *widget : page.root.findChildren<QWidget *>()) {
+            QVERIFY2(!typeName.match(widget->accessibleName()).hasMatch(), qPrintable(widget->accessibleName()));
+            QVERIFY2(!typeName.match(widget->accessibleDescription()).hasMatch(),
+                qPrintable(widget->accessibleDescription()));
+        }
     }
 
     // ---- Parts with state ----

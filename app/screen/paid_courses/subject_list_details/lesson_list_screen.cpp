@@ -244,6 +244,17 @@ bool LessonListScreen::canSave(Variant variant, const Lesson &lesson)
     return false;
 }
 
+QString LessonListScreen::noPlayerNotice(Variant variant, const Lesson &lesson)
+{
+    bool saved = false;
+    for (const auto &link : { lesson.video_link_download, lesson.second_p_video_download, lesson.third_p_video_download,
+             lesson.for_p_video_download, lesson.five_p_video_download, lesson.six_p_video_download })
+        saved = saved || !raw(link).isEmpty();
+    if (variant != Variant::free && saved)
+        return QStringLiteral("This video can't stream in the app. Save it, then play it from Downloads.");
+    return QStringLiteral("This video can't stream in the app yet.");
+}
+
 LessonState LessonListScreen::stateOf(bool locked, const std::optional<qint64> &id, const QHash<qint64, bool> &completed,
     const QHash<qint64, qint64> &watched)
 {
@@ -710,6 +721,9 @@ QCoro::Task<> LessonListScreen::_handleVideoTap(Lesson lesson)
         if (lesson.id || platform != QLatin1String("youtube"))
             arguments.insert(QStringLiteral("id"), lesson.id.value_or(0));
         route = CatalogueParts::pushRoute(players.value(platform), arguments);
+    } else if (!raw(lesson.video_link).isEmpty()) {
+        // A direct file or stream: only the hosted players open here, so say so rather than do nothing.
+        CatalogueParts::snackBar(noPlayerNotice(m_variant, lesson), LearnColors::navyAction);
     }
     auto routeClosedTask = CatalogueParts::routeClosed(route);
     co_await std::move(routeClosedTask);
@@ -774,6 +788,8 @@ void LessonListScreen::_openVideo(const Lesson &lesson)
             { { QStringLiteral("videoLink"), link }, { QStringLiteral("title"), lesson.title.value_or(QString()) },
                 { QStringLiteral("id"), 0 }, { QStringLiteral("packageId"), 0 }, { QStringLiteral("durationSeconds"), 0 },
                 { QStringLiteral("subTopicId"), 0 } });
+    } else if (!link.isEmpty()) {
+        CatalogueParts::snackBar(noPlayerNotice(m_variant, lesson), LearnColors::navyAction);
     }
 }
 

@@ -67,6 +67,9 @@ public:
     static bool _isComingSoon(Variant variant, const Lesson &lesson);
     static LessonKind kindOf(Variant variant, const Lesson &lesson);
     static bool canSave(Variant variant, const Lesson &lesson);
+    // What a tap on a video that no player here takes says: why nothing opens, and how to watch it
+    // (from a saved copy, where the lesson offers one).
+    static QString noPlayerNotice(Variant variant, const Lesson &lesson);
     // The state of a lesson from the lock and the maps of the last completion pass.
     static LessonState stateOf(bool locked, const std::optional<qint64> &id, const QHash<qint64, bool> &completed,
         const QHash<qint64, qint64> &watched);

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -150,6 +151,27 @@ private slots:
         f.edit(screen, "profileEmail")->setText(typed);
         QCOMPARE(screen->_isEmailVerified(), verified);
         QCOMPARE(findByText(screen, QStringLiteral("Verify email")) != nullptr, !verified);
+    }
+
+    // The address reads as a field named for a screen reader, three lines in view, also after it was
+    // marked empty and framed anew.
+    void addressShowsThreeLinesUnderItsName()
+    {
+        ProfileHost f(record());
+        phone::Profile *screen = f.open();
+        auto *address = screen->findChild<QPlainTextEdit *>(QStringLiteral("profileAddress"));
+        QCOMPARE(address->accessibleName(), QStringLiteral("Address"));
+        const QString threeLines = QStringLiteral("12 Gandhi Street\nAnna Nagar\nMadurai");
+        address->setPlainText(threeLines);
+        QTest::qWait(50);
+        QCOMPARE(address->verticalScrollBar()->maximum(), 0);
+        address->clear();
+        finishOrThrow(screen->fetchUpdateProfile());
+        QVERIFY(screen->hasError(phone::Profile::Field::address));
+        address->setPlainText(threeLines);
+        QTest::qWait(50);
+        QCOMPARE(address->verticalScrollBar()->maximum(), 0);
+        QVERIFY(address->isVisible());
     }
 
     void saveMarksEveryEmptyFieldAndSendsNothing()

@@ -305,6 +305,39 @@ private slots:
         QCOMPARE(opened.subTopicId, 5);
     }
 
+    // A video no hosted player takes (a direct file, a stream) opens nothing, and a short notice says
+    // why: with the way to watch it when the lesson offers a copy to save.
+    void directVideosSayWhyNothingOpens_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("download");
+        QTest::addColumn<QString>("notice");
+        QTest::newRow("file to save") << QStringLiteral("https://cdn.test/a.mp4") << QStringLiteral("https://cdn.test/a.mp4")
+                                      << QStringLiteral("This video can't stream in the app. Save it, then play it from Downloads.");
+        QTest::newRow("stream") << QStringLiteral("https://cdn.test/a.m3u8") << QString()
+                                << QStringLiteral("This video can't stream in the app yet.");
+    }
+    void directVideosSayWhyNothingOpens()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, download);
+        QFETCH(QString, notice);
+        CatalogueHost f;
+        Json lesson { { "id", 7 }, { "title", "Lesson 7" }, { "video_link", link.toStdString() }, { "time", "PT2M" },
+            { "purchase_or_not", true } };
+        if (!download.isEmpty())
+            lesson["video_link_download"] = download.toStdString();
+        f.backend.onJson("POST", "/api/video-package-detail-get",
+            ok(Json { { "package_detail", Json { { "id", 1 } } },
+                { "playlist", Json { { "data", Json::array({ lesson }) }, { "total", 1 } } } }));
+        auto *screen = new SubjectWiseVideoListPaidCourses(paidInputs());
+        f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
+        QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 1; }));
+        clickWidget(screen->rows()[0]);
+        QVERIFY(f.waitForNotice(notice));
+        QCOMPARE(f.nav->currentRouteName(), QStringLiteral("SubjectWiseVideoListPaidCourses"));
+    }
+
     // Both PDF saves show their progress while the file arrives: "Downloading PDF..." for the
     // library copy, the public save's own dialog for a copy in Downloads; each ends with its dialog.
     void pdfSavesShowTheirProgress()
