@@ -758,6 +758,8 @@ private slots:
             }
         }
         QVERIFY(checked > 0);
+    }
+
     // A feed of thousands of categories makes only the tiles near the view, and the sections below
     // join in later turns. A section is made again only when its data changed: a new profile touches
     // only its reminder, the same reply again touches nothing, a new rail only the rails.
