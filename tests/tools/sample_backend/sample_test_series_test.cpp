@@ -14,10 +14,12 @@
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
+#include "app/widget/lazy_column.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/screen_scale.h"
 
+#include <QScrollArea>
 #include <QTest>
 
 class SampleTestSeriesTest : public QObject
@@ -42,13 +44,32 @@ private slots:
         f.show(details, QStringLiteral("TestSeriesDetails"));
         QTRY_VERIFY_WITH_TIMEOUT(details->packageDetail(), 8000);
         details->selectTab(2);
-        const auto joined = [details] { return visibleTexts(details).join(QLatin1Char('|')); };
-        QTRY_VERIFY_WITH_TIMEOUT(joined().contains(QStringLiteral("No time limit")), 8000);
-        QVERIFY(joined().contains(QStringLiteral("120 min")));
+        // The tests' list makes only the cards near the view: walk it to its end, gathering what each
+        // card shows.
+        QTRY_VERIFY_WITH_TIMEOUT(details->findChild<TestCard *>(), 8000);
+        auto *column = details->findChild<TestCard *>()->parentWidget();
+        while (column && !qobject_cast<LazyColumn *>(column))
+            column = column->parentWidget();
+        auto *cards = qobject_cast<LazyColumn *>(column);
+        QVERIFY(cards);
+        QScrollArea *area = nullptr;
+        for (QWidget *w = cards; w && !area; w = w->parentWidget())
+            area = qobject_cast<QScrollArea *>(w);
+        QVERIFY(area);
+        QStringList shown;
         QStringList actions;
-        for (TestCard *card : details->findChildren<TestCard *>())
-            if (card->isVisibleTo(details))
+        for (int i = 0; i < cards->count(); ++i) {
+            const QPoint at = cards->mapTo(area->widget(), cards->rowRect(i).center());
+            area->ensureVisible(at.x(), at.y(), 0, cards->rowRect(i).height());
+            QTRY_VERIFY(cards->row(i));
+            shown << visibleTexts(cards->row(i));
+            for (TestCard *card : cards->row(i)->findChildren<TestCard *>())
                 actions << card->primaryButton()->text();
+            if (auto *card = qobject_cast<TestCard *>(cards->row(i)))
+                actions << card->primaryButton()->text();
+        }
+        QVERIFY2(shown.join(QLatin1Char('|')).contains(QStringLiteral("No time limit")), qPrintable(shown.join(QLatin1Char('|'))));
+        QVERIFY(shown.join(QLatin1Char('|')).contains(QStringLiteral("120 min")));
         for (const char *action : { "Start", "Unlock", "Retake", "Upcoming", "View result" })
             QVERIFY2(actions.contains(QString::fromLatin1(action)), qPrintable(actions.join(QLatin1Char(','))));
         QVERIFY(!findByText(details, QStringLiteral("Buy now")));
