@@ -463,8 +463,10 @@ bool DesktopPdfViewerScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (m_view && watched == m_view && event->type() == QEvent::Resize)
         _applyZoom();
-    // One page at a time: scrolling on past the end of a page turns it.
-    if (m_view && m_pages->pageMode() == PdfPages::PageMode::SinglePage) {
+    // One page at a time: scrolling on past the end of a page turns it. Only wheel and key events ask
+    // the pages for their mode: other events also arrive while the view is being destroyed.
+    const bool turnEvent = event->type() == QEvent::Wheel || event->type() == QEvent::KeyPress;
+    if (turnEvent && m_view && m_pages->pageMode() == PdfPages::PageMode::SinglePage) {
         const QScrollBar *bar = m_view->verticalScrollBar();
         if (watched == m_view->viewport() && event->type() == QEvent::Wheel) {
             const int dy = static_cast<QWheelEvent *>(event)->angleDelta().y();
