@@ -22,6 +22,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QProcess>
+#include <QPointer>
 #include <QTest>
 
 namespace {
@@ -111,8 +112,13 @@ private slots:
             QTest::qWait(300);
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_phone_practice.png")));
         }
+        QPointer<ViewSolution> practiced(practice);
         qobject_cast<QAbstractButton *>(findByText(f.root.get(), QStringLiteral("Review answers")))->click();
         QTRY_VERIFY(!f.nav->isDialogOpen());
+        // The choice reaches the page on a later turn, which then puts the review in its place: wait for
+        // that before going back, or Back races the replace.
+        QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ViewSolution *>(f.nav->currentPage())
+                && (!practiced || !f.nav->contains(practiced)), 8000);
         QVERIFY(f.nav->back());
         QTRY_COMPARE(f.nav->currentPage(), page);
         auto *rank = ControllerRegistry::instance().find<TestRankResultController>();
