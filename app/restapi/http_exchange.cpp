@@ -7,8 +7,9 @@
 #include <QPointer>
 #include <QScopeGuard>
 
-#include <QCoroSignal>
+#include <QCoreApplication>
 
+#include <coroutine>
 #include <memory>
 
 NetworkErrorKind classifyNetworkError(QNetworkReply::NetworkError error)
@@ -33,6 +34,49 @@ NetworkErrorKind classifyNetworkError(QNetworkReply::NetworkError error)
     }
 }
 
+namespace {
+
+// Waits for the reply to finish. A reply that is destroyed unfinished (its manager went away)
+// never emits finished(): the waiting request then ends as cancelled on the next turn of the event
+// loop, not inside the destructor that is tearing the manager down.
+class ReplyEnd
+{
+public:
+    explicit ReplyEnd(QNetworkReply *reply)
+        : m_reply(reply)
+    {
+    }
+
+    bool await_ready() const noexcept { return m_reply->isFinished(); }
+
+    void await_suspend(std::coroutine_handle<> waiter)
+    {
+        auto links = std::make_shared<std::pair<QMetaObject::Connection, QMetaObject::Connection>>();
+        const auto unlink = [links] {
+            QObject::disconnect(links->first);
+            QObject::disconnect(links->second);
+        };
+        links->first = QObject::connect(m_reply, &QNetworkReply::finished, [waiter, unlink] {
+            unlink();
+            waiter.resume();
+        });
+        links->second = QObject::connect(m_reply, &QObject::destroyed, [waiter, unlink] {
+            unlink();
+            if (QCoreApplication *app = QCoreApplication::instance())
+                QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
+            else
+                waiter.resume();
+        });
+    }
+
+    void await_resume() const noexcept { }
+
+private:
+    QNetworkReply *m_reply;
+};
+
+} // namespace
+
 QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest request, QByteArray verb,
     QByteArray body, std::chrono::milliseconds limit, qsizetype maxBodyBytes)
 {
@@ -55,10 +99,8 @@ QCoro::Task<HttpResult> sendHttp(QNetworkAccessManager &manager, QNetworkRequest
     // Stop taking bytes once the body is larger than anything the caller reads.
     capReplyBody(raw, state, maxBodyBytes);
 
-    if (!raw->isFinished()) {
-        auto finishedTask = qCoro(raw, &QNetworkReply::finished);
-        co_await std::move(finishedTask);
-    }
+    ReplyEnd end(raw);
+    co_await end;
 
     HttpResult result;
     if (!reply) {

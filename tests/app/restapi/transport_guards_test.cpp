@@ -1,9 +1,11 @@
 #include "app/restapi/api_client.h"
+#include "app/restapi/http_exchange.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "restapi_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -143,6 +145,26 @@ private slots:
         // What the server could hand over is the cap plus what the sockets buffer, not the whole stream.
         QVERIFY2(server.written < ApiClient::kMaxBodyBytes + 16LL * 1024 * 1024,
             qPrintable(QString::number(server.written)));
+    }
+
+    // A manager deletes its replies without finishing them; a request waiting on one must still end.
+    void aRequestEndsWhenItsManagerGoesAway()
+    {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost, 0));
+        auto manager = std::make_unique<QNetworkAccessManager>();
+        const QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/api/slow").arg(silent.serverPort())));
+        std::optional<HttpResult> result;
+        auto keep = [](QCoro::Task<HttpResult> task, std::optional<HttpResult> *into) -> QCoro::Task<> {
+            *into = co_await std::move(task);
+        };
+        auto running = keep(sendHttp(*manager, request, "GET", {}, std::chrono::seconds(60), 1024), &result);
+        QTRY_VERIFY(silent.hasPendingConnections());
+        manager.reset();
+        QVERIFY(!result); // not inside the manager's destructor
+        QTRY_VERIFY(result);
+        QVERIFY(!result->arrived);
+        QCOMPARE(result->errorText, QStringLiteral("The request was cancelled."));
     }
 };
 
