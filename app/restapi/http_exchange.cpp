@@ -62,10 +62,9 @@ public:
         });
         links->second = QObject::connect(m_reply, &QObject::destroyed, [waiter, unlink] {
             unlink();
+            // Without an application the process is ending: nothing may run any more.
             if (QCoreApplication *app = QCoreApplication::instance())
                 QMetaObject::invokeMethod(app, [waiter] { waiter.resume(); }, Qt::QueuedConnection);
-            else
-                waiter.resume();
         });
     }
 

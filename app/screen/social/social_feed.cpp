@@ -18,10 +18,12 @@ const char _SocialFeed::userAgent[]
 
 namespace {
 
+// Kept for the process, like the other shared managers: a static object would be destroyed after
+// the application, ending requests whose callers read statics already gone.
 QNetworkAccessManager &network()
 {
-    static QNetworkAccessManager manager;
-    return manager;
+    static QNetworkAccessManager *manager = new QNetworkAccessManager;
+    return *manager;
 }
 
 // One plain GET: no token, no cache, no redirects (a redirect could leave the vetted host).
