@@ -40,6 +40,9 @@ public:
 
 signals:
     void timeout();
+    // The clock that drives this running timer went away, so it will never fire (a test's clock
+    // that ends with its fixture; the system clock never goes).
+    void stranded();
 };
 
 // Runs fn once after the delay on the event loop, unless context is destroyed first.

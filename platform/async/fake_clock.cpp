@@ -10,6 +10,15 @@ FakeClock::~FakeClock()
 {
     if (&Clock::instance() == this)
         Clock::setInstance(nullptr);
+    // What still waits on this clock would wait forever: its timers say so. A waiter that goes on
+    // meets the system clock.
+    QList<QPointer<FakeClockTimer>> running;
+    for (const auto &entry : m_schedule->due)
+        running.append(entry.second);
+    for (const QPointer<FakeClockTimer> &timer : std::as_const(running)) {
+        if (timer && timer->isActive())
+            emit timer->stranded();
+    }
 }
 
 QDateTime FakeClock::now() const

@@ -12,7 +12,7 @@ QCoro::Task<std::optional<T>> withTimeout(QCoro::Task<T> task, std::chrono::mill
 // For tasks without a value: true when the task finished in time.
 QCoro::Task<bool> withTimeout(QCoro::Task<> task, std::chrono::milliseconds limit);
 
-// Completes after the delay on the installed Clock.
+// Completes after the delay on the installed Clock, or at once when that clock goes away (a test's).
 QCoro::Task<> delay(std::chrono::milliseconds duration);
 
 #include "timeout_impl.h"

@@ -53,10 +53,13 @@ struct GateTimer {
     void start(std::chrono::milliseconds limit, const std::shared_ptr<Gate> &gate)
     {
         timer.reset(Clock::instance().createTimer(nullptr));
-        QObject::connect(timer.get(), &ClockTimer::timeout, timer.get(), [weak = std::weak_ptr<Gate>(gate)] {
+        const auto release = [weak = std::weak_ptr<Gate>(gate)] {
             if (auto g = weak.lock())
                 g->release();
-        });
+        };
+        QObject::connect(timer.get(), &ClockTimer::timeout, timer.get(), release);
+        // A wait on a clock that went away ends now rather than never.
+        QObject::connect(timer.get(), &ClockTimer::stranded, timer.get(), release);
         timer->start(limit, false);
     }
 };

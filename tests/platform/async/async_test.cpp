@@ -202,6 +202,31 @@ private slots:
         QCOMPARE(out->value->value(), 3);
     }
 
+    // A test's clock ends with its fixture: what still waits on it ends then, instead of never (a
+    // frame that waits forever is never freed). A timer that is not waited on stays quiet.
+    void waitsEndWhenTheirClockGoesAway()
+    {
+        bool finished = false;
+        auto plain = std::make_shared<Outcome<int>>();
+        record(plain, valueAfter(60000, 5, &finished));
+        auto bounded = std::make_shared<Outcome<std::optional<int>>>();
+        record(bounded, withTimeout(valueAfter(90000, 6), std::chrono::milliseconds(30000)));
+        int polls = 0;
+        ClockTimer *poll = Clock::instance().createTimer(this);
+        connect(poll, &ClockTimer::timeout, this, [&polls] { ++polls; });
+        poll->start(std::chrono::milliseconds(1000), true);
+        m_clock->advance(10);
+        QVERIFY(!plain->done && !bounded->done);
+
+        m_clock.reset();
+        QVERIFY(finished);
+        QCOMPARE(plain->value, std::optional<int>(5));
+        QVERIFY(bounded->done);
+        QVERIFY(!bounded->value->has_value());
+        QCOMPARE(polls, 0);
+        delete poll;
+    }
+
     void systemClockDelayRuns()
     {
         Clock::setInstance(nullptr);
