@@ -26,6 +26,16 @@ std::vector<Entry> &entries()
     return list;
 }
 
+// What QCoreApplication::exec() does as it returns: the work a class left posted runs, and what it
+// left to delete later is deleted, so nothing it made outlives it only because no loop turned again.
+void settleAfterClass()
+{
+    for (int turn = 0; turn < 3; ++turn) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
 } // namespace
 
 bool TestRegistry::add(const char *name, std::function<QObject *()> factory)
@@ -60,6 +70,7 @@ int TestRegistry::runAll(int argc, char **argv)
         std::unique_ptr<QObject> test(entry.factory());
         failures += QTest::qExec(test.get(), static_cast<int>(qtArgs.size()), qtArgs.data());
         ++ran;
+        settleAfterClass();
     }
     if (ran == 0) {
         qWarning("No test class ran.");
