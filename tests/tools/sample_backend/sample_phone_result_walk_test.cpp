@@ -51,8 +51,8 @@ private slots:
         ShellFixture f;
         qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
         PhoneGrabScope phone(f.root.get(), false);
-        const auto signedIn
-            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
+        const auto signedIn = runTask(
+            ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")), 30000);
         QVERIFY(signedIn);
         f.storeToken(toQString(signedIn->envelope().at("data").value("token", "")));
         Profile profile;

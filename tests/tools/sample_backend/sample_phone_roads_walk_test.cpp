@@ -62,8 +62,8 @@ struct PhoneRoad {
         f = std::make_unique<ShellFixture>();
         qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
         phone = std::make_unique<PhoneGrabScope>(f->root.get(), false);
-        const auto signedIn
-            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
+        const auto signedIn = runTask(
+            ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")), 30000);
         if (!signedIn)
             return false;
         f->storeToken(toQString(signedIn->envelope().at("data").value("token", "")));

@@ -35,8 +35,8 @@ private slots:
         qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
         ScreenScale::instance().setScreenSize(QSize(375, 812));
         f.root->resize(375, 812);
-        const auto signedIn
-            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
+        const auto signedIn = runTask(
+            ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")), 30000);
         QVERIFY(signedIn);
         f.storeToken(toQString(signedIn->envelope().at("data").value("token", "")));
 

@@ -24,8 +24,8 @@ class SampleLessonTest : public QObject
     bool signIn(PlayerFixture &f)
     {
         qputenv("KESTOVAR_API_BASE", m_academy.apiBase().toUtf8());
-        const auto signedIn
-            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
+        const auto signedIn = runTask(
+            ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")), 30000);
         if (!signedIn)
             return false;
         f.api.secureStore.entries.insert(

@@ -35,8 +35,8 @@ private slots:
         QVERIFY2(academy.start(0, &error), qPrintable(error));
         auto f = std::make_unique<ShellFixture>();
         qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
-        const auto signedIn
-            = runTask(ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")));
+        const auto signedIn = runTask(
+            ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")), 30000);
         QVERIFY(signedIn);
         f->storeToken(toQString(signedIn->envelope().at("data").value("token", "")));
         Profile profile;
