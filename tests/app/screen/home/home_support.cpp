@@ -1,8 +1,11 @@
 #include "home_support.h"
 
 #include "app/controller/app_theme_controller.h"
+#include "app/restapi/api_client.h"
 #include "platform/state/controller_registry.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
 
 QWidget *shownChild(const QWidget *root, const QString &name)
@@ -90,11 +93,37 @@ QStringList PhoneShellFixture::paths() const
     return out;
 }
 
+bool PhoneShellFixture::waitForReplies()
+{
+    // A request is in flight while its reply is unfinished; the ones the backend holds on purpose
+    // stay so until released, and their time-outs are what the test moves the clock for.
+    const auto inFlight = [] {
+        int count = 0;
+        for (const QNetworkReply *reply : ApiClient::httpClient().findChildren<QNetworkReply *>())
+            count += reply->isFinished() ? 0 : 1;
+        return count;
+    };
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return inFlight() <= backend.heldCount();
+        },
+        10000);
+}
+
 void PhoneShellFixture::advance(qint64 ms)
 {
-    const qint64 step = 50;
-    for (qint64 done = 0; done < ms; done += step) {
-        clock.advance(std::min(step, ms - done));
-        QTest::qWait(2);
+    // From one due timer to the next; at each stop the replies of the requests it started come in
+    // before the clock moves on, so no reply is taken after a timer that falls due later.
+    const qint64 target = clock.monotonicMs() + std::max<qint64>(ms, 0);
+    QVERIFY(waitForReplies());
+    for (;;) {
+        const qint64 left = target - clock.monotonicMs();
+        const std::optional<qint64> next = clock.msToNextTimer();
+        clock.advance(next && *next < left ? *next : left);
+        QVERIFY2(waitForReplies(), "a request to the backend got no reply");
+        if (clock.monotonicMs() >= target)
+            return;
     }
 }

@@ -52,6 +52,8 @@ struct PhoneShellFixture : ShellFixture {
     Dashborad *openShell();
     // The request paths so far, without the analytics events.
     QStringList paths() const;
-    // Moves the fake clock in small steps so the replies of the backend are taken in between.
+    // Moves the fake clock from one due timer to the next, taking the replies of the backend in between.
     void advance(qint64 ms);
+    // Spins until every request to the backend has its reply, apart from those it holds; false on time-out.
+    bool waitForReplies();
 };
