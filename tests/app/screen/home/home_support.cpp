@@ -1,12 +1,15 @@
 #include "home_support.h"
+#include "layout_checks.h"
 
 #include "app/controller/app_theme_controller.h"
 #include "app/restapi/api_client.h"
+#include "app/widget/kit/image_loader.h"
 #include "platform/state/controller_registry.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
+#include <QThreadPool>
 
 QWidget *shownChild(const QWidget *root, const QString &name)
 {
@@ -15,6 +18,35 @@ QWidget *shownChild(const QWidget *root, const QString &name)
             return widget;
     }
     return nullptr;
+}
+
+bool waitUntilShown(const QWidget *root)
+{
+    const auto picturesPending = [] {
+        QNetworkAccessManager *pictures = KitImageLoader::instance().networkAccessManager();
+        for (const QNetworkReply *reply : pictures->findChildren<QNetworkReply *>()) {
+            if (!reply->isFinished())
+                return true;
+        }
+        // Pictures are decoded on the shared pool; the pool is idle once nothing is left for it.
+        return QThreadPool::globalInstance()->activeThreadCount() > 0;
+    };
+    // A section laid out may ask for more pictures, so both have to hold at once.
+    for (int round = 0; round < 10; ++round) {
+        if (!QTest::qWaitFor(
+                [&] {
+                    QCoreApplication::processEvents();
+                    return !picturesPending();
+                },
+                10000))
+            return false;
+        if (!LayoutChecks::settle(root))
+            return false;
+        QCoreApplication::processEvents();
+        if (!picturesPending())
+            return true;
+    }
+    return false;
 }
 
 void FakeChatUnreadFeed::watch(
@@ -55,6 +87,9 @@ PhoneShellFixture::PhoneShellFixture(QSize window)
 PhoneShellFixture::~PhoneShellFixture()
 {
     nav->replaceAll(new QWidget, QStringLiteral("end"), Navigator::Transition::None);
+    // Requests still on their way end here, against this backend: the controllers outlive the fixture
+    // and would otherwise wait for them in the next test.
+    waitForReplies();
     QTest::qWait(1);
     Dashborad::setAppCloser({});
     ChatUnreadFeed::install(installedFeed);

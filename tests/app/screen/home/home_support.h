@@ -14,6 +14,10 @@
 // The shown widget of that name below root (bars and dialogs are rebuilt, the old ones go later).
 QWidget *shownChild(const QWidget *root, const QString &name);
 
+// Waits until what root shows has arrived and stopped moving: every picture loaded and decoded, and
+// the sections that join in later turns laid out. False on time-out.
+bool waitUntilShown(const QWidget *root);
+
 // A live-chat feed the test writes: every watcher of a document hears each value set for it.
 class FakeChatUnreadFeed : public ChatUnreadFeed
 {
