@@ -58,6 +58,13 @@ bool FakeClock::hasTimerDueIn(qint64 ms) const
     return false;
 }
 
+std::optional<qint64> FakeClock::msToNextTimer() const
+{
+    if (m_schedule->due.empty())
+        return std::nullopt;
+    return std::max<qint64>(m_schedule->due.begin()->first.first - m_schedule->monotonic, 0);
+}
+
 void FakeClock::advance(qint64 ms)
 {
     Schedule &schedule = *m_schedule;

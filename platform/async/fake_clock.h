@@ -7,6 +7,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 class FakeClockTimer;
@@ -34,6 +35,8 @@ public:
     int activeTimerCount() const;
     // Whether a running timer falls due exactly ms from now (work on another thread has started its wait).
     bool hasTimerDueIn(qint64 ms) const;
+    // How far ahead the earliest running timer falls due; nothing when no timer runs.
+    std::optional<qint64> msToNextTimer() const;
 
     // Installs itself as Clock::instance() for its lifetime.
     void install() { Clock::setInstance(this); }

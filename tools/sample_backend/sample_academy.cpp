@@ -323,15 +323,21 @@ bool SampleAcademy::loadFixtures(QString *error)
 
 void SampleAcademy::drawMedia()
 {
+    // A picture or PDF depends on its name only: drawn once per process, however many academies start
+    // (the tests start one per case, and drawing them all takes seconds in a debug build).
+    static QHash<QString, QByteArray> drawn;
     QSet<QString> names;
     for (const auto &fixture : std::as_const(m_fixtures))
         collectMediaNames(fixture, names);
     for (const QString &name : std::as_const(names)) {
         const QString suffix = QFileInfo(name).suffix().toLower();
-        if (suffix == QLatin1String("pdf"))
-            m_media.insert(QStringLiteral("/storage/") + name, drawPdf(name));
-        else if (suffix == QLatin1String("png"))
-            m_media.insert(QStringLiteral("/storage/") + name, drawImage(name));
+        const bool pdf = suffix == QLatin1String("pdf");
+        if (!pdf && suffix != QLatin1String("png"))
+            continue;
+        auto found = drawn.constFind(name);
+        if (found == drawn.constEnd())
+            found = drawn.insert(name, pdf ? drawPdf(name) : drawImage(name));
+        m_media.insert(QStringLiteral("/storage/") + name, *found);
     }
 }
 

@@ -565,6 +565,7 @@ QCoro::Task<> LiveChatScreen::_pollDocument()
     if (!self)
         co_return;
     m_polling = false;
+    ++m_pollCount;
     if (!read)
         co_return;
     const LiveChatPresence presence

@@ -58,6 +58,8 @@ public:
     QAbstractScrollArea *scrollArea() const;
     // How many readings of the messages have been drawn.
     int readCount() const { return m_readCount; }
+    // How many polls of the conversation's document have ended, read or not.
+    int pollCount() const { return m_pollCount; }
     // The messages on the page, oldest first, one row each, and the list that draws them.
     LiveChatModel *messageModel() const { return m_model; }
     LiveChatView *messageList() const { return _scrollController; }
@@ -128,6 +130,7 @@ private:
     // Polling.
     ClockTimer *m_pollTimer = nullptr;
     bool m_polling = false;
+    int m_pollCount = 0;
     bool m_querying = false;
     bool m_queryWanted = false;
     bool m_fullQueryWanted = false;

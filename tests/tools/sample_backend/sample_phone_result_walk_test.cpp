@@ -10,6 +10,7 @@
 #include "test_helpers.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/controller/review_prompt_service.h"
 #include "app/controller/test_details_controller.h"
 #include "app/restapi/api_services.h"
 #include "app/screen/freetest/attend_test_free.h"
@@ -22,6 +23,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QPointer>
 #include <QTest>
 
@@ -65,6 +67,18 @@ private slots:
             opened << url.toLocalFile();
             return true;
         });
+        // The result page asks for a review 0.9 s after it loads, covered or not: on a busy machine that
+        // is in the middle of the practice round. The walk answers it without a dialog, so every dialog
+        // it meets is its own.
+        int reviewPrompts = 0;
+        ReviewPromptService::setDialogRunner([&reviewPrompts](QString, QString) -> QCoro::Task<std::optional<bool>> {
+            ++reviewPrompts;
+            co_return false;
+        });
+        const auto restore = qScopeGuard([] {
+            ReviewPromptService::setDialogRunner({});
+            ExternalOpener::setLauncher({});
+        });
 
         // Question 1 right (b), question 2 wrong (a), the rest left.
         f.show(new QWidget, QStringLiteral("/detail"));
@@ -106,8 +120,8 @@ private slots:
         for (const AllQuestionList &question : questions)
             practice->tapPracticeOption(*question.id, question.hindi_ans.value_or(QStringLiteral("a")));
         practice->_submitReattempt();
-        QTRY_VERIFY_WITH_TIMEOUT(f.nav->isDialogOpen(), 8000);
-        QVERIFY(visibleTexts(f.root.get()).contains(QStringLiteral("Answered 10/10")));
+        QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(f.root.get()).contains(QStringLiteral("Answered 10/10")), 8000);
+        QVERIFY(f.nav->isDialogOpen());
         if (!folder.isEmpty()) {
             QTest::qWait(300);
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_phone_practice.png")));
@@ -158,7 +172,7 @@ private slots:
             QFile::remove(opened.last());
         }
 
-        ExternalOpener::setLauncher({});
+        QTRY_COMPARE(reviewPrompts, 1);
         ScreenScale::instance().setScreenSize(QSize(375, 812));
     }
 };

@@ -15,6 +15,8 @@
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
 #include "app/controller/downloads_controller.h"
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/controller/review_prompt_service.h"
+#include "app/controller/test_details_controller.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/navigator_session_end_host.h"
 #include "app/screen/download/download_video.h"
@@ -34,6 +36,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -210,6 +214,11 @@ private slots:
         PhoneRoad road;
         QVERIFY(road.start());
         ShellFixture &f = *road.f;
+        // The result asks for a review 0.9 s after it loads; on a busy machine that comes before Back, which
+        // would close the question instead of the page. Answered without a dialog here (the prompt roads
+        // below meet the real one).
+        ReviewPromptService::setDialogRunner([](QString, QString) -> QCoro::Task<std::optional<bool>> { co_return false; });
+        const auto restore = qScopeGuard([] { ReviewPromptService::setDialogRunner({}); });
         auto *series = new TestSeriesDetails(410);
         f.show(series, QStringLiteral("TestSeriesDetails"));
         QTRY_VERIFY_WITH_TIMEOUT(series->packageDetail(), 8000);
@@ -239,10 +248,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(result->shownRank(), 8000);
         road.back();
         QTRY_VERIFY(qobject_cast<TestDetailsDataPage *>(f.nav->currentPage()));
+        auto *details = ControllerRegistry::instance().find<TestDetailsController>();
+        QSignalSpy reload(details, &Controller::changed);
         road.back();
         QCOMPARE(f.nav->currentPage(), series);
         // The series reloads after the test and shows its cards again.
-        QTest::qWait(1500);
+        QTRY_VERIFY_WITH_TIMEOUT(reload.count() >= 2 && !details->isLoading, 8000);
         PhoneRoad::settle();
         QTRY_VERIFY(!series->findChildren<TestCard *>().isEmpty());
         road.back();

@@ -170,8 +170,12 @@ private slots:
             env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
             session.setProcessEnvironment(env);
             session.setProcessChannelMode(QProcess::MergedChannels);
+            // The program starts once the accessibility bus answers (its bridge connects at start-up only).
             const QString script = kBusLauncher
-                + QStringLiteral(" --launch-immediately >/dev/null 2>&1 & launcher=$!; sleep 1; $0 -class ScreenReaderTest; "
+                + QStringLiteral(" --launch-immediately >/dev/null 2>&1 & launcher=$!; tries=0; "
+                                 "until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
+                                 "org.a11y.Bus.GetAddress >/dev/null 2>&1; do tries=$((tries+1)); "
+                                 "[ $tries -gt 200 ] && break; sleep 0.05; done; $0 -class ScreenReaderTest; "
                                  "status=$?; kill $launcher 2>/dev/null; exit $status");
             session.start(QStringLiteral("xvfb-run"),
                 { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1600x1000x24"),

@@ -8,6 +8,7 @@
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"
+#include "platform/async/fake_clock.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/media/pdf_pages.h"
 #include "platform/state/controller_registry.h"
@@ -427,6 +428,9 @@ private slots:
         DesktopPdfViewerScreen *viewer
             = v.open(QStringLiteral("notes/a.pdf?sig=abc"), std::nullopt, QStringLiteral("Unit 1: Notes?"));
         QVERIFY(ViewerFixture::waitOpened(viewer));
+        // The notice's own time passes on this clock.
+        FakeClock clock(QDateTime::currentDateTime());
+        clock.install();
         QVERIFY(ViewerFixture::download(viewer));
 
         const QStringList files = pdfsBelow(v.library());
@@ -466,7 +470,7 @@ private slots:
         QVERIFY(action);
         QCOMPARE(action->text(), QStringLiteral("Open"));
         // The notice waits for its action.
-        QTest::qWait(4500);
+        clock.advance(4500);
         QVERIFY(v.f.messenger->currentAction());
         action->click();
         QCOMPARE(v.opened, QList<QUrl> { QUrl::fromLocalFile(saved) });

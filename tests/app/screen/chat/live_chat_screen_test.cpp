@@ -11,6 +11,7 @@
 #include "app/screen/chat/live_chat_list.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/profile/account_chat_widgets.h"
+#include "platform/async/fake_clock.h"
 #include "platform/cloud/firestore_client.h"
 #include "platform/pickers/fake_pickers.h"
 #include "platform/state/controller_registry.h"
@@ -128,11 +129,17 @@ private slots:
         if (!existing.isEmpty())
             merge(path, existing);
         const std::optional<FirestoreDocument> before = readDocument(path);
+        FakeClock clock(QDateTime::currentDateTime()); // the screen's polls and typing pauses
+        clock.install();
         h.open();
         QCOMPARE(h.chatPath(), path);
         QVERIFY(h.settled());
         h.type(QStringLiteral("typing here"));
-        QTest::qWait(2500); // a poll goes by
+        // A poll goes by.
+        const int polls = h.screen->pollCount();
+        QVERIFY(clock.hasTimerDueIn(LiveChatScreen::documentPollMs));
+        clock.advance(LiveChatScreen::documentPollMs);
+        QTRY_VERIFY(h.screen->pollCount() > polls);
         QVERIFY(!h.screen->chatStarted());
         h.nav->back();
         QTRY_VERIFY(!h.screen);

@@ -27,7 +27,8 @@ namespace {
 
 QImage save(QWidget *root, const QString &name)
 {
-    QTest::qWait(400);
+    if (!waitUntilShown(root))
+        qWarning().noquote() << "the picture" << name << "was taken before the page settled";
     const QImage image = root->grab().toImage();
     QDir().mkpath(QStringLiteral(KESTOVAR_GALLERY_DIR));
     image.save(QDir(QStringLiteral(KESTOVAR_GALLERY_DIR)).filePath(QStringLiteral("phone_home_%1.png").arg(name)));

@@ -1,9 +1,15 @@
 #include "home_support.h"
+#include "layout_checks.h"
 
 #include "app/controller/app_theme_controller.h"
+#include "app/restapi/api_client.h"
+#include "app/widget/kit/image_loader.h"
 #include "platform/state/controller_registry.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTest>
+#include <QThreadPool>
 
 QWidget *shownChild(const QWidget *root, const QString &name)
 {
@@ -12,6 +18,35 @@ QWidget *shownChild(const QWidget *root, const QString &name)
             return widget;
     }
     return nullptr;
+}
+
+bool waitUntilShown(const QWidget *root)
+{
+    const auto picturesPending = [] {
+        QNetworkAccessManager *pictures = KitImageLoader::instance().networkAccessManager();
+        for (const QNetworkReply *reply : pictures->findChildren<QNetworkReply *>()) {
+            if (!reply->isFinished())
+                return true;
+        }
+        // Pictures are decoded on the shared pool; the pool is idle once nothing is left for it.
+        return QThreadPool::globalInstance()->activeThreadCount() > 0;
+    };
+    // A section laid out may ask for more pictures, so both have to hold at once.
+    for (int round = 0; round < 10; ++round) {
+        if (!QTest::qWaitFor(
+                [&] {
+                    QCoreApplication::processEvents();
+                    return !picturesPending();
+                },
+                10000))
+            return false;
+        if (!LayoutChecks::settle(root))
+            return false;
+        QCoreApplication::processEvents();
+        if (!picturesPending())
+            return true;
+    }
+    return false;
 }
 
 void FakeChatUnreadFeed::watch(
@@ -52,6 +87,9 @@ PhoneShellFixture::PhoneShellFixture(QSize window)
 PhoneShellFixture::~PhoneShellFixture()
 {
     nav->replaceAll(new QWidget, QStringLiteral("end"), Navigator::Transition::None);
+    // Requests still on their way end here, against this backend: the controllers outlive the fixture
+    // and would otherwise wait for them in the next test.
+    waitForReplies();
     QTest::qWait(1);
     Dashborad::setAppCloser({});
     ChatUnreadFeed::install(installedFeed);
@@ -90,11 +128,37 @@ QStringList PhoneShellFixture::paths() const
     return out;
 }
 
+bool PhoneShellFixture::waitForReplies()
+{
+    // A request is in flight while its reply is unfinished; the ones the backend holds on purpose
+    // stay so until released, and their time-outs are what the test moves the clock for.
+    const auto inFlight = [] {
+        int count = 0;
+        for (const QNetworkReply *reply : ApiClient::httpClient().findChildren<QNetworkReply *>())
+            count += reply->isFinished() ? 0 : 1;
+        return count;
+    };
+    QCoreApplication::processEvents();
+    return QTest::qWaitFor(
+        [&] {
+            QCoreApplication::processEvents();
+            return inFlight() <= backend.heldCount();
+        },
+        10000);
+}
+
 void PhoneShellFixture::advance(qint64 ms)
 {
-    const qint64 step = 50;
-    for (qint64 done = 0; done < ms; done += step) {
-        clock.advance(std::min(step, ms - done));
-        QTest::qWait(2);
+    // From one due timer to the next; at each stop the replies of the requests it started come in
+    // before the clock moves on, so no reply is taken after a timer that falls due later.
+    const qint64 target = clock.monotonicMs() + std::max<qint64>(ms, 0);
+    QVERIFY(waitForReplies());
+    for (;;) {
+        const qint64 left = target - clock.monotonicMs();
+        const std::optional<qint64> next = clock.msToNextTimer();
+        clock.advance(next && *next < left ? *next : left);
+        QVERIFY2(waitForReplies(), "a request to the backend got no reply");
+        if (clock.monotonicMs() >= target)
+            return;
     }
 }

@@ -14,6 +14,10 @@
 // The shown widget of that name below root (bars and dialogs are rebuilt, the old ones go later).
 QWidget *shownChild(const QWidget *root, const QString &name);
 
+// Waits until what root shows has arrived and stopped moving: every picture loaded and decoded, and
+// the sections that join in later turns laid out. False on time-out.
+bool waitUntilShown(const QWidget *root);
+
 // A live-chat feed the test writes: every watcher of a document hears each value set for it.
 class FakeChatUnreadFeed : public ChatUnreadFeed
 {
@@ -52,6 +56,8 @@ struct PhoneShellFixture : ShellFixture {
     Dashborad *openShell();
     // The request paths so far, without the analytics events.
     QStringList paths() const;
-    // Moves the fake clock in small steps so the replies of the backend are taken in between.
+    // Moves the fake clock from one due timer to the next, taking the replies of the backend in between.
     void advance(qint64 ms);
+    // Spins until every request to the backend has its reply, apart from those it holds; false on time-out.
+    bool waitForReplies();
 };

@@ -104,10 +104,10 @@ private slots:
             ScreenScale::instance().setScreenSize(kOpening);
         };
         auto check = [&](const QString &screen) {
-            QTest::qWait(100);
+            QVERIFY(waitUntilShown(f.root.get()));
             f.root->resize(window);
             ScreenScale::instance().setScreenSize(window);
-            QTest::qWait(300);
+            QVERIFY(waitUntilShown(f.root.get()));
             for (const QString &line : findings(f.root.get()))
                 found << screen + QStringLiteral(": ") + line;
             QVERIFY(grab(f.root.get(), screen + QLatin1Char('_') + suffix));
@@ -130,7 +130,7 @@ private slots:
         check(QStringLiteral("profile"));
         if (auto *scroll = f.nav->currentPage()->findChild<QScrollArea *>()) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTest::qWait(100);
+            QVERIFY(waitUntilShown(f.root.get()));
             for (const QString &line : findings(f.root.get()))
                 found << QStringLiteral("profile_address: ") + line;
             QVERIFY(grab(f.root.get(), QStringLiteral("profile_address_") + suffix));

@@ -16,6 +16,7 @@
 #include "app/screen/profile/account_chat_widgets.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/screen/review/write_review_screen.h"
+#include "platform/async/fake_clock.h"
 #include "platform/pickers/fake_pickers.h"
 #include "platform/state/controller_registry.h"
 
@@ -335,6 +336,8 @@ private slots:
             Json { { "status", true }, { "status_code", 200 }, { "message", nullptr }, { "data", nullptr } });
         accepted.hold = true;
         f.backend.on("POST", "/api/review-add", accepted);
+        FakeClock clock; // the pause before the form closes
+        clock.install();
         auto *cta = form->findChild<TestCta *>(QStringLiteral("submitReview"));
         clickWidget(cta);
         QTRY_COMPARE(f.backend.heldCount(), 1);
@@ -342,6 +345,8 @@ private slots:
         f.backend.releaseHeld();
         QVERIFY(f.waitForNotice(QStringLiteral("Review Submitted Successfully")));
         clickWidget(cta); // still busy during the wait before closing
+        QVERIFY(clock.hasTimerDueIn(1500));
+        clock.advance(1500);
         QCOMPARE(runOrThrow(std::move(closing)), QVariant(true));
         QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/review-add")).size(), 2);
     }
@@ -375,12 +380,15 @@ private slots:
         FakeResponse accepted = FakeResponse::json(Json { { "status", true }, { "status_code", 200 }, { "message", "Thanks" } });
         accepted.hold = true;
         f.backend.on("POST", "/api/review-add", accepted);
+        FakeClock clock; // the pause before the form closes
+        clock.install();
         auto again = form->_submit();
         QTRY_COMPARE(f.backend.heldCount(), 1);
         f.nav->push(new QWidget, QStringLiteral("cover"));
         f.backend.releaseHeld();
         QVERIFY(f.waitForNotice(QStringLiteral("Thanks")));
-        QTest::qWait(1700);
+        QVERIFY(clock.hasTimerDueIn(1500));
+        clock.advance(1700);
         QVERIFY(f.nav->contains(form));
         QCOMPARE(f.nav->currentRouteName(), QStringLiteral("cover"));
         f.nav->back();
