@@ -244,10 +244,13 @@ protected:
         const QString second = QStringLiteral("starts here.");
         QFont font = _font(800, Qt::white, 19 * m_scale).font();
         QFontMetricsF metrics(font);
-        const qreal full = metrics.horizontalAdvance(first + second);
-        if (full > width() && full > 0) {
-            font.setPixelSize(std::max(1, qFloor(font.pixelSize() * width() / full)));
+        qreal full = metrics.horizontalAdvance(first + second);
+        // The style's size is in points (pixelSize() is -1 then): shrink the point size, or the
+        // line falls to a 1 px dash. Hinting can leave it a little wide, hence a second step.
+        for (int step = 0; step < 3 && full > width() && full > 0 && width() > 0; ++step) {
+            font.setPointSizeF(std::max(1.0, font.pointSizeF() * width() / full * (step == 0 ? 1.0 : 0.98)));
             metrics = QFontMetricsF(font);
+            full = metrics.horizontalAdvance(first + second);
         }
         painter.setFont(font);
         const qreal baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
