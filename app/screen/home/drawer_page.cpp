@@ -559,6 +559,10 @@ QWidget *DrawerPage::_buildHeader()
         number->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         auto *caption = new KitLabel(label, homeFont(400, QColor(255, 255, 255, 190), 10.5));
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        // The three cells share the width alike; in the narrow drawer of a small window a caption
+        // takes a second line rather than being cut.
+        caption->setMaxLines(2);
+        caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         stack->addWidget(number);
         stack->addWidget(caption);
         cell->setStyleSheet(
