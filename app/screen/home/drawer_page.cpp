@@ -672,10 +672,11 @@ QWidget *DrawerPage::_buildDividerLine()
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("drawerDivider"));
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, AppColor::borderColor(this));
-    line->setPalette(palette);
+    line->setAttribute(Qt::WA_StyledBackground);
+    PhoneParts::themedStyleSheet(line, [line] {
+        return QStringLiteral("#drawerDivider { background: %1; }")
+            .arg(AppColor::borderColor(line).name(QColor::HexArgb));
+    });
     auto *holder = new QWidget;
     auto *layout = new QHBoxLayout(holder);
     layout->setContentsMargins(16, 6, 16, 6);
