@@ -295,7 +295,8 @@ private slots:
         QPointer<QLineEdit> builtField = field("profileName");
         field("profileName")->setText(QStringLiteral("Asha R. Verma"));
         form->findChild<QAbstractButton *>(QStringLiteral("genderOthers"))->click();
-        form->findChild<QPlainTextEdit *>(QStringLiteral("profileAddress"))->setPlainText(QStringLiteral("4 Lake Road"));
+        form->findChild<QPlainTextEdit *>(QStringLiteral("profileAddress"))
+            ->setPlainText(QStringLiteral("4 Lake Road"));
         const int lookups = int(f.backend.requestsTo(QStringLiteral("/api/pincode-lookup")).size());
         narrow(QSize(320, 640));
         QTRY_VERIFY(field("profileName") && field("profileName") != builtField);
