@@ -10,8 +10,11 @@ namespace {
 
 QSize screenOf(const QWidget *context)
 {
-    if (context && context->window())
-        return context->window()->size();
+    // A part not yet in a shown window measures Qt's default 640 x 480 top level (or a hidden
+    // holder): it is built for the screen the app is shown on.
+    const QWidget *top = context ? context->window() : nullptr;
+    if (top && top->isVisible())
+        return top->size();
     return ScreenScale::instance().screenSize();
 }
 

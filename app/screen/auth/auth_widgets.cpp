@@ -4,6 +4,7 @@
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/theme/app_fonts.h"
 #include "app/widget/kit/label.h"
@@ -20,17 +21,21 @@
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QRegularExpressionValidator>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QVariantAnimation>
+#include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 #include <QtMath>
 
 #include <algorithm>
@@ -244,10 +249,13 @@ protected:
         const QString second = QStringLiteral("starts here.");
         QFont font = _font(800, Qt::white, 19 * m_scale).font();
         QFontMetricsF metrics(font);
-        const qreal full = metrics.horizontalAdvance(first + second);
-        if (full > width() && full > 0) {
-            font.setPixelSize(std::max(1, qFloor(font.pixelSize() * width() / full)));
+        qreal full = metrics.horizontalAdvance(first + second);
+        // The style's size is in points (pixelSize() is -1 then): shrink the point size, or the
+        // line falls to a 1 px dash. Hinting can leave it a little wide, hence a second step.
+        for (int step = 0; step < 3 && full > width() && full > 0 && width() > 0; ++step) {
+            font.setPointSizeF(std::max(1.0, font.pointSizeF() * width() / full * (step == 0 ? 1.0 : 0.98)));
             metrics = QFontMetricsF(font);
+            full = metrics.horizontalAdvance(first + second);
         }
         painter.setFont(font);
         const qreal baseline = (height() + metrics.ascent() - metrics.descent()) / 2;
@@ -289,6 +297,146 @@ double AuthScale::of(QSize screen)
 double AuthScale::of(const QWidget *context)
 {
     return of(screenOf(context));
+}
+
+namespace {
+
+// What a student put into a sign-in page, by object name.
+struct CarriedInput {
+    struct Field {
+        QString text;
+        std::optional<QString> error;
+        bool passwordShown = false;
+    };
+    QHash<QString, Field> fields;
+    QHash<QString, QString> edits;
+    QString focused;
+    int cursor = -1;
+    // How far down the page was scrolled, 0 to 1 (none: not scrolled).
+    std::optional<qreal> scrolled;
+};
+
+QScrollBar *pageScrollBar(QWidget *content)
+{
+    auto *scroll = qobject_cast<QScrollArea *>(content);
+    if (!scroll)
+        scroll = content->findChild<QScrollArea *>();
+    return scroll ? scroll->verticalScrollBar() : nullptr;
+}
+
+bool insideTextField(const QWidget *widget, const QWidget *content)
+{
+    for (const QWidget *w = widget->parentWidget(); w && w != content; w = w->parentWidget()) {
+        if (qobject_cast<const AuthTextField *>(w))
+            return true;
+    }
+    return false;
+}
+
+CarriedInput carryFrom(QWidget *content)
+{
+    CarriedInput carried;
+    for (AuthTextField *field : content->findChildren<AuthTextField *>()) {
+        if (field->objectName().isEmpty())
+            continue;
+        const AuthEyeButton *eye = field->findChild<AuthEyeButton *>();
+        carried.fields.insert(field->objectName(), { field->text(), field->errorText(), eye && eye->shown() });
+    }
+    for (QLineEdit *edit : content->findChildren<QLineEdit *>()) {
+        if (!edit->objectName().isEmpty() && !insideTextField(edit, content))
+            carried.edits.insert(edit->objectName(), edit->text());
+    }
+    for (QPlainTextEdit *edit : content->findChildren<QPlainTextEdit *>()) {
+        if (!edit->objectName().isEmpty())
+            carried.edits.insert(edit->objectName(), edit->toPlainText());
+    }
+    if (const QScrollBar *bar = pageScrollBar(content); bar && bar->maximum() > 0 && bar->value() > 0)
+        carried.scrolled = qreal(bar->value()) / bar->maximum();
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && content->isAncestorOf(focus)) {
+        if (auto *edit = qobject_cast<QLineEdit *>(focus))
+            carried.cursor = edit->cursorPosition();
+        // The nearest named part: a text field's own editor has no name of its own.
+        for (QWidget *w = focus; w && w != content; w = w->parentWidget()) {
+            if (!w->objectName().isEmpty() && !w->objectName().startsWith(QLatin1String("qt_"))) {
+                carried.focused = w->objectName();
+                break;
+            }
+        }
+    }
+    return carried;
+}
+
+void carryInto(QWidget *content, const CarriedInput &carried)
+{
+    for (auto it = carried.fields.cbegin(); it != carried.fields.cend(); ++it) {
+        auto *field = content->findChild<AuthTextField *>(it.key());
+        if (!field)
+            continue;
+        // The text first: typing clears a field's error.
+        field->setText(it->text);
+        if (auto *eye = field->findChild<AuthEyeButton *>(); eye && eye->shown() != it->passwordShown)
+            eye->click();
+        field->setErrorText(it->error);
+    }
+    for (auto it = carried.edits.cbegin(); it != carried.edits.cend(); ++it) {
+        // The same text again is no edit: nothing that watches the field (a PIN look-up) runs.
+        if (auto *edit = content->findChild<QLineEdit *>(it.key())) {
+            const QSignalBlocker quiet(edit);
+            edit->setText(*it);
+        } else if (auto *box = content->findChild<QPlainTextEdit *>(it.key())) {
+            const QSignalBlocker quiet(box);
+            box->setPlainText(*it);
+        }
+    }
+    if (carried.scrolled) {
+        // The new content has its height once laid out, on the next turn.
+        QPointer<QWidget> guard(content);
+        const qreal share = *carried.scrolled;
+        QTimer::singleShot(0, content, [guard, share] {
+            if (QScrollBar *bar = guard ? pageScrollBar(guard) : nullptr)
+                bar->setValue(qRound(share * bar->maximum()));
+        });
+    }
+    if (carried.focused.isEmpty())
+        return;
+    QWidget *target = content->findChild<QWidget *>(carried.focused);
+    if (auto *field = qobject_cast<AuthTextField *>(target))
+        target = field->controller();
+    if (!target)
+        return;
+    target->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(target); edit && carried.cursor >= 0)
+        edit->setCursorPosition(carried.cursor);
+}
+
+} // namespace
+
+void authFollowWindowScale(QWidget *page, std::function<QWidget *(qreal scale)> build, std::function<void()> restore)
+{
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto content = std::make_shared<QPointer<QWidget>>(build(AuthScale::of(page)));
+    layout->addWidget(*content);
+    PhoneParts::rebuildOnScaleChange(
+        page, [page] { return AuthScale::of(page); },
+        [page, layout, content, build = std::move(build), restore = std::move(restore)] {
+            QWidget *old = *content;
+            const CarriedInput carried = old ? carryFrom(old) : CarriedInput();
+            // The new content is built before the old one goes, so focus does not wander off the page.
+            QWidget *fresh = build(AuthScale::of(page));
+            if (old) {
+                delete layout->replaceWidget(old, fresh);
+                old->hide();
+                old->deleteLater();
+            } else {
+                layout->addWidget(fresh);
+            }
+            *content = fresh;
+            carryInto(fresh, carried);
+            if (restore)
+                restore();
+        });
 }
 
 KitTextStyle _font(int weight, const QColor &color, qreal size, qreal height)

@@ -52,6 +52,14 @@ public:
     static QSize screenOf(const QWidget *context);
 };
 
+// Builds a sign-in page's content into `page` (which gets a plain column layout) at the window's scale,
+// and builds it again whenever a resize changes that scale: content built at one width and then
+// narrowed keeps the old sizes and is cut at the side. What the student typed, the errors shown, a
+// password shown by its eye and the focus carry over to the new content by object name; `restore` then
+// puts back what only the page knows (a chip chosen, a busy mark).
+void authFollowWindowScale(
+    QWidget *page, std::function<QWidget *(qreal scale)> build, std::function<void()> restore = {});
+
 // The kit's text style: the family follows the weight; sizes come scaled by the caller.
 KitTextStyle _font(int weight, const QColor &color, qreal size, qreal height = 1.35);
 

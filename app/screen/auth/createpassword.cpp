@@ -23,7 +23,11 @@ CreatePassword::CreatePassword(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("CreatePassword"));
-    const qreal s = AuthScale::of(this);
+    authFollowWindowScale(this, [this](qreal s) -> QWidget * { return _build(s); });
+}
+
+QWidget *CreatePassword::_build(qreal s)
+{
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, qRound(20 * s), 0, 0);
@@ -60,9 +64,7 @@ CreatePassword::CreatePassword(QWidget *parent)
     frame.body = body;
     // Alone on the stack: going back means starting again from sign-in.
     frame.onBack = [] { AuthChecks::openSignIn(); };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AuthLayout(frame));
+    return new AuthLayout(frame);
 }
 
 QCoro::Task<> CreatePassword::_changePassword()

@@ -19,6 +19,7 @@ public:
     QCoro::Task<> _changePassword();
 
 private:
+    QWidget *_build(qreal scale);
     AuthTextField *m_password = nullptr;
     AuthTextField *m_confirm = nullptr;
 };

@@ -313,7 +313,13 @@ ForgotPassword::ForgotPassword(QLineEdit *controller, QWidget *parent)
         controller->setParent(this);
         controller->hide();
     }
-    const qreal s = AuthScale::of(this);
+    authFollowWindowScale(this, [this](qreal s) -> QWidget * { return _build(s); });
+    if (controller)
+        m_mobile->setText(controller->text());
+}
+
+QWidget *ForgotPassword::_build(qreal s)
+{
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, qRound(20 * s), 0, 0);
@@ -328,8 +334,6 @@ ForgotPassword::ForgotPassword(QLineEdit *controller, QWidget *parent)
     mobile.objectName = QStringLiteral("forgotMobile");
     mobile.onSubmitted = [this](const QString &) { _loginOtp(); };
     m_mobile = new AuthTextField(mobile, s);
-    if (controller)
-        m_mobile->setText(controller->text());
     column->addWidget(m_mobile);
     column->addSpacing(qRound(8 * s));
     auto *send = new AuthPrimaryButton(QStringLiteral("Send code"), [this] { _loginOtp(); }, s, false, true, true);
@@ -343,9 +347,7 @@ ForgotPassword::ForgotPassword(QLineEdit *controller, QWidget *parent)
     AuthLayout::Inputs frame;
     frame.body = body;
     frame.onBack = [] { back(); };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AuthLayout(frame));
+    return new AuthLayout(frame);
 }
 
 QCoro::Task<> ForgotPassword::_loginOtp()

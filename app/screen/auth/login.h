@@ -66,5 +66,6 @@ public:
     QCoro::Task<> _loginOtp();
 
 private:
+    QWidget *_build(qreal scale);
     AuthTextField *m_mobile = nullptr;
 };

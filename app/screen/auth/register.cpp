@@ -29,7 +29,11 @@ Register::Register(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("Register"));
-    const qreal s = AuthScale::of(this);
+    authFollowWindowScale(this, [this](qreal s) -> QWidget * { return _build(s); });
+}
+
+QWidget *Register::_build(qreal s)
+{
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, 0);
@@ -85,9 +89,7 @@ Register::Register(QWidget *parent)
     frame.onBack = [] { back(); };
     frame.step = std::make_pair(1, 2);
     m_layout = new AuthLayout(frame);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_layout);
+    return m_layout;
 }
 
 void Register::_showSnack(const QString &text)

@@ -24,6 +24,7 @@ public:
     QCoro::Task<> _register();
 
 private:
+    QWidget *_build(qreal scale);
     void _showSnack(const QString &text);
 
     AuthLayout *m_layout = nullptr;

@@ -45,28 +45,29 @@ OtpScreenBase::OtpScreenBase(const QString &mobile, const QString &name, QWidget
 {
     setObjectName(name);
     m_otp->hide();
-    const qreal s = AuthScale::of(this);
-    AuthOtpBody::Inputs inputs;
-    inputs.controller = m_otp;
-    inputs.mobile = mobile;
-    inputs.secondsLeft = m_secondsLeft;
-    // The code passed along is the controller's; the controller is read.
-    inputs.onCompleted = [this](const QString &) { _verifyOtp(); };
-    inputs.onResend = [this] { _resend(); };
-    inputs.onVerify = [this] { _verifyOtp(); };
-    inputs.onChangeNumber = [] { back(); };
-    m_body = new AuthOtpBody(inputs, s);
-    auto *body = new QWidget;
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, qRound(20 * s), 0, 0);
-    column->addWidget(m_body);
-    column->addStretch(1);
-    AuthLayout::Inputs frame;
-    frame.body = body;
-    frame.onBack = [] { back(); };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new AuthLayout(frame));
+    // The code lives in the page's own controller, so a rebuild at a new scale keeps it; the
+    // countdown is read afresh.
+    authFollowWindowScale(this, [this](qreal s) -> QWidget * {
+        AuthOtpBody::Inputs inputs;
+        inputs.controller = m_otp;
+        inputs.mobile = m_mobile;
+        inputs.secondsLeft = m_secondsLeft;
+        // The code passed along is the controller's; the controller is read.
+        inputs.onCompleted = [this](const QString &) { _verifyOtp(); };
+        inputs.onResend = [this] { _resend(); };
+        inputs.onVerify = [this] { _verifyOtp(); };
+        inputs.onChangeNumber = [] { back(); };
+        m_body = new AuthOtpBody(inputs, s);
+        auto *body = new QWidget;
+        auto *column = new QVBoxLayout(body);
+        column->setContentsMargins(0, qRound(20 * s), 0, 0);
+        column->addWidget(m_body);
+        column->addStretch(1);
+        AuthLayout::Inputs frame;
+        frame.body = body;
+        frame.onBack = [] { back(); };
+        return new AuthLayout(frame);
+    });
 
     SmsCodeSource *source = SmsCodeSource::instance();
     // The subscription ends with this screen (the connection's context).

@@ -1,5 +1,6 @@
 #include "app/screen/common/phone_parts.h"
 
+#include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/paint.h"
 
@@ -60,7 +61,44 @@ private:
     bool m_pending = false;
 };
 
+class ThemeWatch : public QObject
+{
+public:
+    ThemeWatch(QWidget *widget, std::function<QString()> sheet)
+        : QObject(widget)
+        , m_widget(widget)
+        , m_sheet(std::move(sheet))
+        , m_dark(AppColor::isDark())
+    {
+        widget->setStyleSheet(m_sheet());
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A theme switch restyles the root, which reaches every part; the sheet set here comes back as
+        // a style change too, but then the theme is the one it was made for.
+        if (watched == m_widget && (event->type() == QEvent::StyleChange || event->type() == QEvent::PaletteChange)
+            && m_dark != AppColor::isDark()) {
+            m_dark = AppColor::isDark();
+            m_widget->setStyleSheet(m_sheet());
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_widget;
+    std::function<QString()> m_sheet;
+    bool m_dark;
+};
+
 } // namespace
+
+void themedStyleSheet(QWidget *widget, std::function<QString()> sheet)
+{
+    new ThemeWatch(widget, std::move(sheet));
+}
 
 void rebuildOnScaleChange(QWidget *page, std::function<double()> current, std::function<void()> rebuild)
 {

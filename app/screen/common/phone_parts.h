@@ -33,6 +33,10 @@ void swapWidget(QBoxLayout *layout, QWidget *current, QWidget *fresh, int index 
 // next turn, once for a burst of resizes. A page built at one width and then narrowed otherwise keeps
 // the old width's sizes and is cut at the side.
 void rebuildOnScaleChange(QWidget *page, std::function<double()> current, std::function<void()> rebuild);
+// Sets on `widget` the style sheet `sheet` makes from the theme in force, and makes it again when the
+// theme is switched: a sheet with the theme's colours written into it otherwise keeps the old theme's
+// until the part is built again.
+void themedStyleSheet(QWidget *widget, std::function<QString()> sheet);
 
 } // namespace PhoneParts
 

@@ -1,5 +1,6 @@
 #include "app/screen/download/download_video.h"
 
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/download/offline_folders.h"
 #include "app/screen/download/offline_parts.h"
 #include "app/screen/home/home_style.h"
@@ -503,8 +504,10 @@ QWidget *DownloadVideo::_buildEmptyState(int tab)
     auto *circle = new QWidget;
     circle->setFixedSize(84, 84);
     circle->setAttribute(Qt::WA_StyledBackground);
-    circle->setStyleSheet(QStringLiteral("background: %1; border-radius: 42px;")
-                              .arg(AppColor::softTint(this, navy, 0.25).name(QColor::HexArgb)));
+    PhoneParts::themedStyleSheet(circle, [this] {
+        return QStringLiteral("background: %1; border-radius: 42px;")
+            .arg(AppColor::softTint(this, navy, 0.25).name(QColor::HexArgb));
+    });
     auto *circleLayout = new QVBoxLayout(circle);
     circleLayout->setContentsMargins(0, 0, 0, 0);
     circleLayout->addWidget(LearnParts::glyph(icons[tab], 40, 40, ink()), 0, Qt::AlignCenter);

@@ -6,18 +6,19 @@
 #include "app/controller/cmscontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/restapi/api_services.h"
+#include "app/screen/chat/chat_hub_screen.h"
+#include "app/screen/common/phone_parts.h"
+#include "app/screen/community/community_screen.h"
 #include "app/screen/download/download_video.h"
 #include "app/screen/home/chat_unread_feed.h"
 #include "app/screen/home/drawer_page.h"
 #include "app/screen/home/home_screen.h"
-#include "app/screen/notification/notification_page.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/home/home_top_bar.h"
-#include "app/screen/chat/chat_hub_screen.h"
-#include "app/screen/community/community_screen.h"
+#include "app/screen/notification/notification_page.h"
 #include "app/screen/profile/profile.h"
-#include "app/screen/search/search_page.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
+#include "app/screen/search/search_page.h"
 #include "app/services/app_analytics_service.h"
 #include "app/services/app_data_warmup_service.h"
 #include "app/services/notification_service.h"
@@ -39,6 +40,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
@@ -420,6 +424,25 @@ void Dashborad::_start()
     m_page = _buildPage();
     m_wide = HomeScale::wide(this);
     _rebuild();
+    // The bars and an open drawer take the window's scale again when a resize changes it.
+    PhoneParts::rebuildOnScaleChange(
+        this, [this] { return HomeScale::of(this); },
+        [this] {
+            _rebuild();
+            auto *layer = static_cast<DrawerLayer *>(m_drawerLayer.data());
+            QWidget *old = layer ? layer->drawerWidget() : nullptr;
+            if (!old)
+                return;
+            auto *drawer = new DrawerPage;
+            connect(drawer, &DrawerPage::closeRequested, this, &Dashborad::closeDrawer);
+            const auto *oldMenu = old->findChild<QScrollArea *>(QStringLiteral("drawerMenu"));
+            const int scrolled = oldMenu ? oldMenu->verticalScrollBar()->value() : 0;
+            old->hide();
+            old->deleteLater();
+            layer->setDrawer(drawer);
+            if (auto *menu = drawer->findChild<QScrollArea *>(QStringLiteral("drawerMenu")))
+                QTimer::singleShot(0, menu, [menu, scrolled] { menu->verticalScrollBar()->setValue(scrolled); });
+        });
 
     if (m_user)
         m_user->userProfile.watch(this, [this] {

@@ -10,6 +10,7 @@
 #include "app/screen/auth/login.h"
 #include "app/screen/chat/chat_screen.h"
 #include "app/screen/cms/cms_pages.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/community/community_screen.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/notification/notification_page.h"
@@ -373,16 +374,18 @@ DrawerPage::DrawerPage(QWidget *parent)
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The bar floats as elsewhere in the app: no track or arrows, an 8 px thumb with round ends and a
     // pixel of air around it, in the theme's border colour.
-    QColor thumb = AppColor::borderColor(this);
-    thumb.setAlphaF(0.9);
-    scroll->setStyleSheet(
-        QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-                       "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; border: none; }"
-                       "QScrollBar::handle:vertical { background: %1; min-height: 32px; margin: 1px;"
-                       " border-radius: 4px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-            .arg(thumb.name(QColor::HexArgb)));
+    PhoneParts::themedStyleSheet(scroll, [scroll] {
+        QColor thumb = AppColor::borderColor(scroll);
+        thumb.setAlphaF(0.9);
+        return QStringLiteral(
+            "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+            "QScrollBar:vertical { background: transparent; width: 10px; margin: 0; border: none; }"
+            "QScrollBar::handle:vertical { background: %1; min-height: 32px; margin: 1px;"
+            " border-radius: 4px; }"
+            "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; border: none; }"
+            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+            .arg(thumb.name(QColor::HexArgb));
+    });
     scroll->viewport()->setAutoFillBackground(false);
     auto *listHolder = new QWidget;
     listHolder->setAutoFillBackground(false);
@@ -559,6 +562,10 @@ QWidget *DrawerPage::_buildHeader()
         number->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         auto *caption = new KitLabel(label, homeFont(400, QColor(255, 255, 255, 190), 10.5));
         caption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+        // The three cells share the width alike; in the narrow drawer of a small window a caption
+        // takes a second line rather than being cut.
+        caption->setMaxLines(2);
+        caption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         stack->addWidget(number);
         stack->addWidget(caption);
         cell->setStyleSheet(
@@ -665,10 +672,11 @@ QWidget *DrawerPage::_buildDividerLine()
     auto *line = new QWidget;
     line->setObjectName(QStringLiteral("drawerDivider"));
     line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette palette = line->palette();
-    palette.setColor(QPalette::Window, AppColor::borderColor(this));
-    line->setPalette(palette);
+    line->setAttribute(Qt::WA_StyledBackground);
+    PhoneParts::themedStyleSheet(line, [line] {
+        return QStringLiteral("#drawerDivider { background: %1; }")
+            .arg(AppColor::borderColor(line).name(QColor::HexArgb));
+    });
     auto *holder = new QWidget;
     auto *layout = new QHBoxLayout(holder);
     layout->setContentsMargins(16, 6, 16, 6);

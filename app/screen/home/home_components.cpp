@@ -1,5 +1,6 @@
 #include "app/screen/home/home_components.h"
 
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
@@ -255,8 +256,10 @@ HomeSectionHeader::HomeSectionHeader(
         action->setCursor(Qt::PointingHandCursor);
         action->setFlat(true);
         action->setFont(homeFont(600, LearnColors::navyAction, 12.5 * s).font());
-        action->setStyleSheet(QStringLiteral("QPushButton{border:none;padding:2px 6px;color:%1;background:transparent;}")
-                                  .arg(AppColor::isDark(this) ? QStringLiteral("#A5B4FC") : QStringLiteral("#2E3B8D")));
+        PhoneParts::themedStyleSheet(action, [] {
+            return QStringLiteral("QPushButton{border:none;padding:2px 6px;color:%1;background:transparent;}")
+                .arg(AppColor::isDark() ? QStringLiteral("#A5B4FC") : QStringLiteral("#2E3B8D"));
+        });
         connect(action, &QPushButton::clicked, this, [onAction] { onAction(); });
         row->addWidget(action);
     }

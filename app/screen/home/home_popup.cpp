@@ -17,8 +17,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QVariantAnimation>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -128,6 +129,14 @@ protected:
         m_image->setMask(QRegion(path.toFillPolygon().toPolygon()));
     }
 
+public:
+    void setRadius(double radius)
+    {
+        m_radius = radius;
+        QResizeEvent event(size(), size());
+        resizeEvent(&event);
+    }
+
 private:
     double m_radius;
     QWidget *m_image;
@@ -142,31 +151,56 @@ QWidget *HomePopupDialog::_buildHomePopupImage(const QString &imageUrl)
 
 HomePopupDialog::HomePopupDialog(const QString &imageUrl, QWidget *parent)
     : QWidget(parent)
+    , m_host(parent ? parent : (Navigator::instance() ? Navigator::instance()->host() : nullptr))
 {
     setObjectName(QStringLiteral("homePopup"));
-    const double s = HomeScale::of(parent);
+    const double s = HomeScale::of(m_host.data());
     m_card = new PopupCard(imageUrl, 18 * s, [this] { emit cardTapped(); }, this);
     auto *close = new CloseButton(px(38 * s), this);
     connect(close, &QAbstractButton::clicked, this, &HomePopupDialog::closeTapped);
     m_close = close;
-    // The card: at most 330 wide and 68 % of the screen high, picture at 0.8 (width to height).
-    const QWidget *host = parent ? parent : (Navigator::instance() ? Navigator::instance()->host() : nullptr);
-    const QSize screen = host ? host->size() : QSize(375, 812);
-    double w = std::min(330 * s, screen.width() - 2 * 24 * s);
+    _place();
+    // The window can be resized while the pop-up is open: it lays out again for the new size.
+    if (m_host)
+        m_host->installEventFilter(this);
+}
+
+void HomePopupDialog::_place()
+{
+    const double s = HomeScale::of(m_host.data());
+    const QSize screen = m_host ? m_host->size() : QSize(375, 812);
+    // The card: at most 330 wide and 68 % of the screen high, picture at 0.8 (width to height). It
+    // keeps its side margins (at least the barrier's 24) with room for the close button beside its
+    // corner, and the raised close button stays on screen.
+    const double margin = std::max(24.0, 24 * s);
+    const int overhang = px(19 * s);
+    const int raise = px(46 * s);
+    double w = std::min(330 * s, screen.width() - 2 * margin - overhang);
     double h = w / 0.8;
-    const double maxH = screen.height() * 0.68;
+    const double maxH = std::min(screen.height() * 0.68, screen.height() - 2 * margin - raise);
     if (h > maxH) {
         h = maxH;
         w = h * 0.8;
     }
-    const int raise = px(46 * s);
-    setFixedSize(px(w) + px(19 * s), px(h) + raise);
+    w = std::max(w, 1.0);
+    h = std::max(h, 1.0);
+    static_cast<PopupCard *>(m_card)->setRadius(18 * s);
+    m_close->setFixedSize(px(38 * s), px(38 * s));
+    setFixedSize(px(w) + overhang, px(h) + raise);
     m_card->setGeometry(0, raise, px(w), px(h));
+    m_close->move(m_card->geometry().right() - m_close->width() + overhang, m_card->y() - raise);
+}
+
+bool HomePopupDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Resize)
+        _place();
+    return QWidget::eventFilter(watched, event);
 }
 
 void HomePopupDialog::resizeEvent(QResizeEvent *)
 {
-    const double s = HomeScale::of(this);
+    const double s = HomeScale::of(m_host.data());
     m_close->move(m_card->geometry().right() - m_close->width() + px(19 * s), m_card->y() - px(46 * s));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -27,8 +28,13 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Sizes the card and the close button for the window it is shown in.
+    void _place();
+
+    QPointer<QWidget> m_host;
     QWidget *m_card;
     QWidget *m_close;
     bool m_entering = false;

@@ -2,6 +2,7 @@
 
 #include "app/controller/cmscontroller.h"
 #include "app/restapi/api_services.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -479,8 +480,10 @@ QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)
     body->setTextInteractionFlags(Qt::NoTextInteraction);
     body->setAttribute(Qt::WA_TransparentForMouseEvents);
     body->setFont(bodyStyle.font());
-    body->setStyleSheet(QStringLiteral("QLabel{color:%1;background:transparent;border:none;}")
-                            .arg(AppColor::textSecondaryColor(this).name()));
+    PhoneParts::themedStyleSheet(body, [body] {
+        return QStringLiteral("QLabel{color:%1;background:transparent;border:none;}")
+            .arg(AppColor::textSecondaryColor(body).name());
+    });
     body->setText(html);
     body->setAccessibleName(QTextDocumentFragment::fromHtml(html).toPlainText().trimmed());
     body->setMaximumHeight(int(std::ceil(QFontMetricsF(body->font()).lineSpacing() * 3)) + 2);

@@ -1,6 +1,7 @@
 #include "app/screen/paid_test_series_list/test_password_gate.h"
 
 #include "app/restapi/api_services.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/theme/app_color.h"
@@ -66,8 +67,10 @@ _TestPasswordSheet::_TestPasswordSheet(qint64 testId, const QString &title, QWid
     m_field->setFrame(false);
     m_field->setMinimumHeight(int(44 * s));
     m_field->setFont(homeFont(500, AppColor::textPrimaryColor(), 15 * s).font());
-    m_field->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; color: %1; lineedit-password-character: 8226; }")
-                               .arg(AppColor::textPrimaryColor().name()));
+    PhoneParts::themedStyleSheet(m_field, [] {
+        return QStringLiteral("QLineEdit { background: transparent; color: %1; lineedit-password-character: 8226; }")
+            .arg(AppColor::textPrimaryColor().name());
+    });
     row->addWidget(m_field, 1);
     QPointer<_TestPasswordSheet> self(this);
     m_show = new TestKitButton(QStringLiteral("Show"), homeFont(600, TestColors::indigo, 13 * s), 32 * s, [self] {

@@ -405,16 +405,17 @@ AccountInputField::AccountInputField(QWidget *editor, const AccountInputDecorati
         m_combo->setFrame(false);
         // The text where a line edit's stands (its 2 px inner margin); the field draws the arrow. The
         // list's rows take their colours here too: under a style sheet they draw no selection otherwise.
-        const auto c = [](const QColor &color) { return color.name(QColor::HexArgb); };
-        m_combo->setStyleSheet(
-            QStringLiteral("QComboBox { border: none; background: transparent; padding: 0 0 0 2px; }"
-                           "QComboBox::drop-down { border: none; width: 0; }"
-                           "QComboBox::down-arrow { image: none; }"
-                           "QComboBox QAbstractItemView { background: %1; border: 1px solid %3; outline: 0; }"
-                           "QComboBox::item { color: %2; }"
-                           "QComboBox::item:selected { background: %4; color: white; }")
+        PhoneParts::themedStyleSheet(m_combo, [this] {
+            const auto c = [](const QColor &color) { return color.name(QColor::HexArgb); };
+            return QStringLiteral("QComboBox { border: none; background: transparent; padding: 0 0 0 2px; }"
+                                  "QComboBox::drop-down { border: none; width: 0; }"
+                                  "QComboBox::down-arrow { image: none; }"
+                                  "QComboBox QAbstractItemView { background: %1; border: 1px solid %3; outline: 0; }"
+                                  "QComboBox::item { color: %2; }"
+                                  "QComboBox::item:selected { background: %4; color: white; }")
                 .arg(c(AppColor::surfaceColor(this)), c(AppColor::textPrimaryColor(this)),
-                    c(AppColor::borderColor(this)), c(LearnColors::navyAction)));
+                    c(AppColor::borderColor(this)), c(LearnColors::navyAction));
+        });
     }
     const KitTextStyle text = accountInputText(this);
     editor->setFont(text.font());

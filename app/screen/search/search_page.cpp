@@ -1,6 +1,7 @@
 #include "app/screen/search/search_page.h"
 
 #include "app/controller/homecontroller/searchcontroller.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/screen/home/home_icons.h"
 #include "app/screen/home/home_style.h"
 #include "app/screen/paid_courses/catalogue_parts.h"
@@ -188,8 +189,10 @@ QWidget *SearchPage::_searchBox()
     m_field->setFrame(false);
     m_field->setFont(homeFont(500, AppColor::textPrimaryColor(this), 14 * s).font());
     m_field->setMinimumHeight(px(40 * s));
-    m_field->setStyleSheet(QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}")
-                               .arg(AppColor::textPrimaryColor(this).name()));
+    PhoneParts::themedStyleSheet(m_field, [this] {
+        return QStringLiteral("QLineEdit{background:transparent;border:none;color:%1;}")
+            .arg(AppColor::textPrimaryColor(this).name());
+    });
     m_field->installEventFilter(this);
     connect(m_field, &QLineEdit::textEdited, this, &SearchPage::_onTextEdited);
     connect(m_field, &QLineEdit::returnPressed, this, [this] { _doSearch(m_field->text()); });

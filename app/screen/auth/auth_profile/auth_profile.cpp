@@ -208,122 +208,140 @@ AuthProfile::AuthProfile(QWidget *parent)
     setObjectName(QStringLiteral("AuthProfile"));
     if (ControllerRegistry::instance().isRegistered<UserController>())
         m_user = ControllerRegistry::instance().find<UserController>();
-    const qreal s = AuthScale::of(this);
     setAutoFillBackground(true);
     QPalette palette; // only the roles set here; the rest follow the theme
     palette.setColor(QPalette::Window, Qt::white);
     setPalette(palette);
 
-    auto *content = new QWidget;
-    content->setAutoFillBackground(true);
-    content->setPalette(palette);
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(0, 0, 0, qRound(28 * s));
-    column->setSpacing(0);
+    // The form follows the window's scale; the page's own state (gender, photo, PIN look-up) is put
+    // back after each rebuild, the typed entries by the rebuild itself.
+    authFollowWindowScale(
+        this,
+        [this, palette](qreal s) -> QWidget * {
+            m_genderChips.clear();
+            auto *content = new QWidget;
+            content->setAutoFillBackground(true);
+            content->setPalette(palette);
+            auto *column = new QVBoxLayout(content);
+            column->setContentsMargins(0, 0, 0, qRound(28 * s));
+            column->setSpacing(0);
 
-    // The back arrow leaves at once, without the leave question.
-    auto *hero = new Hero(s, [this] { _leave(); });
-    auto *photoHolder = new QWidget;
-    photoHolder->setFixedSize(qCeil(92 * s + 8), qCeil(92 * s + 8));
-    m_photo = new ProfilePhotoCircle(92 * s, AuthColors::brand, AuthColors::tile, photoHolder);
-    const int badge = qCeil(30 * s);
-    QWidget *camera = ProfileParts::cameraBadge(badge, [this] { pickImage(); }, photoHolder);
-    camera->move(photoHolder->width() - badge - 2, photoHolder->height() - badge - 2);
-    column->addWidget(new HeroWithPhoto(hero, photoHolder, 92 * s + 8));
-    column->addSpacing(qRound(12 * s));
+            // The back arrow leaves at once, without the leave question.
+            auto *hero = new Hero(s, [this] { _leave(); });
+            auto *photoHolder = new QWidget;
+            photoHolder->setFixedSize(qCeil(92 * s + 8), qCeil(92 * s + 8));
+            m_photo = new ProfilePhotoCircle(92 * s, AuthColors::brand, AuthColors::tile, photoHolder);
+            const int badge = qCeil(30 * s);
+            QWidget *camera = ProfileParts::cameraBadge(
+                badge, [this] { pickImage(); }, photoHolder);
+            camera->move(photoHolder->width() - badge - 2, photoHolder->height() - badge - 2);
+            column->addWidget(new HeroWithPhoto(hero, photoHolder, 92 * s + 8));
+            column->addSpacing(qRound(12 * s));
 
-    auto *form = new QWidget;
-    auto *formColumn = new QVBoxLayout(form);
-    formColumn->setContentsMargins(qRound(20 * s), 0, qRound(20 * s), 0);
-    formColumn->setSpacing(qRound(12 * s));
-    auto section = [&](const QString &text) {
-        formColumn->addSpacing(qRound(4 * s));
-        formColumn->addWidget(new KitLabel(text, _font(700, AuthColors::muted, 11.5 * s)));
-    };
-    auto line = [&](const QString &hint, const KitIcon &icon, const QString &name, bool isNumber = false,
-                    int maxLength = 10, QWidget *suffix = nullptr) {
-        auto *edit = new QLineEdit;
-        edit->setObjectName(name);
-        edit->setPlaceholderText(hint);
-        styleEditor(edit, hint, s);
-        if (isNumber) {
-            edit->setMaxLength(maxLength);
-            edit->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxLength)), edit));
-            edit->setInputMethodHints(Qt::ImhDigitsOnly);
-        }
-        formColumn->addWidget(new BoxField(edit, icon, s, suffix));
-        return edit;
-    };
-    section(QStringLiteral("ABOUT YOU"));
-    m_name = line(QStringLiteral("Full Name"), KitIcon(IconName::person), QStringLiteral("profileName"));
-    m_fatherName = line(QStringLiteral("Father's Name"), KitIcon(IconName::group), QStringLiteral("profileFatherName"));
-    m_email = line(QStringLiteral("Email Id"), KitIcon(IconName::mail), QStringLiteral("profileEmail"));
-    m_mobile = line(QStringLiteral("Mobile Number"), KitIcon(IconName::smartphone), QStringLiteral("profileMobile"), true, 10);
-    m_dob = line(QStringLiteral("Date of Birth"), KitIcon(IconName::calendarToday), QStringLiteral("profileDob"));
-    m_dob->setReadOnly(true);
-    m_dob->setCursor(Qt::PointingHandCursor);
-    m_dob->installEventFilter(this);
-    auto *chips = new QWidget;
-    auto *chipRow = new QHBoxLayout(chips);
-    chipRow->setContentsMargins(0, 0, 0, 0);
-    chipRow->setSpacing(qRound(10 * s));
-    for (const QString &label : { QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Others") }) {
-        auto *chip = new QPushButton(label);
-        chip->setObjectName(QStringLiteral("gender") + label);
-        chip->setAccessibleName(label);
-        chip->setCursor(Qt::PointingHandCursor);
-        chip->setCheckable(true);
-        chip->setFixedHeight(qCeil(40 * s));
-        chip->setFont(_font(600, AuthColors::secondary, 13.5 * s).font());
-        chip->setStyleSheet(QStringLiteral(
-            "QPushButton { background: #F8FAFC; color: #475569; border: 1.2px solid #E2E8F0; border-radius: %1px; padding: 0 %2px; }"
-            "QPushButton:checked { background: #EEF2FF; color: #2E3B8D; border: 2px solid #2E3B8D; }")
-                                .arg(qRound(12 * s))
-                                .arg(qRound(14 * s)));
-        connect(chip, &QPushButton::clicked, this, [this, label] { setSelectedGender(label); });
-        chipRow->addWidget(chip, 1);
-        m_genderChips.append(chip);
-    }
-    formColumn->addWidget(chips);
-    section(QStringLiteral("ADDRESS"));
-    m_address = new QPlainTextEdit;
-    m_address->setObjectName(QStringLiteral("profileAddress"));
-    m_address->setPlaceholderText(QStringLiteral("Full Address"));
-    styleEditor(m_address, QStringLiteral("Full Address"), s);
-    m_address->setFixedHeight(qCeil(14.5 * s * 1.45 * 3 + 12));
-    m_address->setTabChangesFocus(true);
-    formColumn->addWidget(new BoxField(m_address, KitIcon(IconName::home), s));
-    m_pinSpinner = new Spinner(AuthColors::brand, 2, qCeil(16 * s));
-    m_pinSpinner->hide();
-    m_pinCode = line(QStringLiteral("Pin Code"), KitIcon(IconName::locationOn), QStringLiteral("profilePinCode"), true, 6,
-        m_pinSpinner);
-    connect(m_pinCode, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (text.size() == 6)
-            _lookupPincode(text);
-    });
-    m_city = line(QStringLiteral("City / District"), KitIcon(IconName::locationCity), QStringLiteral("profileCity"));
-    m_state = line(QStringLiteral("State"), KitIcon(IconName::locationOn), QStringLiteral("profileState"));
-    formColumn->addSpacing(qRound(8 * s));
-    auto *start = new AuthPrimaryButton(QStringLiteral("Start learning"), [this] { fetchUpdateProfile(); }, s, false, true, true);
-    start->setObjectName(QStringLiteral("startLearning"));
-    formColumn->addWidget(start);
-    column->addWidget(form);
-    column->addStretch(1);
+            auto *form = new QWidget;
+            auto *formColumn = new QVBoxLayout(form);
+            formColumn->setContentsMargins(qRound(20 * s), 0, qRound(20 * s), 0);
+            formColumn->setSpacing(qRound(12 * s));
+            auto section = [&](const QString &text) {
+                formColumn->addSpacing(qRound(4 * s));
+                formColumn->addWidget(new KitLabel(text, _font(700, AuthColors::muted, 11.5 * s)));
+            };
+            auto line = [&](const QString &hint, const KitIcon &icon, const QString &name, bool isNumber = false,
+                            int maxLength = 10, QWidget *suffix = nullptr) {
+                auto *edit = new QLineEdit;
+                edit->setObjectName(name);
+                edit->setPlaceholderText(hint);
+                styleEditor(edit, hint, s);
+                if (isNumber) {
+                    edit->setMaxLength(maxLength);
+                    edit->setValidator(new QRegularExpressionValidator(
+                        QRegularExpression(QStringLiteral("[0-9]{0,%1}").arg(maxLength)), edit));
+                    edit->setInputMethodHints(Qt::ImhDigitsOnly);
+                }
+                formColumn->addWidget(new BoxField(edit, icon, s, suffix));
+                return edit;
+            };
+            section(QStringLiteral("ABOUT YOU"));
+            m_name = line(QStringLiteral("Full Name"), KitIcon(IconName::person), QStringLiteral("profileName"));
+            m_fatherName
+                = line(QStringLiteral("Father's Name"), KitIcon(IconName::group), QStringLiteral("profileFatherName"));
+            m_email = line(QStringLiteral("Email Id"), KitIcon(IconName::mail), QStringLiteral("profileEmail"));
+            m_mobile = line(QStringLiteral("Mobile Number"), KitIcon(IconName::smartphone),
+                QStringLiteral("profileMobile"), true, 10);
+            m_dob
+                = line(QStringLiteral("Date of Birth"), KitIcon(IconName::calendarToday), QStringLiteral("profileDob"));
+            m_dob->setReadOnly(true);
+            m_dob->setCursor(Qt::PointingHandCursor);
+            m_dob->installEventFilter(this);
+            auto *chips = new QWidget;
+            auto *chipRow = new QHBoxLayout(chips);
+            chipRow->setContentsMargins(0, 0, 0, 0);
+            chipRow->setSpacing(qRound(10 * s));
+            for (const QString &label :
+                { QStringLiteral("Male"), QStringLiteral("Female"), QStringLiteral("Others") }) {
+                auto *chip = new QPushButton(label);
+                chip->setObjectName(QStringLiteral("gender") + label);
+                chip->setAccessibleName(label);
+                chip->setCursor(Qt::PointingHandCursor);
+                chip->setCheckable(true);
+                chip->setFixedHeight(qCeil(40 * s));
+                chip->setFont(_font(600, AuthColors::secondary, 13.5 * s).font());
+                chip->setStyleSheet(QStringLiteral(
+                    "QPushButton { background: #F8FAFC; color: #475569; border: 1.2px solid #E2E8F0; border-radius: "
+                    "%1px; padding: 0 %2px; }"
+                    "QPushButton:checked { background: #EEF2FF; color: #2E3B8D; border: 2px solid #2E3B8D; }")
+                                        .arg(qRound(12 * s))
+                                        .arg(qRound(14 * s)));
+                connect(chip, &QPushButton::clicked, this, [this, label] { setSelectedGender(label); });
+                chipRow->addWidget(chip, 1);
+                m_genderChips.append(chip);
+            }
+            formColumn->addWidget(chips);
+            section(QStringLiteral("ADDRESS"));
+            m_address = new QPlainTextEdit;
+            m_address->setObjectName(QStringLiteral("profileAddress"));
+            m_address->setPlaceholderText(QStringLiteral("Full Address"));
+            styleEditor(m_address, QStringLiteral("Full Address"), s);
+            m_address->setFixedHeight(qCeil(14.5 * s * 1.45 * 3 + 12));
+            m_address->setTabChangesFocus(true);
+            formColumn->addWidget(new BoxField(m_address, KitIcon(IconName::home), s));
+            m_pinSpinner = new Spinner(AuthColors::brand, 2, qCeil(16 * s));
+            m_pinSpinner->hide();
+            m_pinCode = line(QStringLiteral("Pin Code"), KitIcon(IconName::locationOn),
+                QStringLiteral("profilePinCode"), true, 6, m_pinSpinner);
+            connect(m_pinCode, &QLineEdit::textChanged, this, [this](const QString &text) {
+                if (text.size() == 6)
+                    _lookupPincode(text);
+            });
+            m_city = line(
+                QStringLiteral("City / District"), KitIcon(IconName::locationCity), QStringLiteral("profileCity"));
+            m_state = line(QStringLiteral("State"), KitIcon(IconName::locationOn), QStringLiteral("profileState"));
+            formColumn->addSpacing(qRound(8 * s));
+            auto *start = new AuthPrimaryButton(
+                QStringLiteral("Start learning"), [this] { fetchUpdateProfile(); }, s, false, true, true);
+            start->setObjectName(QStringLiteral("startLearning"));
+            formColumn->addWidget(start);
+            column->addWidget(form);
+            column->addStretch(1);
 
-    auto *limit = new QWidget;
-    auto *limitRow = new QHBoxLayout(limit);
-    limitRow->setContentsMargins(0, 0, 0, 0);
-    content->setMaximumWidth(560);
-    limitRow->addWidget(content);
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(limit);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(scroll);
+            auto *limit = new QWidget;
+            auto *limitRow = new QHBoxLayout(limit);
+            limitRow->setContentsMargins(0, 0, 0, 0);
+            content->setMaximumWidth(560);
+            limitRow->addWidget(content);
+            auto *scroll = new QScrollArea;
+            scroll->setWidget(limit);
+            scroll->setWidgetResizable(true);
+            scroll->setFrameShape(QFrame::NoFrame);
+            scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            return scroll;
+        },
+        [this] {
+            setSelectedGender(m_selectedGender);
+            if (m_pinSpinner)
+                m_pinSpinner->setVisible(m_pinLoading);
+            _fill();
+        });
     // The avatar follows the student's record as it changes (a photo uploaded, a refresh).
     if (m_user) {
         connect(m_user, &Controller::changed, this, [this] { _fill(); });

@@ -27,6 +27,8 @@
 #include <QGuiApplication>
 #include <QTest>
 
+#include <algorithm>
+
 // JSON values compared by their text (QCOMPARE would try Json's conversions).
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(QString::fromStdString((actual).dump()), QString::fromStdString(Json(expected).dump()))
 
@@ -417,6 +419,49 @@ private slots:
         pin->setText(QStringLiteral("625001"));
         QTRY_COMPARE(city->text(), QStringLiteral("Madurai"));
         QCOMPARE(screen->findChild<QLineEdit *>(QStringLiteral("profileState"))->text(), QStringLiteral("Tamil Nadu"));
+    }
+
+    // The brand's tagline stays one line: narrower than its words it is drawn smaller, still as words.
+    // Its style gives the size in points, so shrinking the pixel size (-1 then) drew a 1 px dash.
+    void taglineShrinksToFitItsWidth_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("430") << 430;
+        QTest::newRow("320") << 320;
+        QTest::newRow("240") << 240;
+    }
+    void taglineShrinksToFitItsWidth()
+    {
+        QFETCH(int, width);
+        PhoneAuthFixture f(QSize(width, 812));
+        f.open(new Login, QStringLiteral("Login"));
+        QTest::qWait(50);
+        QWidget *tagline = nullptr;
+        for (QWidget *part : f.root->findChildren<QWidget *>()) {
+            if (part->isVisible() && part->accessibleName() == QStringLiteral("Your uniform dream starts here."))
+                tagline = part;
+        }
+        QVERIFY(tagline);
+        const QImage shot = f.root->grab().toImage();
+        const QRect box = QRect(tagline->mapTo(f.root.get(), QPoint()), tagline->size()).intersected(shot.rect());
+        QVERIFY(!box.isEmpty());
+        QList<int> grays;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x)
+                grays << qGray(shot.pixel(x, y));
+        }
+        std::sort(grays.begin(), grays.end());
+        const int background = grays.at(grays.size() / 2);
+        QRect inked;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                if (std::abs(qGray(shot.pixel(x, y)) - background) > 60)
+                    inked |= QRect(x, y, 1, 1);
+            }
+        }
+        // Words across most of the line, letters several pixels high.
+        QVERIFY2(inked.width() > box.width() / 2, qPrintable(QString::number(inked.width())));
+        QVERIFY2(inked.height() >= 10, qPrintable(QString::number(inked.height())));
     }
 
     void grabs_data()

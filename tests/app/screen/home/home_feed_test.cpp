@@ -758,6 +758,10 @@ private slots:
             }
         }
         QVERIFY(checked > 0);
+        // A rail's "See all" carries its colours in a style sheet of its own: it takes the dark one too.
+        QWidget *seeAll = shownChild(shell, QStringLiteral("homeSectionAction"));
+        QVERIFY(seeAll);
+        QVERIFY2(inkOf(shot, f.root.get(), seeAll) > 0, "See all");
     }
 
     // A feed of thousands of categories makes only the tiles near the view, and the sections below
