@@ -11,6 +11,7 @@
 //      program's fonts loaded as at start-up.
 #include "a11y_counter.h"
 #include "dashboard_support.h"
+#include "polling_reader.h"
 #include "shell_fixture.h"
 #include "stall_monitor.h"
 
@@ -18,6 +19,7 @@
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
@@ -26,14 +28,16 @@
 
 #include <QAccessible>
 #include <QApplication>
-#include <QProcess>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -69,15 +73,48 @@ void runEventLoop(int ms)
     loop.exec();
 }
 
-void benchDashboard(bool count)
+// Called once per turn of the event loop in the "a-turns" run: under
+// `valgrind --tool=callgrind --dump-before=kestovarBenchTurn` each turn's instructions land in a dump of
+// their own, a figure that does not depend on the machine's load (bench/ui/turns.sh reads them).
+extern "C" Q_DECL_EXPORT __attribute__((noinline)) void kestovarBenchTurn(int turn)
 {
+    asm volatile("" : : "r"(turn) : "memory");
+}
+
+// How the dashboard run is watched.
+enum class Watch { gaps, a11yCounts, turns };
+
+void benchDashboard(Watch watch, bool withReader)
+{
+    const bool count = watch == Watch::a11yCounts;
+    std::unique_ptr<PollingReader> reader;
+    if (withReader) {
+        const QString bus = PollingReader::busAddress();
+        if (bus.isEmpty() || !QAccessible::isActive()) {
+            std::printf(
+                "(a) no accessibility bus or bridge: run on a display with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1\n");
+            return;
+        }
+        reader = std::make_unique<PollingReader>(bus);
+    }
     ShellFixture f;
     dressLikeTheProgram(f.root.get());
     f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
     DashboardData::servePictures(f.backend);
     // The student signs in from the sign-in screen: the window is on screen and has painted once.
+    // Under valgrind everything runs some 50 times slower: the waits follow the page, not the clock.
+    const int slower = watch == Watch::turns ? 60 : 1;
     f.show(new DesktopLoginScreen, QStringLiteral("/DesktopLoginScreen"));
-    QTest::qWait(300);
+    QTest::qWait(300 * slower);
+    if (reader) {
+        // The reader has walked the sign-in screen before the student signs in.
+        reader->start();
+        QElapsedTimer waited;
+        waited.start();
+        while (reader->answers().walks < 1 && waited.elapsed() < 20000)
+            runEventLoop(20);
+        reader->resetAnswers();
+    }
 
     std::unique_ptr<A11yCounter> counter;
     if (count) {
@@ -86,24 +123,66 @@ void benchDashboard(bool count)
     }
     StallMonitor monitor;
     monitor.start();
+    QTimer turns;
+    int turn = 0;
+    if (watch == Watch::turns) {
+        turns.setInterval(1);
+        turns.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&turns, &QTimer::timeout, &turns, [&turn] { kestovarBenchTurn(++turn); });
+        turns.start();
+    }
     // As a finished sign-in does: the shell replaces every screen, loads, then the replies fill it.
     auto *shell = new DesktopShell;
     f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"));
     QElapsedTimer timer;
     timer.start();
-    while (shell->isLoading() && timer.elapsed() < 5000)
+    while (shell->isLoading() && timer.elapsed() < 5000 * slower)
         runEventLoop(10);
-    runEventLoop(10);
+    runEventLoop(10 * slower);
     // The replies arrive as events of their own, as from the network: straight after the wait they would
     // share a turn with whatever the wait's last pass ran (the page the shell builds once it is ready).
     QTimer::singleShot(0, &f.backend, [&f] { DashboardData::fillBelievable(f.backend); });
-    runEventLoop(1500);
+    if (watch == Watch::turns) {
+        // Until the page has taken the replies in and settled, then as long again as the fill took.
+        runEventLoop(100);
+        auto *page = shell->findChild<DesktopDashboardPage *>();
+        timer.restart();
+        while (page && page->rebuildPending() && timer.elapsed() < 600000)
+            runEventLoop(10);
+        runEventLoop(int(std::max<qint64>(2000, timer.elapsed())));
+    } else {
+        runEventLoop(1500);
+    }
     monitor.stop();
+    turns.stop();
+    if (watch == Watch::turns)
+        std::printf("(a) %d turns marked\n", turn);
     if (counter)
         counter->stop();
-    std::printf("(a) sign-in -> dashboard, accessibility bridge %s (%s): longest GUI-thread gap %lld ms (target <= 50)\n",
-        QAccessible::isActive() ? "on" : "off", qPrintable(QGuiApplication::platformName()),
+    const PollingReader::Answers filling = reader ? reader->answers() : PollingReader::Answers {};
+    const qint64 fillGap = monitor.longestGapMs();
+    // The floor: the same window idle for as long, the reader still walking it.
+    if (reader)
+        reader->resetAnswers();
+    monitor.start();
+    runEventLoop(1500);
+    monitor.stop();
+    const PollingReader::Answers idle = reader ? reader->answers() : PollingReader::Answers {};
+    std::printf(
+        "(a) sign-in -> dashboard, accessibility bridge %s%s (%s): longest GUI-thread gap %lld ms (target <= 50; "
+        "idle window after it %lld ms)\n",
+        QAccessible::isActive() ? "on" : "off", reader ? ", polling reader" : "",
+        qPrintable(QGuiApplication::platformName()), static_cast<long long>(fillGap),
         static_cast<long long>(monitor.longestGapMs()));
+    if (reader) {
+        reader->stopWalking();
+        reader->wait();
+        std::printf(
+            "(a) polling reader: longest answer %.1f ms (target <= 50) over %lld requests in %lld walks, to %s; "
+            "idle window after it %.1f ms over %lld requests\n",
+            filling.longestNs / 1e6, static_cast<long long>(filling.requests), static_cast<long long>(filling.walks),
+            qPrintable(filling.longestRequest), idle.longestNs / 1e6, static_cast<long long>(idle.requests));
+    }
     if (counter)
         counter->print(stdout);
 }
@@ -140,7 +219,36 @@ QList<PurchasesModel> purchases(int from, int count)
 // How long (b) watches the window after the list shows.
 constexpr int kWatchMs = 2000;
 
-void benchList()
+// The floor of My Courses' first page: a bare QListView of the same titles where the page is, shown
+// the same way (laid out and painted).
+double bareListMs(QWidget *root, QWidget *where, const QStringList &titles)
+{
+    QStringListModel model;
+    QListView view(where);
+    view.setGeometry(where->rect());
+    view.setModel(&model);
+    view.show();
+    view.raise();
+    runEventLoop(30);
+    QElapsedTimer timer;
+    timer.start();
+    model.setStringList(titles);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    // A view lays its items out on a timer of its own: here at once, as the page does.
+    view.doItemsLayout();
+    root->repaint();
+    const double ms = msSince(timer);
+
+    model.setStringList({});
+    runEventLoop(30);
+    return ms;
+}
+
+// What (b) runs: everything, or only the first page taken again and again ("b-first"; "b-turns" marks
+// each first page's turn for callgrind, as "a-turns" does).
+enum class ListParts { all, firstPage, firstPageTurns };
+
+void benchList(ListParts parts)
 {
     ShellFixture f;
     dressLikeTheProgram(f.root.get());
@@ -169,73 +277,90 @@ void benchList()
     constexpr int pageSize = 50;
     const QList<PurchasesModel> all = purchases(0, total);
     StallMonitor monitor;
-    monitor.start();
     QElapsedTimer timer;
-    timer.start();
-    controller->purchaseList = all;
-    emit controller->changed();
-    // Shown means laid out and painted: the layout requests the change posted come first.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    f.root->repaint();
-    const double shownMs = msSince(timer);
-    monitor.stop();
-    const qint64 showGapMs = monitor.longestGapMs();
-    // Then the rows around the view are made while the window keeps drawing.
-    monitor.start();
-    runEventLoop(kWatchMs);
-    monitor.stop();
-    std::printf("(b) My Courses, %d purchases at once: shown in %.1f ms (target <= 300, gap %lld ms); "
-                "longest gap over the next %d ms %lld ms (target <= 16)\n",
-        total, shownMs, static_cast<long long>(showGapMs), kWatchMs, static_cast<long long>(monitor.longestGapMs()));
-
-    controller->purchaseList.clear();
-    emit controller->changed();
-    QTest::qWait(50);
-    double worstMs = 0;
-    double sumMs = 0;
-    double firstMs = 0;
-    double worstFurtherMs = 0;
-    monitor.start();
-    for (int from = 0; from < total; from += pageSize) {
-        // The page's purchases are made up before the clock starts: the reply's data, not the page's work.
-        const QList<PurchasesModel> arriving = purchases(from, pageSize);
-        timer.restart();
-        controller->purchaseList.append(arriving);
+    if (parts == ListParts::all) {
+        monitor.start();
+        timer.start();
+        controller->purchaseList = all;
         emit controller->changed();
+        // Shown means laid out and painted: the layout requests the change posted come first.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         f.root->repaint();
-        const double ms = msSince(timer);
-        worstMs = std::max(worstMs, ms);
-        sumMs += ms;
-        if (from == 0)
-            firstMs = ms;
-        else
-            worstFurtherMs = std::max(worstFurtherMs, ms);
-        runEventLoop(5);
+        const double shownMs = msSince(timer);
+        monitor.stop();
+        const qint64 showGapMs = monitor.longestGapMs();
+        // Then the rows around the view are made while the window keeps drawing.
+        monitor.start();
+        runEventLoop(kWatchMs);
+        monitor.stop();
+        std::printf("(b) My Courses, %d purchases at once: shown in %.1f ms (target <= 300, gap %lld ms); "
+                    "longest gap over the next %d ms %lld ms (target <= 16)\n",
+            total, shownMs, static_cast<long long>(showGapMs), kWatchMs,
+            static_cast<long long>(monitor.longestGapMs()));
+
+        controller->purchaseList.clear();
+        emit controller->changed();
+        QTest::qWait(50);
+        double worstMs = 0;
+        double sumMs = 0;
+        double firstMs = 0;
+        double worstFurtherMs = 0;
+        monitor.start();
+        for (int from = 0; from < total; from += pageSize) {
+            // The page's purchases are made up before the clock starts: the reply's data, not the page's work.
+            const QList<PurchasesModel> arriving = purchases(from, pageSize);
+            timer.restart();
+            controller->purchaseList.append(arriving);
+            emit controller->changed();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            f.root->repaint();
+            const double ms = msSince(timer);
+            worstMs = std::max(worstMs, ms);
+            sumMs += ms;
+            if (from == 0)
+                firstMs = ms;
+            else
+                worstFurtherMs = std::max(worstFurtherMs, ms);
+            runEventLoop(5);
+        }
+        monitor.stop();
+        const qint64 pagesGapMs = monitor.longestGapMs();
+        monitor.start();
+        runEventLoop(kWatchMs);
+        monitor.stop();
+        std::printf("(b) My Courses, %d purchases 50 at a time: worst page %.1f ms, mean %.1f ms (target <= 16), "
+                    "longest gap %lld ms; over the next %d ms %lld ms\n",
+            total, worstMs, sumMs / (total / pageSize), static_cast<long long>(pagesGapMs), kWatchMs,
+            static_cast<long long>(monitor.longestGapMs()));
+        // The first page replaces the empty state with the tabs and the grid; the others only add to it.
+        std::printf("(b)   first page %.1f ms, worst further page %.1f ms\n", firstMs, worstFurtherMs);
     }
-    monitor.stop();
-    const qint64 pagesGapMs = monitor.longestGapMs();
-    monitor.start();
-    runEventLoop(kWatchMs);
-    monitor.stop();
-    std::printf("(b) My Courses, %d purchases 50 at a time: worst page %.1f ms, mean %.1f ms (target <= 16), "
-                "longest gap %lld ms; over the next %d ms %lld ms\n",
-        total, worstMs, sumMs / (total / pageSize), static_cast<long long>(pagesGapMs), kWatchMs,
-        static_cast<long long>(monitor.longestGapMs()));
-    // The first page replaces the empty state with the tabs and the grid; the others only add to it.
-    std::printf("(b)   first page %.1f ms, worst further page %.1f ms\n", firstMs, worstFurtherMs);
 
     // One run of the first page is at the mercy of whatever else the machine does in those 15 ms: it is
     // taken again from an empty list, and the median and the worst are printed, with the median's parts.
-    constexpr int firstRuns = 21;
+    const bool marks = parts == ListParts::firstPageTurns;
+    const int firstRuns = marks ? 4 : 21;
     std::vector<double> builds;
     std::vector<double> paints;
     std::vector<double> wholes;
+    std::vector<double> floors;
+    // Without the list before it (b-first), the run starts where a student who opens My Courses does:
+    // the program's fonts in use, the shell on screen.
+    if (parts != ListParts::all) {
+        controller->purchaseList = purchases(0, pageSize);
+        emit controller->changed();
+        runEventLoop(200);
+    }
+    QStringList titles;
+    for (const PurchasesModel &purchase : purchases(0, pageSize))
+        titles << purchase.title.value_or(QString());
     for (int run = 0; run < firstRuns; ++run) {
         controller->purchaseList.clear();
         emit controller->changed();
         runEventLoop(60);
         const QList<PurchasesModel> arriving = purchases(0, pageSize);
+        if (marks)
+            kestovarBenchTurn(2 * run + 1);
         timer.restart();
         controller->purchaseList.append(arriving);
         emit controller->changed();
@@ -243,18 +368,27 @@ void benchList()
         const double buildMs = msSince(timer);
         f.root->repaint();
         const double wholeMs = msSince(timer);
+        if (marks)
+            kestovarBenchTurn(2 * run + 2);
         builds.push_back(buildMs);
         paints.push_back(wholeMs - buildMs);
         wholes.push_back(wholeMs);
         runEventLoop(30);
+        // The floor, in turns with ours.
+        controller->purchaseList.clear();
+        emit controller->changed();
+        runEventLoop(30);
+        if (!marks)
+            floors.push_back(bareListMs(f.root.get(), shell->currentPage(), titles));
     }
     const auto median = [](std::vector<double> values) {
         std::sort(values.begin(), values.end());
-        return values[values.size() / 2];
+        return values.empty() ? 0.0 : values[values.size() / 2];
     };
     std::printf("(b)   first page, %d runs from an empty list: median %.1f ms (built %.1f, painted %.1f), "
-                "worst %.1f ms (target <= 16)\n",
-        firstRuns, median(wholes), median(builds), median(paints), *std::max_element(wholes.begin(), wholes.end()));
+                "worst %.1f ms (target <= 16); floor (a bare QListView of the same %d titles there) median %.1f ms\n",
+        firstRuns, median(wholes), median(builds), median(paints), *std::max_element(wholes.begin(), wholes.end()),
+        pageSize, median(floors));
 }
 
 // Builds 1,000 widgets (labels, buttons, inputs, check boxes in rows) below parent and shows them.
@@ -326,14 +460,17 @@ int main(int argc, char **argv)
     // "a-count" the same run counting what the accessibility layer does (its figures do not depend on load).
     const QStringList parts = application.arguments().mid(1);
     const bool countA11y = parts == QStringList { QStringLiteral("a-count") };
-    if (countA11y || parts == QStringList { QStringLiteral("a-alone") }) {
+    const bool markTurns = parts == QStringList { QStringLiteral("a-turns") };
+    const bool withReader = parts == QStringList { QStringLiteral("a-reader") }
+        || (markTurns && qEnvironmentVariableIsSet("KESTOVAR_BENCH_READER"));
+    if (countA11y || markTurns || withReader || parts == QStringList { QStringLiteral("a-alone") }) {
         // The bridge switches on once the accessibility bus answers.
         QElapsedTimer waited;
         waited.start();
         while (qEnvironmentVariableIsSet("QT_LINUX_ACCESSIBILITY_ALWAYS_ON") && !QAccessible::isActive()
             && waited.elapsed() < 3000)
             QTest::qWait(20);
-        benchDashboard(countA11y);
+        benchDashboard(countA11y ? Watch::a11yCounts : markTurns ? Watch::turns : Watch::gaps, withReader);
         return 0;
     }
     const auto wanted = [&](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
@@ -342,7 +479,11 @@ int main(int argc, char **argv)
         runDashboardApart(true);
     }
     if (wanted("b"))
-        benchList();
+        benchList(ListParts::all);
+    if (parts.contains(QLatin1String("b-first")))
+        benchList(ListParts::firstPage);
+    if (parts.contains(QLatin1String("b-turns")))
+        benchList(ListParts::firstPageTurns);
     if (wanted("c")) {
         benchStyling(true);
         benchStyling(false);

@@ -9,6 +9,7 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/kit/desktop_warm_up.h"
 #include "app/desktop/shell/components/shell_widgets.h"
 #include "app/restapi/api_services.h"
 #include "app/widget/kit/body_slot.h"
@@ -159,6 +160,8 @@ DesktopLoginScreen::DesktopLoginScreen(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("desktopLoginScreen"));
+    // While the student types, the fonts and shadows of the pages after sign-in are made ready.
+    desktopWarmUp();
     m_user = ControllerRegistry::instance().find<UserController>();
     m_root = new QWidget;
     m_root->setAutoFillBackground(true);

@@ -90,9 +90,10 @@ void DesktopHoverLift::setChild(QWidget *child)
     updateGeometry();
 }
 
-void DesktopHoverLift::setRestingShadow(const KitShadow &shadow)
+void DesktopHoverLift::setRestingShadow(const KitShadow &shadow, bool opaque)
 {
     m_underlay->setShadow(shadow);
+    m_underlay->setMiddleCovered(opaque);
 }
 
 QSize DesktopHoverLift::sizeHint() const

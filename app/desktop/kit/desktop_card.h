@@ -56,8 +56,9 @@ public:
 
     QWidget *child() const { return m_child; }
     void setChild(QWidget *child);
-    // The resting shadow of the card inside (cards keep their soft shadow under the lift).
-    void setRestingShadow(const KitShadow &shadow);
+    // The resting shadow of the card inside (cards keep their soft shadow under the lift); opaque:
+    // the card fills its box, so the shadow under it is not painted.
+    void setRestingShadow(const KitShadow &shadow, bool opaque = false);
 
     bool hovered() const { return m_hovered; }
     // 0 at rest, 1 fully lifted.

@@ -219,7 +219,8 @@ DesktopCoverCard::DesktopCoverCard(const QString &imageUrl, const QString &title
     : DesktopHoverLift(nullptr, parent)
     , m_footer(footer)
 {
-    setRestingShadow(DesktopShadows::soft());
+    // The white card box covers the middle of its shadow.
+    setRestingShadow(DesktopShadows::soft(), true);
     auto *box = new CoverCardBox([this] { emit tapped(); });
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);

@@ -14,19 +14,20 @@
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/kit/desktop_warm_up.h"
 #include "app/desktop/media/downloads/desktop_downloads_page.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/desktop/profile/desktop_profile_page.h"
 #include "app/desktop/shell/catalog/desktop_catalog_pages.h"
+#include "app/desktop/shell/components/desktop_screen_parts.h"
+#include "app/desktop/shell/components/shell_page_components.h"
+#include "app/desktop/shell/components/shell_widgets.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
 #include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
 #include "app/desktop/shell/library/desktop_ebooks_page.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
 #include "app/desktop/shell/search/desktop_search_results.h"
-#include "app/desktop/shell/components/desktop_screen_parts.h"
-#include "app/desktop/shell/components/shell_page_components.h"
-#include "app/desktop/shell/components/shell_widgets.h"
 #include "app/desktop/update/desktop_update_panels.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/services/app_analytics_service.h"
@@ -231,6 +232,8 @@ DesktopShell::DesktopShell(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("desktopShell"));
+    // While the start-up replies are on their way (a student signed in before starts here).
+    desktopWarmUp();
     ControllerRegistry &registry = ControllerRegistry::instance();
     m_user = registry.find<UserController>();
     m_home = registry.find<HomeController>();

@@ -8,6 +8,7 @@
 #include <QTextLayout>
 
 #include <cmath>
+#include <iterator>
 
 KitLabel::KitLabel(const QString &text, const KitTextStyle &style, QWidget *parent)
     : QWidget(parent)
@@ -89,8 +90,8 @@ void KitLabel::setElideMode(Qt::TextElideMode mode)
 void KitLabel::_changed()
 {
     m_textAdvance = -1;
-    m_linesWidth = -1;
-    m_lines.clear();
+    for (Lines &kept : m_lines)
+        kept = Lines {};
     updateGeometry();
     update();
 }
@@ -104,18 +105,23 @@ qreal KitLabel::_textAdvance() const
 
 QStringList KitLabel::shownLines(qreal width) const
 {
-    if (width == m_linesWidth)
-        return m_lines;
+    for (const Lines &kept : m_lines) {
+        if (kept.width == width)
+            return kept.lines;
+    }
     QStringList lines;
     if (m_text.isEmpty())
         return lines;
     const QFont &font = m_font;
     const QFontMetricsF metrics(font);
-    m_linesWidth = width;
+    const auto keep = [&] {
+        m_lines[m_nextLines] = Lines { width, lines };
+        m_nextLines = (m_nextLines + 1) % int(std::size(m_lines));
+    };
     if (m_maxLines == 1) {
         // Text that fits is shown whole, without measuring it again for an ellipsis.
         lines << (_textAdvance() <= width ? m_text : metrics.elidedText(m_text, m_elideMode, width));
-        m_lines = lines;
+        keep();
         return lines;
     }
     // Line feeds start a new line (a blank line between paragraphs stays blank).
@@ -140,7 +146,7 @@ QStringList KitLabel::shownLines(qreal width) const
         lines << text.mid(line.textStart(), line.textLength()).trimmed();
     }
     layout.endLayout();
-    m_lines = lines;
+    keep();
     return lines;
 }
 

@@ -48,10 +48,15 @@ private:
     // The style's font, made once: layouts ask for sizes many times per pass.
     QFont m_font;
     // Measures kept until the text or its look changes: the width of the whole text, and the lines
-    // at the width last asked for (layout and paint ask at the same one).
+    // at the last few widths asked for (a layout pass asks at several widths, then paint at one of
+    // them; each miss shapes the whole text again).
     mutable qreal m_textAdvance = -1;
-    mutable qreal m_linesWidth = -1;
-    mutable QStringList m_lines;
+    struct Lines {
+        qreal width = -1;
+        QStringList lines;
+    };
+    mutable Lines m_lines[4];
+    mutable int m_nextLines = 0;
     int m_maxLines = 1;
     int m_maxTextWidth = -1;
     Qt::TextElideMode m_elideMode = Qt::ElideRight;

@@ -118,7 +118,7 @@ QString shadowKey(const KitShadow &shadow, qreal radius, qreal dpr, const QSize 
 
 QCache<QString, QPixmap> &shadowCache()
 {
-    static QCache<QString, QPixmap> cache(256);
+    static QCache<QString, QPixmap> cache(1024);
     return cache;
 }
 
@@ -216,14 +216,16 @@ void KitShadowPainter::paint(
             pixmap = new QPixmap(renderShadow(shadow, radius, QSizeF(side, side), reach, dpr));
             shadowCache().insert(key, pixmap);
         }
+        // A copy (shared, not copied): inserting a strip below may push the template out of the cache.
+        const QPixmap templ = *pixmap;
         const QRectF out(target.toAlignedRect());
         const qreal b = border;
         const qreal middleWidth = out.width() - 2 * b;
         const qreal middleHeight = out.height() - 2 * b;
         // Source rectangles are in the template's device pixels.
         const qreal sb = b * dpr;
-        const qreal sourceMiddleWidth = pixmap->width() - 2 * sb;
-        const qreal sourceMiddleHeight = pixmap->height() - 2 * sb;
+        const qreal sourceMiddleWidth = templ.width() - 2 * sb;
+        const qreal sourceMiddleHeight = templ.height() - 2 * sb;
         const qreal xs[] = { 0, b, b + middleWidth };
         const qreal ys[] = { 0, b, b + middleHeight };
         const qreal widths[] = { b, middleWidth, b };
@@ -232,14 +234,40 @@ void KitShadowPainter::paint(
         const qreal sourceYs[] = { 0, sb, sb + sourceMiddleHeight };
         const qreal sourceWidths[] = { sb, sourceMiddleWidth, sb };
         const qreal sourceHeights[] = { sb, sourceMiddleHeight, sb };
+        // The edges are the template's middle rows (or columns) repeated: stretching them scales
+        // every pixel of a card's edge, so strips of them are made once and laid edge to edge.
+        const bool tiles = sb == std::floor(sb);
         for (int row = 0; row < 3; ++row) {
             for (int column = 0; column < 3; ++column) {
                 // The middle under an opaque box is never seen, and blending it over most of the
                 // box's area is most of the shadow's cost.
                 if (row == 1 && column == 1 && middleCovered)
                     continue;
-                painter.drawPixmap(QRectF(out.left() + xs[column], out.top() + ys[row], widths[column], heights[row]),
-                    *pixmap, QRectF(sourceXs[column], sourceYs[row], sourceWidths[column], sourceHeights[row]));
+                const QRectF to(out.left() + xs[column], out.top() + ys[row], widths[column], heights[row]);
+                const QRectF from(sourceXs[column], sourceYs[row], sourceWidths[column], sourceHeights[row]);
+                const bool edge = (row == 1) != (column == 1);
+                if (tiles && edge) {
+                    const bool across = row != 1; // top and bottom edges run across
+                    const QString stripKey = key + QStringLiteral("|strip%1%2").arg(row).arg(column);
+                    QPixmap *cached = shadowCache().object(stripKey);
+                    QPixmap strip = cached ? *cached : QPixmap();
+                    if (!cached) {
+                        constexpr int length = 64;
+                        const QSizeF logical = across ? QSizeF(length, b) : QSizeF(b, length);
+                        QPixmap made((logical * dpr).toSize());
+                        made.setDevicePixelRatio(dpr);
+                        made.fill(Qt::transparent);
+                        QPainter stripPainter(&made);
+                        stripPainter.setCompositionMode(QPainter::CompositionMode_Source);
+                        stripPainter.drawPixmap(QRectF(QPointF(0, 0), logical), templ, from);
+                        stripPainter.end();
+                        strip = made;
+                        shadowCache().insert(stripKey, new QPixmap(made));
+                    }
+                    painter.drawTiledPixmap(to, strip);
+                    continue;
+                }
+                painter.drawPixmap(to, templ, from);
             }
         }
     } else {

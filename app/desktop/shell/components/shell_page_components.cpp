@@ -178,6 +178,35 @@ CardGrid::CardGrid(const QList<QWidget *> &children, std::optional<int> rowLimit
     setSizePolicy(policy);
 }
 
+CardGrid::CardGrid(int count, Make make, int rowLimit, qreal minTileWidth, int width, QWidget *parent)
+    : QWidget(parent)
+    , m_make(std::move(make))
+    , m_count(std::max(0, count))
+    , m_rowLimit(rowLimit)
+    , m_minTileWidth(minTileWidth)
+{
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    _makeShown(width);
+}
+
+void CardGrid::_makeShown(int width)
+{
+    if (!m_make)
+        return;
+    const int wanted = std::min(m_count, columnsFor(width, m_minTileWidth) * m_rowLimit.value_or(m_count));
+    while (m_children.size() < wanted) {
+        QWidget *card = m_make(int(m_children.size()), this);
+        if (!card) {
+            m_count = int(m_children.size());
+            break;
+        }
+        card->setParent(this);
+        m_children << card;
+    }
+}
+
 int CardGrid::columnsFor(qreal width, qreal minTileWidth)
 {
     const int columns = int(std::floor((width + gap) / (minTileWidth + gap)));
@@ -192,7 +221,7 @@ QSizeF CardGrid::tileSize(qreal width, int columns)
 
 int CardGrid::_visibleCount(int columns) const
 {
-    const int all = int(m_children.size());
+    const int all = count();
     return m_rowLimit ? std::min(all, columns * *m_rowLimit) : all;
 }
 
@@ -250,8 +279,9 @@ void CardGrid::resizeEvent(QResizeEvent *event)
 
 void CardGrid::_place(int from)
 {
+    _makeShown(width());
     const int columns = columnsFor(width(), m_minTileWidth);
-    const int count = _visibleCount(columns);
+    const int count = std::min(_visibleCount(columns), int(m_children.size()));
     const QSizeF tile = tileSize(width(), columns);
     for (int i = from; i < m_children.size(); ++i) {
         QWidget *child = m_children[i];

@@ -52,13 +52,20 @@ public:
 
     CardGrid(
         const QList<QWidget *> &children, std::optional<int> rowLimit, qreal minTileWidth, QWidget *parent = nullptr);
+    // Makes the card at an index, under the grid it is given.
+    using Make = std::function<QWidget *(int index, QWidget *parent)>;
+    // A grid of count cards with a row limit that makes only the cards its rows show, as many as fit
+    // at width first and more when it grows: a card past the limit is never seen.
+    CardGrid(int count, Make make, int rowLimit, qreal minTileWidth, int width, QWidget *parent = nullptr);
 
     static int columnsFor(qreal width, qreal minTileWidth);
     // Width and height of one tile at a grid width and column count.
     static QSizeF tileSize(qreal width, int columns);
     // The cards shown (the others are hidden by the row limit).
     int shownCount() const;
-    int count() const { return int(m_children.size()); }
+    int count() const { return m_make ? m_count : int(m_children.size()); }
+    // The cards made so far.
+    int madeCount() const { return int(m_children.size()); }
     // Adds cards after the last one; the cards already placed stay as they are.
     void append(const QList<QWidget *> &cards);
     // Puts card where the one at index is; the old one is deleted later (a click inside it may be
@@ -75,10 +82,14 @@ protected:
 
 private:
     int _visibleCount(int columns) const;
+    // Makes the cards the rows show at a width that are not made yet.
+    void _makeShown(int width);
     // Sets the geometry of the cards from index from on.
     void _place(int from = 0);
 
     QList<QWidget *> m_children;
+    Make m_make;
+    int m_count = 0;
     std::optional<int> m_rowLimit;
     qreal m_minTileWidth;
 };

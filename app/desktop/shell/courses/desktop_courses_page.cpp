@@ -553,10 +553,12 @@ QWidget *DesktopCoursesPage::_card(int index)
         return nullptr;
     const PurchasesModel purchase = items.at(row);
     m_madeItems.insert_or_assign(index, purchase);
-    return new DesktopPurchaseCard(purchase, [this, purchase] {
+    // Made under the grid: a card made on its own and moved there would be styled twice.
+    const auto open = [this, purchase] {
         if (m_open)
             m_open(purchase);
-    });
+    };
+    return new DesktopPurchaseCard(purchase, open, m_grid);
 }
 
 void DesktopCoursesPage::_showLoadMore()

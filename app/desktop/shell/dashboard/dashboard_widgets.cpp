@@ -526,8 +526,8 @@ QWidget *ContinueLearningCard::_content(
 
 // --- PackageRail ---
 
-PackageRail::PackageRail(
-    const QString &title, const QList<QWidget *> &cards, std::function<void()> seeAll, QWidget *parent)
+PackageRail::PackageRail(const QString &title, int count, ShellPage::CardGrid::Make make, std::function<void()> seeAll,
+    int width, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("packageRail"));
@@ -541,7 +541,7 @@ PackageRail::PackageRail(
             seeAll();
     });
     column->addWidget(new DesktopSectionHeader(title, more, this));
-    m_grid = new ShellPage::CardGrid(cards, 1, minTileWidth, this);
+    m_grid = new ShellPage::CardGrid(count, std::move(make), 1, minTileWidth, width, this);
     column->addWidget(m_grid);
 }
 

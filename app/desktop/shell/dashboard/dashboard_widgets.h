@@ -155,14 +155,16 @@ private:
     static QWidget *_content(const QList<PurchasesModel> &courses, std::function<void(const PurchasesModel &)> openPurchase);
 };
 
-// A titled rail of package cards, one row of them, with "See all".
+// A titled rail of package cards, one row of them, with "See all". It makes only the cards its row
+// shows (as many as fit at width, more when it grows).
 class PackageRail : public QWidget
 {
     Q_OBJECT
 public:
     static constexpr qreal minTileWidth = 250;
 
-    PackageRail(const QString &title, const QList<QWidget *> &cards, std::function<void()> seeAll, QWidget *parent = nullptr);
+    PackageRail(const QString &title, int count, ShellPage::CardGrid::Make make, std::function<void()> seeAll,
+        int width, QWidget *parent = nullptr);
 
     ShellPage::CardGrid *grid() const { return m_grid; }
 

@@ -250,7 +250,7 @@ bool DesktopDashboardPage::_replaceNextRail()
     const QList<RailPlan> plans = _railPlans();
     const int scrolled = m_railScroll >= 0 ? m_railScroll : m_scroll->verticalScrollBar()->value();
     if (m_railCursor < plans.size()) {
-        QWidget *fresh = _rail(plans[m_railCursor]);
+        QWidget *fresh = _rail(plans[m_railCursor], m_sections.value(rails));
         if (m_railCursor < m_railWidgets.size()) {
             QWidget *old = m_railWidgets[m_railCursor];
             delete column->replaceWidget(old, fresh);
@@ -412,48 +412,58 @@ QList<RailPlan> DesktopDashboardPage::_railPlans() const
     return planRails(m_home->testPackage, m_home->videoPackage, m_home->testBatchPackage);
 }
 
-QWidget *DesktopDashboardPage::_rail(const RailPlan &plan)
+QWidget *DesktopDashboardPage::_rail(const RailPlan &plan, QWidget *parent)
 {
     const Callbacks callbacks = m_callbacks;
-    QList<QWidget *> cards;
+    // Each card is made when the row has room for it, from the feed as it is then.
+    QPointer<HomeController> home = m_home;
+    ShellPage::CardGrid::Make make;
     std::function<void()> seeAll;
     switch (plan.kind) {
-    case RailPlan::Kind::tests: {
-        const QList<TestPackageList> &packages = *m_home->testPackage[plan.group].testPackage;
-        for (int i = 0; i < plan.count; ++i) {
-            const TestPackageList package = packages[i];
-            cards << ShellPage::testPackageCard(package, [callbacks, package] {
+    case RailPlan::Kind::tests:
+        make = [home, plan, callbacks](int i, QWidget *grid) -> QWidget * {
+            if (!home || plan.group >= home->testPackage.size() || !home->testPackage[plan.group].testPackage
+                || i >= home->testPackage[plan.group].testPackage->size())
+                return nullptr;
+            const TestPackageList package = home->testPackage[plan.group].testPackage->at(i);
+            const auto open = [callbacks, package] {
                 if (callbacks.openTestPackage)
                     callbacks.openTestPackage(package);
-            });
-        }
+            };
+            return new ShellPage::PackageCard(ShellPage::testPackageCardSpec(package, open), grid);
+        };
         seeAll = callbacks.showTests;
         break;
-    }
-    case RailPlan::Kind::videos: {
-        const QList<VideoPackageList> &packages = *m_home->videoPackage[plan.group].videoPackage;
-        for (int i = 0; i < plan.count; ++i) {
-            const VideoPackageList package = packages[i];
-            cards << ShellPage::videoPackageCard(package, [callbacks, package] {
+    case RailPlan::Kind::videos:
+        make = [home, plan, callbacks](int i, QWidget *grid) -> QWidget * {
+            if (!home || plan.group >= home->videoPackage.size() || !home->videoPackage[plan.group].videoPackage
+                || i >= home->videoPackage[plan.group].videoPackage->size())
+                return nullptr;
+            const VideoPackageList package = home->videoPackage[plan.group].videoPackage->at(i);
+            const auto open = [callbacks, package] {
                 if (callbacks.openVideoPackage)
                     callbacks.openVideoPackage(package, QStringLiteral("paid"));
-            });
-        }
+            };
+            return new ShellPage::PackageCard(ShellPage::videoPackageCardSpec(package, open), grid);
+        };
         seeAll = callbacks.showVideoCourses;
         break;
-    }
-    case RailPlan::Kind::batches: {
-        const QList<VideoPackageList> &packages = *m_home->testBatchPackage[plan.group].videoPackage;
-        for (int i = 0; i < plan.count; ++i) {
-            const VideoPackageList package = packages[i];
-            cards << ShellPage::testBatchPackageCard(package, [callbacks, package] {
+    case RailPlan::Kind::batches:
+        make = [home, plan, callbacks](int i, QWidget *grid) -> QWidget * {
+            if (!home || plan.group >= home->testBatchPackage.size() || !home->testBatchPackage[plan.group].videoPackage
+                || i >= home->testBatchPackage[plan.group].videoPackage->size())
+                return nullptr;
+            const VideoPackageList package = home->testBatchPackage[plan.group].videoPackage->at(i);
+            const auto open = [callbacks, package] {
                 if (callbacks.openTestBatch)
                     callbacks.openTestBatch(package);
-            });
-        }
+            };
+            return new ShellPage::PackageCard(ShellPage::testBatchPackageCardSpec(package, open), grid);
+        };
         seeAll = callbacks.showMyCourses;
         break;
     }
-    }
-    return new PackageRail(plan.title, cards, seeAll);
+    // The row's width as the page lays it out now; the grid makes more cards if it gets more.
+    const int width = m_scroll->viewport()->width() - 2 * ShellPage::pageInset;
+    return new PackageRail(plan.title, plan.count, make, seeAll, width, parent);
 }

@@ -73,7 +73,7 @@ private:
     QWidget *_statTiles(const DesktopDashboard::CourseSummary &summary);
     QWidget *_learningBlock(const DesktopDashboard::CourseSummary &summary);
     QList<DesktopDashboard::RailPlan> _railPlans() const;
-    QWidget *_rail(const DesktopDashboard::RailPlan &plan);
+    QWidget *_rail(const DesktopDashboard::RailPlan &plan, QWidget *parent);
     bool _replaceNextRail();
 
     Callbacks m_callbacks;

@@ -253,7 +253,9 @@ private slots:
         auto *firstRail = page->findChildren<PackageRail *>().value(0);
         QVERIFY(firstRail->grid()->shownCount() >= 1);
         QVERIFY(firstRail->grid()->shownCount() <= 6);
-        QCOMPARE(firstRail->findChildren<ShellPage::PackageCard *>().size(), railPackageLimit);
+        // The rail takes the first eight packages and makes only the cards its row shows.
+        QCOMPARE(firstRail->grid()->count(), railPackageLimit);
+        QCOMPARE(firstRail->findChildren<ShellPage::PackageCard *>().size(), firstRail->grid()->shownCount());
         QCOMPARE(page->bannerPanel()->bannerCount(), 3);
         // The banner panel sits in the 340 px side column beside the hero.
         QCOMPARE(page->bannerPanel()->width(), 340);
