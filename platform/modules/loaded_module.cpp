@@ -11,6 +11,8 @@ LoadedModule::LoadedModule(QString fileName, QList<QByteArray> entries)
     , m_entryNames(std::move(entries))
 { }
 
+LoadedModule::~LoadedModule() = default;
+
 QString LoadedModule::path() const
 {
     QMutexLocker lock(&m_mutex);
@@ -33,9 +35,10 @@ bool LoadedModule::load(QString *error)
         m_attempted = true;
         QElapsedTimer timer;
         timer.start();
-        // Never unloaded: objects made by the module live on in Qt's type system and in the app.
-        auto *library = new QLibrary(file);
-        m_library = library;
+        // Never unloaded (QLibrary::unload is never called): objects made by the module live on in
+        // Qt's type system and in the app.
+        m_library = std::make_unique<QLibrary>(file);
+        QLibrary *library = m_library.get();
         if (!library->load()) {
             m_error = QStringLiteral("The module %1 could not be loaded: %2").arg(m_fileName, library->errorString());
         } else {

@@ -6,6 +6,8 @@
 #include <QMutex>
 #include <QString>
 
+#include <memory>
+
 class QLibrary;
 
 // A module of our own beside the program (data/<name>.so), loaded the first time one of its features
@@ -16,6 +18,7 @@ class LoadedModule
 public:
     // fileName: the module's file in data/; entries: the symbols it must export.
     LoadedModule(QString fileName, QList<QByteArray> entries);
+    ~LoadedModule();
 
     // Where the module is looked for; tests point it at their build's data folder before first use.
     QString path() const;
@@ -35,6 +38,6 @@ private:
     bool m_attempted = false;
     QString m_error;
     QHash<QByteArray, QFunctionPointer> m_entries;
-    // Kept (never deleted) for the life of the process.
-    QLibrary *m_library = nullptr;
+    // Deleting a QLibrary never unloads its library: what the module made stays valid.
+    std::unique_ptr<QLibrary> m_library;
 };
