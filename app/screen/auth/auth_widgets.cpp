@@ -4,7 +4,7 @@
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/replies/reply_rules.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/theme/app_fonts.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/paint.h"

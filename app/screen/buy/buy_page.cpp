@@ -11,7 +11,9 @@
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/buy/buy_dialogs.h"
 #include "app/screen/buy/buy_rules.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
@@ -489,14 +491,14 @@ QCoro::Task<> BuyPage::applyCoupon(QString code)
     if (!payment || !_isShown())
         co_return;
     if (!payment->couponMessage.isEmpty()) {
-        CatalogueParts::snackBar(payment->couponMessage, kRed, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(payment->couponMessage, kRed, {}, {}, kNoticeDuration);
         co_return;
     }
     if (payment->couponAmount >= 0) {
         _couponApplied = true;
         _appliedCoupon = code;
         _refresh();
-        CatalogueParts::snackBar(QStringLiteral("Coupon applied successfully"), kGreen, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(QStringLiteral("Coupon applied successfully"), kGreen, {}, {}, kNoticeDuration);
     }
 }
 
@@ -530,19 +532,19 @@ QCoro::Task<> BuyPage::initiatePayment()
         co_return;
 
     if (payment->isFreeCheckout) {
-        CatalogueParts::snackBar(QStringLiteral("Coupon applied. Access unlocked successfully."), kGreen, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(QStringLiteral("Coupon applied. Access unlocked successfully."), kGreen, {}, {}, kNoticeDuration);
         _refreshPurchasesAndOpenCourse(payment->orderId, payment->paymentId);
         co_return;
     }
     if (payment->razorPayOrderId.isEmpty()) {
-        CatalogueParts::snackBar(QStringLiteral("Payment order id is empty"), kRed, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(QStringLiteral("Payment order id is empty"), kRed, {}, {}, kNoticeDuration);
         co_return;
     }
     const std::optional<QString> key = m_cms && m_cms->appDetails && m_cms->appDetails->data
         ? m_cms->appDetails->data->razorpayKey
         : std::nullopt;
     if (!key) {
-        CatalogueParts::snackBar(QStringLiteral("Razorpay key is empty"), kRed, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(QStringLiteral("Razorpay key is empty"), kRed, {}, {}, kNoticeDuration);
         co_return;
     }
     const std::optional<Profile> profile = m_user ? m_user->userProfile.value() : std::nullopt;
@@ -556,7 +558,7 @@ QCoro::Task<> BuyPage::initiatePayment()
             co_return;
         qDebug().noquote() << "[BuyPage] checkout not opened:" << error.what();
         if (_isShown())
-            CatalogueParts::snackBar(QStringLiteral("Payment initialization failed"), kRed, {}, {}, kNoticeDuration);
+            PhonePages::snackBar(QStringLiteral("Payment initialization failed"), kRed, {}, {}, kNoticeDuration);
     }
 }
 
@@ -600,7 +602,7 @@ QCoro::Task<> BuyPage::_verifyAndOpenSuccess(PaymentGateway::Success event)
 void BuyPage::_showVerificationError(const QString &text)
 {
     if (_isShown())
-        CatalogueParts::snackBar(text, kRed, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(text, kRed, {}, {}, kNoticeDuration);
 }
 
 void BuyPage::_handlePaymentError(const PaymentGateway::Failure &event)

@@ -11,7 +11,7 @@
 #include "app/screen/home/drawer_page.h"
 #include "app/screen/home/home_screen.h"
 #include "app/screen/notification/notification_page.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/home/home_top_bar.h"
 #include "app/screen/chat/chat_hub_screen.h"
 #include "app/screen/community/community_screen.h"
