@@ -27,7 +27,6 @@
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -643,16 +642,10 @@ QCoro::Task<> BuyPage::_reportPaymentFailure(PaymentGateway::Failure event)
 
 void BuyPage::_handleExternalWallet(const PaymentGateway::ExternalWallet &event)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger || !_isShown())
+    if (!_isShown())
         return;
-    SnackBarSpec details;
-    details.title = QStringLiteral("External Wallet");
-    details.text = QStringLiteral("Wallet: ") + event.walletName;
-    details.atTop = true;
-    details.duration = kWalletDuration;
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(details);
+    phoneSnack(QStringLiteral("Wallet: ") + event.walletName,
+        { .title = QStringLiteral("External Wallet"), .duration = kWalletDuration, .atTop = true });
 }
 
 // ---- Leaving for what was bought ----

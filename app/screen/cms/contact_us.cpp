@@ -15,7 +15,6 @@
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/launcher/contact_uri.h"
 #include "platform/launcher/external_opener.h"
-#include "platform/state/scaffold_messenger.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -98,19 +97,10 @@ void ContactUs::_copyAddress(const Branch &branch)
     clipboard->setText(text);
     if (clipboard->text() != text)
         return;
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec notice;
-    notice.title = QStringLiteral("Address copied");
-    notice.text = branch.name + QStringLiteral(" address is ready to paste.");
-    notice.margin = 12;
-    notice.duration = std::chrono::milliseconds(2000);
-    notice.background = AppColor::surfaceColor(this);
-    notice.textColor = AppColor::textPrimaryColor(this);
-    notice.borderColor = AppColor::borderColor(this);
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(notice);
+    phoneSnack(branch.name + QStringLiteral(" address is ready to paste."),
+        { .title = QStringLiteral("Address copied"), .background = AppColor::surfaceColor(this),
+            .textColor = AppColor::textPrimaryColor(this), .borderColor = AppColor::borderColor(this), .margin = 12,
+            .duration = std::chrono::milliseconds(2000) });
 }
 
 void ContactUs::_rebuild()

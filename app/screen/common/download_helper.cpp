@@ -3,6 +3,7 @@
 #include "app/restapi/api_url.h"
 #include "app/restapi/pdf_fetch.h"
 #include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/services/notification_service.h"
 #include "app/theme/app_color.h"
@@ -14,7 +15,6 @@
 #include "platform/async/clock.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 #include "platform/storage/public_downloads.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/temporary_file.h"
@@ -161,16 +161,9 @@ public:
 
     static void showFailure(const QString &message)
     {
-        ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-        if (!messenger)
-            return;
-        SnackBarSpec details;
-        details.title = QStringLiteral("Download Failed");
-        details.text = message;
-        details.background = QColor::fromRgba(Notices::errorColor);
-        details.textColor = Qt::white;
-        messenger->hideCurrentSnackBar();
-        messenger->showSnackBar(details);
+        phoneSnack(message,
+            { .title = QStringLiteral("Download Failed"), .background = QColor::fromRgba(Notices::errorColor),
+                .textColor = Qt::white });
     }
 
 private:

@@ -343,6 +343,28 @@ void CatalogueGrid::resizeEvent(QResizeEvent *)
 
 // ---- Pages and notices ----
 
+void phoneSnack(const QString &text, const PhoneSnackOptions &options)
+{
+    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
+    if (!messenger)
+        return;
+    SnackBarSpec details;
+    details.text = text;
+    details.title = options.title;
+    details.background = options.background;
+    details.textColor = options.textColor;
+    details.borderColor = options.borderColor;
+    details.font = options.font;
+    details.margin = options.margin;
+    details.duration = options.duration;
+    details.atTop = options.atTop;
+    details.actionLabel = options.actionLabel;
+    details.onAction = options.onAction;
+    if (options.replaceCurrent)
+        messenger->hideCurrentSnackBar();
+    messenger->showSnackBar(details);
+}
+
 namespace PhonePages {
 
 int push(QWidget *page, const QString &name)
@@ -383,18 +405,9 @@ QCoro::Task<> routeClosed(int routeId)
 void snackBar(const QString &text, const QColor &background, const QString &actionLabel, std::function<void()> onAction,
     std::chrono::milliseconds duration)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec details;
-    details.text = text;
-    details.background = background;
-    details.textColor = Qt::white;
-    details.actionLabel = actionLabel;
-    details.onAction = std::move(onAction);
-    details.duration = duration;
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(details);
+    phoneSnack(text,
+        { .background = background, .textColor = Qt::white, .duration = duration, .actionLabel = actionLabel,
+            .onAction = std::move(onAction) });
 }
 
 void redSnackBar(const QString &text)

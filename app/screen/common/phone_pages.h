@@ -2,6 +2,7 @@
 
 #include "app/widget/kit/time_slices.h"
 #include "app/widget/kit/view_tracker.h"
+#include "platform/state/scaffold_messenger.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -120,6 +121,27 @@ private:
     std::unique_ptr<KitViewTracker> m_view;
     bool m_syncing = false;
 };
+
+// How a phone notice looks and behaves; the defaults are the notice host's own.
+struct PhoneSnackOptions {
+    QString title = SnackBarSpec().title;
+    QColor background = SnackBarSpec().background;
+    QColor textColor = SnackBarSpec().textColor;
+    // A thin outline; none when invalid.
+    QColor borderColor = SnackBarSpec().borderColor;
+    QFont font = SnackBarSpec().font;
+    int margin = SnackBarSpec().margin;
+    std::chrono::milliseconds duration = SnackBarSpec().duration;
+    bool atTop = SnackBarSpec().atTop;
+    // A notice with an action stays until the student acts on it or closes it.
+    QString actionLabel {};
+    std::function<void()> onAction {};
+    // Takes the place of the notice on screen instead of waiting behind it.
+    bool replaceCurrent = true;
+};
+
+// A floating notice of the phone layout; nothing when there is no notice host.
+void phoneSnack(const QString &text, const PhoneSnackOptions &options = {});
 
 namespace PhonePages {
 

@@ -22,7 +22,6 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/scaffold_messenger.h"
 #include "platform/state/screen_scale.h"
 
 #include <QDebug>
@@ -44,15 +43,9 @@ bool wideScreen()
 // The failure of the heart as a titled red snack bar.
 void favouriteFailed()
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec details;
-    details.title = QStringLiteral("Error");
-    details.text = QStringLiteral("Failed to update favorite status");
-    details.background = QColor::fromRgba(Notices::errorColor);
-    details.textColor = Qt::white;
-    messenger->showSnackBar(details);
+    phoneSnack(QStringLiteral("Failed to update favorite status"),
+        { .title = QStringLiteral("Error"), .background = QColor::fromRgba(Notices::errorColor), .textColor = Qt::white,
+            .replaceCurrent = false });
 }
 
 } // namespace
