@@ -16,6 +16,7 @@
 #include "app/restapi/notice_sink.h"
 #include "app/restapi/request_observer.h"
 #include "app/restapi/token_source.h"
+#include "app/screen/access_forms/access_form_gate.h"
 #include "app/screen/chat/chat_screen.h"
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/cms/cms_pages.h"
@@ -34,6 +35,9 @@
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/community/community_post_detail_screen.h"
 #include "app/screen/community/community_screen.h"
+#include "app/screen/common/phone_routes.h"
+#include "app/screen/freetest/attend_test_free.h"
+#include "app/screen/leaderboard/leaderboard_screen.h"
 #include "app/screen/profile/profile.h"
 #include "app/screen/all_pdf_screen/ebook_file_list.h"
 #include "app/screen/all_pdf_screen/pdf_store_other.h"
@@ -177,6 +181,17 @@ const QHash<QString, PageMaker> &pages()
         { QStringLiteral("WebViewScreen"),
             [](const QVariantMap &a) -> QWidget * { return new WebViewScreen(a.value(QStringLiteral("url")).toString()); } },
         { QStringLiteral("ResultPage"), [](const QVariantMap &a) -> QWidget * { return ResultPage::fromArguments(a); } },
+        { QStringLiteral("LeaderboardScreen"),
+            [](const QVariantMap &a) -> QWidget * {
+                const LeaderboardArguments board = LeaderboardArguments::fromArguments(a);
+                return new LeaderboardScreen(board.packageId, board.title, board.kind, board.embedded);
+            } },
+        { QStringLiteral("AttendTestFree"),
+            [](const QVariantMap &a) -> QWidget * {
+                const AttemptArguments at = AttemptArguments::fromArguments(a);
+                return new AttendTestFree(
+                    at.testId, at.duration, at.negativeMark, at.perQuestionMark, at.language, at.packageId, at.title);
+            } },
         { QStringLiteral("LiveClassSection"),
             [](const QVariantMap &a) -> QWidget * {
                 return LiveClassSection::hostPage(a.value(QStringLiteral("type")).toString(), idOf(a, "id"));
@@ -213,6 +228,7 @@ public:
 void installAppHooks()
 {
     AppRoutes::setBuilder(buildPage);
+    PhoneGates::installAccessFormGate(AccessFormGate::openIfAllowed);
     ResultPage::installReportMaker([](ResultReportRequest r) {
         return TestAnalysisPdfService::generate(r.language, r.solution, r.student, r.testId, r.title, r.totalMarks,
             r.myDetail, r.totalParticipants);

@@ -15,7 +15,7 @@
 #include "app/context/app_layout.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/screen/home/home_screen.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"

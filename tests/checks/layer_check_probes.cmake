@@ -59,6 +59,12 @@ probe(shell_page_uses_shell pass
   app/desktop/shell/desktop_shell.h "${h}")
 probe(app_opens_shell pass
   app/app/a.cpp "#include \"app/desktop/shell/desktop_shell.h\"" app/desktop/shell/desktop_shell.h "${h}")
+probe(app_opens_phone_home pass
+  app/app/a.cpp "#include \"app/screen/home/b.h\"" app/screen/home/b.h "${h}")
+probe(home_uses_common pass
+  app/screen/home/a.cpp "#include \"app/screen/common/b.h\"" app/screen/common/b.h "${h}")
+probe(feature_uses_kit_one_way pass
+  app/screen/chat/a.cpp "#include \"app/screen/paid_courses/b.h\"" app/screen/paid_courses/b.h "${h}")
 probe(comment_names_status_code pass
   app/screen/a.cpp "// the reply's status_code decides")
 
@@ -99,6 +105,19 @@ probe(pushed_screen_uses_shell fail
   app/desktop/auth/a.cpp "#include \"app/desktop/shell/desktop_shell.h\"" app/desktop/shell/desktop_shell.h "${h}")
 probe(screen_uses_shell_page fail
   app/screen/home/a.cpp "#include <app/desktop/shell/dashboard/b.h>" app/desktop/shell/dashboard/b.h "${h}")
+
+probe(feature_uses_home fail
+  app/screen/chat/a.cpp "#include \"app/screen/home/b.h\"" app/screen/home/b.h "${h}")
+probe(desktop_uses_phone_home fail
+  app/desktop/a.cpp "#include \"app/screen/home/b.h\"" app/screen/home/b.h "${h}")
+probe(common_uses_feature fail
+  app/screen/common/a.cpp "#include \"app/screen/paid_courses/b.h\"" app/screen/paid_courses/b.h "${h}")
+probe(features_include_each_other fail
+  app/screen/chat/a.cpp "#include \"app/screen/cms/b.h\"" app/screen/cms/b.h "${h}"
+  app/screen/cms/c.cpp "#include \"app/screen/chat/d.h\"" app/screen/chat/d.h "${h}")
+probe(subfolder_counts_as_its_feature fail
+  app/screen/chat/a.cpp "#include \"app/screen/cms/x/b.h\"" app/screen/cms/x/b.h "${h}"
+  app/screen/cms/x/c.cpp "#include \"app/screen/chat/d.h\"" app/screen/chat/d.h "${h}")
 
 file(REMOVE_RECURSE "${WORK}")
 if(failures)

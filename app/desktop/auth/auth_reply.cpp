@@ -1,6 +1,7 @@
 #include "auth_reply.h"
 
 #include "app/restapi/replies/reply_rules.h"
+#include "app/screen/auth/auth_checks.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -45,8 +46,7 @@ bool validMobile(const QString &text)
 
 bool validEmail(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[\\w.-]+@([\\w-]+\\.)+[\\w-]{2,4}$"));
-    return pattern.match(text).hasMatch();
+    return AuthChecks::validEmail(text);
 }
 
 } // namespace AuthRules

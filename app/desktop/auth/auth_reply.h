@@ -32,6 +32,6 @@ public:
 namespace AuthRules {
 // Exactly 10 digits.
 bool validMobile(const QString &text);
-// An e-mail address as the sign-in accepts it.
+// An e-mail address as the sign-in accepts it (the phone sign-in's own check).
 bool validEmail(const QString &text);
 } // namespace AuthRules

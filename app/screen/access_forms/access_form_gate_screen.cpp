@@ -4,7 +4,7 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/api_replies.h"
 #include "app/restapi/replies/reply_rules.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"

@@ -1,7 +1,9 @@
 #include "app/screen/all_pdf_screen/ebook_file_list.h"
 
 #include "app/controller/ebook_controller.h"
-#include "app/screen/download/download_helper.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/common/download_helper.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_list_widgets.h"
@@ -77,7 +79,8 @@ QVariantMap EbookFileList::arguments(const QList<FileList> &files, const QString
             map.insert(QStringLiteral("file"), *file.file);
         list.append(map);
     }
-    return { { QStringLiteral("files"), list }, { QStringLiteral("title"), title } };
+    return { { QStringLiteral("files"), list },
+        { QStringLiteral("title"), title.isEmpty() ? QStringLiteral("Ebook Files") : title } };
 }
 
 QString EbookFileList::countText(qsizetype count)
@@ -122,7 +125,7 @@ QWidget *EbookFileList::_row(const FileList &file, qsizetype index)
         buttons->addWidget(download);
         buttons->addWidget(save);
         onTap = [url, name] {
-            CatalogueParts::pushRoute(
+            PhonePages::pushRoute(
                 QStringLiteral("PDFViewerPage"), { { QStringLiteral("url"), url }, { QStringLiteral("title"), name } });
         };
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/ebook/ebookpurchasesmodel.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 
 #include <QList>
 #include <QString>
@@ -21,6 +21,8 @@ public:
     // Route keys: "files" (a list of maps with the texts "title" and "file", either may be absent) and
     // "title"; the shared e-book controller is looked up.
     static EbookFileList *fromArguments(const QVariantMap &arguments);
+    // The route's arguments: "files" (each entry's "title" and "file" when present) and "title"
+    // ("Ebook Files" when blank).
     static QVariantMap arguments(const QList<FileList> &files, const QString &title);
 
     const QList<FileList> files;

@@ -1,5 +1,6 @@
 #include "app/screen/all_pdf_screen/pdf_store_other.h"
 
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "platform/launcher/external_opener.h"

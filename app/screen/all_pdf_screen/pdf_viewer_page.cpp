@@ -3,7 +3,7 @@
 #include "app/controller/ebook_controller.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/pdf_fetch.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/theme/app_color.h"

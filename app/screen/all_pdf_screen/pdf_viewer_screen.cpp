@@ -1,11 +1,11 @@
 #include "app/screen/all_pdf_screen/pdf_viewer_screen.h"
 
+#include "app/screen/common/phone_pages.h"
 #include "app/theme/app_color.h"
 #include "app/widget/custom_app_bar.h"
 #include "app/widget/notices.h"
 #include "platform/media/media_module.h"
 #include "platform/media/pdf_pages.h"
-#include "platform/state/scaffold_messenger.h"
 #include "platform/state/system_chrome.h"
 
 #include <QAbstractScrollArea>
@@ -58,14 +58,9 @@ void PDFViewerScreen::_load()
             m_pages = nullptr;
         if (pages)
             pages->deleteLater();
-        if (ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState()) {
-            SnackBarSpec details;
-            details.title = QStringLiteral("Error");
-            details.text = QStringLiteral("Failed to load PDF");
-            details.background = QColor::fromRgba(Notices::errorColor);
-            details.textColor = Qt::white;
-            messenger->showSnackBar(details);
-        }
+        phoneSnack(QStringLiteral("Failed to load PDF"),
+            { .title = QStringLiteral("Error"), .background = QColor::fromRgba(Notices::errorColor),
+                .textColor = Qt::white, .replaceCurrent = false });
     };
     if (!pages) {
         failed(nullptr, error);

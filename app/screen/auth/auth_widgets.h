@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/text_style.h"
 #include "platform/json/json_fwd.h"
@@ -26,17 +27,17 @@ class Spinner;
 
 // The sign-in screens' fixed colours (they do not follow the dark theme).
 namespace AuthColors {
-inline const QColor brand = QColor::fromRgba(0xFF2E3B8D);
-inline const QColor gold = QColor::fromRgba(0xFFFACD12);
-inline const QColor error = QColor::fromRgba(0xFFDC2626);
-inline const QColor success = QColor::fromRgba(0xFF16A34A);
+inline const QColor &brand = PhonePalette::brand;
+inline const QColor &gold = PhonePalette::gold;
+inline const QColor &error = PhonePalette::error;
+inline const QColor &success = PhonePalette::success;
 inline const QColor muted = QColor::fromRgba(0xFF94A3B8);
 inline const QColor paleSlate = QColor::fromRgba(0xFFF1F5F9);
 inline const QColor hairline = QColor::fromRgba(0xFFE2E8F0);
 inline const QColor dark = QColor::fromRgba(0xFF0F172A);
 inline const QColor secondary = QColor::fromRgba(0xFF475569);
 inline const QColor buttonInk = QColor::fromRgba(0xFF1A1A2E);
-inline const QColor tile = QColor::fromRgba(0xFFEEF2FF);
+inline const QColor &tile = PhonePalette::brandTint;
 inline const QColor paleIndigo = QColor::fromRgba(0xFFC7CDF3);
 } // namespace AuthColors
 

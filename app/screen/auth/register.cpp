@@ -5,11 +5,11 @@
 #include "app/screen/auth/auth_checks.h"
 #include "app/screen/auth/auth_widgets.h"
 #include "app/screen/auth/verifyotp.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 
 #include <QLineEdit>
 #include <QPointer>
@@ -94,16 +94,10 @@ QWidget *Register::_build(qreal s)
 
 void Register::_showSnack(const QString &text)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec details;
-    details.text = text;
-    details.background = QColor::fromRgba(Notices::errorColor);
-    details.font = AuthTitle::subtitleStyle(1).withColor(Qt::white).font();
-    details.duration = Notices::errorDuration;
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(details);
+    phoneSnack(text,
+        { .background = QColor::fromRgba(Notices::errorColor),
+            .font = AuthTitle::subtitleStyle(1).withColor(Qt::white).font(),
+            .duration = Notices::errorDuration });
 }
 
 QCoro::Task<> Register::_register()

@@ -11,7 +11,9 @@
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/buy/buy_dialogs.h"
 #include "app/screen/buy/buy_rules.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
@@ -25,7 +27,6 @@
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -489,14 +490,14 @@ QCoro::Task<> BuyPage::applyCoupon(QString code)
     if (!payment || !_isShown())
         co_return;
     if (!payment->couponMessage.isEmpty()) {
-        CatalogueParts::snackBar(payment->couponMessage, kRed, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(payment->couponMessage, kRed, {}, {}, kNoticeDuration);
         co_return;
     }
     if (payment->couponAmount >= 0) {
         _couponApplied = true;
         _appliedCoupon = code;
         _refresh();
-        CatalogueParts::snackBar(QStringLiteral("Coupon applied successfully"), kGreen, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(QStringLiteral("Coupon applied successfully"), kGreen, {}, {}, kNoticeDuration);
     }
 }
 
@@ -530,19 +531,19 @@ QCoro::Task<> BuyPage::initiatePayment()
         co_return;
 
     if (payment->isFreeCheckout) {
-        CatalogueParts::snackBar(QStringLiteral("Coupon applied. Access unlocked successfully."), kGreen, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(QStringLiteral("Coupon applied. Access unlocked successfully."), kGreen, {}, {}, kNoticeDuration);
         _refreshPurchasesAndOpenCourse(payment->orderId, payment->paymentId);
         co_return;
     }
     if (payment->razorPayOrderId.isEmpty()) {
-        CatalogueParts::snackBar(QStringLiteral("Payment order id is empty"), kRed, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(QStringLiteral("Payment order id is empty"), kRed, {}, {}, kNoticeDuration);
         co_return;
     }
     const std::optional<QString> key = m_cms && m_cms->appDetails && m_cms->appDetails->data
         ? m_cms->appDetails->data->razorpayKey
         : std::nullopt;
     if (!key) {
-        CatalogueParts::snackBar(QStringLiteral("Razorpay key is empty"), kRed, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(QStringLiteral("Razorpay key is empty"), kRed, {}, {}, kNoticeDuration);
         co_return;
     }
     const std::optional<Profile> profile = m_user ? m_user->userProfile.value() : std::nullopt;
@@ -556,7 +557,7 @@ QCoro::Task<> BuyPage::initiatePayment()
             co_return;
         qDebug().noquote() << "[BuyPage] checkout not opened:" << error.what();
         if (_isShown())
-            CatalogueParts::snackBar(QStringLiteral("Payment initialization failed"), kRed, {}, {}, kNoticeDuration);
+            PhonePages::snackBar(QStringLiteral("Payment initialization failed"), kRed, {}, {}, kNoticeDuration);
     }
 }
 
@@ -600,7 +601,7 @@ QCoro::Task<> BuyPage::_verifyAndOpenSuccess(PaymentGateway::Success event)
 void BuyPage::_showVerificationError(const QString &text)
 {
     if (_isShown())
-        CatalogueParts::snackBar(text, kRed, {}, {}, kNoticeDuration);
+        PhonePages::snackBar(text, kRed, {}, {}, kNoticeDuration);
 }
 
 void BuyPage::_handlePaymentError(const PaymentGateway::Failure &event)
@@ -641,16 +642,10 @@ QCoro::Task<> BuyPage::_reportPaymentFailure(PaymentGateway::Failure event)
 
 void BuyPage::_handleExternalWallet(const PaymentGateway::ExternalWallet &event)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger || !_isShown())
+    if (!_isShown())
         return;
-    SnackBarSpec details;
-    details.title = QStringLiteral("External Wallet");
-    details.text = QStringLiteral("Wallet: ") + event.walletName;
-    details.atTop = true;
-    details.duration = kWalletDuration;
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(details);
+    phoneSnack(QStringLiteral("Wallet: ") + event.walletName,
+        { .title = QStringLiteral("External Wallet"), .duration = kWalletDuration, .atTop = true });
 }
 
 // ---- Leaving for what was bought ----

@@ -1,7 +1,9 @@
 #include "app/screen/buy/buy_page.h"
 
 #include "app/context/app_routes.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"

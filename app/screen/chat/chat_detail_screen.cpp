@@ -6,7 +6,7 @@
 #include "app/screen/chat/chat_text.h"
 #include "app/screen/chat/support_thread_parts.h"
 #include "app/screen/chat/support_thread_rules.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_chat_widgets.h"
 #include "app/widget/kit/spinner.h"

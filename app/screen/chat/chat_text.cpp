@@ -1,7 +1,7 @@
 #include "app/screen/chat/chat_text.h"
 
+#include "app/screen/common/phone_pages.h"
 #include "platform/launcher/external_opener.h"
-#include "platform/state/scaffold_messenger.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QMouseEvent>
@@ -57,16 +57,7 @@ std::optional<QDateTime> rolledOver(qint64 year, qint64 month, qint64 day, qint6
 
 void showChatErrorBar(const QString &text, const QColor &background)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec details;
-    details.text = text;
-    details.background = background;
-    details.textColor = Qt::white;
-    details.duration = std::chrono::milliseconds(4000);
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(details);
+    phoneSnack(text, { .background = background, .textColor = Qt::white, .duration = std::chrono::milliseconds(4000) });
 }
 
 // ---- Linkified text ----

@@ -2,7 +2,7 @@
 
 #include "app/screen/chat/chat_text.h"
 #include "app/screen/chat/live_chat_rules.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_chat_widgets.h"
 #include "app/theme/app_color.h"

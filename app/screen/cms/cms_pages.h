@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/widget/kit/kit_icon.h"
 
 #include <QColor>

@@ -3,7 +3,9 @@
 #include "app/controller/cmscontroller.h"
 #include "app/screen/cms/contact_data.h"
 #include "app/screen/cms/info_parts.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_chat_widgets.h"
@@ -13,7 +15,6 @@
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/launcher/contact_uri.h"
 #include "platform/launcher/external_opener.h"
-#include "platform/state/scaffold_messenger.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -96,19 +97,10 @@ void ContactUs::_copyAddress(const Branch &branch)
     clipboard->setText(text);
     if (clipboard->text() != text)
         return;
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec notice;
-    notice.title = QStringLiteral("Address copied");
-    notice.text = branch.name + QStringLiteral(" address is ready to paste.");
-    notice.margin = 12;
-    notice.duration = std::chrono::milliseconds(2000);
-    notice.background = AppColor::surfaceColor(this);
-    notice.textColor = AppColor::textPrimaryColor(this);
-    notice.borderColor = AppColor::borderColor(this);
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(notice);
+    phoneSnack(branch.name + QStringLiteral(" address is ready to paste."),
+        { .title = QStringLiteral("Address copied"), .background = AppColor::surfaceColor(this),
+            .textColor = AppColor::textPrimaryColor(this), .borderColor = AppColor::borderColor(this), .margin = 12,
+            .duration = std::chrono::milliseconds(2000) });
 }
 
 void ContactUs::_rebuild()
@@ -154,7 +146,7 @@ QWidget *ContactUs::_buildSupportHeader()
                            [] { _launchPhone(ContactData::mainNumber()); }),
         1);
     actions->addWidget(_buildHeaderAction(IconName::chat, QStringLiteral("App chat"),
-                           [] { CatalogueParts::pushRoute(QStringLiteral("LiveChatScreen")); }),
+                           [] { PhonePages::pushRoute(QStringLiteral("LiveChatScreen")); }),
         1);
     QPointer<ContactUs> self(this);
     actions->addWidget(_buildHeaderAction(IconName::mail, QStringLiteral("Email"),
@@ -300,7 +292,7 @@ QWidget *ContactUs::_buildDigitalSupportCard()
     row->addLayout(texts, 1);
     auto *chat = new InfoParts::Box(LearnColors::navy, 12);
     chat->setObjectName(QStringLiteral("supportChat"));
-    chat->setAction([] { CatalogueParts::pushRoute(QStringLiteral("LiveChatScreen")); }, QStringLiteral("Chat"));
+    chat->setAction([] { PhonePages::pushRoute(QStringLiteral("LiveChatScreen")); }, QStringLiteral("Chat"));
     chat->setFixedHeight(px(36));
     auto *chatRow = new QHBoxLayout(chat);
     chatRow->setContentsMargins(px(16), 0, px(16), 0);

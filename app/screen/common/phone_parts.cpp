@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollArea>
 #include <QVariantAnimation>
 
@@ -217,4 +218,23 @@ void PhoneSegmentSelector::mouseReleaseEvent(QMouseEvent *event)
             return;
         }
     }
+}
+
+// ---- Glyph ----
+
+PhoneGlyph::PhoneGlyph(const KitIcon &icon, int side, int iconSize, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_icon(icon)
+    , m_iconSize(iconSize)
+    , m_color(color)
+{
+    setFixedSize(side, side);
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void PhoneGlyph::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    m_icon.paint(painter, QRectF(rect()), m_iconSize, m_color);
 }

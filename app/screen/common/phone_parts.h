@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/tap_area.h"
 
 #include <QColor>
@@ -81,4 +82,19 @@ private:
     qreal m_progress = 1;
     std::function<void(int)> m_onSelect;
     QVariantAnimation *m_animation;
+};
+
+// A painted icon of a fixed square size that takes no input (clicks fall through to what holds it).
+class PhoneGlyph : public QWidget
+{
+public:
+    PhoneGlyph(const KitIcon &icon, int side, int iconSize, const QColor &color, QWidget *parent = nullptr);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    KitIcon m_icon;
+    int m_iconSize;
+    QColor m_color;
 };

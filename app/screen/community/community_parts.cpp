@@ -1,8 +1,8 @@
 #include "app/screen/community/community_parts.h"
 
 #include "app/models/community/community_models.h"
-#include "app/screen/home/home_style.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/theme/app_color.h"
@@ -195,7 +195,7 @@ namespace CommunityParts {
 
 void snack(const QString &text)
 {
-    CatalogueParts::snackBar(text, QColor::fromRgba(0xFF1F2937), {}, {}, std::chrono::milliseconds(4000));
+    PhonePages::snackBar(text, QColor::fromRgba(0xFF1F2937), {}, {}, std::chrono::milliseconds(4000));
 }
 
 QString bodyStyle(const QWidget *context)

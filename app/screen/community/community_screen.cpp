@@ -2,8 +2,9 @@
 
 #include "app/screen/community/community_parts.h"
 #include "app/screen/community/community_post_detail_screen.h"
-#include "app/screen/home/home_style.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/screen/profile/account_widgets.h"

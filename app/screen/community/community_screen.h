@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/community/community_models.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/community/community_text.h"
 
 #include <QCoroTask>

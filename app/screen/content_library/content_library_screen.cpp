@@ -1,8 +1,10 @@
 #include "app/screen/content_library/content_library_screen.h"
 
 #include "app/controller/content_library_controller.h"
-#include "app/screen/download/download_helper.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/common/download_helper.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
@@ -208,7 +210,7 @@ QCoro::Task<> ContentLibraryScreen::_openResource(ContentLibraryResource resourc
         ExternalOpener::openUrl(resource.url);
         co_return;
     }
-    CatalogueParts::pushRoute(routeOf(opening), routeArguments(opening, resource));
+    PhonePages::pushRoute(routeOf(opening), routeArguments(opening, resource));
 }
 
 QCoro::Task<> ContentLibraryScreen::_downloadResource(ContentLibraryResource resource)
@@ -226,7 +228,7 @@ void ContentLibraryScreen::_openFolder(const ContentLibraryFolder &folder)
 {
     const std::optional<ContentLibraryPageData> &data = _controller ? _controller->pageData : std::nullopt;
     const std::optional<QString> libraryTitle = data ? std::optional<QString>(data->library.title) : title;
-    CatalogueParts::push(new ContentLibraryScreen(slug, libraryTitle, folder.id), QStringLiteral("ContentLibraryScreen"));
+    PhonePages::push(new ContentLibraryScreen(slug, libraryTitle, folder.id), QStringLiteral("ContentLibraryScreen"));
 }
 
 // ---- Building ----

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/controller/content_library_controller.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/widget/kit/kit_icon.h"
 
 #include <QColor>

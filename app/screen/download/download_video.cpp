@@ -3,7 +3,7 @@
 #include "app/screen/common/phone_parts.h"
 #include "app/screen/download/offline_folders.h"
 #include "app/screen/download/offline_parts.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/theme/app_color.h"

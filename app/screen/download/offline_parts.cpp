@@ -1,7 +1,7 @@
 #include "app/screen/download/offline_parts.h"
 
 #include "app/screen/all_pdf_screen/pdf_viewer_screen.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/screen/videoscreen/in_app_video_player_screen.h"

@@ -2,7 +2,9 @@
 
 #include "app/controller/ebook_controller.h"
 #include "app/screen/all_pdf_screen/ebook_file_list.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
@@ -100,7 +102,7 @@ BookDetails::BookDetails(const Book &book, QWidget *parent)
             { QStringLiteral("image"), book.image }, { QStringLiteral("price"), book.price },
             { QStringLiteral("offerPrice"), book.offerPrice }, { QStringLiteral("purchaseType"), QStringLiteral("Ebook") } };
         setFooter(new LearnBuyBar(book.price, book.offerPrice,
-            [buy] { CatalogueParts::pushRoute(QStringLiteral("BuyPage"), buy); }, QStringLiteral("Buy now")));
+            [buy] { PhonePages::pushRoute(QStringLiteral("BuyPage"), buy); }, QStringLiteral("Buy now")));
     }
 }
 
@@ -176,7 +178,7 @@ QCoro::Task<> BookDetails::_viewBook()
     if (found == bought.cend())
         co_return;
     const QString title = found->short_desc.value_or(QString());
-    CatalogueParts::push(new EbookFileList(found->file_list.value_or(QList<FileList>()),
+    PhonePages::push(new EbookFileList(found->file_list.value_or(QList<FileList>()),
                              title.isEmpty() ? QStringLiteral("Ebook Files") : title, m_controller),
         QStringLiteral("EbookFileList"));
 }

@@ -5,7 +5,9 @@
 #include "app/controller/favourite_controller.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/ebook/book_details.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
@@ -20,7 +22,6 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/scaffold_messenger.h"
 #include "platform/state/screen_scale.h"
 
 #include <QDebug>
@@ -42,15 +43,9 @@ bool wideScreen()
 // The failure of the heart as a titled red snack bar.
 void favouriteFailed()
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec details;
-    details.title = QStringLiteral("Error");
-    details.text = QStringLiteral("Failed to update favorite status");
-    details.background = QColor::fromRgba(Notices::errorColor);
-    details.textColor = Qt::white;
-    messenger->showSnackBar(details);
+    phoneSnack(QStringLiteral("Failed to update favorite status"),
+        { .title = QStringLiteral("Error"), .background = QColor::fromRgba(Notices::errorColor), .textColor = Qt::white,
+            .replaceCurrent = false });
 }
 
 } // namespace
@@ -111,7 +106,7 @@ void EbookCategory::_render()
     for (const CategoryData &category : categories) {
         tiles.append(new ExamTile(category.title.value_or(QString()), category.icon.value_or(QString()), [category] {
             if (const std::optional<QVariantMap> arguments = listArguments(category))
-                CatalogueParts::push(new EBookList(arguments->value(QStringLiteral("categoryId")).toLongLong(),
+                PhonePages::push(new EBookList(arguments->value(QStringLiteral("categoryId")).toLongLong(),
                                          arguments->value(QStringLiteral("title")).toString()),
                     QStringLiteral("EBookList"));
         }));
@@ -318,7 +313,7 @@ QWidget *EBookList::_buildBookListItem(const EbookModel &book)
     const double s = learnScale();
     const bool owned = book.purchase_or_not.value_or(false);
     const QVariantMap details = detailsArguments(book);
-    const auto openDetails = [details] { CatalogueParts::pushRoute(QStringLiteral("BookDetails"), details); };
+    const auto openDetails = [details] { PhonePages::pushRoute(QStringLiteral("BookDetails"), details); };
 
     BookCard::Inputs in;
     in.imageUrl = book.image.value_or(QString());
@@ -346,7 +341,7 @@ QWidget *EBookList::_buildBookListItem(const EbookModel &book)
     if (!owned) {
         const QVariantMap buy = buyArguments(book);
         buttons->addWidget(new TestCta(QStringLiteral("Buy now"),
-                               [buy] { CatalogueParts::pushRoute(QStringLiteral("BuyPage"), buy); }, {}, false, 40),
+                               [buy] { PhonePages::pushRoute(QStringLiteral("BuyPage"), buy); }, {}, false, 40),
             1);
     }
     in.footer = footer;

@@ -2,7 +2,8 @@
 
 #include "app/models/ebook/ebookmodel.h"
 #include "app/models/paidcourses/categorymodel.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 
 #include <QCoroTask>
 #include <QList>

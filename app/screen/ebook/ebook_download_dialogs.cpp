@@ -1,10 +1,10 @@
 #include "app/screen/ebook/ebook_download_dialogs.h"
 
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/widget/notices.h"
 #include "app/widget/progress_text.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 
 #include <utility>
 
@@ -33,15 +33,8 @@ public:
 
     void showFailure(const QString &description) override
     {
-        ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-        if (!messenger)
-            return;
-        SnackBarSpec details;
-        details.text = QStringLiteral("Download Failed\n") + description;
-        details.background = QColor(0xFFD32F2F);
-        details.textColor = Qt::white;
-        messenger->hideCurrentSnackBar();
-        messenger->showSnackBar(details);
+        phoneSnack(QStringLiteral("Download Failed\n") + description,
+            { .background = QColor(0xFFD32F2F), .textColor = Qt::white });
     }
 
 private:

@@ -1,8 +1,10 @@
 #include "app/screen/ebook/my_purchases_ebook.h"
 
 #include "app/controller/ebook_controller.h"
+#include "app/screen/all_pdf_screen/ebook_file_list.h"
 #include "app/screen/common/phone_parts.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/profile/account_list_widgets.h"
@@ -49,21 +51,6 @@ MyPurchasesEbook::MyPurchasesEbook(QWidget *parent)
         m_ebooks->fetchPurchaseEbookList();
     }
     _rebuild();
-}
-
-QVariantMap MyPurchasesEbook::fileListArguments(const std::optional<QList<FileList>> &files, const QString &title)
-{
-    QVariantList entries;
-    for (const FileList &file : files.value_or(QList<FileList>())) {
-        QVariantMap entry;
-        if (file.title)
-            entry.insert(QStringLiteral("title"), *file.title);
-        if (file.file)
-            entry.insert(QStringLiteral("file"), *file.file);
-        entries.append(entry);
-    }
-    return { { QStringLiteral("files"), entries },
-        { QStringLiteral("title"), title.isEmpty() ? QStringLiteral("Ebook Files") : title } };
 }
 
 QString MyPurchasesEbook::filesLine(int count)
@@ -154,8 +141,9 @@ QWidget *MyPurchasesEbook::_subjectListItem(const EbookPurchasesModel &book)
     in.ctaLabel = QStringLiteral("Open files");
     in.ctaColor = PurchaseRules::cardInk(this);
     in.book = true;
-    const QVariantMap arguments = fileListArguments(book.file_list, book.short_desc.value_or(QString()));
-    in.onTap = [arguments] { CatalogueParts::pushRoute(QStringLiteral("EbookFileList"), arguments); };
+    const QVariantMap arguments
+        = EbookFileList::arguments(book.file_list.value_or(QList<FileList>()), book.short_desc.value_or(QString()));
+    in.onTap = [arguments] { PhonePages::pushRoute(QStringLiteral("EbookFileList"), arguments); };
     auto *card = new PurchaseCard(in);
     card->setObjectName(QStringLiteral("myBookCard"));
     card->setAccessibleName(in.title.isEmpty() ? QStringLiteral("E-book") : in.title);

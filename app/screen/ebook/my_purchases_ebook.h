@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/ebook/ebookpurchasesmodel.h"
+#include "app/screen/common/phone_pages.h"
 
 #include <QList>
 #include <QPointer>
@@ -21,9 +22,6 @@ class MyPurchasesEbook : public QWidget
 public:
     explicit MyPurchasesEbook(QWidget *parent = nullptr);
 
-    // The arguments of the book-files route: "files" (each entry's "title" and "file" when present)
-    // and "title" ("Ebook Files" when blank).
-    static QVariantMap fileListArguments(const std::optional<QList<FileList>> &files, const QString &title);
     // "1 file", "3 files"; empty for none.
     static QString filesLine(int count);
 

@@ -2,9 +2,9 @@
 
 #include "app/context/app_routes.h"
 #include "app/controller/test_attempt_controller.h"
-#include "app/screen/freetest/exam_rules.h"
-#include "app/screen/freetest/question_content.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/exam_rules.h"
+#include "app/screen/paid_test_series_list/question_content.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/theme/app_color.h"

@@ -1,7 +1,9 @@
 #include "app/screen/freetest/free_test_category.h"
 
 #include "app/controller/test_details_controller.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/freetest/free_test_series_details.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "platform/state/controller_registry.h"
@@ -36,7 +38,7 @@ void FreeTestCategory::open(const CategoryData &category)
 {
     if (!category.id)
         return;
-    CatalogueParts::push(new FreeTestPage(ControllerRegistry::instance().find<AllTestFreePackageController>(), *category.id,
+    PhonePages::push(new FreeTestPage(ControllerRegistry::instance().find<AllTestFreePackageController>(), *category.id,
                              category.title.value_or(QString())),
         QStringLiteral("FreeTestPage"));
 }
@@ -124,7 +126,7 @@ void FreeTestPage::_render()
         row.testCount = int(package.total_assign_test.value_or(0));
         row.showPrice = false;
         const qint64 id = package.id.value_or(0);
-        row.onTap = [id] { CatalogueParts::push(new FreeTestSeriesDetails(id), QStringLiteral("FreeTestSeriesDetails")); };
+        row.onTap = [id] { PhonePages::push(new FreeTestSeriesDetails(id), QStringLiteral("FreeTestSeriesDetails")); };
         scroll->addItem(new LearnCourseRow(row));
     }
     scroll->addStretch();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/allfreetestmodel/alltestmodel.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/catalogue_screens.h"
 
 #include <QPair>

@@ -2,6 +2,7 @@
 
 #include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/controller/freecontroller/freecontroller.h"
+#include "app/screen/common/phone_pages.h"
 #include "platform/state/controller_registry.h"
 
 #include <QPointer>
@@ -38,7 +39,7 @@ bool FreeAllCourses::controllerLoading() const
 
 void FreeAllCourses::open(const CategoryData &category)
 {
-    CatalogueParts::push(new FreeCoursesDetails(category.id.value_or(0), category.title.value_or(QString())),
+    PhonePages::push(new FreeCoursesDetails(category.id.value_or(0), category.title.value_or(QString())),
         QStringLiteral("FreeCoursesDetails"));
 }
 
@@ -84,5 +85,5 @@ bool FreeCoursesDetails::controllerLoading() const
 
 void FreeCoursesDetails::open(const categorymodel::VideoPackage &package)
 {
-    CatalogueParts::pushRoute(QStringLiteral("FreeDetailsCourses"), detailsArguments(package));
+    PhonePages::pushRoute(QStringLiteral("FreeDetailsCourses"), detailsArguments(package));
 }

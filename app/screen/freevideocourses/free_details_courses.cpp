@@ -1,8 +1,10 @@
 #include "app/screen/freevideocourses/free_details_courses.h"
 
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/freevideocourses/free_subject_data.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
@@ -178,7 +180,7 @@ QWidget *FreeDetailsCourses::_buildContentView()
         const qint64 packageId = m_inputs.id;
         const QString packageTitle = m_inputs.title.value_or(QString());
         card.onTap = [topicId, title, packageId, packageTitle] {
-            CatalogueParts::push(new FreeSubjectData(topicId, packageId, title, packageTitle), QStringLiteral("FreeSubjectData"));
+            PhonePages::push(new FreeSubjectData(topicId, packageId, title, packageTitle), QStringLiteral("FreeSubjectData"));
         };
         page->addItem(new LearnSubjectCard(card));
     }

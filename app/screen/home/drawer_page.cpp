@@ -12,7 +12,7 @@
 #include "app/screen/cms/cms_pages.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/screen/community/community_screen.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/profile/profile.h"
 #include "app/services/secure_storage_service.h"

@@ -9,8 +9,8 @@
 #include "app/screen/home/home_components.h"
 #include "app/screen/home/home_popup.h"
 #include "app/screen/home/home_slider.h"
-#include "app/screen/home/home_style.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
@@ -326,7 +326,7 @@ void HomeScreen::open(const HomeDestination &destination)
 {
     switch (destination.kind) {
     case HomeDestination::Kind::route:
-        CatalogueParts::pushRoute(destination.name, destination.arguments);
+        PhonePages::pushRoute(destination.name, destination.arguments);
         break;
     case HomeDestination::Kind::link:
         // Only web addresses leave the app; anything else is ignored.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/home/home_model.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/home/home_rules.h"
 
 #include <QCoroTask>

@@ -2,7 +2,7 @@
 
 #include "app/screen/home/home_effects.h"
 #include "app/screen/home/home_rules.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"

@@ -1,7 +1,7 @@
 #include "app/screen/leaderboard/leaderboard_screen.h"
 
 #include "app/restapi/api_services.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/image_loader.h"

@@ -4,9 +4,10 @@
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/live_classes/live_class_web_view.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/services/zoom_meeting_sdk_service.h"
@@ -339,7 +340,7 @@ QString LiveClassSection::_studentName()
 void LiveClassSection::_showMessage(const QString &text)
 {
     if (isVisible())
-        CatalogueParts::snackBar(text, kSnackGrey, {}, {}, kSnackDuration);
+        PhonePages::snackBar(text, kSnackGrey, {}, {}, kSnackDuration);
 }
 
 QCoro::Task<> LiveClassSection::_join(_LiveClassItem item)
@@ -386,9 +387,9 @@ QCoro::Task<> LiveClassSection::_join(_LiveClassItem item)
                 const QUrl linkUrl(link.trimmed(), QUrl::StrictMode);
                 if (MeetingDomain::isMeetingLink(linkUrl)) {
                     const QString address = LiveClassRules::_zoomWebClientUrl(link, meetingId, passcode, name);
-                    const int route = CatalogueParts::push(
+                    const int route = PhonePages::push(
                         new LiveClassWebView(item.title, address, name), QStringLiteral("LiveClassWebView"));
-                    auto routeClosedTask = CatalogueParts::routeClosed(route);
+                    auto routeClosedTask = PhonePages::routeClosed(route);
                     co_await std::move(routeClosedTask);
                 } else if (!ExternalOpener::openUrl(linkUrl)) {
                     // Only web addresses leave the app; anything else is no usable link.

@@ -1,7 +1,7 @@
 #include "app/screen/live_classes/live_class_web_view.h"
 
 #include "app/screen/live_classes/live_class_rules.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "platform/web/web_module.h"

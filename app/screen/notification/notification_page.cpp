@@ -2,9 +2,9 @@
 
 #include "app/controller/cmscontroller.h"
 #include "app/restapi/api_services.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/common/phone_parts.h"
-#include "app/screen/home/home_style.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/services/notification_service.h"
@@ -541,7 +541,7 @@ QCoro::Task<> NotificationPage::_markAllRead()
     }
     _rebuild();
     emit m_cms->changed();
-    CatalogueParts::snackBar(
+    PhonePages::snackBar(
         confirmed ? QStringLiteral("All marked as read") : QStringLiteral("Unable to sync read status now"),
         QColor::fromRgba(0xFF1F2937));
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/models/noti/notificationmodel.h"
-#include "app/screen/home/home_icons.h"
+#include "app/screen/common/home_icons.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/widget/kit/kit_icon.h"
 
 #include <QColor>

@@ -1,6 +1,8 @@
 #include "app/screen/paid_courses/catalogue_screens.h"
 
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/common/phone_parts.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/theme/app_color.h"

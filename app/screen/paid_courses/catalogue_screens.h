@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/models/paidcourses/categorymodel.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
+#include "app/widget/kit/kit_icon.h"
 
 #include <QCoroTask>
 #include <QList>

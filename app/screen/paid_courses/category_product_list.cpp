@@ -3,6 +3,7 @@
 #include "app/controller/allcoursesvideocontroller/allcoursescontroller.h"
 #include "app/controller/favourite_controller.h"
 #include "app/context/app_engine.h"
+#include "app/screen/common/phone_pages.h"
 #include "platform/state/controller_registry.h"
 
 #include <QPointer>
@@ -62,5 +63,5 @@ bool CategoryProductList::controllerLoading() const
 
 void CategoryProductList::open(const categorymodel::VideoPackage &package)
 {
-    CatalogueParts::pushRoute(QStringLiteral("DetailsCourses"), detailsArguments(package));
+    PhonePages::pushRoute(QStringLiteral("DetailsCourses"), detailsArguments(package));
 }

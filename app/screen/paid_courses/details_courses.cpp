@@ -1,10 +1,12 @@
 #include "app/screen/paid_courses/details_courses.h"
 
+#include "app/context/app_routes.h"
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/controller/review_prompt_service.h"
-#include "app/screen/access_forms/access_form_gate.h"
-#include "app/screen/home/home_style.h"
-#include "app/screen/leaderboard/leaderboard_screen.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_courses/learn_widgets_reviews.h"
@@ -344,7 +346,7 @@ QWidget *facultySection(const QList<Faculty> &faculty, const QString &heading)
 QCoro::Task<> writeReviewThenReload(GetVideoCoursesController *controller, qint64 id, QString type)
 {
     QPointer<GetVideoCoursesController> guard(controller);
-    const int route = CatalogueParts::pushRoute(
+    const int route = PhonePages::pushRoute(
         QStringLiteral("WriteReviewScreen"), { { QStringLiteral("refId"), id }, { QStringLiteral("type"), type } });
     if (route == 0)
         co_return;
@@ -644,7 +646,7 @@ QWidget *DetailsCourses::_content()
         const qint64 packageId = m_inputs.id;
         QPointer<DetailsCourses> self(this);
         card.onTap = [self, title, id, packageId] {
-            AccessFormGate::openIfAllowed(
+            PhoneGates::openAccessFormsIfAllowed(
                 [self, title, id] {
                     if (self)
                         self->_openCourseContentWithReviewPrompt(title, id);
@@ -664,11 +666,11 @@ void DetailsCourses::_openCourseContentWithReviewPrompt(const QString &subjectTi
 QCoro::Task<> DetailsCourses::_openSubject(QString title, qint64 id)
 {
     QPointer<DetailsCourses> self(this);
-    const int route = CatalogueParts::push(
+    const int route = PhonePages::push(
         new SubjectListData(id, m_inputs.id, title, m_inputs.title.value_or(QString())), QStringLiteral("SubjectListData"));
     const qint64 packageId = m_inputs.id;
     const QString name = m_inputs.title.value_or(QStringLiteral("this course"));
-    auto routeClosedTask = CatalogueParts::routeClosed(route);
+    auto routeClosedTask = PhonePages::routeClosed(route);
     co_await std::move(routeClosedTask);
     if (!self || !Navigator::instance() || !Navigator::instance()->contains(self))
         co_return;
@@ -680,10 +682,10 @@ QCoro::Task<> DetailsCourses::_openSubject(QString title, qint64 id)
 void DetailsCourses::_openDoubts()
 {
     if (!isPurchased()) {
-        CatalogueParts::redSnackBar(QStringLiteral("Please enroll in this course to ask doubts"));
+        PhonePages::redSnackBar(QStringLiteral("Please enroll in this course to ask doubts"));
         return;
     }
-    CatalogueParts::pushRoute(QStringLiteral("DoubtThreadScreen"),
+    PhonePages::pushRoute(QStringLiteral("DoubtThreadScreen"),
         { { QStringLiteral("refId"), m_inputs.id }, { QStringLiteral("doubtType"), QStringLiteral("Course Doubt") },
             { QStringLiteral("title"), m_inputs.title.value_or(QStringLiteral("Video Course")) } });
 }
@@ -707,7 +709,9 @@ QWidget *DetailsCourses::_faculty()
 QWidget *DetailsCourses::_leaderboard()
 {
     if (!m_board)
-        m_board = new LeaderboardScreen(m_inputs.id, m_inputs.title.value_or(QStringLiteral("Course")), QStringLiteral("course"), true);
+        m_board = AppRoutes::build(QStringLiteral("LeaderboardScreen"),
+            LeaderboardArguments { m_inputs.id, m_inputs.title.value_or(QStringLiteral("Course")), QStringLiteral("course"), true }
+                .toArguments());
     return m_board;
 }
 
@@ -726,7 +730,7 @@ QWidget *DetailsCourses::_reviews()
 QCoro::Task<> DetailsCourses::_rate()
 {
     if (!isPurchased()) {
-        CatalogueParts::redSnackBar(QStringLiteral("Please purchase this course to write a review"));
+        PhonePages::redSnackBar(QStringLiteral("Please purchase this course to write a review"));
         co_return;
     }
     auto writeReviewThenReloadTask
@@ -746,7 +750,7 @@ QWidget *DetailsCourses::_bottomBar()
         { QStringLiteral("price"), m_inputs.price.value_or(QString()) },
         { QStringLiteral("offerPrice"), m_inputs.offerPrice.value_or(QString()) },
         { QStringLiteral("purchaseType"), QStringLiteral("Video Package") } };
-    auto open = [buy] { CatalogueParts::pushRoute(QStringLiteral("BuyPage"), buy); };
+    auto open = [buy] { PhonePages::pushRoute(QStringLiteral("BuyPage"), buy); };
     if (restricted)
         return PackagePrice::restrictedBar(m_inputs.restrictionMessage, open);
     return PackagePrice::priceBar(m_inputs.price, m_inputs.offerPrice, open);

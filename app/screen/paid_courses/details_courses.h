@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/rich_text_view.h"
 

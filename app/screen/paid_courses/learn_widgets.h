@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screen/common/phone_parts.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/text_style.h"
@@ -24,11 +25,11 @@ class QVBoxLayout;
 
 // Colours the phone kits share.
 namespace LearnColors {
-inline const QColor navy = QColor::fromRgba(0xFF17235F); // selections
-inline const QColor navyAction = QColor::fromRgba(0xFF2E3B8D); // work in progress, calls to action
-inline const QColor green = QColor::fromRgba(0xFF16A34A); // complete, enrolled
-inline const QColor accent = QColor::fromRgba(0xFFFACD12);
-inline const QColor accentInk = QColor::fromRgba(0xFF1A1A2E);
+inline const QColor &navy = PhonePalette::brandDeep; // selections
+inline const QColor &navyAction = PhonePalette::brand; // work in progress, calls to action
+inline const QColor &green = PhonePalette::success; // complete, enrolled
+inline const QColor &accent = PhonePalette::gold;
+inline const QColor &accentInk = PhonePalette::goldInk;
 } // namespace LearnColors
 
 // The phone layout's scale for the screen in use (sizes of the kits are multiplied by it).

@@ -1,6 +1,6 @@
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/kit_label.h"

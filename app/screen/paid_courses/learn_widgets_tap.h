@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/screen/common/phone_parts.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/text_style.h"
 

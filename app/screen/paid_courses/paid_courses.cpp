@@ -1,6 +1,7 @@
 #include "app/screen/paid_courses/paid_courses.h"
 
 #include "app/controller/allcoursesvideocontroller/categorycontroller.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/category_product_list.h"
 #include "platform/state/controller_registry.h"
 
@@ -39,6 +40,6 @@ void PaidCourses::open(const CategoryData &category)
 {
     if (!category.id)
         return;
-    CatalogueParts::push(
+    PhonePages::push(
         new CategoryProductList(*category.id, category.title.value_or(QString())), QStringLiteral("CategoryProductList"));
 }

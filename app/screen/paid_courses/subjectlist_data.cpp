@@ -2,7 +2,9 @@
 
 #include "app/context/app_engine.h"
 #include "app/controller/allcoursesvideocontroller/subtopiccontroller.h"
-#include "app/screen/download/download_helper.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/common/download_helper.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
@@ -115,8 +117,8 @@ void SubTopicListScreen::render()
 QCoro::Task<> SubTopicListScreen::openLessons(QWidget *screen, QString name)
 {
     QPointer<SubTopicListScreen> self(this);
-    const int route = CatalogueParts::push(screen, name);
-    auto routeClosedTask = CatalogueParts::routeClosed(route);
+    const int route = PhonePages::push(screen, name);
+    auto routeClosedTask = PhonePages::routeClosed(route);
     co_await std::move(routeClosedTask);
     if (self && self->isShown()) {
         auto refreshSubtopicsTask = self->_refreshSubtopics();
@@ -275,7 +277,7 @@ QWidget *SubjectListData::card(int index, const SubTopicModel &subTopic)
 
 void SubjectListData::_openPdf(const SubTopicModel &subTopic)
 {
-    CatalogueParts::pushRoute(QStringLiteral("PDFViewerPage"),
+    PhonePages::pushRoute(QStringLiteral("PDFViewerPage"),
         { { QStringLiteral("url"), subTopic.pdf_file.value_or(QString()) },
             { QStringLiteral("title"), subTopic.title.value_or(QStringLiteral("PDF")) } });
 }

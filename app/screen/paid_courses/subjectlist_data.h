@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/models/paidcourses/subtopicmodel.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 
 #include <QCoroTask>

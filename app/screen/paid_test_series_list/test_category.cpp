@@ -1,6 +1,8 @@
 #include "app/screen/paid_test_series_list/test_category.h"
 
 #include "app/controller/test_details_controller.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
@@ -40,7 +42,7 @@ void TestCategory::open(const CategoryData &category)
 {
     if (!category.id)
         return;
-    CatalogueParts::push(new TestSeriesList(*category.id, category.title.value_or(QString())), QStringLiteral("TestSeriesList"));
+    PhonePages::push(new TestSeriesList(*category.id, category.title.value_or(QString())), QStringLiteral("TestSeriesList"));
 }
 
 // ---- Package list ----
@@ -168,7 +170,7 @@ void TestSeriesList::_render()
         row.restricted = package.purchase_restricted;
         row.ctaText = QStringLiteral("Open test series");
         const qint64 id = package.id.value_or(0);
-        row.onTap = [id] { CatalogueParts::push(new TestSeriesDetails(id), QStringLiteral("TestSeriesDetails")); };
+        row.onTap = [id] { PhonePages::push(new TestSeriesDetails(id), QStringLiteral("TestSeriesDetails")); };
         m_list->addItem(new LearnCourseRow(row));
     }
     m_list->addStretch();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/models/paidtestmodel/paidalltestmodel.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/catalogue_screens.h"
 
 class AllPaidTestPackageController;

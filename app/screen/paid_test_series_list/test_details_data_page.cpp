@@ -1,11 +1,12 @@
 #include "app/screen/paid_test_series_list/test_details_data_page.h"
 
-#include "app/screen/freetest/attend_test_free.h"
-#include "app/screen/freetest/exam_rules.h"
-#include "app/screen/freetest/question_content.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/exam_rules.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
+#include "app/screen/paid_test_series_list/question_content.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
@@ -84,12 +85,8 @@ void TestDetailsDataPage::setLanguageIndex(int index)
 
 void TestDetailsDataPage::_start()
 {
-    Navigator *navigator = Navigator::instance();
-    if (!navigator)
-        return;
-    navigator->push(
-        new AttendTestFree(testId, duration, negativeMark, perQuestionMark, _language, packageId, title),
-        QStringLiteral("AttendTestFree"));
+    PhonePages::pushRoute(QStringLiteral("AttendTestFree"),
+        AttemptArguments { testId, duration, negativeMark, perQuestionMark, _language, packageId, title }.toArguments());
 }
 
 void TestDetailsDataPage::_build()

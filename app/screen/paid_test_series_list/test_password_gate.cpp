@@ -1,8 +1,8 @@
 #include "app/screen/paid_test_series_list/test_password_gate.h"
 
 #include "app/restapi/api_services.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_parts.h"
-#include "app/screen/home/home_style.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/widget/notices.h"

@@ -1,12 +1,14 @@
 #include "app/screen/paid_test_series_list/test_series_details.h"
 
 #include "app/context/app_engine.h"
+#include "app/context/app_routes.h"
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/controller/test_details_controller.h"
-#include "app/screen/access_forms/access_form_gate.h"
-#include "app/screen/download/download_helper.h"
-#include "app/screen/home/home_style.h"
-#include "app/screen/leaderboard/leaderboard_screen.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
+#include "app/screen/common/download_helper.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
@@ -528,7 +530,7 @@ QWidget *TestSeriesPage::_buildMockTestCard(const TestSeries &test)
     if (!syllabus.isEmpty()) {
         const QString title = test.title.value_or(QString());
         in.extras.append(new TestIconButton(KitIcon(IconName::book), QStringLiteral("Syllabus"), [syllabus, title] {
-            CatalogueParts::pushRoute(
+            PhonePages::pushRoute(
                 QStringLiteral("PDFViewerPage"), { { QStringLiteral("url"), syllabus }, { QStringLiteral("title"), title } });
         }));
         const QString fileName = test.title.value_or(QStringLiteral("PDF"));
@@ -552,7 +554,7 @@ QCoro::Task<> TestSeriesPage::_openTest(TestSeries test)
     const bool usedUp = attempted(test) && !canAttempt(test);
     if (isFreeScreen()) {
         if (!isStarted) {
-            CatalogueParts::snackBar(QStringLiteral("Test hasn't started yet"), QColor::fromRgba(0xFFF57C00), {}, {},
+            PhonePages::snackBar(QStringLiteral("Test hasn't started yet"), QColor::fromRgba(0xFFF57C00), {}, {},
                 std::chrono::milliseconds(4000));
             co_return;
         }
@@ -606,7 +608,7 @@ QCoro::Task<> TestSeriesPage::_gatesThenPrestart(TestSeries test)
         TestPasswordGate::openIfAllowed(std::move(onOpen), test.password_required, test.id.value_or(0),
             test.title.value_or(QStringLiteral("Mock Test")));
     };
-    auto openIfAllowedTask = AccessFormGate::openIfAllowed(
+    auto openIfAllowedTask = PhoneGates::openAccessFormsIfAllowed(
         std::move(onAllowed), packageId, QStringLiteral("test_series"), QStringLiteral("test"));
     co_await std::move(openIfAllowedTask);
 }
@@ -618,10 +620,10 @@ QCoro::Task<> TestSeriesPage::_pushPrestart(TestSeries test)
         test.per_question_mark.value_or(1.0), test.negative_mark.value_or(QStringLiteral("0")),
         test.title.value_or(QStringLiteral("Mock Test")), test.short_desc, int(test.no_of_question.value_or(0)),
         int(test.marks.value_or(0)), packageId, _packageTitle(), attemptsLabel(test), test.total_attend_user);
-    const int route = CatalogueParts::push(page, QStringLiteral("TestDetailsDataPage"));
-    auto routeClosedTask = CatalogueParts::routeClosed(route);
+    const int route = PhonePages::push(page, QStringLiteral("TestDetailsDataPage"));
+    auto routeClosedTask = PhonePages::routeClosed(route);
     co_await std::move(routeClosedTask);
-    if (self && CatalogueParts::isHeld(self)) {
+    if (self && PhonePages::isHeld(self)) {
         auto fetchFreeTestDetailListTask = self->m_details->fetchFreeTestDetailList(self->packageId);
         co_await std::move(fetchFreeTestDetailListTask);
     }
@@ -630,11 +632,11 @@ QCoro::Task<> TestSeriesPage::_pushPrestart(TestSeries test)
 QCoro::Task<> TestSeriesPage::_openResult(TestSeries test)
 {
     QPointer<TestSeriesPage> self(this);
-    const int route = CatalogueParts::pushRoute(QStringLiteral("ResultPage"),
+    const int route = PhonePages::pushRoute(QStringLiteral("ResultPage"),
         { { QStringLiteral("testId"), test.id.value_or(0) }, { QStringLiteral("ignoreCooldown"), false } });
-    auto routeClosedTask = CatalogueParts::routeClosed(route);
+    auto routeClosedTask = PhonePages::routeClosed(route);
     co_await std::move(routeClosedTask);
-    if (self && CatalogueParts::isHeld(self)) {
+    if (self && PhonePages::isHeld(self)) {
         auto fetchFreeTestDetailListTask = self->m_details->fetchFreeTestDetailList(self->packageId);
         co_await std::move(fetchFreeTestDetailListTask);
     }
@@ -670,12 +672,12 @@ QWidget *TestSeriesPage::_content()
         const QString title = subject.title.value_or(QString());
         const qint64 package = packageId;
         card.onTap = [self, id, title, package] {
-            AccessFormGate::openIfAllowed(
+            PhoneGates::openAccessFormsIfAllowed(
                 [self, id, title, package] {
                     if (!self)
                         return;
                     const bool purchased = self->isFreeScreen() || self->bought();
-                    CatalogueParts::push(new SubjectTestBatchListdata(id, package, title, self->_packageTitle(), true, purchased),
+                    PhonePages::push(new SubjectTestBatchListdata(id, package, title, self->_packageTitle(), true, purchased),
                         QStringLiteral("SubjectTestBatchListdata"));
                 },
                 package, QStringLiteral("test_series"));
@@ -690,8 +692,9 @@ QWidget *TestSeriesPage::_leaderboard()
     if (!m_board) {
         const QString fallback = isFreeScreen() ? QStringLiteral("Free Test Series") : QStringLiteral("Test Series");
         const PackageDetail *detail = packageDetail();
-        m_board = new LeaderboardScreen(
-            packageId, detail && detail->title ? *detail->title : fallback, QStringLiteral("test"), true);
+        m_board = AppRoutes::build(QStringLiteral("LeaderboardScreen"),
+            LeaderboardArguments { packageId, detail && detail->title ? *detail->title : fallback, QStringLiteral("test"), true }
+                .toArguments());
     }
     return m_board;
 }
@@ -728,7 +731,7 @@ void TestSeriesPage::_openDoubts()
         return;
     }
     const QString title = _packageTitle();
-    CatalogueParts::pushRoute(QStringLiteral("DoubtThreadScreen"),
+    PhonePages::pushRoute(QStringLiteral("DoubtThreadScreen"),
         { { QStringLiteral("refId"), packageId }, { QStringLiteral("doubtType"), QStringLiteral("Test Series Doubt") },
             { QStringLiteral("title"), title.isEmpty() ? QStringLiteral("Test Series") : title } });
 }
@@ -748,7 +751,7 @@ QWidget *TestSeriesPage::_bottomBar()
         { QStringLiteral("price"), detail->price.value_or(QString()) },
         { QStringLiteral("offerPrice"), detail->offer_price.value_or(QString()) },
         { QStringLiteral("purchaseType"), QStringLiteral("Test Package") } };
-    auto open = [buy] { CatalogueParts::pushRoute(QStringLiteral("BuyPage"), buy); };
+    auto open = [buy] { PhonePages::pushRoute(QStringLiteral("BuyPage"), buy); };
     if (restricted) {
         auto *bar = new LearnRestrictedBar(
             detail->purchase_restriction_message.value_or(QString::fromUtf8(PackagePrice::defaultRestriction)), open);

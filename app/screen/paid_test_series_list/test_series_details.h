@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_test_series_list/test_series_rules.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "app/screen/paid_test_series_list/test_widgets_attempt.h"
 
 #include "app/screen/common/phone_parts.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_label.h"

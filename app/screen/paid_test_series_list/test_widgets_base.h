@@ -4,6 +4,7 @@
 // pill of icon and text.
 
 #include "app/screen/common/phone_parts.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/text_style.h"
@@ -22,19 +23,19 @@ class QVariantAnimation;
 
 // The fixed colours of the test kit.
 namespace TestColors {
-inline const QColor accent = QColor::fromRgba(0xFFFACD12);
-inline const QColor accentInk = QColor::fromRgba(0xFF1A1A2E);
-inline const QColor navy = QColor::fromRgba(0xFF17235F);
-inline const QColor indigo = QColor::fromRgba(0xFF2E3B8D);
-inline const QColor indigoTint = QColor::fromRgba(0xFFEEF2FF);
+inline const QColor &accent = PhonePalette::gold;
+inline const QColor &accentInk = PhonePalette::goldInk;
+inline const QColor &navy = PhonePalette::brandDeep;
+inline const QColor &indigo = PhonePalette::brand;
+inline const QColor &indigoTint = PhonePalette::brandTint;
 inline const QColor lightIndigo = QColor::fromRgba(0xFFC7D2FE);
-inline const QColor green = QColor::fromRgba(0xFF16A34A);
-inline const QColor greenTint = QColor::fromRgba(0xFFDCFCE7);
+inline const QColor &green = PhonePalette::success;
+inline const QColor &greenTint = PhonePalette::successTint;
 inline const QColor amber = QColor::fromRgba(0xFFF59E0B);
 inline const QColor darkAmber = QColor::fromRgba(0xFFB45309);
 inline const QColor amberTint = QColor::fromRgba(0xFFFFFBEB);
 inline const QColor amberTintStrong = QColor::fromRgba(0xFFFEF3C7);
-inline const QColor red = QColor::fromRgba(0xFFDC2626);
+inline const QColor &red = PhonePalette::error;
 inline const QColor slate = QColor::fromRgba(0xFF475569);
 inline const QColor slateLight = QColor::fromRgba(0xFFCBD5E1);
 } // namespace TestColors

@@ -1,6 +1,6 @@
 #include "app/screen/paid_test_series_list/test_widgets_result.h"
 
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_label.h"

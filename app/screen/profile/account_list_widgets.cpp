@@ -1,6 +1,6 @@
 #include "app/screen/profile/account_list_widgets.h"
 
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/wrap_layout.h"

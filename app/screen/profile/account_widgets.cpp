@@ -1,7 +1,7 @@
 #include "app/screen/profile/account_widgets.h"
 
 #include "app/screen/common/phone_parts.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"

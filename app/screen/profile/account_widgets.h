@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screen/paid_courses/learn_widgets.h"
+#include "app/theme/phone_palette.h"
 
 #include <QAbstractButton>
 #include <QPointer>
@@ -16,12 +17,12 @@ class Spinner;
 
 // Colours of the account forms.
 namespace AccountColors {
-inline const QColor ok = QColor::fromRgba(0xFF16A34A);
-inline const QColor okTint = QColor::fromRgba(0xFFDCFCE7);
+inline const QColor &ok = PhonePalette::success;
+inline const QColor &okTint = PhonePalette::successTint;
 inline const QColor okBoxFill = QColor::fromRgba(0xFFF0FDF4);
 inline const QColor attention = QColor::fromRgba(0xFF92400E);
 inline const QColor attentionTint = QColor::fromRgba(0xFFFEF3C7);
-inline const QColor error = QColor::fromRgba(0xFFDC2626);
+inline const QColor &error = PhonePalette::error;
 } // namespace AccountColors
 
 // A titled card of a form: the icon and the title in capitals, the children below.

@@ -6,7 +6,7 @@
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/auth/auth_checks.h"
 #include "app/screen/auth/auth_profile/profile_form_parts.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_widgets.h"

@@ -2,10 +2,10 @@
 
 #include "app/controller/ebook_controller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/screen/all_pdf_screen/ebook_file_list.h"
 #include "app/screen/common/phone_parts.h"
-#include "app/screen/download/download_helper.h"
-#include "app/screen/ebook/my_purchases_ebook.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/download_helper.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
@@ -320,7 +320,7 @@ QCoro::Task<> PurchasesCourse::_handleNavigation(PurchasesModel purchase, bool i
     if (!PurchaseRules::isEbook(purchase)) {
         const Route route = detailsRoute(purchase);
         if (!route.name.isEmpty())
-            CatalogueParts::pushRoute(route.name, route.arguments);
+            PhonePages::pushRoute(route.name, route.arguments);
         co_return;
     }
     QPointer<EbookController> ebooks = m_ebooks;
@@ -338,11 +338,11 @@ QCoro::Task<> PurchasesCourse::_handleNavigation(PurchasesModel purchase, bool i
             QString title = text(book.short_desc);
             if (title.isEmpty())
                 title = text(purchase.title);
-            CatalogueParts::pushRoute(QStringLiteral("EbookFileList"), MyPurchasesEbook::fileListArguments(book.file_list, title));
+            PhonePages::pushRoute(QStringLiteral("EbookFileList"), EbookFileList::arguments(book.file_list.value_or(QList<FileList>()), title));
             co_return;
         }
     }
-    CatalogueParts::pushRoute(QStringLiteral("MyPurchasesEbook"));
+    PhonePages::pushRoute(QStringLiteral("MyPurchasesEbook"));
 }
 
 // ---- drawing ----
@@ -697,7 +697,7 @@ QWidget *PurchasesCourse::_purchaseItem(const PurchasesModel &purchase)
         const QString title = purchase.title && !purchase.title->isEmpty() ? *purchase.title : QStringLiteral("PDF");
         if (!pdf.isEmpty()) {
             auto *open = new TestIconButton(KitIcon(IconName::pictureAsPdf), QStringLiteral("Open PDF"), [pdf, purchase] {
-                CatalogueParts::pushRoute(QStringLiteral("PDFViewerPage"),
+                PhonePages::pushRoute(QStringLiteral("PDFViewerPage"),
                     { { QStringLiteral("url"), pdf }, { QStringLiteral("title"), text(purchase.title) } });
             });
             open->setObjectName(QStringLiteral("purchaseOpenPdf"));

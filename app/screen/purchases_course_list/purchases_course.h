@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/purchases_course_list/purchase_rules.h"
 
 #include <QCoroTask>

@@ -5,7 +5,8 @@
 #include "app/controller/review_prompt_service.h"
 #include "app/controller/test_details_controller.h"
 #include "app/restapi/api_url.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/screen/result/result_parts.h"
@@ -20,7 +21,6 @@
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 
 #include <QDebug>
 #include <QEasingCurve>
@@ -373,14 +373,7 @@ void ResultPage::finishAnimations()
 
 void ResultPage::_notice(const QString &value)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec details;
-    details.text = value;
-    details.duration = std::chrono::milliseconds(4000);
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(details);
+    phoneSnack(value, { .duration = std::chrono::milliseconds(4000) });
 }
 
 QString ResultPage::_profileImage() const

@@ -1,6 +1,6 @@
 #include "app/screen/result/result_parts.h"
 
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_test_series_list/test_widgets_base.h"
 #include "platform/state/navigator.h"
 

@@ -1,7 +1,7 @@
 #include "app/screen/result/solution_html.h"
 
-#include "app/screen/freetest/question_content.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/paid_test_series_list/question_content.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_test_series_list/test_widgets_base.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/image_loader.h"

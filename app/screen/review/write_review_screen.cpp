@@ -3,8 +3,9 @@
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
-#include "app/screen/home/home_style.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_widgets.h"
@@ -13,7 +14,6 @@
 #include "platform/async/timeout.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>
@@ -286,16 +286,9 @@ bool WriteReviewScreen::_onTop() const
 
 void WriteReviewScreen::_snack(const QString &text, bool success)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec details;
-    details.text = text;
-    details.background = success ? QColor::fromRgba(0xFF16A34A) : QColor::fromRgba(0xFFD32F2F);
-    details.textColor = Qt::white;
-    details.duration = std::chrono::milliseconds(4000);
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(details);
+    phoneSnack(text,
+        { .background = success ? QColor::fromRgba(0xFF16A34A) : QColor::fromRgba(0xFFD32F2F), .textColor = Qt::white,
+            .duration = std::chrono::milliseconds(4000) });
 }
 
 void WriteReviewScreen::_setSubmitting(bool submitting)

@@ -1,10 +1,10 @@
 #include "app/screen/search/search_page.h"
 
 #include "app/controller/homecontroller/searchcontroller.h"
+#include "app/screen/common/home_icons.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/common/phone_parts.h"
-#include "app/screen/home/home_icons.h"
-#include "app/screen/home/home_style.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/profile/account_list_widgets.h"
@@ -436,7 +436,7 @@ QWidget *SearchPage::_videoRow(const VideoCourse &hit)
         a.insert(QStringLiteral("restrictionMessage"), *hit.purchase_restriction_message);
     auto *row = new SearchResultRow(textOf(hit.image), textOf(hit.title), m_field->text(),
         _meta(parts, textOf(hit.avg_rating), hit.total_review.value_or(0)),
-        [a] { CatalogueParts::pushRoute(QStringLiteral("DetailsCourses"), a); });
+        [a] { PhonePages::pushRoute(QStringLiteral("DetailsCourses"), a); });
     row->setObjectName(QStringLiteral("searchVideoRow"));
     row->setAccessibleName(textOf(hit.title));
     return row;
@@ -451,7 +451,7 @@ QWidget *SearchPage::_testRow(const SearchModel &hit)
     const qint64 id = hit.id.value_or(0);
     auto *row = new SearchResultRow(textOf(hit.image), textOf(hit.title), m_field->text(),
         _meta(parts, textOf(hit.avg_rating), hit.total_review.value_or(0)), [id] {
-            CatalogueParts::pushRoute(
+            PhonePages::pushRoute(
                 QStringLiteral("TestSeriesDetails"), { { QStringLiteral("id"), id }, { QStringLiteral("openAtOnce"), false } });
         });
     row->setObjectName(QStringLiteral("searchTestRow"));

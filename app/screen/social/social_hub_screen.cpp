@@ -1,8 +1,10 @@
 #include "app/screen/social/social_hub_screen.h"
 
 #include "app/screen/cms/info_parts.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/common/phone_parts.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/social/social_feed.h"
 
 #include <QDateTime>

@@ -2,8 +2,10 @@
 
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/controller/test_details_controller.h"
-#include "app/screen/access_forms/access_form_gate.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/test_batch_courses/subject_test_batch_listdata.h"
@@ -288,11 +290,11 @@ QWidget *DetailsTestBatch::_content()
         QPointer<DetailsTestBatch> self(this);
         const qint64 batchId = m_inputs.id;
         card.onTap = [self, id, title, batchId] {
-            AccessFormGate::openIfAllowed(
+            PhoneGates::openAccessFormsIfAllowed(
                 [self, id, title, batchId] {
                     if (!self)
                         return;
-                    CatalogueParts::push(new SubjectTestBatchListdata(id, batchId, title, self->_packageTitle(), false,
+                    PhonePages::push(new SubjectTestBatchListdata(id, batchId, title, self->_packageTitle(), false,
                                              self->_isPurchased()),
                         QStringLiteral("SubjectTestBatchListdata"));
                 },
@@ -328,7 +330,7 @@ QCoro::Task<> DetailsTestBatch::_rate()
 
 void DetailsTestBatch::_navigateToBuyPage()
 {
-    CatalogueParts::pushRoute(QStringLiteral("BuyPage"),
+    PhonePages::pushRoute(QStringLiteral("BuyPage"),
         { { QStringLiteral("id"), m_inputs.id }, { QStringLiteral("title"), _packageTitle() },
             { QStringLiteral("image"), _packageImage() }, { QStringLiteral("price"), _packagePrice() },
             { QStringLiteral("offerPrice"), _packageOfferPrice() }, { QStringLiteral("purchaseType"), QStringLiteral("Test Batch") } });

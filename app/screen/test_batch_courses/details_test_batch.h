@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/details_courses.h"
 
 class TestDetailsController;

@@ -1,7 +1,7 @@
 #include "app/screen/test_batch_courses/subject_test_batch_listdata.h"
 
 #include "app/controller/allcoursesvideocontroller/subtopiccontroller.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/test_batch_courses/subject_wise_video_test_batch.h"

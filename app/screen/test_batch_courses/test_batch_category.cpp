@@ -4,6 +4,7 @@
 #include "app/controller/favourite_controller.h"
 #include "app/controller/test_batch_courses/all_video_package_test_batch.h"
 #include "app/controller/test_batch_courses/category_test_batch.h"
+#include "app/screen/common/phone_pages.h"
 #include "platform/state/controller_registry.h"
 
 #include <QPointer>
@@ -45,7 +46,7 @@ void TestBatchCategory::open(const CategoryData &category)
 {
     if (!category.id)
         return;
-    CatalogueParts::push(new CategoryProductTestBatch(*category.id, category.title.value_or(QString())),
+    PhonePages::push(new CategoryProductTestBatch(*category.id, category.title.value_or(QString())),
         QStringLiteral("CategoryProductTestBatch"));
 }
 
@@ -102,5 +103,5 @@ bool CategoryProductTestBatch::controllerLoading() const
 
 void CategoryProductTestBatch::open(const categorymodel::VideoPackage &package)
 {
-    CatalogueParts::pushRoute(QStringLiteral("DetailsTestBatch"), detailsArguments(package));
+    PhonePages::pushRoute(QStringLiteral("DetailsTestBatch"), detailsArguments(package));
 }

@@ -1,6 +1,6 @@
 #include "app/screen/videoscreen/bunny.h"
 
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/videoscreen/hosted_video_rules.h"
 #include "app/widget/hosted_player_pages.h"
 #include "app/widget/kit/label.h"

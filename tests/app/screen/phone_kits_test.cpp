@@ -4,7 +4,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/widget/kit/image_loader.h"
 

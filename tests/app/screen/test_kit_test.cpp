@@ -5,7 +5,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/theme/app_color.h"

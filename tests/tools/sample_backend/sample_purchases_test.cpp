@@ -9,7 +9,7 @@
 
 #include "app/restapi/api_services.h"
 #include "app/screen/ebook/my_purchases_ebook.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
 
 #include "app/models/ebook/ebookpurchasesmodel.h"

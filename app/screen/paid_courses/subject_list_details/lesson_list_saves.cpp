@@ -1,10 +1,12 @@
 // The save side of the lesson lists: the row's save state, the sheets and the saves themselves.
 
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_list_screen.h"
 
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
 #include "app/controller/download_records.h"
-#include "app/screen/download/download_helper.h"
+#include "app/screen/common/download_helper.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
 #include "app/widget/notices.h"
@@ -99,11 +101,11 @@ void LessonListScreen::_showDownloadNotification(bool success, const QString &me
 {
     const QColor background = success ? QColor::fromRgba(0xFF16A34A) : QColor::fromRgba(0xFFD32F2F);
     if (success && message.toLower().contains(QLatin1String("download"))) {
-        CatalogueParts::snackBar(message, background, QStringLiteral("View"),
-            [] { CatalogueParts::pushRoute(QStringLiteral("DownloadVideo"), { { QStringLiteral("showBack"), true } }); });
+        PhonePages::snackBar(message, background, QStringLiteral("View"),
+            [] { PhonePages::pushRoute(QStringLiteral("DownloadVideo"), { { QStringLiteral("showBack"), true } }); });
         return;
     }
-    CatalogueParts::snackBar(message, background);
+    PhonePages::snackBar(message, background);
 }
 
 QCoro::Task<> LessonListScreen::_handleDownloadTap(Lesson lesson)

@@ -3,6 +3,8 @@
 #include "app/context/app_engine.h"
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
 #include "app/restapi/api_url.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/services/video_progress_service.h"
@@ -663,7 +665,7 @@ void LessonListScreen::open(const Lesson &lesson)
         if (kind == LessonKind::video)
             _openVideo(lesson);
         else if (kind == LessonKind::link)
-            CatalogueParts::pushRoute(QStringLiteral("WebViewScreen"), { { QStringLiteral("url"), lesson.url.value_or(QString()) } });
+            PhonePages::pushRoute(QStringLiteral("WebViewScreen"), { { QStringLiteral("url"), lesson.url.value_or(QString()) } });
         else
             _openPdf(lesson);
         return;
@@ -720,12 +722,12 @@ QCoro::Task<> LessonListScreen::_handleVideoTap(Lesson lesson)
         // The YouTube screen takes the lesson id as an optional value.
         if (lesson.id || platform != QLatin1String("youtube"))
             arguments.insert(QStringLiteral("id"), lesson.id.value_or(0));
-        route = CatalogueParts::pushRoute(players.value(platform), arguments);
+        route = PhonePages::pushRoute(players.value(platform), arguments);
     } else if (!raw(lesson.video_link).isEmpty()) {
         // A direct file or stream: only the hosted players open here, so say so rather than do nothing.
-        CatalogueParts::snackBar(noPlayerNotice(m_variant, lesson), LearnColors::navyAction);
+        PhonePages::snackBar(noPlayerNotice(m_variant, lesson), LearnColors::navyAction);
     }
-    auto routeClosedTask = CatalogueParts::routeClosed(route);
+    auto routeClosedTask = PhonePages::routeClosed(route);
     co_await std::move(routeClosedTask);
     if (self && self->_isShown()) {
         auto loadCompletionStatusTask = self->_loadCompletionStatus();
@@ -741,7 +743,7 @@ QCoro::Task<> LessonListScreen::_handleOtherUrl(Lesson lesson)
         co_await std::move(saveLinkedPdfTask);
         co_return;
     }
-    CatalogueParts::pushRoute(QStringLiteral("WebViewScreen"), { { QStringLiteral("url"), url } });
+    PhonePages::pushRoute(QStringLiteral("WebViewScreen"), { { QStringLiteral("url"), url } });
 }
 
 QCoro::Task<> LessonListScreen::_handlePdfViewDirect(Lesson lesson)
@@ -767,7 +769,7 @@ QCoro::Task<> LessonListScreen::_handlePdfViewDirect(Lesson lesson)
             self->_render();
         }
     }
-    CatalogueParts::pushRoute(QStringLiteral("PDFViewerPage"),
+    PhonePages::pushRoute(QStringLiteral("PDFViewerPage"),
         { { QStringLiteral("url"), variant == Variant::testBatch ? _buildFullUrl(path) : path },
             { QStringLiteral("title"), lesson.title.value_or(QString()) } });
 }
@@ -782,14 +784,14 @@ void LessonListScreen::_openVideo(const Lesson &lesson)
             { QStringLiteral("subTopicId"), 0 } };
         if (lesson.id)
             arguments.insert(QStringLiteral("id"), *lesson.id);
-        CatalogueParts::pushRoute(QStringLiteral("YoutubeVideoScreen"), arguments);
+        PhonePages::pushRoute(QStringLiteral("YoutubeVideoScreen"), arguments);
     } else if (platform == QLatin1String("vimeo")) {
-        CatalogueParts::pushRoute(QStringLiteral("VimeoVideoScreen"),
+        PhonePages::pushRoute(QStringLiteral("VimeoVideoScreen"),
             { { QStringLiteral("videoLink"), link }, { QStringLiteral("title"), lesson.title.value_or(QString()) },
                 { QStringLiteral("id"), 0 }, { QStringLiteral("packageId"), 0 }, { QStringLiteral("durationSeconds"), 0 },
                 { QStringLiteral("subTopicId"), 0 } });
     } else if (!link.isEmpty()) {
-        CatalogueParts::snackBar(noPlayerNotice(m_variant, lesson), LearnColors::navyAction);
+        PhonePages::snackBar(noPlayerNotice(m_variant, lesson), LearnColors::navyAction);
     }
 }
 
@@ -798,6 +800,6 @@ void LessonListScreen::_openPdf(const Lesson &lesson)
     const QString path = lesson.pdf_file.value_or(QString());
     if (path.isEmpty())
         return;
-    CatalogueParts::pushRoute(QStringLiteral("PDFViewerPage"),
+    PhonePages::pushRoute(QStringLiteral("PDFViewerPage"),
         { { QStringLiteral("url"), path }, { QStringLiteral("title"), lesson.title.value_or(QStringLiteral("PDF View")) } });
 }

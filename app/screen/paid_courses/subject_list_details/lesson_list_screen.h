@@ -1,7 +1,8 @@
 #pragma once
 
 #include "app/models/paidcourses/videocoursesmodel.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets_lessons.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
 #include "platform/json/json_fwd.h"

@@ -5,7 +5,8 @@
 #include "test_registry.h"
 
 #include "app/screen/freevideocourses/free_details_courses.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_list_screen.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"

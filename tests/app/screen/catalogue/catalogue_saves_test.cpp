@@ -6,7 +6,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
 #include "platform/storage/public_downloads.h"
 

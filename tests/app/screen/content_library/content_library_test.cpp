@@ -9,7 +9,7 @@
 #include "app/controller/content_library_controller.h"
 #include "app/restapi/api_url.h"
 #include "app/screen/content_library/content_library_screen.h"
-#include "app/screen/download/download_helper.h"
+#include "app/screen/common/download_helper.h"
 #include "app/theme/app_fonts.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/screen_scale.h"

@@ -6,7 +6,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/screen/download/download_helper.h"
+#include "app/screen/common/download_helper.h"
 #include "platform/async/fake_clock.h"
 #include "platform/storage/public_downloads.h"
 

@@ -9,7 +9,7 @@
 #include "app/screen/all_pdf_screen/ebook_file_list.h"
 #include "app/screen/ebook/book_details.h"
 #include "app/screen/ebook/ebook_category.h"
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/theme/app_fonts.h"
 #include "platform/state/controller_registry.h"

@@ -9,7 +9,7 @@
 
 #include "app/controller/test_attempt_controller.h"
 #include "app/screen/freetest/attend_test_free.h"
-#include "app/screen/freetest/question_content.h"
+#include "app/screen/paid_test_series_list/question_content.h"
 #include "app/screen/paid_test_series_list/test_details_data_page.h"
 #include "app/screen/paid_test_series_list/test_password_gate.h"
 #include "app/theme/lms_theme.h"

@@ -5,7 +5,7 @@
 #include "test_registry.h"
 
 #include "app/screen/freetest/attend_test_free.h"
-#include "app/screen/freetest/exam_rules.h"
+#include "app/screen/common/exam_rules.h"
 #include "app/screen/paid_test_series_list/test_details_data_page.h"
 #include "app/screen/paid_test_series_list/test_password_gate.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"

@@ -4,7 +4,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/screen/freetest/question_content.h"
+#include "app/screen/paid_test_series_list/question_content.h"
 
 #include <QTest>
 

@@ -5,7 +5,7 @@
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/screen/home/drawer_page.h"
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/home/home_components.h"
 #include "app/screen/home/home_effects.h"
 #include "app/screen/home/home_popup.h"

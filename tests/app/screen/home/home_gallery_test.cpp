@@ -5,7 +5,7 @@
 
 #include "app/controller/app_theme_controller.h"
 #include "app/screen/home/home_effects.h"
-#include "app/screen/home/home_icons.h"
+#include "app/screen/common/home_icons.h"
 #include "app/screen/home/home_popup.h"
 #include "app/screen/home/home_screen.h"
 #include "app/screen/home/home_slider.h"

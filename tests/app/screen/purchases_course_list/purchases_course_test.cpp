@@ -11,7 +11,7 @@
 #include "app/controller/purchase_video_controller.h"
 #include "app/screen/common/screen_stand_in.h"
 #include "app/screen/ebook/my_purchases_ebook.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/widget/lazy_column.h"
 #include "platform/async/clock.h"

@@ -7,7 +7,7 @@
 #include "test_registry.h"
 
 #include "app/screen/ebook/my_purchases_ebook.h"
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/theme/app_fonts.h"
 #include "platform/async/clock.h"

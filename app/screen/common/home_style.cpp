@@ -1,4 +1,4 @@
-#include "app/screen/home/home_style.h"
+#include "app/screen/common/home_style.h"
 
 #include "app/theme/app_fonts.h"
 #include "app/widget/kit/image_loader.h"

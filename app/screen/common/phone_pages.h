@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/time_slices.h"
 #include "app/widget/kit/view_tracker.h"
+#include "platform/state/scaffold_messenger.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -18,35 +18,8 @@
 #include <memory>
 #include <optional>
 
-class LearnAppBar;
 class QVBoxLayout;
 class Spinner;
-
-// The frame of a catalogue screen: the app bar over a body on the screen colour. The body is
-// replaced whole when what it shows changes kind (spinner, empty state, list).
-class CatalogueFrame : public QWidget
-{
-    Q_OBJECT
-public:
-    explicit CatalogueFrame(QWidget *parent = nullptr);
-
-    void setAppBar(LearnAppBar *bar);
-    LearnAppBar *appBar() const { return m_bar; }
-    // Puts a fresh body in place; the old one is deleted later (a swap may run from inside it).
-    void setBody(QWidget *body);
-    QWidget *body() const { return m_body; }
-    // Below the body (a bottom bar), or none.
-    void setFooter(QWidget *footer);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QVBoxLayout *m_column;
-    LearnAppBar *m_bar = nullptr;
-    QWidget *m_body = nullptr;
-    QWidget *m_footer = nullptr;
-};
 
 // A vertical list that can always be pulled down to refresh, even when its content fits, and that
 // reports when its end comes near (paging).
@@ -149,14 +122,29 @@ private:
     bool m_syncing = false;
 };
 
-namespace CatalogueParts {
+// How a phone notice looks and behaves; the defaults are the notice host's own.
+struct PhoneSnackOptions {
+    QString title = SnackBarSpec().title;
+    QColor background = SnackBarSpec().background;
+    QColor textColor = SnackBarSpec().textColor;
+    // A thin outline; none when invalid.
+    QColor borderColor = SnackBarSpec().borderColor;
+    QFont font = SnackBarSpec().font;
+    int margin = SnackBarSpec().margin;
+    std::chrono::milliseconds duration = SnackBarSpec().duration;
+    bool atTop = SnackBarSpec().atTop;
+    // A notice with an action stays until the student acts on it or closes it.
+    QString actionLabel {};
+    std::function<void()> onAction {};
+    // Takes the place of the notice on screen instead of waiting behind it.
+    bool replaceCurrent = true;
+};
 
-// A centred spinner filling the body.
-QWidget *centredSpinner();
-// A centred text in the medium font filling the body.
-QWidget *centredText(const QString &text, const QColor &color);
-// The title a package list shows: the category title, or the fallback when it is blank.
-QString titleOr(const QString &title, const QString &fallback);
+// A floating notice of the phone layout; nothing when there is no notice host.
+void phoneSnack(const QString &text, const PhoneSnackOptions &options = {});
+
+namespace PhonePages {
+
 // Pushes a page by name; answers the route id (0 when there is no navigator).
 int push(QWidget *page, const QString &name);
 // Pushes the named route's page from the route table (screens another area builds).
@@ -171,10 +159,4 @@ void redSnackBar(const QString &text);
 void snackBar(const QString &text, const QColor &background, const QString &actionLabel = {},
     std::function<void()> onAction = {}, std::chrono::milliseconds duration = std::chrono::milliseconds(3000));
 
-// A new file name in the public Downloads folder: the prefix, the time in microseconds and the
-// extension (two saves in the same microsecond still get two names).
-QString publicFileName(const QString &stem);
-// Saves a linked PDF to the public Downloads folder and says where (only while context is shown).
-QCoro::Task<> saveLinkedPdf(QString url, QPointer<QWidget> context);
-
-} // namespace CatalogueParts
+} // namespace PhonePages

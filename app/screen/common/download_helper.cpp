@@ -1,12 +1,13 @@
-#include "app/screen/download/download_helper.h"
+#include "app/screen/common/download_helper.h"
 
 #include "app/restapi/api_url.h"
 #include "app/restapi/pdf_fetch.h"
-#include "app/screen/home/home_style.h"
-#include "app/screen/paid_courses/learn_widgets.h"
-#include "app/screen/paid_courses/learn_widgets_tap.h"
+#include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_parts.h"
 #include "app/services/notification_service.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
@@ -14,7 +15,6 @@
 #include "platform/async/clock.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 #include "platform/storage/public_downloads.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/temporary_file.h"
@@ -120,7 +120,7 @@ public:
         column->setContentsMargins(24, 24, 24, 20);
         column->setSpacing(10);
         column->addWidget(
-            LearnParts::glyph(KitIcon(IconName::checkCircle, true), 64, 56, LearnColors::green), 0, Qt::AlignHCenter);
+            new PhoneGlyph(KitIcon(IconName::checkCircle, true), 64, 56, PhonePalette::success), 0, Qt::AlignHCenter);
         auto *title
             = new KitLabel(QStringLiteral("Download Complete!"), homeFont(700, AppColor::textPrimaryColor(), 18));
         title->setAlignment(Qt::AlignCenter);
@@ -144,7 +144,7 @@ public:
                                 .arg(AppColor::textPrimaryColor().name(), AppColor::borderColor().name()));
         open->setStyleSheet(QStringLiteral("QPushButton { color: white; background: %1; border: none;"
                                            " border-radius: 12px; padding: 10px; font-weight: 600; }")
-                                .arg(LearnColors::green.name()));
+                                .arg(PhonePalette::success.name()));
         column->addLayout(buttons);
         QPointer<QWidget> guard(panel);
         QObject::connect(done, &QPushButton::clicked, panel, [guard] {
@@ -161,16 +161,9 @@ public:
 
     static void showFailure(const QString &message)
     {
-        ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-        if (!messenger)
-            return;
-        SnackBarSpec details;
-        details.title = QStringLiteral("Download Failed");
-        details.text = message;
-        details.background = QColor::fromRgba(Notices::errorColor);
-        details.textColor = Qt::white;
-        messenger->hideCurrentSnackBar();
-        messenger->showSnackBar(details);
+        phoneSnack(message,
+            { .title = QStringLiteral("Download Failed"), .background = QColor::fromRgba(Notices::errorColor),
+                .textColor = Qt::white });
     }
 
 private:

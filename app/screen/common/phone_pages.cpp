@@ -1,73 +1,20 @@
-#include "app/screen/paid_courses/catalogue_parts.h"
+#include "app/screen/common/phone_pages.h"
 
 #include "app/context/app_routes.h"
-#include "app/screen/home/home_style.h"
-#include "app/screen/paid_courses/learn_widgets.h"
-#include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
-#include "app/widget/notices.h"
-#include "platform/storage/public_downloads.h"
-#include "platform/storage/safe_path.h"
-#include "app/theme/app_color.h"
-#include "app/widget/kit/label.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 
+#include <QDebug>
 #include <QEvent>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
-
-// ---- Frame ----
-
-CatalogueFrame::CatalogueFrame(QWidget *parent)
-    : QWidget(parent)
-{
-    m_column = new QVBoxLayout(this);
-    m_column->setContentsMargins(0, 0, 0, 0);
-    m_column->setSpacing(0);
-}
-
-void CatalogueFrame::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.fillRect(rect(), AppColor::screenBackground(this));
-}
-
-void CatalogueFrame::setAppBar(LearnAppBar *bar)
-{
-    if (m_bar)
-        m_bar->deleteLater();
-    m_bar = bar;
-    m_column->insertWidget(0, bar);
-}
-
-void CatalogueFrame::setBody(QWidget *body)
-{
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
-    m_body = body;
-    const int at = m_bar ? 1 : 0;
-    m_column->insertWidget(at, body, 1);
-}
-
-void CatalogueFrame::setFooter(QWidget *footer)
-{
-    if (m_footer) {
-        m_footer->hide();
-        m_footer->deleteLater();
-    }
-    m_footer = footer;
-    if (footer)
-        m_column->addWidget(footer);
-}
 
 // ---- Refresh list ----
 
@@ -90,7 +37,7 @@ RefreshList::RefreshList(Refresh refresh, QWidget *parent)
     // setWidget turns the content's fill on; the screen's own ground shows through instead.
     m_content->setAutoFillBackground(false);
     if (m_refresh) {
-        m_indicator = new Spinner(LearnColors::navyAction, 2.5, 28, this);
+        m_indicator = new Spinner(PhonePalette::brand, 2.5, 28, this);
         m_indicator->hide();
         viewport()->installEventFilter(this);
         viewport()->setAttribute(Qt::WA_Hover);
@@ -394,39 +341,31 @@ void CatalogueGrid::resizeEvent(QResizeEvent *)
     _sync();
 }
 
-// ---- Helpers ----
+// ---- Pages and notices ----
 
-namespace CatalogueParts {
-
-QWidget *centredSpinner()
+void phoneSnack(const QString &text, const PhoneSnackOptions &options)
 {
-    auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->addStretch(1);
-    auto *spinner = new Spinner(LearnColors::navyAction, 3, 36);
-    spinner->setAccessibleName(QStringLiteral("Loading"));
-    column->addWidget(spinner, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return holder;
+    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
+    if (!messenger)
+        return;
+    SnackBarSpec details;
+    details.text = text;
+    details.title = options.title;
+    details.background = options.background;
+    details.textColor = options.textColor;
+    details.borderColor = options.borderColor;
+    details.font = options.font;
+    details.margin = options.margin;
+    details.duration = options.duration;
+    details.atTop = options.atTop;
+    details.actionLabel = options.actionLabel;
+    details.onAction = options.onAction;
+    if (options.replaceCurrent)
+        messenger->hideCurrentSnackBar();
+    messenger->showSnackBar(details);
 }
 
-QWidget *centredText(const QString &text, const QColor &color)
-{
-    auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->addStretch(1);
-    auto *label = new KitLabel(text, homeFont(500, color, 14 * learnScale()));
-    label->setAlignment(Qt::AlignCenter);
-    label->setAccessibleName(text);
-    column->addWidget(label, 0, Qt::AlignHCenter);
-    column->addStretch(1);
-    return holder;
-}
-
-QString titleOr(const QString &title, const QString &fallback)
-{
-    return title.trimmed().isEmpty() ? fallback : title;
-}
+namespace PhonePages {
 
 int push(QWidget *page, const QString &name)
 {
@@ -466,18 +405,9 @@ QCoro::Task<> routeClosed(int routeId)
 void snackBar(const QString &text, const QColor &background, const QString &actionLabel, std::function<void()> onAction,
     std::chrono::milliseconds duration)
 {
-    ScaffoldMessenger *messenger = scaffoldMessengerKey.currentState();
-    if (!messenger)
-        return;
-    SnackBarSpec details;
-    details.text = text;
-    details.background = background;
-    details.textColor = Qt::white;
-    details.actionLabel = actionLabel;
-    details.onAction = std::move(onAction);
-    details.duration = duration;
-    messenger->hideCurrentSnackBar();
-    messenger->showSnackBar(details);
+    phoneSnack(text,
+        { .background = background, .textColor = Qt::white, .duration = duration, .actionLabel = actionLabel,
+            .onAction = std::move(onAction) });
 }
 
 void redSnackBar(const QString &text)
@@ -485,32 +415,4 @@ void redSnackBar(const QString &text)
     snackBar(text, QColor::fromRgba(0xFFD32F2F));
 }
 
-QString publicFileName(const QString &stem)
-{
-    static qint64 last = 0;
-    qint64 micros = std::chrono::duration_cast<std::chrono::microseconds>(
-        std::chrono::system_clock::now().time_since_epoch())
-                        .count();
-    micros = std::max(micros, last + 1);
-    last = micros;
-    return stem + QString::number(micros) + QStringLiteral(".pdf");
-}
-
-QCoro::Task<> saveLinkedPdf(QString url, QPointer<QWidget> context)
-{
-    try {
-        const QString folder = PublicDownloads::folder();
-        if (folder.isEmpty())
-            throw std::runtime_error("The Downloads folder cannot be made.");
-        const QString path = folder + QLatin1Char('/') + publicFileName(QStringLiteral("KestovarZudevucoaching-"));
-        auto fetchPdfToTask = LessonSaves::fetchPdfTo(url, path, false);
-        co_await std::move(fetchPdfToTask);
-        if (context)
-            snackBar(QStringLiteral("Saved to ") + path, LearnColors::green);
-    } catch (const std::exception &error) {
-        if (context)
-            snackBar(QStringLiteral("Download failed: ") + QString::fromUtf8(error.what()), QColor::fromRgba(0xFFD32F2F));
-    }
-}
-
-} // namespace CatalogueParts
+} // namespace PhonePages

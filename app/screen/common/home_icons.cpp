@@ -1,4 +1,4 @@
-#include "app/screen/home/home_icons.h"
+#include "app/screen/common/home_icons.h"
 
 #include <QIconEngine>
 #include <QPainter>

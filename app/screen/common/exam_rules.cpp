@@ -1,4 +1,4 @@
-#include "app/screen/freetest/exam_rules.h"
+#include "app/screen/common/exam_rules.h"
 
 #include "app/controller/test_attempt_controller.h"
 #include "platform/json/json_values.h"
