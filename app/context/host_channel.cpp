@@ -8,10 +8,15 @@ QCoro::Task<engine::MethodReply> callHostMethod(engine::BinaryMessenger *messeng
     if (!messenger)
         co_return engine::MethodReply::missingHandler();
     Completer<engine::MethodReply> completer;
-    messenger->invokeMethod(channel, engine::MethodCall { method, {} },
-        [completer](engine::MethodReply reply) { completer.complete(std::move(reply)); });
     auto futureTask = completer.future();
-    co_return co_await std::move(futureTask);
+    // The callback holds the only copy: a host that drops it unanswered ends the wait.
+    messenger->invokeMethod(channel, engine::MethodCall { method, {} },
+        [completer = std::move(completer)](engine::MethodReply reply) { completer.complete(std::move(reply)); });
+    try {
+        co_return co_await std::move(futureTask);
+    } catch (const BrokenPromise &) {
+        co_return engine::MethodReply::error(QStringLiteral("unanswered"), QStringLiteral("The host dropped the call."));
+    }
 }
 
 engine::BinaryMessenger *appMessenger()

@@ -2,10 +2,27 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QMutex>
 #include <QPointer>
+#include <QSet>
+#include <QThread>
 #include <QTimer>
 
 namespace {
+
+class SystemClockTimer;
+
+// Every live system-clock timer, for Clock::strandSystemTimers(). Timers live on any thread.
+struct SystemTimers {
+    QMutex mutex;
+    QSet<SystemClockTimer *> live;
+};
+
+SystemTimers &systemTimers()
+{
+    static auto *timers = new SystemTimers; // outlives every timer, also those freed at exit
+    return *timers;
+}
 
 class SystemClockTimer : public ClockTimer
 {
@@ -15,6 +32,13 @@ public:
     {
         m_timer.setTimerType(Qt::PreciseTimer);
         connect(&m_timer, &QTimer::timeout, this, &ClockTimer::timeout);
+        QMutexLocker lock(&systemTimers().mutex);
+        systemTimers().live.insert(this);
+    }
+    ~SystemClockTimer() override
+    {
+        QMutexLocker lock(&systemTimers().mutex);
+        systemTimers().live.remove(this);
     }
 
     void start(std::chrono::milliseconds interval, bool repeating) override
@@ -57,6 +81,23 @@ Clock &Clock::instance()
 void Clock::setInstance(Clock *clock)
 {
     g_installed = clock;
+}
+
+void Clock::strandSystemTimers()
+{
+    QList<QPointer<ClockTimer>> running;
+    {
+        QMutexLocker lock(&systemTimers().mutex);
+        for (SystemClockTimer *timer : std::as_const(systemTimers().live)) {
+            if (timer->thread() == QThread::currentThread() && timer->isActive())
+                running.append(timer);
+        }
+    }
+    // A stranded wait's coroutine may stop or delete other timers as it goes on.
+    for (const QPointer<ClockTimer> &timer : std::as_const(running)) {
+        if (timer && timer->isActive())
+            emit timer->stranded();
+    }
 }
 
 void callLater(std::chrono::milliseconds delay, QObject *context, std::function<void()> fn)

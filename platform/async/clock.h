@@ -27,6 +27,12 @@ public:
     static Clock &instance();
     // Installs a clock (not owned); nullptr restores the system clock.
     static void setInstance(Clock *clock);
+
+    // Strands every running system-clock timer of the calling thread, as a test's clock does when
+    // it goes away: delay() and withTimeout() waits end now. For a program that is about to exit
+    // with no loop left to fire them (a test program after its last class), so no coroutine stays
+    // suspended for good. Their coroutines go on as when the wait ends after its owner is gone.
+    static void strandSystemTimers();
 };
 
 class ClockTimer : public QObject
@@ -41,7 +47,7 @@ public:
 signals:
     void timeout();
     // The clock that drives this running timer went away, so it will never fire (a test's clock
-    // that ends with its fixture; the system clock never goes).
+    // that ends with its fixture; the system clock at a test program's end).
     void stranded();
 };
 

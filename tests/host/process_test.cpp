@@ -107,10 +107,19 @@ private slots:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         env.remove(QStringLiteral("KESTOVAR_PROBE_OUT")); // the probe stays open
+        // Says when the window is painted, which is after the signal handlers are in place.
+        env.insert(QStringLiteral("KESTOVAR_PROBE_PAINT"), QStringLiteral("NoSuchWidget"));
         process.setProcessEnvironment(env);
         process.start(dir.filePath(QStringLiteral("kestovar_zudevu_zeruvuru")));
         QVERIFY(process.waitForStarted());
-        QTest::qWait(800);
+        QByteArray said;
+        while (!said.contains("window-painted-ns") && process.state() == QProcess::Running) {
+            if (process.waitForReadyRead(30000))
+                said += process.readAllStandardOutput();
+            else
+                break;
+        }
+        QVERIFY2(said.contains("window-painted-ns"), said.constData());
         process.terminate();
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);

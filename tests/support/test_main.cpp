@@ -5,6 +5,7 @@
 
 #include "app/app/app_hooks.h"
 #include "app/context/app_layout.h"
+#include "platform/async/clock.h"
 #include "platform/media/media_module.h"
 
 #include <QApplication>
@@ -33,6 +34,16 @@ void settleAfterClass()
     for (int turn = 0; turn < 3; ++turn) {
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// At the end, waits still running on the system clock (a page's start-up pause, a loop's next
+// round) will never fire: they end now, and what they resume runs, as it would after its page closed.
+void settleAtExit()
+{
+    for (int round = 0; round < 3; ++round) {
+        Clock::strandSystemTimers();
+        settleAfterClass();
     }
 }
 
@@ -72,6 +83,7 @@ int TestRegistry::runAll(int argc, char **argv)
         ++ran;
         settleAfterClass();
     }
+    settleAtExit();
     if (ran == 0) {
         qWarning("No test class ran.");
         return 1;

@@ -1,6 +1,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "platform/async/completer.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/timeout.h"
 
@@ -227,6 +228,27 @@ private slots:
         delete poll;
     }
 
+    // At a program's end the system clock's waits are stranded on request; a poll stays as it is.
+    void strandedSystemClockWaitsEnd()
+    {
+        Clock::setInstance(nullptr);
+        auto out = std::make_shared<Outcome<std::optional<int>>>();
+        record(out, withTimeout(valueAfter(600000, 1), std::chrono::milliseconds(300000)));
+        int polls = 0;
+        ClockTimer *poll = Clock::instance().createTimer(this);
+        connect(poll, &ClockTimer::timeout, this, [&polls] { ++polls; });
+        poll->start(std::chrono::milliseconds(600000), true);
+        QVERIFY(!out->done);
+
+        Clock::strandSystemTimers();
+        QVERIFY(out->done);
+        QVERIFY(!out->value->has_value());
+        QVERIFY(poll->isActive());
+        QCOMPARE(polls, 0);
+        delete poll;
+        m_clock->install();
+    }
+
     void systemClockDelayRuns()
     {
         Clock::setInstance(nullptr);
@@ -242,7 +264,56 @@ private:
     std::unique_ptr<FakeClock> m_clock;
 };
 
+// An answer whose every source went away ends the wait with BrokenPromise, on the next turn.
+class CompleterTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void endsWhenItsLastSourceGoes_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("keepACopy");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("dropped unanswered") << false << false << QStringLiteral("broken");
+        QTest::newRow("answered, then dropped") << true << false << QStringLiteral("7");
+        QTest::newRow("a copy still held") << false << true << QStringLiteral("waiting");
+    }
+
+    void endsWhenItsLastSourceGoes()
+    {
+        QFETCH(bool, answer);
+        QFETCH(bool, keepACopy);
+        QFETCH(QString, outcome);
+        auto out = std::make_shared<Outcome<int>>();
+        std::optional<Completer<int>> kept;
+        {
+            Completer<int> completer;
+            record(out, completer.future());
+            if (keepACopy)
+                kept.emplace(completer);
+            auto callback = [source = std::move(completer)] { source.complete(7); };
+            if (answer)
+                callback();
+        }
+        if (!answer)
+            QVERIFY(!out->done); // never inside the destructor that dropped it
+        for (int turn = 0; turn < 3; ++turn)
+            QCoreApplication::processEvents();
+        const QString seen = !out->done ? QStringLiteral("waiting")
+            : out->value                ? QString::number(*out->value)
+            : out->error.contains(QLatin1String("never come")) ? QStringLiteral("broken")
+                                                                : out->error;
+        QCOMPARE(seen, outcome);
+        if (kept) {
+            kept->complete(8);
+            QTRY_VERIFY(out->done);
+            QCOMPARE(out->value, std::optional<int>(8));
+        }
+    }
+};
+
 KESTOVAR_TEST(FakeClockTest)
+KESTOVAR_TEST(CompleterTest)
 KESTOVAR_TEST(TimeoutTest)
 
 #include "async_test.moc"

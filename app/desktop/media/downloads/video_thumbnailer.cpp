@@ -113,15 +113,24 @@ QCoro::Task<QByteArray> VideoThumbnailer::firstFrameJpeg(QString videoPath, int 
     }
     auto *grabber = new FrameGrabber(std::move(videoPath), maxWidth, quality);
     grabber->moveToThread(m_thread);
+    // A grab still running when the thread stops goes with it, and so does the answer it holds.
+    QObject::connect(m_thread, &QThread::finished, grabber, &QObject::deleteLater);
     auto receiver = std::make_unique<QObject>();
     Completer<QByteArray> result;
-    QObject::connect(
-        grabber, &FrameGrabber::done, receiver.get(), [result](const QByteArray &jpeg) { result.complete(jpeg); });
+    auto answer = result.future();
+    // The connection holds the only copy: a grabber deleted unanswered (its thread stopped at exit)
+    // ends the wait below rather than leaving it suspended.
+    QObject::connect(grabber, &FrameGrabber::done, receiver.get(),
+        [result = std::move(result)](const QByteArray &jpeg) { result.complete(jpeg); });
     QMetaObject::invokeMethod(grabber, &FrameGrabber::start, Qt::QueuedConnection);
     // The grabber's own limit runs on its thread, which the media back end can block for long (its
     // first start scans every plugin): the caller stops waiting a little after the limit.
-    auto waiting = withTimeout(result.future(), kFrameLimit + kFrameLimit / 5);
-    const std::optional<QByteArray> jpeg = co_await std::move(waiting);
+    auto waiting = withTimeout(std::move(answer), kFrameLimit + kFrameLimit / 5);
+    std::optional<QByteArray> jpeg;
+    try {
+        jpeg = co_await std::move(waiting);
+    } catch (const BrokenPromise &) {
+    }
     if (!jpeg)
         qDebug() << "[VideoThumbnailer] no frame within the limit";
     co_return jpeg.value_or(QByteArray());
