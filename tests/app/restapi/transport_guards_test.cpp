@@ -66,6 +66,8 @@ public:
             connect(socket, &QTcpSocket::disconnected, socket, [this] { closed = true; });
         });
     }
+    // The sockets go first: closing one reports to handlers that use this object.
+    ~ChunkedFirehose() override { qDeleteAll(findChildren<QTcpSocket *>(Qt::FindDirectChildrenOnly)); }
     QString url() const { return QStringLiteral("http://127.0.0.1:%1/api/big").arg(m_server.serverPort()); }
     qint64 written = 0;
     bool closed = false;

@@ -232,8 +232,9 @@ private slots:
     void strandedSystemClockWaitsEnd()
     {
         Clock::setInstance(nullptr);
+        Completer<int> never; // an answer that does not come, and no timer of its own
         auto out = std::make_shared<Outcome<std::optional<int>>>();
-        record(out, withTimeout(valueAfter(600000, 1), std::chrono::milliseconds(300000)));
+        record(out, withTimeout(never.future(), std::chrono::milliseconds(300000)));
         int polls = 0;
         ClockTimer *poll = Clock::instance().createTimer(this);
         connect(poll, &ClockTimer::timeout, this, [&polls] { ++polls; });

@@ -151,8 +151,9 @@ private slots:
             clickWidget(findByText(page, QStringLiteral("Analysis report")));
             QTRY_VERIFY(f.nav->isDialogOpen());
             clickWidget(findByText(f.root.get(), choice));
-            QVERIFY(f.waitForNotice(QStringLiteral("Test analysis PDF ready. Opening now..."), 30000));
-            QTRY_COMPARE(opened.size(), before + 1);
+            // The open itself, not the notice: the notice of the language before may still be up.
+            QTRY_COMPARE_WITH_TIMEOUT(opened.size(), before + 1, 30000);
+            QVERIFY(f.waitForNotice(QStringLiteral("Test analysis PDF ready. Opening now...")));
             QTRY_VERIFY(!page->isGeneratingReport());
             QFile file(opened.last());
             QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(opened.last()));
