@@ -248,6 +248,7 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
 
     auto *card = new DesktopCoverCard(purchase.image.value_or(QString()), m_texts.title, badge, QString(),
         m_texts.expiry, meta, footer, KitIcon(look.glyph), this);
+    m_cover = card;
     auto run = [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
@@ -509,7 +510,11 @@ DesktopLazyGrid *DesktopCoursesPage::_buildGrid()
         return DesktopLazyGrid::Tiles {
             columns, ShellPage::CardGrid::tileSize(width, columns), qreal(ShellPage::CardGrid::gap) };
     };
-    return new DesktopLazyGrid(measure, [this](int index) { return _card(index); }, int(minTileWidth));
+    auto *grid = new DesktopLazyGrid(measure, [this](int index) { return _card(index); }, int(minTileWidth));
+    // The cards' resting shadows come from one underlay for the grid; a card makes its own only
+    // for the hover shadow, when hovered.
+    grid->setTileShadow(DesktopShadows::soft(), 16, QMargins(0, DesktopHoverLift::liftDistance, 0, 0), true);
+    return grid;
 }
 
 void DesktopCoursesPage::_showCards(const QList<PurchasesModel> &shown)
@@ -558,7 +563,9 @@ QWidget *DesktopCoursesPage::_card(int index)
         if (m_open)
             m_open(purchase);
     };
-    return new DesktopPurchaseCard(purchase, open, m_grid);
+    auto *card = new DesktopPurchaseCard(purchase, open, m_grid);
+    card->cover()->setRestingShadow(KitShadow());
+    return card;
 }
 
 void DesktopCoursesPage::_showLoadMore()
