@@ -10,6 +10,7 @@
 // 375 x 812 as a phone. Run: bench_phone [h] [p]
 #include "shell_fixture.h"
 #include "stall_monitor.h"
+#include "window_bench.h"
 
 #include "app/app/app_hooks.h"
 #include "app/context/app_layout.h"
@@ -37,29 +38,6 @@
 namespace {
 
 constexpr QSize kPhone(375, 812);
-
-void dressLikeTheProgram(QWidget *root)
-{
-    const LmsThemeData theme = LmsTheme::light();
-    root->setAutoFillBackground(true);
-    root->setStyleSheet(theme.styleSheet());
-    root->setPalette(theme.palette());
-    root->setFont(theme.defaultFont());
-}
-
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Serves the window's events for ms as the program's event loop does (QTest::qWait sleeps between
-// its passes, which a stall monitor would count).
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Runs the event loop until done() holds or ms passed.
 bool runUntil(const std::function<bool()> &done, int ms = 10000)

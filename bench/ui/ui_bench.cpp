@@ -14,6 +14,7 @@
 #include "polling_reader.h"
 #include "shell_fixture.h"
 #include "stall_monitor.h"
+#include "window_bench.h"
 
 #include "app/app/app_hooks.h"
 #include "app/controller/purchase_video_controller.h"
@@ -48,30 +49,6 @@
 #include <vector>
 
 namespace {
-
-// The program's root view: the phone theme's style sheet, palette and font.
-void dressLikeTheProgram(QWidget *root)
-{
-    const LmsThemeData theme = LmsTheme::light();
-    root->setAutoFillBackground(true);
-    root->setStyleSheet(theme.styleSheet());
-    root->setPalette(theme.palette());
-    root->setFont(theme.defaultFont());
-}
-
-double msSince(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e6;
-}
-
-// Serves the window's events for ms as the program's event loop does. QTest::qWait sleeps 10 ms between
-// its passes, and a stall monitor watching it would count those sleeps as stalls of the window.
-void runEventLoop(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 // Called once per turn of the event loop in the "a-turns" run: under
 // `valgrind --tool=callgrind --dump-before=kestovarBenchTurn` each turn's instructions land in a dump of

@@ -13,23 +13,39 @@ DesktopDecoratedBox::DesktopDecoratedBox(const KitDecoration &decoration, QWidge
     : QWidget(parent)
     , m_decoration(decoration)
 {
-    m_underlay = new KitShadowUnderlay(this, decoration.shadow, decoration.radius);
-    m_underlay->setMiddleCovered(decoration.fill.alpha() == 255);
     KitShadowUnderlay::markSurface(this);
 }
 
 void DesktopDecoratedBox::setDecoration(const KitDecoration &decoration)
 {
     m_decoration = decoration;
-    m_underlay->setShadow(m_castsShadow ? decoration.shadow : KitShadow());
-    m_underlay->setMiddleCovered(decoration.fill.alpha() == 255);
+    _syncShadow();
     update();
 }
 
 void DesktopDecoratedBox::setCastsShadow(bool cast)
 {
     m_castsShadow = cast;
-    m_underlay->setShadow(cast ? m_decoration.shadow : KitShadow());
+    _syncShadow();
+}
+
+void DesktopDecoratedBox::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    _syncShadow();
+}
+
+void DesktopDecoratedBox::_syncShadow()
+{
+    const KitShadow shadow = m_castsShadow ? m_decoration.shadow : KitShadow();
+    if (!m_underlay) {
+        if (shadow.isEmpty() || !isVisible())
+            return;
+        m_underlay = new KitShadowUnderlay(this, shadow, m_decoration.radius);
+    } else {
+        m_underlay->setShadow(shadow);
+    }
+    m_underlay->setMiddleCovered(m_decoration.fill.alpha() == 255);
 }
 
 void DesktopDecoratedBox::paintEvent(QPaintEvent *)
@@ -56,9 +72,6 @@ DesktopHoverLift::DesktopHoverLift(QWidget *child, QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_Hover);
-    m_underlay = new KitShadowUnderlay(this, KitShadow(), 16);
-    m_underlay->setCardInsets(QMargins(0, liftDistance, 0, 0));
-    m_underlay->setRaisedShadow(DesktopShadows::hover(), 0);
 
     m_animation = new QVariantAnimation(this);
     m_animation->setDuration(durationMs);
@@ -68,8 +81,9 @@ DesktopHoverLift::DesktopHoverLift(QWidget *child, QWidget *parent)
     m_animation->setEasingCurve(easeOut);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
         m_progress = value.toReal();
-        m_underlay->setRaisedShadow(DesktopShadows::hover(), m_progress);
-        m_underlay->setLift(liftDistance * m_progress);
+        KitShadowUnderlay *underlay = _underlay();
+        underlay->setRaisedShadow(DesktopShadows::hover(), m_progress);
+        underlay->setLift(liftDistance * m_progress);
         _place();
     });
     setChild(child);
@@ -92,8 +106,31 @@ void DesktopHoverLift::setChild(QWidget *child)
 
 void DesktopHoverLift::setRestingShadow(const KitShadow &shadow, bool opaque)
 {
-    m_underlay->setShadow(shadow);
-    m_underlay->setMiddleCovered(opaque);
+    m_resting = shadow;
+    m_restingCovered = opaque;
+    if (m_underlay || (!shadow.isEmpty() && isVisible()))
+        _underlay();
+}
+
+KitShadowUnderlay *DesktopHoverLift::_underlay()
+{
+    if (!m_underlay) {
+        m_underlay = new KitShadowUnderlay(this, m_resting, 16);
+        m_underlay->setCardInsets(QMargins(0, liftDistance, 0, 0));
+        m_underlay->setRaisedShadow(DesktopShadows::hover(), m_progress);
+        m_underlay->setLift(liftDistance * m_progress);
+    } else {
+        m_underlay->setShadow(m_resting);
+    }
+    m_underlay->setMiddleCovered(m_restingCovered);
+    return m_underlay;
+}
+
+void DesktopHoverLift::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_underlay && !m_resting.isEmpty())
+        _underlay();
 }
 
 QSize DesktopHoverLift::sizeHint() const
@@ -137,8 +174,10 @@ void DesktopHoverLift::hideEvent(QHideEvent *event)
     m_hovered = false;
     m_animation->stop();
     m_progress = 0;
-    m_underlay->setRaisedShadow(DesktopShadows::hover(), 0);
-    m_underlay->setLift(0);
+    if (m_underlay) {
+        m_underlay->setRaisedShadow(DesktopShadows::hover(), 0);
+        m_underlay->setLift(0);
+    }
     _place();
 }
 
@@ -153,6 +192,8 @@ void DesktopHoverLift::_setHovered(bool hovered)
     if (m_hovered == hovered)
         return;
     m_hovered = hovered;
+    if (hovered)
+        _underlay();
     // Each change runs a fresh 160 ms from wherever the lift is now.
     m_animation->stop();
     m_animation->setStartValue(m_progress);

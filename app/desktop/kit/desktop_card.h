@@ -22,10 +22,14 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The underlay is made when a shadow is first shown: a box that casts none has none.
+    void _syncShadow();
+
     KitDecoration m_decoration;
-    KitShadowUnderlay *m_underlay = nullptr;
+    QPointer<KitShadowUnderlay> m_underlay;
     bool m_castsShadow = true;
 };
 
@@ -59,6 +63,7 @@ public:
     // The resting shadow of the card inside (cards keep their soft shadow under the lift); opaque:
     // the card fills its box, so the shadow under it is not painted.
     void setRestingShadow(const KitShadow &shadow, bool opaque = false);
+    KitShadow restingShadow() const { return m_resting; }
 
     bool hovered() const { return m_hovered; }
     // 0 at rest, 1 fully lifted.
@@ -74,15 +79,21 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
     void _setHovered(bool hovered);
     void _place();
+    // Made when there is a shadow to show (the resting one on first showing, the hover one on first
+    // hover): a card whose resting shadow a grid casts has none until it is hovered.
+    KitShadowUnderlay *_underlay();
 
     QPointer<QWidget> m_child;
     bool m_hovered = false;
     qreal m_progress = 0;
     QVariantAnimation *m_animation = nullptr;
-    KitShadowUnderlay *m_underlay = nullptr;
+    QPointer<KitShadowUnderlay> m_underlay;
+    KitShadow m_resting;
+    bool m_restingCovered = false;
 };

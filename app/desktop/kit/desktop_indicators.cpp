@@ -63,7 +63,13 @@ DesktopBadge::DesktopBadge(
 {
     setAccessibleName(label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    if (raised)
+}
+
+void DesktopBadge::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Made when first shown: until then nothing of the shadow is needed.
+    if (m_raised && !m_onPicture && !m_underlay)
         m_underlay = new KitShadowUnderlay(this, DesktopShadows::soft(), 12);
 }
 
@@ -208,8 +214,13 @@ DesktopMeta::DesktopMeta(const KitIcon &icon, const QString &text, const QColor 
 
 QSize DesktopMeta::sizeHint() const
 {
+    return sizeFor(m_text);
+}
+
+QSize DesktopMeta::sizeFor(const QString &text)
+{
     const qreal height = qMax<qreal>(16, metaText().lineHeight());
-    return QSize(int(std::ceil(16 + 4 + advance(metaText(), m_text))) + 1, int(std::ceil(height)));
+    return QSize(int(std::ceil(16 + 4 + advance(metaText(), text))) + 1, int(std::ceil(height)));
 }
 
 QSize DesktopMeta::minimumSizeHint() const
@@ -220,11 +231,17 @@ QSize DesktopMeta::minimumSizeHint() const
 void DesktopMeta::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_icon.paint(painter, QRectF(0, 0, 16, height()), 16, m_color);
+    paint(painter, QRectF(rect()), m_icon, m_text, m_color);
+}
+
+void DesktopMeta::paint(
+    QPainter &painter, const QRectF &rect, const KitIcon &icon, const QString &text, const QColor &color)
+{
+    icon.paint(painter, QRectF(rect.left(), rect.top(), 16, rect.height()), 16, color);
     const QFontMetricsF metrics(metaText().font());
     const qreal x = 20;
-    drawLine(painter, QRectF(x, 0, width() - x, height()), metaText(),
-        metrics.elidedText(m_text, Qt::ElideRight, width() - x), m_color);
+    drawLine(painter, QRectF(rect.left() + x, rect.top(), rect.width() - x, rect.height()), metaText(),
+        metrics.elidedText(text, Qt::ElideRight, rect.width() - x), color);
 }
 
 DesktopRating::DesktopRating(const QString &rating, std::optional<int> count, QWidget *parent)
@@ -311,20 +328,28 @@ QSize DesktopProgressBar::minimumSizeHint() const
 void DesktopProgressBar::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paint(painter, QRectF(rect()), fraction(), m_height, m_color, m_trackColor);
+}
+
+void DesktopProgressBar::paint(QPainter &painter, const QRectF &rect, qreal fraction, qreal height,
+    const QColor &color, const QColor &trackColor)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF track(0, (height() - m_height) / 2, width(), m_height);
+    const QRectF track(rect.left(), rect.top() + (rect.height() - height) / 2, rect.width(), height);
     QPainterPath clip;
-    clip.addRoundedRect(track, m_height / 2, m_height / 2);
-    painter.fillPath(clip, m_trackColor);
-    const qreal barWidth = fraction() * track.width();
-    if (barWidth <= 0)
-        return;
-    painter.setClipPath(clip);
-    QPainterPath bar;
-    const QRectF barRect(track.left(), track.top(), barWidth, track.height());
-    const qreal radius = qMin(m_height / 2, barWidth / 2);
-    bar.addRoundedRect(barRect, radius, m_height / 2);
-    painter.fillPath(bar, m_color);
+    clip.addRoundedRect(track, height / 2, height / 2);
+    painter.fillPath(clip, trackColor);
+    const qreal barWidth = fraction * track.width();
+    if (barWidth > 0) {
+        painter.setClipPath(clip);
+        QPainterPath bar;
+        const QRectF barRect(track.left(), track.top(), barWidth, track.height());
+        const qreal radius = qMin(height / 2, barWidth / 2);
+        bar.addRoundedRect(barRect, radius, height / 2);
+        painter.fillPath(bar, color);
+    }
+    painter.restore();
 }
 
 void DesktopProgressRing::RingPainter::paint(QPainter &painter, const QRectF &square) const

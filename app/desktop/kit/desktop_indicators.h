@@ -10,6 +10,7 @@
 #include <optional>
 
 class KitShadowUnderlay;
+class QPainter;
 
 // A stadium 24 high with an optional glyph and a label in a tone (or white on translucent white).
 class DesktopBadge : public QWidget
@@ -28,8 +29,13 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
+    // A raised badge on a picture: the shadow would fall under the picture's widget, which hides it,
+    // so none is made.
+    void setOnPicture(bool onPicture) { m_onPicture = onPicture; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     QString m_label;
@@ -37,7 +43,8 @@ private:
     KitIcon m_icon;
     bool m_onDark;
     bool m_raised;
-    KitShadowUnderlay *m_underlay = nullptr;
+    bool m_onPicture = false;
+    QPointer<KitShadowUnderlay> m_underlay;
 };
 
 // A clickable stadium 36 high: a filter or choice, with an optional count after the label.
@@ -85,6 +92,11 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+    // The item's size and look, for views that draw items rather than make a widget of each.
+    static QSize sizeFor(const QString &text);
+    static void paint(QPainter &painter, const QRectF &rect, const KitIcon &icon, const QString &text,
+        const QColor &color = QColor::fromRgba(DesktopColors::mutedText));
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -131,6 +143,11 @@ public:
     qreal value() const { return m_value; }
     void setValue(qreal value);
     qreal fraction() const { return shownFraction(m_value); }
+
+    // The bar's look in rect (its track centred vertically), for views that draw it themselves.
+    static void paint(QPainter &painter, const QRectF &rect, qreal fraction, qreal height,
+        const QColor &color = QColor::fromRgba(DesktopColors::brand),
+        const QColor &trackColor = QColor::fromRgba(DesktopColors::brandTint));
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -1,5 +1,7 @@
 #include "desktop_lazy_grid.h"
 
+#include "app/widget/kit/shadow_underlay.h"
+
 #include <QEvent>
 #include <QScopedValueRollback>
 
@@ -44,6 +46,25 @@ DesktopLazyGrid::DesktopLazyGrid(Measure measure, Make make, int hintWidth, QWid
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+}
+
+void DesktopLazyGrid::setTileShadow(const KitShadow &shadow, qreal radius, const QMargins &insets, bool middleCovered)
+{
+    if (!m_shadows) {
+        m_shadows = new KitShadowUnderlay(this, shadow, radius);
+        m_shadows->setBoxes([this] {
+            QList<QRect> boxes;
+            for (const auto &[index, made] : m_tiles) {
+                if (made.tile && !made.tile->isHidden())
+                    boxes << made.tile->geometry();
+            }
+            return boxes;
+        });
+    } else {
+        m_shadows->setShadow(shadow);
+    }
+    m_shadows->setCardInsets(insets);
+    m_shadows->setMiddleCovered(middleCovered);
 }
 
 void DesktopLazyGrid::setCount(int count)
@@ -212,6 +233,8 @@ void DesktopLazyGrid::_sync()
     }
     if (!around.isEmpty())
         m_slices.next();
+    if (m_shadows)
+        m_shadows->update();
 }
 
 QWidget *DesktopLazyGrid::_make(int index)
@@ -238,6 +261,8 @@ bool DesktopLazyGrid::focusNextPrevChild(bool next)
             if (QWidget *tile = _make(neighbour)) {
                 tile->setGeometry(tileRect(neighbour));
                 tile->show();
+                if (m_shadows)
+                    m_shadows->update();
             }
         }
         break;
@@ -256,6 +281,8 @@ void DesktopLazyGrid::_drop(const QList<QPointer<QWidget>> &tiles)
         // Later: a click inside the tile may be what dropped it.
         tile->deleteLater();
     }
+    if (m_shadows && !tiles.isEmpty())
+        m_shadows->update();
 }
 
 void DesktopLazyGrid::_fitIn(int index, QWidget *tile)

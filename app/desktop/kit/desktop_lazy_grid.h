@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/widget/kit/paint.h"
 #include "app/widget/kit/time_slices.h"
 #include "app/widget/kit/view_tracker.h"
 
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QSizeF>
 #include <QWidget>
@@ -17,6 +19,8 @@
 // out of view. A tile holding the keyboard focus stays made, and Tab finds the next tile made.
 // Tiles are put into the tab order where the grid stands, in list order whenever they are made, and
 // stacked in index order, so the look matches a grid that made every tile at once.
+class KitShadowUnderlay;
+
 class DesktopLazyGrid : public QWidget
 {
     Q_OBJECT
@@ -50,6 +54,9 @@ public:
     QRect tileRect(int index) const;
     // How many tiles were made over the grid's life.
     int madeCount() const { return m_made; }
+    // Casts the tiles' resting shadow (the box inside each tile's rectangle by insets) from one
+    // underlay for the whole grid, instead of one per tile.
+    void setTileShadow(const KitShadow &shadow, qreal radius, const QMargins &insets, bool middleCovered);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -86,4 +93,5 @@ private:
     KitTimeSlices m_slices; // the tiles around the view, made in later turns
     std::map<int, Made> m_tiles;
     KitViewTracker m_view; // the view it is seen through, and the widgets on the way
+    QPointer<KitShadowUnderlay> m_shadows;
 };

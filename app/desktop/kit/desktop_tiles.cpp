@@ -46,8 +46,11 @@ public:
             if (child)
                 child->setParent(this);
         }
-        if (m_badge)
+        if (m_badge) {
             m_badge->raise();
+            // Its shadow would fall on the card box under this area, below the picture.
+            m_badge->setOnPicture(true);
+        }
     }
 
     bool hasHeightForWidth() const override { return true; }

@@ -10,10 +10,10 @@
 #include <cmath>
 #include <vector>
 
-void kitPaintDecoration(QPainter &painter, const QRectF &box, const KitDecoration &decoration, bool withShadow)
+namespace {
+
+void paintDecorationShape(QPainter &painter, const QRectF &box, const KitDecoration &decoration)
 {
-    if (withShadow && !decoration.shadow.isEmpty())
-        KitShadowPainter::paint(painter, box, decoration.radius, decoration.shadow);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
@@ -27,6 +27,108 @@ void kitPaintDecoration(QPainter &painter, const QRectF &box, const KitDecoratio
         painter.drawRoundedRect(box.adjusted(half, half, -half, -half), radius, radius);
     }
     painter.restore();
+}
+
+struct DecorationKey {
+    QRgb fill;
+    QRgb border;
+    qreal radius;
+    qreal borderWidth;
+    int dpr;
+    bool operator==(const DecorationKey &other) const
+    {
+        return fill == other.fill && border == other.border && radius == other.radius
+            && borderWidth == other.borderWidth && dpr == other.dpr;
+    }
+};
+
+size_t qHash(const DecorationKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.fill, key.border, key.radius, key.borderWidth, key.dpr);
+}
+
+bool isWhole(qreal value)
+{
+    return value == std::floor(value);
+}
+
+// A decoration on whole pixels drawn from a small template: the corners copied, the straight edges
+// (the same pixels all along) stretched, the middle filled. Rasterizing a large antialiased rounded
+// box and stroking its border cost in proportion to its area and perimeter, and cards are painted
+// many at a time. Answers false where the pixels would not be the same as drawing it (fractional
+// positions, scaled painters), which then draw it directly.
+bool paintDecorationSlices(QPainter &painter, const QRectF &box, const KitDecoration &decoration)
+{
+    const QPaintDevice *device = painter.device();
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    const QTransform transform = painter.worldTransform();
+    if (!isWhole(ratio) || transform.type() > QTransform::TxTranslate || !isWhole(transform.dx())
+        || !isWhole(transform.dy()) || !isWhole(box.x()) || !isWhole(box.y()) || !isWhole(box.width())
+        || !isWhole(box.height()))
+        return false;
+    // The corner slice holds the whole curve of the fill and of the border.
+    const int corner = int(std::ceil(qMax<qreal>(0, decoration.radius) + qMax<qreal>(0, decoration.borderWidth))) + 1;
+    const int side = 2 * corner + 1;
+    const int width = int(box.width());
+    const int height = int(box.height());
+    if (width < side || height < side)
+        return false;
+    const bool bordered = decoration.borderWidth > 0 && decoration.borderColor.isValid();
+    const DecorationKey key { decoration.fill.rgba(), bordered ? decoration.borderColor.rgba() : 0,
+        decoration.radius, bordered ? decoration.borderWidth : 0, int(ratio) };
+    // Kept for the process, as the shadow templates are.
+    static auto *cache = new QHash<DecorationKey, QPixmap>();
+    QHash<DecorationKey, QPixmap> &templates = *cache;
+    auto found = templates.find(key);
+    if (found == templates.end()) {
+        // Few looks are in use; should that ever change, they are made again.
+        if (templates.size() > 64)
+            templates.clear();
+        QPixmap made(QSize(side, side) * int(ratio));
+        made.setDevicePixelRatio(ratio);
+        made.fill(Qt::transparent);
+        QPainter templatePainter(&made);
+        paintDecorationShape(templatePainter, QRectF(0, 0, side, side), decoration);
+        templatePainter.end();
+        found = templates.insert(key, made);
+    }
+    const QPixmap &templ = *found;
+    const int r = int(ratio);
+    const int x = int(box.x());
+    const int y = int(box.y());
+    const int middleWidth = width - 2 * corner;
+    const int middleHeight = height - 2 * corner;
+    const int xs[] = { x, x + corner, x + width - corner };
+    const int ys[] = { y, y + corner, y + height - corner };
+    const int widths[] = { corner, middleWidth, corner };
+    const int heights[] = { corner, middleHeight, corner };
+    const int sourceXs[] = { 0, corner, corner + 1 };
+    const int sourceWidths[] = { corner, 1, corner };
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (int row = 0; row < 3; ++row) {
+        for (int column = 0; column < 3; ++column) {
+            const QRect to(xs[column], ys[row], widths[column], heights[row]);
+            if (row == 1 && column == 1) {
+                painter.fillRect(to, decoration.fill);
+                continue;
+            }
+            const QRect from(sourceXs[column] * r, sourceXs[row] * r, sourceWidths[column] * r, sourceWidths[row] * r);
+            painter.drawPixmap(to, templ, from);
+        }
+    }
+    painter.restore();
+    return true;
+}
+
+} // namespace
+
+void kitPaintDecoration(QPainter &painter, const QRectF &box, const KitDecoration &decoration, bool withShadow)
+{
+    if (withShadow && !decoration.shadow.isEmpty())
+        KitShadowPainter::paint(painter, box, decoration.radius, decoration.shadow);
+    if (!paintDecorationSlices(painter, box, decoration))
+        paintDecorationShape(painter, box, decoration);
 }
 
 namespace {

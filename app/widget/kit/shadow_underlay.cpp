@@ -4,6 +4,7 @@
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 KitShadowUnderlay::KitShadowUnderlay(QWidget *target, const KitShadow &shadow, qreal radius)
@@ -73,6 +74,13 @@ void KitShadowUnderlay::setMiddleCovered(bool covered)
     update();
 }
 
+void KitShadowUnderlay::setBoxes(Boxes boxes)
+{
+    m_boxes = std::move(boxes);
+    _follow();
+    update();
+}
+
 void KitShadowUnderlay::markSurface(QWidget *widget)
 {
     widget->setProperty("desktopSurface", true);
@@ -135,7 +143,11 @@ void KitShadowUnderlay::_follow()
         return;
     const int reach = m_reach + 2;
     const QPoint origin = m_target->mapTo(host, QPoint(0, 0));
-    const QRect area = QRect(origin, m_target->size()).adjusted(-reach, -reach, reach, reach);
+    QRect area = QRect(origin, m_target->size()).adjusted(-reach, -reach, reach, reach);
+    // A grid's underlay covers only the part of it the surface shows: a long list's grid is far
+    // taller than the view.
+    if (m_boxes)
+        area &= host->rect().adjusted(-reach, -reach, reach, reach);
     // Out of the surface's sight (a card scrolled away) the shadow is hidden where it was: moving
     // a hidden widget costs nothing, so scrolling a long list moves only the shadows in view.
     const bool seen = m_target->isVisibleTo(host) && area.intersects(host->rect());
@@ -205,13 +217,23 @@ bool KitShadowUnderlay::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void KitShadowUnderlay::paintEvent(QPaintEvent *)
+void KitShadowUnderlay::paintEvent(QPaintEvent *event)
 {
     if (!m_target)
         return;
     QPainter painter(this);
-    const int reach = m_reach + 2;
-    QRectF card = QRectF(QPointF(reach, reach), QSizeF(m_target->size())).marginsRemoved(QMarginsF(m_insets));
+    // Where the target's corner lies in the underlay (the underlay may cover only part of it).
+    const QPointF origin = parentWidget() ? QPointF(m_target->mapTo(parentWidget(), QPoint(0, 0)) - pos()) : QPointF();
+    if (m_boxes) {
+        const QRectF exposed = QRectF(event->rect()).adjusted(-m_reach, -m_reach, m_reach, m_reach);
+        for (const QRect &box : m_boxes()) {
+            const QRectF card = QRectF(box).translated(origin).marginsRemoved(QMarginsF(m_insets));
+            if (card.intersects(exposed))
+                KitShadowPainter::paint(painter, card, m_radius, m_shadow, 1.0, m_middleCovered);
+        }
+        return;
+    }
+    QRectF card = QRectF(origin, QSizeF(m_target->size())).marginsRemoved(QMarginsF(m_insets));
     card.translate(0, -m_lift);
     KitShadowPainter::paint(painter, card, m_radius, m_shadow, 1.0, m_middleCovered);
     if (!m_raised.isEmpty() && m_raisedProgress > 0)

@@ -3,7 +3,10 @@
 #include "app/widget/kit/paint.h"
 
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
+
+#include <functional>
 
 // Paints a widget's box shadow outside its rectangle. The underlay lives on the nearest surface that
 // paints a background (a page, a card, a scroll viewport), stacked under the branch that holds the
@@ -29,6 +32,11 @@ public:
     void setLift(qreal lift);
     // The target paints an opaque box over its resting shadow: the shadow under it is not painted.
     void setMiddleCovered(bool covered);
+    // Casts the resting shadow of several boxes inside the target instead of the target's own box
+    // (a grid's tiles, in the target's coordinates): one underlay for a whole grid, whose tiles come
+    // and go without an underlay of their own. Call update() when the boxes change.
+    using Boxes = std::function<QList<QRect>()>;
+    void setBoxes(Boxes boxes);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -58,6 +66,7 @@ private:
     qreal m_lift = 0;
     int m_reach = 0;
     bool m_middleCovered = false;
+    Boxes m_boxes;
     bool m_awake = false; // the card was shown at least once
     bool m_stacked = false; // stacked under the branch since the last change of stacking
 };

@@ -17,6 +17,8 @@
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
+#include <QFontMetricsF>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -68,6 +70,178 @@ QList<MetaItem> metaItems(const PurchasesModel &purchase)
         items.append({ IconName::factCheck, QString::number(*purchase.total_assign_test) + QStringLiteral(" tests") });
     return items;
 }
+
+// A card is made in the turn that shows it, and under the window's style sheet each widget costs its
+// own styling: the counts and the progress of a card take no input, so each is one widget drawing
+// what the kit's items would show, sized as their layouts would size them.
+
+// The counts as DesktopMeta items wrapping 12 apart, 4 between rows.
+class PurchaseCounts : public QWidget
+{
+public:
+    explicit PurchaseCounts(QList<MetaItem> items, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_items(std::move(items))
+    {
+        QStringList said;
+        for (const MetaItem &item : std::as_const(m_items)) {
+            said << item.text;
+            // Measured once: a layout pass asks for the height at several widths.
+            m_sizes << DesktopMeta::sizeFor(item.text);
+        }
+        setAccessibleName(said.join(QStringLiteral(", ")));
+    }
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return _arrange(width, nullptr); }
+    QSize sizeHint() const override
+    {
+        // One row of everything.
+        int width = 0;
+        int height = 0;
+        for (const QSize &hint : m_sizes) {
+            width += hint.width() + (width > 0 ? spacing : 0);
+            height = std::max(height, hint.height());
+        }
+        return QSize(width, height);
+    }
+    QSize minimumSizeHint() const override
+    {
+        QSize size;
+        for (const QSize &hint : m_sizes) {
+            size = size.expandedTo(QSize(std::min(hint.width(), 16 + 4 + 24), hint.height()));
+        }
+        return size;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        QList<QRect> places;
+        _arrange(width(), &places);
+        for (qsizetype i = 0; i < places.size(); ++i)
+            DesktopMeta::paint(painter, QRectF(places[i]), KitIcon(m_items[i].glyph), m_items[i].text);
+    }
+
+private:
+    static constexpr int spacing = 12;
+    static constexpr int runSpacing = 4;
+
+    // Answers the height the items take at width and, when asked, where each goes.
+    int _arrange(int width, QList<QRect> *places) const
+    {
+        int x = 0;
+        int y = 0;
+        int rowHeight = 0;
+        bool rowStarted = false;
+        const int limit = width > 0 ? width : QWIDGETSIZE_MAX;
+        for (const QSize &size : m_sizes) {
+            const QSize hint = size.boundedTo(QSize(limit, QWIDGETSIZE_MAX));
+            if (rowStarted && x + spacing + hint.width() > width) {
+                x = 0;
+                y += rowHeight + runSpacing;
+                rowHeight = 0;
+                rowStarted = false;
+            }
+            if (rowStarted)
+                x += spacing;
+            if (places)
+                places->append(QRect(QPoint(x, y), hint));
+            x += hint.width();
+            rowHeight = std::max(rowHeight, hint.height());
+            rowStarted = true;
+        }
+        return y + rowHeight;
+    }
+
+    QList<MetaItem> m_items;
+    QList<QSize> m_sizes;
+};
+
+// The caption (done on the left, the percentage on the right) 6 above a 6 px DesktopProgressBar.
+class PurchaseProgress : public QWidget
+{
+public:
+    PurchaseProgress(const PurchaseCardTexts &texts, int top, QWidget *parent = nullptr)
+        : QWidget(parent)
+        , m_done(texts.progressDone)
+        , m_percent(texts.progressPercent)
+        , m_fraction(DesktopProgressBar::shownFraction(texts.progress))
+        , m_top(top)
+    {
+        setAccessibleName(m_done + QStringLiteral(", ") + m_percent);
+    }
+
+    QSize sizeHint() const override
+    {
+        // Measured once: a layout pass asks many times.
+        if (!m_hint.isValid()) {
+            const int done = int(std::ceil(QFontMetricsF(DesktopText::small().font()).horizontalAdvance(m_done))) + 1;
+            m_hint = QSize(std::max(done + spacing + _percentWidth(), 160), m_top + _rowHeight() + spacing + barHeight);
+        }
+        return m_hint;
+    }
+    QSize minimumSizeHint() const override { return QSize(_percentWidth(), sizeHint().height()); }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        // Short of room the caption row gives way first, as the column it stands for would.
+        const int row = std::max(0, std::min(_rowHeight(), height() - m_top - spacing - barHeight));
+        const int percentWidth = std::min(_percentWidth(), width());
+        const int doneWidth = std::max(0, width() - percentWidth - spacing);
+        _drawLine(painter, QRect(0, m_top, doneWidth, row), DesktopText::small(), m_done);
+        _drawLine(painter, QRect(width() - percentWidth, m_top, percentWidth, row), _percentStyle(), m_percent);
+        DesktopProgressBar::paint(
+            painter, QRectF(0, m_top + row + spacing, width(), barHeight), m_fraction, barHeight);
+    }
+
+private:
+    static constexpr int spacing = 6;
+    static constexpr int barHeight = 6;
+
+    static KitTextStyle _percentStyle()
+    {
+        return DesktopText::small().withWeight(600).withColor(QColor::fromRgba(DesktopColors::ink));
+    }
+    static int _rowHeight()
+    {
+        return int(std::max(std::ceil(DesktopText::small().lineHeight()), std::ceil(_percentStyle().lineHeight())));
+    }
+    int _percentWidth() const
+    {
+        if (m_percentWidth < 0)
+            m_percentWidth = int(std::ceil(QFontMetricsF(_percentStyle().font()).horizontalAdvance(m_percent))) + 1;
+        return m_percentWidth;
+    }
+
+    // One line as a label draws it: centred in its row, half the leading above the glyphs, cut with
+    // an ellipsis.
+    static void _drawLine(QPainter &painter, const QRect &rect, const KitTextStyle &style, const QString &text)
+    {
+        const QFont font = style.font();
+        const QFontMetricsF metrics(font);
+        const QString shown = metrics.horizontalAdvance(text) <= rect.width()
+            ? text
+            : metrics.elidedText(text, Qt::ElideRight, rect.width());
+        const qreal lineHeight = style.lineHeight();
+        const qreal top = rect.top() + (rect.height() - lineHeight) / 2;
+        const qreal baseline = top + (lineHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        painter.setFont(font);
+        painter.setPen(style.color);
+        painter.drawText(QPointF(rect.left(), baseline), shown);
+    }
+
+    QString m_done;
+    QString m_percent;
+    qreal m_fraction;
+    int m_top;
+    mutable QSize m_hint;
+    mutable int m_percentWidth = -1;
+};
 
 // Month names are fixed: the tag reads the same on every system language.
 const std::array<const char *, 12> monthNames
@@ -198,36 +372,10 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
 
     QList<QWidget *> meta;
     const QList<MetaItem> counts = metaItems(purchase);
-    if (!counts.isEmpty()) {
-        auto *lines = new QWidget;
-        auto *wrap = new KitWrapLayout(12, 4, lines);
-        wrap->setContentsMargins(0, 0, 0, 0);
-        for (const MetaItem &count : counts) {
-            auto *item = new DesktopMeta(KitIcon(count.glyph), count.text);
-            item->setAccessibleName(count.text);
-            wrap->addWidget(item);
-        }
-        meta << lines;
-    }
-    if (m_texts.showsProgress) {
-        auto *block = new QWidget;
-        auto *column = new QVBoxLayout(block);
-        column->setContentsMargins(0, m_texts.meta.isEmpty() ? 0 : 10, 0, 0);
-        column->setSpacing(6);
-        auto *row = new QHBoxLayout;
-        row->setContentsMargins(0, 0, 0, 0);
-        auto *done = new KitLabel(m_texts.progressDone, DesktopText::small());
-        done->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        row->addWidget(done, 1);
-        auto *percent = new KitLabel(m_texts.progressPercent,
-            DesktopText::small().withWeight(600).withColor(QColor::fromRgba(DesktopColors::ink)));
-        row->addWidget(percent);
-        column->addLayout(row);
-        auto *bar = new DesktopProgressBar(m_texts.progress, 6);
-        bar->setAccessibleName(m_texts.progressPercent);
-        column->addWidget(bar);
-        meta << block;
-    }
+    if (!counts.isEmpty())
+        meta << new PurchaseCounts(counts);
+    if (m_texts.showsProgress)
+        meta << new PurchaseProgress(m_texts, m_texts.meta.isEmpty() ? 0 : 10);
 
     auto *footer = new QWidget;
     auto *row = new QHBoxLayout(footer);
@@ -248,6 +396,7 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
 
     auto *card = new DesktopCoverCard(purchase.image.value_or(QString()), m_texts.title, badge, QString(),
         m_texts.expiry, meta, footer, KitIcon(look.glyph), this);
+    m_cover = card;
     auto run = [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
@@ -509,7 +658,11 @@ DesktopLazyGrid *DesktopCoursesPage::_buildGrid()
         return DesktopLazyGrid::Tiles {
             columns, ShellPage::CardGrid::tileSize(width, columns), qreal(ShellPage::CardGrid::gap) };
     };
-    return new DesktopLazyGrid(measure, [this](int index) { return _card(index); }, int(minTileWidth));
+    auto *grid = new DesktopLazyGrid(measure, [this](int index) { return _card(index); }, int(minTileWidth));
+    // The cards' resting shadows come from one underlay for the grid; a card makes its own only
+    // for the hover shadow, when hovered.
+    grid->setTileShadow(DesktopShadows::soft(), 16, QMargins(0, DesktopHoverLift::liftDistance, 0, 0), true);
+    return grid;
 }
 
 void DesktopCoursesPage::_showCards(const QList<PurchasesModel> &shown)
@@ -558,7 +711,9 @@ QWidget *DesktopCoursesPage::_card(int index)
         if (m_open)
             m_open(purchase);
     };
-    return new DesktopPurchaseCard(purchase, open, m_grid);
+    auto *card = new DesktopPurchaseCard(purchase, open, m_grid);
+    card->cover()->setRestingShadow(KitShadow());
+    return card;
 }
 
 void DesktopCoursesPage::_showLoadMore()

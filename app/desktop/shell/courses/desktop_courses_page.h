@@ -17,6 +17,7 @@
 #include <optional>
 
 class KitLabel;
+class DesktopCoverCard;
 class DesktopTabs;
 class Spinner;
 class PurchaseVideoController;
@@ -69,10 +70,12 @@ public:
 
     const PurchaseCardTexts &texts() const { return m_texts; }
     QPushButton *button() const { return m_button; }
+    DesktopCoverCard *cover() const { return m_cover; }
 
 private:
     PurchaseCardTexts m_texts;
     QPushButton *m_button = nullptr;
+    DesktopCoverCard *m_cover = nullptr;
 };
 
 // The brand button under the cards that asks for the next page; while a page is on its way it shows

@@ -565,6 +565,37 @@ private slots:
         QCOMPARE(cardTitles(page), QStringList({ "First" }));
     }
 
+    // The cards' resting shadows come from one underlay for the whole grid, not one per card, and are
+    // drawn: just under a card the page is darker than further down the gap between the rows.
+    void cardShadowsComeFromTheGrid()
+    {
+        ThemedShellFixture f;
+        f.routePriming();
+        PurchaseHistory history;
+        for (int i = 1; i <= 12; ++i)
+            history.pages[1] << purchase(i, "Video Package", QStringLiteral("Course %1").arg(i));
+        history.attach(f.backend);
+        loadFirstPage();
+        auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
+        f.show(page, QStringLiteral("/courses"));
+        QTRY_COMPARE(shownCards(page).size(), 12);
+        QTest::qWait(50);
+        int underlays = 0;
+        for (const QWidget *child : page->findChildren<QWidget *>())
+            underlays += child->inherits("KitShadowUnderlay") ? 1 : 0;
+        QVERIFY2(underlays <= 2, qPrintable(QStringLiteral("%1 underlays for 12 cards").arg(underlays)));
+
+        const QImage image = page->grab().toImage();
+        const QWidget *card = shownCards(page).first();
+        const QPoint below = card->mapTo(page, QPoint(card->width() / 2, card->height() + 1));
+        const QPoint gap = card->mapTo(page, QPoint(card->width() / 2, card->height() + 10));
+        QVERIFY(image.rect().contains(gap));
+        QVERIFY2(qGray(image.pixel(below)) < qGray(image.pixel(gap)),
+            qPrintable(QStringLiteral("%1 below the card, %2 in the gap")
+                           .arg(qGray(image.pixel(below)))
+                           .arg(qGray(image.pixel(gap)))));
+    }
+
     void cardAndButtonOpenThePurchase()
     {
         ThemedShellFixture f;
