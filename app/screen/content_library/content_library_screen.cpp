@@ -2,6 +2,7 @@
 
 #include "app/controller/content_library_controller.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/common/download_helper.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
@@ -188,14 +189,13 @@ QVariantMap ContentLibraryScreen::routeArguments(Opening opening, const ContentL
 {
     if (opening == Opening::pdf)
         return { { QStringLiteral("url"), resource.url }, { QStringLiteral("title"), resource.title } };
-    QVariantMap arguments { { QStringLiteral("videoLink"), resource.url }, { QStringLiteral("title"), resource.title },
-        { QStringLiteral("durationSeconds"), 0 }, { QStringLiteral("subTopicId"), 0 } };
+    HostedVideoArguments video { resource.url, resource.title, std::nullopt, std::nullopt, 0, 0 };
     // The public video site opens without ids; the other players get 0 for both.
     if (opening != Opening::youtube) {
-        arguments.insert(QStringLiteral("id"), 0);
-        arguments.insert(QStringLiteral("packageId"), 0);
+        video.contentId = 0;
+        video.packageId = 0;
     }
-    return arguments;
+    return video.toArguments();
 }
 
 // ---- Actions ----
