@@ -21,6 +21,7 @@
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/tap_area.h"
 #include "app/widget/kit/paint.h"
@@ -40,8 +41,8 @@
 namespace {
 
 const QColor kGreen = LearnColors::green;
-const QColor kRed = QColor::fromRgba(0xFFD32F2F);
-const QColor kIndigoTint = QColor::fromRgba(0xFFEEF2FF);
+const QColor kRed = PhonePalette::failure;
+const QColor kIndigoTint = PhonePalette::brandTint;
 constexpr std::chrono::milliseconds kNoticeDuration { 4000 };
 constexpr std::chrono::milliseconds kWalletDuration { 3000 };
 

@@ -4,6 +4,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-const QColor kSilver = QColor::fromRgba(0xFFCBD5E1);
-const QColor kGold = QColor::fromRgba(0xFFFACD12);
-const QColor kBronze = QColor::fromRgba(0xFFD97706);
+const QColor kSilver = PhonePalette::slateLine;
+const QColor kGold = PhonePalette::gold;
+const QColor kBronze = PhonePalette::amberDark;
 
 double s()
 {
@@ -236,7 +237,7 @@ void LeaderAvatar::paintEvent(QPaintEvent *)
         return;
     }
     painter.setFont(homeFont(800, LearnColors::navyAction, 0.36 * m_diameter, 1).font());
-    painter.setPen(AppColor::isDark(this) ? QColor(0xFFC7D2FE) : LearnColors::navyAction);
+    painter.setPen(AppColor::isDark(this) ? PhonePalette::brandPale : LearnColors::navyAction);
     painter.drawText(box, Qt::AlignCenter, m_letter);
 }
 
@@ -490,8 +491,8 @@ QWidget *LeaderboardScreen::_buildPodium(const QList<PackageLeaderboardRow> &row
             _podiumMetric(course, entry), homeFont(500, AppColor::textMutedColor(), 11.5 * s())), Qt::AlignCenter));
         column->addSpacing(sc(4));
         const bool first = place.index == 0;
-        QColor top = first ? QColor::fromRgba(0xFFFEF3C7) : QColor::fromRgba(0xFFEEF2FF);
-        QColor bottom = first ? QColor::fromRgba(0xFFFDE68A) : QColor::fromRgba(0xFFE0E7FF);
+        QColor top = first ? PhonePalette::amberTint : PhonePalette::brandTint;
+        QColor bottom = first ? PhonePalette::amberPale : QColor::fromRgba(0xFFE0E7FF);
         if (dark) {
             top = first ? QColor(250, 205, 18, 70) : QColor(99, 102, 241, 60);
             bottom = first ? QColor(250, 205, 18, 30) : QColor(99, 102, 241, 24);
@@ -518,7 +519,7 @@ QWidget *LeaderboardScreen::_leaderTile(const PackageLeaderboardRow &entry)
     row->setSpacing(sc(10));
     auto *rank = aligned(kitLabel(QString::number(entry.rank),
         homeFont(800,
-            entry.rank <= 3 ? (AppColor::isDark() ? QColor(0xFFC7D2FE) : LearnColors::navyAction)
+            entry.rank <= 3 ? (AppColor::isDark() ? PhonePalette::brandPale : LearnColors::navyAction)
                             : AppColor::textMutedColor(),
             14 * s())), Qt::AlignCenter);
     rank->setObjectName(QStringLiteral("rank"));

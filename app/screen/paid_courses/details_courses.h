@@ -3,6 +3,7 @@
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/rich_text_view.h"
 
@@ -36,7 +37,7 @@ bool showsPill(const std::optional<QString> &price, const std::optional<QString>
 QPair<QString, QString> amounts(const std::optional<QString> &price, const std::optional<QString> &offer);
 // The bar: amounts, the pill in its colour and the "Buy now" button (none without an action).
 QWidget *priceBar(const std::optional<QString> &price, const std::optional<QString> &offer, std::function<void()> onBuy,
-    const QColor &pillColor = QColor::fromRgba(0xFF16A34A));
+    const QColor &pillColor = PhonePalette::success);
 // The restricted bar: the message (or the default when absent) and "Use Coupon".
 QWidget *restrictedBar(const std::optional<QString> &message, std::function<void()> onCoupon);
 inline constexpr const char *defaultRestriction

@@ -2,6 +2,7 @@
 
 #include "app/screen/common/home_style.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "platform/state/screen_scale.h"
@@ -20,7 +21,7 @@ using namespace LearnParts;
 
 namespace {
 
-const QColor kIndigoTint = QColor::fromRgba(0xFFEEF2FF);
+const QColor kIndigoTint = PhonePalette::brandTint;
 const QColor kHalo = QColor::fromRgba(0xFFDDE3FF);
 
 // A navy rounded square holding a white icon (rate and doubt cards).
@@ -55,7 +56,7 @@ LearnTapCard::Background tintedGround(bool gradient)
         }
         QColor border = QColor::fromRgba(0xFF334155);
         if (!dark)
-            border = gradient ? kHalo : QColor::fromRgba(0xFFC7D2FE);
+            border = gradient ? kHalo : PhonePalette::brandPale;
         painter.strokePath(shape, QPen(border, width));
     };
 }
@@ -240,7 +241,7 @@ LearnFacultyGrid::LearnFacultyGrid(const QList<LearnFaculty> &faculty, QWidget *
             auto *inside = new QVBoxLayout(tag);
             inside->setContentsMargins(scaled(6), scaled(4), scaled(6), scaled(4));
             auto *text = kitLabel(subject,
-                homeFont(700, dark ? QColor::fromRgba(0xFFC7D2FE) : LearnColors::navyAction, 10.5 * s, 1.25), 4);
+                homeFont(700, dark ? PhonePalette::brandPale : LearnColors::navyAction, 10.5 * s, 1.25), 4);
             text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             inside->addWidget(text);
             column->addWidget(tag);
@@ -331,7 +332,7 @@ LearnRateCard::LearnRateCard(const QString &prompt, std::function<void()> onTap,
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(4));
     column->addWidget(kitLabel(prompt, homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
-    column->addWidget(new LearnStars(0, 16 * s, QColor::fromRgba(0xFFCBD5E1), true), 0, Qt::AlignLeft);
+    column->addWidget(new LearnStars(0, 16 * s, PhonePalette::slateLine, true), 0, Qt::AlignLeft);
     row->addLayout(column, 1);
     row->addWidget(chevron(), 0, Qt::AlignVCenter);
 }

@@ -4,6 +4,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 
@@ -861,11 +862,11 @@ quint32 InitialsAvatar::nameHash(const QString &name)
 InitialsAvatar::Pair InitialsAvatar::pair(const QString &name)
 {
     static const Pair palette[] = {
-        { QColor::fromRgba(0xFFE0ECFF), QColor::fromRgba(0xFF2563EB) },
+        { PhonePalette::blueTint, PhonePalette::blue },
         { QColor::fromRgba(0xFFFCE7F3), QColor::fromRgba(0xFFDB2777) },
-        { QColor::fromRgba(0xFFDCFCE7), QColor::fromRgba(0xFF16A34A) },
-        { QColor::fromRgba(0xFFFEF3C7), QColor::fromRgba(0xFFD97706) },
-        { QColor::fromRgba(0xFFEDE9FE), QColor::fromRgba(0xFF7C3AED) },
+        { PhonePalette::successTint, PhonePalette::success },
+        { PhonePalette::amberTint, PhonePalette::amberDark },
+        { PhonePalette::violetTint, PhonePalette::violet },
     };
     return palette[nameHash(name) % 5];
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/text_style.h"
@@ -21,9 +22,9 @@ class Spinner;
 
 // Colours of the conversation pieces.
 namespace ChatColors {
-inline const QColor navy = QColor::fromRgba(0xFF17235F); // own bubble, send button, focus outline, admin avatar
-inline const QColor ownMeta = QColor::fromRgba(0xFFC7CDF3); // meta line inside an own bubble
-inline const QColor unread = QColor::fromRgba(0xFFDC2626); // unread badge
+inline const QColor navy = PhonePalette::brandDeep; // own bubble, send button, focus outline, admin avatar
+inline const QColor ownMeta = PhonePalette::lavender; // meta line inside an own bubble
+inline const QColor unread = PhonePalette::error; // unread badge
 } // namespace ChatColors
 
 // The style of message text inside a bubble: white in own bubbles, the primary text colour otherwise.

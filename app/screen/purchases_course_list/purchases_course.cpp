@@ -13,6 +13,7 @@
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/lazy_column.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-const QColor kRed = QColor::fromRgba(0xFFDC2626);
+const QColor kRed = PhonePalette::error;
 
 
 int px(double value)

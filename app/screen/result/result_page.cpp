@@ -12,6 +12,7 @@
 #include "app/screen/result/result_parts.h"
 #include "app/screen/result/view_solution.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_label.h"
@@ -241,7 +242,7 @@ void ResultAvatar::paintEvent(QPaintEvent *)
     const qreal icon = m_side * 0.62;
     KitIcon(IconName::person, true)
         .paint(painter, QRectF((m_side - icon) / 2, (m_side - icon) / 2 + m_side * 0.04, icon, icon), icon,
-            QColor(0xFF94A3B8));
+            PhonePalette::slateLight);
 }
 
 // ---- Page ----

@@ -9,6 +9,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/services/video_progress_service.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/content_coming_soon_state.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/spinner.h"
@@ -314,7 +315,7 @@ bool LessonListScreen::isLocked(const Lesson &lesson) const
 void LessonListScreen::_showLocked() const
 {
     showLearnInfoDialog(QStringLiteral("Locked"), lockedMessage(m_variant), KitIcon(IconName::lock),
-        QColor::fromRgba(0xFFDC2626), QStringLiteral("OK"));
+        PhonePalette::error, QStringLiteral("OK"));
 }
 
 // ---- Loading ----
@@ -513,15 +514,15 @@ QWidget *LessonListScreen::_header()
         if (videos > 0)
             wrap->addWidget(learnChip(IconName::playArrow,
                 QStringLiteral("%1 video%2").arg(videos).arg(videos == 1 ? QString() : QStringLiteral("s")),
-                QColor::fromRgba(0xFFE0F2FE), QColor::fromRgba(0xFF0369A1)));
+                PhonePalette::skyTint, PhonePalette::skyDeep));
         if (pdfs > 0)
             wrap->addWidget(learnChip(IconName::description,
                 QStringLiteral("%1 PDF%2").arg(pdfs).arg(pdfs == 1 ? QString() : QStringLiteral("s")),
-                QColor::fromRgba(0xFFFEE2E2), QColor::fromRgba(0xFFB91C1C)));
+                PhonePalette::errorTint, PhonePalette::errorDeep));
         if (m_variant == Variant::paid) {
             if (const int saved = savedCount(); saved > 0)
                 wrap->addWidget(learnChip(IconName::downloadDone, QStringLiteral("%1 saved").arg(saved),
-                    QColor::fromRgba(0xFFDCFCE7), QColor::fromRgba(0xFF16A34A)));
+                    PhonePalette::successTint, PhonePalette::success));
         }
         column->addWidget(chips);
     }
