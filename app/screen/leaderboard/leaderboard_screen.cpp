@@ -191,54 +191,22 @@ private:
 // ---- Avatar ----
 
 LeaderAvatar::LeaderAvatar(const PackageLeaderboardRow &row, qreal diameter, QWidget *parent)
-    : QWidget(parent)
-    , m_address(row.profile_image)
-    , m_letter(LeaderboardScreen::_initial(row.name))
-    , m_diameter(diameter)
+    : PhoneAvatar(
+          diameter,
+          [diameter](const QWidget *self) {
+              PhoneAvatar::Look look;
+              look.ground = AppColor::surfaceMutedColor(self);
+              look.groundUnderPhoto = true;
+              look.fallbackForPhoto = false;
+              look.font = homeFont(800, LearnColors::navyAction, 0.36 * diameter, 1).font();
+              look.ink = AppColor::isDark(self) ? PhonePalette::brandPale : LearnColors::navyAction;
+              return look;
+          },
+          parent)
 {
-    setFixedSize(int(std::ceil(diameter)), int(std::ceil(diameter)));
+    setLetters(LeaderboardScreen::_initial(row.name));
+    setPhoto(row.profile_image);
     setAccessibleName(nameOf(row));
-}
-
-void LeaderAvatar::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_requested || m_address.isEmpty())
-        return;
-    m_requested = true;
-    QPointer<LeaderAvatar> self(this);
-    KitImageLoader::instance().load(m_address, size() * devicePixelRatioF(), this, [self](QPixmap pixmap) {
-        if (self) {
-            self->m_pixmap = pixmap;
-            self->update();
-        }
-    });
-}
-
-void LeaderAvatar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(0, 0, m_diameter, m_diameter);
-    QPainterPath circle;
-    circle.addEllipse(box);
-    painter.fillPath(circle, AppColor::surfaceMutedColor(this));
-    if (!m_address.isEmpty()) {
-        // The letter stands only for a row without a picture; a picture that fails leaves the circle.
-        if (!m_pixmap.isNull()) {
-            painter.setClipPath(circle);
-            const QSizeF natural = m_pixmap.deviceIndependentSize();
-            const QSizeF target = natural.scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-            painter.drawPixmap(
-                QRectF(QPointF((m_diameter - target.width()) / 2, (m_diameter - target.height()) / 2), target),
-                m_pixmap, QRectF(m_pixmap.rect()));
-        }
-        return;
-    }
-    painter.setFont(homeFont(800, LearnColors::navyAction, 0.36 * m_diameter, 1).font());
-    painter.setPen(AppColor::isDark(this) ? PhonePalette::brandPale : LearnColors::navyAction);
-    painter.drawText(box, Qt::AlignCenter, m_letter);
 }
 
 // ---- Metrics ----

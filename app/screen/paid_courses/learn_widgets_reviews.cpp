@@ -1,6 +1,7 @@
 #include "app/screen/paid_courses/learn_widgets_reviews.h"
 
 #include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_avatar.h"
 #include "app/theme/app_color.h"
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
@@ -132,37 +133,6 @@ protected:
 
 private:
     QColor m_fill;
-};
-
-// The round avatar with the reviewer's initials.
-class Avatar : public QWidget
-{
-public:
-    Avatar(const QString &initials, const QColor &fill, const QColor &ink)
-        : m_initials(initials)
-        , m_fill(fill)
-        , m_ink(ink)
-    {
-        setFixedSize(scaled(36), scaled(36));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawEllipse(QRectF(rect()));
-        painter.setFont(homeFont(800, m_ink, 13 * learnScale(), 1).font());
-        painter.setPen(m_ink);
-        painter.drawText(rect(), Qt::AlignCenter, m_initials);
-    }
-
-private:
-    QString m_initials;
-    QColor m_fill;
-    QColor m_ink;
 };
 
 } // namespace
@@ -395,7 +365,15 @@ LearnReviewTile::LearnReviewTile(
     auto *header = new QHBoxLayout;
     header->setSpacing(scaled(10));
     const auto [fill, ink] = avatarColors(name);
-    header->addWidget(new Avatar(initials(name), fill, ink), 0, Qt::AlignVCenter);
+    auto *avatar = new PhoneAvatar(scaled(36), [fill, ink](const QWidget *) {
+        PhoneAvatar::Look look;
+        look.ground = fill;
+        look.ink = ink;
+        look.font = homeFont(800, ink, 13 * learnScale(), 1).font();
+        return look;
+    });
+    avatar->setLetters(initials(name));
+    header->addWidget(avatar, 0, Qt::AlignVCenter);
     auto *who = new QVBoxLayout;
     who->setSpacing(scaled(2));
     who->addWidget(kitLabel(shownName(name), homeFont(700, AppColor::textPrimaryColor(), 13.5 * s)));

@@ -872,38 +872,26 @@ InitialsAvatar::Pair InitialsAvatar::pair(const QString &name)
 }
 
 InitialsAvatar::InitialsAvatar(const QString &name, qreal size, bool admin, QWidget *parent)
-    : QWidget(parent)
-    , m_name(name)
-    , m_size(size)
-    , m_admin(admin)
+    : PhoneAvatar(
+          scaled(size),
+          [name, admin](const QWidget *self) {
+              PhoneAvatar::Look look;
+              if (admin) {
+                  look.ground = ChatColors::navy;
+                  look.icon = IconName::shield;
+                  look.ink = Qt::white;
+                  return look;
+              }
+              const Pair colours = pair(name);
+              look.ground = colours.fill;
+              look.ink = colours.ink;
+              look.font = homeFont(800, colours.ink, 0.38 * self->width(), 1.0).font();
+              return look;
+          },
+          parent)
 {
     setObjectName(QStringLiteral("initialsAvatar"));
     setAccessibleName(admin ? QStringLiteral("Admin") : name.trimmed());
-    setFixedSize(sizeHint());
-}
-
-QSize InitialsAvatar::sizeHint() const
-{
-    const int side = scaled(m_size);
-    return QSize(side, side);
-}
-
-void InitialsAvatar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF box(rect());
-    if (m_admin) {
-        painter.setBrush(ChatColors::navy);
-        painter.drawEllipse(box);
-        KitIcon(IconName::shield, true).paint(painter, box, box.width() / 2, Qt::white);
-        return;
-    }
-    const Pair colours = pair(m_name);
-    painter.setBrush(colours.fill);
-    painter.drawEllipse(box);
-    painter.setFont(homeFont(800, colours.ink, 0.38 * box.width(), 1.0).font());
-    painter.setPen(colours.ink);
-    painter.drawText(box, Qt::AlignCenter, initials(m_name));
+    if (!admin)
+        setLetters(initials(name));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/common/phone_avatar.h"
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/paint.h"
@@ -231,7 +232,7 @@ private:
 
 // A round avatar: the shield on navy for the admin, else one or two initials on a palette pair
 // chosen by the name.
-class InitialsAvatar : public QWidget
+class InitialsAvatar : public PhoneAvatar
 {
     Q_OBJECT
 public:
@@ -246,14 +247,4 @@ public:
     // A stable 30-bit hash of the name's UTF-16 units, never 0.
     static quint32 nameHash(const QString &name);
     static Pair pair(const QString &name);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_name;
-    qreal m_size;
-    bool m_admin;
 };
