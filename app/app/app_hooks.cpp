@@ -107,10 +107,8 @@ const QHash<QString, PageMaker> &pages()
             } },
         { QStringLiteral("TestSeriesDetails"),
             [](const QVariantMap &a) -> QWidget * {
-                const QVariant testId = a.value(QStringLiteral("testId"));
-                return new TestSeriesDetails(idOf(a, "id"),
-                    testId.isValid() ? std::optional<qint64>(testId.toLongLong()) : std::nullopt,
-                    a.value(QStringLiteral("openAtOnce")).toBool());
+                const TestSeriesDetailsArguments series = TestSeriesDetailsArguments::fromArguments(a);
+                return new TestSeriesDetails(series.id, series.testId, series.openAtOnce);
             } },
         { QStringLiteral("PurchasesCourse"),
             [](const QVariantMap &a) -> QWidget * {

@@ -37,7 +37,17 @@ QColor AppColor::surfaceColor(const QWidget *)
 
 QColor AppColor::surfaceMutedColor(const QWidget *context)
 {
-    return isDark(context) ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFF1F5F9);
+    return isDark(context) ? PhonePalette::slateNight : QColor::fromRgba(0xFFF1F5F9);
+}
+
+QColor AppColor::brandText(const QWidget *context)
+{
+    return isDark(context) ? textPrimaryColor(context) : PhonePalette::brand;
+}
+
+QColor AppColor::brandAccent(const QWidget *context)
+{
+    return isDark(context) ? PhonePalette::brandLight : PhonePalette::brand;
 }
 
 bool AppColor::isDark(const QWidget *)

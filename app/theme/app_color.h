@@ -22,5 +22,8 @@ public:
     static QColor softTint(const QWidget *context, const QColor &color, double darkAlpha = 0.18);
     // A text colour taken from the other theme's text roles (primary, secondary, muted) becomes the same
     // role in the theme in force; any other colour stays. fromDark: the theme it was taken from.
+    // The brand navy, or on a dark ground the primary text (brandText) or PhonePalette::brandLight (brandAccent).
+    static QColor brandText(const QWidget *context = nullptr);
+    static QColor brandAccent(const QWidget *context = nullptr);
     static QColor followTheme(const QColor &color, bool fromDark);
 };

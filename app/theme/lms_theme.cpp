@@ -1,6 +1,7 @@
 #include "lms_theme.h"
 
 #include "app_fonts.h"
+#include "phone_palette.h"
 
 #include <QApplication>
 #include <QStyle>
@@ -58,7 +59,7 @@ LmsThemeData LmsTheme::light()
 {
     LmsThemeData t;
     t.dark = false;
-    t.primary = argb(0xFF2E3B8D);
+    t.primary = PhonePalette::brand;
     t.onPrimary = Qt::white;
     t.primaryContainer = argb(0xFFEEF2FF);
     t.onPrimaryContainer = argb(0xFF17235F);
@@ -74,31 +75,31 @@ LmsThemeData LmsTheme::light()
 
     t.appBarBackground = Qt::white;
     t.appBarForeground = argb(0xFF0F172A);
-    t.filledButtonBackground = argb(0xFF2E3B8D);
+    t.filledButtonBackground = PhonePalette::brand;
     t.filledButtonForeground = Qt::white;
     t.disabledBackground = argb(0xFFF1F5F9);
     t.disabledForeground = argb(0xFF94A3B8);
-    t.outlinedButtonColor = argb(0xFF2E3B8D);
-    t.textButtonColor = argb(0xFF2E3B8D);
+    t.outlinedButtonColor = PhonePalette::brand;
+    t.textButtonColor = PhonePalette::brand;
     t.inputFill = argb(0xFFF9FAFB);
     t.inputLabel = argb(0xFF475569);
     t.inputHint = argb(0xFF94A3B8);
     t.inputErrorText = argb(0xFFDC2626);
     t.inputBorder = LmsTheme::_inputBorder(argb(0xFFE5E7EB));
     t.inputEnabledBorder = LmsTheme::_inputBorder(argb(0xFFE5E7EB));
-    t.inputFocusedBorder = LmsTheme::_inputBorder(argb(0xFF2E3B8D), 1.4);
+    t.inputFocusedBorder = LmsTheme::_inputBorder(PhonePalette::brand, 1.4);
     t.inputErrorBorder = LmsTheme::_inputBorder(argb(0xFFDC2626));
     t.inputFocusedErrorBorder = LmsTheme::_inputBorder(argb(0xFFDC2626), 1.4);
-    t.tabIndicator = t.tabSelected = argb(0xFF2E3B8D);
+    t.tabIndicator = t.tabSelected = PhonePalette::brand;
     t.tabUnselected = argb(0xFF94A3B8);
     t.snackBarBackground = argb(0xFF0F172A);
     t.snackBarText = Qt::white;
     t.dialogBackground = Qt::white;
-    t.progressColor = argb(0xFF2E3B8D);
+    t.progressColor = PhonePalette::brand;
     t.progressTrack = argb(0xFFF1F5F9);
     t.dividerColor = argb(0xFFF1F5F9);
     t.bottomNavBackground = Qt::white;
-    t.bottomNavSelected = argb(0xFF2E3B8D);
+    t.bottomNavSelected = PhonePalette::brand;
     t.bottomNavUnselected = argb(0xFF94A3B8);
     t.cardBackground = Qt::white;
     t.cardBorder = argb(0xFFE2E8F0);

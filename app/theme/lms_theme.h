@@ -1,5 +1,7 @@
 #pragma once
 
+#include "phone_palette.h"
+
 #include <QColor>
 #include <QFont>
 #include <QPalette>
@@ -33,7 +35,7 @@ struct LmsThemeData {
     QString fallbackFamily = QStringLiteral("noto_regular_tamil");
 
     // Colour scheme.
-    QColor seed { 0xFF2E3B8D };
+    QColor seed = PhonePalette::brand;
     QColor primary, onPrimary, primaryContainer, onPrimaryContainer;
     QColor secondary, onSecondary, surface, onSurface, error, onError, outline;
     QColor scaffoldBackground;

@@ -2,21 +2,79 @@
 
 #include <QColor>
 
-// The phone layout's shared colours, named once. The kits' palettes (LearnColors, TestColors,
-// AuthColors) keep their names as aliases of these.
+// The phone layout's shared colours, named once with their dark-theme variants. The kits' palettes
+// (LearnColors, TestColors, AuthColors) keep their names as aliases of these; a colour only one widget
+// uses stays beside it. AppColor picks between a colour and its dark variant for the theme in force.
 namespace PhonePalette {
+
+// Constant-initialised, so a palette alias at namespace scope never reads one before it is set.
+constexpr QColor argb(QRgb value)
+{
+    return QColor(qRed(value), qGreen(value), qBlue(value), qAlpha(value));
+}
+
 // The brand navy: calls to action, work in progress, links.
-inline const QColor brand = QColor::fromRgba(0xFF2E3B8D);
+inline constexpr QColor brand = argb(0xFF2E3B8D);
 // The deep navy of selections and headings.
-inline const QColor brandDeep = QColor::fromRgba(0xFF17235F);
+inline constexpr QColor brandDeep = argb(0xFF17235F);
+// The darkest navy, where the brand gradients start.
+inline constexpr QColor brandNight = argb(0xFF121B4D);
 // The pale ground of a brand-coloured tile or chip.
-inline const QColor brandTint = QColor::fromRgba(0xFFEEF2FF);
+inline constexpr QColor brandTint = argb(0xFFEEF2FF);
+// Pale indigos: the brand as a light ink on a dark ground, and its softer ring.
+inline constexpr QColor brandLight = argb(0xFFA5B4FC);
+inline constexpr QColor brandPale = argb(0xFFC7D2FE);
+inline constexpr QColor lavender = argb(0xFFC7CDF3);
+inline constexpr QColor indigo = argb(0xFF4F46E5);
+inline constexpr QColor indigoNight = argb(0xFF1E1B4B);
+inline constexpr QColor blue = argb(0xFF2563EB);
+inline constexpr QColor blueTint = argb(0xFFE0ECFF);
+
 // The gold accent and the ink written on it.
-inline const QColor gold = QColor::fromRgba(0xFFFACD12);
-inline const QColor goldInk = QColor::fromRgba(0xFF1A1A2E);
+inline constexpr QColor gold = argb(0xFFFACD12);
+inline constexpr QColor goldInk = argb(0xFF1A1A2E);
+
 // Done, enrolled, saved.
-inline const QColor success = QColor::fromRgba(0xFF16A34A);
-inline const QColor successTint = QColor::fromRgba(0xFFDCFCE7);
-// A wrong answer or a field in error.
-inline const QColor error = QColor::fromRgba(0xFFDC2626);
+inline constexpr QColor success = argb(0xFF16A34A);
+inline constexpr QColor successTint = argb(0xFFDCFCE7);
+inline constexpr QColor successPale = argb(0xFFBBF7D0);
+inline constexpr QColor successWash = argb(0xFFF0FDF4);
+
+// A wrong answer or a field in error; the red of a failure notice.
+inline constexpr QColor error = argb(0xFFDC2626);
+inline constexpr QColor errorDeep = argb(0xFFB91C1C);
+inline constexpr QColor errorTint = argb(0xFFFEE2E2);
+inline constexpr QColor failure = argb(0xFFD32F2F);
+inline constexpr QColor rose = argb(0xFFE11D48);
+
+// Waiting, warnings, stars.
+inline constexpr QColor amber = argb(0xFFF59E0B);
+inline constexpr QColor amberDark = argb(0xFFD97706);
+inline constexpr QColor amberDeep = argb(0xFFB45309);
+inline constexpr QColor amberInk = argb(0xFF92400E);
+inline constexpr QColor amberLight = argb(0xFFFCD34D);
+inline constexpr QColor amberPale = argb(0xFFFDE68A);
+inline constexpr QColor amberTint = argb(0xFFFEF3C7);
+inline constexpr QColor amberWash = argb(0xFFFFFBEB);
+
+inline constexpr QColor violet = argb(0xFF7C3AED);
+inline constexpr QColor violetDeep = argb(0xFF6D28D9);
+inline constexpr QColor violetTint = argb(0xFFEDE9FE);
+
+inline constexpr QColor sky = argb(0xFF0284C7);
+inline constexpr QColor skyDeep = argb(0xFF0369A1);
+inline constexpr QColor skyTint = argb(0xFFE0F2FE);
+
+// Slates: ink, the dark ground of a tile, body text, hints, lines, the light ground of a tile.
+inline constexpr QColor ink = argb(0xFF0F172A);
+inline constexpr QColor slateNight = argb(0xFF1E293B);
+inline constexpr QColor slate = argb(0xFF475569);
+inline constexpr QColor slateLight = argb(0xFF94A3B8);
+inline constexpr QColor slateLine = argb(0xFFCBD5E1);
+inline constexpr QColor slateWash = argb(0xFFF1F4F9);
+
+// Outside brands shown beside their links.
+inline constexpr QColor youTubeRed = argb(0xFFFF0000);
+inline constexpr QColor whatsAppGreen = argb(0xFF25D366);
+
 } // namespace PhonePalette

@@ -5,6 +5,7 @@
 
 #include "app/app/app_hooks.h"
 #include "app/context/app_layout.h"
+#include "app/theme/app_fonts.h"
 #include "platform/async/clock.h"
 #include "platform/media/media_module.h"
 
@@ -104,6 +105,10 @@ int main(int argc, char **argv)
     installAppHooks();
     // Players and PDFs open through the build's media module.
     MediaModule::setModulePath(QStringLiteral(KESTOVAR_TEST_MEDIA_MODULE));
+    // The app's fonts are in the database before any text is laid out, as in the program: a class
+    // loading them later left text measured earlier in engines the load did not reset, so pictures of
+    // one build differed between runs.
+    AppFonts::load();
     // Tests see the desktop layout whatever the build chose; phone tests choose the phone layout.
     setDesktopLayoutForTest(true);
     return TestRegistry::runAll(argc, argv);

@@ -8,6 +8,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/notices.h"
@@ -165,7 +166,7 @@ QWidget *AccessFormGateScreen::_headerCard()
     row->setContentsMargins(scaled(16), scaled(16), scaled(16), scaled(16));
     row->setSpacing(scaled(12));
     const QColor navy = LearnColors::navyAction;
-    row->addWidget(iconBadge(KitIcon(IconName::verifiedUser, true), AppColor::isDark() ? QColor(0xFFC7D2FE) : navy,
+    row->addWidget(iconBadge(KitIcon(IconName::verifiedUser, true), AppColor::isDark() ? PhonePalette::brandPale : navy,
                        AppColor::softTint(nullptr, navy, 0.30), QStringLiteral("One-time verification")),
         0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
@@ -183,24 +184,24 @@ QWidget *AccessFormGateScreen::_headerCard()
 QWidget *AccessFormGateScreen::_pendingCard()
 {
     const double s = learnScale();
-    const QColor amber = QColor::fromRgba(0xFFB45309);
+    const QColor amber = PhonePalette::amberDeep;
     const bool dark = AppColor::isDark();
-    auto *card = new ToneCard(dark ? QColor(180, 83, 9, 46) : QColor::fromRgba(0xFFFFFBEB),
-        dark ? QColor(180, 83, 9, 120) : QColor::fromRgba(0xFFFCD34D));
+    auto *card = new ToneCard(dark ? QColor(180, 83, 9, 46) : PhonePalette::amberWash,
+        dark ? QColor(180, 83, 9, 120) : PhonePalette::amberLight);
     card->setObjectName(QStringLiteral("pendingCard"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(scaled(16), scaled(16), scaled(16), scaled(16));
     row->setSpacing(scaled(12));
-    row->addWidget(iconBadge(KitIcon(IconName::hourglassTop, true), dark ? QColor(0xFFFCD34D) : amber,
-                       dark ? QColor(180, 83, 9, 70) : QColor::fromRgba(0xFFFEF3C7), QStringLiteral("Waiting for approval")),
+    row->addWidget(iconBadge(KitIcon(IconName::hourglassTop, true), dark ? PhonePalette::amberLight : amber,
+                       dark ? QColor(180, 83, 9, 70) : PhonePalette::amberTint, QStringLiteral("Waiting for approval")),
         0, Qt::AlignTop);
     auto *texts = new QVBoxLayout;
     texts->setSpacing(scaled(4));
     texts->addWidget(kitLabel(QStringLiteral("Details submitted"),
-        homeFont(800, dark ? QColor(0xFFFDE68A) : QColor::fromRgba(0xFF92400E), 15 * s)));
+        homeFont(800, dark ? PhonePalette::amberPale : PhonePalette::amberInk, 15 * s)));
     texts->addWidget(kitLabel(QStringLiteral("Your submission is waiting for admin approval. You can access this "
                                               "section once it is approved."),
-        homeFont(500, dark ? QColor(0xFFFEF3C7) : QColor::fromRgba(0xFF78350F), 13 * s, 1.4), 6));
+        homeFont(500, dark ? PhonePalette::amberTint : QColor::fromRgba(0xFF78350F), 13 * s, 1.4), 6));
     row->addLayout(texts, 1);
     return card;
 }

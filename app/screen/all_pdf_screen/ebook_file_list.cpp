@@ -8,6 +8,7 @@
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHBoxLayout>
@@ -16,13 +17,13 @@ namespace {
 
 using PhoneParts::scaled;
 
-const QColor kPdfTone = QColor::fromRgb(0xB91C1C);
-const QColor kPdfTint = QColor::fromRgb(0xFEE2E2);
+const QColor kPdfTone = PhonePalette::errorDeep;
+const QColor kPdfTint = PhonePalette::errorTint;
 
 // Navy icon actions, lightened on the dark theme where navy would not show.
 QColor actionInk(bool dark)
 {
-    return dark ? QColor::fromRgb(0xA5B4FC) : LearnColors::navyAction;
+    return dark ? PhonePalette::brandLight : LearnColors::navyAction;
 }
 
 } // namespace

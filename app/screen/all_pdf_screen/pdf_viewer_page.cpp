@@ -7,6 +7,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
@@ -191,7 +192,7 @@ void PDFViewerPage::_removeBookmark()
 void PDFViewerPage::_showErrorDialog(const QString &message)
 {
     showLearnInfoDialog(
-        QStringLiteral("Error"), message, KitIcon(IconName::errorOutline), QColor::fromRgba(0xFFDC2626), "OK");
+        QStringLiteral("Error"), message, KitIcon(IconName::errorOutline), PhonePalette::error, "OK");
 }
 
 void PDFViewerPage::jumpTo(int page)

@@ -7,6 +7,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/theme/app_fonts.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/spinner.h"
@@ -82,9 +83,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, QColor::fromRgba(0xFF121B4D));
-        gradient.setColorAt(0.45, QColor::fromRgba(0xFF17235F));
-        gradient.setColorAt(1, QColor::fromRgba(0xFF2E3B8D));
+        gradient.setColorAt(0, PhonePalette::brandNight);
+        gradient.setColorAt(0.45, PhonePalette::brandDeep);
+        gradient.setColorAt(1, PhonePalette::brand);
         painter.fillRect(rect(), gradient);
         painter.setPen(Qt::NoPen);
         QRadialGradient glow(QPointF(width() + 20, -20), width() * 0.6);
@@ -1469,13 +1470,13 @@ void AuthWhatsAppCard::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal s = m_scale;
-    painter.setPen(QPen(QColor::fromRgba(0xFFBBF7D0), 1));
-    painter.setBrush(QColor::fromRgba(0xFFF0FDF4));
+    painter.setPen(QPen(PhonePalette::successPale, 1));
+    painter.setBrush(PhonePalette::successWash);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12 * s, 12 * s);
     const qreal badge = 32 * s;
     const QRectF circle(12 * s, (height() - badge) / 2, badge, badge);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor::fromRgba(0xFF25D366));
+    painter.setBrush(PhonePalette::whatsAppGreen);
     painter.drawEllipse(circle);
     KitIcon(IconName::chat, true).paint(painter, circle, 18 * s, Qt::white);
     const KitTextStyle bold = _font(700, AuthColors::dark, 12.5 * s);

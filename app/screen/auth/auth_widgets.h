@@ -31,14 +31,14 @@ inline const QColor &brand = PhonePalette::brand;
 inline const QColor &gold = PhonePalette::gold;
 inline const QColor &error = PhonePalette::error;
 inline const QColor &success = PhonePalette::success;
-inline const QColor muted = QColor::fromRgba(0xFF94A3B8);
+inline const QColor muted = PhonePalette::slateLight;
 inline const QColor paleSlate = QColor::fromRgba(0xFFF1F5F9);
 inline const QColor hairline = QColor::fromRgba(0xFFE2E8F0);
-inline const QColor dark = QColor::fromRgba(0xFF0F172A);
-inline const QColor secondary = QColor::fromRgba(0xFF475569);
-inline const QColor buttonInk = QColor::fromRgba(0xFF1A1A2E);
+inline const QColor dark = PhonePalette::ink;
+inline const QColor secondary = PhonePalette::slate;
+inline const QColor buttonInk = PhonePalette::goldInk;
 inline const QColor &tile = PhonePalette::brandTint;
-inline const QColor paleIndigo = QColor::fromRgba(0xFFC7CDF3);
+inline const QColor paleIndigo = PhonePalette::lavender;
 } // namespace AuthColors
 
 // The sign-in screens' own scale rule.

@@ -5,6 +5,7 @@
 #include "app/screen/auth/auth_checks.h"
 #include "app/screen/auth/auth_widgets.h"
 #include "app/services/secure_storage_service.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/notices.h"
 #include "platform/async/timeout.h"
@@ -34,7 +35,7 @@ QWidget *CreatePassword::_build(qreal s)
     column->setSpacing(0);
     auto *subtitle = new KitLabel(QStringLiteral("Use at least 8 characters."), AuthTitle::subtitleStyle(s));
     column->addWidget(new AuthTitle(QStringLiteral("Set a new password"), subtitle, s, KitIcon(IconName::lockReset),
-        AuthColors::success, QColor::fromRgba(0xFFDCFCE7)));
+        AuthColors::success, PhonePalette::successTint));
 
     AuthTextField::Inputs password;
     password.label = QStringLiteral("New password");

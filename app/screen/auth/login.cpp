@@ -10,6 +10,7 @@
 #include "app/screen/auth/verifyotp_forgotpassword.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/services/secure_storage_service.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
@@ -326,7 +327,7 @@ QWidget *ForgotPassword::_build(qreal s)
     column->setSpacing(0);
     column->addWidget(new AuthTitle(QStringLiteral("Forgot password?"),
         subtitleLabel(QStringLiteral("Enter your registered mobile number. We'll send a code to reset your password."), s),
-        s, KitIcon(IconName::key), QColor::fromRgba(0xFFB45309), QColor::fromRgba(0xFFFEF3C7)));
+        s, KitIcon(IconName::key), PhonePalette::amberDeep, PhonePalette::amberTint));
     AuthTextField::Inputs mobile;
     mobile.label = QStringLiteral("Registered mobile number");
     mobile.hint = QStringLiteral("10-digit mobile number");

@@ -4,6 +4,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/shadow_underlay.h"
@@ -126,7 +127,7 @@ QPointer<QWidget> openPaymentFailed(const QString &message, const QString &order
 
     auto *title = new QHBoxLayout;
     title->setSpacing(int(scaled(10)));
-    title->addWidget(LearnParts::glyph(KitIcon(IconName::error, true), int(scaled(26)), int(scaled(26)), QColor::fromRgba(0xFFD32F2F)));
+    title->addWidget(LearnParts::glyph(KitIcon(IconName::error, true), int(scaled(26)), int(scaled(26)), PhonePalette::failure));
     title->addWidget(kitLabel(QStringLiteral("Payment Failed"), homeFont(800, AppColor::textPrimaryColor(), scaled(18))), 1);
     column->addLayout(title);
     auto *body = kitLabel(message, homeFont(500, AppColor::textSecondaryColor(), scaled(13.5), 1.45), 8);

@@ -13,6 +13,7 @@
 #include "app/screen/buy/buy_rules.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
@@ -20,6 +21,7 @@
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/tap_area.h"
 #include "app/widget/kit/paint.h"
@@ -39,8 +41,8 @@
 namespace {
 
 const QColor kGreen = LearnColors::green;
-const QColor kRed = QColor::fromRgba(0xFFD32F2F);
-const QColor kIndigoTint = QColor::fromRgba(0xFFEEF2FF);
+const QColor kRed = PhonePalette::failure;
+const QColor kIndigoTint = PhonePalette::brandTint;
 constexpr std::chrono::milliseconds kNoticeDuration { 4000 };
 constexpr std::chrono::milliseconds kWalletDuration { 3000 };
 
@@ -670,28 +672,28 @@ void BuyPage::_refreshPurchasesAndOpenCourse(const QString &orderId, const QStri
     };
 
     QString name;
-    QVariantMap arguments;
     QWidget *page = nullptr;
     if (item.purchaseType == QLatin1String("Video Package") || item.purchaseType == QLatin1String("Test Batch")) {
-        name = item.purchaseType == QLatin1String("Video Package") ? QStringLiteral("DetailsCourses") : QStringLiteral("DetailsTestBatch");
-        arguments = { { QStringLiteral("id"), item.linkId },
-            { QStringLiteral("title"), BuyRules::firstText(field(&PurchasesModel::title), item.description) },
-            { QStringLiteral("image"), BuyRules::firstText(field(&PurchasesModel::image), item.image) },
-            { QStringLiteral("price"), BuyRules::firstText(field(&PurchasesModel::total_amount), item.price) },
-            { QStringLiteral("offerPrice"), BuyRules::firstText(field(&PurchasesModel::amount), item.offerPrice) },
-            { QStringLiteral("videoCount"), count(&PurchasesModel::total_assign_video) },
-            { QStringLiteral("showPrice"), 0 }, { QStringLiteral("purchased"), true } };
-        if (const auto description = field(&PurchasesModel::description))
-            arguments.insert(QStringLiteral("desc"), *description);
-        if (name == QLatin1String("DetailsCourses")) {
-            arguments.insert(QStringLiteral("pdfCount"), count(&PurchasesModel::total_assign_pdf));
-        } else if (const auto shortDesc = field(&PurchasesModel::short_desc)) {
-            arguments.insert(QStringLiteral("shortDesc"), *shortDesc);
-        }
-        page = AppRoutes::build(name, arguments);
+        const bool course = item.purchaseType == QLatin1String("Video Package");
+        name = course ? QStringLiteral("DetailsCourses") : QStringLiteral("DetailsTestBatch");
+        PackageDetailsInputs details;
+        details.id = item.linkId;
+        details.title = BuyRules::firstText(field(&PurchasesModel::title), item.description);
+        details.image = BuyRules::firstText(field(&PurchasesModel::image), item.image);
+        details.price = BuyRules::firstText(field(&PurchasesModel::total_amount), item.price);
+        details.offerPrice = BuyRules::firstText(field(&PurchasesModel::amount), item.offerPrice);
+        details.videoCount = count(&PurchasesModel::total_assign_video);
+        details.showPrice = 0;
+        details.purchased = true;
+        details.desc = field(&PurchasesModel::description);
+        if (course)
+            details.pdfCount = count(&PurchasesModel::total_assign_pdf);
+        else
+            details.shortDesc = field(&PurchasesModel::short_desc);
+        page = AppRoutes::build(name, details.toArguments());
     } else if (item.purchaseType == QLatin1String("Test Package")) {
         name = QStringLiteral("TestSeriesDetails");
-        page = AppRoutes::build(name, { { QStringLiteral("id"), item.linkId }, { QStringLiteral("openAtOnce"), false } });
+        page = AppRoutes::build(name, TestSeriesDetailsArguments { item.linkId, std::nullopt, false }.toArguments());
     } else {
         name = QStringLiteral("BuySuccess");
         page = new BuySuccess(paymentId, orderId, item.purchaseType);

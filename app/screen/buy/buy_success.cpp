@@ -9,6 +9,7 @@
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "platform/state/navigator.h"
 
@@ -19,8 +20,8 @@
 
 namespace {
 
-const QColor kGreen = QColor::fromRgba(0xFF16A34A);
-const QColor kGreenTint = QColor::fromRgba(0xFFDCFCE7);
+const QColor kGreen = PhonePalette::success;
+const QColor kGreenTint = PhonePalette::successTint;
 
 qreal scaled(qreal value)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/text_style.h"
 
 #include <QDateTime>
@@ -80,7 +81,7 @@ private:
 };
 
 // The phone layout's red message bar at the bottom of the window, for 4 s.
-void showChatErrorBar(const QString &text, const QColor &background = QColor::fromRgba(0xFFB91C1C));
+void showChatErrorBar(const QString &text, const QColor &background = PhonePalette::errorDeep);
 
 // The display form of the backend's time texts in the chat screens.
 class ChatTimeFormatter

@@ -29,7 +29,6 @@ using namespace LiveChatRules;
 namespace {
 
 constexpr QRgb kOwnLink = 0xFFFACD12;
-constexpr QRgb kStaffLink = 0xFF2E3B8D;
 // Text documents kept for painting and clicks; sizes outlive them.
 constexpr qsizetype kKeptDocuments = 200;
 
@@ -65,7 +64,7 @@ QString metaOf(const LiveChatMessage &message)
 // bubble's text colour (the links stay underlined).
 QColor staffLinkColor()
 {
-    return AppColor::isDark() ? AppColor::textPrimaryColor() : QColor::fromRgba(kStaffLink);
+    return AppColor::brandText();
 }
 
 // A video's link: a play icon and its label, opened in the browser.

@@ -1,5 +1,7 @@
 #include "app/screen/chat/live_chat_rules.h"
 
+#include "app/theme/phone_palette.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTimeZone>
@@ -79,7 +81,7 @@ StatusTick _statusTick(const QString &status)
 {
     StatusTick tick;
     tick.doubleTick = status != QLatin1String("sent");
-    tick.color = status == QLatin1String("seen") ? QColor::fromRgba(0xFFFACD12) : QColor::fromRgba(0xFFC7CDF3);
+    tick.color = status == QLatin1String("seen") ? PhonePalette::gold : PhonePalette::lavender;
     return tick;
 }
 

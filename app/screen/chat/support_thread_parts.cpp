@@ -6,6 +6,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_chat_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -30,7 +31,7 @@ int scaled(double value)
 
 QColor staffInk()
 {
-    return AppColor::isDark() ? AppColor::textPrimaryColor() : QColor::fromRgba(0xFF2E3B8D);
+    return AppColor::brandText();
 }
 
 // Paints its child clipped to rounded corners.
@@ -136,7 +137,7 @@ QWidget *threadMessageContent(const QString &rawText, const QString &mediaUrl, c
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     if (showText) {
-        const QColor link = mine ? QColor::fromRgba(0xFFFACD12) : staffInk();
+        const QColor link = mine ? PhonePalette::gold : staffInk();
         column->addWidget(new ChatLinkifiedText(text, chatText(nullptr, mine), link));
     }
     if (hasMedia) {
@@ -155,7 +156,7 @@ QWidget *centredSpinner()
     auto *holder = new QWidget;
     auto *column = new QVBoxLayout(holder);
     column->addStretch(1);
-    column->addWidget(new Spinner(QColor::fromRgba(0xFF2E3B8D)), 0, Qt::AlignHCenter);
+    column->addWidget(new Spinner(PhonePalette::brand), 0, Qt::AlignHCenter);
     column->addStretch(1);
     return holder;
 }

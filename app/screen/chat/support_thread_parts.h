@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/theme/phone_palette.h"
+
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
@@ -8,7 +10,7 @@
 #include <functional>
 
 // The red of the support and doubt threads' error bars.
-inline const QColor kThreadErrorRed = QColor::fromRgba(0xFFD32F2F);
+inline const QColor kThreadErrorRed = PhonePalette::failure;
 
 class HomeImage;
 class QScrollArea;
@@ -44,7 +46,7 @@ QWidget *attachmentPicture(const QString &url, const std::function<QWidget *(con
 QWidget *threadMessageContent(const QString &text, const QString &mediaUrl, const QString &kind, bool mine,
     const std::function<QWidget *(const QString &)> &fallback);
 
-// A spinner in the middle of the free space (0xFF2E3B8D).
+// A spinner in the brand navy in the middle of the free space.
 QWidget *centredSpinner();
 
 // A frameless vertical list of a thread's messages over the screen's own background.

@@ -2,6 +2,7 @@
 
 #include "app/models/chat/chatmodels.h"
 #include "app/screen/chat/chat_text.h"
+#include "app/theme/phone_palette.h"
 
 #include <QRegularExpression>
 
@@ -68,9 +69,9 @@ KindLook lookOf(const QString &type)
 {
     const QString t = type.toLower();
     if (videoTypes.contains(t))
-        return { KitIcon(IconName::playArrow, true), QColor::fromRgba(0xFF0369A1), QColor::fromRgba(0xFFE0F2FE) };
+        return { KitIcon(IconName::playArrow, true), PhonePalette::skyDeep, PhonePalette::skyTint };
     if (testTypes.contains(t))
-        return { KitIcon(IconName::quiz, true), QColor::fromRgba(0xFF6D28D9), QColor::fromRgba(0xFFEDE9FE) };
+        return { KitIcon(IconName::quiz, true), PhonePalette::violetDeep, PhonePalette::violetTint };
     return { KitIcon(IconName::supportAgent, true), QColor::fromRgba(0xFFEA580C), QColor::fromRgba(0xFFFFF7ED) };
 }
 

@@ -7,6 +7,7 @@
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/launcher/external_opener.h"
@@ -23,8 +24,8 @@ using InfoParts::px;
 // The brand header of the about page: the logo on a white tile, the title and the academy's line.
 QWidget *brandHeader(const QString &title)
 {
-    auto *card = new InfoParts::Box(QColor::fromRgba(0xFF17235F), 18);
-    card->setGradient({ QColor::fromRgba(0xFF17235F), QColor::fromRgba(0xFF2E3B8D) });
+    auto *card = new InfoParts::Box(PhonePalette::brandDeep, 18);
+    card->setGradient({ PhonePalette::brandDeep, PhonePalette::brand });
     card->setObjectName(QStringLiteral("aboutHeader"));
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(px(16), px(16), px(16), px(16));
@@ -141,7 +142,7 @@ QWidget *_SocialChannelsSection::build(CmsController *cms)
     column->addSpacing(px(10));
     if (!videos.isEmpty())
         column->addWidget(linkGroup(QStringLiteral("YouTube channels"), IconName::smartDisplay,
-            QColor::fromRgba(0xFFFF0000), videos, QStringLiteral("Channel")));
+            PhonePalette::youTubeRed, videos, QStringLiteral("Channel")));
     if (!videos.isEmpty() && !images.isEmpty())
         column->addSpacing(px(14));
     if (!images.isEmpty())

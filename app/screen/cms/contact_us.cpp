@@ -11,6 +11,7 @@
 #include "app/screen/profile/account_chat_widgets.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/launcher/contact_uri.h"
@@ -42,9 +43,9 @@ struct SocialLink {
 const SocialLink socialLinks[] = {
     { "Facebook", IconName::group, QColor::fromRgba(0xFF1877F2), &appdetailsmodel::Data::facebookLink },
     { "Instagram", IconName::photoCamera, QColor::fromRgba(0xFFE1306C), &appdetailsmodel::Data::instagramLink },
-    { "YouTube", IconName::smartDisplay, QColor::fromRgba(0xFFFF0000), &appdetailsmodel::Data::youtubeLink },
+    { "YouTube", IconName::smartDisplay, PhonePalette::youTubeRed, &appdetailsmodel::Data::youtubeLink },
     { "Telegram", IconName::send, QColor::fromRgba(0xFF229ED9), &appdetailsmodel::Data::twiterLink },
-    { "WhatsApp", IconName::chat, QColor::fromRgba(0xFF25D366), &appdetailsmodel::Data::whatsappLink },
+    { "WhatsApp", IconName::chat, PhonePalette::whatsAppGreen, &appdetailsmodel::Data::whatsappLink },
 };
 
 } // namespace
@@ -123,8 +124,8 @@ void ContactUs::_rebuild()
 QWidget *ContactUs::_buildSupportHeader()
 {
     const double s = InfoParts::s();
-    auto *card = new InfoParts::Box(QColor::fromRgba(0xFF17235F), 18);
-    card->setGradient({ QColor::fromRgba(0xFF17235F), QColor::fromRgba(0xFF2E3B8D) });
+    auto *card = new InfoParts::Box(PhonePalette::brandDeep, 18);
+    card->setGradient({ PhonePalette::brandDeep, PhonePalette::brand });
     card->setObjectName(QStringLiteral("supportHeader"));
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(px(16), px(16), px(16), px(16));

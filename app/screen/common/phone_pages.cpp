@@ -412,7 +412,7 @@ void snackBar(const QString &text, const QColor &background, const QString &acti
 
 void redSnackBar(const QString &text)
 {
-    snackBar(text, QColor::fromRgba(0xFFD32F2F));
+    snackBar(text, PhonePalette::failure);
 }
 
 } // namespace PhonePages

@@ -5,6 +5,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 // Arguments of the routes that one phone feature opens in another by name, written and read here so
 // each map has one writer and one reader (the route table in app/app reads them).
@@ -32,6 +33,52 @@ struct AttemptArguments {
 
     QVariantMap toArguments() const;
     static AttemptArguments fromArguments(const QVariantMap &arguments);
+};
+
+// "DetailsCourses", "FreeDetailsCourses", "DetailsTestBatch": what a details screen opens with; every
+// value but the id may be absent, and an absent value stays out of the map.
+struct PackageDetailsInputs {
+    qint64 id = 0;
+    std::optional<QString> title;
+    std::optional<QString> image;
+    std::optional<QString> price;
+    std::optional<QString> offerPrice;
+    std::optional<QString> desc;
+    std::optional<QString> shortDesc;
+    std::optional<qint64> videoCount;
+    std::optional<qint64> pdfCount;
+    std::optional<qint64> showPrice;
+    std::optional<bool> purchased;
+    std::optional<bool> purchaseRestricted;
+    std::optional<QString> restrictionMessage;
+
+    static PackageDetailsInputs byId(qint64 id);
+    QVariantMap toArguments() const;
+    static PackageDetailsInputs fromArguments(const QVariantMap &arguments);
+};
+
+// "YoutubeVideoScreen", "VimeoVideoScreen", "BunnyVideoScreen": what the lesson lists, the free player
+// and the content library open a hosted video with (absent ids stay none, and out of the map).
+struct HostedVideoArguments {
+    QString link;
+    QString title;
+    std::optional<qint64> contentId;
+    std::optional<qint64> packageId;
+    qint64 durationSeconds = 0;
+    qint64 subTopicId = 0;
+
+    QVariantMap toArguments() const;
+    static HostedVideoArguments fromRoute(const QVariantMap &arguments);
+};
+
+// "TestSeriesDetails": a test series, optionally with one of its tests to open at once.
+struct TestSeriesDetailsArguments {
+    qint64 id = 0;
+    std::optional<qint64> testId;
+    bool openAtOnce = false;
+
+    QVariantMap toArguments() const;
+    static TestSeriesDetailsArguments fromArguments(const QVariantMap &arguments);
 };
 
 // The access-form gate of a package, reached from the catalogue features without including the forms'

@@ -6,6 +6,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "platform/launcher/external_opener.h"
 
 #include <QContextMenuEvent>
@@ -234,14 +235,14 @@ QString failureText(const std::exception &error)
 
 QColor navyInk(const QWidget *context)
 {
-    return AppColor::isDark(context) ? QColor::fromRgba(0xFFC7D2FE) : LearnColors::navyAction;
+    return AppColor::isDark(context) ? PhonePalette::brandPale : LearnColors::navyAction;
 }
 
 QWidget *postTags(const CommunityPost &post)
 {
-    QList<QWidget *> tags { learnTag(post.channel_name, QColor::fromRgba(0xFFEEF2FF), LearnColors::navyAction) };
+    QList<QWidget *> tags { learnTag(post.channel_name, PhonePalette::brandTint, LearnColors::navyAction) };
     if (post.is_pinned)
-        tags.append(learnTag(QStringLiteral("Pinned"), QColor::fromRgba(0xFFFEF3C7), QColor::fromRgba(0xFFB45309)));
+        tags.append(learnTag(QStringLiteral("Pinned"), PhonePalette::amberTint, PhonePalette::amberDeep));
     return LearnParts::row(tags, scaled(6));
 }
 

@@ -11,6 +11,7 @@
 #include "app/screen/profile/account_widgets.h"
 #include "app/services/community_service.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/rich_text_view.h"
 
@@ -26,9 +27,9 @@ using PhoneParts::scaled;
 
 namespace {
 
-const QColor kIndigoTint = QColor::fromRgba(0xFFEEF2FF);
-const QColor kRed = QColor::fromRgba(0xFFDC2626);
-const QColor kRedTint = QColor::fromRgba(0xFFFEE2E2);
+const QColor kIndigoTint = PhonePalette::brandTint;
+const QColor kRed = PhonePalette::error;
+const QColor kRedTint = PhonePalette::errorTint;
 
 // A comment's bubble on the muted surface, its top-left corner tighter than the others (it points at
 // the avatar).

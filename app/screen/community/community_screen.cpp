@@ -11,6 +11,7 @@
 #include "app/services/app_analytics_service.h"
 #include "app/services/community_service.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/lazy_column.h"
 #include "platform/state/navigator.h"
@@ -31,7 +32,7 @@ using PhoneParts::withAlpha;
 
 namespace {
 
-const QColor kRed = QColor::fromRgba(0xFFDC2626);
+const QColor kRed = PhonePalette::error;
 
 // The brand gradient behind the feed's header.
 class GradientBox : public QWidget

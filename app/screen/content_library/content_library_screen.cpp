@@ -2,6 +2,7 @@
 
 #include "app/controller/content_library_controller.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/common/download_helper.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
@@ -12,6 +13,7 @@
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -25,13 +27,13 @@ namespace {
 
 using PhoneParts::scaled;
 
-const QColor kFolderTone = QColor::fromRgb(0xD97706);
-const QColor kFolderTint = QColor::fromRgb(0xFEF3C7);
+const QColor kFolderTone = PhonePalette::amberDark;
+const QColor kFolderTint = PhonePalette::amberTint;
 
 // Navy icon actions, lightened on the dark theme where navy would not show.
 QColor actionInk(bool dark)
 {
-    return dark ? QColor::fromRgb(0xA5B4FC) : LearnColors::navyAction;
+    return dark ? PhonePalette::brandLight : LearnColors::navyAction;
 }
 
 // Addresses of the public video site (main and short-link domains) and of the hosted video service.
@@ -114,12 +116,12 @@ ContentLibraryScreen::~ContentLibraryScreen()
 ContentLibraryScreen::ResourceKind ContentLibraryScreen::kindOf(const QString &type)
 {
     if (type == QLatin1String("pdf"))
-        return { QStringLiteral("PDF"), KitIcon(IconName::description), QColor::fromRgb(0xB91C1C), QColor::fromRgb(0xFEE2E2) };
+        return { QStringLiteral("PDF"), KitIcon(IconName::description), PhonePalette::errorDeep, PhonePalette::errorTint };
     if (type == QLatin1String("video"))
-        return { QStringLiteral("Video"), KitIcon(IconName::playArrow), QColor::fromRgb(0x0369A1), QColor::fromRgb(0xE0F2FE) };
+        return { QStringLiteral("Video"), KitIcon(IconName::playArrow), PhonePalette::skyDeep, PhonePalette::skyTint };
     if (type == QLatin1String("link"))
-        return { QStringLiteral("Link"), KitIcon(IconName::link), QColor::fromRgb(0x2E3B8D), QColor::fromRgb(0xEEF2FF) };
-    return { QStringLiteral("File"), KitIcon(IconName::attachFile), QColor::fromRgb(0x6D28D9), QColor::fromRgb(0xEDE9FE) };
+        return { QStringLiteral("Link"), KitIcon(IconName::link), PhonePalette::brand, PhonePalette::brandTint };
+    return { QStringLiteral("File"), KitIcon(IconName::attachFile), PhonePalette::violetDeep, PhonePalette::violetTint };
 }
 
 ContentLibraryScreen::Opening ContentLibraryScreen::openingOf(const ContentLibraryResource &resource)
@@ -188,14 +190,13 @@ QVariantMap ContentLibraryScreen::routeArguments(Opening opening, const ContentL
 {
     if (opening == Opening::pdf)
         return { { QStringLiteral("url"), resource.url }, { QStringLiteral("title"), resource.title } };
-    QVariantMap arguments { { QStringLiteral("videoLink"), resource.url }, { QStringLiteral("title"), resource.title },
-        { QStringLiteral("durationSeconds"), 0 }, { QStringLiteral("subTopicId"), 0 } };
+    HostedVideoArguments video { resource.url, resource.title, std::nullopt, std::nullopt, 0, 0 };
     // The public video site opens without ids; the other players get 0 for both.
     if (opening != Opening::youtube) {
-        arguments.insert(QStringLiteral("id"), 0);
-        arguments.insert(QStringLiteral("packageId"), 0);
+        video.contentId = 0;
+        video.packageId = 0;
     }
-    return arguments;
+    return video.toArguments();
 }
 
 // ---- Actions ----

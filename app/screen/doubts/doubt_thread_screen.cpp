@@ -63,7 +63,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(AppColor::softTint(this, LearnColors::navyAction));
         painter.drawRoundedRect(QRectF(rect()), 12, 12);
-        const QColor ink = AppColor::isDark(this) ? AppColor::textPrimaryColor(this) : LearnColors::navyAction;
+        const QColor ink = AppColor::brandText(this);
         m_icon.paint(painter, QRectF(rect()), scaled(22), ink);
     }
 

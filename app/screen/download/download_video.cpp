@@ -8,6 +8,7 @@
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "app/widget/lazy_column.h"
@@ -107,8 +108,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, QColor::fromRgba(0xFF17235F));
-        gradient.setColorAt(1, QColor::fromRgba(0xFF2E3B8D));
+        gradient.setColorAt(0, PhonePalette::brandDeep);
+        gradient.setColorAt(1, PhonePalette::brand);
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 18, 18);
         painter.fillPath(shape, gradient);

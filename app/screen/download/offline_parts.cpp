@@ -6,6 +6,7 @@
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/screen/videoscreen/in_app_video_player_screen.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
@@ -183,7 +184,7 @@ private:
 
 QColor ink(const QWidget *context)
 {
-    return AppColor::isDark(context) ? QColor::fromRgba(0xFFA5B4FC) : navy;
+    return AppColor::isDark(context) ? PhonePalette::brandLight : navy;
 }
 
 KitLabel *text(const QString &value, int weight, const QColor &color, qreal size, int lines)

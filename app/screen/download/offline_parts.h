@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screen/download/offline_items.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 
 #include <QCoroTask>
@@ -22,9 +23,9 @@ namespace OfflineParts {
 // A refresh run by a pulled list; completes when the lists are reloaded.
 using Refresh = std::function<QCoro::Task<>()>;
 
-inline const QColor navy = QColor::fromRgba(0xFF17235F);
-inline const QColor red = QColor::fromRgba(0xFFDC2626);
-inline const QColor sky = QColor::fromRgba(0xFF0284C7);
+inline const QColor navy = PhonePalette::brandDeep;
+inline const QColor red = PhonePalette::error;
+inline const QColor sky = PhonePalette::sky;
 
 // Navy on the light theme, a light indigo on the dark one (text and icons).
 QColor ink(const QWidget *context = nullptr);

@@ -11,6 +11,7 @@
 #include "app/screen/paid_test_series_list/test_widgets_base.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/course_update_marquee.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/rich_text_view.h"
@@ -46,7 +47,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), AppColor::isDark(this) ? AppColor::surfaceMutedColor(this) : QColor::fromRgb(0xEEF2FF));
+        painter.fillRect(rect(), AppColor::isDark(this) ? AppColor::surfaceMutedColor(this) : PhonePalette::brandTint);
     }
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/learn_widgets.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/notices.h"
 #include "app/widget/progress_text.h"
 #include "platform/state/navigator.h"
@@ -34,7 +35,7 @@ public:
     void showFailure(const QString &description) override
     {
         phoneSnack(QStringLiteral("Download Failed\n") + description,
-            { .background = QColor(0xFFD32F2F), .textColor = Qt::white });
+            { .background = PhonePalette::failure, .textColor = Qt::white });
     }
 
 private:

@@ -53,7 +53,6 @@
 
 namespace {
 
-constexpr quint32 kBrand = 0xFF2E3B8D;
 constexpr quint32 kBadgeRed = 0xFFE53935;
 
 std::function<void()> &appCloser()
@@ -157,7 +156,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF pill = pillRect();
-        const QColor accent = AppColor::isDark(this) ? QColor::fromRgba(0xFFA5B4FC) : QColor::fromRgba(kBrand);
+        const QColor accent = AppColor::brandAccent(this);
         const QColor muted = AppColor::textMutedColor(this);
         const double t = m_selected ? m_progress : 0.0;
         if (t > 0) {

@@ -1,6 +1,7 @@
 #include "app/screen/home/drawer_menu_service.h"
 
 #include "app/restapi/replies/reply_rules.h"
+#include "app/theme/phone_palette.h"
 #include "platform/json/json.h"
 
 #include <QHash>
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr quint32 kFallbackColour = 0xFF2E3B8D;
 
 QString textOf(const Json &record, const char *key, bool *present = nullptr)
 {
@@ -100,7 +100,7 @@ QColor DrawerMenuService::_colorFromHex(const std::optional<QString> &hex)
     // toUInt accepts a sign or blanks inside; six hex digits exactly are what counts.
     static const QRegularExpression sixHex(QStringLiteral("^[0-9a-fA-F]{6}$"));
     if (!ok || !sixHex.match(digits).hasMatch())
-        return QColor::fromRgba(kFallbackColour);
+        return PhonePalette::brand;
     return QColor::fromRgba(0xFF000000u | rgb);
 }
 

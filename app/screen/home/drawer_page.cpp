@@ -17,6 +17,7 @@
 #include "app/screen/profile/profile.h"
 #include "app/services/secure_storage_service.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/tap_area.h"
 #include "app/widget/notices.h"
@@ -41,7 +42,6 @@
 
 namespace {
 
-constexpr quint32 kBrand = 0xFF2E3B8D;
 constexpr quint32 kSignOutRed = 0xFFE53935;
 
 // The purchase history is read at most this many pages deep for the header figures.
@@ -592,7 +592,7 @@ QWidget *DrawerPage::_buildHeader()
 QWidget *DrawerPage::_buildQuickAccessTile(std::function<void()> onTap)
 {
     auto *row
-        = new MenuRow(IconName::notifications, QColor::fromRgba(0xFFF59E0B), QStringLiteral("Notification"), true);
+        = new MenuRow(IconName::notifications, PhonePalette::amber, QStringLiteral("Notification"), true);
     row->setObjectName(QStringLiteral("drawerNotification"));
     connect(row, &QAbstractButton::clicked, this, std::move(onTap));
     return row;
@@ -624,7 +624,7 @@ QWidget *DrawerPage::_buildThemeModeTile()
         const QSignalBlocker quiet(toggle);
         toggle->setChecked(dark);
         icon->setIcon(dark ? IconName::darkMode : IconName::lightMode,
-            dark ? QColor::fromRgba(0xFF818CF8) : QColor::fromRgba(0xFFF59E0B));
+            dark ? QColor::fromRgba(0xFF818CF8) : PhonePalette::amber);
     };
     show();
     if (theme)
@@ -796,8 +796,8 @@ void DrawerPage::paintEvent(QPaintEvent *)
     if (QWidget *header = findChild<QWidget *>(QStringLiteral("drawerHeader"), Qt::FindDirectChildrenOnly)) {
         QLinearGradient gradient(QPointF(0, 0), QPointF(width(), header->geometry().bottom()));
         const bool dark = AppColor::isDark(this);
-        gradient.setColorAt(0, dark ? QColor::fromRgba(0xFF1E1B4B) : QColor::fromRgba(kBrand));
-        gradient.setColorAt(1, dark ? QColor::fromRgba(0xFF312E81) : QColor::fromRgba(0xFF4F46E5));
+        gradient.setColorAt(0, dark ? PhonePalette::indigoNight : PhonePalette::brand);
+        gradient.setColorAt(1, dark ? QColor::fromRgba(0xFF312E81) : PhonePalette::indigo);
         painter.save();
         painter.setClipPath(path);
         painter.fillRect(QRectF(0, 0, width(), header->geometry().bottom() + 1), gradient);
@@ -833,12 +833,12 @@ QCoro::Task<> _showLogoutDialog(QWidget *context)
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);
     auto *title
-        = new KitLabel(QStringLiteral("Sign out of Kestovar?"), homeFont(700, QColor::fromRgba(0xFF0F172A), 18));
+        = new KitLabel(QStringLiteral("Sign out of Kestovar?"), homeFont(700, PhonePalette::ink, 18));
     title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(title);
     auto *text
         = new KitLabel(QStringLiteral("You'll need your mobile number and password, or an OTP, to sign in again."),
-            homeFont(400, QColor::fromRgba(0xFF475569), 14, 1.4));
+            homeFont(400, PhonePalette::slate, 14, 1.4));
     text->setMaxLines(3);
     text->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     column->addWidget(text);

@@ -6,6 +6,7 @@
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/paint.h"
@@ -24,11 +25,11 @@
 
 namespace {
 
-const QColor kIndigo = QColor::fromRgba(0xFF4F46E5);
-const QColor kGreen = QColor::fromRgba(0xFF16A34A);
-const QColor kAmberInk = QColor::fromRgba(0xFF92400E);
-const QColor kAmberLine = QColor::fromRgba(0xFFF59E0B);
-const QColor kAmberFill = QColor::fromRgba(0xFFFFFBEB);
+const QColor kIndigo = PhonePalette::indigo;
+const QColor kGreen = PhonePalette::success;
+const QColor kAmberInk = PhonePalette::amberInk;
+const QColor kAmberLine = PhonePalette::amber;
+const QColor kAmberFill = PhonePalette::amberWash;
 
 double scaleOf(const QWidget *context)
 {
@@ -89,13 +90,13 @@ struct Tones {
 Tones badgeTones(const QString &badge, bool dark)
 {
     if (badge == QLatin1String("Enrolled"))
-        return { QColor::fromRgba(0xFF16A34A), QColor::fromRgba(0xFFDCFCE7), QColor::fromRgba(0xFF12321F) };
+        return { PhonePalette::success, PhonePalette::successTint, QColor::fromRgba(0xFF12321F) };
     if (badge == QLatin1String("Video course"))
-        return { QColor::fromRgba(0xFF0284C7), QColor::fromRgba(0xFFE0F2FE), QColor::fromRgba(0xFF0C2A3D) };
+        return { PhonePalette::sky, PhonePalette::skyTint, QColor::fromRgba(0xFF0C2A3D) };
     if (badge == QLatin1String("Test series"))
-        return { QColor::fromRgba(dark ? 0xFFFBBF24 : 0xFF92400E), QColor::fromRgba(0xFFFEF3C7),
+        return { QColor::fromRgba(dark ? 0xFFFBBF24 : 0xFF92400E), PhonePalette::amberTint,
             QColor::fromRgba(0xFF3A2A0C) };
-    return { QColor::fromRgba(0xFF6D28D9), QColor::fromRgba(0xFFEDE9FE), QColor::fromRgba(0xFF2A1F45) };
+    return { PhonePalette::violetDeep, PhonePalette::violetTint, QColor::fromRgba(0xFF2A1F45) };
 }
 
 // A count chip of a card (_Stat).
@@ -154,7 +155,7 @@ QWidget *priceRow(const QString &price, const QString &offerPrice, bool dark, do
     line->addStretch(1);
     if (parts.discount > 0) {
         auto *pill = new KitPill(QString::number(parts.discount) + QStringLiteral("% off"),
-            homeFont(700, kGreen, 10.5 * s), dark ? QColor::fromRgba(0xFF12321F) : QColor::fromRgba(0xFFDCFCE7), 8 * s);
+            homeFont(700, kGreen, 10.5 * s), dark ? QColor::fromRgba(0xFF12321F) : PhonePalette::successTint, 8 * s);
         pill->setPadding(6 * s, 2 * s);
         line->addWidget(pill);
     }
@@ -258,7 +259,7 @@ HomeSectionHeader::HomeSectionHeader(
         action->setFont(homeFont(600, LearnColors::navyAction, 12.5 * s).font());
         PhoneParts::themedStyleSheet(action, [] {
             return QStringLiteral("QPushButton{border:none;padding:2px 6px;color:%1;background:transparent;}")
-                .arg(AppColor::isDark() ? QStringLiteral("#A5B4FC") : QStringLiteral("#2E3B8D"));
+                .arg(AppColor::brandAccent().name());
         });
         connect(action, &QPushButton::clicked, this, [onAction] { onAction(); });
         row->addWidget(action);
@@ -296,9 +297,9 @@ protected:
         const bool dark = AppColor::isDark(this);
         painter.setPen(Qt::NoPen);
         if (!m_icon.isNull()) {
-            painter.setBrush(dark ? QColor::fromRgba(0xFF1E1B4B) : QColor::fromRgba(0xFFEEF2FF));
+            painter.setBrush(dark ? PhonePalette::indigoNight : PhonePalette::brandTint);
             painter.drawEllipse(rect());
-            m_icon.paint(painter, rect(), width() * 0.58, dark ? QColor::fromRgba(0xFFA5B4FC) : kIndigo);
+            m_icon.paint(painter, rect(), width() * 0.58, dark ? PhonePalette::brandLight : kIndigo);
             return;
         }
         painter.setBrush(Qt::white);
@@ -379,7 +380,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), AppColor::isDark(this) ? QColor::fromRgba(0xFF1E2340) : QColor::fromRgba(0xFFEEF2FF));
+        painter.fillRect(rect(), AppColor::isDark(this) ? QColor::fromRgba(0xFF1E2340) : PhonePalette::brandTint);
         if (m_image->state() != HomeImage::State::shown)
             KitIcon(IconName::school).paint(painter, rect(), height() * 0.35, LearnColors::navyAction);
     }
@@ -422,7 +423,7 @@ HomeCourseCard::HomeCourseCard(const HomeCardData &data, std::function<void()> o
     badgeRow->addWidget(badgePill);
     badgeRow->addStretch(1);
     if (const std::optional<QString> rating = HomeRules::cardRating(data.rating)) {
-        badgeRow->addWidget(new IconBox(KitIcon(IconName::star, true), px(14 * s), QColor::fromRgba(0xFFF59E0B)));
+        badgeRow->addWidget(new IconBox(KitIcon(IconName::star, true), px(14 * s), PhonePalette::amber));
         QString text = *rating;
         if (data.reviewCount > 0)
             text += QStringLiteral(" (") + QString::number(data.reviewCount) + QStringLiteral(")");
@@ -441,13 +442,13 @@ HomeCourseCard::HomeCourseCard(const HomeCardData &data, std::function<void()> o
     QList<QWidget *> stats;
     if (data.videoCount > 0)
         stats.append(stat(KitIcon(IconName::playCircle), QString::number(data.videoCount) + QStringLiteral(" videos"),
-            { QColor::fromRgba(0xFF0369A1), QColor::fromRgba(0xFFE0F2FE), QColor::fromRgba(0xFF0C2A3D) }, dark, s));
+            { PhonePalette::skyDeep, PhonePalette::skyTint, QColor::fromRgba(0xFF0C2A3D) }, dark, s));
     if (data.testCount > 0)
         stats.append(stat(KitIcon(IconName::quiz), QString::number(data.testCount) + QStringLiteral(" tests"),
-            { QColor::fromRgba(0xFF6D28D9), QColor::fromRgba(0xFFEDE9FE), QColor::fromRgba(0xFF2A1F45) }, dark, s));
+            { PhonePalette::violetDeep, PhonePalette::violetTint, QColor::fromRgba(0xFF2A1F45) }, dark, s));
     if (data.pdfCount > 0)
         stats.append(stat(KitIcon(IconName::description), QString::number(data.pdfCount) + QStringLiteral(" PDFs"),
-            { QColor::fromRgba(0xFFB91C1C), QColor::fromRgba(0xFFFEE2E2), QColor::fromRgba(0xFF3A1414) }, dark, s));
+            { PhonePalette::errorDeep, PhonePalette::errorTint, QColor::fromRgba(0xFF3A1414) }, dark, s));
     if (!stats.isEmpty())
         inner->addWidget(KitWrapLayout::wrapping(stats, px(5 * s)));
     inner->addStretch(1);
@@ -456,8 +457,8 @@ HomeCourseCard::HomeCourseCard(const HomeCardData &data, std::function<void()> o
     if (footer == Footer::continueLesson || footer == Footer::openTests) {
         const bool video = footer == Footer::continueLesson;
         auto *pill = new KitPill(video ? QStringLiteral("Continue") : QStringLiteral("Open tests"),
-            homeFont(700, dark ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction, 12 * s),
-            dark ? QColor::fromRgba(0xFF1E2340) : QColor::fromRgba(0xFFEEF2FF), 10 * s,
+            homeFont(700, dark ? PhonePalette::brandLight : LearnColors::navyAction, 12 * s),
+            dark ? QColor::fromRgba(0xFF1E2340) : PhonePalette::brandTint, 10 * s,
             video ? KitIcon(IconName::playArrow, true) : KitIcon());
         pill->setObjectName(QStringLiteral("homeCardFooter"));
         pill->setMinimumHeight(px(32 * s));
@@ -595,7 +596,7 @@ HomeProfileReminder::HomeProfileReminder(int percent, const QString &text, std::
         KitDecoration look;
         look.fill = AppColor::surfaceColor(this);
         look.radius = 14 * scaleOf(this);
-        look.borderColor = AppColor::isDark(this) ? QColor::fromRgba(0xFF4338CA) : QColor::fromRgba(0xFFC7D2FE);
+        look.borderColor = AppColor::isDark(this) ? QColor::fromRgba(0xFF4338CA) : PhonePalette::brandPale;
         look.borderWidth = 1;
         kitPaintDecoration(painter, box, look, false);
     });

@@ -5,6 +5,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/spinner.h"
@@ -27,7 +28,7 @@
 namespace {
 
 const QColor kBarrier = [] {
-    QColor color = QColor::fromRgba(0xFF0F172A);
+    QColor color = PhonePalette::ink;
     color.setAlphaF(0.58);
     return color;
 }();
@@ -53,7 +54,7 @@ public:
         layout->setContentsMargins(0, 0, 0, 0);
         m_image = homeImage(imageUrl, new QWidget, HomeImageFit::contain);
         layout->addWidget(m_image);
-        m_spinner = new Spinner(QColor::fromRgba(0xFF2E3B8D), 2.4, px(28 * s), this);
+        m_spinner = new Spinner(PhonePalette::brand, 2.4, px(28 * s), this);
         const auto follow = [this] { m_spinner->setVisible(m_image->state() == HomeImage::State::loading); update(); };
         connect(m_image, &HomeImage::stateChanged, this, follow);
         follow();

@@ -1,4 +1,5 @@
 #include "app/screen/home/home_rules.h"
+#include "app/screen/common/phone_routes.h"
 #include "platform/launcher/loopback_host.h"
 
 #include <QDebug>
@@ -253,13 +254,13 @@ HomeDestination destinationFor(
 {
     const qint64 id = linkId.value_or(0);
     const QString type = textOf(linkType).trimmed();
-    const QVariantMap byId { { QStringLiteral("id"), id } };
+    const QVariantMap byId = PackageDetailsInputs::byId(id).toArguments();
     if (type == QLatin1String("video_course"))
         return id >= 1 ? HomeDestination::route(QStringLiteral("DetailsCourses"), byId)
                        : HomeDestination::route(QStringLiteral("PaidCourses"));
     if (type == QLatin1String("test_series"))
-        return id >= 1 ? HomeDestination::route(QStringLiteral("TestSeriesDetails"),
-                             { { QStringLiteral("id"), id }, { QStringLiteral("openAtOnce"), false } })
+        return id >= 1 ? HomeDestination::route(
+                             QStringLiteral("TestSeriesDetails"), TestSeriesDetailsArguments { id, std::nullopt, false }.toArguments())
                        : HomeDestination::route(QStringLiteral("TestCategory"));
     if (type == QLatin1String("test_batch"))
         return id >= 1 ? HomeDestination::route(QStringLiteral("DetailsTestBatch"), byId)
@@ -346,36 +347,44 @@ HomeCardData batchCard(const VideoPackageList &row)
     return card;
 }
 
+namespace {
+// What a video or batch card hands its details screen: the card's own texts, bought or not.
+PackageDetailsInputs cardDetails(const VideoPackageList &row)
+{
+    PackageDetailsInputs details;
+    details.id = row.id.value_or(0);
+    details.title = textOf(row.title);
+    details.image = textOf(row.image);
+    details.price = textOf(row.price);
+    details.offerPrice = textOf(row.offerPrice);
+    details.desc = textOf(row.desc);
+    details.purchased = row.purchaseOrNot.value_or(false);
+    details.videoCount = row.totalAssignVideo.value_or(0);
+    details.showPrice = row.showPrice.value_or(0);
+    return details;
+}
+} // namespace
+
 HomeDestination videoCardDestination(const VideoPackageList &row)
 {
-    QVariantMap a { { QStringLiteral("id"), row.id.value_or(0) }, { QStringLiteral("title"), textOf(row.title) },
-        { QStringLiteral("image"), textOf(row.image) }, { QStringLiteral("price"), textOf(row.price) },
-        { QStringLiteral("offerPrice"), textOf(row.offerPrice) }, { QStringLiteral("desc"), textOf(row.desc) },
-        { QStringLiteral("purchased"), row.purchaseOrNot.value_or(false) },
-        { QStringLiteral("videoCount"), row.totalAssignVideo.value_or(0) },
-        { QStringLiteral("pdfCount"), row.totalPdf }, { QStringLiteral("showPrice"), row.showPrice.value_or(0) },
-        { QStringLiteral("purchaseRestricted"), row.purchaseRestricted } };
-    if (row.purchaseRestrictionMessage)
-        a.insert(QStringLiteral("restrictionMessage"), *row.purchaseRestrictionMessage);
-    return HomeDestination::route(QStringLiteral("DetailsCourses"), a);
+    PackageDetailsInputs details = cardDetails(row);
+    details.pdfCount = row.totalPdf;
+    details.purchaseRestricted = row.purchaseRestricted;
+    details.restrictionMessage = row.purchaseRestrictionMessage;
+    return HomeDestination::route(QStringLiteral("DetailsCourses"), details.toArguments());
 }
 
 HomeDestination testCardDestination(const TestPackageList &row)
 {
-    return HomeDestination::route(QStringLiteral("TestSeriesDetails"),
-        { { QStringLiteral("id"), row.id.value_or(0) }, { QStringLiteral("openAtOnce"), false } });
+    return HomeDestination::route(
+        QStringLiteral("TestSeriesDetails"), TestSeriesDetailsArguments { row.id.value_or(0), std::nullopt, false }.toArguments());
 }
 
 HomeDestination batchCardDestination(const VideoPackageList &row)
 {
-    return HomeDestination::route(QStringLiteral("DetailsTestBatch"),
-        { { QStringLiteral("id"), row.id.value_or(0) }, { QStringLiteral("title"), textOf(row.title) },
-            { QStringLiteral("image"), textOf(row.image) }, { QStringLiteral("price"), textOf(row.price) },
-            { QStringLiteral("offerPrice"), textOf(row.offerPrice) }, { QStringLiteral("desc"), textOf(row.desc) },
-            { QStringLiteral("shortDesc"), textOf(row.shortDesc) },
-            { QStringLiteral("purchased"), row.purchaseOrNot.value_or(false) },
-            { QStringLiteral("videoCount"), row.totalAssignVideo.value_or(0) },
-            { QStringLiteral("showPrice"), row.showPrice.value_or(0) }, { QStringLiteral("last"), false } });
+    PackageDetailsInputs details = cardDetails(row);
+    details.shortDesc = textOf(row.shortDesc);
+    return HomeDestination::route(QStringLiteral("DetailsTestBatch"), details.toArguments());
 }
 
 bool hasProfileValue(const std::optional<QString> &text)

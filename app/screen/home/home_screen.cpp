@@ -14,6 +14,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/text_lines.h"
@@ -901,8 +902,9 @@ QWidget *HomeScreen::_buildEmptyState(const QString &message, const QString &tit
     retry->setAccessibleName(QStringLiteral("Retry"));
     retry->setCursor(Qt::PointingHandCursor);
     retry->setFont(homeFont(700, Qt::white, 13 * s).font());
-    retry->setStyleSheet(QStringLiteral(
-        "QPushButton{background:#2E3B8D;color:white;border:none;border-radius:10px;padding:8px 22px;}"));
+    retry->setStyleSheet(
+        QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:8px 22px;}")
+            .arg(PhonePalette::brand.name()));
     connect(retry, &QPushButton::clicked, this, [self] {
         if (self)
             self->_refreshHome();

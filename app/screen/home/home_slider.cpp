@@ -6,6 +6,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/kit_label.h"
@@ -30,7 +31,7 @@ std::optional<double> g_lastRatio;
 quint64 g_measureToken = 0;
 
 constexpr double kDefaultRatio = 1.8;
-const QColor kAccentYellow = QColor::fromRgba(0xFFFACD12);
+const QColor kAccentYellow = PhonePalette::gold;
 
 int px(double value)
 {
@@ -466,11 +467,11 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::isDark(this) ? QColor::fromRgba(0xFF1E1B4B) : QColor::fromRgba(0xFFEEF2FF));
+        painter.setBrush(AppColor::isDark(this) ? PhonePalette::indigoNight : PhonePalette::brandTint);
         painter.drawEllipse(rect());
         if (m_image && m_image->state() == HomeImage::State::shown)
             return;
-        painter.setPen(AppColor::isDark(this) ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction);
+        painter.setPen(AppColor::isDark(this) ? PhonePalette::brandLight : LearnColors::navyAction);
         painter.setFont(homeFont(700, Qt::black, height() * 0.42).font());
         painter.drawText(rect(), Qt::AlignCenter, m_initial);
     }
@@ -502,7 +503,7 @@ protected:
         for (int i = 0; i < 5; ++i)
             KitIcon(IconName::star, true)
                 .paint(painter, QRectF(i * side, 0, side, side), side,
-                    i < m_filled ? QColor::fromRgba(0xFFF59E0B) : AppColor::borderColor(this));
+                    i < m_filled ? PhonePalette::amber : AppColor::borderColor(this));
     }
 
 private:
@@ -534,7 +535,7 @@ HomeReviewCard::HomeReviewCard(const QString &name, const QString &photoUrl, con
     who->setSpacing(0);
     who->addWidget(new KitLabel(nameOrDefault(name), homeFont(700, AppColor::textPrimaryColor(this), 13.5 * s)));
     if (!verifiedLabel.isEmpty())
-        who->addWidget(new KitLabel(verifiedLabel, homeFont(600, QColor::fromRgba(0xFF16A34A), 11 * s)));
+        who->addWidget(new KitLabel(verifiedLabel, homeFont(600, PhonePalette::success, 11 * s)));
     head->addLayout(who, 1);
     column->addLayout(head);
     // Up to three lines: the label takes the height its lines need at the card's width.
@@ -548,7 +549,7 @@ HomeReviewCard::HomeReviewCard(const QString &name, const QString &photoUrl, con
     foot->addWidget(new Stars(starsOf(rating), px(14 * s)));
     if (!courseTitle.isEmpty()) {
         auto *chip = new KitPill(courseTitle, homeFont(600, LearnColors::navyAction, 10.5 * s),
-            AppColor::isDark(this) ? QColor::fromRgba(0xFF1E2340) : QColor::fromRgba(0xFFEEF2FF), 8 * s);
+            AppColor::isDark(this) ? QColor::fromRgba(0xFF1E2340) : PhonePalette::brandTint, 8 * s);
         chip->setPadding(7 * s, 2 * s);
         chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         foot->addWidget(chip, 1);

@@ -3,6 +3,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/tap_area.h"
@@ -106,7 +107,7 @@ protected:
         const QRectF pill(width() - w, 0, w, 16);
         painter.setBrush(QColor::fromRgba(kAccentYellow));
         painter.drawRoundedRect(pill, 8, 8);
-        painter.setPen(QColor::fromRgba(0xFF1E1B4B));
+        painter.setPen(PhonePalette::indigoNight);
         painter.drawText(pill, Qt::AlignCenter, text);
     }
 
@@ -176,10 +177,10 @@ void HomeTopBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     if (AppColor::isDark(this)) {
-        gradient.setColorAt(0, QColor::fromRgba(0xFF1E1B4B));
+        gradient.setColorAt(0, PhonePalette::indigoNight);
         gradient.setColorAt(1, QColor::fromRgba(0xFF0F0D2E));
     } else {
-        gradient.setColorAt(0, QColor::fromRgba(0xFF2E3B8D));
+        gradient.setColorAt(0, PhonePalette::brand);
         gradient.setColorAt(1, QColor::fromRgba(0xFF1E2566));
     }
     painter.fillRect(rect(), gradient);

@@ -4,6 +4,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
@@ -20,9 +21,9 @@
 
 namespace {
 
-const QColor kSilver = QColor::fromRgba(0xFFCBD5E1);
-const QColor kGold = QColor::fromRgba(0xFFFACD12);
-const QColor kBronze = QColor::fromRgba(0xFFD97706);
+const QColor kSilver = PhonePalette::slateLine;
+const QColor kGold = PhonePalette::gold;
+const QColor kBronze = PhonePalette::amberDark;
 
 double s()
 {
@@ -190,54 +191,22 @@ private:
 // ---- Avatar ----
 
 LeaderAvatar::LeaderAvatar(const PackageLeaderboardRow &row, qreal diameter, QWidget *parent)
-    : QWidget(parent)
-    , m_address(row.profile_image)
-    , m_letter(LeaderboardScreen::_initial(row.name))
-    , m_diameter(diameter)
+    : PhoneAvatar(
+          diameter,
+          [diameter](const QWidget *self) {
+              PhoneAvatar::Look look;
+              look.ground = AppColor::surfaceMutedColor(self);
+              look.groundUnderPhoto = true;
+              look.fallbackForPhoto = false;
+              look.font = homeFont(800, LearnColors::navyAction, 0.36 * diameter, 1).font();
+              look.ink = AppColor::isDark(self) ? PhonePalette::brandPale : LearnColors::navyAction;
+              return look;
+          },
+          parent)
 {
-    setFixedSize(int(std::ceil(diameter)), int(std::ceil(diameter)));
+    setLetters(LeaderboardScreen::_initial(row.name));
+    setPhoto(row.profile_image);
     setAccessibleName(nameOf(row));
-}
-
-void LeaderAvatar::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_requested || m_address.isEmpty())
-        return;
-    m_requested = true;
-    QPointer<LeaderAvatar> self(this);
-    KitImageLoader::instance().load(m_address, size() * devicePixelRatioF(), this, [self](QPixmap pixmap) {
-        if (self) {
-            self->m_pixmap = pixmap;
-            self->update();
-        }
-    });
-}
-
-void LeaderAvatar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(0, 0, m_diameter, m_diameter);
-    QPainterPath circle;
-    circle.addEllipse(box);
-    painter.fillPath(circle, AppColor::surfaceMutedColor(this));
-    if (!m_address.isEmpty()) {
-        // The letter stands only for a row without a picture; a picture that fails leaves the circle.
-        if (!m_pixmap.isNull()) {
-            painter.setClipPath(circle);
-            const QSizeF natural = m_pixmap.deviceIndependentSize();
-            const QSizeF target = natural.scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-            painter.drawPixmap(
-                QRectF(QPointF((m_diameter - target.width()) / 2, (m_diameter - target.height()) / 2), target),
-                m_pixmap, QRectF(m_pixmap.rect()));
-        }
-        return;
-    }
-    painter.setFont(homeFont(800, LearnColors::navyAction, 0.36 * m_diameter, 1).font());
-    painter.setPen(AppColor::isDark(this) ? QColor(0xFFC7D2FE) : LearnColors::navyAction);
-    painter.drawText(box, Qt::AlignCenter, m_letter);
 }
 
 // ---- Metrics ----
@@ -490,8 +459,8 @@ QWidget *LeaderboardScreen::_buildPodium(const QList<PackageLeaderboardRow> &row
             _podiumMetric(course, entry), homeFont(500, AppColor::textMutedColor(), 11.5 * s())), Qt::AlignCenter));
         column->addSpacing(sc(4));
         const bool first = place.index == 0;
-        QColor top = first ? QColor::fromRgba(0xFFFEF3C7) : QColor::fromRgba(0xFFEEF2FF);
-        QColor bottom = first ? QColor::fromRgba(0xFFFDE68A) : QColor::fromRgba(0xFFE0E7FF);
+        QColor top = first ? PhonePalette::amberTint : PhonePalette::brandTint;
+        QColor bottom = first ? PhonePalette::amberPale : QColor::fromRgba(0xFFE0E7FF);
         if (dark) {
             top = first ? QColor(250, 205, 18, 70) : QColor(99, 102, 241, 60);
             bottom = first ? QColor(250, 205, 18, 30) : QColor(99, 102, 241, 24);
@@ -518,7 +487,7 @@ QWidget *LeaderboardScreen::_leaderTile(const PackageLeaderboardRow &entry)
     row->setSpacing(sc(10));
     auto *rank = aligned(kitLabel(QString::number(entry.rank),
         homeFont(800,
-            entry.rank <= 3 ? (AppColor::isDark() ? QColor(0xFFC7D2FE) : LearnColors::navyAction)
+            entry.rank <= 3 ? (AppColor::isDark() ? PhonePalette::brandPale : LearnColors::navyAction)
                             : AppColor::textMutedColor(),
             14 * s())), Qt::AlignCenter);
     rank->setObjectName(QStringLiteral("rank"));

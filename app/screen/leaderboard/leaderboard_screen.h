@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/testmodel/package_leaderboard.h"
+#include "app/screen/common/phone_avatar.h"
 
 #include <QCoroTask>
 #include <QPixmap>
@@ -11,23 +12,13 @@
 class QVBoxLayout;
 
 // A round picture of a student, or the name's initial on the muted surface when there is no picture.
-class LeaderAvatar : public QWidget
+// A picture that fails leaves the bare circle.
+class LeaderAvatar : public PhoneAvatar
 {
     Q_OBJECT
 public:
     LeaderAvatar(const PackageLeaderboardRow &row, qreal diameter, QWidget *parent = nullptr);
-    QString letter() const { return m_letter; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    QString m_address;
-    QString m_letter;
-    qreal m_diameter;
-    QPixmap m_pixmap;
-    bool m_requested = false;
+    QString letter() const { return letters(); }
 };
 
 // The ranking of one package's students, shown inside a host screen's "Leaderboard" tab: statistics,

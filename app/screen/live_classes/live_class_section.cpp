@@ -12,6 +12,7 @@
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/services/zoom_meeting_sdk_service.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
@@ -32,11 +33,11 @@
 
 namespace {
 
-const QColor kNavy = QColor::fromRgba(0xFF2E3B8D);
-const QColor kNavyTint = QColor::fromRgba(0xFFEEF2FF);
-const QColor kGreen = QColor::fromRgba(0xFF16A34A);
-const QColor kGreenTint = QColor::fromRgba(0xFFDCFCE7);
-const QColor kSlate = QColor::fromRgba(0xFF94A3B8);
+const QColor kNavy = PhonePalette::brand;
+const QColor kNavyTint = PhonePalette::brandTint;
+const QColor kGreen = PhonePalette::success;
+const QColor kGreenTint = PhonePalette::successTint;
+const QColor kSlate = PhonePalette::slateLight;
 // The toolkit's floating snack bar: dark grey, four seconds.
 const QColor kSnackGrey = QColor::fromRgba(0xFF323232);
 constexpr std::chrono::milliseconds kSnackDuration(4000);
@@ -183,7 +184,7 @@ QWidget *_StateCard(IconName icon, const QString &title, const QString &message,
     text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     column->addWidget(text);
     column->addSpacing(scaled(6));
-    const QColor ink = AppColor::isDark() ? AppColor::textPrimaryColor() : kNavy;
+    const QColor ink = AppColor::brandText();
     auto *button = new LearnMiniButton(KitIcon(), actionLabel, Qt::transparent, ink, ink, scaled(38), std::move(action));
     button->setObjectName(QStringLiteral("liveClassStateAction"));
     column->addWidget(button, 0, Qt::AlignHCenter);
@@ -457,7 +458,7 @@ QWidget *LiveClassSection::_cards()
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const QColor ink = AppColor::isDark() ? AppColor::textPrimaryColor() : kNavy;
+    const QColor ink = AppColor::brandText();
     auto *refresh = new LearnMiniButton(KitIcon(IconName::refresh), QStringLiteral("Refresh"), Qt::transparent, ink,
         QColor(), scaled(36), [self] {
             if (self)

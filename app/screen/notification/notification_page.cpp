@@ -10,6 +10,7 @@
 #include "app/services/notification_service.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/rich_text_view.h"
@@ -158,20 +159,20 @@ QString timeLabel(const std::optional<QString> &raw, const QDate &today)
 KindLook lookFor(const std::optional<QString> &kind)
 {
     const QString k = kind.value_or(QString()).toLower();
-    const QColor violet = QColor::fromRgba(0xFF7C3AED), violetBg = QColor::fromRgba(0xFFEDE9FE);
-    const QColor navy = QColor::fromRgba(0xFF2E3B8D), navyBg = QColor::fromRgba(0xFFEEF2FF);
+    const QColor violet = PhonePalette::violet, violetBg = PhonePalette::violetTint;
+    const QColor navy = PhonePalette::brand, navyBg = PhonePalette::brandTint;
     if (k == QLatin1String("test_series"))
         return { IconName::taskAlt, violet, violetBg, QStringLiteral("Open test series") };
     if (k == QLatin1String("test_batch"))
         return { IconName::taskAlt, violet, violetBg, QStringLiteral("Open test batch") };
     if (k == QLatin1String("chat"))
-        return { IconName::forum, QColor::fromRgba(0xFF0369A1), QColor::fromRgba(0xFFE0F2FE), QStringLiteral("Open chat") };
+        return { IconName::forum, PhonePalette::skyDeep, PhonePalette::skyTint, QStringLiteral("Open chat") };
     if (k == QLatin1String("community"))
-        return { IconName::campaign, QColor::fromRgba(0xFFD97706), QColor::fromRgba(0xFFFEF3C7),
+        return { IconName::campaign, PhonePalette::amberDark, PhonePalette::amberTint,
             QStringLiteral("Open community") };
     if (k == QLatin1String("url") || k == QLatin1String("link") || k == QLatin1String("external_link")
         || k == QLatin1String("app_update"))
-        return { IconName::none, QColor::fromRgba(0xFFE11D48), QColor::fromRgba(0xFFFEE2E2),
+        return { IconName::none, PhonePalette::rose, PhonePalette::errorTint,
             QStringLiteral("Open link"), HomeGlyph::localOffer };
     if (k == QLatin1String("my_courses"))
         return { IconName::school, navy, navyBg, QStringLiteral("Open My Courses") };

@@ -5,6 +5,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/storage/public_downloads.h"
@@ -119,7 +120,7 @@ QCoro::Task<> saveLinkedPdf(QString url, QPointer<QWidget> context)
             PhonePages::snackBar(QStringLiteral("Saved to ") + path, LearnColors::green);
     } catch (const std::exception &error) {
         if (context)
-            PhonePages::snackBar(QStringLiteral("Download failed: ") + QString::fromUtf8(error.what()), QColor::fromRgba(0xFFD32F2F));
+            PhonePages::snackBar(QStringLiteral("Download failed: ") + QString::fromUtf8(error.what()), PhonePalette::failure);
     }
 }
 

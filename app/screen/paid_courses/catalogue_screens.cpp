@@ -1,6 +1,7 @@
 #include "app/screen/paid_courses/catalogue_screens.h"
 
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -178,23 +179,21 @@ void PackageListScreen::_render()
 
 QVariantMap PackageListScreen::detailsArguments(const categorymodel::VideoPackage &package)
 {
-    QVariantMap arguments {
-        { QStringLiteral("id"), package.id.value_or(0) },
-        { QStringLiteral("title"), package.title.value_or(QString()) },
-        { QStringLiteral("image"), package.image },
-        { QStringLiteral("price"), package.price.value_or(QString()) },
-        { QStringLiteral("offerPrice"), package.offer_price.value_or(QString()) },
-        { QStringLiteral("desc"), package.desc.value_or(QString()) },
-        { QStringLiteral("shortDesc"), package.short_desc.value_or(QString()) },
-        { QStringLiteral("videoCount"), package.total_assign_video.value_or(0) },
-        { QStringLiteral("pdfCount"), package.total_pdf },
-        { QStringLiteral("showPrice"), package.show_price.value_or(0) },
-        { QStringLiteral("purchased"), package.purchase_or_not.value_or(false) },
-        { QStringLiteral("purchaseRestricted"), package.purchase_restricted },
-    };
-    if (package.purchase_restriction_message)
-        arguments.insert(QStringLiteral("restrictionMessage"), *package.purchase_restriction_message);
-    return arguments;
+    PackageDetailsInputs details;
+    details.id = package.id.value_or(0);
+    details.title = package.title.value_or(QString());
+    details.image = package.image;
+    details.price = package.price.value_or(QString());
+    details.offerPrice = package.offer_price.value_or(QString());
+    details.desc = package.desc.value_or(QString());
+    details.shortDesc = package.short_desc.value_or(QString());
+    details.videoCount = package.total_assign_video.value_or(0);
+    details.pdfCount = package.total_pdf;
+    details.showPrice = package.show_price.value_or(0);
+    details.purchased = package.purchase_or_not.value_or(false);
+    details.purchaseRestricted = package.purchase_restricted;
+    details.restrictionMessage = package.purchase_restriction_message;
+    return details.toArguments();
 }
 
 namespace CatalogueRows {

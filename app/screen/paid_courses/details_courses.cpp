@@ -38,30 +38,6 @@ int sc(double value)
     return int(std::lround(value * learnScale()));
 }
 
-std::optional<QString> textArg(const QVariantMap &a, const char *key)
-{
-    const QVariant value = a.value(QString::fromLatin1(key));
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<qint64> intArg(const QVariantMap &a, const char *key)
-{
-    const QVariant value = a.value(QString::fromLatin1(key));
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toLongLong();
-}
-
-std::optional<bool> boolArg(const QVariantMap &a, const char *key)
-{
-    const QVariant value = a.value(QString::fromLatin1(key));
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toBool();
-}
-
 std::optional<double> amountOf(const QString &text)
 {
     bool ok = false;
@@ -150,27 +126,6 @@ KitPill *discountPill(const QString &discount, const QColor &color)
 }
 
 } // namespace
-
-// ---- Inputs ----
-
-PackageDetailsInputs PackageDetailsInputs::fromArguments(const QVariantMap &a)
-{
-    PackageDetailsInputs in;
-    in.id = a.value(QStringLiteral("id")).toLongLong();
-    in.title = textArg(a, "title");
-    in.image = textArg(a, "image");
-    in.price = textArg(a, "price");
-    in.offerPrice = textArg(a, "offerPrice");
-    in.desc = textArg(a, "desc");
-    in.shortDesc = textArg(a, "shortDesc");
-    in.videoCount = intArg(a, "videoCount");
-    in.pdfCount = intArg(a, "pdfCount");
-    in.showPrice = intArg(a, "showPrice");
-    in.purchased = boolArg(a, "purchased");
-    in.purchaseRestricted = boolArg(a, "purchaseRestricted");
-    in.restrictionMessage = textArg(a, "restrictionMessage");
-    return in;
-}
 
 // ---- HTML view ----
 

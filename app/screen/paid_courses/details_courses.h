@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/rich_text_view.h"
 
@@ -19,26 +21,6 @@ class LearnTabs;
 struct Faculty;
 struct ReviewModel;
 
-// What a details screen was opened with; every value but the id may be absent.
-struct PackageDetailsInputs {
-    qint64 id = 0;
-    std::optional<QString> title;
-    std::optional<QString> image;
-    std::optional<QString> price;
-    std::optional<QString> offerPrice;
-    std::optional<QString> desc;
-    std::optional<QString> shortDesc;
-    std::optional<qint64> videoCount;
-    std::optional<qint64> pdfCount;
-    std::optional<qint64> showPrice;
-    std::optional<bool> purchased;
-    std::optional<bool> purchaseRestricted;
-    std::optional<QString> restrictionMessage;
-
-    // From route arguments by name ("id", "title", "offerPrice", "videoCount", "purchased" ...).
-    static PackageDetailsInputs fromArguments(const QVariantMap &arguments);
-};
-
 // Server HTML of a details screen as the kit's rich text (no scripts, nothing fetched, not even a
 // local file by a picture's name); links go to the vetted opener only when they are http or https.
 KitRichTextView *catalogueHtmlView(const QString &html, const QString &css);
@@ -55,7 +37,7 @@ bool showsPill(const std::optional<QString> &price, const std::optional<QString>
 QPair<QString, QString> amounts(const std::optional<QString> &price, const std::optional<QString> &offer);
 // The bar: amounts, the pill in its colour and the "Buy now" button (none without an action).
 QWidget *priceBar(const std::optional<QString> &price, const std::optional<QString> &offer, std::function<void()> onBuy,
-    const QColor &pillColor = QColor::fromRgba(0xFF16A34A));
+    const QColor &pillColor = PhonePalette::success);
 // The restricted bar: the message (or the default when absent) and "Use Coupon".
 QWidget *restrictedBar(const std::optional<QString> &message, std::function<void()> onCoupon);
 inline constexpr const char *defaultRestriction

@@ -4,6 +4,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "platform/launcher/external_opener.h"
@@ -38,14 +39,14 @@ QColor mixedColor(const QColor &a, const QColor &b, qreal t)
 
 // The six badge pairs (tint, ink) and the done pair.
 const LearnNumberBadge::Colors kBadgePalette[6] = {
-    { QColor::fromRgba(0xFFE0ECFF), QColor::fromRgba(0xFF2563EB) },
-    { QColor::fromRgba(0xFFEDE9FE), QColor::fromRgba(0xFF7C3AED) },
-    { QColor::fromRgba(0xFFDCFCE7), QColor::fromRgba(0xFF16A34A) },
-    { QColor::fromRgba(0xFFFEF3C7), QColor::fromRgba(0xFFD97706) },
-    { QColor::fromRgba(0xFFFFE4E6), QColor::fromRgba(0xFFE11D48) },
-    { QColor::fromRgba(0xFFE0F2FE), QColor::fromRgba(0xFF0284C7) },
+    { PhonePalette::blueTint, PhonePalette::blue },
+    { PhonePalette::violetTint, PhonePalette::violet },
+    { PhonePalette::successTint, PhonePalette::success },
+    { PhonePalette::amberTint, PhonePalette::amberDark },
+    { QColor::fromRgba(0xFFFFE4E6), PhonePalette::rose },
+    { PhonePalette::skyTint, PhonePalette::sky },
 };
-const LearnNumberBadge::Colors kDonePair { QColor::fromRgba(0xFFDCFCE7), QColor::fromRgba(0xFF16A34A) };
+const LearnNumberBadge::Colors kDonePair { PhonePalette::successTint, PhonePalette::success };
 
 } // namespace
 
@@ -152,8 +153,8 @@ void learnGoBack(const std::function<void()> &onBack)
 void LearnAppBar::paintGradient(QPainter &painter, const QRectF &box)
 {
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
-    gradient.setColorAt(0, QColor::fromRgba(0xFF121B4D));
-    gradient.setColorAt(0.5, QColor::fromRgba(0xFF17235F));
+    gradient.setColorAt(0, PhonePalette::brandNight);
+    gradient.setColorAt(0.5, PhonePalette::brandDeep);
     gradient.setColorAt(1, QColor::fromRgba(0xFF26327A));
     painter.fillRect(box, gradient);
 }
@@ -435,9 +436,9 @@ void showPdfSavedDialog(const QString &path)
         return;
     auto *dialog = new LearnInfoDialog(QStringLiteral("Download Success!"),
         QStringLiteral("PDF downloaded inside App successfully."), KitIcon(IconName::checkCircle),
-        QColor::fromRgba(0xFF16A34A), QStringLiteral("Done"));
+        PhonePalette::success, QStringLiteral("Done"));
     // Navy reads on the light panel; on the dark one the outline and words take the primary text colour.
-    const QColor ink = AppColor::isDark() ? AppColor::textPrimaryColor() : LearnColors::navyAction;
+    const QColor ink = AppColor::brandText();
     auto *open = new NavyFlatButton(QStringLiteral("Open"), 46 * learnScale(), ink);
     open->setObjectName(QStringLiteral("pdfSavedOpen"));
     QObject::connect(open, &QAbstractButton::clicked, dialog, [dialog, path] {
@@ -489,7 +490,7 @@ void LearnBar::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     const QRectF track(rect());
     const qreal radius = qMin<qreal>(9, track.height() / 2);
-    painter.setBrush(AppColor::isDark() ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFE7EBF6));
+    painter.setBrush(AppColor::isDark() ? PhonePalette::slateNight : QColor::fromRgba(0xFFE7EBF6));
     painter.drawRoundedRect(track, radius, radius);
     const double value = clampValue(m_value);
     if (value <= 0)
@@ -525,7 +526,7 @@ LearnRating::LearnRating(const QString &rating, int reviewCount, QWidget *parent
     }
     const double s = learnScale();
     auto *star = new LearnIconButton(KitIcon(IconName::star, true), QString(), int(16 * s), int(15 * s));
-    star->setIconColor(QColor::fromRgba(0xFFF59E0B));
+    star->setIconColor(PhonePalette::amber);
     star->setEnabled(false);
     row->addWidget(star);
     row->addWidget(kitLabel(*shown, homeFont(700, AppColor::textPrimaryColor(), 12.5 * s)));

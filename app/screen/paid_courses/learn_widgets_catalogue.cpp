@@ -3,6 +3,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/kit/wrap_layout.h"
@@ -21,9 +22,9 @@ using namespace LearnParts;
 
 namespace {
 
-const QColor kGreenTint = QColor::fromRgba(0xFFDCFCE7);
-const QColor kIndigoTint = QColor::fromRgba(0xFFEEF2FF);
-const QColor kRose = QColor::fromRgba(0xFFE11D48);
+const QColor kGreenTint = PhonePalette::successTint;
+const QColor kIndigoTint = PhonePalette::brandTint;
+const QColor kRose = PhonePalette::rose;
 
 // An amount text as a number: commas removed, blanks trimmed; nothing when it is not a finite number.
 std::optional<double> parseAmount(const QString &text)
@@ -116,7 +117,7 @@ protected:
         const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(
-            QPen(AppColor::isDark(this) ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFDDE3FF), stroke));
+            QPen(AppColor::isDark(this) ? PhonePalette::slateNight : QColor::fromRgba(0xFFDDE3FF), stroke));
         painter.drawEllipse(ring);
         if (m_fraction > 0) {
             QPen pen(m_fraction >= 1 ? LearnColors::green : LearnColors::navyAction, stroke);
@@ -160,17 +161,17 @@ KitPill *learnCountChip(LearnCount kind, int count)
 {
     switch (kind) {
     case LearnCount::videos:
-        return learnChip(KitIcon(IconName::playCircle), learnCountLabel(kind, count), QColor::fromRgba(0xFFE0F2FE),
-            QColor::fromRgba(0xFF0369A1));
+        return learnChip(KitIcon(IconName::playCircle), learnCountLabel(kind, count), PhonePalette::skyTint,
+            PhonePalette::skyDeep);
     case LearnCount::tests:
-        return learnChip(KitIcon(IconName::checkCircle), learnCountLabel(kind, count), QColor::fromRgba(0xFFEDE9FE),
-            QColor::fromRgba(0xFF6D28D9));
+        return learnChip(KitIcon(IconName::checkCircle), learnCountLabel(kind, count), PhonePalette::violetTint,
+            PhonePalette::violetDeep);
     case LearnCount::pdfs:
     case LearnCount::pdfItem:
         break;
     }
-    return learnChip(KitIcon(IconName::description), learnCountLabel(kind, count), QColor::fromRgba(0xFFFEE2E2),
-        QColor::fromRgba(0xFFB91C1C));
+    return learnChip(KitIcon(IconName::description), learnCountLabel(kind, count), PhonePalette::errorTint,
+        PhonePalette::errorDeep);
 }
 
 QList<QWidget *> learnCountChips(int videos, int tests, int pdfs)
@@ -344,7 +345,7 @@ LearnCourseRow::LearnCourseRow(const Inputs &in, QWidget *parent)
     const int thumbWidth = scaled(124);
     auto *thumb = new LearnPicture(in.image, learnPlaceholder(IconName::school, scaled(30), AppColor::textMutedColor()),
         HomeImageFit::contain, QSize(thumbWidth, int(std::round(thumbWidth * 2.0 / 3))), 12,
-        dark ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFF1F4F9), AppColor::surfaceColor());
+        dark ? PhonePalette::slateNight : PhonePalette::slateWash, AppColor::surfaceColor());
     row->addWidget(thumb, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(6));
@@ -449,7 +450,7 @@ LearnCourseHeader::LearnCourseHeader(const Inputs &in, QWidget *parent)
     column->setSpacing(scaled(10));
     auto *picture
         = new LearnPicture(in.image, learnPlaceholder(IconName::school, scaled(44), withAlpha(Qt::white, 0.38)),
-            HomeImageFit::cover, QSize(), 16, QColor::fromRgba(0xFF0F172A), QColor());
+            HomeImageFit::cover, QSize(), 16, PhonePalette::ink, QColor());
     picture->setProportion(16.0 / 9.0);
     column->addWidget(picture);
     auto *tags = new QHBoxLayout;
@@ -479,9 +480,9 @@ LearnCourseHeader::LearnCourseHeader(const Inputs &in, QWidget *parent)
     const QString notice = in.notice.trimmed();
     if (!notice.isEmpty()) {
         const bool dark = AppColor::isDark();
-        const QColor ink = dark ? QColor::fromRgba(0xFFFCD34D) : QColor::fromRgba(0xFF92400E);
+        const QColor ink = dark ? PhonePalette::amberLight : PhonePalette::amberInk;
         auto *strip
-            = new NoticeStrip(dark ? withAlpha(QColor::fromRgba(0xFFB45309), 0.20) : QColor::fromRgba(0xFFFEF3C7));
+            = new NoticeStrip(dark ? withAlpha(PhonePalette::amberDeep, 0.20) : PhonePalette::amberTint);
         auto *line = new QHBoxLayout(strip);
         line->setContentsMargins(scaled(12), scaled(8), scaled(12), scaled(8));
         line->setSpacing(scaled(8));

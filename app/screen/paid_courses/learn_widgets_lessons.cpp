@@ -2,6 +2,7 @@
 
 #include "app/screen/common/home_style.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
@@ -23,16 +24,16 @@ using namespace LearnParts;
 
 namespace {
 
-const QColor kAmber = QColor::fromRgba(0xFFB45309);
-const QColor kRed = QColor::fromRgba(0xFFB91C1C);
-const QColor kRose = QColor::fromRgba(0xFFE11D48);
-const QColor kSlate = QColor::fromRgba(0xFF0F172A);
-const QColor kIndigoTint = QColor::fromRgba(0xFFEEF2FF);
+const QColor kAmber = PhonePalette::amberDeep;
+const QColor kRed = PhonePalette::errorDeep;
+const QColor kRose = PhonePalette::rose;
+const QColor kSlate = PhonePalette::ink;
+const QColor kIndigoTint = PhonePalette::brandTint;
 
 // The navy of calls to action, or on the dark theme's cards the light indigo that reads there.
 QColor actionInk()
 {
-    return AppColor::isDark() ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction;
+    return AppColor::brandAccent();
 }
 
 // An integer from ASCII digits (an optional sign allowed), or nothing.
@@ -380,14 +381,14 @@ void SaveIcon::paintEvent(QPaintEvent *)
         if (dark)
             circle(withAlpha(LearnColors::green, 0.20), QColor());
         else
-            circle(QColor::fromRgba(0xFFDCFCE7), QColor::fromRgba(0xFFBBF7D0));
+            circle(PhonePalette::successTint, PhonePalette::successPale);
         KitIcon(IconName::downloadDone).paint(painter, box, icon, LearnColors::green);
         break;
     case SaveState::failed:
         if (dark)
-            circle(withAlpha(QColor::fromRgba(0xFFDC2626), 0.20), QColor());
+            circle(withAlpha(PhonePalette::error, 0.20), QColor());
         else
-            circle(QColor::fromRgba(0xFFFEE2E2), QColor::fromRgba(0xFFFECACA));
+            circle(PhonePalette::errorTint, QColor::fromRgba(0xFFFECACA));
         KitIcon(IconName::refresh).paint(painter, box, icon, kRed);
         break;
     }
@@ -583,7 +584,7 @@ QWidget *LessonRow::_thumb(const Inputs &in)
             painter.fillRect(track, QColor(255, 255, 255, int(0.30 * 255)));
             QRectF fill = track;
             fill.setWidth(track.width() * strip);
-            painter.fillRect(fill, state == LessonState::done ? LearnColors::green : QColor::fromRgba(0xFFFACD12));
+            painter.fillRect(fill, state == LessonState::done ? LearnColors::green : PhonePalette::gold);
         }
     });
     return picture;
@@ -682,9 +683,9 @@ std::pair<QColor, QColor> LearnQualityOption::markColors(const QString &mark, bo
     QColor fill = AppColor::surfaceMutedColor();
     if (mark == QLatin1String("FHD")) {
         ink = kAmber;
-        fill = QColor::fromRgba(0xFFFEF3C7);
+        fill = PhonePalette::amberTint;
     } else if (mark == QLatin1String("HD")) {
-        ink = dark ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction;
+        ink = dark ? PhonePalette::brandLight : LearnColors::navyAction;
         fill = kIndigoTint;
     }
     if (dark)
@@ -742,7 +743,7 @@ LearnQualityOption::LearnQualityOption(
     top->setSpacing(scaled(8));
     top->addWidget(kitLabel(label, homeFont(800, AppColor::textPrimaryColor(), 15 * s)));
     if (recommended)
-        top->addWidget(learnTag(QStringLiteral("Recommended"), QColor::fromRgba(0xFFDCFCE7), LearnColors::green));
+        top->addWidget(learnTag(QStringLiteral("Recommended"), PhonePalette::successTint, LearnColors::green));
     top->addStretch(1);
     texts->addLayout(top);
     const QString hint = hintFor(label);

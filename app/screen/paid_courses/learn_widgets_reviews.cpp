@@ -1,7 +1,9 @@
 #include "app/screen/paid_courses/learn_widgets_reviews.h"
 
 #include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_avatar.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "platform/state/screen_scale.h"
@@ -20,7 +22,7 @@ using namespace LearnParts;
 
 namespace {
 
-const QColor kIndigoTint = QColor::fromRgba(0xFFEEF2FF);
+const QColor kIndigoTint = PhonePalette::brandTint;
 const QColor kHalo = QColor::fromRgba(0xFFDDE3FF);
 
 // A navy rounded square holding a white icon (rate and doubt cards).
@@ -55,7 +57,7 @@ LearnTapCard::Background tintedGround(bool gradient)
         }
         QColor border = QColor::fromRgba(0xFF334155);
         if (!dark)
-            border = gradient ? kHalo : QColor::fromRgba(0xFFC7D2FE);
+            border = gradient ? kHalo : PhonePalette::brandPale;
         painter.strokePath(shape, QPen(border, width));
     };
 }
@@ -131,37 +133,6 @@ protected:
 
 private:
     QColor m_fill;
-};
-
-// The round avatar with the reviewer's initials.
-class Avatar : public QWidget
-{
-public:
-    Avatar(const QString &initials, const QColor &fill, const QColor &ink)
-        : m_initials(initials)
-        , m_fill(fill)
-        , m_ink(ink)
-    {
-        setFixedSize(scaled(36), scaled(36));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(m_fill);
-        painter.drawEllipse(QRectF(rect()));
-        painter.setFont(homeFont(800, m_ink, 13 * learnScale(), 1).font());
-        painter.setPen(m_ink);
-        painter.drawText(rect(), Qt::AlignCenter, m_initials);
-    }
-
-private:
-    QString m_initials;
-    QColor m_fill;
-    QColor m_ink;
 };
 
 } // namespace
@@ -240,7 +211,7 @@ LearnFacultyGrid::LearnFacultyGrid(const QList<LearnFaculty> &faculty, QWidget *
             auto *inside = new QVBoxLayout(tag);
             inside->setContentsMargins(scaled(6), scaled(4), scaled(6), scaled(4));
             auto *text = kitLabel(subject,
-                homeFont(700, dark ? QColor::fromRgba(0xFFC7D2FE) : LearnColors::navyAction, 10.5 * s, 1.25), 4);
+                homeFont(700, dark ? PhonePalette::brandPale : LearnColors::navyAction, 10.5 * s, 1.25), 4);
             text->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
             inside->addWidget(text);
             column->addWidget(tag);
@@ -331,7 +302,7 @@ LearnRateCard::LearnRateCard(const QString &prompt, std::function<void()> onTap,
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(4));
     column->addWidget(kitLabel(prompt, homeFont(700, AppColor::textPrimaryColor(), 14 * s)));
-    column->addWidget(new LearnStars(0, 16 * s, QColor::fromRgba(0xFFCBD5E1), true), 0, Qt::AlignLeft);
+    column->addWidget(new LearnStars(0, 16 * s, PhonePalette::slateLine, true), 0, Qt::AlignLeft);
     row->addLayout(column, 1);
     row->addWidget(chevron(), 0, Qt::AlignVCenter);
 }
@@ -394,7 +365,15 @@ LearnReviewTile::LearnReviewTile(
     auto *header = new QHBoxLayout;
     header->setSpacing(scaled(10));
     const auto [fill, ink] = avatarColors(name);
-    header->addWidget(new Avatar(initials(name), fill, ink), 0, Qt::AlignVCenter);
+    auto *avatar = new PhoneAvatar(scaled(36), [fill, ink](const QWidget *) {
+        PhoneAvatar::Look look;
+        look.ground = fill;
+        look.ink = ink;
+        look.font = homeFont(800, ink, 13 * learnScale(), 1).font();
+        return look;
+    });
+    avatar->setLetters(initials(name));
+    header->addWidget(avatar, 0, Qt::AlignVCenter);
     auto *who = new QVBoxLayout;
     who->setSpacing(scaled(2));
     who->addWidget(kitLabel(shownName(name), homeFont(700, AppColor::textPrimaryColor(), 13.5 * s)));

@@ -2,6 +2,7 @@
 
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
+#include "app/theme/phone_palette.h"
 
 #include <QList>
 #include <QMap>
@@ -10,7 +11,7 @@
 
 // The star colour of ratings and reviews.
 namespace LearnReviewColors {
-inline const QColor star = QColor::fromRgba(0xFFF59E0B);
+inline const QColor star = PhonePalette::amber;
 } // namespace LearnReviewColors
 
 // One teacher of a package.

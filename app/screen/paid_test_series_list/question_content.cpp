@@ -3,6 +3,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_test_series_list/test_widgets_base.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/spinner.h"
@@ -127,7 +128,7 @@ QString bodyCss(const QWidget *context)
 }
 
 // The slate behind the preview.
-const QColor kSlate = QColor::fromRgba(0xFF0F172A);
+const QColor kSlate = PhonePalette::ink;
 
 } // namespace
 

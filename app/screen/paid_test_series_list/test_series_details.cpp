@@ -18,6 +18,7 @@
 #include "app/screen/test_batch_courses/subject_test_batch_listdata.h"
 #include "app/services/live_class_availability_service.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/course_update_marquee.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/label.h"
@@ -323,13 +324,13 @@ QWidget *TestSeriesPage::_buildHeader()
     header.rating = QString::number(reviewsOurs ? m_courses->avgRating() : 0.0, 'f', 1);
     header.reviewCount = reviewsOurs ? int(m_courses->packageReviews.size()) : 0;
     header.enrolled = !isFreeScreen() && detail->purchase_or_not;
-    const QColor tint = QColor::fromRgba(0xFFEEF2FF);
-    const QColor ink = QColor::fromRgba(0xFF2E3B8D);
+    const QColor tint = PhonePalette::brandTint;
+    const QColor ink = PhonePalette::brand;
     header.chips = { learnChip(IconName::quiz, plural(detail->total_assign_test.value_or(0), QStringLiteral("test")), tint, ink),
         learnChip(IconName::timer, QStringLiteral("%1 min / test").arg(detail->minutes_per_test), tint, ink) };
     if (isFreeScreen())
-        header.chips.append(learnChip(IconName::cardGiftcard, QStringLiteral("Free"), QColor::fromRgba(0xFFDCFCE7),
-            QColor::fromRgba(0xFF16A34A)));
+        header.chips.append(learnChip(IconName::cardGiftcard, QStringLiteral("Free"), PhonePalette::successTint,
+            PhonePalette::success));
     return new LearnCourseHeader(header);
 }
 
@@ -570,13 +571,13 @@ QCoro::Task<> TestSeriesPage::_openTest(TestSeries test)
     const QString ok = QStringLiteral("OK");
     if (!bought() && !test.is_free_preview) {
         showLearnInfoDialog(QStringLiteral("Locked"), QStringLiteral("Please purchase this test series to attempt its tests."),
-            KitIcon(IconName::lock), QColor::fromRgba(0xFFDC2626), ok);
+            KitIcon(IconName::lock), PhonePalette::error, ok);
         co_return;
     }
     if (!isStarted) {
         showLearnInfoDialog(QStringLiteral("Test not started"),
             QStringLiteral("This test will be available from\n") + test.start_date_time.value_or(QString()),
-            KitIcon(IconName::schedule), QColor::fromRgba(0xFFB45309), ok);
+            KitIcon(IconName::schedule), PhonePalette::amberDeep, ok);
         co_return;
     }
     if (usedUp) {
@@ -588,7 +589,7 @@ QCoro::Task<> TestSeriesPage::_openTest(TestSeries test)
         showLearnInfoDialog(QStringLiteral("Maximum attempts reached"),
             QStringLiteral("You have reached the maximum number of allowed attempts (")
                 + test.max_attend_time.value_or(QString()) + QStringLiteral(")."),
-            KitIcon(IconName::cancel), QColor::fromRgba(0xFFDC2626), ok);
+            KitIcon(IconName::cancel), PhonePalette::error, ok);
         co_return;
     }
     auto gatesThenPrestartTask2 = _gatesThenPrestart(test);

@@ -3,6 +3,7 @@
 #include "app/controller/test_details_controller.h"
 #include "app/models/paidtestmodel/paidalltestmodel.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,11 +12,11 @@ namespace TestSeriesRules {
 
 namespace {
 
-const QColor kAmber = QColor::fromRgba(0xFFB45309);
-const QColor kNavy = QColor::fromRgba(0xFF2E3B8D);
-const QColor kGreen = QColor::fromRgba(0xFF16A34A);
-const QColor kRed = QColor::fromRgba(0xFFDC2626);
-const QColor kTileAmber = QColor::fromRgba(0xFFF59E0B);
+const QColor kAmber = PhonePalette::amberDeep;
+const QColor kNavy = PhonePalette::brand;
+const QColor kGreen = PhonePalette::success;
+const QColor kRed = PhonePalette::error;
+const QColor kTileAmber = PhonePalette::amber;
 
 // The limit of attempts, or none when there is no limit.
 std::optional<qint64> limitOf(const TestSeries &test)
@@ -134,9 +135,9 @@ CardLook cardLook(const TestSeries &test, bool bought, Screen screen)
             when.isEmpty() ? QStringLiteral("Attempted") : QStringLiteral("Attempted · ") + when, kGreen,
             QStringLiteral("View result"), KitIcon(), TestActionKind::view };
     }
-    const QColor greenTint = QColor::fromRgba(0xFFDCFCE7);
-    const QColor indigoTint = QColor::fromRgba(0xFFEEF2FF);
-    const QColor redTint = QColor::fromRgba(0xFFFEE2E2);
+    const QColor greenTint = PhonePalette::successTint;
+    const QColor indigoTint = PhonePalette::brandTint;
+    const QColor redTint = PhonePalette::errorTint;
     if (freeScreen) {
         if (password)
             look.tag = QStringLiteral("Password"), look.tagTint = indigoTint, look.tagInk = kNavy;

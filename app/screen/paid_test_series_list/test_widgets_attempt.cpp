@@ -4,6 +4,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/tap_area.h"
 #include "app/widget/kit/wrap_layout.h"
@@ -364,12 +365,12 @@ std::pair<QColor, QColor> ExamChip::kindColors(ExamChipKind kind)
     case ExamChipKind::plus:
         return { TestColors::greenTint, TestColors::green };
     case ExamChipKind::minus:
-        return { QColor::fromRgba(0xFFFEE2E2), TestColors::red };
+        return { PhonePalette::errorTint, TestColors::red };
     case ExamChipKind::subject:
     case ExamChipKind::time:
-        return { QColor::fromRgba(0xFFF1F4F9), TestColors::slate };
+        return { PhonePalette::slateWash, TestColors::slate };
     case ExamChipKind::review:
-        return { TestColors::amberTintStrong, QColor::fromRgba(0xFF92400E) };
+        return { TestColors::amberTintStrong, PhonePalette::amberInk };
     }
     return {};
 }
@@ -429,7 +430,7 @@ ExamOption::Look ExamOption::look(ExamOptionState state, bool dark)
         return { dark ? testAlpha(TestColors::indigo, 0.22) : TestColors::indigoTint, TestColors::navy,
             TestColors::navy, TestColors::navy, Qt::white };
     case ExamOptionState::correct:
-        return { dark ? testAlpha(TestColors::green, 0.18) : QColor::fromRgba(0xFFF0FDF4), TestColors::green,
+        return { dark ? testAlpha(TestColors::green, 0.18) : PhonePalette::successWash, TestColors::green,
             TestColors::green, TestColors::green, Qt::white };
     case ExamOptionState::wrong:
         return { dark ? testAlpha(TestColors::red, 0.18) : QColor::fromRgba(0xFFFEF2F2), TestColors::red,
@@ -517,7 +518,7 @@ TestKitButton::Look ExamFooter::reviewLook(bool marked, bool dark)
         return look;
     }
     look.fill = dark ? testAlpha(TestColors::amber, 0.15) : TestColors::amberTint;
-    look.border = QColor::fromRgba(0xFFFCD34D);
+    look.border = PhonePalette::amberLight;
     look.ink = TestColors::darkAmber;
     return look;
 }

@@ -28,16 +28,16 @@ inline const QColor &accentInk = PhonePalette::goldInk;
 inline const QColor &navy = PhonePalette::brandDeep;
 inline const QColor &indigo = PhonePalette::brand;
 inline const QColor &indigoTint = PhonePalette::brandTint;
-inline const QColor lightIndigo = QColor::fromRgba(0xFFC7D2FE);
+inline const QColor lightIndigo = PhonePalette::brandPale;
 inline const QColor &green = PhonePalette::success;
 inline const QColor &greenTint = PhonePalette::successTint;
-inline const QColor amber = QColor::fromRgba(0xFFF59E0B);
-inline const QColor darkAmber = QColor::fromRgba(0xFFB45309);
-inline const QColor amberTint = QColor::fromRgba(0xFFFFFBEB);
-inline const QColor amberTintStrong = QColor::fromRgba(0xFFFEF3C7);
+inline const QColor amber = PhonePalette::amber;
+inline const QColor darkAmber = PhonePalette::amberDeep;
+inline const QColor amberTint = PhonePalette::amberWash;
+inline const QColor amberTintStrong = PhonePalette::amberTint;
 inline const QColor &red = PhonePalette::error;
-inline const QColor slate = QColor::fromRgba(0xFF475569);
-inline const QColor slateLight = QColor::fromRgba(0xFFCBD5E1);
+inline const QColor slate = PhonePalette::slate;
+inline const QColor slateLight = PhonePalette::slateLine;
 } // namespace TestColors
 
 // The colour at another alpha.

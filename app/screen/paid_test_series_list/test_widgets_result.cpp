@@ -3,6 +3,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 
@@ -24,7 +25,7 @@ int px(qreal value)
 }
 
 const QColor kLavender = QColor::fromRgba(0xFFAEB8EE);
-const QColor kLavenderLight = QColor::fromRgba(0xFFC7CDF3);
+const QColor kLavenderLight = PhonePalette::lavender;
 
 } // namespace
 
@@ -114,8 +115,8 @@ void SolutionExplanation::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const bool dark = AppColor::isDark(this);
     KitDecoration box;
-    box.fill = dark ? testAlpha(TestColors::green, 0.14) : QColor::fromRgba(0xFFF0FDF4);
-    box.borderColor = dark ? testAlpha(TestColors::green, 0.40) : QColor::fromRgba(0xFFBBF7D0);
+    box.fill = dark ? testAlpha(TestColors::green, 0.14) : PhonePalette::successWash;
+    box.borderColor = dark ? testAlpha(TestColors::green, 0.40) : PhonePalette::successPale;
     box.borderWidth = 1;
     box.radius = 14 * testScale();
     kitPaintDecoration(painter, QRectF(rect()), box, false);
@@ -290,7 +291,7 @@ TestNextUpCard::TestNextUpCard(
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     new KitShadowUnderlay(
-        this, { KitShadowLayer { testAlpha(QColor::fromRgba(0xFF121B4D), 0.25), QPointF(0, 8), 20 } }, 16 * s);
+        this, { KitShadowLayer { testAlpha(PhonePalette::brandNight, 0.25), QPointF(0, 8), 20 } }, 16 * s);
     KitShadowUnderlay::markSurface(this);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(px(14 * s), px(14 * s), px(14 * s), px(14 * s));
@@ -342,8 +343,8 @@ void TestNextUpCard::paintEvent(QPaintEvent *)
     QPainterPath shape;
     shape.addRoundedRect(QRectF(rect()), radius, radius);
     QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
-    gradient.setColorAt(0, QColor::fromRgba(0xFF121B4D));
-    gradient.setColorAt(0.6, QColor::fromRgba(0xFF17235F));
+    gradient.setColorAt(0, PhonePalette::brandNight);
+    gradient.setColorAt(0.6, PhonePalette::brandDeep);
     gradient.setColorAt(1, QColor::fromRgba(0xFF2B3A8F));
     painter.fillPath(shape, gradient);
     ripple()->paint(painter, shape, testAlpha(Qt::white, 0.12));
@@ -370,7 +371,7 @@ QColor TestScoreTrend::barColor(int index, int count, double value, bool dark)
     // Compared before clamping; not-a-number counts as a good score.
     if (std::isnan(value) || value >= 0.5)
         return dark ? testAlpha(TestColors::indigo, 0.35) : TestColors::indigoTint;
-    return dark ? testAlpha(TestColors::amber, 0.50) : QColor::fromRgba(0xFFFDE68A);
+    return dark ? testAlpha(TestColors::amber, 0.50) : PhonePalette::amberPale;
 }
 
 QString TestScoreTrend::countText(int count)

@@ -4,6 +4,7 @@
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 
@@ -861,48 +862,36 @@ quint32 InitialsAvatar::nameHash(const QString &name)
 InitialsAvatar::Pair InitialsAvatar::pair(const QString &name)
 {
     static const Pair palette[] = {
-        { QColor::fromRgba(0xFFE0ECFF), QColor::fromRgba(0xFF2563EB) },
+        { PhonePalette::blueTint, PhonePalette::blue },
         { QColor::fromRgba(0xFFFCE7F3), QColor::fromRgba(0xFFDB2777) },
-        { QColor::fromRgba(0xFFDCFCE7), QColor::fromRgba(0xFF16A34A) },
-        { QColor::fromRgba(0xFFFEF3C7), QColor::fromRgba(0xFFD97706) },
-        { QColor::fromRgba(0xFFEDE9FE), QColor::fromRgba(0xFF7C3AED) },
+        { PhonePalette::successTint, PhonePalette::success },
+        { PhonePalette::amberTint, PhonePalette::amberDark },
+        { PhonePalette::violetTint, PhonePalette::violet },
     };
     return palette[nameHash(name) % 5];
 }
 
 InitialsAvatar::InitialsAvatar(const QString &name, qreal size, bool admin, QWidget *parent)
-    : QWidget(parent)
-    , m_name(name)
-    , m_size(size)
-    , m_admin(admin)
+    : PhoneAvatar(
+          scaled(size),
+          [name, admin](const QWidget *self) {
+              PhoneAvatar::Look look;
+              if (admin) {
+                  look.ground = ChatColors::navy;
+                  look.icon = IconName::shield;
+                  look.ink = Qt::white;
+                  return look;
+              }
+              const Pair colours = pair(name);
+              look.ground = colours.fill;
+              look.ink = colours.ink;
+              look.font = homeFont(800, colours.ink, 0.38 * self->width(), 1.0).font();
+              return look;
+          },
+          parent)
 {
     setObjectName(QStringLiteral("initialsAvatar"));
     setAccessibleName(admin ? QStringLiteral("Admin") : name.trimmed());
-    setFixedSize(sizeHint());
-}
-
-QSize InitialsAvatar::sizeHint() const
-{
-    const int side = scaled(m_size);
-    return QSize(side, side);
-}
-
-void InitialsAvatar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    const QRectF box(rect());
-    if (m_admin) {
-        painter.setBrush(ChatColors::navy);
-        painter.drawEllipse(box);
-        KitIcon(IconName::shield, true).paint(painter, box, box.width() / 2, Qt::white);
-        return;
-    }
-    const Pair colours = pair(m_name);
-    painter.setBrush(colours.fill);
-    painter.drawEllipse(box);
-    painter.setFont(homeFont(800, colours.ink, 0.38 * box.width(), 1.0).font());
-    painter.setPen(colours.ink);
-    painter.drawText(box, Qt::AlignCenter, initials(m_name));
+    if (!admin)
+        setLetters(initials(name));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/screen/common/phone_avatar.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/text_style.h"
@@ -21,9 +23,9 @@ class Spinner;
 
 // Colours of the conversation pieces.
 namespace ChatColors {
-inline const QColor navy = QColor::fromRgba(0xFF17235F); // own bubble, send button, focus outline, admin avatar
-inline const QColor ownMeta = QColor::fromRgba(0xFFC7CDF3); // meta line inside an own bubble
-inline const QColor unread = QColor::fromRgba(0xFFDC2626); // unread badge
+inline const QColor navy = PhonePalette::brandDeep; // own bubble, send button, focus outline, admin avatar
+inline const QColor ownMeta = PhonePalette::lavender; // meta line inside an own bubble
+inline const QColor unread = PhonePalette::error; // unread badge
 } // namespace ChatColors
 
 // The style of message text inside a bubble: white in own bubbles, the primary text colour otherwise.
@@ -230,7 +232,7 @@ private:
 
 // A round avatar: the shield on navy for the admin, else one or two initials on a palette pair
 // chosen by the name.
-class InitialsAvatar : public QWidget
+class InitialsAvatar : public PhoneAvatar
 {
     Q_OBJECT
 public:
@@ -245,14 +247,4 @@ public:
     // A stable 30-bit hash of the name's UTF-16 units, never 0.
     static quint32 nameHash(const QString &name);
     static Pair pair(const QString &name);
-
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    QString m_name;
-    qreal m_size;
-    bool m_admin;
 };

@@ -2,6 +2,7 @@
 
 #include "app/screen/common/home_style.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/wrap_layout.h"
 
@@ -21,12 +22,12 @@ using namespace LearnParts;
 
 namespace {
 
-const QColor kSlate = QColor::fromRgba(0xFF0F172A);
-const QColor kRed = QColor::fromRgba(0xFFDC2626);
+const QColor kSlate = PhonePalette::ink;
+const QColor kRed = PhonePalette::error;
 
 QColor coverGround(bool dark)
 {
-    return dark ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFF1F4F9);
+    return dark ? PhonePalette::slateNight : PhonePalette::slateWash;
 }
 
 // A thin fully rounded bar with given track and fill (the resume strip's progress).
@@ -251,7 +252,7 @@ void CountTabs::paintEvent(QPaintEvent *)
             x += textWidth + gap;
             const qreal h = 18 * s;
             const QRectF pill(x, box.center().y() - h / 2, badgeWidth, h);
-            QColor fill = dark ? QColor::fromRgba(0xFF1E293B) : QColor::fromRgba(0xFFF1F5F9);
+            QColor fill = dark ? PhonePalette::slateNight : QColor::fromRgba(0xFFF1F5F9);
             if (selected)
                 fill = withAlpha(Qt::white, 0.22);
             painter.setPen(Qt::NoPen);
@@ -271,13 +272,13 @@ DaysChip::Look DaysChip::look(DaysKind kind, bool dark)
     Look result;
     switch (kind) {
     case DaysKind::ok:
-        result = { IconName::event, QColor::fromRgba(0xFFDCFCE7), LearnColors::green };
+        result = { IconName::event, PhonePalette::successTint, LearnColors::green };
         break;
     case DaysKind::warn:
-        result = { IconName::event, QColor::fromRgba(0xFFFEF3C7), QColor::fromRgba(0xFF92400E) };
+        result = { IconName::event, PhonePalette::amberTint, PhonePalette::amberInk };
         break;
     case DaysKind::expired:
-        result = { IconName::eventBusy, QColor::fromRgba(0xFFFEE2E2), kRed };
+        result = { IconName::eventBusy, PhonePalette::errorTint, kRed };
         break;
     }
     if (dark) {
@@ -489,8 +490,8 @@ NotificationTile::NotificationTile(const Inputs &in, QWidget *parent)
     if (in.body)
         column->addWidget(in.body);
     if (!in.linkLabel.isEmpty()) {
-        const QColor fill = dark ? withAlpha(LearnColors::navyAction, 0.25) : QColor::fromRgba(0xFFEEF2FF);
-        const QColor ink = dark ? QColor::fromRgba(0xFFC7D2FE) : LearnColors::navyAction;
+        const QColor fill = dark ? withAlpha(LearnColors::navyAction, 0.25) : PhonePalette::brandTint;
+        const QColor ink = dark ? PhonePalette::brandPale : LearnColors::navyAction;
         auto *pill = new KitPill(in.linkLabel, homeFont(700, ink, 11.5 * s), fill, 999, IconName::openInNew);
         pill->setPadding(10 * s, 4 * s);
         pill->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -510,7 +511,7 @@ QList<HighlightSpan> highlightSpans(const QWidget *context, const QString &text,
     const QString needle = query.trimmed().toLower();
     if (needle.isEmpty())
         return { HighlightSpan { text, base, QColor() } };
-    const QColor background = AppColor::isDark(context) ? QColor::fromRgba(0xFF713F12) : QColor::fromRgba(0xFFFEF3C7);
+    const QColor background = AppColor::isDark(context) ? QColor::fromRgba(0xFF713F12) : PhonePalette::amberTint;
     // Positions found in the lower-case copy are applied to the text itself, held within it.
     const QString haystack = text.toLower();
     QList<HighlightSpan> spans;

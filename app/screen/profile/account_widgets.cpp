@@ -3,6 +3,7 @@
 #include "app/screen/common/phone_parts.h"
 #include "app/screen/common/home_style.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 
@@ -37,7 +38,7 @@ LearnIconButton *glyph(const KitIcon &icon, int side, int size, const QColor &co
 // the theme's text colour.
 QColor actionLinkColor()
 {
-    return AppColor::isDark() ? AppColor::textPrimaryColor() : LearnColors::navyAction;
+    return AppColor::brandText();
 }
 
 } // namespace
@@ -54,7 +55,7 @@ FormSection::FormSection(const KitIcon &icon, const QString &title, const QList<
     auto *header = new QHBoxLayout;
     header->setSpacing(scaled(8));
     // Navy is lost on the dark card: the light indigo of the dark theme's accents there.
-    const QColor iconColor = AppColor::isDark() ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction;
+    const QColor iconColor = AppColor::brandAccent();
     header->addWidget(glyph(icon, scaled(20), scaled(19), iconColor, title));
     KitTextStyle titleStyle = homeFont(700, AppColor::textMutedColor(), 12 * s);
     auto *titleLabel = new KitLabel(title.toUpper(), titleStyle);
@@ -115,7 +116,7 @@ UploadBox::Look UploadBox::look(bool done, bool dark, const QWidget *context)
     if (done) {
         result = { withAlpha(AccountColors::ok, 0.5), AccountColors::okBoxFill, AccountColors::ok };
     } else {
-        result = { QColor::fromRgba(0xFFC7D2FE), QColor::fromRgba(0xFFF8FAFF), LearnColors::navyAction };
+        result = { PhonePalette::brandPale, QColor::fromRgba(0xFFF8FAFF), LearnColors::navyAction };
     }
     if (dark)
         result.fill = AppColor::surfaceMutedColor(context);
@@ -284,7 +285,7 @@ StarPicker::StarPicker(int rating, std::function<void(int)> onChanged, qreal sta
         auto *star = new LearnIconButton(filled ? KitIcon(IconName::star, true) : KitIcon(IconName::starBorder, true),
             QStringLiteral("%1 star").arg(n) + (n == 1 ? QString() : QStringLiteral("s")), int(starSize + 8),
             int(starSize));
-        star->setIconColor(filled ? QColor::fromRgba(0xFFF59E0B) : QColor::fromRgba(0xFFCBD5E1));
+        star->setIconColor(filled ? PhonePalette::amber : PhonePalette::slateLine);
         connect(star, &QAbstractButton::clicked, this, [onChanged, n] {
             if (onChanged)
                 onChanged(n);

@@ -19,9 +19,9 @@ class Spinner;
 namespace AccountColors {
 inline const QColor &ok = PhonePalette::success;
 inline const QColor &okTint = PhonePalette::successTint;
-inline const QColor okBoxFill = QColor::fromRgba(0xFFF0FDF4);
-inline const QColor attention = QColor::fromRgba(0xFF92400E);
-inline const QColor attentionTint = QColor::fromRgba(0xFFFEF3C7);
+inline const QColor okBoxFill = PhonePalette::successWash;
+inline const QColor attention = PhonePalette::amberInk;
+inline const QColor attentionTint = PhonePalette::amberTint;
 inline const QColor &error = PhonePalette::error;
 } // namespace AccountColors
 

@@ -11,6 +11,7 @@
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/notices.h"
@@ -220,7 +221,7 @@ void Profile::_rebuild()
         auto *photoHolder = new QWidget;
         const int side = scaled(92);
         photoHolder->setFixedSize(side + scaled(6), side + scaled(6));
-        m_photo = new ProfilePhotoCircle(side, LearnColors::navy, QColor::fromRgba(0xFFEEF2FF), photoHolder);
+        m_photo = new ProfilePhotoCircle(side, LearnColors::navy, PhonePalette::brandTint, photoHolder);
         QWidget *camera = ProfileParts::cameraBadge(scaled(30), [this] { pickImage(); }, photoHolder);
         camera->move(photoHolder->width() - scaled(30), photoHolder->height() - scaled(30));
         column->addWidget(photoHolder, 0, Qt::AlignHCenter);

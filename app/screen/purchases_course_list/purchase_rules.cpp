@@ -3,6 +3,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/services/video_progress_service.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "platform/json/json.h"
 
 #include <algorithm>
@@ -260,7 +261,7 @@ QString libraryText(qsizetype count)
 
 QColor cardInk(const QWidget *context)
 {
-    return AppColor::isDark(context) ? QColor::fromRgba(0xFFA5B4FC) : LearnColors::navyAction;
+    return AppColor::isDark(context) ? PhonePalette::brandLight : LearnColors::navyAction;
 }
 
 } // namespace PurchaseRules

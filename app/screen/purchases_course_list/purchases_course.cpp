@@ -6,12 +6,14 @@
 #include "app/screen/common/phone_parts.h"
 #include "app/screen/common/download_helper.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/lazy_column.h"
@@ -31,7 +33,7 @@
 
 namespace {
 
-const QColor kRed = QColor::fromRgba(0xFFDC2626);
+const QColor kRed = PhonePalette::error;
 
 
 int px(double value)
@@ -290,28 +292,26 @@ PurchasesCourse::Route PurchasesCourse::detailsRoute(const PurchasesModel &p)
 {
     const QString type = text(p.purchase_type);
     const qint64 id = p.test_video_id.value_or(0);
-    const QString price = p.total_amount ? *p.total_amount : text(p.amount);
-    if (type == QLatin1String("Video Package")) {
-        return { QStringLiteral("DetailsCourses"),
-            { { QStringLiteral("id"), id }, { QStringLiteral("title"), text(p.title) },
-                { QStringLiteral("image"), text(p.image) }, { QStringLiteral("price"), price },
-                { QStringLiteral("offerPrice"), text(p.amount) }, { QStringLiteral("desc"), text(p.description) },
-                { QStringLiteral("videoCount"), p.total_assign_video.value_or(0) },
-                { QStringLiteral("pdfCount"), p.total_assign_pdf.value_or(0) }, { QStringLiteral("showPrice"), 0 },
-                { QStringLiteral("purchased"), true } } };
-    }
     if (type == QLatin1String("Test Package"))
-        return { QStringLiteral("TestSeriesDetails"), { { QStringLiteral("id"), id }, { QStringLiteral("openAtOnce"), false } } };
-    if (type == QLatin1String("Test Batch")) {
-        return { QStringLiteral("DetailsTestBatch"),
-            { { QStringLiteral("id"), id }, { QStringLiteral("title"), text(p.title) },
-                { QStringLiteral("image"), text(p.image) }, { QStringLiteral("price"), price },
-                { QStringLiteral("offerPrice"), text(p.amount) }, { QStringLiteral("desc"), text(p.description) },
-                { QStringLiteral("shortDesc"), text(p.short_desc) },
-                { QStringLiteral("videoCount"), p.total_assign_video.value_or(0) }, { QStringLiteral("showPrice"), 0 },
-                { QStringLiteral("purchased"), true } } };
-    }
-    return {};
+        return { QStringLiteral("TestSeriesDetails"), TestSeriesDetailsArguments { id, std::nullopt, false }.toArguments() };
+    const bool course = type == QLatin1String("Video Package");
+    if (!course && type != QLatin1String("Test Batch"))
+        return {};
+    PackageDetailsInputs details;
+    details.id = id;
+    details.title = text(p.title);
+    details.image = text(p.image);
+    details.price = p.total_amount ? *p.total_amount : text(p.amount);
+    details.offerPrice = text(p.amount);
+    details.desc = text(p.description);
+    details.videoCount = p.total_assign_video.value_or(0);
+    details.showPrice = 0;
+    details.purchased = true;
+    if (course)
+        details.pdfCount = p.total_assign_pdf.value_or(0);
+    else
+        details.shortDesc = text(p.short_desc);
+    return { course ? QStringLiteral("DetailsCourses") : QStringLiteral("DetailsTestBatch"), details.toArguments() };
 }
 
 QCoro::Task<> PurchasesCourse::_handleNavigation(PurchasesModel purchase, bool isDownload)

@@ -12,6 +12,7 @@
 #include "app/screen/result/result_parts.h"
 #include "app/screen/result/view_solution.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_label.h"
@@ -193,55 +194,36 @@ void ResultRing::paintEvent(QPaintEvent *)
 
 // ---- Avatar ----
 
+namespace {
+
+// Backend pictures may be media paths; only web addresses are fetched.
+QString webPicture(const QString &address)
+{
+    if (address.trimmed().isEmpty())
+        return QString();
+    const QString resolved = ApiUrl::resolveMediaUrl(address.trimmed());
+    const QUrl url(resolved);
+    return url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https") ? resolved : QString();
+}
+
+} // namespace
+
 ResultAvatar::ResultAvatar(const QString &address, qreal side, QWidget *parent)
-    : QWidget(parent)
-    , m_address(address.trimmed())
-    , m_side(side)
+    : PhoneAvatar(
+          side,
+          [](const QWidget *self) {
+              PhoneAvatar::Look look;
+              look.ground = AppColor::isDark(self) ? QColor(0xFF334155) : QColor(0xFFE2E8F0);
+              look.icon = IconName::person;
+              look.iconShare = 0.62;
+              look.iconDrop = 0.04;
+              look.ink = PhonePalette::slateLight;
+              return look;
+          },
+          parent)
 {
     setFixedSize(px(side), px(side));
-}
-
-void ResultAvatar::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_requested || m_address.isEmpty())
-        return;
-    m_requested = true;
-    // Backend pictures may be media paths; only web addresses are fetched.
-    const QString address = ApiUrl::resolveMediaUrl(m_address);
-    const QUrl url(address);
-    if (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))
-        return;
-    QPointer<ResultAvatar> self(this);
-    KitImageLoader::instance().load(address, size() * devicePixelRatioF(), this, [self](QPixmap pixmap) {
-        if (self) {
-            self->m_pixmap = pixmap;
-            self->update();
-        }
-    });
-}
-
-void ResultAvatar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QRectF box(0, 0, m_side, m_side);
-    QPainterPath circle;
-    circle.addEllipse(box);
-    if (!m_pixmap.isNull()) {
-        painter.setClipPath(circle);
-        const QSizeF natural = m_pixmap.deviceIndependentSize();
-        const QSizeF target = natural.scaled(box.size(), Qt::KeepAspectRatioByExpanding);
-        painter.drawPixmap(QRectF(QPointF((m_side - target.width()) / 2, (m_side - target.height()) / 2), target),
-            m_pixmap, QRectF(m_pixmap.rect()));
-        return;
-    }
-    painter.fillPath(circle, AppColor::isDark(this) ? QColor(0xFF334155) : QColor(0xFFE2E8F0));
-    const qreal icon = m_side * 0.62;
-    KitIcon(IconName::person, true)
-        .paint(painter, QRectF((m_side - icon) / 2, (m_side - icon) / 2 + m_side * 0.04, icon, icon), icon,
-            QColor(0xFF94A3B8));
+    setPhoto(webPicture(address));
 }
 
 // ---- Page ----

@@ -7,6 +7,7 @@
 
 #include "app/models/testmodel/solutionmodel.h"
 #include "app/models/testmodel/testrankmodel.h"
+#include "app/screen/common/phone_avatar.h"
 #include "app/screen/result/result_rules.h"
 
 #include <QCoroTask>
@@ -141,20 +142,9 @@ private:
 
 // A round picture: the network image cropped to cover, a person placeholder while it loads, when it
 // fails and when there is no address.
-class ResultAvatar : public QWidget
+class ResultAvatar : public PhoneAvatar
 {
     Q_OBJECT
 public:
     ResultAvatar(const QString &address, qreal side, QWidget *parent = nullptr);
-    bool hasPicture() const { return !m_pixmap.isNull(); }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-
-private:
-    QString m_address;
-    qreal m_side;
-    QPixmap m_pixmap;
-    bool m_requested = false;
 };

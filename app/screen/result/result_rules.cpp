@@ -1,5 +1,6 @@
 #include "app/screen/result/result_rules.h"
 
+#include "app/theme/phone_palette.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -140,10 +141,10 @@ QString band(int percent)
 QColor bandColor(const QString &band)
 {
     if (band == QLatin1String("STRONG"))
-        return QColor::fromRgba(0xFF16A34A);
+        return PhonePalette::success;
     if (band == QLatin1String("WEAK"))
-        return QColor::fromRgba(0xFFDC2626);
-    return QColor::fromRgba(0xFFF59E0B);
+        return PhonePalette::error;
+    return PhonePalette::amber;
 }
 
 QString minutesText(double seconds)

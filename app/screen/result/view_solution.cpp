@@ -11,6 +11,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/notices.h"
@@ -1062,7 +1063,7 @@ QCoro::Task<> ViewSolution::_showPracticeResultDialog(ResultRules::PracticeTally
     column->addWidget(heading, 0, Qt::AlignHCenter);
     const QList<std::tuple<QString, QString, QColor>> rows {
         { QStringLiteral("Score"), QString::number(ResultRules::roundHalfAway(tally.marks)), TestColors::indigo },
-        { QStringLiteral("Answered"), QStringLiteral("%1/%2").arg(tally.answered).arg(total), QColor(0xFF4F46E5) },
+        { QStringLiteral("Answered"), QStringLiteral("%1/%2").arg(tally.answered).arg(total), PhonePalette::indigo },
         { QStringLiteral("Correct"), QString::number(tally.correct), TestColors::green },
         { QStringLiteral("Incorrect"), QString::number(tally.wrong), TestColors::red },
     };
@@ -1164,7 +1165,7 @@ void _SolutionPalette::_rebuild()
 {
     const double s = testScale();
     const bool dark = AppColor::isDark();
-    const QColor slate = dark ? QColor(0xFF64748B) : QColor(0xFF94A3B8);
+    const QColor slate = dark ? QColor(0xFF64748B) : PhonePalette::slateLight;
     auto colorOf = [&](const AllQuestionList &question) {
         if (question.id && m_in.marked.contains(*question.id))
             return TestColors::amber;

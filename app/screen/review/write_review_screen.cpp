@@ -10,6 +10,7 @@
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "platform/async/timeout.h"
 #include "platform/json/json_values.h"
@@ -45,12 +46,12 @@ BannerLook bannerLook(const QString &status)
 {
     if (status == QLatin1String("active"))
         return { QStringLiteral("Your review has been approved and is now visible."), KitIcon(IconName::checkCircle),
-            QColor::fromRgba(0xFF16A34A), QColor::fromRgba(0xFFDCFCE7) };
+            PhonePalette::success, PhonePalette::successTint };
     if (status == QLatin1String("rejected"))
         return { QStringLiteral("Your review was not approved by the moderator."), KitIcon(IconName::cancel),
-            QColor::fromRgba(0xFFDC2626), QColor::fromRgba(0xFFFEE2E2) };
+            PhonePalette::error, PhonePalette::errorTint };
     return { QStringLiteral("Your review is awaiting moderator approval."), KitIcon(IconName::hourglassTop, true),
-        QColor::fromRgba(0xFFF59E0B), QColor::fromRgba(0xFFFEF3C7) };
+        PhonePalette::amber, PhonePalette::amberTint };
 }
 
 // The tinted strip with an icon and the message in the accent colour.
@@ -287,7 +288,7 @@ bool WriteReviewScreen::_onTop() const
 void WriteReviewScreen::_snack(const QString &text, bool success)
 {
     phoneSnack(text,
-        { .background = success ? QColor::fromRgba(0xFF16A34A) : QColor::fromRgba(0xFFD32F2F), .textColor = Qt::white,
+        { .background = success ? PhonePalette::success : PhonePalette::failure, .textColor = Qt::white,
             .duration = std::chrono::milliseconds(4000) });
 }
 

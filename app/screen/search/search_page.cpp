@@ -4,6 +4,7 @@
 #include "app/screen/common/home_icons.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
@@ -426,14 +427,19 @@ QWidget *SearchPage::_videoRow(const VideoCourse &hit)
     if (hit.total_assign_video.value_or(0) > 0)
         parts.append(QString::number(*hit.total_assign_video) + QStringLiteral(" videos"));
     parts.append(searchPriceText(hit.price, hit.offer_price, hit.purchase_or_not));
-    QVariantMap a { { QStringLiteral("id"), hit.id.value_or(0) }, { QStringLiteral("title"), textOf(hit.title) },
-        { QStringLiteral("image"), textOf(hit.image) }, { QStringLiteral("price"), textOf(hit.price) },
-        { QStringLiteral("offerPrice"), textOf(hit.offer_price) }, { QStringLiteral("desc"), textOf(hit.desc) },
-        { QStringLiteral("videoCount"), hit.total_assign_video.value_or(0) },
-        { QStringLiteral("pdfCount"), hit.total_pdf }, { QStringLiteral("purchased"), hit.purchase_or_not.value_or(false) },
-        { QStringLiteral("purchaseRestricted"), hit.purchase_restricted } };
-    if (hit.purchase_restriction_message)
-        a.insert(QStringLiteral("restrictionMessage"), *hit.purchase_restriction_message);
+    PackageDetailsInputs details;
+    details.id = hit.id.value_or(0);
+    details.title = textOf(hit.title);
+    details.image = textOf(hit.image);
+    details.price = textOf(hit.price);
+    details.offerPrice = textOf(hit.offer_price);
+    details.desc = textOf(hit.desc);
+    details.videoCount = hit.total_assign_video.value_or(0);
+    details.pdfCount = hit.total_pdf;
+    details.purchased = hit.purchase_or_not.value_or(false);
+    details.purchaseRestricted = hit.purchase_restricted;
+    details.restrictionMessage = hit.purchase_restriction_message;
+    const QVariantMap a = details.toArguments();
     auto *row = new SearchResultRow(textOf(hit.image), textOf(hit.title), m_field->text(),
         _meta(parts, textOf(hit.avg_rating), hit.total_review.value_or(0)),
         [a] { PhonePages::pushRoute(QStringLiteral("DetailsCourses"), a); });
@@ -451,8 +457,7 @@ QWidget *SearchPage::_testRow(const SearchModel &hit)
     const qint64 id = hit.id.value_or(0);
     auto *row = new SearchResultRow(textOf(hit.image), textOf(hit.title), m_field->text(),
         _meta(parts, textOf(hit.avg_rating), hit.total_review.value_or(0)), [id] {
-            PhonePages::pushRoute(
-                QStringLiteral("TestSeriesDetails"), { { QStringLiteral("id"), id }, { QStringLiteral("openAtOnce"), false } });
+            PhonePages::pushRoute(QStringLiteral("TestSeriesDetails"), TestSeriesDetailsArguments { id, std::nullopt, false }.toArguments());
         });
     row->setObjectName(QStringLiteral("searchTestRow"));
     row->setAccessibleName(textOf(hit.title));

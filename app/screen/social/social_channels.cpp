@@ -2,6 +2,7 @@
 // A deployment replaces this file with its real channel ids, handles and fallback entries.
 #include "app/screen/social/social_feed.h"
 #include "app/screen/social/social_hosts.h"
+#include "app/theme/phone_palette.h"
 
 namespace SocialChannels {
 
@@ -10,10 +11,10 @@ const QList<_SocialChannel> &videoRows()
     static const QList<_SocialChannel> rows {
         { QStringLiteral("Kestovar Academy"), QStringLiteral("@kestovaracademy"), _SocialPlatform::youtube,
             SocialHosts::videoBase() + QStringLiteral("/@kestovaracademy"), QStringLiteral("Classes"),
-            QColor::fromRgba(0xFFFF0000), QStringLiteral("UCkestovarAcademy0000001"), std::nullopt, std::nullopt },
+            PhonePalette::youTubeRed, QStringLiteral("UCkestovarAcademy0000001"), std::nullopt, std::nullopt },
         { QStringLiteral("Kestovar Tamil"), QStringLiteral("@kestovartamil"), _SocialPlatform::youtube,
             SocialHosts::videoBase() + QStringLiteral("/@kestovartamil"), QStringLiteral("Tamil medium"),
-            QColor::fromRgba(0xFFE11D48), QStringLiteral("UCkestovarTamil000000002"), std::nullopt, std::nullopt },
+            PhonePalette::rose, QStringLiteral("UCkestovarTamil000000002"), std::nullopt, std::nullopt },
         // No id kept for this channel: it is looked up on the channel's page.
         { QStringLiteral("Kestovar Current Affairs"), QStringLiteral("@kestovarnews"), _SocialPlatform::youtube,
             SocialHosts::videoBase() + QStringLiteral("/@kestovarnews"), QStringLiteral("Daily news"),

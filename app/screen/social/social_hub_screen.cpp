@@ -8,6 +8,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
@@ -25,10 +26,10 @@ namespace {
 
 using InfoParts::px;
 
-const QColor navy = QColor::fromRgba(0xFF17235F);
-const QColor navyAction = QColor::fromRgba(0xFF2E3B8D);
-const QColor red = QColor::fromRgba(0xFFFF0000);
-const QColor yellow = QColor::fromRgba(0xFFFACD12);
+const QColor navy = PhonePalette::brandDeep;
+const QColor navyAction = PhonePalette::brand;
+const QColor red = PhonePalette::youTubeRed;
+const QColor yellow = PhonePalette::gold;
 const QList<QColor> imageGradient { QColor::fromRgba(0xFFF58529), QColor::fromRgba(0xFFDD2A7B),
     QColor::fromRgba(0xFF8134AF) };
 
@@ -115,7 +116,7 @@ QWidget *playButton(int size)
 
 KitLabel *badge(const QString &text)
 {
-    auto *label = InfoParts::text(text, homeFont(800, QColor::fromRgba(0xFF1A1A2E), 10.5 * InfoParts::s()));
+    auto *label = InfoParts::text(text, homeFont(800, PhonePalette::goldInk, 10.5 * InfoParts::s()));
     return label;
 }
 
@@ -428,7 +429,7 @@ QWidget *SocialHubScreen::_story(const Story &story, int index)
     const int side = px(58);
     const int innerSide = side - px(selected ? 8 : 6);
     if (index == 0) {
-        ring = { QColor::fromRgba(0xFF121B4D), QColor::fromRgba(0xFF2B3A8F) };
+        ring = { PhonePalette::brandNight, QColor::fromRgba(0xFF2B3A8F) };
         inner = InfoParts::iconCircle(IconName::bolt, innerSide, { navy }, yellow);
     } else if (index <= videoRows) {
         ring = { red, QColor::fromRgba(0xFFFF6B6B) };

@@ -10,6 +10,7 @@
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/test_batch_courses/subject_test_batch_listdata.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/course_update_marquee.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/label.h"
@@ -231,7 +232,7 @@ void DetailsTestBatch::_render()
     const int topics = int(m_controller->paidSubjects.size());
     header.chips = { learnChip(IconName::quiz,
         QStringLiteral("%1 topic%2").arg(topics).arg(topics == 1 ? QString() : QStringLiteral("s")),
-        QColor::fromRgba(0xFFEEF2FF), QColor::fromRgba(0xFF2E3B8D)) };
+        PhonePalette::brandTint, PhonePalette::brand) };
     header.enrolled = _isPurchased();
     auto *marquee = new CourseUpdateMarquee(_courseUpdateMessages(), QStringLiteral("test_batch"), int(m_inputs.id));
     QWidget *view = m_selectedTab == 1 ? _content() : (m_selectedTab == 2 ? _reviews() : _overview());
@@ -346,7 +347,7 @@ QWidget *DetailsTestBatch::_purchaseBar()
         auto *row = new QHBoxLayout(strip);
         row->setContentsMargins(sc(16), sc(12), sc(16), sc(12));
         row->setSpacing(sc(10));
-        row->addWidget(LearnParts::glyph(IconName::lock, sc(20), sc(18), QColor::fromRgba(0xFFF59E0B)), 0, Qt::AlignTop);
+        row->addWidget(LearnParts::glyph(IconName::lock, sc(20), sc(18), PhonePalette::amber), 0, Qt::AlignTop);
         row->addWidget(wrapped(_purchaseRestrictionMessage(), homeFont(500, AppColor::textSecondaryColor(), 12.5 * learnScale())), 1);
         return strip;
     }

@@ -6,6 +6,7 @@
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/test_batch_courses/subject_wise_video_test_batch.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/label.h"
 
@@ -136,8 +137,8 @@ QWidget *SubjectTestBatchListdata::card(int index, const SubTopicModel &subTopic
         column->setContentsMargins(0, 0, 0, 0);
         column->setSpacing(8);
         if (soon)
-            column->addWidget(learnChip(IconName::schedule, QStringLiteral("Coming soon"), QColor::fromRgba(0xFFFEF3C7),
-                                  QColor::fromRgba(0xFFB45309)),
+            column->addWidget(learnChip(IconName::schedule, QStringLiteral("Coming soon"), PhonePalette::amberTint,
+                                  PhonePalette::amberDeep),
                 0, Qt::AlignLeft);
         if (card.notice)
             column->addWidget(card.notice);

@@ -13,30 +13,6 @@
 
 #include <algorithm>
 
-namespace {
-
-std::optional<qint64> optionalId(const QVariantMap &arguments, const QString &key)
-{
-    const QVariant value = arguments.value(key);
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value.toLongLong();
-}
-
-} // namespace
-
-HostedVideoArguments HostedVideoArguments::fromRoute(const QVariantMap &a)
-{
-    HostedVideoArguments arguments;
-    arguments.link = a.value(QStringLiteral("videoLink")).toString();
-    arguments.title = a.value(QStringLiteral("title")).toString();
-    arguments.contentId = optionalId(a, QStringLiteral("id"));
-    arguments.packageId = optionalId(a, QStringLiteral("packageId"));
-    arguments.durationSeconds = a.value(QStringLiteral("durationSeconds")).toLongLong();
-    arguments.subTopicId = a.value(QStringLiteral("subTopicId")).toLongLong();
-    return arguments;
-}
-
 HostedIconButton::HostedIconButton(IconName icon, const QString &name, int side, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)

@@ -8,23 +8,11 @@
 
 #include <optional>
 
+#include "app/screen/common/phone_routes.h"
 #include "app/widget/kit/kit_icon.h"
 
 class ClockTimer;
 class WebView;
-
-// What the lesson lists, the free player and the content library open a hosted video with.
-struct HostedVideoArguments {
-    QString link;
-    QString title;
-    std::optional<qint64> contentId;
-    std::optional<qint64> packageId;
-    qint64 durationSeconds = 0;
-    qint64 subTopicId = 0;
-
-    // Route keys: videoLink, title, id, packageId, durationSeconds, subTopicId (absent ids stay none).
-    static HostedVideoArguments fromRoute(const QVariantMap &arguments);
-};
 
 // A white icon without a ground, for the players' back arrow.
 class HostedIconButton : public QAbstractButton

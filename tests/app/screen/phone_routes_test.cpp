@@ -43,6 +43,51 @@ private slots:
                    { QStringLiteral("language"), QStringLiteral("Tamil") }, { QStringLiteral("packageId"), qint64(31) },
                    { QStringLiteral("title"), QStringLiteral("Mock 1") } }
             << attempt;
+        const RoundTrip details
+            = [](const QVariantMap &map) { return PackageDetailsInputs::fromArguments(map).toArguments(); };
+        PackageDetailsInputs bought;
+        bought.id = 118;
+        bought.title = QStringLiteral("Polity");
+        bought.price = QStringLiteral("999");
+        bought.offerPrice = QString();
+        bought.pdfCount = 3;
+        bought.showPrice = 0;
+        bought.purchased = true;
+        bought.restrictionMessage = QStringLiteral("Closed");
+        QTest::newRow("course details, absent values left out")
+            << bought.toArguments()
+            << QVariantMap { { QStringLiteral("id"), qint64(118) }, { QStringLiteral("title"), QStringLiteral("Polity") },
+                   { QStringLiteral("price"), QStringLiteral("999") }, { QStringLiteral("offerPrice"), QString() },
+                   { QStringLiteral("pdfCount"), qint64(3) }, { QStringLiteral("showPrice"), qint64(0) },
+                   { QStringLiteral("purchased"), true }, { QStringLiteral("restrictionMessage"), QStringLiteral("Closed") } }
+            << details;
+        QTest::newRow("details by id only")
+            << PackageDetailsInputs::byId(5).toArguments() << QVariantMap { { QStringLiteral("id"), qint64(5) } } << details;
+        const RoundTrip video = [](const QVariantMap &map) { return HostedVideoArguments::fromRoute(map).toArguments(); };
+        QTest::newRow("hosted video of a lesson")
+            << HostedVideoArguments { QStringLiteral("https://youtu.be/abc"), QStringLiteral("Lesson 1"), 0, 61, 754, 12 }
+                   .toArguments()
+            << QVariantMap { { QStringLiteral("videoLink"), QStringLiteral("https://youtu.be/abc") },
+                   { QStringLiteral("title"), QStringLiteral("Lesson 1") }, { QStringLiteral("id"), qint64(0) },
+                   { QStringLiteral("packageId"), qint64(61) }, { QStringLiteral("durationSeconds"), qint64(754) },
+                   { QStringLiteral("subTopicId"), qint64(12) } }
+            << video;
+        QTest::newRow("hosted video without ids")
+            << HostedVideoArguments { QStringLiteral("https://youtu.be/x"), QStringLiteral("Clip"), std::nullopt, std::nullopt, 0, 0 }.toArguments()
+            << QVariantMap { { QStringLiteral("videoLink"), QStringLiteral("https://youtu.be/x") },
+                   { QStringLiteral("title"), QStringLiteral("Clip") }, { QStringLiteral("durationSeconds"), qint64(0) },
+                   { QStringLiteral("subTopicId"), qint64(0) } }
+            << video;
+        const RoundTrip series
+            = [](const QVariantMap &map) { return TestSeriesDetailsArguments::fromArguments(map).toArguments(); };
+        QTest::newRow("test series")
+            << TestSeriesDetailsArguments { 417, std::nullopt, false }.toArguments()
+            << QVariantMap { { QStringLiteral("id"), qint64(417) }, { QStringLiteral("openAtOnce"), false } } << series;
+        QTest::newRow("test series, one test at once")
+            << TestSeriesDetailsArguments { 417, 9, true }.toArguments()
+            << QVariantMap { { QStringLiteral("id"), qint64(417) }, { QStringLiteral("testId"), qint64(9) },
+                   { QStringLiteral("openAtOnce"), true } }
+            << series;
         FileList named;
         named.title = QStringLiteral("Chapter 1");
         named.file = QStringLiteral("https://example.com/c1.pdf");
@@ -70,6 +115,17 @@ private slots:
         const LeaderboardArguments board = LeaderboardArguments::fromArguments({ { QStringLiteral("packageId"), 5 } });
         QCOMPARE(board.packageId, qint64(5));
         QVERIFY(board.embedded);
+        // Absent and null both read as none.
+        const PackageDetailsInputs details = PackageDetailsInputs::fromArguments(
+            { { QStringLiteral("id"), 3 }, { QStringLiteral("price"), QVariant() }, { QStringLiteral("purchased"), false } });
+        QCOMPARE(details.id, qint64(3));
+        QVERIFY(!details.price);
+        QVERIFY(!details.title);
+        QCOMPARE(details.purchased, std::optional<bool>(false));
+        const HostedVideoArguments video = HostedVideoArguments::fromRoute({ { QStringLiteral("id"), QVariant() } });
+        QVERIFY(!video.contentId);
+        QVERIFY(!video.packageId);
+        QVERIFY(!TestSeriesDetailsArguments::fromArguments({ { QStringLiteral("id"), 1 } }).testId);
         const AttemptArguments attempt = AttemptArguments::fromArguments({});
         QCOMPARE(attempt.testId, qint64(0));
         QCOMPARE(attempt.duration, 0);

@@ -7,6 +7,7 @@
 #include "app/screen/auth/auth_profile/profile_form_parts.h"
 #include "app/screen/auth/auth_widgets.h"
 #include "app/services/secure_storage_service.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/notices.h"
@@ -126,9 +127,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
-        gradient.setColorAt(0, QColor::fromRgba(0xFF121B4D));
-        gradient.setColorAt(0.45, QColor::fromRgba(0xFF17235F));
-        gradient.setColorAt(1, QColor::fromRgba(0xFF2E3B8D));
+        gradient.setColorAt(0, PhonePalette::brandNight);
+        gradient.setColorAt(0.45, PhonePalette::brandDeep);
+        gradient.setColorAt(1, PhonePalette::brand);
         painter.fillRect(rect(), gradient);
         // Two filled progress bars.
         const QRect bars = m_bars->geometry();
@@ -289,9 +290,10 @@ AuthProfile::AuthProfile(QWidget *parent)
                 chip->setStyleSheet(QStringLiteral(
                     "QPushButton { background: #F8FAFC; color: #475569; border: 1.2px solid #E2E8F0; border-radius: "
                     "%1px; padding: 0 %2px; }"
-                    "QPushButton:checked { background: #EEF2FF; color: #2E3B8D; border: 2px solid #2E3B8D; }")
+                    "QPushButton:checked { background: %3; color: %4; border: 2px solid %4; }")
                                         .arg(qRound(12 * s))
-                                        .arg(qRound(14 * s)));
+                                        .arg(qRound(14 * s))
+                                        .arg(PhonePalette::brandTint.name(), PhonePalette::brand.name()));
                 connect(chip, &QPushButton::clicked, this, [this, label] { setSelectedGender(label); });
                 chipRow->addWidget(chip, 1);
                 m_genderChips.append(chip);
@@ -571,7 +573,7 @@ void AuthProfile::_showValidationAlert(const QStringList &missing)
     QVBoxLayout *column = dialogPanel(panel, QStringLiteral("requiredFields"));
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel;
-    icon->setPixmap(KitIcon(IconName::error, true).pixmap(26, QColor::fromRgba(0xFFF59E0B), devicePixelRatioF()));
+    icon->setPixmap(KitIcon(IconName::error, true).pixmap(26, PhonePalette::amber, devicePixelRatioF()));
     head->addWidget(icon);
     head->addWidget(new KitLabel(QStringLiteral("Required Fields"), _font(700, AuthColors::dark, 17)), 1);
     column->addLayout(head);

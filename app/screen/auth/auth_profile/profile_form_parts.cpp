@@ -1,6 +1,7 @@
 #include "app/screen/auth/auth_profile/profile_form_parts.h"
 
 #include "app/restapi/replies/reply_rules.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/notices.h"
@@ -101,7 +102,7 @@ QWidget *cameraBadge(int side, std::function<void()> onTap, QWidget *parent)
     camera->setToolTip(QStringLiteral("Choose photo"));
     camera->setCursor(Qt::PointingHandCursor);
     camera->setFixedSize(side, side);
-    camera->setIcon(KitIcon(IconName::photoCamera, true).toQIcon(QColor::fromRgba(0xFF1A1A2E), side / 2));
+    camera->setIcon(KitIcon(IconName::photoCamera, true).toQIcon(PhonePalette::goldInk, side / 2));
     camera->setStyleSheet(
         QStringLiteral("QPushButton { background: #FACD12; border: 2px solid white; border-radius: %1px; }").arg(side / 2));
     QObject::connect(camera, &QPushButton::clicked, camera, [onTap] {

@@ -9,6 +9,7 @@
 #include "app/screen/common/download_helper.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/notices.h"
 #include "app/widget/progress_text.h"
 #include "platform/launcher/external_opener.h"
@@ -99,7 +100,7 @@ QString LessonListScreen::_topicFolderTitle() const
 
 void LessonListScreen::_showDownloadNotification(bool success, const QString &message)
 {
-    const QColor background = success ? QColor::fromRgba(0xFF16A34A) : QColor::fromRgba(0xFFD32F2F);
+    const QColor background = success ? PhonePalette::success : PhonePalette::failure;
     if (success && message.toLower().contains(QLatin1String("download"))) {
         PhonePages::snackBar(message, background, QStringLiteral("View"),
             [] { PhonePages::pushRoute(QStringLiteral("DownloadVideo"), { { QStringLiteral("showBack"), true } }); });

@@ -4,10 +4,12 @@
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
 #include "app/restapi/api_url.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/services/video_progress_service.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/content_coming_soon_state.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/spinner.h"
@@ -313,7 +315,7 @@ bool LessonListScreen::isLocked(const Lesson &lesson) const
 void LessonListScreen::_showLocked() const
 {
     showLearnInfoDialog(QStringLiteral("Locked"), lockedMessage(m_variant), KitIcon(IconName::lock),
-        QColor::fromRgba(0xFFDC2626), QStringLiteral("OK"));
+        PhonePalette::error, QStringLiteral("OK"));
 }
 
 // ---- Loading ----
@@ -512,15 +514,15 @@ QWidget *LessonListScreen::_header()
         if (videos > 0)
             wrap->addWidget(learnChip(IconName::playArrow,
                 QStringLiteral("%1 video%2").arg(videos).arg(videos == 1 ? QString() : QStringLiteral("s")),
-                QColor::fromRgba(0xFFE0F2FE), QColor::fromRgba(0xFF0369A1)));
+                PhonePalette::skyTint, PhonePalette::skyDeep));
         if (pdfs > 0)
             wrap->addWidget(learnChip(IconName::description,
                 QStringLiteral("%1 PDF%2").arg(pdfs).arg(pdfs == 1 ? QString() : QStringLiteral("s")),
-                QColor::fromRgba(0xFFFEE2E2), QColor::fromRgba(0xFFB91C1C)));
+                PhonePalette::errorTint, PhonePalette::errorDeep));
         if (m_variant == Variant::paid) {
             if (const int saved = savedCount(); saved > 0)
                 wrap->addWidget(learnChip(IconName::downloadDone, QStringLiteral("%1 saved").arg(saved),
-                    QColor::fromRgba(0xFFDCFCE7), QColor::fromRgba(0xFF16A34A)));
+                    PhonePalette::successTint, PhonePalette::success));
         }
         column->addWidget(chips);
     }
@@ -712,17 +714,12 @@ QCoro::Task<> LessonListScreen::_handleVideoTap(Lesson lesson)
         { QStringLiteral("bunny"), QStringLiteral("BunnyVideoScreen") } };
     int route = 0;
     if (players.contains(platform) && hasVideo(m_variant, lesson)) {
-        QVariantMap arguments {
-            { QStringLiteral("videoLink"), m_variant == Variant::paid ? clean(lesson.video_link) : raw(lesson.video_link) },
-            { QStringLiteral("title"), lesson.title.value_or(QString()) },
-            { QStringLiteral("packageId"), m_in.packageId },
-            { QStringLiteral("durationSeconds"), _durationSeconds(lesson.time) },
-            { QStringLiteral("subTopicId"), m_in.subTopicId },
-        };
+        HostedVideoArguments video { m_variant == Variant::paid ? clean(lesson.video_link) : raw(lesson.video_link),
+            lesson.title.value_or(QString()), std::nullopt, m_in.packageId, _durationSeconds(lesson.time), m_in.subTopicId };
         // The YouTube screen takes the lesson id as an optional value.
         if (lesson.id || platform != QLatin1String("youtube"))
-            arguments.insert(QStringLiteral("id"), lesson.id.value_or(0));
-        route = PhonePages::pushRoute(players.value(platform), arguments);
+            video.contentId = lesson.id.value_or(0);
+        route = PhonePages::pushRoute(players.value(platform), video.toArguments());
     } else if (!raw(lesson.video_link).isEmpty()) {
         // A direct file or stream: only the hosted players open here, so say so rather than do nothing.
         PhonePages::snackBar(noPlayerNotice(m_variant, lesson), LearnColors::navyAction);
@@ -779,17 +776,11 @@ void LessonListScreen::_openVideo(const Lesson &lesson)
     const QString platform = lesson.video_platform.value_or(QString());
     const QString link = clean(lesson.video_link);
     if (platform == QLatin1String("youtube")) {
-        QVariantMap arguments { { QStringLiteral("videoLink"), link }, { QStringLiteral("title"), lesson.title.value_or(QString()) },
-            { QStringLiteral("packageId"), m_in.packageId }, { QStringLiteral("durationSeconds"), 0 },
-            { QStringLiteral("subTopicId"), 0 } };
-        if (lesson.id)
-            arguments.insert(QStringLiteral("id"), *lesson.id);
-        PhonePages::pushRoute(QStringLiteral("YoutubeVideoScreen"), arguments);
+        const HostedVideoArguments video { link, lesson.title.value_or(QString()), lesson.id, m_in.packageId, 0, 0 };
+        PhonePages::pushRoute(QStringLiteral("YoutubeVideoScreen"), video.toArguments());
     } else if (platform == QLatin1String("vimeo")) {
-        PhonePages::pushRoute(QStringLiteral("VimeoVideoScreen"),
-            { { QStringLiteral("videoLink"), link }, { QStringLiteral("title"), lesson.title.value_or(QString()) },
-                { QStringLiteral("id"), 0 }, { QStringLiteral("packageId"), 0 }, { QStringLiteral("durationSeconds"), 0 },
-                { QStringLiteral("subTopicId"), 0 } });
+        const HostedVideoArguments video { link, lesson.title.value_or(QString()), 0, 0, 0, 0 };
+        PhonePages::pushRoute(QStringLiteral("VimeoVideoScreen"), video.toArguments());
     } else if (!link.isEmpty()) {
         PhonePages::snackBar(noPlayerNotice(m_variant, lesson), LearnColors::navyAction);
     }
