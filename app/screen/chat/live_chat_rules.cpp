@@ -3,7 +3,6 @@
 #include "app/theme/phone_palette.h"
 
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -19,12 +18,18 @@ QString userId(const std::optional<Profile> &profile, qint64 nowMs)
         raw = profile->email->trimmed();
     else
         raw = QString::number(nowMs);
-    static const QRegularExpression outside(QStringLiteral("[^a-zA-Z0-9_@.-]"));
-    // One "_" per UTF-16 unit outside the set, so a character beyond the basic plane gives two.
+    // One "_" per UTF-16 unit outside the set, so a character beyond the basic plane gives two. Each
+    // unit is judged by its code, never by matching it alone: half of a surrogate pair is not valid
+    // text, a pattern finds nothing in it, and it would pass into the document id.
+    const auto allowed = [](QChar unit) {
+        const char16_t c = unit.unicode();
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'_'
+            || c == u'@' || c == u'.' || c == u'-';
+    };
     QString result;
     result.reserve(raw.size());
     for (const QChar unit : raw)
-        result += outside.match(QString(unit)).hasMatch() ? QChar(u'_') : unit;
+        result += allowed(unit) ? unit : QChar(u'_');
     return result;
 }
 

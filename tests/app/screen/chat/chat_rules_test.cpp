@@ -55,6 +55,9 @@ private slots:
         QTest::newRow("letters outside ASCII") << true << "~"
                                                << "ராம்@kestovar.in"
                                                << "user_____@kestovar.in";
+        QTest::newRow("a character beyond the basic plane") << true << "~"
+                                                            << "a😀b@x.io"
+                                                            << "user_a__b@x.io";
         QTest::newRow("clock without mobile and e-mail") << true << ""
                                                          << "~"
                                                          << "user_1767603600123";
