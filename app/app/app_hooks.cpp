@@ -35,6 +35,7 @@
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/community/community_post_detail_screen.h"
 #include "app/screen/community/community_screen.h"
+#include "app/screen/common/phone_gates.h"
 #include "app/screen/common/phone_routes.h"
 #include "app/screen/freetest/attend_test_free.h"
 #include "app/screen/leaderboard/leaderboard_screen.h"

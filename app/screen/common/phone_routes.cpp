@@ -1,7 +1,5 @@
 #include "app/screen/common/phone_routes.h"
 
-#include <QDebug>
-
 namespace {
 
 // A key that is absent or null reads as none.
@@ -144,31 +142,3 @@ TestSeriesDetailsArguments TestSeriesDetailsArguments::fromArguments(const QVari
     return { a.value(QStringLiteral("id")).toLongLong(), idArg(a, QStringLiteral("testId")),
         a.value(QStringLiteral("openAtOnce")).toBool() };
 }
-
-namespace PhoneGates {
-
-namespace {
-AccessFormGateFn &accessFormGate()
-{
-    static AccessFormGateFn gate;
-    return gate;
-}
-} // namespace
-
-void installAccessFormGate(AccessFormGateFn gate)
-{
-    accessFormGate() = std::move(gate);
-}
-
-QCoro::Task<> openAccessFormsIfAllowed(
-    std::function<void()> onAllowed, qint64 packageId, QString packageType, QString triggerScope)
-{
-    if (!accessFormGate()) {
-        qDebug().noquote() << QStringLiteral("[PhoneGates] no access-form gate installed: %1 stays closed").arg(packageType);
-        co_return;
-    }
-    auto gateTask = accessFormGate()(std::move(onAllowed), packageId, std::move(packageType), std::move(triggerScope));
-    co_await std::move(gateTask);
-}
-
-} // namespace PhoneGates

@@ -5,6 +5,7 @@
 #include "app/controller/review_prompt_service.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_gates.h"
 #include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"

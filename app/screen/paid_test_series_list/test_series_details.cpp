@@ -5,6 +5,7 @@
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/controller/test_details_controller.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_gates.h"
 #include "app/screen/common/phone_routes.h"
 #include "app/screen/common/download_helper.h"
 #include "app/screen/common/home_style.h"
