@@ -9,6 +9,7 @@
 #include "app/services/secure_storage_service.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/pressable_accessibility.h"
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
 #include "platform/json/json.h"
@@ -293,6 +294,8 @@ AuthProfile::AuthProfile(QWidget *parent)
                                         .arg(qRound(12 * s))
                                         .arg(qRound(14 * s)));
                 connect(chip, &QPushButton::clicked, this, [this, label] { setSelectedGender(label); });
+                // Pressed by a screen reader as a tap is: its own Toggle would only flip the check.
+                makePressable(chip, [chip] { chip->click(); }, QAccessible::RadioButton);
                 chipRow->addWidget(chip, 1);
                 m_genderChips.append(chip);
             }
