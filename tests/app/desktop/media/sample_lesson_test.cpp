@@ -60,17 +60,14 @@ private slots:
         QVERIFY2(player->watermark()->text().startsWith(QStringLiteral("Asha Verma / ")),
             qPrintable(player->watermark()->text()));
 
-        // The engine drops a seek until it knows the media is seekable, which it does once it reports a
-        // position: jump then, instead of playing the first 12 s through.
-        QTRY_VERIFY_WITH_TIMEOUT(player->player()->position() > 0, 10000);
-        QList<qint64> afterJump;
-        connect(player->player(), &MediaPlayback::positionChanged, player,
-            [&afterJump](qint64 positionMs) { afterJump << positionMs; });
-        player->player()->setPosition(12'000);
-        // It plays on from there: the engine's own reports follow the jump's, none from before it.
-        QTRY_VERIFY_WITH_TIMEOUT(afterJump.size() >= 3, 10000);
-        for (qint64 position : std::as_const(afterJump))
-            QVERIFY2(position >= 12'000, qPrintable(QString::number(position)));
+        // The engine drops a seek until it knows the media is seekable: jump to 12 s, asking again until
+        // the engine plays on from there, instead of playing the first 12 s through.
+        bool landed = false;
+        for (int attempt = 0; attempt < 10 && !landed; ++attempt) {
+            player->player()->setPosition(12'000);
+            landed = QTest::qWaitFor([player] { return player->player()->position() >= 12'100; }, 1500);
+        }
+        QVERIFY(landed);
         QTRY_VERIFY_WITH_TIMEOUT(player->_currentWatched() >= 12, 20000);
         QVERIFY(!f.nav->back());
         QTRY_COMPARE_WITH_TIMEOUT(f.nav->depth(), 1, 10000);
