@@ -155,6 +155,13 @@ RouteResponse SampleTests::packageDetail(const RouteRequest &request) const
     for (qint64 place = 1; place <= qint64(testsOf(id).size()); ++place)
         series.push_back(*testById(id * 10 + place));
     SampleTestSeries::dress(*package, detail, series, m_mediaBase);
+    // Each official submission is one more attempt used.
+    for (Json &test : series) {
+        if (const qint64 submitted = m_submissions.value(test.value("id", qint64(0)))) {
+            test["attend"] = true;
+            test["user_attend_time"] = test.value("user_attend_time", qint64(0)) + submitted;
+        }
+    }
     return RouteResponse::json(
         envelope(Json { { "package_detail", detail }, { "test_series", series } }, "Test package detail"));
 }
@@ -288,6 +295,7 @@ RouteResponse SampleTests::submit(const RouteRequest &request)
     if (practice)
         return m_practice.submit(testId, body);
     m_submitted.insert(testId);
+    ++m_submissions[testId];
     // The results and solutions of this test are worked out from what was sent.
     Attempt attempt;
     attempt.practice = practice;

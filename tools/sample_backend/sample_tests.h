@@ -61,6 +61,7 @@ private:
     QString m_mediaBase;
     qint64 m_studentId = 0;
     QSet<qint64> m_submitted; // tests with an official submission
+    QHash<qint64, qint64> m_submissions; // official submissions per test, counted as attempts
     QHash<qint64, Attempt> m_attempts;
     QSet<qint64> m_formsDone; // gated packages whose form was accepted
     SamplePractice m_practice;

@@ -12,6 +12,7 @@
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/pressable_accessibility.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
@@ -917,6 +918,10 @@ AuthSegmented::AuthSegmented(
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(qCeil(46 * scale));
     setAccessibleName(labels.join(QStringLiteral(" / ")));
+    m_tabs = makePressableTabs(this, labels, selected, [this](int index) {
+        if (m_onChanged)
+            m_onChanged(index);
+    });
     m_animation->setDuration(180);
     m_animation->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
@@ -933,7 +938,16 @@ void AuthSegmented::setSelected(int index)
     m_animation->setStartValue(m_position);
     m_animation->setEndValue(qreal(index));
     m_selected = index;
+    for (int i = 0; i < m_tabs.size(); ++i)
+        setPressableSelected(m_tabs[i], i == index);
     m_animation->start();
+}
+
+void AuthSegmented::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (int i = 0; i < m_tabs.size(); ++i)
+        m_tabs[i]->setGeometry(segmentRect(i).toAlignedRect());
 }
 
 QRectF AuthSegmented::segmentRect(int index) const

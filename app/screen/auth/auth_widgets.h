@@ -208,11 +208,13 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QStringList m_labels;
     int m_selected;
     std::function<void(int)> m_onChanged;
+    QList<QWidget *> m_tabs; // the segments as tabs for screen readers and the keyboard
     qreal m_scale;
     qreal m_position;
     QVariantAnimation *m_animation;

@@ -2,6 +2,7 @@
 
 #include "app/screen/common/phone_parts.h"
 #include "app/widget/kit/kit_label.h"
+#include "app/widget/pressable_accessibility.h"
 
 #include <QKeyEvent>
 #include <QLinearGradient>
@@ -23,6 +24,7 @@ void Box::setAction(std::function<void()> action, const QString &accessibleName)
     setAccessibleName(accessibleName);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+    makePressable(this, [this] { trigger(); });
 }
 
 void Box::paintEvent(QPaintEvent *)

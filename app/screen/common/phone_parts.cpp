@@ -3,6 +3,7 @@
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/paint.h"
+#include "app/widget/pressable_accessibility.h"
 
 #include <QBoxLayout>
 #include <QEvent>
@@ -182,6 +183,10 @@ PhoneSegmentSelector::PhoneSegmentSelector(
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(labels.join(QStringLiteral(", ")));
+    m_tabs = makePressableTabs(this, labels, selected, [this](int index) {
+        if (m_onSelect)
+            m_onSelect(index);
+    });
     m_animation->setDuration(fadeMs);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
@@ -197,6 +202,8 @@ void PhoneSegmentSelector::setSelectedIndex(int index)
         return;
     m_previous = m_selected;
     m_selected = index;
+    for (int i = 0; i < m_tabs.size(); ++i)
+        setPressableSelected(m_tabs[i], i == index);
     m_progress = 0;
     m_animation->stop();
     m_animation->start();
@@ -218,6 +225,13 @@ void PhoneSegmentSelector::mouseReleaseEvent(QMouseEvent *event)
             return;
         }
     }
+}
+
+void PhoneSegmentSelector::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    for (int i = 0; i < m_tabs.size(); ++i)
+        m_tabs[i]->setGeometry(segmentRect(i).toAlignedRect());
 }
 
 // ---- Glyph ----

@@ -74,9 +74,13 @@ protected:
     // How selected a label is shown: 1 for the selection once faded in, 0 for the others.
     qreal emphasis(int index) const;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QStringList m_labels;
+    // One tab per label over its painted segment, for screen readers and the keyboard (mouse input
+    // passes through to the selector).
+    QList<QWidget *> m_tabs;
     int m_selected;
     int m_previous = -1;
     qreal m_progress = 1;

@@ -14,6 +14,8 @@
 #include <QSet>
 #include <QVBoxLayout>
 
+#include <utility>
+
 using namespace OfflineParts;
 using namespace OfflineRules;
 
@@ -52,6 +54,27 @@ QWidget *folderCard(const KitIcon &icon, const QColor &color, const QString &tit
     return offlineCard(content, std::move(onTap), objectName);
 }
 
+// The course folder as the controller's lists hold it now; empty when none of its files is left.
+OfflineCourse heldCourse(const DownloadsController *controller, const QString &name)
+{
+    for (const OfflineCourse &course :
+        _buildCourseSummaries(_allItems(controller->downloadedFiles(), controller->allDownloadedPdfs()))) {
+        if (course.name() == name)
+            return course;
+    }
+    return OfflineCourse(name, {});
+}
+
+// Said instead of the cards when a folder has no file left; hidden until then.
+QWidget *emptyFolderNote()
+{
+    auto *note = new LearnEmptyCard(IconName::folder, QStringLiteral("This folder is empty"),
+        QStringLiteral("Videos and PDFs you download for it will appear here."));
+    note->setObjectName(QStringLiteral("offlineFolderEmpty"));
+    note->hide();
+    return note;
+}
+
 } // namespace
 
 // ---- Course ----
@@ -60,6 +83,7 @@ OfflineCourseScreen::OfflineCourseScreen(
     OfflineCourse course, DownloadsController *controller, Refresh refresh, QWidget *parent)
     : QWidget(parent)
     , m_course(std::move(course))
+    , m_controller(controller)
 {
     QVBoxLayout *list = frame(this, m_course.name(), QStringLiteral("OfflineCourseScreen"), refresh);
     auto *header = new QWidget;
@@ -67,15 +91,13 @@ OfflineCourseScreen::OfflineCourseScreen(
     headerRow->setContentsMargins(0, 0, 0, 0);
     headerRow->setSpacing(12);
     headerRow->addWidget(iconTile(KitIcon(IconName::folder, true), ink(), 52));
-    headerRow->addWidget(column({ text(QString::number(m_course.topics().size()) + QStringLiteral(" topic folders"),
-                                      700, AppColor::textPrimaryColor(), 15),
-                             text(headerLine(m_course), 400, AppColor::textSecondaryColor(), 12) }),
-        1);
+    m_count = text({}, 700, AppColor::textPrimaryColor(), 15);
+    m_line = text({}, 400, AppColor::textSecondaryColor(), 12);
+    headerRow->addWidget(column({ m_count, m_line }), 1);
     list->addWidget(offlineCard(header, {}, QStringLiteral("offlineCourseHeader")));
     QPointer<DownloadsController> target(controller);
-    const QList<OfflineTopic> topics = m_course.topics();
-    LazyColumn *rows = lazyRows(list, [topics, target, refresh](int index) {
-        const OfflineTopic &topic = topics[index];
+    m_rows = lazyRows(list, [this, target, refresh](int index) {
+        const OfflineTopic topic = m_course.topics()[index];
         return folderCard(
             IconName::topic, sky, _cleanName(topic.name()), topicLine(topic),
             [topic, target, refresh] {
@@ -85,9 +107,29 @@ OfflineCourseScreen::OfflineCourseScreen(
             },
             QStringLiteral("offlineTopicCard"));
     });
-    list->addWidget(rows);
+    list->addWidget(m_rows);
+    m_empty = emptyFolderNote();
+    list->addWidget(m_empty);
     list->addStretch(1);
-    rows->reset(int(topics.size()));
+    _fill();
+}
+
+void OfflineCourseScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again after a screen above closed: a file deleted there is gone from these counts too.
+    if (std::exchange(m_shown, true) && m_controller) {
+        m_course = heldCourse(m_controller, m_course.name());
+        _fill();
+    }
+}
+
+void OfflineCourseScreen::_fill()
+{
+    m_count->setText(QString::number(m_course.topics().size()) + QStringLiteral(" topic folders"));
+    m_line->setText(headerLine(m_course));
+    m_rows->reset(int(m_course.topics().size()));
+    m_empty->setVisible(m_course.topics().isEmpty());
 }
 
 QString OfflineCourseScreen::headerLine(const OfflineCourse &course)
@@ -109,12 +151,13 @@ OfflineTopicScreen::OfflineTopicScreen(
     OfflineTopic topic, DownloadsController *controller, Refresh refresh, QWidget *parent)
     : QWidget(parent)
     , m_topic(std::move(topic))
+    , m_course(m_topic.items().isEmpty() ? QString() : m_topic.items().first().course)
+    , m_controller(controller)
 {
     QVBoxLayout *list = frame(this, m_topic.name(), QStringLiteral("OfflineTopicScreen"), refresh);
     QPointer<DownloadsController> target(controller);
-    const QList<OfflineSubTopic> subTopics = m_topic.subTopics();
-    LazyColumn *rows = lazyRows(list, [subTopics, target, refresh](int index) {
-        const OfflineSubTopic &subTopic = subTopics[index];
+    m_rows = lazyRows(list, [this, target, refresh](int index) {
+        const OfflineSubTopic subTopic = m_topic.subTopics()[index];
         return folderCard(
             KitIcon(IconName::folder, true), ink(), _cleanName(subTopic.name()), subTopicLine(subTopic),
             [subTopic, target, refresh] {
@@ -124,9 +167,33 @@ OfflineTopicScreen::OfflineTopicScreen(
             },
             QStringLiteral("offlineSubTopicCard"));
     });
-    list->addWidget(rows);
+    list->addWidget(m_rows);
+    m_empty = emptyFolderNote();
+    list->addWidget(m_empty);
     list->addStretch(1);
-    rows->reset(int(subTopics.size()));
+    _fill();
+}
+
+void OfflineTopicScreen::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Shown again after a screen above closed: a file deleted there is gone from these cards too.
+    if (std::exchange(m_shown, true) && m_controller) {
+        OfflineTopic held(m_topic.name(), {});
+        const OfflineCourse course = heldCourse(m_controller, m_course);
+        for (const OfflineTopic &topic : course.topics()) {
+            if (topic.name() == m_topic.name())
+                held = topic;
+        }
+        m_topic = held;
+        _fill();
+    }
+}
+
+void OfflineTopicScreen::_fill()
+{
+    m_rows->reset(int(m_topic.subTopics().size()));
+    m_empty->setVisible(m_topic.subTopics().isEmpty());
 }
 
 QString OfflineTopicScreen::subTopicLine(const OfflineSubTopic &subTopic)
@@ -148,6 +215,8 @@ OfflineSubTopicScreen::OfflineSubTopicScreen(
     QVBoxLayout *column = frame(this, m_name, QStringLiteral("OfflineSubTopicScreen"), std::move(refresh));
     m_rows = lazyRows(column, [this](int index) { return _buildTopicItem(m_items[index]); });
     column->addWidget(m_rows);
+    m_empty = emptyFolderNote();
+    column->addWidget(m_empty);
     column->addStretch(1);
     _buildList();
 }
@@ -161,6 +230,7 @@ QString OfflineSubTopicScreen::itemLine(const OfflineItem &item)
 void OfflineSubTopicScreen::_buildList()
 {
     m_rows->reset(int(m_items.size()));
+    m_empty->setVisible(m_items.isEmpty());
 }
 
 QWidget *OfflineSubTopicScreen::_buildTopicItem(const OfflineItem &item)

@@ -6,11 +6,14 @@
 #include <QPointer>
 #include <QWidget>
 
+class KitLabel;
 class LazyColumn;
 
 // The folder screens under the phone Downloads screen: a course lists its topics, a topic its
-// sub-topics, a sub-topic its saved files. Each keeps the record it was opened with; pulling a list
-// reloads the controller's lists (and so the Downloads screen beneath).
+// sub-topics, a sub-topic its saved files. Pulling a list reloads the controller's lists (and so the
+// Downloads screen beneath). The course and topic screens build their folder again from the
+// controller's lists whenever they are shown again (a file deleted above them is gone from their
+// counts), and say so when the folder has emptied.
 class OfflineCourseScreen : public QWidget
 {
     Q_OBJECT
@@ -22,8 +25,19 @@ public:
     static QString headerLine(const OfflineCourse &course);
     static QString topicLine(const OfflineTopic &topic);
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
+    void _fill();
+
     OfflineCourse m_course;
+    QPointer<DownloadsController> m_controller;
+    KitLabel *m_count = nullptr;
+    KitLabel *m_line = nullptr;
+    LazyColumn *m_rows = nullptr;
+    QWidget *m_empty = nullptr;
+    bool m_shown = false;
 };
 
 class OfflineTopicScreen : public QWidget
@@ -33,9 +47,20 @@ public:
     OfflineTopicScreen(
         OfflineTopic topic, DownloadsController *controller, OfflineParts::Refresh refresh, QWidget *parent = nullptr);
     static QString subTopicLine(const OfflineSubTopic &subTopic);
+    const OfflineTopic &topic() const { return m_topic; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void _fill();
+
     OfflineTopic m_topic;
+    QString m_course;
+    QPointer<DownloadsController> m_controller;
+    LazyColumn *m_rows = nullptr;
+    QWidget *m_empty = nullptr;
+    bool m_shown = false;
 };
 
 class OfflineSubTopicScreen : public QWidget
@@ -60,4 +85,5 @@ private:
     QPointer<DownloadsController> m_controller;
     OfflineParts::Refresh m_refresh;
     LazyColumn *m_rows = nullptr;
+    QWidget *m_empty = nullptr;
 };

@@ -27,6 +27,7 @@
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/pressable_accessibility.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/state/controller_registry.h"
@@ -125,6 +126,10 @@ public:
         setAccessibleName(text());
         setCheckable(true);
         setChecked(selected);
+        // A tab to screen readers, pressed as a tap is: a checkable button's own Toggle only flips its
+        // check and never switches the page.
+        makePressable(this, [this] { click(); }, QAccessible::PageTab);
+        setPressableSelected(this, selected);
         setCursor(Qt::PointingHandCursor);
         setFixedHeight(int(std::lround((rail ? 68 : 60) * scale)));
         if (rail)

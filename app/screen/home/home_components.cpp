@@ -12,6 +12,7 @@
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/text_lines.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/pressable_accessibility.h"
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -174,6 +175,7 @@ HomeNoticeStrip::HomeNoticeStrip(const QString &text, bool framed, QWidget *pare
     setObjectName(QStringLiteral("homeNoticeStrip"));
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(text);
+    makePressable(this, [this] { _showFull(); });
     const double s = scaleOf(this);
     auto *outer = new QHBoxLayout(this);
     if (framed)

@@ -7,6 +7,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
+#include "app/widget/pressable_accessibility.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/navigator.h"
 
@@ -646,6 +647,10 @@ public:
     {
         setCursor(Qt::PointingHandCursor);
         setPadding(14 * learnScale(), 7 * learnScale());
+        makePressable(this, [this] {
+            if (m_onClick)
+                m_onClick();
+        }, QAccessible::PageTab);
     }
 
 protected:
@@ -712,6 +717,7 @@ void LearnTabs::_restyle()
         const qreal filled = i == m_selected ? m_progress : (i == m_previous ? 1 - m_progress : 0);
         m_tabs[i]->setColors(withAlpha(selectedFill, filled), mixedColor(idleInk, selectedInk, filled));
         m_tabs[i]->setAccessibleDescription(i == m_selected ? QStringLiteral("selected") : QString());
+        setPressableSelected(m_tabs[i], i == m_selected);
     }
 }
 

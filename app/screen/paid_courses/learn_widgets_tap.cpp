@@ -5,6 +5,7 @@
 #include "app/theme/app_color.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
+#include "app/widget/pressable_accessibility.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -89,6 +90,8 @@ LearnTapCard::LearnTapCard(qreal radius, std::function<void()> onTap, QWidget *p
     if (m_onTap) {
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [this] { m_onTap(); });
+        // Pressed as before; a card without a name of its own is read by its texts.
+        makePressable(this, [this] { click(); });
     }
 }
 

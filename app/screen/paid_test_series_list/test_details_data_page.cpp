@@ -1,5 +1,6 @@
 #include "app/screen/paid_test_series_list/test_details_data_page.h"
 
+#include "app/controller/test_details_controller.h"
 #include "app/screen/common/exam_rules.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
@@ -7,13 +8,16 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/screen/paid_test_series_list/question_content.h"
+#include "app/screen/paid_test_series_list/test_series_rules.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/label.h"
 #include "platform/launcher/external_opener.h"
+#include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
 #include <QPointer>
+#include <algorithm>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QScrollArea>
@@ -56,6 +60,66 @@ TestDetailsDataPage::TestDetailsDataPage(qint64 testId, int duration, double per
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     column->addWidget(_scroll, 1);
     _build();
+    if (Navigator *navigator = Navigator::instance())
+        connect(navigator, &Navigator::routeChanged, this, [this] { _routesChanged(); });
+}
+
+void TestDetailsDataPage::_routesChanged()
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        return;
+    const QList<RouteInfo> routes = navigator->routes();
+    if (navigator->currentPage() == this) {
+        for (qsizetype i = routes.size() - 1; i >= 0; --i) {
+            if (!routes[i].isDialog) {
+                _routeId = routes[i].id;
+                break;
+            }
+        }
+    }
+    QList<int> above;
+    bool held = false;
+    for (const RouteInfo &route : routes) {
+        if (held && !route.isDialog)
+            above.append(route.id);
+        held = held || (_routeId != 0 && route.id == _routeId);
+    }
+    // Dialogs come and go during an attempt; only a page that went (the attempt, its result) counts.
+    const bool pageClosed = held
+        && std::any_of(_routesAbove.cbegin(), _routesAbove.cend(), [&above](int id) { return !above.contains(id); });
+    _routesAbove = held ? above : QList<int>();
+    if (pageClosed)
+        _reloadAttempts();
+}
+
+QCoro::Task<> TestDetailsDataPage::_reloadAttempts()
+{
+    QPointer<TestDetailsDataPage> self(this);
+    auto *details = ControllerRegistry::instance().find<TestDetailsController>();
+    if (!details)
+        co_return;
+    auto fetchTask = details->fetchFreeTestDetailList(packageId);
+    co_await std::move(fetchTask);
+    if (!self || details->testDetailsPackageId != packageId || !details->testDetails || !details->testDetails->data)
+        co_return;
+    for (const TestSeries &test : details->testDetails->data->test_series.value_or(QList<TestSeries>())) {
+        if (test.id != testId)
+            continue;
+        const QString label = TestSeriesRules::attemptsLabel(test);
+        if (label == attemptsLabel && test.total_attend_user == studentsAttended)
+            co_return;
+        attemptsLabel = label;
+        studentsAttended = test.total_attend_user;
+        // Only the facts change: the rest of the page and its scroll stay as they are.
+        if (auto *layout = _facts ? _content->layout() : nullptr) {
+            TestFactGrid *grid = _factGrid();
+            delete layout->replaceWidget(_facts, grid);
+            _facts->deleteLater();
+            _facts = grid;
+        }
+        co_return;
+    }
 }
 
 QString TestDetailsDataPage::descriptionHtml(const QString &html)
@@ -113,18 +177,8 @@ void TestDetailsDataPage::_build()
     summary->setObjectName(QStringLiteral("testSummaryCard"));
     column->addWidget(summary);
 
-    QList<TestFact> facts;
-    facts << TestFact { QStringLiteral("+") + ExamRules::markText(perQuestionMark), QStringLiteral("per correct answer"),
-        TestColors::green };
-    facts << TestFact { QString(QChar(0x2212)) + ExamRules::negativeLabel(negativeMark),
-        QStringLiteral("per wrong answer"), TestColors::red };
-    if (!attemptsLabel.trimmed().isEmpty())
-        facts << TestFact { attemptsLabel, QStringLiteral("attempts"), std::nullopt };
-    if (studentsAttended)
-        facts << TestFact { QString::number(*studentsAttended), QStringLiteral("students attended"), std::nullopt };
-    auto *grid = new TestFactGrid(facts);
-    grid->setObjectName(QStringLiteral("testFactGrid"));
-    column->addWidget(grid);
+    _facts = _factGrid();
+    column->addWidget(_facts);
 
     if (description && !description->trimmed().isEmpty()) {
         auto *card = new LearnCardBox(16);
@@ -184,4 +238,20 @@ void TestDetailsDataPage::_build()
         if (scroll)
             scroll->verticalScrollBar()->setValue(scrollValue);
     });
+}
+
+TestFactGrid *TestDetailsDataPage::_factGrid() const
+{
+    QList<TestFact> facts;
+    facts << TestFact { QStringLiteral("+") + ExamRules::markText(perQuestionMark), QStringLiteral("per correct answer"),
+        TestColors::green };
+    facts << TestFact { QString(QChar(0x2212)) + ExamRules::negativeLabel(negativeMark),
+        QStringLiteral("per wrong answer"), TestColors::red };
+    if (!attemptsLabel.trimmed().isEmpty())
+        facts << TestFact { attemptsLabel, QStringLiteral("attempts"), std::nullopt };
+    if (studentsAttended)
+        facts << TestFact { QString::number(*studentsAttended), QStringLiteral("students attended"), std::nullopt };
+    auto *grid = new TestFactGrid(facts);
+    grid->setObjectName(QStringLiteral("testFactGrid"));
+    return grid;
 }

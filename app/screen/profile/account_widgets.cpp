@@ -6,6 +6,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/pressable_accessibility.h"
 
 #include <QAbstractScrollArea>
 #include <QComboBox>
@@ -310,8 +311,10 @@ SectionHeader::SectionHeader(
     row->addWidget(new KitLabel(title, homeFont(800, AppColor::textPrimaryColor(), 15 * s)), 1);
     m_trailing = new KitLabel(
         trailing, homeFont(600, m_onTap ? actionLinkColor() : AppColor::textMutedColor(), 12.5 * s));
-    if (m_onTap)
+    if (m_onTap) {
         m_trailing->setCursor(Qt::PointingHandCursor);
+        makePressable(m_trailing, m_onTap);
+    }
     row->addWidget(m_trailing);
 }
 

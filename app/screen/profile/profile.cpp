@@ -184,13 +184,6 @@ void Profile::showEvent(QShowEvent *event)
     }
 }
 
-bool Profile::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_dob && event->type() == QEvent::MouseButtonRelease)
-        _selectDate();
-    return QWidget::eventFilter(watched, event);
-}
-
 bool Profile::_isEmailVerified() const
 {
     const std::optional<::Profile> record = m_user ? m_user->userProfile.value() : std::nullopt;
@@ -372,10 +365,10 @@ QWidget *Profile::_buildBody()
     m_name = line(QStringLiteral("Enter your full name"), QStringLiteral("profileName"));
     m_fatherName = line(QStringLiteral("Enter father's name"), QStringLiteral("profileFatherName"));
     m_dob = line(QStringLiteral("Select date of birth"), QStringLiteral("profileDob"));
-    m_dob->setCursor(Qt::PointingHandCursor);
-    m_dob->installEventFilter(this);
     auto *expand = new QLabel;
+    expand->setObjectName(QStringLiteral("profileDobPicker"));
     expand->setPixmap(KitIcon(IconName::expandMore).pixmap(scaled(20), AppColor::textMutedColor(this), devicePixelRatioF()));
+    ProfileParts::makeDateField(m_dob, expand, QStringLiteral("Choose date of birth"), [this] { _selectDate(); });
     m_genderToggle = new TestLangToggle({ QStringLiteral("Male"), QStringLiteral("Female") },
         std::max<qsizetype>(0, kGenders.indexOf(m_gender)), [this](int index) {
             m_gender = kGenders.value(index);

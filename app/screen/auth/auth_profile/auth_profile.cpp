@@ -10,6 +10,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/pressable_accessibility.h"
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
 #include "platform/json/json.h"
@@ -50,7 +51,19 @@ public:
         setMinimumHeight(qCeil(50 * scale));
     }
 
+    // A button over the leading icon, drawn by the box (nothing of its own is painted).
+    QWidget *iconButton()
+    {
+        if (!m_iconButton) {
+            m_iconButton = new QWidget(this);
+            m_iconButton->setObjectName(QStringLiteral("profileDobPicker"));
+            _placeIconButton();
+        }
+        return m_iconButton;
+    }
+
 protected:
+    void resizeEvent(QResizeEvent *) override { _placeIconButton(); }
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == m_editor && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
@@ -71,9 +84,16 @@ protected:
     }
 
 private:
+    void _placeIconButton()
+    {
+        if (m_iconButton)
+            m_iconButton->setGeometry(0, 0, qRound(44 * m_scale), std::min(height(), qCeil(50 * m_scale)));
+    }
+
     QWidget *m_editor;
     KitIcon m_icon;
     qreal m_scale;
+    QWidget *m_iconButton = nullptr;
 };
 
 void styleEditor(QWidget *editor, const QString &hint, qreal scale)
@@ -272,8 +292,8 @@ AuthProfile::AuthProfile(QWidget *parent)
             m_dob
                 = line(QStringLiteral("Date of Birth"), KitIcon(IconName::calendarToday), QStringLiteral("profileDob"));
             m_dob->setReadOnly(true);
-            m_dob->setCursor(Qt::PointingHandCursor);
-            m_dob->installEventFilter(this);
+            ProfileParts::makeDateField(m_dob, static_cast<BoxField *>(m_dob->parentWidget())->iconButton(),
+                QStringLiteral("Choose date of birth"), [this] { _selectDate(); });
             auto *chips = new QWidget;
             auto *chipRow = new QHBoxLayout(chips);
             chipRow->setContentsMargins(0, 0, 0, 0);
@@ -295,6 +315,8 @@ AuthProfile::AuthProfile(QWidget *parent)
                                         .arg(qRound(14 * s))
                                         .arg(PhonePalette::brandTint.name(), PhonePalette::brand.name()));
                 connect(chip, &QPushButton::clicked, this, [this, label] { setSelectedGender(label); });
+                // Pressed by a screen reader as a tap is: its own Toggle would only flip the check.
+                makePressable(chip, [chip] { chip->click(); }, QAccessible::RadioButton);
                 chipRow->addWidget(chip, 1);
                 m_genderChips.append(chip);
             }
@@ -351,13 +373,6 @@ AuthProfile::AuthProfile(QWidget *parent)
     }
     _fill();
     _loadProfileData();
-}
-
-bool AuthProfile::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_dob && event->type() == QEvent::MouseButtonRelease)
-        _selectDate();
-    return QWidget::eventFilter(watched, event);
 }
 
 void AuthProfile::showEvent(QShowEvent *event)

@@ -5,6 +5,7 @@
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/notices.h"
+#include "app/widget/pressable_accessibility.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/async/clock.h"
@@ -13,12 +14,66 @@
 
 #include <QFileInfo>
 #include <QImageReader>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QPushButton>
 
+namespace {
+
+// Opens the picker of a date field on a click, or on Space or Enter.
+class DateFieldKeys : public QObject
+{
+public:
+    DateFieldKeys(QLineEdit *field, std::function<void()> open)
+        : QObject(field)
+        , m_open(std::move(open))
+    {
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != parent())
+            return false;
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_open();
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
+            return false;
+        if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+            return false;
+        m_open();
+        return true;
+    }
+
+private:
+    std::function<void()> m_open;
+};
+
+} // namespace
+
 namespace ProfileParts {
+
+void makeDateField(QLineEdit *field, QWidget *button, const QString &name, std::function<void()> open)
+{
+    field->setCursor(Qt::PointingHandCursor);
+    new DateFieldKeys(field, open);
+    if (!button)
+        return;
+    button->setAccessibleName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    makePressable(button, std::move(open));
+    // The field takes the keys: the button is no second Tab stop.
+    button->setFocusPolicy(Qt::NoFocus);
+}
 
 QString dateText(const QDate &date)
 {

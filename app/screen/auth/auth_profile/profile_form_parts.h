@@ -11,6 +11,8 @@
 #include <functional>
 #include <optional>
 
+class QLineEdit;
+
 // Pieces the complete-profile and profile screens share: the photo circle, the picked date's text,
 // the photo pick and the PIN-code reply.
 namespace ProfileParts {
@@ -21,6 +23,11 @@ QString dateText(const QDate &date);
 // A date of birth picked from first to today (opening on today), as dateText writes it; nothing
 // when the student cancels.
 QCoro::Task<std::optional<QString>> pickBirthDate(QDate first, QString title);
+
+// A read-only date field that opens its picker: on a click, and on Space or Enter while it has focus.
+// `button`, a picture beside it, becomes the picker button a screen reader presses (named `name`); the
+// field stays a text field, so a reader reads the date it holds.
+void makeDateField(QLineEdit *field, QWidget *button, const QString &name, std::function<void()> open);
 
 // What a PIN-code reply fills in: city and state (texts, empty when absent), or the failure notice.
 struct PinFill {

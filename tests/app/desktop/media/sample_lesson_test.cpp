@@ -60,7 +60,14 @@ private slots:
         QVERIFY2(player->watermark()->text().startsWith(QStringLiteral("Asha Verma / ")),
             qPrintable(player->watermark()->text()));
 
-        player->player()->setPosition(12'000);
+        // The engine drops a seek until it knows the media is seekable: jump to 12 s, asking again until
+        // the engine plays on from there, instead of playing the first 12 s through.
+        bool landed = false;
+        for (int attempt = 0; attempt < 10 && !landed; ++attempt) {
+            player->player()->setPosition(12'000);
+            landed = QTest::qWaitFor([player] { return player->player()->position() >= 12'100; }, 1500);
+        }
+        QVERIFY(landed);
         QTRY_VERIFY_WITH_TIMEOUT(player->_currentWatched() >= 12, 20000);
         QVERIFY(!f.nav->back());
         QTRY_COMPARE_WITH_TIMEOUT(f.nav->depth(), 1, 10000);

@@ -7,11 +7,13 @@
 #include "test_registry.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/screen/auth/auth_profile/auth_profile.h"
 #include "app/screen/profile/profile.h"
 #include "platform/pickers/fake_pickers.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
+#include <QAccessible>
 #include <QFile>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -104,6 +106,52 @@ private slots:
         finishOrThrow(screen->fetchUpdateProfile());
         QTRY_COMPARE(f.route(), QStringLiteral("Dashborad"));
         QCOMPARE(f.nav->depth(), 1);
+    }
+
+    // The date of birth, on the profile and on the sign-up profile, opens its picker by mouse, by
+    // Space or Enter on the field, and by a reader pressing the picker button beside it; a reader
+    // still reads the date from the field.
+    void dateOfBirthOpensItsPickerEveryWay_data()
+    {
+        QTest::addColumn<bool>("signUp");
+        QTest::addColumn<QString>("way");
+        for (const bool signUp : { false, true }) {
+            for (const char *way : { "click", "space", "enter", "press" })
+                QTest::addRow("%s %s", signUp ? "sign-up" : "profile", way) << signUp << QString::fromLatin1(way);
+        }
+    }
+    void dateOfBirthOpensItsPickerEveryWay()
+    {
+        QFETCH(bool, signUp);
+        QFETCH(QString, way);
+        ProfileHost f(record());
+        QWidget *screen = nullptr;
+        if (signUp) {
+            screen = new AuthProfile;
+            f.PhoneAuthFixture::open(screen, QStringLiteral("AuthProfile"));
+        } else {
+            screen = f.open();
+        }
+        auto *dob = screen->findChild<QLineEdit *>(QStringLiteral("profileDob"));
+        QVERIFY(dob);
+        FakeDatePicker picker(QDate(2001, 3, 5));
+        if (way == QLatin1String("click")) {
+            QTest::mouseClick(dob, Qt::LeftButton);
+        } else if (way == QLatin1String("press")) {
+            auto *button = screen->findChild<QWidget *>(QStringLiteral("profileDobPicker"));
+            QVERIFY(button);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(button);
+            QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Choose date of birth"));
+            QCOMPARE(accessible->role(), QAccessible::Button);
+            QVERIFY(accessible->actionInterface());
+            accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        } else {
+            dob->setFocus();
+            QTest::keyClick(dob, way == QLatin1String("space") ? Qt::Key_Space : Qt::Key_Return);
+        }
+        QTRY_COMPARE(dob->text(), QStringLiteral("5-3-2001"));
+        QCOMPARE(picker.requests.size(), 1);
+        QCOMPARE(QAccessible::queryAccessibleInterface(dob)->text(QAccessible::Value), QStringLiteral("5-3-2001"));
     }
 
     // A load while a record is held shows the spinner too; the form waits beneath it, as typed.

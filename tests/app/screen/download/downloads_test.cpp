@@ -474,7 +474,8 @@ private slots:
     }
 
     // Course → topic → sub-topic; a delete on the sub-topic keeps only what the refreshed lists
-    // still hold, so a file whose delete failed stays.
+    // still hold, so a file whose delete failed stays. Back up the way, the topic and course show
+    // what the library now holds, and a folder left with nothing says it is empty.
     void subTopicDeleteKeepsAFailedFile()
     {
         DownloadsFixture f;
@@ -510,6 +511,36 @@ private slots:
         answerDialog(f.root.get(), "offlineDeleteConfirm");
         QTRY_COMPARE(allShown(sub, "offlineFileRow").size(), 1);
         QVERIFY(findByText(sub, "Notes"));
+
+        QVERIFY(f.nav->back());
+        QWidget *topic = f.nav->currentPage();
+        QVERIFY(findByText(topic, "0 videos - 1 PDFs - 10 MB"));
+        QVERIFY(f.nav->back());
+        QCOMPARE(f.nav->currentPage(), course);
+        QVERIFY(findByText(course, "0 videos - 1 PDFs - 10 MB"));
+        QVERIFY(findByText(course, "1 subtopics - 0 videos - 1 PDFs"));
+        QVERIFY(!shown(course, "offlineFolderEmpty"));
+
+        f.downloads.failingDeletes.clear();
+        clickWidget(shown(course, "offlineTopicCard"));
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("OfflineTopicScreen"));
+        topic = f.nav->currentPage();
+        clickWidget(shown(topic, "offlineSubTopicCard"));
+        QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("OfflineSubTopicScreen"));
+        sub = qobject_cast<OfflineSubTopicScreen *>(f.nav->currentPage());
+        QTRY_COMPARE(allShown(sub, "offlineFileRow").size(), 1);
+        clickWidget(shown(allShown(sub, "offlineFileRow")[0], "offlineDelete"));
+        answerDialog(f.root.get(), "offlineDeleteConfirm");
+        QTRY_VERIFY(shown(sub, "offlineFolderEmpty"));
+        QVERIFY(allShown(sub, "offlineFileRow").isEmpty());
+        QVERIFY(f.nav->back());
+        QVERIFY(shown(topic, "offlineFolderEmpty"));
+        QVERIFY(!shown(topic, "offlineSubTopicCard"));
+        QVERIFY(f.nav->back());
+        QVERIFY(shown(course, "offlineFolderEmpty"));
+        QVERIFY(!shown(course, "offlineTopicCard"));
+        QVERIFY(findByText(course, "0 topic folders"));
+        QVERIFY(findByText(course, "0 videos - 0 PDFs - 0 MB"));
     }
 };
 

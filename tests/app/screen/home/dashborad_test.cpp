@@ -14,6 +14,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QAccessible>
 #include <QTest>
 
 #include <limits>
@@ -263,9 +264,14 @@ private slots:
         auto *purchases = qobject_cast<PurchasesCourse *>(shell->page());
         QVERIFY(purchases && !purchases->showBack);
         QCOMPARE(f.analytics.currentScreen(), QStringLiteral("My Purchase"));
-        clickWidget(tab(shell, 4));
+        // A screen reader presses a tab as a tap does: a checkable button's own Toggle only flipped its check.
+        QAccessibleInterface *downloadsTab = QAccessible::queryAccessibleInterface(tab(shell, 4));
+        QCOMPARE(downloadsTab->role(), QAccessible::PageTab);
+        downloadsTab->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         auto *downloads = qobject_cast<DownloadVideo *>(shell->page());
         QVERIFY(downloads && !downloads->showBack);
+        QVERIFY(QAccessible::queryAccessibleInterface(tab(shell, 4))->state().selected);
+        QVERIFY(!QAccessible::queryAccessibleInterface(tab(shell, 3))->state().selected);
         clickWidget(tab(shell, 0));
         QPointer<QWidget> home = shell->page();
         clickWidget(tab(shell, 2));

@@ -619,8 +619,8 @@ private slots:
     {
         QFETCH(QString, host);
         QFETCH(QString, title);
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", host.toUtf8());
         PhoneShellFixture f;
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", host.toUtf8());
         // Categories and rails but no banners: the empty state, nothing of the feed.
         f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(Json::object(), false)));
         auto *home = new HomeScreen;
@@ -629,13 +629,12 @@ private slots:
         QVERIFY(!shownChild(home, QStringLiteral("homeCategoryGrid")));
         QVERIFY(findByText(home, QStringLiteral("Retry")));
         QCOMPARE(home->offline(), host.endsWith(QLatin1String(".invalid")));
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
     }
 
     void offlineStripOverFeed()
     {
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "offline.invalid");
         PhoneShellFixture f;
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "offline.invalid");
         f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(Json::object())));
         auto *home = new HomeScreen;
         f.show(home, QStringLiteral("HomeScreen"));
@@ -648,12 +647,10 @@ private slots:
         QTest::qWait(50);
         QVERIFY(shownChild(home, QStringLiteral("homeOfflineStrip")));
         QCOMPARE(int(f.backend.requestsTo(QStringLiteral("/api/home-page")).size()), before);
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
     }
 
     void popupOncePerState()
     {
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
         PhoneShellFixture f;
         QList<QUrl> opened;
         ExternalOpener::setLauncher([&opened](const QUrl &url) {
@@ -690,13 +687,11 @@ private slots:
         f.nav->back();
         QTRY_VERIFY(!home->popupShowing());
         ExternalOpener::setLauncher({});
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
     }
 
     // A home rebuilt under another page keeps its pop-up until the student is back on the home.
     void popupWaitsForTheHomeOnTop()
     {
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
         PhoneShellFixture f;
         f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(popupWith("https://x.test/offer"))));
         // The shell and a page over it in one turn, as a purchase or a profile save opens them.
@@ -720,7 +715,6 @@ private slots:
     // built again: the drawer's section titles over the drawer, the category labels over the home.
     void labelsReadRightAfterAThemeSwitch()
     {
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
         PhoneShellFixture f;
         PhoneGrabScope scope(f.root.get(), false);
         f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(Json::object())));
@@ -769,7 +763,6 @@ private slots:
     // only its reminder, the same reply again touches nothing, a new rail only the rails.
     void feedMakesOnlyWhatIsSeenAndChanged()
     {
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
         PhoneShellFixture f;
         Json feed = feedWith(Json::object());
         Json tiles = Json::array();
@@ -820,12 +813,10 @@ private slots:
         QTRY_VERIFY(findByText(home, QStringLiteral("SBI Clerk")));
         QTRY_VERIFY(!rail);
         QVERIFY(shownGrid && shownGrid->isVisible());
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
     }
 
     void categoryTapRoutes()
     {
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
         PhoneShellFixture f;
         f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(Json::object())));
         auto *home = new HomeScreen;
@@ -838,7 +829,6 @@ private slots:
         QCOMPARE(tiles.last()->title(), QStringLiteral("Kestovar Social"));
         clickWidget(tiles.last());
         QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("SocialHubScreen"));
-        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
     }
 };
 

@@ -69,6 +69,9 @@ void FakeChatUnreadFeed::set(const QString &documentId, const std::optional<Json
 
 PhoneShellFixture::PhoneShellFixture(QSize window)
 {
+    if (qEnvironmentVariableIsSet("KESTOVAR_CONNECTIVITY_HOST"))
+        connectivityHostBefore = qgetenv("KESTOVAR_CONNECTIVITY_HOST");
+    qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
     clock.install();
     setDesktopLayoutForTest(false);
     ChatUnreadFeed::install(&feed);
@@ -94,6 +97,10 @@ PhoneShellFixture::~PhoneShellFixture()
     Dashborad::setAppCloser({});
     ChatUnreadFeed::install(installedFeed);
     setDesktopLayoutForTest(true);
+    if (connectivityHostBefore)
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", *connectivityHostBefore);
+    else
+        qunsetenv("KESTOVAR_CONNECTIVITY_HOST");
 }
 
 void PhoneShellFixture::answerProfile(const QString &name, const QString &mobile, const QString &email)

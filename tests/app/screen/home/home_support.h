@@ -9,7 +9,10 @@
 #include "platform/async/fake_clock.h"
 
 #include <QHash>
+#include <QByteArray>
 #include <QPointer>
+
+#include <optional>
 
 // The shown widget of that name below root (bars and dialogs are rebuilt, the old ones go later).
 QWidget *shownChild(const QWidget *root, const QString &name);
@@ -38,12 +41,16 @@ private:
 };
 
 // A signed-in phone layout on the fake clock: the shell fixture with a token, the phone layout chosen,
-// the fake live-chat feed installed and the backend answering the shell's own requests.
+// the fake live-chat feed installed, the home online and the backend answering the shell's own
+// requests. A test that goes offline sets KESTOVAR_CONNECTIVITY_HOST after making the fixture.
 struct PhoneShellFixture : ShellFixture {
     FakeClock clock;
     FakeChatUnreadFeed feed;
     int closeCount = 0;
     ChatUnreadFeed *installedFeed = ChatUnreadFeed::instance();
+    // The connectivity host before the fixture: it sets a loopback one (online, as the sample run is)
+    // and puts this back, so a test that goes offline leaves no trace for the next.
+    std::optional<QByteArray> connectivityHostBefore;
 
     explicit PhoneShellFixture(QSize window = QSize(375, 812));
     ~PhoneShellFixture();

@@ -25,6 +25,7 @@
 #include "platform/state/screen_scale.h"
 
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -222,6 +223,52 @@ private slots:
         QCOMPARE(f.nav->currentPage(), other);
         QVERIFY(!findByText(other, QStringLiteral("Notified")));
         QVERIFY(!findByText(other, QStringLiteral("Buy now")));
+    }
+
+    void detailsPageShowsTheAttemptsTheBackendCountsAfterAnAttempt()
+    {
+        SeriesFixture f;
+        const std::string about = QStringLiteral("<p>Twenty questions from the last five papers.</p>").repeated(12).toStdString();
+        f.addPackage(410, true,
+            Json::array({ test(4102, "Three Tries", { { "max_attend_time", "3" }, { "user_attend_time", 0 }, { "short_desc", about } }) }));
+        auto *details = new TestSeriesDetails(410);
+        f.show(details, QStringLiteral("TestSeriesDetails"));
+        details->selectTab(2);
+        QTRY_COMPARE(f.cards().size(), 1);
+        f.cards().first()->primaryButton()->click();
+        QVERIFY(f.until([&] { return f.nav->currentRouteName() == QLatin1String("TestDetailsDataPage"); }));
+        auto *page = qobject_cast<TestDetailsDataPage *>(f.nav->currentPage());
+        QVERIFY(findByText(page, QStringLiteral("3 of 3 attempts left")));
+        auto *scroll = page->findChild<QScrollArea *>();
+        QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        const int offset = scroll->verticalScrollBar()->value();
+        QWidget *content = scroll->widget();
+
+        // The attempt, with a dialog over it: a dialog that closes loads nothing.
+        const auto loads = f.backend.requestsTo(kDetail).size();
+        f.nav->push(new QWidget, QStringLiteral("AttendTestFree"));
+        auto *dialog = new QWidget;
+        f.nav->openDialog(dialog);
+        f.nav->closeDialog(dialog);
+        QVERIFY(f.runQueued());
+        QCOMPARE(f.backend.requestsTo(kDetail).size(), loads);
+
+        // Submitted: the backend counts the attempt and the result takes the attempt's place.
+        f.packages[410]["test_series"][0]["user_attend_time"] = 1;
+        f.nav->replace(new QWidget, QStringLiteral("ResultPage"));
+        QTRY_COMPARE(f.backend.requestsTo(kDetail).size(), loads + 1);
+        QTRY_VERIFY(findByText(page, QStringLiteral("2 of 3 attempts left")));
+        QVERIFY(!findByText(page, QStringLiteral("3 of 3 attempts left")));
+
+        // Back from the result: read again, the same page where the student left it.
+        f.packages[410]["test_series"][0]["user_attend_time"] = 2;
+        QVERIFY(f.nav->back());
+        QCOMPARE(f.nav->currentPage(), page);
+        QTRY_VERIFY(findByText(page, QStringLiteral("1 of 3 attempts left")));
+        QCOMPARE(f.backend.requestsTo(kDetail).size(), loads + 2);
+        QCOMPARE(scroll->widget(), content);
+        QCOMPARE(scroll->verticalScrollBar()->value(), offset);
     }
 
     void usedUpTestOpensItsResult()
