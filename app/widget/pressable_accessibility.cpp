@@ -36,12 +36,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || watched != parent())
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
-            return false;
-        if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        if (event->type() != QEvent::KeyPress || watched != parent() || !isPressKey(static_cast<QKeyEvent *>(event)))
             return false;
         press();
         return true;
@@ -191,4 +186,11 @@ QList<QWidget *> makePressableTabs(
         tabs << tab;
     }
     return tabs;
+}
+
+bool isPressKey(const QKeyEvent *key)
+{
+    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
+        return false;
+    return key->key() == Qt::Key_Space || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
 }

@@ -6,7 +6,11 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
+
+// Space, Return or Enter without modifiers (the keypad's count): the keys that press a button.
+bool isPressKey(const QKeyEvent *key);
 
 // A widget that takes taps without being a button (a card, a picture, a painted tab) gets the face a
 // screen reader and the keyboard know from buttons: an object of `role` with a Press action that runs

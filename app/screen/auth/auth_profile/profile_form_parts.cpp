@@ -43,12 +43,7 @@ protected:
             m_open();
             return false;
         }
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
-            return false;
-        if (key->key() != Qt::Key_Space && key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter)
+        if (event->type() != QEvent::KeyPress || !isPressKey(static_cast<QKeyEvent *>(event)))
             return false;
         m_open();
         return true;
