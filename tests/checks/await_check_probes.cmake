@@ -7,6 +7,10 @@ if(NOT CHECK OR NOT WORK)
   message(FATAL_ERROR "usage: cmake -DCHECK=<await_check.cmake> -DWORK=<folder> -P await_check_probes.cmake")
 endif()
 
+# A folder of this run's own: suites run side by side from one build share WORK.
+string(RANDOM LENGTH 12 run)
+set(WORK "${WORK}/${run}")
+
 set(failures)
 
 # probe(<name> pass|fail <path> <text>): writes the file into a tree of its own and runs the check over it.
@@ -57,6 +61,7 @@ probe(subscript fail app/a.cpp "co_await m_tasks[i];")
 probe(in_a_test fail tests/a_test.cpp "co_await SecureStorageService::clearAll();")
 probe(in_a_tool fail tools/a.cpp "co_await qCoro(reply).waitForFinished();")
 
+file(REMOVE_RECURSE "${WORK}")
 if(failures)
   message(FATAL_ERROR "the await check misjudged: ${failures}")
 endif()
