@@ -48,6 +48,8 @@ public:
         std::optional<QString> screenTitle = std::nullopt, Json extra = Json::object());
 
     QString currentScreen() const { return m_currentScreen; }
+    // Whether a heartbeat or screen view is out (the next one is dropped until it ends).
+    bool isSending() const { return m_sending; }
 
     static QString _cleanScreenName(const QString &name);
     static QString _safeEndpoint(const QString &url);

@@ -30,6 +30,11 @@ struct AnalyticsFixture : RestFixture {
     }
     // Lets in-flight sends finish.
     void settle() const { QTest::qWait(60); }
+    // Waits until no screen view is out: one sent before would be dropped.
+    bool idle() const
+    {
+        return QTest::qWaitFor([this] { return !analytics.isSending(); }, 10000);
+    }
 };
 
 } // namespace
@@ -86,14 +91,14 @@ private slots:
     {
         AnalyticsFixture f;
         f.analytics.trackScreen(QStringLiteral("Courses"));
-        f.settle();
+        QVERIFY(f.idle());
         f.clock.advance(19000);
         f.analytics.trackScreen(QStringLiteral("Courses"));
         f.settle();
         QTRY_COMPARE(f.events().size(), 1);
         f.clock.advance(1000);
         f.analytics.trackScreen(QStringLiteral("Courses"), QStringLiteral("My courses"));
-        f.settle();
+        QVERIFY(f.idle());
         f.analytics.trackScreen(QStringLiteral("Tests"));
         f.settle();
         QTRY_COMPARE(f.events().size(), 3);

@@ -182,7 +182,8 @@ private slots:
         RoutingFixture r;
         NotificationService::openFromPayload(Json { { "notification_id", "31" }, { "type", "announcement" } });
         NotificationService::openFromPayload(Json { { "notification_id", 0 }, { "type", "announcement" } });
-        QVERIFY(f.backend.waitForRequests(1));
+        // The announcement's own fetches may reach the backend first: wait for the report itself.
+        QTRY_COMPARE_WITH_TIMEOUT(f.backend.requestsTo(QStringLiteral("/api/notification-open")).size(), 1, 10000);
         QTest::qWait(50);
         const auto reports = f.backend.requestsTo(QStringLiteral("/api/notification-open"));
         QCOMPARE(reports.size(), 1);

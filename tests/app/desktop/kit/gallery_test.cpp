@@ -565,7 +565,11 @@ private slots:
         scope->show();
         hover(first);
         QTRY_COMPARE(first->cover()->state(), DesktopNetImage::State::loaded);
-        QTest::qWait(250);
+        // Footers sit at the card's foot whatever the title's length; the hovered card has lifted by 2.
+        const auto footOf = [&scope](DesktopCoverCard *card) {
+            return card->footer()->mapTo(scope.get(), QPoint(0, card->footer()->height())).y();
+        };
+        QTRY_COMPARE(footOf(first) + 2, footOf(second));
         const QImage image = scope->grab().toImage();
         saveGallery(image, QStringLiteral("cover_cards"));
 
@@ -577,10 +581,6 @@ private slots:
         // The cover is 16:9 of the card's width.
         const int coverWidth = first->cover()->width();
         QVERIFY(qAbs(first->cover()->height() - coverWidth * 9 / 16) <= 1);
-        // Footers sit at the card's foot whatever the title's length.
-        const QPoint footA = first->footer()->mapTo(scope.get(), QPoint(0, first->footer()->height()));
-        const QPoint footB = second->footer()->mapTo(scope.get(), QPoint(0, second->footer()->height()));
-        QCOMPARE(footA.y() + 2, footB.y());
         QTest::mouseClick(second->child(), Qt::LeftButton, {}, QPoint(100, 250));
         QCOMPARE(taps, 1);
     }
