@@ -318,14 +318,9 @@ public:
     // Where the title's lines are drawn.
     QRect titleRect() const { return m_places.title; }
 
-    // A cover card's height at a width: the picture, then the texts at their sizes.
-    int heightForWidth(int width) const override
-    {
-        const QList<int> column = _column(width);
-        return int(std::lround(width * 9.0 / 16.0)) + std::accumulate(column.begin(), column.end(), 0) + top + bottom;
-    }
-    bool hasHeightForWidth() const override { return true; }
-    QSize sizeHint() const override { return QSize(320, heightForWidth(320)); }
+    // The grid gives every card the same box: 16:9 for the picture and 176 under it. Asked for before
+    // the grid places the card, so it measures no text.
+    QSize sizeHint() const override { return QSize(320, 180 + 176); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override
