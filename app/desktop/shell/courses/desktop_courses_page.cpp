@@ -10,6 +10,7 @@
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/body_slot.h"
+#include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QPointer>
 #include <QPainter>
 #include <QFontMetricsF>
 #include <QRegularExpression>
@@ -210,40 +212,118 @@ private:
     mutable int m_percentWidth = -1;
 };
 
-// The 16:9 picture with the kind badge top-left and the expiry tag bottom-left, 10 from the edges.
-class PurchaseCover : public DesktopNetImage
+// The 16:9 picture, rounded at the top, with the kind badge top-left and the expiry tag bottom-left,
+// 10 from the edges, composed once per size and state: a list repainting many cards (a scroll, a
+// hover) then only copies it. While bytes arrive a flat brand tint stands in; a blank address or a
+// failure shows the placeholder.
+class CoverPainter
 {
 public:
-    PurchaseCover(const QString &imageUrl, const KindLook &look, const QString &badge, const QString &tag,
-        QWidget *parent)
-        : DesktopNetImage(imageUrl, KitIcon(look.glyph), parent)
+    CoverPainter(const QString &imageUrl, const KindLook &look, const QString &badge, const QString &tag)
+        : m_url(imageUrl)
         , m_look(look)
         , m_badge(badge)
         , m_tag(tag)
+        , m_state(KitImageLoader::isBlankAddress(imageUrl) ? State::placeholder : State::loading)
+    { }
+
+    // Asks for the picture at the size it is shown, once the card is on screen; a clearly larger box
+    // asks again. changed runs when the picture came (or failed).
+    void request(QWidget *owner, const QSize &size, std::function<void()> changed)
     {
-        setCornerRadii(16, 16, 0, 0);
+        if (KitImageLoader::isBlankAddress(m_url) || !owner->isVisible() || size.isEmpty())
+            return;
+        const QSize needed = size * owner->devicePixelRatioF();
+        if (m_requested.isValid() && needed.width() <= m_requested.width() * 1.1
+            && needed.height() <= m_requested.height() * 1.1)
+            return;
+        m_requested = needed;
+        QPointer<QWidget> alive(owner);
+        KitImageLoader::instance().load(m_url, needed, owner, [this, alive, changed](QPixmap pixmap) {
+            if (!alive)
+                return;
+            if (pixmap.isNull()) {
+                if (m_pixmap.isNull())
+                    m_state = State::failed;
+            } else {
+                m_pixmap = pixmap;
+                m_state = State::loaded;
+            }
+            m_composed = QPixmap();
+            changed();
+        });
     }
 
-protected:
-    void paintEvent(QPaintEvent *event) override
+    void paint(QPainter &painter, const QSize &size, qreal ratio)
     {
-        DesktopNetImage::paintEvent(event);
-        QPainter painter(this);
+        const QSize pixels = (QSizeF(size) * ratio).toSize();
+        if (pixels.isEmpty())
+            return;
+        if (m_composed.size() != pixels || m_composed.devicePixelRatio() != ratio)
+            _compose(size, pixels, ratio);
+        painter.drawPixmap(0, 0, m_composed);
+    }
+
+private:
+    enum class State { placeholder, loading, loaded, failed };
+
+    void _compose(const QSize &size, const QSize &pixels, qreal ratio)
+    {
+        m_composed = QPixmap(pixels);
+        m_composed.setDevicePixelRatio(ratio);
+        m_composed.fill(Qt::transparent);
+        QPainter painter(&m_composed);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF box(QPointF(0, 0), QSizeF(size));
+        painter.save();
+        painter.setClipPath(_roundedTop(box, 16));
+        switch (m_state) {
+        case State::loaded:
+            DesktopNetImage::paintCover(painter, box, m_pixmap);
+            break;
+        case State::loading:
+            painter.fillRect(box, QColor::fromRgba(DesktopColors::brandTint));
+            break;
+        case State::placeholder:
+        case State::failed:
+            DesktopNetImage::paintPlaceholder(painter, box, KitIcon(m_look.glyph));
+            break;
+        }
+        painter.restore();
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QSize badge = DesktopBadge::sizeFor(m_badge, true);
         DesktopBadge::paint(painter, QRectF(QPointF(10, 10), badge), m_badge, KitIcon(m_look.glyph),
             desktopToneForeground(m_look.tone), desktopToneBackground(m_look.tone));
         if (!DesktopCoverCard::isBlank(m_tag)) {
             QSize tag = DesktopImageTag::sizeFor(m_tag);
-            tag.setWidth(qMin(tag.width(), width() - 20));
-            DesktopImageTag::paint(painter, QRectF(QPointF(10, height() - 10 - tag.height()), tag), m_tag);
+            tag.setWidth(qMin(tag.width(), size.width() - 20));
+            DesktopImageTag::paint(painter, QRectF(QPointF(10, size.height() - 10 - tag.height()), tag), m_tag);
         }
     }
 
-private:
+    static QPainterPath _roundedTop(const QRectF &box, qreal radius)
+    {
+        QPainterPath path;
+        path.moveTo(box.left() + radius, box.top());
+        path.lineTo(box.right() - radius, box.top());
+        path.arcTo(QRectF(box.right() - 2 * radius, box.top(), 2 * radius, 2 * radius), 90, -90);
+        path.lineTo(box.right(), box.bottom());
+        path.lineTo(box.left(), box.bottom());
+        path.lineTo(box.left(), box.top() + radius);
+        path.arcTo(QRectF(box.left(), box.top(), 2 * radius, 2 * radius), 180, -90);
+        path.closeSubpath();
+        return path;
+    }
+
+    QString m_url;
     KindLook m_look;
     QString m_badge;
     QString m_tag;
+    State m_state;
+    QPixmap m_pixmap;
+    QPixmap m_composed;
+    QSize m_requested;
 };
 
 // Cuts a column of parts that does not fit its space as Qt's box layouts cut one whose parts cannot
@@ -288,20 +368,19 @@ void squeezeColumn(QList<int> &sizes, int space)
 class PurchaseCardFace : public DesktopDecoratedBox
 {
 public:
-    PurchaseCardFace(const PurchaseCardTexts &texts, QList<MetaItem> counts, PurchaseCover *cover,
+    PurchaseCardFace(const PurchaseCardTexts &texts, QList<MetaItem> counts, CoverPainter cover,
         QPushButton *button, std::function<void()> onTap)
         : DesktopDecoratedBox(desktopCard())
         , m_texts(texts)
         , m_counts(std::move(counts))
         , m_progress(texts, texts.meta.isEmpty() ? 0 : 10)
-        , m_cover(cover)
+        , m_cover(std::move(cover))
         , m_button(button)
         , m_onTap(std::move(onTap))
     {
         setCastsShadow(false);
         setCursor(Qt::PointingHandCursor);
         m_ripple = new KitRipple(this);
-        m_cover->setParent(this);
         m_button->setParent(this);
         // A reader hears the title, then what the picture and the texts under it say.
         QStringList parts = { m_texts.badge };
@@ -327,8 +406,14 @@ protected:
     {
         DesktopDecoratedBox::resizeEvent(event);
         _place();
-        m_cover->setGeometry(0, 0, width(), m_places.cover);
         m_button->setGeometry(m_places.button);
+        _requestCover();
+    }
+
+    void showEvent(QShowEvent *event) override
+    {
+        DesktopDecoratedBox::showEvent(event);
+        _requestCover();
     }
 
     void mousePressEvent(QMouseEvent *event) override
@@ -354,6 +439,7 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 16, 16);
         m_ripple->paint(painter, shape, DesktopColors::withOpacity(DesktopColors::ink, 0.06));
+        m_cover.paint(painter, QSize(width(), m_places.cover), devicePixelRatioF());
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QColor fallback = palette().color(QPalette::WindowText);
 
@@ -399,6 +485,11 @@ private:
                       QTextOption::WrapAtWordBoundaryOrAnywhere);
         }
         return m_titleLines;
+    }
+
+    void _requestCover()
+    {
+        m_cover.request(this, QSize(width(), m_places.cover), [this] { update(0, 0, width(), m_places.cover); });
     }
 
     QSize _buttonSize() const
@@ -462,7 +553,7 @@ private:
     PurchaseCardTexts m_texts;
     CountsPainter m_counts;
     ProgressPainter m_progress;
-    PurchaseCover *m_cover;
+    CoverPainter m_cover;
     QPushButton *m_button;
     std::function<void()> m_onTap;
     KitRipple *m_ripple = nullptr;
@@ -609,13 +700,12 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
             .toQIcon(m_texts.primaryButton ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::ink), 16));
     m_button->setIconSize(QSize(16, 16));
 
-    auto *cover = new PurchaseCover(purchase.image.value_or(QString()), look, m_texts.badge, m_texts.expiry, nullptr);
-    m_cover = cover;
+    CoverPainter cover(purchase.image.value_or(QString()), look, m_texts.badge, m_texts.expiry);
     auto run = [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
     };
-    m_face = new PurchaseCardFace(m_texts, metaItems(purchase), cover, m_button, run);
+    m_face = new PurchaseCardFace(m_texts, metaItems(purchase), std::move(cover), m_button, run);
     connect(m_button, &QPushButton::clicked, this, run);
     setChild(m_face);
     setCursor(Qt::PointingHandCursor);

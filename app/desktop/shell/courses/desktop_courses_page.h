@@ -18,7 +18,6 @@
 #include <optional>
 
 class KitLabel;
-class DesktopNetImage;
 class DesktopTabs;
 class Spinner;
 class PurchaseVideoController;
@@ -62,8 +61,8 @@ struct PurchaseCardTexts {
     static PurchaseCardTexts of(const PurchasesModel &purchase);
 };
 
-// One purchase as a cover card: kind badge, expiry tag, counts, progress and the open button. It
-// lifts on hover; one face draws everything but the picture and the button.
+// One purchase as a cover card: picture with kind badge and expiry tag, counts, progress and the open
+// button. It lifts on hover; one face draws everything but the button.
 class DesktopPurchaseCard : public DesktopHoverLift
 {
     Q_OBJECT
@@ -72,7 +71,6 @@ public:
 
     const PurchaseCardTexts &texts() const { return m_texts; }
     QPushButton *button() const { return m_button; }
-    DesktopNetImage *cover() const { return m_cover; }
     // The card's box: a click anywhere on it outside the button opens the purchase.
     QWidget *face() const { return m_face; }
     // Where the title is drawn, in the card's coordinates.
@@ -81,7 +79,6 @@ public:
 private:
     PurchaseCardTexts m_texts;
     QPushButton *m_button = nullptr;
-    DesktopNetImage *m_cover = nullptr;
     QWidget *m_face = nullptr;
 };
 
