@@ -85,26 +85,38 @@ QColor DesktopBadge::background() const
 
 QSize DesktopBadge::sizeHint() const
 {
-    qreal width = 2 * 9 + advance(badgeText(), m_label);
-    if (!m_icon.isNull())
+    return sizeFor(m_label, !m_icon.isNull());
+}
+
+QSize DesktopBadge::sizeFor(const QString &label, bool withIcon)
+{
+    qreal width = 2 * 9 + advance(badgeText(), label);
+    if (withIcon)
         width += 14 + 4;
     return QSize(int(std::ceil(width)), 24);
+}
+
+void DesktopBadge::paint(QPainter &painter, const QRectF &box, const QString &label, const KitIcon &icon,
+    const QColor &foreground, const QColor &background)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(background);
+    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
+    qreal x = box.left() + 9;
+    if (!icon.isNull()) {
+        icon.paint(painter, QRectF(x, box.top(), 14, box.height()), 14, foreground);
+        x += 14 + 4;
+    }
+    drawLine(painter, QRectF(x, box.top(), box.right() - x - 9 + 1, box.height()), badgeText(), label, foreground);
+    painter.restore();
 }
 
 void DesktopBadge::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box(rect());
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(background());
-    painter.drawRoundedRect(box, box.height() / 2, box.height() / 2);
-    qreal x = 9;
-    if (!m_icon.isNull()) {
-        m_icon.paint(painter, QRectF(x, 0, 14, box.height()), 14, foreground());
-        x += 14 + 4;
-    }
-    drawLine(painter, QRectF(x, 0, box.width() - x - 9 + 1, box.height()), badgeText(), m_label, foreground());
+    paint(painter, QRectF(rect()), m_label, m_icon, foreground(), background());
 }
 
 DesktopPill::DesktopPill(const QString &label, bool selected, std::optional<int> count, QWidget *parent)
@@ -502,10 +514,15 @@ QString DesktopImageTag::shownText() const
 
 QSize DesktopImageTag::sizeHint() const
 {
-    int width = int(std::ceil(advance(tagText(), m_text))) + 16 + 1;
+    QSize size = sizeFor(m_text);
     if (m_maxWidth >= 0)
-        width = qMin(width, m_maxWidth);
-    return QSize(width, int(std::ceil(tagText().lineHeight())) + 6);
+        size.setWidth(qMin(size.width(), m_maxWidth));
+    return size;
+}
+
+QSize DesktopImageTag::sizeFor(const QString &text)
+{
+    return QSize(int(std::ceil(advance(tagText(), text))) + 16 + 1, int(std::ceil(tagText().lineHeight())) + 6);
 }
 
 QSize DesktopImageTag::minimumSizeHint() const
@@ -516,9 +533,17 @@ QSize DesktopImageTag::minimumSizeHint() const
 void DesktopImageTag::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paint(painter, QRectF(rect()), m_text);
+}
+
+void DesktopImageTag::paint(QPainter &painter, const QRectF &box, const QString &text)
+{
+    painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(DesktopColors::imageTag));
-    painter.drawRoundedRect(QRectF(rect()), 7, 7);
-    drawLine(painter, QRectF(8, 0, width() - 16, height()), tagText(), shownText(), Qt::white);
+    painter.drawRoundedRect(box, 7, 7);
+    const QString shown = QFontMetricsF(tagText().font()).elidedText(text, Qt::ElideRight, qMax(0.0, box.width() - 16));
+    drawLine(painter, QRectF(box.left() + 8, box.top(), box.width() - 16, box.height()), tagText(), shown, Qt::white);
+    painter.restore();
 }

@@ -33,6 +33,11 @@ public:
     // so none is made.
     void setOnPicture(bool onPicture) { m_onPicture = onPicture; }
 
+    // The badge's size and look, for views that draw it themselves.
+    static QSize sizeFor(const QString &label, bool withIcon);
+    static void paint(QPainter &painter, const QRectF &box, const QString &label, const KitIcon &icon,
+        const QColor &foreground, const QColor &background);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
@@ -239,6 +244,10 @@ public:
     QString text() const { return m_text; }
     void setMaximumTagWidth(int width);
     QString shownText() const;
+
+    // The tag's size and look, for views that draw it themselves.
+    static QSize sizeFor(const QString &text);
+    static void paint(QPainter &painter, const QRectF &box, const QString &text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -4,19 +4,26 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_lazy_grid.h"
+#include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/body_slot.h"
+#include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/kit/text_lines.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/state/controller_registry.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QPointer>
 #include <QPainter>
 #include <QFontMetricsF>
 #include <QRegularExpression>
@@ -26,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <numeric>
 #include <array>
 #include <cmath>
 
@@ -72,56 +80,31 @@ QList<MetaItem> metaItems(const PurchasesModel &purchase)
 }
 
 // A card is made in the turn that shows it, and under the window's style sheet each widget costs its
-// own styling: the counts and the progress of a card take no input, so each is one widget drawing
-// what the kit's items would show, sized as their layouts would size them.
+// own styling: a card is the lift, one face that draws everything that takes no input, the picture
+// (it loads on its own) and the open button.
 
 // The counts as DesktopMeta items wrapping 12 apart, 4 between rows.
-class PurchaseCounts : public QWidget
+class CountsPainter
 {
 public:
-    explicit PurchaseCounts(QList<MetaItem> items, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_items(std::move(items))
+    explicit CountsPainter(QList<MetaItem> items)
+        : m_items(std::move(items))
     {
-        QStringList said;
-        for (const MetaItem &item : std::as_const(m_items)) {
-            said << item.text;
-            // Measured once: a layout pass asks for the height at several widths.
+        // Measured once: the card asks again at each paint.
+        for (const MetaItem &item : std::as_const(m_items))
             m_sizes << DesktopMeta::sizeFor(item.text);
-        }
-        setAccessibleName(said.join(QStringLiteral(", ")));
     }
 
-    bool hasHeightForWidth() const override { return true; }
-    int heightForWidth(int width) const override { return _arrange(width, nullptr); }
-    QSize sizeHint() const override
-    {
-        // One row of everything.
-        int width = 0;
-        int height = 0;
-        for (const QSize &hint : m_sizes) {
-            width += hint.width() + (width > 0 ? spacing : 0);
-            height = std::max(height, hint.height());
-        }
-        return QSize(width, height);
-    }
-    QSize minimumSizeHint() const override
-    {
-        QSize size;
-        for (const QSize &hint : m_sizes) {
-            size = size.expandedTo(QSize(std::min(hint.width(), 16 + 4 + 24), hint.height()));
-        }
-        return size;
-    }
+    bool isEmpty() const { return m_items.isEmpty(); }
+    int heightFor(int width) const { return _arrange(width, nullptr); }
 
-protected:
-    void paintEvent(QPaintEvent *) override
+    void paint(QPainter &painter, const QRect &rect) const
     {
-        QPainter painter(this);
         QList<QRect> places;
-        _arrange(width(), &places);
+        _arrange(rect.width(), &places);
         for (qsizetype i = 0; i < places.size(); ++i)
-            DesktopMeta::paint(painter, QRectF(places[i]), KitIcon(m_items[i].glyph), m_items[i].text);
+            DesktopMeta::paint(
+                painter, QRectF(places[i].translated(rect.topLeft())), KitIcon(m_items[i].glyph), m_items[i].text);
     }
 
 private:
@@ -159,43 +142,48 @@ private:
     QList<QSize> m_sizes;
 };
 
+// One line as a label draws it: centred in its row, half the leading above the glyphs, cut with an
+// ellipsis.
+void drawLabelLine(QPainter &painter, const QRectF &rect, const KitTextStyle &style, const QString &text,
+    const QColor &fallback)
+{
+    const QFont font = style.font();
+    const QFontMetricsF metrics(font);
+    const QString shown = metrics.horizontalAdvance(text) <= rect.width()
+        ? text
+        : metrics.elidedText(text, Qt::ElideRight, rect.width());
+    const qreal lineHeight = style.lineHeight();
+    const qreal top = rect.top() + (rect.height() - lineHeight) / 2;
+    const qreal baseline = top + (lineHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
+    painter.setFont(font);
+    painter.setPen(style.color.isValid() ? style.color : fallback);
+    painter.drawText(QPointF(rect.left(), baseline), shown);
+}
+
 // The caption (done on the left, the percentage on the right) 6 above a 6 px DesktopProgressBar.
-class PurchaseProgress : public QWidget
+class ProgressPainter
 {
 public:
-    PurchaseProgress(const PurchaseCardTexts &texts, int top, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_done(texts.progressDone)
+    ProgressPainter(const PurchaseCardTexts &texts, int top)
+        : m_done(texts.progressDone)
         , m_percent(texts.progressPercent)
         , m_fraction(DesktopProgressBar::shownFraction(texts.progress))
         , m_top(top)
-    {
-        setAccessibleName(m_done + QStringLiteral(", ") + m_percent);
-    }
+    { }
 
-    QSize sizeHint() const override
-    {
-        // Measured once: a layout pass asks many times.
-        if (!m_hint.isValid()) {
-            const int done = int(std::ceil(QFontMetricsF(DesktopText::small().font()).horizontalAdvance(m_done))) + 1;
-            m_hint = QSize(std::max(done + spacing + _percentWidth(), 160), m_top + _rowHeight() + spacing + barHeight);
-        }
-        return m_hint;
-    }
-    QSize minimumSizeHint() const override { return QSize(_percentWidth(), sizeHint().height()); }
+    int height() const { return m_top + _rowHeight() + spacing + barHeight; }
 
-protected:
-    void paintEvent(QPaintEvent *) override
+    void paint(QPainter &painter, const QRect &rect, const QColor &fallback) const
     {
-        QPainter painter(this);
-        // Short of room the caption row gives way first, as the column it stands for would.
-        const int row = std::max(0, std::min(_rowHeight(), height() - m_top - spacing - barHeight));
-        const int percentWidth = std::min(_percentWidth(), width());
-        const int doneWidth = std::max(0, width() - percentWidth - spacing);
-        _drawLine(painter, QRect(0, m_top, doneWidth, row), DesktopText::small(), m_done);
-        _drawLine(painter, QRect(width() - percentWidth, m_top, percentWidth, row), _percentStyle(), m_percent);
+        const int row = std::max(0, std::min(_rowHeight(), rect.height() - m_top - spacing - barHeight));
+        const int percentWidth = std::min(_percentWidth(), rect.width());
+        const int doneWidth = std::max(0, rect.width() - percentWidth - spacing);
+        const int top = rect.top() + m_top;
+        drawLabelLine(painter, QRect(rect.left(), top, doneWidth, row), DesktopText::small(), m_done, fallback);
+        drawLabelLine(
+            painter, QRect(rect.right() + 1 - percentWidth, top, percentWidth, row), _percentStyle(), m_percent, fallback);
         DesktopProgressBar::paint(
-            painter, QRectF(0, m_top + row + spacing, width(), barHeight), m_fraction, barHeight);
+            painter, QRectF(rect.left(), top + row + spacing, rect.width(), barHeight), m_fraction, barHeight);
     }
 
 private:
@@ -217,30 +205,363 @@ private:
         return m_percentWidth;
     }
 
-    // One line as a label draws it: centred in its row, half the leading above the glyphs, cut with
-    // an ellipsis.
-    static void _drawLine(QPainter &painter, const QRect &rect, const KitTextStyle &style, const QString &text)
-    {
-        const QFont font = style.font();
-        const QFontMetricsF metrics(font);
-        const QString shown = metrics.horizontalAdvance(text) <= rect.width()
-            ? text
-            : metrics.elidedText(text, Qt::ElideRight, rect.width());
-        const qreal lineHeight = style.lineHeight();
-        const qreal top = rect.top() + (rect.height() - lineHeight) / 2;
-        const qreal baseline = top + (lineHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-        painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.setFont(font);
-        painter.setPen(style.color);
-        painter.drawText(QPointF(rect.left(), baseline), shown);
-    }
-
     QString m_done;
     QString m_percent;
     qreal m_fraction;
     int m_top;
-    mutable QSize m_hint;
     mutable int m_percentWidth = -1;
+};
+
+// The 16:9 picture, rounded at the top, with the kind badge top-left and the expiry tag bottom-left,
+// 10 from the edges, composed once per size and state: a list repainting many cards (a scroll, a
+// hover) then only copies it. While bytes arrive a flat brand tint stands in; a blank address or a
+// failure shows the placeholder.
+class CoverPainter
+{
+public:
+    CoverPainter(const QString &imageUrl, const KindLook &look, const QString &badge, const QString &tag)
+        : m_url(imageUrl)
+        , m_look(look)
+        , m_badge(badge)
+        , m_tag(tag)
+        , m_state(KitImageLoader::isBlankAddress(imageUrl) ? State::placeholder : State::loading)
+    { }
+
+    // Asks for the picture at the size it is shown, once the card is on screen; a clearly larger box
+    // asks again. changed runs when the picture came (or failed).
+    void request(QWidget *owner, const QSize &size, std::function<void()> changed)
+    {
+        if (KitImageLoader::isBlankAddress(m_url) || !owner->isVisible() || size.isEmpty())
+            return;
+        const QSize needed = size * owner->devicePixelRatioF();
+        if (m_requested.isValid() && needed.width() <= m_requested.width() * 1.1
+            && needed.height() <= m_requested.height() * 1.1)
+            return;
+        m_requested = needed;
+        QPointer<QWidget> alive(owner);
+        KitImageLoader::instance().load(m_url, needed, owner, [this, alive, changed](QPixmap pixmap) {
+            if (!alive)
+                return;
+            if (pixmap.isNull()) {
+                if (m_pixmap.isNull())
+                    m_state = State::failed;
+            } else {
+                m_pixmap = pixmap;
+                m_state = State::loaded;
+            }
+            m_composed = QPixmap();
+            changed();
+        });
+    }
+
+    void paint(QPainter &painter, const QSize &size, qreal ratio)
+    {
+        const QSize pixels = (QSizeF(size) * ratio).toSize();
+        if (pixels.isEmpty())
+            return;
+        if (m_composed.size() != pixels || m_composed.devicePixelRatio() != ratio)
+            _compose(size, pixels, ratio);
+        painter.drawPixmap(0, 0, m_composed);
+    }
+
+private:
+    enum class State { placeholder, loading, loaded, failed };
+
+    void _compose(const QSize &size, const QSize &pixels, qreal ratio)
+    {
+        m_composed = QPixmap(pixels);
+        m_composed.setDevicePixelRatio(ratio);
+        m_composed.fill(Qt::transparent);
+        QPainter painter(&m_composed);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF box(QPointF(0, 0), QSizeF(size));
+        painter.save();
+        painter.setClipPath(_roundedTop(box, 16));
+        switch (m_state) {
+        case State::loaded:
+            DesktopNetImage::paintCover(painter, box, m_pixmap);
+            break;
+        case State::loading:
+            painter.fillRect(box, QColor::fromRgba(DesktopColors::brandTint));
+            break;
+        case State::placeholder:
+        case State::failed:
+            DesktopNetImage::paintPlaceholder(painter, box, KitIcon(m_look.glyph));
+            break;
+        }
+        painter.restore();
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QSize badge = DesktopBadge::sizeFor(m_badge, true);
+        DesktopBadge::paint(painter, QRectF(QPointF(10, 10), badge), m_badge, KitIcon(m_look.glyph),
+            desktopToneForeground(m_look.tone), desktopToneBackground(m_look.tone));
+        if (!DesktopCoverCard::isBlank(m_tag)) {
+            QSize tag = DesktopImageTag::sizeFor(m_tag);
+            tag.setWidth(qMin(tag.width(), size.width() - 20));
+            DesktopImageTag::paint(painter, QRectF(QPointF(10, size.height() - 10 - tag.height()), tag), m_tag);
+        }
+    }
+
+    static QPainterPath _roundedTop(const QRectF &box, qreal radius)
+    {
+        QPainterPath path;
+        path.moveTo(box.left() + radius, box.top());
+        path.lineTo(box.right() - radius, box.top());
+        path.arcTo(QRectF(box.right() - 2 * radius, box.top(), 2 * radius, 2 * radius), 90, -90);
+        path.lineTo(box.right(), box.bottom());
+        path.lineTo(box.left(), box.bottom());
+        path.lineTo(box.left(), box.top() + radius);
+        path.arcTo(QRectF(box.left(), box.top(), 2 * radius, 2 * radius), 180, -90);
+        path.closeSubpath();
+        return path;
+    }
+
+    QString m_url;
+    KindLook m_look;
+    QString m_badge;
+    QString m_tag;
+    State m_state;
+    QPixmap m_pixmap;
+    QPixmap m_composed;
+    QSize m_requested;
+};
+
+// Cuts a column of parts that does not fit its space as Qt's box layouts cut one whose parts cannot
+// shrink: the biggest give way first, down to a common size. The card's parts were laid out so
+// before it drew them itself, and its look stays the same.
+void squeezeColumn(QList<int> &sizes, int space)
+{
+    if (sizes.isEmpty() || std::accumulate(sizes.begin(), sizes.end(), 0) <= space)
+        return;
+    QList<int> sorted = sizes;
+    std::sort(sorted.begin(), sorted.end());
+    const int count = int(sorted.size());
+    int sum = 0;
+    int index = 0;
+    int used = 0;
+    int current = 0;
+    while (index < count && used < space) {
+        current = sorted[index];
+        used = sum + current * (count - index);
+        sum += current;
+        ++index;
+    }
+    --index;
+    const int deficit = used - space;
+    const int items = count - index;
+    const int largest = current - deficit / items;
+    const int remainder = deficit % items;
+    int rest = 0;
+    for (int &size : sizes) {
+        int most = largest;
+        rest += remainder;
+        if (rest >= items) {
+            --most;
+            rest -= items;
+        }
+        size = std::max(0, std::min(size, most));
+    }
+}
+
+// The card box: the card decoration (its shadow comes from the lift), the texts under the picture,
+// a hairline above the footer, and one click target with a ripple.
+class PurchaseCardFace : public DesktopDecoratedBox
+{
+public:
+    PurchaseCardFace(const PurchaseCardTexts &texts, QList<MetaItem> counts, CoverPainter cover,
+        QPushButton *button, std::function<void()> onTap)
+        : DesktopDecoratedBox(desktopCard())
+        , m_texts(texts)
+        , m_counts(std::move(counts))
+        , m_progress(texts, texts.meta.isEmpty() ? 0 : 10)
+        , m_cover(std::move(cover))
+        , m_button(button)
+        , m_onTap(std::move(onTap))
+    {
+        setCastsShadow(false);
+        setCursor(Qt::PointingHandCursor);
+        m_ripple = new KitRipple(this);
+        m_button->setParent(this);
+        // A reader hears the title, then what the picture and the texts under it say.
+        QStringList parts = { m_texts.badge };
+        if (!m_texts.expiry.isEmpty())
+            parts << m_texts.expiry;
+        parts << m_texts.meta;
+        if (m_texts.showsProgress)
+            parts << m_texts.progressDone << m_texts.progressPercent;
+        parts << m_texts.status;
+        setAccessibleName(m_texts.title);
+        setAccessibleDescription(parts.join(QStringLiteral(", ")));
+    }
+
+    // Where the title's lines are drawn.
+    QRect titleRect() const { return m_places.title; }
+
+    // The grid gives every card the same box: 16:9 for the picture and 176 under it. Asked for before
+    // the grid places the card, so it measures no text.
+    QSize sizeHint() const override { return QSize(320, 180 + 176); }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        DesktopDecoratedBox::resizeEvent(event);
+        _place();
+        m_button->setGeometry(m_places.button);
+        _requestCover();
+    }
+
+    void showEvent(QShowEvent *event) override
+    {
+        DesktopDecoratedBox::showEvent(event);
+        _requestCover();
+    }
+
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (event->button() == Qt::LeftButton) {
+            m_pressed = true;
+            m_ripple->press(event->position());
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent *event) override
+    {
+        m_ripple->release();
+        const bool inside = rect().contains(event->position().toPoint());
+        if (m_pressed && event->button() == Qt::LeftButton && inside && m_onTap)
+            m_onTap();
+        m_pressed = false;
+    }
+
+    void paintEvent(QPaintEvent *event) override
+    {
+        DesktopDecoratedBox::paintEvent(event);
+        QPainter painter(this);
+        QPainterPath shape;
+        shape.addRoundedRect(QRectF(rect()), 16, 16);
+        m_ripple->paint(painter, shape, DesktopColors::withOpacity(DesktopColors::ink, 0.06));
+        m_cover.paint(painter, QSize(width(), m_places.cover), devicePixelRatioF());
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        const QColor fallback = palette().color(QPalette::WindowText);
+
+        const KitTextStyle titleStyle = _titleStyle();
+        const QFont titleFont = titleStyle.font();
+        const QFontMetricsF titleMetrics(titleFont);
+        painter.setFont(titleFont);
+        painter.setPen(titleStyle.color.isValid() ? titleStyle.color : fallback);
+        qreal lineTop = m_places.title.top();
+        for (const QString &line : _titleLines(m_places.title.width())) {
+            const qreal baseline = lineTop
+                + (titleStyle.lineHeight() - (titleMetrics.ascent() + titleMetrics.descent())) / 2
+                + titleMetrics.ascent();
+            painter.drawText(QPointF(m_places.title.left(), baseline), line);
+            lineTop += titleStyle.lineHeight();
+        }
+        if (!m_counts.isEmpty())
+            m_counts.paint(painter, m_places.counts);
+        if (m_texts.showsProgress)
+            m_progress.paint(painter, m_places.progress, fallback);
+        painter.fillRect(m_places.divider, QColor::fromRgba(DesktopColors::hairline));
+        drawLabelLine(painter, QRectF(m_places.status), DesktopText::small(), m_texts.status, fallback);
+    }
+
+private:
+    static constexpr int padding = 16;
+    static constexpr int top = 14;
+    static constexpr int bottom = 14;
+    static constexpr int titleGap = 8;
+    static constexpr int footerGap = 10;
+    static constexpr int footerSpacing = 10;
+
+    static KitTextStyle _titleStyle() { return DesktopText::cardTitle().withSize(14.5); }
+
+    // Up to two lines, the second cut with an ellipsis; kept for the last width asked.
+    const QStringList &_titleLines(int width) const
+    {
+        if (width != m_titleWidth) {
+            m_titleWidth = width;
+            m_titleLines = m_texts.title.isEmpty()
+                ? QStringList()
+                : fitTextLines(m_texts.title, _titleStyle().font(), std::max(1, width), 2,
+                      QTextOption::WrapAtWordBoundaryOrAnywhere);
+        }
+        return m_titleLines;
+    }
+
+    void _requestCover()
+    {
+        m_cover.request(this, QSize(width(), m_places.cover), [this] { update(0, 0, width(), m_places.cover); });
+    }
+
+    QSize _buttonSize() const
+    {
+        if (!m_buttonSize.isValid())
+            m_buttonSize = m_button->sizeHint();
+        return m_buttonSize;
+    }
+
+    // The parts under the picture, top to bottom, at their own heights: title, gap, counts, progress,
+    // the room between (none), hairline, gap, footer.
+    QList<int> _column(int width) const
+    {
+        const int inner = std::max(0, width - 2 * padding);
+        const int titleLines = std::max(1, int(_titleLines(inner).size()));
+        const int footer = std::max(int(std::ceil(DesktopText::small().lineHeight())), _buttonSize().height());
+        return { int(std::ceil(titleLines * _titleStyle().lineHeight())), titleGap,
+            m_counts.isEmpty() ? 0 : m_counts.heightFor(inner), m_texts.showsProgress ? m_progress.height() : 0, 0, 1,
+            footerGap, footer };
+    }
+
+    void _place()
+    {
+        const int inner = std::max(0, width() - 2 * padding);
+        QList<int> column = _column(width());
+        QList<int> outer = { int(std::lround(width() * 9.0 / 16.0)),
+            std::accumulate(column.begin(), column.end(), 0) + top + bottom };
+        squeezeColumn(outer, height());
+        const int space = std::max(0, height() - outer[0] - top - bottom);
+        squeezeColumn(column, std::min(space, outer[1] - top - bottom));
+        // Spare room goes between the progress and the hairline.
+        column[4] += std::max(0, space - std::accumulate(column.begin(), column.end(), 0));
+        QList<int> at;
+        int y = outer[0] + top;
+        for (int size : std::as_const(column)) {
+            at << y;
+            y += size;
+        }
+        m_places.cover = outer[0];
+        m_places.title = QRect(padding, at[0], inner, column[0]);
+        m_places.counts = QRect(padding, at[2], inner, column[2]);
+        m_places.progress = QRect(padding, at[3], inner, column[3]);
+        m_places.divider = QRect(padding, at[5], inner, column[5]);
+        const QSize button = _buttonSize();
+        const int footer = column[7];
+        m_places.status = QRect(padding, at[7], std::max(0, inner - footerSpacing - button.width()), footer);
+        m_places.button
+            = QRect(padding + inner - button.width(), at[7], button.width(), std::min(button.height(), footer));
+    }
+
+    struct Places {
+        int cover = 0;
+        QRect title;
+        QRect counts;
+        QRect progress;
+        QRect divider;
+        QRect status;
+        QRect button;
+    };
+
+    PurchaseCardTexts m_texts;
+    CountsPainter m_counts;
+    ProgressPainter m_progress;
+    CoverPainter m_cover;
+    QPushButton *m_button;
+    std::function<void()> m_onTap;
+    KitRipple *m_ripple = nullptr;
+    bool m_pressed = false;
+    Places m_places;
+    mutable int m_titleWidth = -1;
+    mutable QStringList m_titleLines;
+    mutable QSize m_buttonSize;
 };
 
 // Month names are fixed: the tag reads the same on every system language.
@@ -362,28 +683,14 @@ PurchaseCardTexts PurchaseCardTexts::of(const PurchasesModel &purchase)
 }
 
 DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::function<void()> onTap, QWidget *parent)
-    : QWidget(parent)
+    : DesktopHoverLift(nullptr, parent)
     , m_texts(PurchaseCardTexts::of(purchase))
 {
     const QString kind = purchase.purchase_type.value_or(QString());
     const KindLook look = lookOf(kind);
-    auto *badge = new DesktopBadge(m_texts.badge, look.tone, KitIcon(look.glyph), false, true);
-    badge->setAccessibleName(m_texts.badge);
+    // The white card box covers the middle of its shadow.
+    setRestingShadow(DesktopShadows::soft(), true);
 
-    QList<QWidget *> meta;
-    const QList<MetaItem> counts = metaItems(purchase);
-    if (!counts.isEmpty())
-        meta << new PurchaseCounts(counts);
-    if (m_texts.showsProgress)
-        meta << new PurchaseProgress(m_texts, m_texts.meta.isEmpty() ? 0 : 10);
-
-    auto *footer = new QWidget;
-    auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(10);
-    auto *status = new KitLabel(m_texts.status, DesktopText::small());
-    status->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    row->addWidget(status, 1);
     m_button = DesktopButtons::make(m_texts.button, DesktopButtons::small(m_texts.primaryButton));
     const IconName buttonGlyph = !m_texts.primaryButton ? IconName::book
         : kind == DesktopPurchaseRouting::testPackage   ? IconName::factCheck
@@ -392,21 +699,23 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
         KitIcon(buttonGlyph)
             .toQIcon(m_texts.primaryButton ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::ink), 16));
     m_button->setIconSize(QSize(16, 16));
-    row->addWidget(m_button);
 
-    auto *card = new DesktopCoverCard(purchase.image.value_or(QString()), m_texts.title, badge, QString(),
-        m_texts.expiry, meta, footer, KitIcon(look.glyph), this);
-    m_cover = card;
+    CoverPainter cover(purchase.image.value_or(QString()), look, m_texts.badge, m_texts.expiry);
     auto run = [onTap = std::move(onTap)] {
         if (onTap)
             onTap();
     };
-    connect(card, &DesktopCoverCard::tapped, this, run);
+    m_face = new PurchaseCardFace(m_texts, metaItems(purchase), std::move(cover), m_button, run);
     connect(m_button, &QPushButton::clicked, this, run);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(card);
+    setChild(m_face);
+    setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_texts.title);
+}
+
+QRect DesktopPurchaseCard::titleRect() const
+{
+    const QRect title = static_cast<const PurchaseCardFace *>(m_face)->titleRect();
+    return title.translated(m_face->pos());
 }
 
 LoadMoreButton::LoadMoreButton(bool loading, std::function<void()> onPress, QWidget *parent)
@@ -712,7 +1021,7 @@ QWidget *DesktopCoursesPage::_card(int index)
             m_open(purchase);
     };
     auto *card = new DesktopPurchaseCard(purchase, open, m_grid);
-    card->cover()->setRestingShadow(KitShadow());
+    card->setRestingShadow(KitShadow());
     return card;
 }
 

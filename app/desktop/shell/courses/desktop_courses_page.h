@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_lazy_grid.h"
 #include "app/desktop/shell/components/purchase_routing.h"
 
@@ -17,7 +18,6 @@
 #include <optional>
 
 class KitLabel;
-class DesktopCoverCard;
 class DesktopTabs;
 class Spinner;
 class PurchaseVideoController;
@@ -61,8 +61,9 @@ struct PurchaseCardTexts {
     static PurchaseCardTexts of(const PurchasesModel &purchase);
 };
 
-// One purchase as a cover card: kind badge, expiry tag, counts, progress and the open button.
-class DesktopPurchaseCard : public QWidget
+// One purchase as a cover card: picture with kind badge and expiry tag, counts, progress and the open
+// button. It lifts on hover; one face draws everything but the button.
+class DesktopPurchaseCard : public DesktopHoverLift
 {
     Q_OBJECT
 public:
@@ -70,12 +71,15 @@ public:
 
     const PurchaseCardTexts &texts() const { return m_texts; }
     QPushButton *button() const { return m_button; }
-    DesktopCoverCard *cover() const { return m_cover; }
+    // The card's box: a click anywhere on it outside the button opens the purchase.
+    QWidget *face() const { return m_face; }
+    // Where the title is drawn, in the card's coordinates.
+    QRect titleRect() const;
 
 private:
     PurchaseCardTexts m_texts;
     QPushButton *m_button = nullptr;
-    DesktopCoverCard *m_cover = nullptr;
+    QWidget *m_face = nullptr;
 };
 
 // The brand button under the cards that asks for the next page; while a page is on its way it shows

@@ -8,6 +8,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
 #include "app/desktop/shell/desktop_shell.h"
+#include "app/theme/lms_theme.h"
 #include "app/controller/purchase_video_controller.h"
 #include "platform/state/controller_registry.h"
 
@@ -104,6 +105,11 @@ private slots:
         shell->_setIndex(1);
         QTest::qWait(500);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_1280x720.png")));
+        LmsTheme::applyTo(f.root.get(), LmsTheme::dark());
+        QTest::qWait(300);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_dark_1280x720.png")));
+        LmsTheme::applyTo(f.root.get(), LmsTheme::light());
+        QTest::qWait(300);
 
         f.root->resize(1920, 1080);
         QTest::qWait(400);

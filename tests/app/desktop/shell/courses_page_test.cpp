@@ -11,6 +11,7 @@
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 
+#include <QAccessible>
 #include <QLocale>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -604,6 +605,7 @@ private slots:
         Purchase series = purchase(41, "Test Package", "Mock Series");
         series.total = 10;
         series.completed = 9;
+        series.progress = 90.0;
         history.pages[1] = { purchase(3, "Video Package", "Banking"), series };
         history.attach(f.backend);
         loadFirstPage();
@@ -614,10 +616,14 @@ private slots:
 
         const QList<DesktopPurchaseCard *> cards = shownCards(page);
         QCOMPARE(cards.size(), 2);
-        auto *cover = cards[1]->findChild<DesktopCoverCard *>();
-        QVERIFY(cover);
-        QVERIFY(findByText(cards[1], QStringLiteral("1 test to go")));
-        clickWidget(cover->titleLabel());
+        // The card draws its texts: a reader is told them by the card's box.
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(cards[1]->face());
+        QVERIFY(face);
+        QCOMPARE(face->text(QAccessible::Name), QStringLiteral("Mock Series"));
+        QCOMPARE(face->text(QAccessible::Description),
+            QStringLiteral("Test series, 9 of 10 done, 90%, 1 test to go"));
+        const QPoint title = cards[1]->titleRect().center();
+        QTest::mouseClick(cards[1]->face(), Qt::LeftButton, {}, cards[1]->face()->mapFrom(cards[1], title));
         QCOMPARE(opened, QList<qint64>({ 41 }));
         QCOMPARE(cards[1]->button()->text(), QStringLiteral("Open tests"));
         clickWidget(cards[1]->button());

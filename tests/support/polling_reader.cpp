@@ -10,9 +10,10 @@
 #include <QMutexLocker>
 #include <QPair>
 
-PollingReader::PollingReader(QString address, int pauseMs)
+PollingReader::PollingReader(QString address, int pauseMs, int timeoutMs)
     : m_address(std::move(address))
     , m_pauseMs(pauseMs)
+    , m_timeoutMs(timeoutMs)
 { }
 
 PollingReader::~PollingReader()
@@ -49,6 +50,12 @@ void PollingReader::resetAnswers()
     m_answers = {};
 }
 
+bool PollingReader::sawName(const QString &name) const
+{
+    QMutexLocker locker(&m_mutex);
+    return m_names.contains(name);
+}
+
 void PollingReader::run()
 {
     const QString name = QStringLiteral("bench_polling_reader");
@@ -77,7 +84,7 @@ void PollingReader::_walk(QDBusConnection &bus)
         message.setArguments(arguments);
         QElapsedTimer timer;
         timer.start();
-        QDBusMessage reply = bus.call(message, QDBus::Block, 5000);
+        QDBusMessage reply = bus.call(message, QDBus::Block, m_timeoutMs);
         const qint64 ns = timer.nsecsElapsed();
         QMutexLocker locker(&m_mutex);
         ++m_answers.requests;
@@ -93,9 +100,19 @@ void PollingReader::_walk(QDBusConnection &bus)
     while (!queue.isEmpty() && visited < 4000 && !m_stopping) {
         const auto [service, path] = queue.takeFirst();
         ++visited;
-        call(service, path, properties, QStringLiteral("Get"), { accessible, QStringLiteral("Name") });
+        const QDBusMessage name
+            = call(service, path, properties, QStringLiteral("Get"), { accessible, QStringLiteral("Name") });
+        if (name.type() == QDBusMessage::ReplyMessage && !name.arguments().isEmpty()) {
+            const QString text = name.arguments().first().value<QDBusVariant>().variant().toString();
+            if (!text.isEmpty()) {
+                QMutexLocker locker(&m_mutex);
+                m_names.insert(text);
+            }
+        }
         call(service, path, accessible, QStringLiteral("GetRole"));
         call(service, path, accessible, QStringLiteral("GetState"));
+        // As readers do: the count first, then each child by its number in separate requests, so the
+        // tree may change between them.
         const QDBusMessage count
             = call(service, path, properties, QStringLiteral("Get"), { accessible, QStringLiteral("ChildCount") });
         if (count.type() != QDBusMessage::ReplyMessage || count.arguments().isEmpty())
