@@ -140,7 +140,7 @@ const QHash<QString, PageMaker> &pages()
                 return new WriteReviewScreen(idOf(a, "refId"), a.value(QStringLiteral("type")).toString());
             } },
         { QStringLiteral("MyPurchasesEbook"), [](const QVariantMap &) -> QWidget * { return new MyPurchasesEbook; } },
-        { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return new BuyPage(BuyPage::Item::fromArguments(a)); } },
+        { QStringLiteral("BuyPage"), [](const QVariantMap &a) -> QWidget * { return new BuyPage(BuyArguments::fromArguments(a)); } },
         { QStringLiteral("BuySuccess"),
             [](const QVariantMap &a) -> QWidget * {
                 return new BuySuccess(a.value(QStringLiteral("paymentId")).toString(),
@@ -169,7 +169,8 @@ const QHash<QString, PageMaker> &pages()
             } },
         { QStringLiteral("PDFViewerPage"),
             [](const QVariantMap &a) -> QWidget * {
-                return new PDFViewerPage(a.value(QStringLiteral("url")).toString(), a.value(QStringLiteral("title")).toString());
+                const PdfViewerArguments pdf = PdfViewerArguments::fromArguments(a);
+                return new PDFViewerPage(pdf.url, pdf.title);
             } },
         { QStringLiteral("YoutubeVideoScreen"),
             [](const QVariantMap &a) -> QWidget * { return new YoutubeVideoScreen(HostedVideoArguments::fromRoute(a)); } },

@@ -1,6 +1,7 @@
 #include "app/services/notification_service.h"
 
 #include "app/context/app_routes.h"
+#include "app/context/package_routes.h"
 #include "app/restapi/api_services.h"
 #include "platform/async/timeout.h"
 #include "platform/json/json_values.h"
@@ -246,9 +247,9 @@ void NotificationService::_route(const Destination &d)
     } else if (isOneOf(kind,
                    { "purchase", "purchases", "course_purchase", "purchase_expiry", "my_courses", "test_result" })) {
         if (d.purchaseType.contains(QStringLiteral("batch")) && hasId)
-            push(QStringLiteral("DetailsTestBatch"), { { "id", *d.id } });
+            push(QStringLiteral("DetailsTestBatch"), PackageDetailsInputs::byId(*d.id).toArguments());
         else if (d.purchaseType.contains(QStringLiteral("test package")) && hasId)
-            push(QStringLiteral("TestSeriesDetails"), { { "id", *d.id } });
+            push(QStringLiteral("TestSeriesDetails"), TestSeriesDetailsArguments { *d.id, std::nullopt, false }.toArguments());
         else
             push(QStringLiteral("PurchasesCourse"), { { "showBackButton", true } });
     } else if (isOneOf(kind, { "video_course", "course" })) {
@@ -256,13 +257,12 @@ void NotificationService::_route(const Destination &d)
     } else if (isOneOf(kind, { "test_series", "test" })) {
         if (hasId)
             push(QStringLiteral("TestSeriesDetails"),
-                { { "id", *d.id }, { "testId", d.testId ? QVariant(*d.testId) : QVariant() },
-                    { "openAtOnce", d.event == QLatin1String("test_started") } });
+                TestSeriesDetailsArguments { *d.id, d.testId, d.event == QLatin1String("test_started") }.toArguments());
         else
             push(QStringLiteral("TestCategory"));
     } else if (kind == QLatin1String("test_batch")) {
         if (hasId)
-            push(QStringLiteral("DetailsTestBatch"), { { "id", *d.id } });
+            push(QStringLiteral("DetailsTestBatch"), PackageDetailsInputs::byId(*d.id).toArguments());
         else
             push(QStringLiteral("PurchasesCourse"), { { "showBackButton", true } });
     } else if (isOneOf(kind, { "announcement", "notification" })) {

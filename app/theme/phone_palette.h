@@ -19,12 +19,21 @@ inline constexpr QColor brand = argb(0xFF2E3B8D);
 inline constexpr QColor brandDeep = argb(0xFF17235F);
 // The darkest navy, where the brand gradients start.
 inline constexpr QColor brandNight = argb(0xFF121B4D);
-// The pale ground of a brand-coloured tile or chip.
+// The lighter navy where the brand gradients end.
+inline constexpr QColor brandDusk = argb(0xFF2B3A8F);
+// The pale ground of a brand-coloured tile or chip, and that ground on the dark theme.
 inline constexpr QColor brandTint = argb(0xFFEEF2FF);
+inline constexpr QColor brandTintDark = argb(0xFF1E2340);
+// The faint brand ground of a card or box, and the pale ring around a round picture.
+inline constexpr QColor brandWash = argb(0xFFF8FAFF);
+inline constexpr QColor brandHalo = argb(0xFFDDE3FF);
 // Pale indigos: the brand as a light ink on a dark ground, and its softer ring.
 inline constexpr QColor brandLight = argb(0xFFA5B4FC);
 inline constexpr QColor brandPale = argb(0xFFC7D2FE);
 inline constexpr QColor lavender = argb(0xFFC7CDF3);
+// Light inks on a navy hero: its subtitles, and its captions and badges.
+inline constexpr QColor lavenderSoft = argb(0xFFC7CBF2);
+inline constexpr QColor lavenderDim = argb(0xFFAEB8EE);
 inline constexpr QColor indigo = argb(0xFF4F46E5);
 inline constexpr QColor indigoNight = argb(0xFF1E1B4B);
 inline constexpr QColor blue = argb(0xFF2563EB);
@@ -46,6 +55,7 @@ inline constexpr QColor errorDeep = argb(0xFFB91C1C);
 inline constexpr QColor errorTint = argb(0xFFFEE2E2);
 inline constexpr QColor failure = argb(0xFFD32F2F);
 inline constexpr QColor rose = argb(0xFFE11D48);
+inline constexpr QColor roseTint = argb(0xFFFFE4E6);
 
 // Waiting, warnings, stars.
 inline constexpr QColor amber = argb(0xFFF59E0B);
@@ -61,6 +71,9 @@ inline constexpr QColor violet = argb(0xFF7C3AED);
 inline constexpr QColor violetDeep = argb(0xFF6D28D9);
 inline constexpr QColor violetTint = argb(0xFFEDE9FE);
 
+inline constexpr QColor pink = argb(0xFFDB2777);
+inline constexpr QColor pinkTint = argb(0xFFFCE7F3);
+
 inline constexpr QColor sky = argb(0xFF0284C7);
 inline constexpr QColor skyDeep = argb(0xFF0369A1);
 inline constexpr QColor skyTint = argb(0xFFE0F2FE);
@@ -72,9 +85,21 @@ inline constexpr QColor slate = argb(0xFF475569);
 inline constexpr QColor slateLight = argb(0xFF94A3B8);
 inline constexpr QColor slateLine = argb(0xFFCBD5E1);
 inline constexpr QColor slateWash = argb(0xFFF1F4F9);
+// The pale slate of a quiet pill or a disabled button.
+inline constexpr QColor slatePale = argb(0xFFF1F5F9);
+// The grey of a short message centred on an empty page.
+inline constexpr QColor messageGrey = argb(0xFF6B7280);
+// The dark ground of a neutral notice.
+inline constexpr QColor noticeGround = argb(0xFF1F2937);
 
 // Outside brands shown beside their links.
 inline constexpr QColor youTubeRed = argb(0xFFFF0000);
 inline constexpr QColor whatsAppGreen = argb(0xFF25D366);
+inline constexpr QColor facebookBlue = argb(0xFF1877F2);
+inline constexpr QColor instagramRose = argb(0xFFE1306C);
+// The stops of the picture-sharing site's gradient, also its accounts' accents.
+inline constexpr QColor instagramOrange = argb(0xFFF58529);
+inline constexpr QColor instagramPink = argb(0xFFDD2A7B);
+inline constexpr QColor instagramPurple = argb(0xFF8134AF);
 
 } // namespace PhonePalette

@@ -1,5 +1,6 @@
 #include "app_button.h"
 
+#include "app/theme/phone_palette.h"
 #include "phone_text.h"
 
 #include <QFontMetricsF>
@@ -37,7 +38,7 @@ AppButton::AppButton(
 
 QColor AppButton::background() const
 {
-    return QColor::fromRgba(isEnabled() ? 0xFF2E3B8D : 0xFFF1F5F9);
+    return isEnabled() ? PhonePalette::brand : PhonePalette::slatePale;
 }
 
 QColor AppButton::foreground() const

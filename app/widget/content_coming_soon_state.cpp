@@ -1,5 +1,6 @@
 #include "content_coming_soon_state.h"
 
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -75,7 +76,7 @@ ContentComingSoonState::ContentComingSoonState(
     column->addStretch(1);
     outer->addWidget(m_content);
 
-    m_indicator = new Spinner(QColor::fromRgba(0xFF2E3B8D), 2.5, 28, this);
+    m_indicator = new Spinner(PhonePalette::brand, 2.5, 28, this);
     m_indicator->hide();
 }
 

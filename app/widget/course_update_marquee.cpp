@@ -1,6 +1,7 @@
 #include "course_update_marquee.h"
 
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
@@ -22,7 +23,6 @@ CourseUpdateMarquee::Loader &loader()
     return instance;
 }
 
-constexpr QRgb brandBlue = 0xFF2E3B8D;
 constexpr std::chrono::milliseconds startPause { 700 };
 constexpr std::chrono::milliseconds fitsRecheck { 2000 };
 constexpr std::chrono::milliseconds endPause { 1000 };
@@ -256,7 +256,7 @@ void CourseUpdateMarquee::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     // Phone-theme colours: the strip follows the app's light or dark record.
     const bool dark = AppColor::isDark(this);
-    QColor background = QColor::fromRgba(brandBlue);
+    QColor background = PhonePalette::brand;
     if (dark)
         background.setAlphaF(0.22f);
     else
@@ -270,7 +270,7 @@ void CourseUpdateMarquee::paintEvent(QPaintEvent *)
     // The megaphone glyph.
     const double iconSize = ssp(17);
     const QRectF icon(sw(12), (height() - iconSize) / 2, iconSize, iconSize);
-    KitIcon(IconName::campaign).paint(painter, icon, iconSize, QColor::fromRgba(brandBlue));
+    KitIcon(IconName::campaign).paint(painter, icon, iconSize, PhonePalette::brand);
 
     const QRectF viewport = _viewport();
     painter.setClipRect(viewport);

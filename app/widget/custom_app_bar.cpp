@@ -1,5 +1,6 @@
 #include "custom_app_bar.h"
 
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "phone_text.h"
@@ -79,7 +80,7 @@ void CustomAppBar::paintEvent(QPaintEvent *)
     QPainter painter(this);
     QLinearGradient gradient(rect().topLeft(), rect().bottomRight());
     gradient.setColorAt(0, QColor::fromRgba(0xFF17235F));
-    gradient.setColorAt(1, QColor::fromRgba(0xFF2E3B8D));
+    gradient.setColorAt(1, PhonePalette::brand);
     painter.fillRect(rect(), gradient);
     painter.fillRect(QRect(0, height() - 2, width(), 2), QColor::fromRgba(0xFFFACD12));
 }

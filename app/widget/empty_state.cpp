@@ -1,5 +1,6 @@
 #include "empty_state.h"
 
+#include "app/theme/phone_palette.h"
 #include "app/widget/kit/empty_state_base.h"
 #include "app_button.h"
 #include "phone_text.h"
@@ -26,7 +27,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(0xFFEEF2FF));
         painter.drawRoundedRect(QRectF(rect()), 16, 16);
-        m_icon.paint(painter, QRectF(rect()), 30, QColor::fromRgba(0xFF2E3B8D));
+        m_icon.paint(painter, QRectF(rect()), 30, PhonePalette::brand);
     }
 
 private:

@@ -9,8 +9,11 @@
 #include "platform/async/clock.h"
 #include "platform/media/media_module.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
+#include <QBasicTimer>
 #include <QTest>
+#include <QTimerEvent>
 
 #include <memory>
 #include <vector>
@@ -47,6 +50,42 @@ void settleAtExit()
         settleAfterClass();
     }
 }
+
+// The animation clock of a run that takes pictures: each tick jumps far ahead, so a fade or slide
+// started before a grab has ended by the next turn of the loop, and a looping animation (spinner,
+// shimmer) is back at its first frame, whatever the machine's speed. The jump is a whole number of
+// every looping animation's period (1000, 1333, 1400 and 2000 ms).
+class StillMotionDriver : public QAnimationDriver
+{
+public:
+    static constexpr qint64 kJump = 18'662'000;
+
+    qint64 elapsed() const override { return m_time; }
+
+protected:
+    void start() override
+    {
+        m_time = 0;
+        QAnimationDriver::start();
+        m_tick.start(0, this);
+    }
+    void stop() override
+    {
+        m_tick.stop();
+        QAnimationDriver::stop();
+    }
+    void timerEvent(QTimerEvent *event) override
+    {
+        if (event->timerId() != m_tick.timerId())
+            return QAnimationDriver::timerEvent(event);
+        m_time += kJump;
+        advance();
+    }
+
+private:
+    QBasicTimer m_tick;
+    qint64 m_time = 0;
+};
 
 } // namespace
 
@@ -109,6 +148,11 @@ int main(int argc, char **argv)
     // loading them later left text measured earlier in engines the load did not reset, so pictures of
     // one build differed between runs.
     AppFonts::load();
+    // A text field's caret shows steadily, so pictures and pixel counts do not depend on when they are taken.
+    QApplication::setCursorFlashTime(0);
+    // A run that keeps pictures for a look by eye (KESTOVAR_GRAB_DIR) gets the same pictures each time.
+    if (qEnvironmentVariableIsSet("KESTOVAR_GRAB_DIR"))
+        (new StillMotionDriver)->install();
     // Tests see the desktop layout whatever the build chose; phone tests choose the phone layout.
     setDesktopLayoutForTest(true);
     return TestRegistry::runAll(argc, argv);

@@ -2,6 +2,7 @@
 
 #include "app/controller/ebook_controller.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/common/download_helper.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -126,8 +127,7 @@ QWidget *EbookFileList::_row(const FileList &file, qsizetype index)
         buttons->addWidget(download);
         buttons->addWidget(save);
         onTap = [url, name] {
-            PhonePages::pushRoute(
-                QStringLiteral("PDFViewerPage"), { { QStringLiteral("url"), url }, { QStringLiteral("title"), name } });
+            PhonePages::pushRoute(QStringLiteral("PDFViewerPage"), PdfViewerArguments { url, name }.toArguments());
         };
     }
     auto *row = new FileRow(new FileKind(KitIcon(IconName::description), ink, fill), name,

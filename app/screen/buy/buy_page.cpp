@@ -52,13 +52,6 @@ template <typename T> T *registered()
     return registry.isRegistered<T>() ? registry.find<T>() : nullptr;
 }
 
-QString textArgument(const QVariantMap &arguments, const char *key, const char *alternative)
-{
-    const QString first = QString::fromLatin1(key);
-    return arguments.contains(first) ? arguments.value(first).toString()
-                                     : arguments.value(QString::fromLatin1(alternative)).toString();
-}
-
 qreal scaled(qreal value)
 {
     return value * learnScale();
@@ -153,18 +146,6 @@ protected:
 };
 
 } // namespace
-
-BuyPage::Item BuyPage::Item::fromArguments(const QVariantMap &a)
-{
-    Item item;
-    item.linkId = (a.contains(QStringLiteral("id")) ? a.value(QStringLiteral("id")) : a.value(QStringLiteral("linkId"))).toLongLong();
-    item.description = textArgument(a, "title", "description");
-    item.image = a.value(QStringLiteral("image")).toString();
-    item.price = a.value(QStringLiteral("price")).toString();
-    item.offerPrice = a.value(QStringLiteral("offerPrice")).toString();
-    item.purchaseType = a.value(QStringLiteral("purchaseType")).toString();
-    return item;
-}
 
 BuyPage::BuyPage(const Item &item_, QWidget *parent)
     : CatalogueFrame(parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "platform/payment/payment_gateway.h"
 
@@ -24,17 +25,7 @@ class BuyPage : public CatalogueFrame
 {
     Q_OBJECT
 public:
-    struct Item {
-        qint64 linkId = 0;
-        QString description;
-        QString image;
-        QString price;
-        QString offerPrice;
-        QString purchaseType;
-        // From route arguments: "id" (or "linkId"), "title" (or "description"), "image", "price",
-        // "offerPrice", "purchaseType".
-        static Item fromArguments(const QVariantMap &arguments);
-    };
+    using Item = BuyArguments;
 
     explicit BuyPage(const Item &item, QWidget *parent = nullptr);
     ~BuyPage() override;

@@ -147,7 +147,7 @@ QWidget *_SocialChannelsSection::build(CmsController *cms)
         column->addSpacing(px(14));
     if (!images.isEmpty())
         column->addWidget(linkGroup(QStringLiteral("Instagram accounts"), IconName::photoCamera,
-            QColor::fromRgba(0xFFE1306C), images, QStringLiteral("Instagram")));
+            PhonePalette::instagramRose, images, QStringLiteral("Instagram")));
     return card;
 }
 

@@ -41,8 +41,8 @@ struct SocialLink {
 };
 
 const SocialLink socialLinks[] = {
-    { "Facebook", IconName::group, QColor::fromRgba(0xFF1877F2), &appdetailsmodel::Data::facebookLink },
-    { "Instagram", IconName::photoCamera, QColor::fromRgba(0xFFE1306C), &appdetailsmodel::Data::instagramLink },
+    { "Facebook", IconName::group, PhonePalette::facebookBlue, &appdetailsmodel::Data::facebookLink },
+    { "Instagram", IconName::photoCamera, PhonePalette::instagramRose, &appdetailsmodel::Data::instagramLink },
     { "YouTube", IconName::smartDisplay, PhonePalette::youTubeRed, &appdetailsmodel::Data::youtubeLink },
     { "Telegram", IconName::send, QColor::fromRgba(0xFF229ED9), &appdetailsmodel::Data::twiterLink },
     { "WhatsApp", IconName::chat, PhonePalette::whatsAppGreen, &appdetailsmodel::Data::whatsappLink },

@@ -1,38 +1,12 @@
 #include "app/screen/common/phone_routes.h"
 
+using RouteValues::insertPresent;
+
 namespace {
 
-// A key that is absent or null reads as none.
-std::optional<QVariant> present(const QVariantMap &arguments, const QString &key)
+QString textOr(const QVariantMap &arguments, const QString &key, const QString &alternative)
 {
-    const QVariant value = arguments.value(key);
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
-    return value;
-}
-
-std::optional<QString> textArg(const QVariantMap &arguments, const QString &key)
-{
-    const std::optional<QVariant> value = present(arguments, key);
-    return value ? std::optional<QString>(value->toString()) : std::nullopt;
-}
-
-std::optional<qint64> idArg(const QVariantMap &arguments, const QString &key)
-{
-    const std::optional<QVariant> value = present(arguments, key);
-    return value ? std::optional<qint64>(value->toLongLong()) : std::nullopt;
-}
-
-std::optional<bool> boolArg(const QVariantMap &arguments, const QString &key)
-{
-    const std::optional<QVariant> value = present(arguments, key);
-    return value ? std::optional<bool>(value->toBool()) : std::nullopt;
-}
-
-template<typename T> void insertPresent(QVariantMap &arguments, const QString &key, const std::optional<T> &value)
-{
-    if (value)
-        arguments.insert(key, *value);
+    return arguments.contains(key) ? arguments.value(key).toString() : arguments.value(alternative).toString();
 }
 
 } // namespace
@@ -65,50 +39,6 @@ AttemptArguments AttemptArguments::fromArguments(const QVariantMap &arguments)
         arguments.value(QStringLiteral("packageId")).toLongLong(), arguments.value(QStringLiteral("title")).toString() };
 }
 
-PackageDetailsInputs PackageDetailsInputs::byId(qint64 id)
-{
-    PackageDetailsInputs inputs;
-    inputs.id = id;
-    return inputs;
-}
-
-QVariantMap PackageDetailsInputs::toArguments() const
-{
-    QVariantMap arguments { { QStringLiteral("id"), id } };
-    insertPresent(arguments, QStringLiteral("title"), title);
-    insertPresent(arguments, QStringLiteral("image"), image);
-    insertPresent(arguments, QStringLiteral("price"), price);
-    insertPresent(arguments, QStringLiteral("offerPrice"), offerPrice);
-    insertPresent(arguments, QStringLiteral("desc"), desc);
-    insertPresent(arguments, QStringLiteral("shortDesc"), shortDesc);
-    insertPresent(arguments, QStringLiteral("videoCount"), videoCount);
-    insertPresent(arguments, QStringLiteral("pdfCount"), pdfCount);
-    insertPresent(arguments, QStringLiteral("showPrice"), showPrice);
-    insertPresent(arguments, QStringLiteral("purchased"), purchased);
-    insertPresent(arguments, QStringLiteral("purchaseRestricted"), purchaseRestricted);
-    insertPresent(arguments, QStringLiteral("restrictionMessage"), restrictionMessage);
-    return arguments;
-}
-
-PackageDetailsInputs PackageDetailsInputs::fromArguments(const QVariantMap &a)
-{
-    PackageDetailsInputs in;
-    in.id = a.value(QStringLiteral("id")).toLongLong();
-    in.title = textArg(a, QStringLiteral("title"));
-    in.image = textArg(a, QStringLiteral("image"));
-    in.price = textArg(a, QStringLiteral("price"));
-    in.offerPrice = textArg(a, QStringLiteral("offerPrice"));
-    in.desc = textArg(a, QStringLiteral("desc"));
-    in.shortDesc = textArg(a, QStringLiteral("shortDesc"));
-    in.videoCount = idArg(a, QStringLiteral("videoCount"));
-    in.pdfCount = idArg(a, QStringLiteral("pdfCount"));
-    in.showPrice = idArg(a, QStringLiteral("showPrice"));
-    in.purchased = boolArg(a, QStringLiteral("purchased"));
-    in.purchaseRestricted = boolArg(a, QStringLiteral("purchaseRestricted"));
-    in.restrictionMessage = textArg(a, QStringLiteral("restrictionMessage"));
-    return in;
-}
-
 QVariantMap HostedVideoArguments::toArguments() const
 {
     QVariantMap arguments { { QStringLiteral("videoLink"), link }, { QStringLiteral("title"), title },
@@ -123,22 +53,38 @@ HostedVideoArguments HostedVideoArguments::fromRoute(const QVariantMap &a)
     HostedVideoArguments arguments;
     arguments.link = a.value(QStringLiteral("videoLink")).toString();
     arguments.title = a.value(QStringLiteral("title")).toString();
-    arguments.contentId = idArg(a, QStringLiteral("id"));
-    arguments.packageId = idArg(a, QStringLiteral("packageId"));
+    arguments.contentId = RouteValues::id(a, QStringLiteral("id"));
+    arguments.packageId = RouteValues::id(a, QStringLiteral("packageId"));
     arguments.durationSeconds = a.value(QStringLiteral("durationSeconds")).toLongLong();
     arguments.subTopicId = a.value(QStringLiteral("subTopicId")).toLongLong();
     return arguments;
 }
 
-QVariantMap TestSeriesDetailsArguments::toArguments() const
+QVariantMap BuyArguments::toArguments() const
 {
-    QVariantMap arguments { { QStringLiteral("id"), id }, { QStringLiteral("openAtOnce"), openAtOnce } };
-    insertPresent(arguments, QStringLiteral("testId"), testId);
-    return arguments;
+    return { { QStringLiteral("id"), linkId }, { QStringLiteral("title"), description }, { QStringLiteral("image"), image },
+        { QStringLiteral("price"), price }, { QStringLiteral("offerPrice"), offerPrice },
+        { QStringLiteral("purchaseType"), purchaseType } };
 }
 
-TestSeriesDetailsArguments TestSeriesDetailsArguments::fromArguments(const QVariantMap &a)
+BuyArguments BuyArguments::fromArguments(const QVariantMap &a)
 {
-    return { a.value(QStringLiteral("id")).toLongLong(), idArg(a, QStringLiteral("testId")),
-        a.value(QStringLiteral("openAtOnce")).toBool() };
+    BuyArguments item;
+    item.linkId = (a.contains(QStringLiteral("id")) ? a.value(QStringLiteral("id")) : a.value(QStringLiteral("linkId"))).toLongLong();
+    item.description = textOr(a, QStringLiteral("title"), QStringLiteral("description"));
+    item.image = a.value(QStringLiteral("image")).toString();
+    item.price = a.value(QStringLiteral("price")).toString();
+    item.offerPrice = a.value(QStringLiteral("offerPrice")).toString();
+    item.purchaseType = a.value(QStringLiteral("purchaseType")).toString();
+    return item;
+}
+
+QVariantMap PdfViewerArguments::toArguments() const
+{
+    return { { QStringLiteral("url"), url }, { QStringLiteral("title"), title } };
+}
+
+PdfViewerArguments PdfViewerArguments::fromArguments(const QVariantMap &a)
+{
+    return { a.value(QStringLiteral("url")).toString(), a.value(QStringLiteral("title")).toString() };
 }

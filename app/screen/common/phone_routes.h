@@ -1,12 +1,15 @@
 #pragma once
 
+#include "app/context/package_routes.h"
+
 #include <QString>
 #include <QVariantMap>
 
 #include <optional>
 
 // Arguments of the routes that one phone feature opens in another by name, written and read here so
-// each map has one writer and one reader (the route table in app/app reads them).
+// each map has one writer and one reader (the route table in app/app reads them). The package routes
+// that notification taps open too live one layer lower, in app/context/package_routes.h.
 
 // "LeaderboardScreen": the leaderboard of a course ("course") or a test series (any other kind).
 struct LeaderboardArguments {
@@ -33,28 +36,6 @@ struct AttemptArguments {
     static AttemptArguments fromArguments(const QVariantMap &arguments);
 };
 
-// "DetailsCourses", "FreeDetailsCourses", "DetailsTestBatch": what a details screen opens with; every
-// value but the id may be absent, and an absent value stays out of the map.
-struct PackageDetailsInputs {
-    qint64 id = 0;
-    std::optional<QString> title;
-    std::optional<QString> image;
-    std::optional<QString> price;
-    std::optional<QString> offerPrice;
-    std::optional<QString> desc;
-    std::optional<QString> shortDesc;
-    std::optional<qint64> videoCount;
-    std::optional<qint64> pdfCount;
-    std::optional<qint64> showPrice;
-    std::optional<bool> purchased;
-    std::optional<bool> purchaseRestricted;
-    std::optional<QString> restrictionMessage;
-
-    static PackageDetailsInputs byId(qint64 id);
-    QVariantMap toArguments() const;
-    static PackageDetailsInputs fromArguments(const QVariantMap &arguments);
-};
-
 // "YoutubeVideoScreen", "VimeoVideoScreen", "BunnyVideoScreen": what the lesson lists, the free player
 // and the content library open a hosted video with (absent ids stay none, and out of the map).
 struct HostedVideoArguments {
@@ -69,12 +50,25 @@ struct HostedVideoArguments {
     static HostedVideoArguments fromRoute(const QVariantMap &arguments);
 };
 
-// "TestSeriesDetails": a test series, optionally with one of its tests to open at once.
-struct TestSeriesDetailsArguments {
-    qint64 id = 0;
-    std::optional<qint64> testId;
-    bool openAtOnce = false;
+// "BuyPage": the checkout of one course, test series, test batch or e-book. Read from "id" (or
+// "linkId"), "title" (or "description"), "image", "price", "offerPrice", "purchaseType".
+struct BuyArguments {
+    qint64 linkId = 0;
+    QString description;
+    QString image;
+    QString price;
+    QString offerPrice;
+    QString purchaseType;
 
     QVariantMap toArguments() const;
-    static TestSeriesDetailsArguments fromArguments(const QVariantMap &arguments);
+    static BuyArguments fromArguments(const QVariantMap &arguments);
+};
+
+// "PDFViewerPage": a PDF by its address, under a title.
+struct PdfViewerArguments {
+    QString url;
+    QString title;
+
+    QVariantMap toArguments() const;
+    static PdfViewerArguments fromArguments(const QVariantMap &arguments);
 };

@@ -196,7 +196,7 @@ namespace CommunityParts {
 
 void snack(const QString &text)
 {
-    PhonePages::snackBar(text, QColor::fromRgba(0xFF1F2937), {}, {}, std::chrono::milliseconds(4000));
+    PhonePages::snackBar(text, PhonePalette::noticeGround, {}, {}, std::chrono::milliseconds(4000));
 }
 
 QString bodyStyle(const QWidget *context)

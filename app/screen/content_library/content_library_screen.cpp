@@ -189,7 +189,7 @@ QString ContentLibraryScreen::_resourceExtension(const ContentLibraryResource &r
 QVariantMap ContentLibraryScreen::routeArguments(Opening opening, const ContentLibraryResource &resource)
 {
     if (opening == Opening::pdf)
-        return { { QStringLiteral("url"), resource.url }, { QStringLiteral("title"), resource.title } };
+        return PdfViewerArguments { resource.url, resource.title }.toArguments();
     HostedVideoArguments video { resource.url, resource.title, std::nullopt, std::nullopt, 0, 0 };
     // The public video site opens without ids; the other players get 0 for both.
     if (opening != Opening::youtube) {

@@ -4,6 +4,7 @@
 #include "app/screen/all_pdf_screen/ebook_file_list.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -99,9 +100,8 @@ BookDetails::BookDetails(const Book &book, QWidget *parent)
         }, KitIcon(IconName::menuBook), false, 50));
         setFooter(bar);
     } else {
-        const QVariantMap buy { { QStringLiteral("linkId"), book.id }, { QStringLiteral("description"), book.title },
-            { QStringLiteral("image"), book.image }, { QStringLiteral("price"), book.price },
-            { QStringLiteral("offerPrice"), book.offerPrice }, { QStringLiteral("purchaseType"), QStringLiteral("Ebook") } };
+        const QVariantMap buy
+            = BuyArguments { book.id, book.title, book.image, book.price, book.offerPrice, QStringLiteral("Ebook") }.toArguments();
         setFooter(new LearnBuyBar(book.price, book.offerPrice,
             [buy] { PhonePages::pushRoute(QStringLiteral("BuyPage"), buy); }, QStringLiteral("Buy now")));
     }

@@ -6,6 +6,7 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/ebook/book_details.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -163,11 +164,9 @@ QVariantMap EBookList::detailsArguments(const EbookModel &book)
 
 QVariantMap EBookList::buyArguments(const EbookModel &book)
 {
-    return { { QStringLiteral("linkId"), book.id.value_or(0) },
-        { QStringLiteral("description"), book.short_desc.value_or(QString()) },
-        { QStringLiteral("image"), book.image.value_or(QString()) }, { QStringLiteral("price"), book.price.value_or(QString()) },
-        { QStringLiteral("offerPrice"), book.offer_price.value_or(QString()) },
-        { QStringLiteral("purchaseType"), QStringLiteral("Ebook") } };
+    return BuyArguments { book.id.value_or(0), book.short_desc.value_or(QString()), book.image.value_or(QString()),
+        book.price.value_or(QString()), book.offer_price.value_or(QString()), QStringLiteral("Ebook") }
+        .toArguments();
 }
 
 QCoro::Task<> EBookList::_start()

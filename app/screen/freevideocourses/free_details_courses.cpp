@@ -9,6 +9,7 @@
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/theme/app_color.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
@@ -92,7 +93,7 @@ void FreeDetailsCourses::_render()
     }
     const bool ours = m_controller->paidSubjectsOf == QStringLiteral("video:%1").arg(m_inputs.id);
     if (!ours || m_controller->paidSubjects.isEmpty()) {
-        setBody(CatalogueParts::centredText(QStringLiteral("No Courses Data Found"), QColor::fromRgba(0xFF6B7280)));
+        setBody(CatalogueParts::centredText(QStringLiteral("No Courses Data Found"), PhonePalette::messageGrey));
         return;
     }
     auto *body = new QWidget;

@@ -243,7 +243,7 @@ struct Channel {
 
 // The academy's channels (deployment settings), in the footer's order.
 const Channel kChannels[] = {
-    { "assets/images/fb.png", "https://www.facebook.com/kestovar.academy", 0xFF1877F2, "f", "Facebook" },
+    { "assets/images/fb.png", "https://www.facebook.com/kestovar.academy", PhonePalette::facebookBlue.rgba(), "f", "Facebook" },
     { "assets/images/insta.png", "https://www.instagram.com/kestovar.academy", 0xFFE4405F, "I", "Instagram" },
     { "assets/images/whatsappicon.png", "https://wa.me/919000000000", 0xFF25D366, "W", "WhatsApp" },
     { "assets/images/telegramiconm.png", "https://t.me/kestovar_academy", 0xFF26A5E4, "T", "Telegram" },

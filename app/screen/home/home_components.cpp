@@ -382,7 +382,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), AppColor::isDark(this) ? QColor::fromRgba(0xFF1E2340) : PhonePalette::brandTint);
+        painter.fillRect(rect(), AppColor::isDark(this) ? PhonePalette::brandTintDark : PhonePalette::brandTint);
         if (m_image->state() != HomeImage::State::shown)
             KitIcon(IconName::school).paint(painter, rect(), height() * 0.35, LearnColors::navyAction);
     }
@@ -460,7 +460,7 @@ HomeCourseCard::HomeCourseCard(const HomeCardData &data, std::function<void()> o
         const bool video = footer == Footer::continueLesson;
         auto *pill = new KitPill(video ? QStringLiteral("Continue") : QStringLiteral("Open tests"),
             homeFont(700, dark ? PhonePalette::brandLight : LearnColors::navyAction, 12 * s),
-            dark ? QColor::fromRgba(0xFF1E2340) : PhonePalette::brandTint, 10 * s,
+            dark ? PhonePalette::brandTintDark : PhonePalette::brandTint, 10 * s,
             video ? KitIcon(IconName::playArrow, true) : KitIcon());
         pill->setObjectName(QStringLiteral("homeCardFooter"));
         pill->setMinimumHeight(px(32 * s));

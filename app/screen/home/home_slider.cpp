@@ -3,6 +3,7 @@
 #include "app/screen/home/home_effects.h"
 #include "app/screen/home/home_rules.h"
 #include "app/screen/common/home_style.h"
+#include "app/screen/common/phone_avatar.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
@@ -444,42 +445,21 @@ int HomeReviewCard::starsOf(qint64 rating)
 namespace {
 
 // The round photo of a reviewer, or the initial on a tinted disc.
-class ReviewerAvatar : public QWidget
+PhoneAvatar *reviewerAvatar(const QString &photoUrl, const QString &initial, int side)
 {
-public:
-    ReviewerAvatar(const QString &photoUrl, const QString &initial, int side, QWidget *parent = nullptr)
-        : QWidget(parent)
-        , m_initial(initial)
-    {
-        setFixedSize(side, side);
-        if (!photoUrl.trimmed().isEmpty()) {
-            auto *layout = new QVBoxLayout(this);
-            layout->setContentsMargins(0, 0, 0, 0);
-            m_image = homeImage(photoUrl, new QWidget, HomeImageFit::cover);
-            layout->addWidget(m_image);
-            m_image->setMask(QRegion(0, 0, side, side, QRegion::Ellipse));
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(AppColor::isDark(this) ? PhonePalette::indigoNight : PhonePalette::brandTint);
-        painter.drawEllipse(rect());
-        if (m_image && m_image->state() == HomeImage::State::shown)
-            return;
-        painter.setPen(AppColor::isDark(this) ? PhonePalette::brandLight : LearnColors::navyAction);
-        painter.setFont(homeFont(700, Qt::black, height() * 0.42).font());
-        painter.drawText(rect(), Qt::AlignCenter, m_initial);
-    }
-
-private:
-    QString m_initial;
-    HomeImage *m_image = nullptr;
-};
+    auto *avatar = new PhoneAvatar(side, [side](const QWidget *self) {
+        const bool dark = AppColor::isDark(self);
+        PhoneAvatar::Look look;
+        look.ground = dark ? PhonePalette::indigoNight : PhonePalette::brandTint;
+        look.groundUnderPhoto = true;
+        look.ink = dark ? PhonePalette::brandLight : LearnColors::navyAction;
+        look.font = homeFont(700, Qt::black, side * 0.42).font();
+        return look;
+    });
+    avatar->setLetters(initial);
+    avatar->setPhoto(photoUrl.trimmed());
+    return avatar;
+}
 
 class Stars : public QWidget
 {
@@ -530,7 +510,7 @@ HomeReviewCard::HomeReviewCard(const QString &name, const QString &photoUrl, con
     column->setSpacing(px(6 * s));
     auto *head = new QHBoxLayout;
     head->setSpacing(px(10 * s));
-    head->addWidget(new ReviewerAvatar(photoUrl, initialOf(name), px(38 * s)));
+    head->addWidget(reviewerAvatar(photoUrl, initialOf(name), px(38 * s)));
     auto *who = new QVBoxLayout;
     who->setSpacing(0);
     who->addWidget(new KitLabel(nameOrDefault(name), homeFont(700, AppColor::textPrimaryColor(this), 13.5 * s)));
@@ -549,7 +529,7 @@ HomeReviewCard::HomeReviewCard(const QString &name, const QString &photoUrl, con
     foot->addWidget(new Stars(starsOf(rating), px(14 * s)));
     if (!courseTitle.isEmpty()) {
         auto *chip = new KitPill(courseTitle, homeFont(600, LearnColors::navyAction, 10.5 * s),
-            AppColor::isDark(this) ? QColor::fromRgba(0xFF1E2340) : PhonePalette::brandTint, 8 * s);
+            AppColor::isDark(this) ? PhonePalette::brandTintDark : PhonePalette::brandTint, 8 * s);
         chip->setPadding(7 * s, 2 * s);
         chip->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         foot->addWidget(chip, 1);

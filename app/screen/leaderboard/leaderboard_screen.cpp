@@ -327,7 +327,7 @@ QWidget *LeaderboardScreen::_buildHeroCard()
     auto *column = new QVBoxLayout(card);
     column->setContentsMargins(sc(18), sc(18), sc(18), sc(18));
     column->setSpacing(sc(4));
-    const QColor lavender = QColor::fromRgba(0xFFC7CBF2);
+    const QColor lavender = PhonePalette::lavenderSoft;
     column->addWidget(kitLabel(course ? QStringLiteral("Course Champions") : QStringLiteral("Test Series Ranking"),
         homeFont(800, Qt::white, 19 * s())));
     column->addWidget(

@@ -544,7 +544,7 @@ QCoro::Task<> NotificationPage::_markAllRead()
     emit m_cms->changed();
     PhonePages::snackBar(
         confirmed ? QStringLiteral("All marked as read") : QStringLiteral("Unable to sync read status now"),
-        QColor::fromRgba(0xFF1F2937));
+        PhonePalette::noticeGround);
 }
 
 QWidget *NotificationPage::_buildShimmer()

@@ -701,11 +701,9 @@ QWidget *DetailsCourses::_bottomBar()
     const bool restricted = m_inputs.purchaseRestricted.value_or(false);
     if (m_inputs.showPrice.value_or(0) != 1 && !restricted)
         return nullptr;
-    const QVariantMap buy { { QStringLiteral("id"), m_inputs.id }, { QStringLiteral("title"), m_inputs.title.value_or(QString()) },
-        { QStringLiteral("image"), m_inputs.image.value_or(QString()) },
-        { QStringLiteral("price"), m_inputs.price.value_or(QString()) },
-        { QStringLiteral("offerPrice"), m_inputs.offerPrice.value_or(QString()) },
-        { QStringLiteral("purchaseType"), QStringLiteral("Video Package") } };
+    const QVariantMap buy = BuyArguments { m_inputs.id, m_inputs.title.value_or(QString()), m_inputs.image.value_or(QString()),
+        m_inputs.price.value_or(QString()), m_inputs.offerPrice.value_or(QString()), QStringLiteral("Video Package") }
+                                .toArguments();
     auto open = [buy] { PhonePages::pushRoute(QStringLiteral("BuyPage"), buy); };
     if (restricted)
         return PackagePrice::restrictedBar(m_inputs.restrictionMessage, open);

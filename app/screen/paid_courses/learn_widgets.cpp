@@ -44,7 +44,7 @@ const LearnNumberBadge::Colors kBadgePalette[6] = {
     { PhonePalette::violetTint, PhonePalette::violet },
     { PhonePalette::successTint, PhonePalette::success },
     { PhonePalette::amberTint, PhonePalette::amberDark },
-    { QColor::fromRgba(0xFFFFE4E6), PhonePalette::rose },
+    { PhonePalette::roseTint, PhonePalette::rose },
     { PhonePalette::skyTint, PhonePalette::sky },
 };
 const LearnNumberBadge::Colors kDonePair { PhonePalette::successTint, PhonePalette::success };
@@ -185,7 +185,7 @@ LearnAppBar::LearnAppBar(const QString &title, const std::optional<QString> &sub
     texts->addWidget(kitLabel(title, homeFont(800, Qt::white, 17 * s, 1.25)));
     const QString shownSubtitle = subtitle.value_or(QString()).trimmed();
     if (!shownSubtitle.isEmpty())
-        texts->addWidget(kitLabel(shownSubtitle, homeFont(500, QColor::fromRgba(0xFFC7CBF2), 12 * s, 1.25)));
+        texts->addWidget(kitLabel(shownSubtitle, homeFont(500, PhonePalette::lavenderSoft, 12 * s, 1.25)));
     texts->addStretch(1);
     row->addLayout(texts, 1);
     for (QWidget *action : actions)

@@ -117,7 +117,7 @@ protected:
         const QRectF ring = QRectF(rect()).adjusted(stroke / 2, stroke / 2, -stroke / 2, -stroke / 2);
         painter.setBrush(Qt::NoBrush);
         painter.setPen(
-            QPen(AppColor::isDark(this) ? PhonePalette::slateNight : QColor::fromRgba(0xFFDDE3FF), stroke));
+            QPen(AppColor::isDark(this) ? PhonePalette::slateNight : PhonePalette::brandHalo, stroke));
         painter.drawEllipse(ring);
         if (m_fraction > 0) {
             QPen pen(m_fraction >= 1 ? LearnColors::green : LearnColors::navyAction, stroke);

@@ -291,7 +291,7 @@ void PdfMarker::paintEvent(QPaintEvent *)
         fill = AppColor::surfaceMutedColor(this);
     } else {
         ink = m_done ? LearnColors::green : kRose;
-        fill = dark ? withAlpha(ink, 0.18) : QColor::fromRgba(m_done ? 0xFFDCFCE7 : 0xFFFFE4E6);
+        fill = dark ? withAlpha(ink, 0.18) : (m_done ? PhonePalette::successTint : PhonePalette::roseTint);
     }
     const QRectF square(QPointF((width() - m_size) / 2, (height() - m_size) / 2), QSizeF(m_size, m_size));
     painter.setPen(Qt::NoPen);

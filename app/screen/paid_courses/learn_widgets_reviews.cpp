@@ -23,7 +23,7 @@ using namespace LearnParts;
 namespace {
 
 const QColor kIndigoTint = PhonePalette::brandTint;
-const QColor kHalo = QColor::fromRgba(0xFFDDE3FF);
+const QColor kHalo = PhonePalette::brandHalo;
 
 // A navy rounded square holding a white icon (rate and doubt cards).
 QWidget *navySquare(const KitIcon &icon)
@@ -53,7 +53,7 @@ LearnTapCard::Background tintedGround(bool gradient)
             ground.setColorAt(1, Qt::white);
             painter.fillPath(shape, ground);
         } else {
-            painter.fillPath(shape, QColor::fromRgba(0xFFF8FAFF));
+            painter.fillPath(shape, PhonePalette::brandWash);
         }
         QColor border = QColor::fromRgba(0xFF334155);
         if (!dark)
@@ -334,18 +334,18 @@ QString LearnReviewTile::initials(const QString &name)
 
 std::pair<QColor, QColor> LearnReviewTile::avatarColors(const QString &name)
 {
-    static const QRgb palette[5][2] = {
-        { 0xFFE0ECFF, 0xFF2563EB },
-        { 0xFFFCE7F3, 0xFFDB2777 },
-        { 0xFFDCFCE7, 0xFF16A34A },
-        { 0xFFFEF3C7, 0xFFD97706 },
-        { 0xFFEDE9FE, 0xFF7C3AED },
+    static const QColor palette[5][2] = {
+        { PhonePalette::blueTint, PhonePalette::blue },
+        { PhonePalette::pinkTint, PhonePalette::pink },
+        { PhonePalette::successTint, PhonePalette::success },
+        { PhonePalette::amberTint, PhonePalette::amberDark },
+        { PhonePalette::violetTint, PhonePalette::violet },
     };
     quint64 sum = 0;
     for (const QChar c : name.trimmed())
         sum += c.unicode();
     const int index = int(sum % 5);
-    return { QColor::fromRgba(palette[index][0]), QColor::fromRgba(palette[index][1]) };
+    return { palette[index][0], palette[index][1] };
 }
 
 int LearnReviewTile::filledStars(int rating)

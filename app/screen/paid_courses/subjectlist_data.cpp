@@ -3,6 +3,7 @@
 #include "app/context/app_engine.h"
 #include "app/controller/allcoursesvideocontroller/subtopiccontroller.h"
 #include "app/screen/common/phone_pages.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/common/download_helper.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -278,8 +279,8 @@ QWidget *SubjectListData::card(int index, const SubTopicModel &subTopic)
 void SubjectListData::_openPdf(const SubTopicModel &subTopic)
 {
     PhonePages::pushRoute(QStringLiteral("PDFViewerPage"),
-        { { QStringLiteral("url"), subTopic.pdf_file.value_or(QString()) },
-            { QStringLiteral("title"), subTopic.title.value_or(QStringLiteral("PDF")) } });
+        PdfViewerArguments { subTopic.pdf_file.value_or(QString()), subTopic.title.value_or(QStringLiteral("PDF")) }
+            .toArguments());
 }
 
 void SubjectListData::drawn()

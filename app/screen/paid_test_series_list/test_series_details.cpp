@@ -747,12 +747,9 @@ QWidget *TestSeriesPage::_bottomBar()
     if (detail->show_price.value_or(1) != 1 && !restricted)
         return nullptr;
     // The checkout gets the id of the package shown here, never of another one held before.
-    const QVariantMap buy { { QStringLiteral("id"), detail->id.value_or(0) },
-        { QStringLiteral("title"), detail->title.value_or(QString()) },
-        { QStringLiteral("image"), detail->image.value_or(QString()) },
-        { QStringLiteral("price"), detail->price.value_or(QString()) },
-        { QStringLiteral("offerPrice"), detail->offer_price.value_or(QString()) },
-        { QStringLiteral("purchaseType"), QStringLiteral("Test Package") } };
+    const QVariantMap buy = BuyArguments { detail->id.value_or(0), detail->title.value_or(QString()),
+        detail->image.value_or(QString()), detail->price.value_or(QString()), detail->offer_price.value_or(QString()),
+        QStringLiteral("Test Package") }.toArguments();
     auto open = [buy] { PhonePages::pushRoute(QStringLiteral("BuyPage"), buy); };
     if (restricted) {
         auto *bar = new LearnRestrictedBar(

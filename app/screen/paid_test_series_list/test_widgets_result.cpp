@@ -24,7 +24,7 @@ int px(qreal value)
     return int(std::round(value));
 }
 
-const QColor kLavender = QColor::fromRgba(0xFFAEB8EE);
+const QColor kLavender = PhonePalette::lavenderDim;
 const QColor kLavenderLight = PhonePalette::lavender;
 
 } // namespace
@@ -345,7 +345,7 @@ void TestNextUpCard::paintEvent(QPaintEvent *)
     QLinearGradient gradient(QPointF(0, 0), QPointF(width(), height()));
     gradient.setColorAt(0, PhonePalette::brandNight);
     gradient.setColorAt(0.6, PhonePalette::brandDeep);
-    gradient.setColorAt(1, QColor::fromRgba(0xFF2B3A8F));
+    gradient.setColorAt(1, PhonePalette::brandDusk);
     painter.fillPath(shape, gradient);
     ripple()->paint(painter, shape, testAlpha(Qt::white, 0.12));
 }

@@ -863,7 +863,7 @@ InitialsAvatar::Pair InitialsAvatar::pair(const QString &name)
 {
     static const Pair palette[] = {
         { PhonePalette::blueTint, PhonePalette::blue },
-        { QColor::fromRgba(0xFFFCE7F3), QColor::fromRgba(0xFFDB2777) },
+        { PhonePalette::pinkTint, PhonePalette::pink },
         { PhonePalette::successTint, PhonePalette::success },
         { PhonePalette::amberTint, PhonePalette::amberDark },
         { PhonePalette::violetTint, PhonePalette::violet },

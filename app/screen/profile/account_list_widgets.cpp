@@ -252,7 +252,7 @@ void CountTabs::paintEvent(QPaintEvent *)
             x += textWidth + gap;
             const qreal h = 18 * s;
             const QRectF pill(x, box.center().y() - h / 2, badgeWidth, h);
-            QColor fill = dark ? PhonePalette::slateNight : QColor::fromRgba(0xFFF1F5F9);
+            QColor fill = dark ? PhonePalette::slateNight : PhonePalette::slatePale;
             if (selected)
                 fill = withAlpha(Qt::white, 0.22);
             painter.setPen(Qt::NoPen);
@@ -426,7 +426,7 @@ ResumeStrip::ResumeStrip(const QString &imageUrl, const QString &title, double p
             HomeImageFit::cover, QSize(scaled(72), scaled(48)), 9, QColor::fromRgba(0xFF1D2939), QColor()));
     auto *column = new QVBoxLayout;
     column->setSpacing(scaled(4));
-    column->addWidget(kitLabel(caption, homeFont(600, QColor::fromRgba(0xFFAEB8EE), 11.5 * s)));
+    column->addWidget(kitLabel(caption, homeFont(600, PhonePalette::lavenderDim, 11.5 * s)));
     column->addWidget(kitLabel(title, homeFont(700, Qt::white, 14 * s)));
     column->addSpacing(scaled(2));
     column->addWidget(new ThinBar(progress, 4, LearnColors::accent, withAlpha(Qt::white, 0.18)));

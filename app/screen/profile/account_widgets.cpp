@@ -117,7 +117,7 @@ UploadBox::Look UploadBox::look(bool done, bool dark, const QWidget *context)
     if (done) {
         result = { withAlpha(AccountColors::ok, 0.5), AccountColors::okBoxFill, AccountColors::ok };
     } else {
-        result = { PhonePalette::brandPale, QColor::fromRgba(0xFFF8FAFF), LearnColors::navyAction };
+        result = { PhonePalette::brandPale, PhonePalette::brandWash, LearnColors::navyAction };
     }
     if (dark)
         result.fill = AppColor::surfaceMutedColor(context);

@@ -697,8 +697,8 @@ QWidget *PurchasesCourse::_purchaseItem(const PurchasesModel &purchase)
         const QString title = purchase.title && !purchase.title->isEmpty() ? *purchase.title : QStringLiteral("PDF");
         if (!pdf.isEmpty()) {
             auto *open = new TestIconButton(KitIcon(IconName::pictureAsPdf), QStringLiteral("Open PDF"), [pdf, purchase] {
-                PhonePages::pushRoute(QStringLiteral("PDFViewerPage"),
-                    { { QStringLiteral("url"), pdf }, { QStringLiteral("title"), text(purchase.title) } });
+                PhonePages::pushRoute(
+                    QStringLiteral("PDFViewerPage"), PdfViewerArguments { pdf, text(purchase.title) }.toArguments());
             });
             open->setObjectName(QStringLiteral("purchaseOpenPdf"));
             auto *save = new TestIconButton(KitIcon(IconName::download), QStringLiteral("Download"),

@@ -27,13 +27,13 @@ const QList<_SocialChannel> &imageRows()
 {
     static const QList<_SocialChannel> rows {
         { QStringLiteral("Kestovar Academy"), QStringLiteral("@kestovaracademy"), _SocialPlatform::instagram,
-            SocialHosts::imageBase() + QStringLiteral("/kestovaracademy/"), QString(), QColor::fromRgba(0xFFDD2A7B),
+            SocialHosts::imageBase() + QStringLiteral("/kestovaracademy/"), QString(), PhonePalette::instagramPink,
             std::nullopt, QStringLiteral("kestovaracademy"), QStringLiteral("academy") },
         { QStringLiteral("Kestovar Tamil"), QStringLiteral("@kestovartamil"), _SocialPlatform::instagram,
-            SocialHosts::imageBase() + QStringLiteral("/kestovartamil/"), QString(), QColor::fromRgba(0xFF8134AF),
+            SocialHosts::imageBase() + QStringLiteral("/kestovartamil/"), QString(), PhonePalette::instagramPurple,
             std::nullopt, QStringLiteral("kestovartamil"), QStringLiteral("tamil") },
         { QStringLiteral("Kestovar Jobs Academy"), QStringLiteral("@kestovarjobs"), _SocialPlatform::instagram,
-            SocialHosts::imageBase() + QStringLiteral("/kestovarjobs/"), QString(), QColor::fromRgba(0xFFF58529),
+            SocialHosts::imageBase() + QStringLiteral("/kestovarjobs/"), QString(), PhonePalette::instagramOrange,
             std::nullopt, std::nullopt, QStringLiteral("jobs") },
     };
     return rows;

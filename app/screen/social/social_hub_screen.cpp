@@ -30,8 +30,8 @@ const QColor navy = PhonePalette::brandDeep;
 const QColor navyAction = PhonePalette::brand;
 const QColor red = PhonePalette::youTubeRed;
 const QColor yellow = PhonePalette::gold;
-const QList<QColor> imageGradient { QColor::fromRgba(0xFFF58529), QColor::fromRgba(0xFFDD2A7B),
-    QColor::fromRgba(0xFF8134AF) };
+const QList<QColor> imageGradient { PhonePalette::instagramOrange, PhonePalette::instagramPink,
+    PhonePalette::instagramPurple };
 
 // A box keeping a width-to-height ratio; its children are stacked in one grid cell.
 class RatioBox : public QWidget
@@ -429,7 +429,7 @@ QWidget *SocialHubScreen::_story(const Story &story, int index)
     const int side = px(58);
     const int innerSide = side - px(selected ? 8 : 6);
     if (index == 0) {
-        ring = { PhonePalette::brandNight, QColor::fromRgba(0xFF2B3A8F) };
+        ring = { PhonePalette::brandNight, PhonePalette::brandDusk };
         inner = InfoParts::iconCircle(IconName::bolt, innerSide, { navy }, yellow);
     } else if (index <= videoRows) {
         ring = { red, QColor::fromRgba(0xFFFF6B6B) };
@@ -437,7 +437,7 @@ QWidget *SocialHubScreen::_story(const Story &story, int index)
     } else {
         ring = imageGradient;
         inner = InfoParts::iconCircle(IconName::photoCamera, innerSide, { AppColor::surfaceColor(this) },
-            QColor::fromRgba(0xFFDD2A7B));
+            PhonePalette::instagramPink);
     }
     auto *cell = new QWidget;
     cell->setObjectName(QStringLiteral("story"));

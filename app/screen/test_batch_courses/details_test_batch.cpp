@@ -333,9 +333,9 @@ QCoro::Task<> DetailsTestBatch::_rate()
 void DetailsTestBatch::_navigateToBuyPage()
 {
     PhonePages::pushRoute(QStringLiteral("BuyPage"),
-        { { QStringLiteral("id"), m_inputs.id }, { QStringLiteral("title"), _packageTitle() },
-            { QStringLiteral("image"), _packageImage() }, { QStringLiteral("price"), _packagePrice() },
-            { QStringLiteral("offerPrice"), _packageOfferPrice() }, { QStringLiteral("purchaseType"), QStringLiteral("Test Batch") } });
+        BuyArguments { m_inputs.id, _packageTitle(), _packageImage(), _packagePrice(), _packageOfferPrice(),
+            QStringLiteral("Test Batch") }
+            .toArguments());
 }
 
 QWidget *DetailsTestBatch::_purchaseBar()

@@ -88,6 +88,21 @@ private slots:
             << QVariantMap { { QStringLiteral("id"), qint64(417) }, { QStringLiteral("testId"), qint64(9) },
                    { QStringLiteral("openAtOnce"), true } }
             << series;
+        const RoundTrip buy = [](const QVariantMap &map) { return BuyArguments::fromArguments(map).toArguments(); };
+        QTest::newRow("checkout")
+            << BuyArguments { 118, QStringLiteral("Polity"), QStringLiteral("p.png"), QStringLiteral("999"), QString(),
+                   QStringLiteral("Video Package") }
+                   .toArguments()
+            << QVariantMap { { QStringLiteral("id"), qint64(118) }, { QStringLiteral("title"), QStringLiteral("Polity") },
+                   { QStringLiteral("image"), QStringLiteral("p.png") }, { QStringLiteral("price"), QStringLiteral("999") },
+                   { QStringLiteral("offerPrice"), QString() },
+                   { QStringLiteral("purchaseType"), QStringLiteral("Video Package") } }
+            << buy;
+        QTest::newRow("pdf")
+            << PdfViewerArguments { QStringLiteral("https://example.com/n.pdf"), QStringLiteral("Notes") }.toArguments()
+            << QVariantMap { { QStringLiteral("url"), QStringLiteral("https://example.com/n.pdf") },
+                   { QStringLiteral("title"), QStringLiteral("Notes") } }
+            << RoundTrip([](const QVariantMap &map) { return PdfViewerArguments::fromArguments(map).toArguments(); });
         FileList named;
         named.title = QStringLiteral("Chapter 1");
         named.file = QStringLiteral("https://example.com/c1.pdf");
@@ -126,6 +141,11 @@ private slots:
         QVERIFY(!video.contentId);
         QVERIFY(!video.packageId);
         QVERIFY(!TestSeriesDetailsArguments::fromArguments({ { QStringLiteral("id"), 1 } }).testId);
+        // The checkout still reads the book keys it was opened with before.
+        const BuyArguments book = BuyArguments::fromArguments({ { QStringLiteral("linkId"), 12 },
+            { QStringLiteral("description"), QStringLiteral("Atlas") }, { QStringLiteral("purchaseType"), QStringLiteral("Ebook") } });
+        QCOMPARE(book.linkId, qint64(12));
+        QCOMPARE(book.description, QStringLiteral("Atlas"));
         const AttemptArguments attempt = AttemptArguments::fromArguments({});
         QCOMPARE(attempt.testId, qint64(0));
         QCOMPARE(attempt.duration, 0);

@@ -1,6 +1,7 @@
 // The blocks of the analysis report and the paginator that flows them over A4 pages.
 #include "app/desktop/online_tests/report/report_canvas.h"
 #include "app/desktop/online_tests/report/test_analysis_pdf_service.h"
+#include "app/theme/phone_palette.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -20,7 +21,7 @@ constexpr QRgb kInk = 0x0F172A;
 constexpr QRgb kSlate = 0x475569;
 constexpr QRgb kMuted = 0x94A3B8;
 constexpr QRgb kLine = 0xE2E8F0;
-constexpr QRgb kBrand = 0x2E3B8D;
+const QRgb kBrand = PhonePalette::brand.rgb();
 constexpr QRgb kYellow = 0xFACD12;
 constexpr QRgb kGreen = 0x15803D;
 constexpr QRgb kRed = 0xB91C1C;

@@ -184,7 +184,7 @@ QCoro::Task<> LessonListScreen::_showQualitySheet(Lesson lesson)
         }));
         children.append(holder);
     }
-    children.append(CatalogueParts::centredText(QStringLiteral("Saved videos play only inside the Kestovar app."), QColor(0xFF6B7280)));
+    children.append(CatalogueParts::centredText(QStringLiteral("Saved videos play only inside the Kestovar app."), PhonePalette::messageGrey));
     auto showLearnSheetTask = showLearnSheet(QStringLiteral("Choose video quality"), titleOf(lesson), children);
     const QVariant choice = co_await std::move(showLearnSheetTask);
     if (!self || !choice.isValid())

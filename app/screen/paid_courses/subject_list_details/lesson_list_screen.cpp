@@ -767,8 +767,8 @@ QCoro::Task<> LessonListScreen::_handlePdfViewDirect(Lesson lesson)
         }
     }
     PhonePages::pushRoute(QStringLiteral("PDFViewerPage"),
-        { { QStringLiteral("url"), variant == Variant::testBatch ? _buildFullUrl(path) : path },
-            { QStringLiteral("title"), lesson.title.value_or(QString()) } });
+        PdfViewerArguments { variant == Variant::testBatch ? _buildFullUrl(path) : path, lesson.title.value_or(QString()) }
+            .toArguments());
 }
 
 void LessonListScreen::_openVideo(const Lesson &lesson)
@@ -792,5 +792,5 @@ void LessonListScreen::_openPdf(const Lesson &lesson)
     if (path.isEmpty())
         return;
     PhonePages::pushRoute(QStringLiteral("PDFViewerPage"),
-        { { QStringLiteral("url"), path }, { QStringLiteral("title"), lesson.title.value_or(QStringLiteral("PDF View")) } });
+        PdfViewerArguments { path, lesson.title.value_or(QStringLiteral("PDF View")) }.toArguments());
 }

@@ -32,7 +32,8 @@ Json ok(const Json &data)
 void answer(ShellFixture &f)
 {
     f.storeToken(QStringLiteral("tok-1"));
-    const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Today, at a fixed hour: the pictures show the same times on every run.
+    const QString now = QDateTime(QDate::currentDate(), QTime(9, 41)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Json rows = Json::array();
     rows.push_back(Json { { "ref_id", 12 }, { "type", "Course Doubt" }, { "name", "Kestovar Admin" },
         { "context_title", "SBI PO Prelims Complete Course" }, { "last_message", "Because the person facing north sits third" },
