@@ -66,7 +66,10 @@ protected:
     void start() override
     {
         m_time = 0;
+        m_paced = false;
         QAnimationDriver::start();
+        // The first jump comes at once; later ones at a frame's pace, so a looping animation does not
+        // keep the loop busy while a test waits.
         m_tick.start(0, this);
     }
     void stop() override
@@ -80,11 +83,16 @@ protected:
             return QAnimationDriver::timerEvent(event);
         m_time += kJump;
         advance();
+        if (m_tick.isActive() && m_tick.timerId() == event->timerId() && !m_paced) {
+            m_paced = true;
+            m_tick.start(16, this);
+        }
     }
 
 private:
     QBasicTimer m_tick;
     qint64 m_time = 0;
+    bool m_paced = false;
 };
 
 } // namespace
