@@ -793,7 +793,13 @@ QWidget *HomeScreen::_rail(const HomeRailRef &ref)
     }
     for (QWidget *card : cards)
         card->setParent(nullptr);
-    return new HomeCourseRail(title, cards, [seeAll] { open(HomeDestination::route(seeAll)); }, this);
+    // Made straight under the feed it joins: moving a finished rail there would take every widget of
+    // it through the style sheet again.
+    auto *list = qobject_cast<RefreshList *>(m_body.data());
+    auto *rail = new HomeCourseRail(
+        title, cards, [seeAll] { open(HomeDestination::route(seeAll)); }, list ? list->content() : this);
+    connect(rail, &HomeCourseRail::cardsAdded, this, [this] { m_tabOrder.start(); });
+    return rail;
 }
 
 QWidget *HomeScreen::_categoryGrid(std::optional<int> columns)
