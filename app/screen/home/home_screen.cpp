@@ -403,6 +403,14 @@ void HomeScreen::_schedulePendingPopup()
     _scheduleHomePopup(std::exchange(m_pendingPopup, std::nullopt));
 }
 
+bool HomeScreen::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange && m_updateOnShow && m_bodyKind == Body::feed && window() != this)
+        _updateFeed();
+    return handled;
+}
+
 void HomeScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -526,6 +534,13 @@ void HomeScreen::_updateFeed()
     auto *list = qobject_cast<RefreshList *>(m_body.data());
     if (!list || !m_home)
         return;
+    // The top is sized for the window it shows in: made before the page joined one, it would be made
+    // again once it did (a home opened on a cached reply built it twice).
+    if (window() == this) {
+        m_updateOnShow = true;
+        return;
+    }
+    m_updateOnShow = false;
     const auto retire = [](QPointer<QWidget> &section) {
         if (!section)
             return;
@@ -575,6 +590,10 @@ bool HomeScreen::_stepBelowFold()
     auto *list = qobject_cast<RefreshList *>(m_body.data());
     if (!list || !m_home || m_bodyKind != Body::feed)
         return false;
+    if (window() == this) {
+        m_updateOnShow = true;
+        return false;
+    }
     QVBoxLayout *column = list->column();
     const auto retire = [column](QWidget *section) {
         if (!section)
