@@ -19,15 +19,12 @@ QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --dump-instr=no --separate-t
   tail -20 "$out/log" >&2
   exit 1
 }
-# TURNS_ALL=1 also lists every turn in the order run.
-for file in $(ls -v "$out"/cg.out*); do
-  label=$(sed -n 's/^desc: Trigger: Client Request: //p' "$file" | head -1)
-  total=$(sed -n 's/^\(summary\|totals\): *\([0-9]*\).*/\2/p' "$file" | head -1)
-  if [[ -n "$label" && -n "$total" ]]; then
-    if [[ -n "${TURNS_ALL:-}" ]]; then printf '%s\t%.2f M\n' "$label" "$(echo "$total / 1000000" | bc -l)" >&2; fi
-    printf '%s\t%s\n' "${label% turn *}" "$total"
-  fi
-done | sort -t$'\t' -k1,1 -k2,2n | awk -F'\t' '
+# TURNS_ALL=1 also lists every turn in the order run. One pass of grep over all dumps: a run has thousands.
+grep -H -m1 '^desc: Trigger: Client Request: ' "$out"/cg.out* | sed 's/:desc: Trigger: Client Request: /\t/' | sort >"$out/labels"
+grep -H -m1 -E '^(summary|totals):' "$out"/cg.out* | sed -E 's/:(summary|totals): */\t/' | sort >"$out/totals"
+join -t$'\t' "$out/labels" "$out/totals" | sort -V >"$out/turns"
+if [[ -n "${TURNS_ALL:-}" ]]; then awk -F'\t' '{ printf "%s\t%.2f M\n", $2, $3 / 1e6 }' "$out/turns" >&2; fi
+awk -F'\t' '{ label = $2; sub(/ turn [0-9]+$/, "", label); print label "\t" $3 }' "$out/turns" | sort -t$'\t' -k1,1 -k2,2n | awk -F'\t' '
   function flush() { if (n) printf "%-32s %5d turns  costliest %8.2f M  median %6.2f M\n", phase, n, v[n] / 1e6, v[int((n + 1) / 2)] / 1e6 }
   $1 != phase { flush(); phase = $1; n = 0 }
   { v[++n] = $2 }
