@@ -6,8 +6,14 @@
 //  (p) My Purchase paging through 2,000 purchases 20 at a time (each page's longest gap), then
 //      reopened with all 2,000 loaded (shown in, then the longest gap) and flung from top to bottom.
 //      Floor: a bare QListView of the same 2,000 titles, shown and flung the same way.
+//  (l) the notification list with 2,000 notifications in one reply: the first page shown in, the
+//      longest gap after it, and a fling to the end. Floor: the same bare QListView.
+// Wall-clock gaps follow the machine's load; `bench_phone turns [h|p|l]` marks the measured turns for
+// callgrind instead (`valgrind --tool=callgrind --dump-instr=no --separate-threads=yes`): each
+// turn's instructions land in a dump named after its phase, a figure independent of the load
+// (bench/phone/turns.sh runs it and prints the costliest turns per phase).
 // Pages are pushed on the navigator of the tests' root view, dressed with the program's style sheet,
-// 375 x 812 as a phone. Run: bench_phone [h] [p]
+// 375 x 812 as a phone. Run: bench_phone [turns] [h] [p] [l]
 #include "shell_fixture.h"
 #include "stall_monitor.h"
 #include "window_bench.h"
@@ -16,6 +22,7 @@
 #include "app/context/app_layout.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/screen/home/home_screen.h"
+#include "app/screen/notification/notification_page.h"
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/theme/app_fonts.h"
@@ -31,11 +38,61 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <valgrind/callgrind.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
+
+// Under callgrind, while a phase is marked, each turn of the event loop ends in a dump of its own
+// named "<phase> turn <n>"; what runs between phases lands in dumps named "idle". Nothing without
+// callgrind or without `turns`.
+class TurnMarks
+{
+public:
+    static TurnMarks &instance()
+    {
+        static TurnMarks marks;
+        return marks;
+    }
+    bool on = false;
+    void begin(const char *phase)
+    {
+        if (!on)
+            return;
+        CALLGRIND_DUMP_STATS_AT("idle");
+        m_phase = QByteArray(phase);
+        m_turn = 0;
+        if (!m_timer) {
+            m_timer = new QTimer;
+            m_timer->setTimerType(Qt::PreciseTimer);
+            m_timer->setInterval(0);
+            QObject::connect(m_timer, &QTimer::timeout, [this] {
+                const QByteArray label = m_phase + " turn " + QByteArray::number(++m_turn);
+                CALLGRIND_DUMP_STATS_AT(label.constData());
+            });
+        }
+        m_timer->start();
+    }
+    void end()
+    {
+        if (!on || !m_timer)
+            return;
+        const QByteArray label = m_phase + " turn " + QByteArray::number(++m_turn);
+        CALLGRIND_DUMP_STATS_AT(label.constData());
+        m_timer->stop();
+    }
+
+    // Waits stretched under callgrind, where a turn takes some fifty times as long.
+    int slower() const { return on ? 40 : 1; }
+
+private:
+    QTimer *m_timer = nullptr;
+    QByteArray m_phase;
+    int m_turn = 0;
+};
 
 constexpr QSize kPhone(375, 812);
 
@@ -54,10 +111,14 @@ bool runUntil(const std::function<bool()> &done, int ms = 10000)
 
 // A fling: the view scrolled by step pixels every 16 ms from the top to the end. Answers the
 // longest gap of the window meanwhile.
-qint64 fling(QScrollBar *bar, int step = 160)
+qint64 fling(QScrollBar *bar, const char *phase, int step = 160)
 {
     bar->setValue(0);
     runEventLoop(50);
+    // Under callgrind a fling's first stretch holds every kind of turn it has.
+    const bool marked = TurnMarks::instance().on;
+    int steps = 0;
+    TurnMarks::instance().begin(phase);
     StallMonitor monitor;
     monitor.start();
     QEventLoop loop;
@@ -65,15 +126,16 @@ qint64 fling(QScrollBar *bar, int step = 160)
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(16);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (bar->value() >= bar->maximum())
+        if (bar->value() >= bar->maximum() || (marked && ++steps > 150))
             loop.quit();
         bar->setValue(bar->value() + step);
     });
     tick.start();
     QTimer::singleShot(60000, &loop, &QEventLoop::quit);
     loop.exec();
-    runEventLoop(100);
+    runEventLoop(100 * TurnMarks::instance().slower());
     monitor.stop();
+    TurnMarks::instance().end();
     return monitor.longestGapMs();
 }
 
@@ -129,9 +191,10 @@ struct HomeFigures {
     qint64 fling = 0;
 };
 
-HomeFigures openHome(ShellFixture &f)
+HomeFigures openHome(ShellFixture &f, const QByteArray &phase)
 {
     HomeFigures figures;
+    TurnMarks::instance().begin((phase + " fill").constData());
     StallMonitor monitor;
     monitor.start();
     QElapsedTimer timer;
@@ -148,12 +211,13 @@ HomeFigures openHome(ShellFixture &f)
     figures.firstShownMs = msSince(timer);
     const qint64 untilFirst = monitor.longestGapMs();
     monitor.start();
-    runEventLoop(1500);
+    runEventLoop(1500 * TurnMarks::instance().slower());
     monitor.stop();
     figures.afterFirst = monitor.longestGapMs();
     figures.fill = std::max(untilFirst, figures.afterFirst);
+    TurnMarks::instance().end();
     if (auto *feed = home->findChild<RefreshList *>(QStringLiteral("homeFeed")))
-        figures.fling = fling(feed->verticalScrollBar());
+        figures.fling = fling(feed->verticalScrollBar(), (phase + " fling").constData());
     return figures;
 }
 
@@ -170,10 +234,11 @@ void benchHome(int categories)
     f.nav->push(new QWidget, QStringLiteral("start"));
     runEventLoop(200);
     const qint64 floor = idleGap(1500);
-    const HomeFigures first = openHome(f);
+    const QByteArray phase = "home " + QByteArray::number(categories);
+    const HomeFigures first = openHome(f, phase);
     f.nav->back();
     runEventLoop(300);
-    const HomeFigures again = openHome(f);
+    const HomeFigures again = openHome(f, phase + " cached");
     std::printf("(h) home, %d categories: floor (idle window) %lld ms\n", categories, static_cast<long long>(floor));
     const auto print = [](const char *label, const HomeFigures &h) {
         std::printf("(h)   %s: first page shown in %.1f ms; longest gap of the fill %lld ms, after the first page %lld "
@@ -237,12 +302,14 @@ void benchPurchases()
     all.start();
     while (controller->hasMore && all.elapsed() < 120000) {
         const qsizetype before = controller->purchaseList.size();
+        TurnMarks::instance().begin("purchases page");
         StallMonitor monitor;
         monitor.start();
         screen->_loadMore(0);
         runUntil([&] { return !screen->loadingMore(); });
         runEventLoop(20);
         monitor.stop();
+        TurnMarks::instance().end();
         if (controller->purchaseList.size() > before)
             pageGaps.push_back(double(monitor.longestGapMs()));
     }
@@ -251,7 +318,7 @@ void benchPurchases()
         kPurchases, kPageSize, pageGaps.size(), all.elapsed() / 1000.0, median(pageGaps),
         pageGaps.empty() ? 0.0 : *std::max_element(pageGaps.begin(), pageGaps.end()),
         pageGaps.empty() ? 0.0 : pageGaps.back());
-    const qint64 pagedFling = screen->list() ? fling(screen->list()->verticalScrollBar()) : -1;
+    const qint64 pagedFling = screen->list() ? fling(screen->list()->verticalScrollBar(), "purchases paged fling") : -1;
     std::printf("(p)   fling to the end with %lld loaded: longest gap %lld ms (target <= 16)\n",
         static_cast<long long>(controller->purchaseList.size()), static_cast<long long>(pagedFling));
 
@@ -267,7 +334,9 @@ void benchPurchases()
     std::vector<double> shownMs;
     std::vector<double> afterGaps;
     qint64 reopenedFling = -1;
-    for (int run = 0; run < 7; ++run) {
+    const int runs = TurnMarks::instance().on ? 1 : 7;
+    for (int run = 0; run < runs; ++run) {
+        TurnMarks::instance().begin("purchases reopen");
         StallMonitor monitor;
         monitor.start();
         QElapsedTimer timer;
@@ -278,18 +347,19 @@ void benchPurchases()
         f.root->repaint();
         shownMs.push_back(msSince(timer));
         monitor.start();
-        runEventLoop(1000);
+        runEventLoop(1000 * TurnMarks::instance().slower());
         monitor.stop();
         afterGaps.push_back(double(monitor.longestGapMs()));
+        TurnMarks::instance().end();
         if (run == 0 && again->list())
-            reopenedFling = fling(again->list()->verticalScrollBar());
+            reopenedFling = fling(again->list()->verticalScrollBar(), "purchases reopened fling");
         f.nav->back();
         runEventLoop(200);
     }
     f.backend.releaseHeld();
-    std::printf("(p)   reopened with %d loaded, 7 runs: shown in median %.1f ms, worst %.1f ms (target <= 300); longest "
+    std::printf("(p)   reopened with %d loaded, %d runs: shown in median %.1f ms, worst %.1f ms (target <= 300); longest "
                 "gap over the next second median %.0f ms; fling to the end %lld ms (target <= 16)\n",
-        kPurchases, median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()), median(afterGaps),
+        kPurchases, runs, median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()), median(afterGaps),
         static_cast<long long>(reopenedFling));
 
     // The floor: a bare list view of the same titles.
@@ -306,8 +376,92 @@ void benchPurchases()
     f.root->repaint();
     const double floorShown = msSince(timer);
     runEventLoop(300);
-    const qint64 floorFling = fling(view->verticalScrollBar());
+    const qint64 floorFling = fling(view->verticalScrollBar(), "floor fling");
     std::printf("(p)   floor, bare QListView of %d rows: shown in %.1f ms; fling to the end %lld ms\n", kPurchases,
+        floorShown, static_cast<long long>(floorFling));
+    f.nav->back();
+    runEventLoop(100);
+    setDesktopLayoutForTest(true);
+}
+
+// ---- (l) a long phone list: notifications ----
+
+constexpr int kNotifications = 2000;
+
+void benchNotifications()
+{
+    ShellFixture f;
+    setDesktopLayoutForTest(false);
+    dressLikeTheProgram(f.root.get());
+    f.root->resize(kPhone);
+    f.storeToken(QStringLiteral("tok"));
+    f.routePriming();
+    Json items = Json::array();
+    const QDate today = QDate::currentDate();
+    for (int i = 0; i < kNotifications; ++i) {
+        // A few a day, going back: the list has its day headings too.
+        const QString when = today.addDays(-i / 4).toString(Qt::ISODate) + QStringLiteral(" 09:30:00");
+        items.push_back(Json { { "id", i + 1 }, { "title", "Notice " + std::to_string(i + 1) + ": a new test is out" },
+            { "short_desc", "<p>Your test series has a new test. Open it to start.</p>" },
+            { "date_time", when.toStdString() }, { "action_type", i % 3 == 0 ? "test_series" : "" },
+            { "is_read", i % 5 == 0 } });
+    }
+    f.backend.onJson("GET", QStringLiteral("/api/notification-get"),
+        envelope(200, Json { { "data", items }, { "next_page_url", nullptr } }));
+    f.nav->push(new QWidget, QStringLiteral("start"));
+    runEventLoop(200);
+
+    std::vector<double> shownMs;
+    std::vector<double> afterGaps;
+    qint64 listFling = -1;
+    const int runs = TurnMarks::instance().on ? 1 : 7;
+    for (int run = 0; run < runs; ++run) {
+        TurnMarks::instance().begin("notifications open");
+        StallMonitor monitor;
+        monitor.start();
+        QElapsedTimer timer;
+        timer.start();
+        auto *page = new NotificationPage;
+        f.nav->push(page, QStringLiteral("NotificationPage"));
+        runUntil([page] {
+            auto *rows = page->findChild<QWidget *>(QStringLiteral("notificationRows"));
+            return rows && rows->isVisible();
+        });
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        f.root->repaint();
+        shownMs.push_back(msSince(timer));
+        monitor.start();
+        runEventLoop(1000 * TurnMarks::instance().slower());
+        monitor.stop();
+        afterGaps.push_back(double(monitor.longestGapMs()));
+        TurnMarks::instance().end();
+        if (run == 0)
+            if (auto *list = page->findChild<RefreshList *>())
+                listFling = fling(list->verticalScrollBar(), "notifications fling");
+        f.nav->back();
+        runEventLoop(200);
+    }
+    std::printf("(l) notifications, %d in one reply, %d runs: first page shown in median %.1f ms, worst %.1f ms "
+                "(target <= 16); longest gap over the next second median %.0f ms; fling to the end %lld ms (target "
+                "<= 16)\n",
+        kNotifications, runs, median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()), median(afterGaps),
+        static_cast<long long>(listFling));
+
+    QStringList titles;
+    for (int i = 0; i < kNotifications; ++i)
+        titles << QStringLiteral("Notice %1: a new test is out").arg(i + 1);
+    QStringListModel model(titles);
+    QElapsedTimer timer;
+    timer.start();
+    auto *view = new QListView;
+    view->setModel(&model);
+    f.nav->push(view, QStringLiteral("floor"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    f.root->repaint();
+    const double floorShown = msSince(timer);
+    runEventLoop(300);
+    const qint64 floorFling = fling(view->verticalScrollBar(), "floor fling");
+    std::printf("(l)   floor, bare QListView of %d rows: shown in %.1f ms; fling to the end %lld ms\n", kNotifications,
         floorShown, static_cast<long long>(floorFling));
     f.nav->back();
     runEventLoop(100);
@@ -326,14 +480,17 @@ int main(int argc, char **argv)
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     installAppHooks();
     AppFonts::load();
-    const QStringList parts = application.arguments().mid(1);
+    QStringList parts = application.arguments().mid(1);
+    TurnMarks::instance().on = parts.removeAll(QStringLiteral("turns")) > 0;
     const auto wanted = [&](const char *part) { return parts.isEmpty() || parts.contains(QLatin1String(part)); };
-    if (wanted("h")) {
-        benchHome(12);
-        benchHome(1000);
-        benchHome(3000);
+    // "h" runs the three feeds; "h12", "h1000" or "h3000" one of them.
+    for (const int categories : { 12, 1000, 3000 }) {
+        if (wanted("h") || parts.contains(QStringLiteral("h%1").arg(categories)))
+            benchHome(categories);
     }
     if (wanted("p"))
         benchPurchases();
+    if (wanted("l"))
+        benchNotifications();
     return 0;
 }

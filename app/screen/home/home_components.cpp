@@ -530,24 +530,70 @@ HomeCourseRail::HomeCourseRail(
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
+    // Transparent without a style sheet of its own: one per rail would make every card in it match
+    // the rules again.
     scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+    scroll->setAutoFillBackground(false);
     auto *strip = new QWidget;
     strip->setAutoFillBackground(false);
-    auto *row = new QHBoxLayout(strip);
-    row->setContentsMargins(px(14 * s), 0, px(14 * s), 0);
-    row->setSpacing(px(10 * s));
-    const int height = px(heightFor(this, cards));
-    for (QWidget *card : cards) {
-        card->setFixedHeight(height);
-        row->addWidget(card);
+    m_row = new QHBoxLayout(strip);
+    m_row->setContentsMargins(px(14 * s), 0, px(14 * s), 0);
+    m_row->setSpacing(px(10 * s));
+    m_row->addStretch(1);
+    m_height = px(heightFor(this, cards));
+    // The cards a screen shows across (and one more, partly shown) now; the rest later.
+    const QWidget *window = this->window();
+    const double across = window && window != this ? window->width() : 375;
+    const double step = HomeCourseCard::width(this) + 10 * s;
+    const qsizetype now = std::max<qsizetype>(1, qsizetype(std::ceil(across / std::max(1.0, step))) + 1);
+    for (qsizetype i = 0; i < cards.size(); ++i) {
+        if (i < now)
+            _addCard(cards.at(i));
+        else
+            m_waiting << cards.at(i);
     }
-    row->addStretch(1);
     scroll->setWidget(strip);
     // setWidget turns the fill on; the screen's ground shows through instead.
     strip->setAutoFillBackground(false);
-    scroll->setFixedHeight(height);
+    scroll->setFixedHeight(m_height);
     column->addWidget(scroll);
+    if (!m_waiting.isEmpty()) {
+        m_slices = std::make_unique<KitTimeSlices>(this, [this] { _addWaiting(); });
+        m_slices->next();
+    }
+}
+
+HomeCourseRail::~HomeCourseRail()
+{
+    for (const QPointer<QWidget> &card : std::as_const(m_waiting)) {
+        if (card && !card->parent())
+            delete card.data();
+    }
+}
+
+void HomeCourseRail::_addCard(QWidget *card)
+{
+    card->setFixedHeight(m_height);
+    // Before the closing stretch.
+    m_row->insertWidget(m_row->count() - 1, card);
+    // Shown in this turn: a layout shows a new child only in the next.
+    if (QWidget *strip = m_row->parentWidget(); strip && strip->isVisible())
+        card->show();
+}
+
+void HomeCourseRail::_addWaiting()
+{
+    QList<int> indexes;
+    for (int i = 0; i < m_waiting.size(); ++i)
+        indexes << i;
+    const QList<int> left = KitTimeSlices::take(indexes, [this](int index) {
+        if (QWidget *card = m_waiting.at(index))
+            _addCard(card);
+    });
+    m_waiting = m_waiting.mid(m_waiting.size() - left.size());
+    emit cardsAdded();
+    if (!m_waiting.isEmpty())
+        m_slices->next();
 }
 
 // ---- HomeProfileReminder ----

@@ -3,11 +3,16 @@
 #include "app/screen/home/home_rules.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/widget/kit/kit_icon.h"
+#include "app/widget/kit/time_slices.h"
 
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
+#include <memory>
+
+class QHBoxLayout;
 
 // The one-line announcement; a tap shows the whole notice in a bottom sheet.
 class HomeNoticeStrip : public QWidget
@@ -68,17 +73,36 @@ private:
     HomeCardData m_data;
 };
 
-// A titled horizontal list of course cards with "See all".
+// A titled horizontal list of course cards with "See all". The cards that fit across the screen join
+// at once, the others one slice per later turn of the event loop, so a rail never costs a frame.
 class HomeCourseRail : public QWidget
 {
     Q_OBJECT
 public:
     HomeCourseRail(
         const QString &title, const QList<QWidget *> &cards, std::function<void()> onSeeAll, QWidget *parent = nullptr);
+    ~HomeCourseRail() override;
     // The height of the card list: a two-line title anywhere makes every card one line taller.
     static double heightFor(const QWidget *context, const QList<QWidget *> &cards);
     // The same from titles at a screen width and scale (text size setting ignored).
     static double heightFor(double screenWidth, double scale, const QStringList &titles);
+    // Whether every card has joined the rail.
+    bool complete() const { return m_waiting.isEmpty(); }
+
+signals:
+    // Cards joined the rail (at the end of the focus chain): a screen that orders its parts for Tab
+    // does it again.
+    void cardsAdded();
+
+private:
+    void _addCard(QWidget *card);
+    void _addWaiting();
+
+    QHBoxLayout *m_row = nullptr;
+    int m_height = 0;
+    // Cards not joined yet: they have no parent until they join.
+    QList<QPointer<QWidget>> m_waiting;
+    std::unique_ptr<KitTimeSlices> m_slices;
 };
 
 // The profile-completion card: a ring with the percentage, the title, what is missing and "Complete".

@@ -403,6 +403,14 @@ void HomeScreen::_schedulePendingPopup()
     _scheduleHomePopup(std::exchange(m_pendingPopup, std::nullopt));
 }
 
+bool HomeScreen::event(QEvent *event)
+{
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::ParentChange && m_updateOnShow && m_bodyKind == Body::feed && window() != this)
+        _updateFeed();
+    return handled;
+}
+
 void HomeScreen::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -526,6 +534,13 @@ void HomeScreen::_updateFeed()
     auto *list = qobject_cast<RefreshList *>(m_body.data());
     if (!list || !m_home)
         return;
+    // The top is sized for the window it shows in: made before the page joined one, it would be made
+    // again once it did (a home opened on a cached reply built it twice).
+    if (window() == this) {
+        m_updateOnShow = true;
+        return;
+    }
+    m_updateOnShow = false;
     const auto retire = [](QPointer<QWidget> &section) {
         if (!section)
             return;
@@ -575,6 +590,10 @@ bool HomeScreen::_stepBelowFold()
     auto *list = qobject_cast<RefreshList *>(m_body.data());
     if (!list || !m_home || m_bodyKind != Body::feed)
         return false;
+    if (window() == this) {
+        m_updateOnShow = true;
+        return false;
+    }
     QVBoxLayout *column = list->column();
     const auto retire = [column](QWidget *section) {
         if (!section)
@@ -793,7 +812,13 @@ QWidget *HomeScreen::_rail(const HomeRailRef &ref)
     }
     for (QWidget *card : cards)
         card->setParent(nullptr);
-    return new HomeCourseRail(title, cards, [seeAll] { open(HomeDestination::route(seeAll)); }, this);
+    // Made straight under the feed it joins: moving a finished rail there would take every widget of
+    // it through the style sheet again.
+    auto *list = qobject_cast<RefreshList *>(m_body.data());
+    auto *rail = new HomeCourseRail(
+        title, cards, [seeAll] { open(HomeDestination::route(seeAll)); }, list ? list->content() : this);
+    connect(rail, &HomeCourseRail::cardsAdded, this, [this] { m_tabOrder.start(); });
+    return rail;
 }
 
 QWidget *HomeScreen::_categoryGrid(std::optional<int> columns)

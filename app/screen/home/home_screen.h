@@ -49,6 +49,7 @@ public:
     static void open(const HomeDestination &destination);
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -117,6 +118,8 @@ private:
     std::optional<QList<StudentReview>> m_reviewInputs;
     QPointer<QWidget> m_bottom;
     QTimer m_belowFold;
+    // The feed changed before the page joined a window: brought up to date when it joins one.
+    bool m_updateOnShow = false;
     // Tiles made while the grid scrolls are put in order for Tab once the making settles.
     QTimer m_tabOrder;
 };
