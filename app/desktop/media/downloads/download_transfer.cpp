@@ -272,12 +272,16 @@ void DownloadTransferWorker::onFinished()
         return fail(d->failure);
     if (status != 200 && status > 0)
         return fail(QStringLiteral("The server answered HTTP %1.").arg(status));
+    // A connection closed before the announced length reaches us either as an error or as a short reply,
+    // depending on when the socket's close is read; both are the same fault to the student.
+    if (error == QNetworkReply::NoError && d->expected >= 0 && d->received < d->expected)
+        return fail(networkErrorText(QNetworkReply::RemoteHostClosedError));
     if (error != QNetworkReply::NoError)
         return fail(networkErrorText(error));
     if (status != 200)
         return fail(QStringLiteral("Network download failed"));
     if (d->expected >= 0 && d->received != d->expected)
-        return fail(QStringLiteral("The download ended early (%1 of %2 bytes).").arg(d->received).arg(d->expected));
+        return fail(QStringLiteral("The server sent more than the announced %1 bytes.").arg(d->expected));
     if (d->received == 0)
         return fail(QStringLiteral("The server sent an empty file."));
     if (!synced)
