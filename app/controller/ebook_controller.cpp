@@ -4,6 +4,7 @@
 #include "app/controller/download_records.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/application_network.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
@@ -63,8 +64,8 @@ public:
 
 QNetworkAccessManager &downloadNetwork()
 {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
+    static QPointer<QNetworkAccessManager> manager;
+    return applicationNetwork(manager);
 }
 
 struct ReplyDeleter {

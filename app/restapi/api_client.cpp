@@ -1,5 +1,6 @@
 #include "app/restapi/api_client.h"
 
+#include "app/restapi/application_network.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/request_observer.h"
 #include "app/restapi/rest_log.h"
@@ -10,6 +11,7 @@
 
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -44,15 +46,13 @@ std::optional<int> integerOf(const Json &value)
 
 QNetworkAccessManager &ApiClient::httpClient()
 {
-    static QNetworkAccessManager *manager = [] {
-        auto *created = new QNetworkAccessManager;
+    static QPointer<QNetworkAccessManager> manager;
+    return applicationNetwork(manager, [](QNetworkAccessManager &created) {
         // Requests are limited by our own clock timer over the whole exchange.
-        created->setTransferTimeout(0);
+        created.setTransferTimeout(0);
         // Credentials (a bearer token, a password in a sign-in body) never follow a redirect elsewhere.
-        created->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
-        return created;
-    }();
-    return *manager;
+        created.setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    });
 }
 
 QCoro::Task<ApiEnvelope> ApiClient::getData(QString url, std::optional<ApiHeaders> headers)

@@ -1,8 +1,8 @@
 #include "app/restapi/own_request.h"
 
+#include "app/restapi/application_network.h"
 #include "platform/async/clock.h"
 
-#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -62,9 +62,7 @@ void applyLimits(QNetworkRequest &request, const OwnRequest::Limits &limits)
 QNetworkAccessManager &OwnRequest::network()
 {
     static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+    return applicationNetwork(manager);
 }
 
 QCoro::Task<HttpReply> OwnRequest::get(QNetworkRequest request, Limits limits)

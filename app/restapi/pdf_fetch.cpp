@@ -1,5 +1,6 @@
 #include "app/restapi/pdf_fetch.h"
 
+#include "app/restapi/application_network.h"
 #include "platform/async/clock.h"
 
 #include <QCoroSignal>
@@ -7,6 +8,7 @@
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QPointer>
 #include <QUrl>
 
 namespace {
@@ -16,9 +18,9 @@ constexpr qsizetype kHeadBytes = 1028;
 
 QNetworkAccessManager &network()
 {
-    // Kept for the process: a download outlives the screen that started it.
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
+    // Kept for the program's life: a download outlives the screen that started it.
+    static QPointer<QNetworkAccessManager> manager;
+    return applicationNetwork(manager);
 }
 
 } // namespace

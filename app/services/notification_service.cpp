@@ -3,6 +3,7 @@
 #include "app/context/app_routes.h"
 #include "app/context/package_routes.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/application_network.h"
 #include "platform/async/timeout.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
@@ -14,6 +15,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QUrl>
 
 #include <atomic>
@@ -69,8 +71,8 @@ void push(const QString &name, const QVariantMap &arguments = {})
 
 QNetworkAccessManager &pictureClient()
 {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
+    static QPointer<QNetworkAccessManager> manager;
+    return applicationNetwork(manager);
 }
 
 } // namespace

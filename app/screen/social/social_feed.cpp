@@ -1,6 +1,7 @@
 #include "app/screen/social/social_feed.h"
 
 #include "app/restapi/api_url.h"
+#include "app/restapi/application_network.h"
 #include "app/restapi/http_exchange.h"
 #include "app/screen/social/social_hosts.h"
 #include "platform/json/json.h"
@@ -8,6 +9,7 @@
 
 #include <QDebug>
 #include <QNetworkAccessManager>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -18,12 +20,10 @@ const char _SocialFeed::userAgent[]
 
 namespace {
 
-// Kept for the process, like the other shared managers: a static object would be destroyed after
-// the application, ending requests whose callers read statics already gone.
 QNetworkAccessManager &network()
 {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
+    static QPointer<QNetworkAccessManager> manager;
+    return applicationNetwork(manager);
 }
 
 // One plain GET: no token, no cache, no redirects (a redirect could leave the vetted host).

@@ -2,6 +2,7 @@
 
 #include "app/desktop/online_tests/desktop_test_texts.h"
 #include "app/desktop/online_tests/report/report_canvas.h"
+#include "app/restapi/application_network.h"
 #include "app/restapi/http_exchange.h"
 #include "app/theme/app_fonts.h"
 #include "platform/async/clock.h"
@@ -9,7 +10,6 @@
 #include "platform/storage/standard_folders.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -38,9 +38,7 @@ constexpr int kImagePixelWidth = 600;
 QNetworkAccessManager &imageNetwork()
 {
     static QPointer<QNetworkAccessManager> manager;
-    if (!manager)
-        manager = new QNetworkAccessManager(QCoreApplication::instance());
-    return *manager;
+    return applicationNetwork(manager);
 }
 
 QString trimmedLower(const std::optional<QString> &value)

@@ -1,6 +1,7 @@
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
 
 #include "app/restapi/api_url.h"
+#include "app/restapi/application_network.h"
 #include "app/restapi/pdf_fetch.h"
 #include "platform/async/timeout.h"
 #include "platform/storage/safe_path.h"
@@ -24,8 +25,8 @@ namespace {
 
 QNetworkAccessManager &network()
 {
-    static QNetworkAccessManager *manager = new QNetworkAccessManager;
-    return *manager;
+    static QPointer<QNetworkAccessManager> manager;
+    return applicationNetwork(manager);
 }
 
 QSet<QString> &inFlight()
