@@ -3,6 +3,7 @@
 
 #include "app/context/app_engine.h"
 #include "app/theme/lms_theme.h"
+#include "app/theme/phone_palette.h"
 #include "app/theme/app_color.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -85,7 +86,7 @@ void showProgress()
     Navigator *navigator = Navigator::instance();
     if (!navigator)
         return;
-    auto *spinner = new Spinner(QColor::fromRgba(Notices::spinnerColor), 4, 72, Spinner::Motion::steady, 18);
+    auto *spinner = new Spinner(PhonePalette::brand, 4, 72, Spinner::Motion::steady, 18);
     spinner->setObjectName(QStringLiteral("progressDialog"));
     DialogOptions options;
     options.barrierDismissible = false;
@@ -110,7 +111,7 @@ void showProgress(const QString &text)
     column->setContentsMargins(20, 24, 20, 20);
     column->setSpacing(16);
     column->addWidget(
-        new Spinner(QColor::fromRgba(Notices::spinnerColor), 4, 48, Spinner::Motion::steady, 4), 0, Qt::AlignHCenter);
+        new Spinner(PhonePalette::brand, 4, 48, Spinner::Motion::steady, 4), 0, Qt::AlignHCenter);
     const TextStyle &body = LmsTheme::active().bodyMedium;
     KitTextStyle style;
     style.family = body.family;

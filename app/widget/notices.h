@@ -14,7 +14,6 @@ inline constexpr std::chrono::milliseconds errorRepeatWindow { 6000 };
 inline constexpr std::chrono::milliseconds closeSettleTime { 150 };
 inline constexpr quint32 errorColor = 0xFFD32F2F;
 inline constexpr quint32 successColor = 0xFF4CAF50;
-inline constexpr quint32 spinnerColor = 0xFF2E3B8D;
 
 // Forgets the last error text (tests).
 void resetErrorMemory();

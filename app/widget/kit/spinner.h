@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/theme/phone_palette.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QWidget>
@@ -14,7 +16,7 @@ public:
     // growing: the arc grows and shrinks while it turns; steady: a 270° arc turning once a second.
     enum class Motion { growing, steady };
 
-    explicit Spinner(const QColor &color = QColor::fromRgba(0xFF2E3B8D), qreal strokeWidth = 4, int size = 36,
+    explicit Spinner(const QColor &color = PhonePalette::brand, qreal strokeWidth = 4, int size = 36,
         QWidget *parent = nullptr);
     // inset: the gap between the widget's edge and the arc's centre line (half the stroke by default).
     Spinner(const QColor &color, qreal strokeWidth, int size, Motion motion, qreal inset, QWidget *parent = nullptr);
