@@ -11,3 +11,8 @@ class QNetworkAccessManager;
 // process exits. `slot` holds the caller's client; a new one is made when there is none (`setUp` configures it).
 QNetworkAccessManager &applicationNetwork(QPointer<QNetworkAccessManager> &slot,
     const std::function<void(QNetworkAccessManager &)> &setUp = {});
+
+// Ends every client made above while the event loop can still run: the requests still out end as
+// cancelled on the next turns of the loop, so what waits for them finishes instead of being dropped
+// with the application. A later request makes a new client.
+void endApplicationNetworks();

@@ -5,6 +5,7 @@
 
 #include "app/app/app_hooks.h"
 #include "app/context/app_layout.h"
+#include "app/restapi/application_network.h"
 #include "app/theme/app_fonts.h"
 #include "platform/async/clock.h"
 #include "platform/media/media_module.h"
@@ -45,6 +46,8 @@ void settleAfterClass()
 // round) will never fire: they end now, and what they resume runs, as it would after its page closed.
 void settleAtExit()
 {
+    // Requests still out end as cancelled, and what waits for them finishes before the application goes.
+    endApplicationNetworks();
     for (int round = 0; round < 3; ++round) {
         Clock::strandSystemTimers();
         settleAfterClass();
