@@ -581,6 +581,9 @@ HomeReviewCarousel::HomeReviewCarousel(const QList<HomeReviewCard *> &cards, int
         column->addWidget(m_dots);
     }
     connect(m_pager, &HomePager::positionChanged, this, [this] { _restyle(); });
+    // The next step is counted from the end of a slide: a tick in mid-slide (a busy window can stretch
+    // one past the interval) would send the card back where it came from.
+    connect(m_pager, &HomePager::scrollStarted, this, [this] { m_timer.stop(); });
     connect(m_pager, &HomePager::scrollEnded, this, [this] { _start(); });
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { _tick(); });
