@@ -79,9 +79,9 @@ private slots:
             QProcess writer;
             writer.start(KESTOVAR_LEDGER_WRITER, { dir.path(), QStringLiteral("t%1").arg(trial) });
             QVERIFY(writer.waitForStarted());
-            // Kill at a random moment once writing has begun: on a busy machine start-up alone can take
-            // longer than the random wait.
-            writer.waitForReadyRead(10000);
+            // Kill at a random moment once writing has begun (its first acknowledgement): on a busy
+            // machine start-up alone can take longer than the random wait, or than any fixed one.
+            writer.waitForReadyRead(-1);
             QTest::qWait(QRandomGenerator::global()->bounded(200));
             // A writer that stopped by itself has failed a write: that is a finding, not a kill trial.
             if (writer.state() != QProcess::Running)

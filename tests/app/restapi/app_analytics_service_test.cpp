@@ -111,7 +111,7 @@ private slots:
     {
         AnalyticsFixture f;
         f.analytics.trackScreen(QStringLiteral("/home_page"));
-        f.settle();
+        QTRY_VERIFY(!f.analyticsEvents().isEmpty());
         const RecordedRequest request = f.analyticsEvents().first();
         const Json event = request.json();
         QCOMPARE(keysOf(event),
@@ -211,7 +211,7 @@ private slots:
             1, QStringLiteral("x"), QStringLiteral("GET"), 500, false, QStringLiteral("https://h/a"));
         QTRY_COMPARE(f.backend.heldCount(), 2);
         f.backend.releaseHeld();
-        f.settle();
+        QVERIFY(f.idle());
         f.backend.onJson("POST", "/api/app-analytics/heartbeat", Json { { "status", true } });
         f.clock.advance(AppAnalyticsService::kHeartbeatInterval);
         f.settle();
@@ -231,7 +231,7 @@ private slots:
         f.analytics.trackScreen(QStringLiteral("A"));
         QTRY_COMPARE(f.backend.heldCount(), 1);
         f.clock.advance(AppAnalyticsService::kSendTimeout);
-        f.settle();
+        QVERIFY(f.idle());
         f.clock.advance(20000);
         f.analytics.trackScreen(QStringLiteral("B"));
         QTRY_COMPARE(f.backend.requests().size(), 2);

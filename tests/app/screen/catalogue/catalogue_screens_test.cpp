@@ -153,7 +153,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return paid->shownCategories().size() == 1; }));
         auto *free = new FreeAllCourses;
         f.show(free, QStringLiteral("FreeAllCourses"));
-        QVERIFY(f.backend.waitForRequests(2));
+        // Counting requests is not enough: a report of an earlier test's failed request can arrive too.
+        QTRY_COMPARE(f.backend.heldCount(), 1);
         QTest::qWait(50);
         QVERIFY(free->shownCategories().isEmpty());
         QVERIFY(!visibleTexts(free).contains(QStringLiteral("paid_video_course")));

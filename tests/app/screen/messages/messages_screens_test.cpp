@@ -312,7 +312,7 @@ private slots:
         f.nav->push(form, QStringLiteral("WriteReviewScreen"));
         auto closing = f.nav->result(f.nav->current().id);
         QTRY_VERIFY(form->existingStatus().has_value());
-        QVERIFY(visibleTexts(form).contains(QStringLiteral("Your review was not approved by the moderator.")));
+        QTRY_VERIFY(visibleTexts(form).contains(QStringLiteral("Your review was not approved by the moderator.")));
         QVERIFY(visibleTexts(form).contains(QStringLiteral("How would you rate this test series?")));
 
         finishOrThrow(form->_submit());
