@@ -234,8 +234,7 @@ public:
         if (KitImageLoader::isBlankAddress(m_url) || !owner->isVisible() || size.isEmpty())
             return;
         const QSize needed = size * owner->devicePixelRatioF();
-        if (m_requested.isValid() && needed.width() <= m_requested.width() * 1.1
-            && needed.height() <= m_requested.height() * 1.1)
+        if (!DesktopNetImage::needsDecode(m_requested, needed))
             return;
         m_requested = needed;
         QPointer<QWidget> alive(owner);
@@ -260,37 +259,21 @@ public:
         if (pixels.isEmpty())
             return;
         if (m_composed.size() != pixels || m_composed.devicePixelRatio() != ratio)
-            _compose(size, pixels, ratio);
+            _compose(size, ratio);
         painter.drawPixmap(0, 0, m_composed);
     }
 
 private:
-    enum class State { placeholder, loading, loaded, failed };
+    using State = DesktopNetImage::State;
 
-    void _compose(const QSize &size, const QSize &pixels, qreal ratio)
+    void _compose(const QSize &size, qreal ratio)
     {
-        m_composed = QPixmap(pixels);
-        m_composed.setDevicePixelRatio(ratio);
-        m_composed.fill(Qt::transparent);
+        const QRectF box(QPointF(0, 0), QSizeF(size));
+        m_composed = DesktopNetImage::compose(size, ratio, DesktopNetImage::roundedOutline(box, 16, 16, 0, 0),
+            m_state, m_pixmap, KitIcon(m_look.glyph));
         QPainter painter(&m_composed);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF box(QPointF(0, 0), QSizeF(size));
-        painter.save();
-        painter.setClipPath(_roundedTop(box, 16));
-        switch (m_state) {
-        case State::loaded:
-            DesktopNetImage::paintCover(painter, box, m_pixmap);
-            break;
-        case State::loading:
-            painter.fillRect(box, QColor::fromRgba(DesktopColors::brandTint));
-            break;
-        case State::placeholder:
-        case State::failed:
-            DesktopNetImage::paintPlaceholder(painter, box, KitIcon(m_look.glyph));
-            break;
-        }
-        painter.restore();
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QSize badge = DesktopBadge::sizeFor(m_badge, true);
         DesktopBadge::paint(painter, QRectF(QPointF(10, 10), badge), m_badge, KitIcon(m_look.glyph),
@@ -300,20 +283,6 @@ private:
             tag.setWidth(qMin(tag.width(), size.width() - 20));
             DesktopImageTag::paint(painter, QRectF(QPointF(10, size.height() - 10 - tag.height()), tag), m_tag);
         }
-    }
-
-    static QPainterPath _roundedTop(const QRectF &box, qreal radius)
-    {
-        QPainterPath path;
-        path.moveTo(box.left() + radius, box.top());
-        path.lineTo(box.right() - radius, box.top());
-        path.arcTo(QRectF(box.right() - 2 * radius, box.top(), 2 * radius, 2 * radius), 90, -90);
-        path.lineTo(box.right(), box.bottom());
-        path.lineTo(box.left(), box.bottom());
-        path.lineTo(box.left(), box.top() + radius);
-        path.arcTo(QRectF(box.left(), box.top(), 2 * radius, 2 * radius), 180, -90);
-        path.closeSubpath();
-        return path;
     }
 
     QString m_url;
@@ -363,24 +332,20 @@ void squeezeColumn(QList<int> &sizes, int space)
     }
 }
 
-// The card box: the card decoration (its shadow comes from the lift), the texts under the picture,
-// a hairline above the footer, and one click target with a ripple.
-class PurchaseCardFace : public DesktopDecoratedBox
+// The card box (a tap box: the decoration, one click target with a ripple) with the texts under the
+// picture and a hairline above the footer.
+class PurchaseCardFace : public DesktopTapBox
 {
 public:
     PurchaseCardFace(const PurchaseCardTexts &texts, QList<MetaItem> counts, CoverPainter cover,
-        QPushButton *button, std::function<void()> onTap)
-        : DesktopDecoratedBox(desktopCard())
+        QAbstractButton *button, std::function<void()> onTap)
+        : DesktopTapBox(std::move(onTap))
         , m_texts(texts)
         , m_counts(std::move(counts))
         , m_progress(texts, texts.meta.isEmpty() ? 0 : 10)
         , m_cover(std::move(cover))
         , m_button(button)
-        , m_onTap(std::move(onTap))
     {
-        setCastsShadow(false);
-        setCursor(Qt::PointingHandCursor);
-        m_ripple = new KitRipple(this);
         m_button->setParent(this);
         // A reader hears the title, then what the picture and the texts under it say.
         QStringList parts = { m_texts.badge };
@@ -404,7 +369,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        DesktopDecoratedBox::resizeEvent(event);
+        DesktopTapBox::resizeEvent(event);
         _place();
         m_button->setGeometry(m_places.button);
         _requestCover();
@@ -412,33 +377,14 @@ protected:
 
     void showEvent(QShowEvent *event) override
     {
-        DesktopDecoratedBox::showEvent(event);
+        DesktopTapBox::showEvent(event);
         _requestCover();
-    }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            m_pressed = true;
-            m_ripple->press(event->position());
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        m_ripple->release();
-        const bool inside = rect().contains(event->position().toPoint());
-        if (m_pressed && event->button() == Qt::LeftButton && inside && m_onTap)
-            m_onTap();
-        m_pressed = false;
     }
 
     void paintEvent(QPaintEvent *event) override
     {
-        DesktopDecoratedBox::paintEvent(event);
+        DesktopTapBox::paintEvent(event);
         QPainter painter(this);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 16, 16);
-        m_ripple->paint(painter, shape, DesktopColors::withOpacity(DesktopColors::ink, 0.06));
         m_cover.paint(painter, QSize(width(), m_places.cover), devicePixelRatioF());
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QColor fallback = palette().color(QPalette::WindowText);
@@ -554,10 +500,7 @@ private:
     CountsPainter m_counts;
     ProgressPainter m_progress;
     CoverPainter m_cover;
-    QPushButton *m_button;
-    std::function<void()> m_onTap;
-    KitRipple *m_ripple = nullptr;
-    bool m_pressed = false;
+    QAbstractButton *m_button;
     Places m_places;
     mutable int m_titleWidth = -1;
     mutable QStringList m_titleLines;
@@ -691,7 +634,7 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
     // The white card box covers the middle of its shadow.
     setRestingShadow(DesktopShadows::soft(), true);
 
-    m_button = DesktopButtons::make(m_texts.button, DesktopButtons::small(m_texts.primaryButton));
+    m_button = new DesktopLightButton(m_texts.button, DesktopButtons::small(m_texts.primaryButton));
     const IconName buttonGlyph = !m_texts.primaryButton ? IconName::book
         : kind == DesktopPurchaseRouting::testPackage   ? IconName::factCheck
                                                         : IconName::playArrow;
@@ -706,7 +649,7 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
             onTap();
     };
     m_face = new PurchaseCardFace(m_texts, metaItems(purchase), std::move(cover), m_button, run);
-    connect(m_button, &QPushButton::clicked, this, run);
+    connect(m_button, &QAbstractButton::clicked, this, run);
     setChild(m_face);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_texts.title);
