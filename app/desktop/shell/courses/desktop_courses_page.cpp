@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPainter>
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,6 +37,8 @@
 #include <numeric>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace DesktopCourses {
 
@@ -143,30 +146,88 @@ private:
 };
 
 // One line as a label draws it: centred in its row, half the leading above the glyphs, cut with an
-// ellipsis.
-void drawLabelLine(QPainter &painter, const QRectF &rect, const KitTextStyle &style, const QString &text,
-    const QColor &fallback)
+// ellipsis. It is shaped once, and measured and drawn from that one shaping; a line that does not fit
+// is cut and shaped again only when the width it gets changes.
+class LabelLine
 {
-    const QFont font = style.font();
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.horizontalAdvance(text) <= rect.width()
-        ? text
-        : metrics.elidedText(text, Qt::ElideRight, rect.width());
-    const qreal lineHeight = style.lineHeight();
-    const qreal top = rect.top() + (rect.height() - lineHeight) / 2;
-    const qreal baseline = top + (lineHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-    painter.setFont(font);
-    painter.setPen(style.color.isValid() ? style.color : fallback);
-    painter.drawText(QPointF(rect.left(), baseline), shown);
-}
+public:
+    LabelLine(const QString &text, const KitTextStyle &style)
+        : m_text(text)
+        , m_style(style)
+    { }
+
+    qreal naturalWidth() const { return _full().width; }
+
+    void paint(QPainter &painter, const QRectF &rect, const QColor &fallback) const
+    {
+        const Shaped &full = _full();
+        const Shaped *shown = &full;
+        if (full.width > rect.width()) {
+            if (!m_cut || m_cutWidth != rect.width()) {
+                m_cutWidth = rect.width();
+                m_cut = _shape(QFontMetricsF(m_style.font()).elidedText(m_text, Qt::ElideRight, rect.width()));
+            }
+            shown = &*m_cut;
+        }
+        const qreal lineHeight = m_style.lineHeight();
+        const qreal top = rect.top() + (rect.height() - lineHeight) / 2;
+        const qreal baseline = top + (lineHeight - (full.ascent + full.descent)) / 2 + full.ascent;
+        painter.setPen(m_style.color.isValid() ? m_style.color : fallback);
+        shown->layout->draw(&painter, QPointF(rect.left(), baseline - shown->lineAscent));
+    }
+
+private:
+    struct Shaped {
+        std::shared_ptr<QTextLayout> layout;
+        qreal width = 0;
+        qreal ascent = 0;
+        qreal descent = 0;
+        qreal lineAscent = 0;
+    };
+
+    const Shaped &_full() const
+    {
+        if (!m_full)
+            m_full = _shape(m_text);
+        return *m_full;
+    }
+
+    Shaped _shape(const QString &text) const
+    {
+        Shaped shaped;
+        const QFont font = m_style.font();
+        shaped.layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        shaped.layout->setTextOption(option);
+        shaped.layout->setCacheEnabled(true);
+        shaped.layout->beginLayout();
+        QTextLine line = shaped.layout->createLine();
+        if (line.isValid())
+            line.setLineWidth(QWIDGETSIZE_MAX);
+        shaped.layout->endLayout();
+        const QFontMetricsF metrics(font);
+        shaped.width = line.isValid() ? line.horizontalAdvance() : 0;
+        shaped.ascent = metrics.ascent();
+        shaped.descent = metrics.descent();
+        shaped.lineAscent = line.isValid() ? line.ascent() : metrics.ascent();
+        return shaped;
+    }
+
+    QString m_text;
+    KitTextStyle m_style;
+    mutable std::optional<Shaped> m_full;
+    mutable std::optional<Shaped> m_cut;
+    mutable qreal m_cutWidth = -1;
+};
 
 // The caption (done on the left, the percentage on the right) 6 above a 6 px DesktopProgressBar.
 class ProgressPainter
 {
 public:
     ProgressPainter(const PurchaseCardTexts &texts, int top)
-        : m_done(texts.progressDone)
-        , m_percent(texts.progressPercent)
+        : m_done(texts.progressDone, DesktopText::small())
+        , m_percent(texts.progressPercent, _percentStyle())
         , m_fraction(DesktopProgressBar::shownFraction(texts.progress))
         , m_top(top)
     { }
@@ -179,9 +240,8 @@ public:
         const int percentWidth = std::min(_percentWidth(), rect.width());
         const int doneWidth = std::max(0, rect.width() - percentWidth - spacing);
         const int top = rect.top() + m_top;
-        drawLabelLine(painter, QRect(rect.left(), top, doneWidth, row), DesktopText::small(), m_done, fallback);
-        drawLabelLine(
-            painter, QRect(rect.right() + 1 - percentWidth, top, percentWidth, row), _percentStyle(), m_percent, fallback);
+        m_done.paint(painter, QRect(rect.left(), top, doneWidth, row), fallback);
+        m_percent.paint(painter, QRect(rect.right() + 1 - percentWidth, top, percentWidth, row), fallback);
         DesktopProgressBar::paint(
             painter, QRectF(rect.left(), top + row + spacing, rect.width(), barHeight), m_fraction, barHeight);
     }
@@ -201,12 +261,12 @@ private:
     int _percentWidth() const
     {
         if (m_percentWidth < 0)
-            m_percentWidth = int(std::ceil(QFontMetricsF(_percentStyle().font()).horizontalAdvance(m_percent))) + 1;
+            m_percentWidth = int(std::ceil(m_percent.naturalWidth())) + 1;
         return m_percentWidth;
     }
 
-    QString m_done;
-    QString m_percent;
+    LabelLine m_done;
+    LabelLine m_percent;
     qreal m_fraction;
     int m_top;
     mutable int m_percentWidth = -1;
@@ -344,6 +404,7 @@ public:
         , m_counts(std::move(counts))
         , m_progress(texts, texts.meta.isEmpty() ? 0 : 10)
         , m_cover(std::move(cover))
+        , m_status(texts.status, DesktopText::small())
         , m_button(button)
     {
         m_button->setParent(this);
@@ -407,7 +468,7 @@ protected:
         if (m_texts.showsProgress)
             m_progress.paint(painter, m_places.progress, fallback);
         painter.fillRect(m_places.divider, QColor::fromRgba(DesktopColors::hairline));
-        drawLabelLine(painter, QRectF(m_places.status), DesktopText::small(), m_texts.status, fallback);
+        m_status.paint(painter, QRectF(m_places.status), fallback);
     }
 
 private:
@@ -500,6 +561,7 @@ private:
     CountsPainter m_counts;
     ProgressPainter m_progress;
     CoverPainter m_cover;
+    LabelLine m_status;
     QAbstractButton *m_button;
     Places m_places;
     mutable int m_titleWidth = -1;
