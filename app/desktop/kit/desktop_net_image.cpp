@@ -208,6 +208,14 @@ QString DesktopAvatar::initials(const QString &name)
     return result.toUpper();
 }
 
+QFont DesktopAvatar::initialsFont(const QFont &ambient, qreal size)
+{
+    QFont font = ambient;
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(qMax(1, int(std::lround(0.36 * size))));
+    return font;
+}
+
 QString DesktopAvatar::_initials() const
 {
     return initials(m_name);
@@ -250,11 +258,7 @@ void DesktopAvatar::paintEvent(QPaintEvent *)
         DesktopNetImage::paintCover(painter, circle, m_photo);
         painter.restore();
     } else {
-        // The ambient font at weight 700, 0.36 of the diameter.
-        QFont font = this->font();
-        font.setWeight(QFont::Bold);
-        font.setPixelSize(qMax(1, int(std::lround(0.36 * m_size))));
-        painter.setFont(font);
+        painter.setFont(initialsFont(font(), m_size));
         painter.setPen(Qt::white);
         painter.drawText(circle, Qt::AlignCenter, _initials());
     }

@@ -2,6 +2,7 @@
 
 #include "app/desktop/kit/desktop_paint.h"
 
+#include <QFont>
 #include <QPainterPath>
 #include <QPixmap>
 #include <QWidget>
@@ -79,6 +80,8 @@ public:
 
     // Up to two upper-case initials of a name; "S" when it has none.
     static QString initials(const QString &name);
+    // The initials' font: the ambient font at weight 700, 0.36 of the diameter.
+    static QFont initialsFont(const QFont &ambient, qreal size);
 
     bool showsPhoto() const { return !m_photo.isNull(); }
     QString shownInitials() const { return _initials(); }
