@@ -1,7 +1,8 @@
 #include "desktop_buttons.h"
 
-#include <QAbstractButton>
 #include <QPushButton>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QVariant>
 
 #include <iterator>
@@ -162,4 +163,43 @@ QPushButton *DesktopButtons::make(const QString &text, const DesktopButtonStyle 
     button->setAccessibleName(text);
     style.applyTo(button);
     return button;
+}
+
+DesktopLightButton::DesktopLightButton(const QString &text, const DesktopButtonStyle &style, QWidget *parent)
+    : QAbstractButton(parent)
+{
+    setText(text);
+    setAccessibleName(text);
+    setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
+    style.applyTo(this);
+}
+
+QSize DesktopLightButton::sizeHint() const
+{
+    // The desktop style measures a button from its style, text and icon alone.
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.text = text();
+    option.icon = icon();
+    option.iconSize = iconSize();
+    return style()->sizeFromContents(QStyle::CT_PushButton, &option, QSize(), this);
+}
+
+void DesktopLightButton::paintEvent(QPaintEvent *)
+{
+    // The state a push button hands the style: raised at rest, sunken while held.
+    QStyleOptionButton option;
+    option.initFrom(this);
+    option.features = QStyleOptionButton::None;
+    option.text = text();
+    option.icon = icon();
+    option.iconSize = iconSize();
+    if (isDown())
+        option.state |= QStyle::State_Sunken;
+    else
+        option.state |= QStyle::State_Raised;
+    if (isChecked())
+        option.state |= QStyle::State_On;
+    QStylePainter painter(this);
+    painter.drawControl(QStyle::CE_PushButton, option);
 }

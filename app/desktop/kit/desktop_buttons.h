@@ -2,12 +2,12 @@
 
 #include "app/desktop/kit/desktop_theme.h"
 
+#include <QAbstractButton>
 #include <QColor>
 #include <QMetaType>
 
 #include <optional>
 
-class QAbstractButton;
 class QPushButton;
 
 enum class DesktopButtonKind { elevated, filled, outlined, text };
@@ -57,4 +57,21 @@ public:
 
     // A push button with a style, for pages that build many.
     static QPushButton *make(const QString &text, const DesktopButtonStyle &style, QWidget *parent = nullptr);
+};
+
+// A button that takes focus, Tab, Space and clicks as a push button does and is drawn by the desktop
+// style from its DesktopButtonStyle, without what a QPushButton adds (default-button handling, its
+// own style-sheet rules): for buttons repeated in every card of a list, where each one's styling cost
+// adds up.
+class DesktopLightButton : public QAbstractButton
+{
+    Q_OBJECT
+public:
+    DesktopLightButton(const QString &text, const DesktopButtonStyle &style, QWidget *parent = nullptr);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };

@@ -3,6 +3,7 @@
 #include "app/widget/kit/image_loader.h"
 
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QRegularExpression>
 
@@ -77,9 +78,7 @@ void DesktopNetImage::_request()
     if (KitImageLoader::isBlankAddress(m_url) || !isVisible() || size().isEmpty())
         return;
     const QSize needed = size() * devicePixelRatioF();
-    // Layouts resize in small steps; only a clearly larger box asks for a new decode.
-    if (m_requested.isValid() && needed.width() <= m_requested.width() * 1.1
-        && needed.height() <= m_requested.height() * 1.1)
+    if (!needsDecode(m_requested, needed))
         return;
     m_requested = needed;
     const int generation = m_generation;
@@ -98,11 +97,17 @@ void DesktopNetImage::_request()
     });
 }
 
-QPainterPath DesktopNetImage::_clip() const
+bool DesktopNetImage::needsDecode(const QSize &requested, const QSize &needed)
 {
-    const QRectF box(rect());
+    return !requested.isValid() || needed.width() > requested.width() * 1.1
+        || needed.height() > requested.height() * 1.1;
+}
+
+QPainterPath DesktopNetImage::roundedOutline(
+    const QRectF &box, qreal topLeft, qreal topRight, qreal bottomRight, qreal bottomLeft)
+{
     QPainterPath path;
-    const qreal tl = m_radii[0], tr = m_radii[1], br = m_radii[2], bl = m_radii[3];
+    const qreal tl = topLeft, tr = topRight, br = bottomRight, bl = bottomLeft;
     path.moveTo(box.left() + tl, box.top());
     path.lineTo(box.right() - tr, box.top());
     if (tr > 0)
@@ -118,6 +123,32 @@ QPainterPath DesktopNetImage::_clip() const
         path.arcTo(QRectF(box.left(), box.top(), 2 * tl, 2 * tl), 180, -90);
     path.closeSubpath();
     return path;
+}
+
+QPixmap DesktopNetImage::compose(const QSize &size, qreal ratio, const QPainterPath &clip, State state,
+    const QPixmap &picture, const KitIcon &icon)
+{
+    QPixmap composed((QSizeF(size) * ratio).toSize());
+    composed.setDevicePixelRatio(ratio);
+    composed.fill(Qt::transparent);
+    QPainter painter(&composed);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setClipPath(clip);
+    const QRectF box(QPointF(0, 0), QSizeF(size));
+    switch (state) {
+    case State::loaded:
+        paintCover(painter, box, picture);
+        break;
+    case State::loading:
+        painter.fillRect(box, QColor::fromRgba(DesktopColors::brandTint));
+        break;
+    case State::placeholder:
+    case State::failed:
+        paintPlaceholder(painter, box, icon);
+        break;
+    }
+    return composed;
 }
 
 void DesktopNetImage::paintPlaceholder(QPainter &painter, const QRectF &box, const KitIcon &icon)
@@ -146,28 +177,10 @@ void DesktopNetImage::paintEvent(QPaintEvent *)
     const QSize pixels = (QSizeF(size()) * ratio).toSize();
     if (pixels.isEmpty())
         return;
-    if (m_composed.size() != pixels || m_composed.devicePixelRatio() != ratio) {
-        m_composed = QPixmap(pixels);
-        m_composed.setDevicePixelRatio(ratio);
-        m_composed.fill(Qt::transparent);
-        QPainter painter(&m_composed);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.setClipPath(_clip());
-        const QRectF box(rect());
-        switch (m_state) {
-        case State::loaded:
-            paintCover(painter, box, m_pixmap);
-            break;
-        case State::loading:
-            painter.fillRect(box, QColor::fromRgba(DesktopColors::brandTint));
-            break;
-        case State::placeholder:
-        case State::failed:
-            paintPlaceholder(painter, box, m_icon);
-            break;
-        }
-    }
+    if (m_composed.size() != pixels || m_composed.devicePixelRatio() != ratio)
+        m_composed = compose(
+            size(), ratio, roundedOutline(QRectF(rect()), m_radii[0], m_radii[1], m_radii[2], m_radii[3]), m_state,
+            m_pixmap, m_icon);
     QPainter painter(this);
     painter.drawPixmap(0, 0, m_composed);
 }
@@ -193,6 +206,14 @@ QString DesktopAvatar::initials(const QString &name)
     if (parts.size() >= 2)
         result += parts.at(1).left(1);
     return result.toUpper();
+}
+
+QFont DesktopAvatar::initialsFont(const QFont &ambient, qreal size)
+{
+    QFont font = ambient;
+    font.setWeight(QFont::Bold);
+    font.setPixelSize(qMax(1, int(std::lround(0.36 * size))));
+    return font;
 }
 
 QString DesktopAvatar::_initials() const
@@ -237,11 +258,7 @@ void DesktopAvatar::paintEvent(QPaintEvent *)
         DesktopNetImage::paintCover(painter, circle, m_photo);
         painter.restore();
     } else {
-        // The ambient font at weight 700, 0.36 of the diameter.
-        QFont font = this->font();
-        font.setWeight(QFont::Bold);
-        font.setPixelSize(qMax(1, int(std::lround(0.36 * m_size))));
-        painter.setFont(font);
+        painter.setFont(initialsFont(font(), m_size));
         painter.setPen(Qt::white);
         painter.drawText(circle, Qt::AlignCenter, _initials());
     }

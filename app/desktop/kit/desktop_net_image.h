@@ -2,6 +2,8 @@
 
 #include "app/desktop/kit/desktop_paint.h"
 
+#include <QFont>
+#include <QPainterPath>
 #include <QPixmap>
 #include <QWidget>
 
@@ -31,6 +33,16 @@ public:
     static void paintPlaceholder(QPainter &painter, const QRectF &box, const KitIcon &icon);
     // Draws a pixmap scaled to cover box, cropped about the centre.
     static void paintCover(QPainter &painter, const QRectF &box, const QPixmap &pixmap);
+    // The picture as shown at size in a state, clipped to clip: what a paint copies, so a list
+    // repainting many pictures (a scroll, a hover) does not scale and clip them again.
+    static QPixmap compose(const QSize &size, qreal ratio, const QPainterPath &clip, State state,
+        const QPixmap &picture, const KitIcon &icon);
+    // The outline of box with rounded corners (top-left, top-right, bottom-right, bottom-left).
+    static QPainterPath roundedOutline(const QRectF &box, qreal topLeft, qreal topRight, qreal bottomRight,
+        qreal bottomLeft);
+    // Whether a box needing `needed` device pixels asks for a new decode after one of `requested`:
+    // layouts resize in small steps, and only a clearly larger box does.
+    static bool needsDecode(const QSize &requested, const QSize &needed);
 
     QSize sizeHint() const override { return QSize(320, 180); }
 
@@ -47,7 +59,6 @@ private:
     void _setState(State state);
     // Drops the composed picture and paints again.
     void _repaint();
-    QPainterPath _clip() const;
 
     QString m_url;
     KitIcon m_icon;
@@ -69,6 +80,8 @@ public:
 
     // Up to two upper-case initials of a name; "S" when it has none.
     static QString initials(const QString &name);
+    // The initials' font: the ambient font at weight 700, 0.36 of the diameter.
+    static QFont initialsFont(const QFont &ambient, qreal size);
 
     bool showsPhoto() const { return !m_photo.isNull(); }
     QString shownInitials() const { return _initials(); }

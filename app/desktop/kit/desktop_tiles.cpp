@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -83,51 +84,42 @@ private:
     DesktopImageTag *m_bottomTag;
 };
 
-// The card box: the card decoration (its shadow comes from the lift), one click target with a ripple.
-class CoverCardBox : public DesktopDecoratedBox
-{
-public:
-    explicit CoverCardBox(std::function<void()> onTap)
-        : DesktopDecoratedBox(desktopCard())
-        , m_onTap(std::move(onTap))
-    {
-        setCastsShadow(false);
-        setCursor(Qt::PointingHandCursor);
-        m_ripple = new KitRipple(this);
-    }
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            m_pressed = true;
-            m_ripple->press(event->position());
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        m_ripple->release();
-        const bool inside = rect().contains(event->position().toPoint());
-        if (m_pressed && event->button() == Qt::LeftButton && inside && m_onTap)
-            m_onTap();
-        m_pressed = false;
-    }
-    void paintEvent(QPaintEvent *event) override
-    {
-        DesktopDecoratedBox::paintEvent(event);
-        QPainter painter(this);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 16, 16);
-        m_ripple->paint(painter, shape, DesktopColors::withOpacity(DesktopColors::ink, 0.06));
-    }
-
-private:
-    std::function<void()> m_onTap;
-    KitRipple *m_ripple;
-    bool m_pressed = false;
-};
-
 } // namespace
+
+DesktopTapBox::DesktopTapBox(std::function<void()> onTap, QWidget *parent)
+    : DesktopDecoratedBox(desktopCard(), parent)
+    , m_onTap(std::move(onTap))
+{
+    setCastsShadow(false);
+    setCursor(Qt::PointingHandCursor);
+    m_ripple = new KitRipple(this);
+}
+
+void DesktopTapBox::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_pressed = true;
+        m_ripple->press(event->position());
+    }
+}
+
+void DesktopTapBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_ripple->release();
+    const bool inside = rect().contains(event->position().toPoint());
+    if (m_pressed && event->button() == Qt::LeftButton && inside && m_onTap)
+        m_onTap();
+    m_pressed = false;
+}
+
+void DesktopTapBox::paintEvent(QPaintEvent *event)
+{
+    DesktopDecoratedBox::paintEvent(event);
+    QPainter painter(this);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()), 16, 16);
+    m_ripple->paint(painter, shape, DesktopColors::withOpacity(DesktopColors::ink, 0.06));
+}
 
 DesktopFigureLine::DesktopFigureLine(const QString &value, const QString &suffix, QWidget *parent)
     : QWidget(parent)
@@ -224,7 +216,7 @@ DesktopCoverCard::DesktopCoverCard(const QString &imageUrl, const QString &title
 {
     // The white card box covers the middle of its shadow.
     setRestingShadow(DesktopShadows::soft(), true);
-    auto *box = new CoverCardBox([this] { emit tapped(); });
+    auto *box = new DesktopTapBox([this] { emit tapped(); });
     auto *column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);

@@ -5,12 +5,34 @@
 #include <QList>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class DesktopBadge;
 class DesktopImageTag;
 class KitLabel;
+class KitRipple;
 class DesktopNetImage;
+
+// The box of a card that is one click target: the card decoration (its shadow comes from an enclosing
+// hover lift), a ripple from where it was pressed, and onTap on a release inside it. Cards that draw
+// their content themselves paint over it after calling its paintEvent.
+class DesktopTapBox : public DesktopDecoratedBox
+{
+    Q_OBJECT
+public:
+    explicit DesktopTapBox(std::function<void()> onTap, QWidget *parent = nullptr);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    std::function<void()> m_onTap;
+    KitRipple *m_ripple = nullptr;
+    bool m_pressed = false;
+};
 
 // A figure with an optional suffix on one line, cut with an ellipsis as a whole.
 class DesktopFigureLine : public QWidget

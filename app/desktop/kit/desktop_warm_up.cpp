@@ -1,5 +1,6 @@
 #include "desktop_warm_up.h"
 
+#include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/kit/desktop_theme.h"
 
@@ -59,6 +60,15 @@ QList<std::function<void()>> steps()
     for (const Face &face : faces) {
         list << [face] {
             const QFont font = DesktopText::body().withWeight(face.weight).withSize(face.size).font();
+            QFontMetricsF(font).horizontalAdvance(sample());
+            warmFonts() << font;
+        };
+    }
+    // The avatars' initials (the shell's header and side bar, the dashboard's reviews) under a desktop
+    // scope, whose font is the body's.
+    for (const qreal avatar : { 32.0, 34.0, 36.0, 40.0, 42.0 }) {
+        list << [avatar] {
+            const QFont font = DesktopAvatar::initialsFont(DesktopText::body().font(), avatar);
             QFontMetricsF(font).horizontalAdvance(sample());
             warmFonts() << font;
         };

@@ -26,6 +26,7 @@
 #include <QPointer>
 #include <QPainter>
 #include <QFontMetricsF>
+#include <QTextLayout>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -36,6 +37,8 @@
 #include <numeric>
 #include <array>
 #include <cmath>
+#include <memory>
+#include <optional>
 
 namespace DesktopCourses {
 
@@ -143,30 +146,88 @@ private:
 };
 
 // One line as a label draws it: centred in its row, half the leading above the glyphs, cut with an
-// ellipsis.
-void drawLabelLine(QPainter &painter, const QRectF &rect, const KitTextStyle &style, const QString &text,
-    const QColor &fallback)
+// ellipsis. It is shaped once, and measured and drawn from that one shaping; a line that does not fit
+// is cut and shaped again only when the width it gets changes.
+class LabelLine
 {
-    const QFont font = style.font();
-    const QFontMetricsF metrics(font);
-    const QString shown = metrics.horizontalAdvance(text) <= rect.width()
-        ? text
-        : metrics.elidedText(text, Qt::ElideRight, rect.width());
-    const qreal lineHeight = style.lineHeight();
-    const qreal top = rect.top() + (rect.height() - lineHeight) / 2;
-    const qreal baseline = top + (lineHeight - (metrics.ascent() + metrics.descent())) / 2 + metrics.ascent();
-    painter.setFont(font);
-    painter.setPen(style.color.isValid() ? style.color : fallback);
-    painter.drawText(QPointF(rect.left(), baseline), shown);
-}
+public:
+    LabelLine(const QString &text, const KitTextStyle &style)
+        : m_text(text)
+        , m_style(style)
+    { }
+
+    qreal naturalWidth() const { return _full().width; }
+
+    void paint(QPainter &painter, const QRectF &rect, const QColor &fallback) const
+    {
+        const Shaped &full = _full();
+        const Shaped *shown = &full;
+        if (full.width > rect.width()) {
+            if (!m_cut || m_cutWidth != rect.width()) {
+                m_cutWidth = rect.width();
+                m_cut = _shape(QFontMetricsF(m_style.font()).elidedText(m_text, Qt::ElideRight, rect.width()));
+            }
+            shown = &*m_cut;
+        }
+        const qreal lineHeight = m_style.lineHeight();
+        const qreal top = rect.top() + (rect.height() - lineHeight) / 2;
+        const qreal baseline = top + (lineHeight - (full.ascent + full.descent)) / 2 + full.ascent;
+        painter.setPen(m_style.color.isValid() ? m_style.color : fallback);
+        shown->layout->draw(&painter, QPointF(rect.left(), baseline - shown->lineAscent));
+    }
+
+private:
+    struct Shaped {
+        std::shared_ptr<QTextLayout> layout;
+        qreal width = 0;
+        qreal ascent = 0;
+        qreal descent = 0;
+        qreal lineAscent = 0;
+    };
+
+    const Shaped &_full() const
+    {
+        if (!m_full)
+            m_full = _shape(m_text);
+        return *m_full;
+    }
+
+    Shaped _shape(const QString &text) const
+    {
+        Shaped shaped;
+        const QFont font = m_style.font();
+        shaped.layout = std::make_shared<QTextLayout>(text, font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        shaped.layout->setTextOption(option);
+        shaped.layout->setCacheEnabled(true);
+        shaped.layout->beginLayout();
+        QTextLine line = shaped.layout->createLine();
+        if (line.isValid())
+            line.setLineWidth(QWIDGETSIZE_MAX);
+        shaped.layout->endLayout();
+        const QFontMetricsF metrics(font);
+        shaped.width = line.isValid() ? line.horizontalAdvance() : 0;
+        shaped.ascent = metrics.ascent();
+        shaped.descent = metrics.descent();
+        shaped.lineAscent = line.isValid() ? line.ascent() : metrics.ascent();
+        return shaped;
+    }
+
+    QString m_text;
+    KitTextStyle m_style;
+    mutable std::optional<Shaped> m_full;
+    mutable std::optional<Shaped> m_cut;
+    mutable qreal m_cutWidth = -1;
+};
 
 // The caption (done on the left, the percentage on the right) 6 above a 6 px DesktopProgressBar.
 class ProgressPainter
 {
 public:
     ProgressPainter(const PurchaseCardTexts &texts, int top)
-        : m_done(texts.progressDone)
-        , m_percent(texts.progressPercent)
+        : m_done(texts.progressDone, DesktopText::small())
+        , m_percent(texts.progressPercent, _percentStyle())
         , m_fraction(DesktopProgressBar::shownFraction(texts.progress))
         , m_top(top)
     { }
@@ -179,9 +240,8 @@ public:
         const int percentWidth = std::min(_percentWidth(), rect.width());
         const int doneWidth = std::max(0, rect.width() - percentWidth - spacing);
         const int top = rect.top() + m_top;
-        drawLabelLine(painter, QRect(rect.left(), top, doneWidth, row), DesktopText::small(), m_done, fallback);
-        drawLabelLine(
-            painter, QRect(rect.right() + 1 - percentWidth, top, percentWidth, row), _percentStyle(), m_percent, fallback);
+        m_done.paint(painter, QRect(rect.left(), top, doneWidth, row), fallback);
+        m_percent.paint(painter, QRect(rect.right() + 1 - percentWidth, top, percentWidth, row), fallback);
         DesktopProgressBar::paint(
             painter, QRectF(rect.left(), top + row + spacing, rect.width(), barHeight), m_fraction, barHeight);
     }
@@ -201,12 +261,12 @@ private:
     int _percentWidth() const
     {
         if (m_percentWidth < 0)
-            m_percentWidth = int(std::ceil(QFontMetricsF(_percentStyle().font()).horizontalAdvance(m_percent))) + 1;
+            m_percentWidth = int(std::ceil(m_percent.naturalWidth())) + 1;
         return m_percentWidth;
     }
 
-    QString m_done;
-    QString m_percent;
+    LabelLine m_done;
+    LabelLine m_percent;
     qreal m_fraction;
     int m_top;
     mutable int m_percentWidth = -1;
@@ -234,8 +294,7 @@ public:
         if (KitImageLoader::isBlankAddress(m_url) || !owner->isVisible() || size.isEmpty())
             return;
         const QSize needed = size * owner->devicePixelRatioF();
-        if (m_requested.isValid() && needed.width() <= m_requested.width() * 1.1
-            && needed.height() <= m_requested.height() * 1.1)
+        if (!DesktopNetImage::needsDecode(m_requested, needed))
             return;
         m_requested = needed;
         QPointer<QWidget> alive(owner);
@@ -260,37 +319,21 @@ public:
         if (pixels.isEmpty())
             return;
         if (m_composed.size() != pixels || m_composed.devicePixelRatio() != ratio)
-            _compose(size, pixels, ratio);
+            _compose(size, ratio);
         painter.drawPixmap(0, 0, m_composed);
     }
 
 private:
-    enum class State { placeholder, loading, loaded, failed };
+    using State = DesktopNetImage::State;
 
-    void _compose(const QSize &size, const QSize &pixels, qreal ratio)
+    void _compose(const QSize &size, qreal ratio)
     {
-        m_composed = QPixmap(pixels);
-        m_composed.setDevicePixelRatio(ratio);
-        m_composed.fill(Qt::transparent);
+        const QRectF box(QPointF(0, 0), QSizeF(size));
+        m_composed = DesktopNetImage::compose(size, ratio, DesktopNetImage::roundedOutline(box, 16, 16, 0, 0),
+            m_state, m_pixmap, KitIcon(m_look.glyph));
         QPainter painter(&m_composed);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF box(QPointF(0, 0), QSizeF(size));
-        painter.save();
-        painter.setClipPath(_roundedTop(box, 16));
-        switch (m_state) {
-        case State::loaded:
-            DesktopNetImage::paintCover(painter, box, m_pixmap);
-            break;
-        case State::loading:
-            painter.fillRect(box, QColor::fromRgba(DesktopColors::brandTint));
-            break;
-        case State::placeholder:
-        case State::failed:
-            DesktopNetImage::paintPlaceholder(painter, box, KitIcon(m_look.glyph));
-            break;
-        }
-        painter.restore();
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QSize badge = DesktopBadge::sizeFor(m_badge, true);
         DesktopBadge::paint(painter, QRectF(QPointF(10, 10), badge), m_badge, KitIcon(m_look.glyph),
@@ -300,20 +343,6 @@ private:
             tag.setWidth(qMin(tag.width(), size.width() - 20));
             DesktopImageTag::paint(painter, QRectF(QPointF(10, size.height() - 10 - tag.height()), tag), m_tag);
         }
-    }
-
-    static QPainterPath _roundedTop(const QRectF &box, qreal radius)
-    {
-        QPainterPath path;
-        path.moveTo(box.left() + radius, box.top());
-        path.lineTo(box.right() - radius, box.top());
-        path.arcTo(QRectF(box.right() - 2 * radius, box.top(), 2 * radius, 2 * radius), 90, -90);
-        path.lineTo(box.right(), box.bottom());
-        path.lineTo(box.left(), box.bottom());
-        path.lineTo(box.left(), box.top() + radius);
-        path.arcTo(QRectF(box.left(), box.top(), 2 * radius, 2 * radius), 180, -90);
-        path.closeSubpath();
-        return path;
     }
 
     QString m_url;
@@ -363,24 +392,21 @@ void squeezeColumn(QList<int> &sizes, int space)
     }
 }
 
-// The card box: the card decoration (its shadow comes from the lift), the texts under the picture,
-// a hairline above the footer, and one click target with a ripple.
-class PurchaseCardFace : public DesktopDecoratedBox
+// The card box (a tap box: the decoration, one click target with a ripple) with the texts under the
+// picture and a hairline above the footer.
+class PurchaseCardFace : public DesktopTapBox
 {
 public:
     PurchaseCardFace(const PurchaseCardTexts &texts, QList<MetaItem> counts, CoverPainter cover,
-        QPushButton *button, std::function<void()> onTap)
-        : DesktopDecoratedBox(desktopCard())
+        QAbstractButton *button, std::function<void()> onTap)
+        : DesktopTapBox(std::move(onTap))
         , m_texts(texts)
         , m_counts(std::move(counts))
         , m_progress(texts, texts.meta.isEmpty() ? 0 : 10)
         , m_cover(std::move(cover))
+        , m_status(texts.status, DesktopText::small())
         , m_button(button)
-        , m_onTap(std::move(onTap))
     {
-        setCastsShadow(false);
-        setCursor(Qt::PointingHandCursor);
-        m_ripple = new KitRipple(this);
         m_button->setParent(this);
         // A reader hears the title, then what the picture and the texts under it say.
         QStringList parts = { m_texts.badge };
@@ -404,7 +430,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent *event) override
     {
-        DesktopDecoratedBox::resizeEvent(event);
+        DesktopTapBox::resizeEvent(event);
         _place();
         m_button->setGeometry(m_places.button);
         _requestCover();
@@ -412,33 +438,14 @@ protected:
 
     void showEvent(QShowEvent *event) override
     {
-        DesktopDecoratedBox::showEvent(event);
+        DesktopTapBox::showEvent(event);
         _requestCover();
-    }
-
-    void mousePressEvent(QMouseEvent *event) override
-    {
-        if (event->button() == Qt::LeftButton) {
-            m_pressed = true;
-            m_ripple->press(event->position());
-        }
-    }
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        m_ripple->release();
-        const bool inside = rect().contains(event->position().toPoint());
-        if (m_pressed && event->button() == Qt::LeftButton && inside && m_onTap)
-            m_onTap();
-        m_pressed = false;
     }
 
     void paintEvent(QPaintEvent *event) override
     {
-        DesktopDecoratedBox::paintEvent(event);
+        DesktopTapBox::paintEvent(event);
         QPainter painter(this);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()), 16, 16);
-        m_ripple->paint(painter, shape, DesktopColors::withOpacity(DesktopColors::ink, 0.06));
         m_cover.paint(painter, QSize(width(), m_places.cover), devicePixelRatioF());
         painter.setRenderHint(QPainter::TextAntialiasing);
         const QColor fallback = palette().color(QPalette::WindowText);
@@ -461,7 +468,7 @@ protected:
         if (m_texts.showsProgress)
             m_progress.paint(painter, m_places.progress, fallback);
         painter.fillRect(m_places.divider, QColor::fromRgba(DesktopColors::hairline));
-        drawLabelLine(painter, QRectF(m_places.status), DesktopText::small(), m_texts.status, fallback);
+        m_status.paint(painter, QRectF(m_places.status), fallback);
     }
 
 private:
@@ -554,10 +561,8 @@ private:
     CountsPainter m_counts;
     ProgressPainter m_progress;
     CoverPainter m_cover;
-    QPushButton *m_button;
-    std::function<void()> m_onTap;
-    KitRipple *m_ripple = nullptr;
-    bool m_pressed = false;
+    LabelLine m_status;
+    QAbstractButton *m_button;
     Places m_places;
     mutable int m_titleWidth = -1;
     mutable QStringList m_titleLines;
@@ -691,7 +696,7 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
     // The white card box covers the middle of its shadow.
     setRestingShadow(DesktopShadows::soft(), true);
 
-    m_button = DesktopButtons::make(m_texts.button, DesktopButtons::small(m_texts.primaryButton));
+    m_button = new DesktopLightButton(m_texts.button, DesktopButtons::small(m_texts.primaryButton));
     const IconName buttonGlyph = !m_texts.primaryButton ? IconName::book
         : kind == DesktopPurchaseRouting::testPackage   ? IconName::factCheck
                                                         : IconName::playArrow;
@@ -706,7 +711,7 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
             onTap();
     };
     m_face = new PurchaseCardFace(m_texts, metaItems(purchase), std::move(cover), m_button, run);
-    connect(m_button, &QPushButton::clicked, this, run);
+    connect(m_button, &QAbstractButton::clicked, this, run);
     setChild(m_face);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_texts.title);

@@ -70,7 +70,7 @@ public:
     DesktopPurchaseCard(const PurchasesModel &purchase, std::function<void()> onTap, QWidget *parent = nullptr);
 
     const PurchaseCardTexts &texts() const { return m_texts; }
-    QPushButton *button() const { return m_button; }
+    QAbstractButton *button() const { return m_button; }
     // The card's box: a click anywhere on it outside the button opens the purchase.
     QWidget *face() const { return m_face; }
     // Where the title is drawn, in the card's coordinates.
@@ -78,7 +78,7 @@ public:
 
 private:
     PurchaseCardTexts m_texts;
-    QPushButton *m_button = nullptr;
+    QAbstractButton *m_button = nullptr;
     QWidget *m_face = nullptr;
 };
 

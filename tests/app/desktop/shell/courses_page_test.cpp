@@ -629,6 +629,18 @@ private slots:
         clickWidget(cards[1]->button());
         clickWidget(cards[0]->button());
         QCOMPARE(opened, QList<qint64>({ 41, 41, 3 }));
+        // The button is drawn by the card's kit, yet a reader hears a push button and the keyboard
+        // reaches and presses it.
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(cards[0]->button());
+        QVERIFY(button);
+        QCOMPARE(button->role(), QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Start"));
+        QVERIFY(button->actionInterface());
+        QVERIFY(cards[0]->button()->focusPolicy() & Qt::TabFocus);
+        cards[0]->button()->setFocus(Qt::TabFocusReason);
+        QVERIFY(page->window()->focusWidget() == cards[0]->button());
+        QTest::keyClick(cards[0]->button(), Qt::Key_Space);
+        QCOMPARE(opened, QList<qint64>({ 41, 41, 3, 3 }));
     }
 };
 
