@@ -1,6 +1,7 @@
 #include "app/desktop/media/desktop_video_watermark.h"
 
 #include "app/desktop/kit/desktop_theme.h"
+#include "platform/async/clock.h"
 #include "platform/json/json.h"
 
 #include <QEasingCurve>
@@ -79,7 +80,7 @@ QPoint WatermarkPosition::topLeft(const QSize &body, const QSize &label) const
 
 MovingWatermark::MovingWatermark(QWidget *body)
     : QWidget(body)
-    , m_time(QDateTime::currentDateTime())
+    , m_time(Clock::instance().now())
     , m_move(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("movingWatermark"));
