@@ -323,7 +323,8 @@ private slots:
         QTest::qWait(1500);
         player.shell.root->grab().save(folder + QStringLiteral("/web_player_play_button.png"));
         screen->_manualPlay();
-        player.clock.advance(5000);
+        // Playing for a while, short of the watermark's first move: the place it moves to is random.
+        player.clock.advance(DesktopWebMediaPlayerScreen::watermarkIntervalMs - 1000);
         QTest::qWait(1500);
         player.shell.root->grab().save(folder + QStringLiteral("/web_player_playing.png"));
     }
