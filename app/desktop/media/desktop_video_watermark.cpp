@@ -8,6 +8,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 #include <QTextLayout>
 #include <QVariantAnimation>
 
@@ -69,6 +70,28 @@ WatermarkPosition WatermarkPosition::ofSlot(int slot)
 {
     const int index = ((slot % slotCount) + slotCount) % slotCount;
     return watermarkPlaces[static_cast<size_t>(index)];
+}
+
+namespace {
+
+std::function<int()> &slotSource()
+{
+    static std::function<int()> source;
+    return source;
+}
+
+} // namespace
+
+int WatermarkPosition::nextSlot()
+{
+    if (slotSource())
+        return slotSource()();
+    return QRandomGenerator::global()->bounded(slotCount);
+}
+
+void WatermarkPosition::setSlotSource(std::function<int()> source)
+{
+    slotSource() = std::move(source);
 }
 
 QPoint WatermarkPosition::topLeft(const QSize &body, const QSize &label) const
