@@ -4,7 +4,6 @@
 #include "test_registry.h"
 
 #include "app/desktop/kit/desktop_detail_hero.h"
-#include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/online_tests/desktop_attempt_widgets.h"
 #include "app/desktop/online_tests/desktop_test_attempt_screen.h"
 #include "app/desktop/online_tests/desktop_test_detail_screen.h"
@@ -57,21 +56,6 @@ void routeDetail(OnlineTestsFixture &f)
         envelope(200, Json { { "leaderboard", rows }, { "my_rank", 4 } }));
 }
 
-// The cover and blurred backdrop of the hero on screen are shown (a hero made again for a new size
-// loads them again).
-bool heroPicturesShown(const QWidget *page)
-{
-    for (const DesktopDetailHero *hero : page->findChildren<DesktopDetailHero *>(QStringLiteral("testDetailHero"))) {
-        if (!hero->isVisible())
-            continue;
-        const DesktopNetImage *cover = hero->cover();
-        const bool coverSettled = !cover || cover->state() == DesktopNetImage::State::loaded
-            || cover->state() == DesktopNetImage::State::failed;
-        return hero->backdropSettled() && coverSettled;
-    }
-    return false;
-}
-
 // What the student cannot read at the size shown, with where: empty when all is well.
 QString findings(const QString &where, const QStringList &cut, const QStringList &outside)
 {
@@ -99,7 +83,7 @@ private slots:
         auto *detail = new DesktopTestDetailScreen(401);
         f.show(detail, QStringLiteral("/DesktopTestDetailScreen"));
         QTRY_VERIFY(!detail->_loading);
-        QTRY_VERIFY(heroPicturesShown(detail));
+        QTRY_VERIFY(desktopHeroPicturesShown(detail));
         QTest::qWait(600);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/test_detail_1280x720.png")));
 
@@ -156,7 +140,7 @@ private slots:
                 auto *hero = detail->findChild<DesktopDetailHero *>(QStringLiteral("testDetailHero"));
                 QVERIFY(hero);
                 // Its cover and backdrop load again with it: pictures wait for them.
-                QTRY_VERIFY(heroPicturesShown(detail));
+                QTRY_VERIFY(desktopHeroPicturesShown(detail));
                 QCOMPARE(hero->height(), hero->heightForWidth(hero->width()));
                 auto *list = detail->findChild<QWidget *>(QStringLiteral("testDetailList"));
                 QVERIFY(list);
