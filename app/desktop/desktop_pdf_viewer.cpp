@@ -11,6 +11,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/text_lines.h"
+#include "platform/async/clock.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/media/media_module.h"
 #include "platform/media/pdf_pages.h"
@@ -507,7 +508,7 @@ QCoro::Task<> DesktopPdfViewerScreen::_downloadPdf()
         if (documents.isEmpty())
             throw DesktopPdfError(QStringLiteral("The documents folder could not be found."));
         DesktopPdfDownloadRequest request { downloadPlan(documents, courseName, topicName, subTopicName, title,
-                                                QDateTime::currentMSecsSinceEpoch()),
+                                                Clock::instance().nowMs()),
             _isLocal() ? localPath : std::nullopt, _pdfUrl() };
         auto runDesktopPdfDownloadTask = runDesktopPdfDownload(std::move(request));
         savedPath = co_await std::move(runDesktopPdfDownloadTask);

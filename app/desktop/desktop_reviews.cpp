@@ -496,15 +496,17 @@ QCoro::Task<> _WriteReviewDialog::_submit()
 {
     if (m_submitting)
         co_return;
+    // What the form lacks speaks for this dialog only: the notice closes with it.
+    DesktopSnackOptions formNotice;
+    formNotice.place = DesktopSnackPlace::top;
+    formNotice.page = this;
     if (m_rating == 0) {
-        desktopSnack(
-            QStringLiteral("Rating required"), QStringLiteral("Please choose a star rating."), { DesktopSnackPlace::top });
+        desktopSnack(QStringLiteral("Rating required"), QStringLiteral("Please choose a star rating."), formNotice);
         co_return;
     }
     const QString text = m_text->toPlainText().trimmed();
     if (text.isEmpty()) {
-        desktopSnack(
-            QStringLiteral("Review required"), QStringLiteral("Please write your review."), { DesktopSnackPlace::top });
+        desktopSnack(QStringLiteral("Review required"), QStringLiteral("Please write your review."), formNotice);
         co_return;
     }
     QPointer<_WriteReviewDialog> self(this);

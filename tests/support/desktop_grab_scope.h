@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/desktop/kit/desktop_detail_hero.h"
+#include "app/desktop/kit/desktop_net_image.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/screen_scale.h"
@@ -62,3 +64,17 @@ struct DesktopGrabRoot {
         root.show();
     }
 };
+
+// The cover and blurred backdrop of the detail hero on screen in page have arrived or failed (a hero made
+// again for a new size loads them again): a picture taken before shows whichever came first.
+inline bool desktopHeroPicturesShown(const QWidget *page)
+{
+    for (const DesktopDetailHero *hero : page->findChildren<DesktopDetailHero *>()) {
+        if (!hero->isVisible())
+            continue;
+        const DesktopNetImage *cover = hero->cover();
+        const bool coverSettled = !cover || cover->state() != DesktopNetImage::State::loading;
+        return hero->backdropSettled() && coverSettled;
+    }
+    return false;
+}

@@ -29,7 +29,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QSlider>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -827,7 +826,7 @@ QCoro::Task<> DesktopNativeMediaPlayerScreen::_closePlayer()
 
 void DesktopNativeMediaPlayerScreen::_moveWatermark()
 {
-    m_watermarkSlot = QRandomGenerator::global()->bounded(WatermarkPosition::slotCount);
+    m_watermarkSlot = WatermarkPosition::nextSlot();
     m_watermarkTime = Clock::instance().now();
     m_watermark->setSlotAndTime(m_watermarkSlot, m_watermarkTime);
 }

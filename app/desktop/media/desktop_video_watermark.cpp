@@ -1,12 +1,14 @@
 #include "app/desktop/media/desktop_video_watermark.h"
 
 #include "app/desktop/kit/desktop_theme.h"
+#include "platform/async/clock.h"
 #include "platform/json/json.h"
 
 #include <QEasingCurve>
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 #include <QTextLayout>
 #include <QVariantAnimation>
 
@@ -70,6 +72,28 @@ WatermarkPosition WatermarkPosition::ofSlot(int slot)
     return watermarkPlaces[static_cast<size_t>(index)];
 }
 
+namespace {
+
+std::function<int()> &slotSource()
+{
+    static std::function<int()> source;
+    return source;
+}
+
+} // namespace
+
+int WatermarkPosition::nextSlot()
+{
+    if (slotSource())
+        return slotSource()();
+    return QRandomGenerator::global()->bounded(slotCount);
+}
+
+void WatermarkPosition::setSlotSource(std::function<int()> source)
+{
+    slotSource() = std::move(source);
+}
+
 QPoint WatermarkPosition::topLeft(const QSize &body, const QSize &label) const
 {
     const int x = fromRight ? body.width() - horizontal - label.width() : horizontal;
@@ -79,7 +103,7 @@ QPoint WatermarkPosition::topLeft(const QSize &body, const QSize &label) const
 
 MovingWatermark::MovingWatermark(QWidget *body)
     : QWidget(body)
-    , m_time(QDateTime::currentDateTime())
+    , m_time(Clock::instance().now())
     , m_move(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("movingWatermark"));

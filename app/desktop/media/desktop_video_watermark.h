@@ -7,6 +7,8 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+
 #include <optional>
 
 class QVariantAnimation;
@@ -24,6 +26,11 @@ struct WatermarkPosition {
     static WatermarkPosition ofSlot(int slot);
     // Top-left corner of a label of that size inside a body of that size.
     QPoint topLeft(const QSize &body, const QSize &label) const;
+
+    // The slot a watermark moves to next: random, or from the source a test set (empty: random again),
+    // so pictures of a moved watermark are the same each run.
+    static int nextSlot();
+    static void setSlotSource(std::function<int()> source);
 };
 
 // The student's identity over the picture: a translucent pill with name, contact, id and time that

@@ -27,7 +27,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QRandomGenerator>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -509,7 +508,7 @@ void DesktopWebMediaPlayerScreen::_openExternally()
 
 void DesktopWebMediaPlayerScreen::_moveWatermark()
 {
-    m_watermarkSlot = QRandomGenerator::global()->bounded(WatermarkPosition::slotCount);
+    m_watermarkSlot = WatermarkPosition::nextSlot();
     m_watermarkTime = Clock::instance().now();
     _refresh();
 }

@@ -13,8 +13,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
-#include <QTimer>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <cmath>
 
 namespace {
 
@@ -27,19 +29,24 @@ class SweepBar : public QWidget
 public:
     explicit SweepBar(QWidget *parent = nullptr)
         : QWidget(parent)
+        , m_sweep(new QVariantAnimation(this))
     {
         setObjectName(QStringLiteral("updatingProgress"));
         setFixedSize(DesktopUpdatingScreen::barWidth, 6);
-        m_timer.setInterval(16);
-        connect(&m_timer, &QTimer::timeout, this, [this] {
-            m_phase = (m_phase + 1) % 120;
+        // An animation rather than a timer: it runs on the app's animation clock, as spinners do.
+        m_sweep->setStartValue(0.0);
+        m_sweep->setEndValue(1.0);
+        m_sweep->setDuration(2000);
+        m_sweep->setLoopCount(-1);
+        connect(m_sweep, &QVariantAnimation::valueChanged, this, [this](const QVariant &phase) {
+            m_phase = phase.toReal();
             update();
         });
     }
 
 protected:
-    void showEvent(QShowEvent *) override { m_timer.start(); }
-    void hideEvent(QHideEvent *) override { m_timer.stop(); }
+    void showEvent(QShowEvent *) override { m_sweep->start(); }
+    void hideEvent(QHideEvent *) override { m_sweep->stop(); }
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
@@ -51,15 +58,17 @@ protected:
         QPainterPath clip;
         clip.addRoundedRect(QRectF(rect()), radius, radius);
         painter.setClipPath(clip);
+        // The sweep begins with the segment at the start of the track, so its first frame is not empty.
         const qreal segment = width() * 0.35;
-        const qreal x = -segment + (width() + segment) * (m_phase / 120.0);
+        const qreal travel = width() + segment;
+        const qreal x = -segment + travel * std::fmod(m_phase + segment / travel, 1.0);
         painter.setBrush(QColor::fromRgba(DesktopColors::accentYellow));
         painter.drawRoundedRect(QRectF(x, 0, segment, height()), radius, radius);
     }
 
 private:
-    QTimer m_timer;
-    int m_phase = 0;
+    QVariantAnimation *m_sweep;
+    qreal m_phase = 0;
 };
 
 // The logo on a white rounded tile.

@@ -23,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
+#include <QVariantAnimation>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -128,13 +129,17 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(fraction ? QStringLiteral("%1 %").arg(qRound(*fraction * 100)) : QStringLiteral("busy"));
         if (!fraction) {
-            auto *timer = new QTimer(this);
-            timer->setInterval(40);
-            connect(timer, &QTimer::timeout, this, [this] {
-                m_phase = std::fmod(m_phase + 0.02, 1.0);
+            // An animation rather than a timer: it runs on the app's animation clock, as spinners do.
+            auto *sweep = new QVariantAnimation(this);
+            sweep->setStartValue(0.0);
+            sweep->setEndValue(1.0);
+            sweep->setDuration(2000);
+            sweep->setLoopCount(-1);
+            connect(sweep, &QVariantAnimation::valueChanged, this, [this](const QVariant &phase) {
+                m_phase = phase.toReal();
                 update();
             });
-            timer->start();
+            sweep->start();
         }
     }
     bool indeterminate() const { return !m_fraction; }
@@ -152,9 +157,11 @@ protected:
         painter.setBrush(m_color);
         if (m_fraction) {
             painter.drawRoundedRect(QRectF(0, 0, width() * std::clamp(*m_fraction, 0.0, 1.0), height()), 2, 2);
-        } else {
+        } else if (width() > 0) {
+            // The sweep begins with the bar at the start of the track, so its first frame is not empty.
             const qreal w = width() * 0.3;
-            painter.drawRoundedRect(QRectF((width() + w) * m_phase - w, 0, w, height()), 2, 2);
+            const qreal travel = width() + w;
+            painter.drawRoundedRect(QRectF(travel * std::fmod(m_phase + w / travel, 1.0) - w, 0, w, height()), 2, 2);
         }
     }
 

@@ -12,6 +12,7 @@
 #include "test_registry.h"
 
 #include <QSignalSpy>
+#include <QAbstractAnimation>
 #include <QTest>
 
 class PhoneWidgetsTest : public QObject
@@ -76,7 +77,13 @@ private slots:
         QVERIFY(!box.animating());
         box.show();
         QVERIFY(box.animating());
-        QTest::qWait(300);
+        // Read at a point of the pulse rather than after a wait: the animation clock of a picture run
+        // holds looping animations at their first frame.
+        auto *pulse = box.findChild<QAbstractAnimation *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(pulse);
+        pulse->setCurrentTime(300);
+        QVERIFY(box.opacity() > 0.2 && box.opacity() < 0.55);
+        pulse->setCurrentTime(1300);
         QVERIFY(box.opacity() > 0.2 && box.opacity() < 0.55);
         QCOMPARE(ShimmerBox(10, 10, 3).radius(), 3.0);
     }

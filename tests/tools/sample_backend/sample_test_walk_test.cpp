@@ -1,4 +1,5 @@
 #include "desktop_grab_scope.h"
+#include "layout_checks.h"
 #include "test_registry.h"
 
 #include "sample_academy.h"
@@ -110,8 +111,11 @@ private slots:
         const auto values = DesktopTestResultScreen::values(*result->rankReply(), QStringLiteral("Asha Verma"));
         QCOMPARE(values.scoreText, QStringLiteral("1.75"));
         const QString folder = grabFolder();
-        if (!folder.isEmpty())
+        if (!folder.isEmpty()) {
+            // Its later sections and the scroll bar they bring come in later turns.
+            QVERIFY(LayoutChecks::settle(f.root.get()));
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_result_1280x720.png")));
+        }
 
         // The solutions: the verdicts follow the answers.
         clickWidget(findByText(f.root.get(), QStringLiteral("Review solutions")));

@@ -118,6 +118,7 @@ private slots:
         auto *screen = new DesktopCourseDetailScreen(purchase, false, QStringLiteral("paid"));
         f.show(screen, QStringLiteral("/DesktopCourseDetailScreen"));
         QTRY_VERIFY_WITH_TIMEOUT(screen->loadFinished(), 5000);
+        QTRY_VERIFY(desktopHeroPicturesShown(screen));
         QTest::qWait(600);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/course_detail_1280x720.png")));
         auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("courseScroll"));

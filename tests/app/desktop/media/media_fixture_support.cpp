@@ -3,9 +3,12 @@
 #include "app/desktop/media/desktop_native_media_player.h"
 #include "test_helpers.h"
 
+#include "platform/media/media_playback.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -147,6 +150,16 @@ bool PlayerFixture::waitForPicture(DesktopNativeMediaPlayerScreen *player, int t
 int PlayerFixture::progressReports() const
 {
     return int(api.backend.requestsTo(QStringLiteral("/api/video-progress/update")).size());
+}
+
+bool pauseOnFrameAt(MediaPlayback *player, qint64 ms, int timeoutMs)
+{
+    player->pause();
+    if (!QTest::qWaitFor([player] { return player->playbackState() == MediaPlayback::State::Paused; }, timeoutMs))
+        return false;
+    QSignalSpy frames(player, &MediaPlayback::frameChanged);
+    player->setPosition(ms);
+    return QTest::qWaitFor([&] { return player->position() == ms && !frames.isEmpty(); }, timeoutMs);
 }
 
 videocoursesmodel::Data lessonWithLink(qint64 id, const QString &link, const QString &title)

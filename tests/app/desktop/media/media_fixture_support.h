@@ -49,4 +49,10 @@ struct PlayerFixture {
     int progressReports() const;
 };
 
+class MediaPlayback;
+
+// Pauses player and seeks to ms; true once the position reads ms and a frame decoded after the seek
+// has arrived. A picture taken then shows that frame, however fast the machine played until now.
+bool pauseOnFrameAt(MediaPlayback *player, qint64 ms, int timeoutMs = 10000);
+
 videocoursesmodel::Data lessonWithLink(qint64 id, const QString &link, const QString &title = QStringLiteral("Intro"));

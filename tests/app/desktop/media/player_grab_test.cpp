@@ -38,7 +38,7 @@ private slots:
                 3, 4, 0));
         QVERIFY(PlayerFixture::waitForPicture(player));
         QTRY_VERIFY_WITH_TIMEOUT(player->_currentWatched() >= 1, 10000);
-        player->player()->pause();
+        QVERIFY(pauseOnFrameAt(player->player(), 1000));
         player->_changeRate(1.25);
         save(f, QStringLiteral("player_playing.png"));
     }

@@ -83,6 +83,7 @@ private slots:
         auto *detail = new DesktopTestDetailScreen(401);
         f.show(detail, QStringLiteral("/DesktopTestDetailScreen"));
         QTRY_VERIFY(!detail->_loading);
+        QTRY_VERIFY(desktopHeroPicturesShown(detail));
         QTest::qWait(600);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/test_detail_1280x720.png")));
 
@@ -138,6 +139,8 @@ private slots:
                     + LayoutChecks::sizeName(size);
                 auto *hero = detail->findChild<DesktopDetailHero *>(QStringLiteral("testDetailHero"));
                 QVERIFY(hero);
+                // Its cover and backdrop load again with it: pictures wait for them.
+                QTRY_VERIFY(desktopHeroPicturesShown(detail));
                 QCOMPARE(hero->height(), hero->heightForWidth(hero->width()));
                 auto *list = detail->findChild<QWidget *>(QStringLiteral("testDetailList"));
                 QVERIFY(list);

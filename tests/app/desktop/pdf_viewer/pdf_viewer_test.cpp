@@ -1,5 +1,6 @@
 #include "desktop_grab_scope.h"
 #include "shell_fixture.h"
+#include "still_wall_clock.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -27,6 +28,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QLabel>
 #include <QTest>
@@ -620,6 +622,17 @@ private slots:
             QSKIP("KESTOVAR_GRAB_DIR not set");
         ViewerFixture v;
         DesktopGrabScope dressed(v.f.root.get());
+        // The notice of the download shows the saved path, stamped with the time: the same folder and
+        // moment in every run.
+        const StillWallClock stamped;
+        const QString home = QDir::temp().filePath(QStringLiteral("kestovar_pdf_grab"));
+        QDir(home).removeRecursively();
+        QVERIFY(QDir().mkpath(home));
+        StandardFolders::setRoot(home);
+        const auto restoreHome = qScopeGuard([&] {
+            StandardFolders::setRoot(v.f.dir.path());
+            QDir(home).removeRecursively();
+        });
         v.servePdf(QStringLiteral("/storage/notes/a.pdf"));
         v.servePdf(QStringLiteral("/storage/gone.pdf"), "gone", 404, "text/html");
         DesktopPdfViewerScreen *viewer = v.open(
@@ -629,7 +642,17 @@ private slots:
         QTest::qWait(300);
         QVERIFY(v.f.root->grab().save(folder + QStringLiteral("/pdf_viewer_remote.png")));
         v.f.messenger->hideCurrentSnackBar();
+        // The page is painted scaled until its render at the new zoom arrives: the picture waits for it.
+        QObject *pages = nullptr;
+        for (QObject *child : viewer->findChildren<QObject *>()) {
+            if (child->metaObject()->indexOfSignal("pageRendered(int)") >= 0)
+                pages = child;
+        }
+        QVERIFY(pages);
+        QSignalSpy rendered(pages, SIGNAL(pageRendered(int)));
         ViewerFixture::click(viewer, QStringLiteral("Zoom in"), 2);
+        QTRY_VERIFY(std::any_of(rendered.cbegin(), rendered.cend(),
+            [viewer](const QList<QVariant> &signal) { return signal.at(0).toInt() == viewer->currentPage() - 1; }));
         QTest::qWait(300);
         QVERIFY(v.f.root->grab().save(folder + QStringLiteral("/pdf_viewer_zoomed.png")));
         DesktopPdfViewerScreen *failed = v.open(QStringLiteral("gone.pdf"), std::nullopt, QStringLiteral("Old notes"));

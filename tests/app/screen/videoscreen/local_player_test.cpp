@@ -100,8 +100,11 @@ private slots:
         QTRY_VERIFY(!screen->findChild<QWidget *>("playerSpinner")->isVisible());
 
         if (!grabFolder().isEmpty()) {
-            QTest::qWait(400);
+            // The overlay over one chosen frame, then playing on; the fake clock stands still meanwhile.
+            QVERIFY(pauseOnFrameAt(screen->player(), 1000));
+            QTRY_COMPARE(screen->position(), qint64(1000));
             QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/local_player_overlay.png")));
+            screen->player()->play();
         }
         // The overlay hides one second after playback starts; a tap shows it for one second again.
         f.clock.advance(999);

@@ -6,6 +6,7 @@
 #include "web_test_support.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/desktop/media/desktop_video_watermark.h"
 #include "app/desktop/media/desktop_web_media_player.h"
 #include "app/services/video_progress_service.h"
 #include "platform/async/fake_clock.h"
@@ -19,6 +20,14 @@
 #include <memory>
 
 namespace {
+
+// The watermark moves to a random place; pictures of a moved one take the same place each run.
+struct FixedWatermarkSlot {
+    FixedWatermarkSlot() { WatermarkPosition::setSlotSource([] { return 3; }); }
+    ~FixedWatermarkSlot() { WatermarkPosition::setSlotSource({}); }
+    FixedWatermarkSlot(const FixedWatermarkSlot &) = delete;
+    FixedWatermarkSlot &operator=(const FixedWatermarkSlot &) = delete;
+};
 
 videocoursesmodel::Data lessonWithIds(std::optional<qint64> id = 31)
 {
@@ -311,6 +320,7 @@ private slots:
         FakeProviders::install(*m_providers, true);
         PlayerFixture player;
         DesktopGrabScope dressed(player.shell.root.get());
+        const FixedWatermarkSlot moved;
         Profile student;
         student.id = 4021;
         student.name = QStringLiteral("Asha Raman");
@@ -335,6 +345,7 @@ private slots:
             QSKIP("KESTOVAR_GRAB_DIR is not set");
         PlayerFixture player;
         DesktopGrabScope dressed(player.shell.root.get());
+        const FixedWatermarkSlot moved;
         player.open(DesktopMediaSource {});
         player.clock.advance(8000);
         QTest::qWait(200);
