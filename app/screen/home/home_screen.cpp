@@ -210,8 +210,13 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_belowFold.setSingleShot(true);
     m_belowFold.setInterval(0);
     connect(&m_belowFold, &QTimer::timeout, this, [this] {
-        if (_holdBelowFold() || _stepBelowFold())
+        if (_holdBelowFold()) {
             m_belowFold.start();
+        } else if (_stepBelowFold()) {
+            // The section's paint lands in the next turn: it stays alone there.
+            m_restTurns = std::max(m_restTurns, 1);
+            m_belowFold.start();
+        }
     });
     m_tabOrder.setSingleShot(true);
     m_tabOrder.setInterval(50);
@@ -596,9 +601,10 @@ bool HomeScreen::_holdBelowFold()
         ++m_heldForPaint;
         return true;
     }
-    const bool railWorked = std::exchange(m_railWorked, false);
-    if (railWorked)
+    if (m_restTurns > 0) {
+        --m_restTurns;
         return true;
+    }
     for (const QPointer<QWidget> &rail : std::as_const(m_rails)) {
         if (auto *course = qobject_cast<HomeCourseRail *>(rail.data()); course && !course->complete())
             return true;
@@ -608,8 +614,10 @@ bool HomeScreen::_holdBelowFold()
 
 bool HomeScreen::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::Paint && watched == m_top)
+    if (event->type() == QEvent::Paint && watched == m_top && !m_topPainted) {
         m_topPainted = true;
+        m_restTurns = std::max(m_restTurns, 1);
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -843,7 +851,8 @@ QWidget *HomeScreen::_rail(const HomeRailRef &ref)
     auto *rail = new HomeCourseRail(
         title, cards, [seeAll] { open(HomeDestination::route(seeAll)); }, list ? list->content() : this);
     connect(rail, &HomeCourseRail::cardsAdded, this, [this] {
-        m_railWorked = true;
+        // This turn (if it comes after the cards) and the next, where their paint lands.
+        m_restTurns = 2;
         m_tabOrder.start();
     });
     return rail;

@@ -720,6 +720,8 @@ private slots:
         f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(Json::object())));
         Dashborad *shell = f.openShell();
         QTRY_VERIFY(shownChild(shell, QStringLiteral("homeCategoryGrid")));
+        // The rails join in later turns.
+        QTRY_VERIFY(shownChild(shell, QStringLiteral("homeSectionAction")));
         shell->openDrawer();
         QTRY_VERIFY(shell->drawer() && shownChild(shell->drawer(), QStringLiteral("drawerSection")));
 
