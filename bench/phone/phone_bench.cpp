@@ -414,8 +414,13 @@ void benchNotifications()
     std::vector<double> shownMs;
     std::vector<double> afterGaps;
     qint64 listFling = -1;
-    const int runs = TurnMarks::instance().on ? 1 : 7;
+    // Under callgrind one open is counted, after one not counted: the first open in the process also
+    // loads the font files the rows use, once (the wall figures take the median of seven opens).
+    const bool marked = TurnMarks::instance().on;
+    const int runs = marked ? 2 : 7;
     for (int run = 0; run < runs; ++run) {
+        const bool warmUp = marked && run == 0;
+        TurnMarks::instance().on = marked && !warmUp;
         TurnMarks::instance().begin("notifications open");
         StallMonitor monitor;
         monitor.start();
@@ -435,11 +440,16 @@ void benchNotifications()
         monitor.stop();
         afterGaps.push_back(double(monitor.longestGapMs()));
         TurnMarks::instance().end();
-        if (run == 0)
+        if (run == (marked ? 1 : 0))
             if (auto *list = page->findChild<RefreshList *>())
                 listFling = fling(list->verticalScrollBar(), "notifications fling");
         f.nav->back();
         runEventLoop(200);
+    }
+    TurnMarks::instance().on = marked;
+    if (marked) {
+        shownMs.erase(shownMs.begin());
+        afterGaps.erase(afterGaps.begin());
     }
     std::printf("(l) notifications, %d in one reply, %d runs: first page shown in median %.1f ms, worst %.1f ms "
                 "(target <= 16); longest gap over the next second median %.0f ms; fling to the end %lld ms (target "

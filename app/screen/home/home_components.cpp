@@ -510,7 +510,7 @@ double HomeCourseRail::heightFor(const QWidget *context, const QList<QWidget *> 
 }
 
 HomeCourseRail::HomeCourseRail(
-    const QString &title, const QList<QWidget *> &cards, std::function<void()> onSeeAll, QWidget *parent)
+    const QString &title, QList<Card> cards, std::function<void()> onSeeAll, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("homeCourseRail"));
@@ -540,10 +540,19 @@ HomeCourseRail::HomeCourseRail(
     m_row->setContentsMargins(px(14 * s), 0, px(14 * s), 0);
     m_row->setSpacing(px(10 * s));
     m_row->addStretch(1);
-    m_height = px(heightFor(this, cards));
-    // The cards a screen shows across (and one more, partly shown) now; the rest later.
+    QStringList titles;
+    for (const Card &card : std::as_const(cards))
+        titles.append(card.data.title);
     const QWidget *window = this->window();
     const double across = window && window != this ? window->width() : 375;
+    m_height = px(heightFor(across, s, titles));
+    scroll->setWidget(strip);
+    // setWidget turns the fill on; the screen's ground shows through instead.
+    strip->setAutoFillBackground(false);
+    scroll->setFixedHeight(m_height);
+    column->addWidget(scroll);
+    // The cards a screen shows across (and one more, partly shown) now, made under the strip they
+    // join (sized for its window, and taken through the style sheet once); the rest later.
     const double step = HomeCourseCard::width(this) + 10 * s;
     const qsizetype now = std::max<qsizetype>(1, qsizetype(std::ceil(across / std::max(1.0, step))) + 1);
     for (qsizetype i = 0; i < cards.size(); ++i) {
@@ -552,33 +561,22 @@ HomeCourseRail::HomeCourseRail(
         else
             m_waiting << cards.at(i);
     }
-    scroll->setWidget(strip);
-    // setWidget turns the fill on; the screen's ground shows through instead.
-    strip->setAutoFillBackground(false);
-    scroll->setFixedHeight(m_height);
-    column->addWidget(scroll);
     if (!m_waiting.isEmpty()) {
         m_slices = std::make_unique<KitTimeSlices>(this, [this] { _addWaiting(); });
         m_slices->next();
     }
 }
 
-HomeCourseRail::~HomeCourseRail()
+void HomeCourseRail::_addCard(const Card &card)
 {
-    for (const QPointer<QWidget> &card : std::as_const(m_waiting)) {
-        if (card && !card->parent())
-            delete card.data();
-    }
-}
-
-void HomeCourseRail::_addCard(QWidget *card)
-{
-    card->setFixedHeight(m_height);
+    QWidget *strip = m_row->parentWidget();
+    auto *widget = new HomeCourseCard(card.data, card.onTap, strip);
+    widget->setFixedHeight(m_height);
     // Before the closing stretch.
-    m_row->insertWidget(m_row->count() - 1, card);
+    m_row->insertWidget(m_row->count() - 1, widget);
     // Shown in this turn: a layout shows a new child only in the next.
-    if (QWidget *strip = m_row->parentWidget(); strip && strip->isVisible())
-        card->show();
+    if (strip->isVisible())
+        widget->show();
 }
 
 void HomeCourseRail::_addWaiting()
@@ -586,10 +584,7 @@ void HomeCourseRail::_addWaiting()
     QList<int> indexes;
     for (int i = 0; i < m_waiting.size(); ++i)
         indexes << i;
-    const QList<int> left = KitTimeSlices::take(indexes, [this](int index) {
-        if (QWidget *card = m_waiting.at(index))
-            _addCard(card);
-    });
+    const QList<int> left = KitTimeSlices::take(indexes, [this](int index) { _addCard(m_waiting.at(index)); });
     m_waiting = m_waiting.mid(m_waiting.size() - left.size());
     emit cardsAdded();
     if (!m_waiting.isEmpty())

@@ -73,15 +73,18 @@ private:
     HomeCardData m_data;
 };
 
-// A titled horizontal list of course cards with "See all". The cards that fit across the screen join
-// at once, the others one slice per later turn of the event loop, so a rail never costs a frame.
+// A titled horizontal list of course cards with "See all". The cards that fit across the screen are
+// made at once, the others one slice per later turn of the event loop, so a rail never costs a frame.
 class HomeCourseRail : public QWidget
 {
     Q_OBJECT
 public:
-    HomeCourseRail(
-        const QString &title, const QList<QWidget *> &cards, std::function<void()> onSeeAll, QWidget *parent = nullptr);
-    ~HomeCourseRail() override;
+    // A card to make: made straight under the rail's strip when it joins.
+    struct Card {
+        HomeCardData data;
+        std::function<void()> onTap;
+    };
+    HomeCourseRail(const QString &title, QList<Card> cards, std::function<void()> onSeeAll, QWidget *parent = nullptr);
     // The height of the card list: a two-line title anywhere makes every card one line taller.
     static double heightFor(const QWidget *context, const QList<QWidget *> &cards);
     // The same from titles at a screen width and scale (text size setting ignored).
@@ -95,13 +98,13 @@ signals:
     void cardsAdded();
 
 private:
-    void _addCard(QWidget *card);
+    void _addCard(const Card &card);
     void _addWaiting();
 
     QHBoxLayout *m_row = nullptr;
     int m_height = 0;
-    // Cards not joined yet: they have no parent until they join.
-    QList<QPointer<QWidget>> m_waiting;
+    // Cards not made yet.
+    QList<Card> m_waiting;
     std::unique_ptr<KitTimeSlices> m_slices;
 };
 

@@ -210,8 +210,13 @@ HomeScreen::HomeScreen(QWidget *parent)
     m_belowFold.setSingleShot(true);
     m_belowFold.setInterval(0);
     connect(&m_belowFold, &QTimer::timeout, this, [this] {
-        if (_stepBelowFold())
+        if (_holdBelowFold()) {
             m_belowFold.start();
+        } else if (_stepBelowFold()) {
+            // The section's paint lands in the next turn: it stays alone there.
+            m_restTurns = std::max(m_restTurns, 1);
+            m_belowFold.start();
+        }
     });
     m_tabOrder.setSingleShot(true);
     m_tabOrder.setInterval(50);
@@ -569,6 +574,9 @@ void HomeScreen::_updateFeed()
         }
         m_top = fresh;
         m_topInputs = top;
+        m_topPainted = false;
+        m_heldForPaint = 0;
+        fresh->installEventFilter(this);
     }
     _arrangeFeed();
     m_belowFold.start();
@@ -583,6 +591,34 @@ HomeScreen::RailInputs HomeScreen::_railInputs(const HomeRailRef &ref) const
         inputs.video = ref.kind == HomeCourseKind::video ? m_home->videoPackage.at(ref.index)
                                                          : m_home->testBatchPackage.at(ref.index);
     return inputs;
+}
+
+bool HomeScreen::_holdBelowFold()
+{
+    // A turn holds one costly thing: the first paint of a new top, or a rail's cards joining, or the
+    // next section. The paint is waited for a few turns at most (a page under another never paints).
+    if (!m_topPainted && m_top && m_heldForPaint < 3) {
+        ++m_heldForPaint;
+        return true;
+    }
+    if (m_restTurns > 0) {
+        --m_restTurns;
+        return true;
+    }
+    for (const QPointer<QWidget> &rail : std::as_const(m_rails)) {
+        if (auto *course = qobject_cast<HomeCourseRail *>(rail.data()); course && !course->complete())
+            return true;
+    }
+    return false;
+}
+
+bool HomeScreen::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint && watched == m_top && !m_topPainted) {
+        m_topPainted = true;
+        m_restTurns = std::max(m_restTurns, 1);
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 bool HomeScreen::_stepBelowFold()
@@ -787,7 +823,7 @@ QWidget *HomeScreen::_topSection(bool wide)
 
 QWidget *HomeScreen::_rail(const HomeRailRef &ref)
 {
-    QList<QWidget *> cards;
+    QList<HomeCourseRail::Card> cards;
     QString title;
     QString seeAll;
     if (ref.kind == HomeCourseKind::test) {
@@ -796,7 +832,7 @@ QWidget *HomeScreen::_rail(const HomeRailRef &ref)
         seeAll = QStringLiteral("TestCategory");
         for (const TestPackageList &row : *group.testPackage) {
             const HomeDestination to = HomeRules::testCardDestination(row);
-            cards.append(new HomeCourseCard(HomeRules::testCard(row), [to] { open(to); }, this));
+            cards.append({ HomeRules::testCard(row), [to] { open(to); } });
         }
     } else {
         const bool video = ref.kind == HomeCourseKind::video;
@@ -806,18 +842,19 @@ QWidget *HomeScreen::_rail(const HomeRailRef &ref)
         seeAll = video ? QStringLiteral("PaidCourses") : QStringLiteral("TestBatchCategory");
         for (const VideoPackageList &row : *group.videoPackage) {
             const HomeDestination to = video ? HomeRules::videoCardDestination(row) : HomeRules::batchCardDestination(row);
-            cards.append(new HomeCourseCard(
-                video ? HomeRules::videoCard(row) : HomeRules::batchCard(row), [to] { open(to); }, this));
+            cards.append({ video ? HomeRules::videoCard(row) : HomeRules::batchCard(row), [to] { open(to); } });
         }
     }
-    for (QWidget *card : cards)
-        card->setParent(nullptr);
     // Made straight under the feed it joins: moving a finished rail there would take every widget of
     // it through the style sheet again.
     auto *list = qobject_cast<RefreshList *>(m_body.data());
     auto *rail = new HomeCourseRail(
         title, cards, [seeAll] { open(HomeDestination::route(seeAll)); }, list ? list->content() : this);
-    connect(rail, &HomeCourseRail::cardsAdded, this, [this] { m_tabOrder.start(); });
+    connect(rail, &HomeCourseRail::cardsAdded, this, [this] {
+        // This turn (if it comes after the cards) and the next, where their paint lands.
+        m_restTurns = 2;
+        m_tabOrder.start();
+    });
     return rail;
 }
 

@@ -50,6 +50,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -64,6 +65,9 @@ private:
     // changed; the rest one per turn of the event loop.
     void _updateFeed();
     bool _stepBelowFold();
+    // Whether the next section waits a turn: the new top has not painted yet, or a rail is still
+    // adding its cards.
+    bool _holdBelowFold();
     void _arrangeFeed();
     void _orderFeedForTab();
     QWidget *_topSection(bool wide);
@@ -118,6 +122,11 @@ private:
     std::optional<QList<StudentReview>> m_reviewInputs;
     QPointer<QWidget> m_bottom;
     QTimer m_belowFold;
+    bool m_topPainted = true;
+    int m_heldForPaint = 0;
+    // Turns the sections below the fold still wait after a rail's cards joined or a new top painted,
+    // so that the paint of those stays alone in its turn.
+    int m_restTurns = 0;
     // The feed changed before the page joined a window: brought up to date when it joins one.
     bool m_updateOnShow = false;
     // Tiles made while the grid scrolls are put in order for Tab once the making settles.

@@ -89,11 +89,55 @@ private:
 
 namespace NotificationRules {
 
+namespace {
+
+// The backend's usual form, "yyyy-MM-dd hh:mm:ss" (or with a "T", or without seconds, or a bare day),
+// in local time, read without the general readers: a list of thousands reads one per row. Anything
+// else, or a date or time that does not exist, answers nullopt and goes to the general readers.
+std::optional<QDateTime> plainLocal(QStringView text)
+{
+    const qsizetype n = text.size();
+    if (n != 10 && n != 16 && n != 19)
+        return std::nullopt;
+    const auto digits = [text](qsizetype from, qsizetype count) {
+        int value = 0;
+        for (qsizetype i = from; i < from + count; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c < u'0' || c > u'9')
+                return -1;
+            value = value * 10 + int(c - u'0');
+        }
+        return value;
+    };
+    if (text[4] != u'-' || text[7] != u'-')
+        return std::nullopt;
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    if (!date.isValid() || digits(0, 4) < 0)
+        return std::nullopt;
+    if (n == 10)
+        return QDateTime(date, QTime(0, 0));
+    if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':' || (n == 19 && text[16] != u':'))
+        return std::nullopt;
+    const int hour = digits(11, 2);
+    const int minute = digits(14, 2);
+    const int second = n == 19 ? digits(17, 2) : 0;
+    if (hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    const QTime time(hour, minute, second);
+    if (!time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+
+} // namespace
+
 std::optional<QDateTime> parse(const QString &text)
 {
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
+    if (std::optional<QDateTime> plain = plainLocal(trimmed))
+        return plain;
     QStringList candidates { trimmed };
     if (const qsizetype space = trimmed.indexOf(QLatin1Char(' ')); space >= 0)
         candidates.append(QString(trimmed).replace(space, 1, QStringLiteral("T")));

@@ -720,8 +720,9 @@ private slots:
         f.backend.onJson("*", "/api/home-page", envelope(200, feedWith(Json::object())));
         Dashborad *shell = f.openShell();
         QTRY_VERIFY(shownChild(shell, QStringLiteral("homeCategoryGrid")));
-        // The greeting reads the profile, which may answer after the feed.
+        // The greeting reads the profile, which may answer after the feed; the rails join in later turns.
         QTRY_VERIFY(visibleTexts(shell).contains(QStringLiteral("Asha Verma")));
+        QTRY_VERIFY(shownChild(shell, QStringLiteral("homeSectionAction")));
         shell->openDrawer();
         QTRY_VERIFY(shell->drawer() && shownChild(shell->drawer(), QStringLiteral("drawerSection")));
 

@@ -48,6 +48,10 @@ private slots:
         QTest::newRow("zoned in local time")
             << "2024-03-05T14:07:00Z" << QDateTime(QDate(2024, 3, 5), QTime(14, 7), Qt::UTC).toLocalTime();
         QTest::newRow("year first with slashes") << "2024/03/05" << QDateTime();
+        QTest::newRow("no seconds") << "2024-03-05 14:07" << at;
+        QTest::newRow("day alone") << "2024-03-05" << QDateTime(QDate(2024, 3, 5), QTime(0, 0));
+        QTest::newRow("no such day") << "2024-02-30 10:00:00" << QDateTime();
+        QTest::newRow("end of day") << "2024-03-05 24:00:00" << QDateTime(QDate(2024, 3, 6), QTime(0, 0));
         QTest::newRow("empty") << "  " << QDateTime();
     }
     void parse()
