@@ -3,10 +3,14 @@
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json_values.h"
 
 #include <QDebug>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
 
 using namespace ControllerSupport;
 
@@ -89,24 +93,58 @@ QCoro::Task<> CmsController::_applyScreenRecordingPolicy(bool allowed)
         _appliedRecordingPolicy = allowed;
 }
 
+namespace {
+
+// One page of notifications as read from its reply.
+struct NotificationsRead {
+    bool ok = false;
+    QList<NotifyModel> items;
+    bool hasMore = false;
+};
+
+NotificationsRead readNotificationPage(const EnvelopeReply &reply)
+{
+    const Json &decoded = decodeEnvelope(reply);
+    NotificationsRead page;
+    if (!ReplyRules::statusCodeIs200(decoded))
+        return page;
+    const Json &data = member(decoded, "data");
+    page.items = readList<NotifyModel>(member(data, "data"), "data.data");
+    page.hasMore = !member(data, "next_page_url").is_null();
+    page.ok = true;
+    return page;
+}
+
+} // namespace
+
 QCoro::Task<> CmsController::getNotification(int pageNumber)
 {
     QPointer<CmsController> self(this);
     const quint64 generation = ++m_notificationGeneration;
     try {
         auto getNotificationTask = ApiServices::getNotification(pageNumber);
-        const EnvelopeReply reply = co_await std::move(getNotificationTask);
+        EnvelopeReply reply = co_await std::move(getNotificationTask);
         if (!self || generation != m_notificationGeneration)
             co_return;
-        const Json decoded = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(decoded)) {
-            const Json &data = member(decoded, "data");
-            QList<NotifyModel> items = readList<NotifyModel>(member(data, "data"), "data.data");
-            if (pageNumber > 1)
-                notifications.append(items);
-            else
-                notifications = std::move(items);
-            hasMoreNotifications = !member(data, "next_page_url").is_null();
+        // A page can hold thousands: a pool thread reads the records and frees the reply (it holds
+        // the only reference), while the window goes on drawing.
+        auto read = [reply = std::move(reply)]() mutable {
+            const EnvelopeReply held = std::move(reply);
+            return readNotificationPage(held);
+        };
+        auto reading = runOffThread(std::move(read));
+        NotificationsRead page = co_await std::move(reading);
+        if (!self || generation != m_notificationGeneration)
+            co_return;
+        if (page.ok) {
+            if (pageNumber > 1) {
+                notifications.append(std::move(page.items));
+            } else {
+                // The list it replaces can be thousands long too: a pool thread frees it.
+                QThreadPool::globalInstance()->start(
+                    [old = std::exchange(notifications, std::move(page.items))]() mutable { old.clear(); });
+            }
+            hasMoreNotifications = page.hasMore;
         }
         notificationError.reset();
     } catch (const std::exception &error) {

@@ -5,9 +5,15 @@
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/rest_log.h"
 #include "platform/async/clock.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
+
+#include <QHash>
+#include <QThreadPool>
+
+#include <memory>
 
 namespace {
 
@@ -29,16 +35,55 @@ QString authorizationOf(const std::optional<ApiHeaders> &headers)
 // are left, so pruning (which reads every entry's time) runs once per many writes.
 constexpr qsizetype kCacheEntriesAfterPrune = ApiClient::kMaxCacheEntries * 4 / 5;
 
-// The write time at the start of a stored entry ({"cached_at":<ms>,...}); 0 when it cannot be read.
-qint64 cachedAtOf(const QString &stored)
+const QLatin1String kCachedAtHead("{\"cached_at\":");
+
+// Where the write time at the start of a stored entry ({"cached_at":<ms>,...}) ends; -1 without one.
+qsizetype endOfCachedAt(const QString &stored)
 {
-    static const QLatin1String head("{\"cached_at\":");
-    if (!stored.startsWith(head))
-        return 0;
-    qsizetype end = head.size();
+    if (!stored.startsWith(kCachedAtHead))
+        return -1;
+    qsizetype end = kCachedAtHead.size();
     while (end < stored.size() && (stored.at(end).isDigit() || stored.at(end) == QLatin1Char('-')))
         ++end;
-    return stored.mid(head.size(), end - head.size()).toLongLong();
+    return end;
+}
+
+// The write time of a stored entry; 0 when it cannot be read.
+qint64 cachedAtOf(const QString &stored)
+{
+    const qsizetype end = endOfCachedAt(stored);
+    if (end < 0)
+        return 0;
+    return QStringView(stored).sliced(kCachedAtHead.size(), end - kCachedAtHead.size()).toLongLong();
+}
+
+// Writes asked for per key in this process: a refresh compares its reply with the text it started
+// from only while no other write came in between.
+QHash<QString, quint64> &cacheWrites()
+{
+    static QHash<QString, quint64> writes;
+    return writes;
+}
+
+// The part of a stored entry after its time: ,"data":<envelope>} (the envelope without secrets).
+QString entryTail(const Json &envelope)
+{
+    Json data = envelope;
+    ApiClient::_removeSecrets(data);
+    return QStringLiteral(",\"data\":") + toQString(dumpJson(data)) + QLatin1Char('}');
+}
+
+// The whole entry, as a dump of {"cached_at":<ms>,"data":<envelope>} writes it.
+QString entryText(qint64 cachedAt, const QString &tail)
+{
+    return kCachedAtHead + QString::number(cachedAt) + tail;
+}
+
+// Whether a stored entry holds the same envelope, whatever its time.
+bool storedTailIs(const QString &stored, const QString &tail)
+{
+    const qsizetype end = endOfCachedAt(stored);
+    return end >= 0 && QStringView(stored).sliced(end) == tail;
 }
 
 void pruneCache(Preferences &preferences)
@@ -126,6 +171,7 @@ void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
         };
         Preferences &preferences = Preferences::instance();
         preferences.setStringMadeInBackground(kCachePrefix + key, std::move(makeText));
+        ++cacheWrites()[key];
         pruneCache(preferences);
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Cache write failed: ") + QString::fromUtf8(error.what()));
@@ -187,13 +233,39 @@ QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString u
     std::optional<QString> body, std::function<void(const ApiEnvelope &)> onBackgroundRefresh)
 {
     try {
+        // The entry the caller was just answered from (its text is at hand: the hit read it).
+        const quint64 writesBefore = cacheWrites().value(key);
+        const QString storedBefore = Preferences::instance().getString(kCachePrefix + key).value_or(QString());
         auto request = method == "GET" ? getData(url, headers) : postData(url, headers.value_or(ApiHeaders()), body);
         ApiEnvelope envelope = co_await std::move(request);
         if (!_isCacheableSuccess(envelope))
             co_return;
-        _writeCache(key, envelope);
+        // A home feed can be megabytes: its text is made and compared on a pool thread, from a value
+        // nobody changes any more, while the window goes on drawing.
+        auto fresh = std::make_shared<const Json>(std::move(envelope));
+        // Compared only with the entry still stored as it was (no write since, not pruned or cleared).
+        const bool unchangedCounts
+            = cacheWrites().value(key) == writesBefore && Preferences::instance().contains(kCachePrefix + key);
+        const qint64 cachedAt = Clock::instance().nowMs();
+        auto make = [fresh, stored = unchangedCounts ? storedBefore : QString(), cachedAt]() -> std::optional<QString> {
+            const QString tail = entryTail(*fresh);
+            // The same reply again: the stored entry stays as it is, and the disk is spared the rewrite.
+            if (!stored.isEmpty() && storedTailIs(stored, tail))
+                return std::nullopt;
+            return entryText(cachedAt, tail);
+        };
+        auto making = runOffThread(std::move(make));
+        const std::optional<QString> text = co_await std::move(making);
+        if (text) {
+            Preferences &preferences = Preferences::instance();
+            preferences.setStringMadeInBackground(kCachePrefix + key, [text = *text] { return text; });
+            ++cacheWrites()[key];
+            pruneCache(preferences);
+        }
         if (onBackgroundRefresh)
-            onBackgroundRefresh(envelope);
+            onBackgroundRefresh(*fresh);
+        // Freeing a large reply's tree is work too: a pool thread does it.
+        QThreadPool::globalInstance()->start([fresh = std::move(fresh)]() mutable { fresh.reset(); });
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Background refresh failed: ") + QString::fromUtf8(error.what()));
     }

@@ -16,8 +16,9 @@
 
 namespace {
 
-// Bodies larger than this are decoded on a pool thread: parsing them takes tens of milliseconds.
-constexpr qsizetype kOffThreadParseBytes = 256 * 1024;
+// Bodies larger than this are decoded on a pool thread: from about 100 KiB on, decoding one takes
+// more than a few milliseconds of a frame (a home feed with thousands of categories is some 150 KiB).
+constexpr qsizetype kOffThreadParseBytes = 64 * 1024;
 
 bool hasLineBreak(const QString &text)
 {

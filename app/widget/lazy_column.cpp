@@ -26,6 +26,8 @@ void LazyColumn::resetFrom(int first, int count)
 {
     count = std::max(0, count);
     first = std::clamp(first, 0, count);
+    // Only a column with no row yet fills in slices: rows redrawn in place come back at once.
+    m_filling = m_firstRowsInSlices && m_rows.empty();
     {
         // Hiding a row may move the focus and so scroll the view: the column settles once afterwards.
         const QScopedValueRollback<bool> guard(m_syncing, true);
@@ -214,8 +216,15 @@ void LazyColumn::_sync()
         return top + _heightOf(index, guess) >= view.top() - reach && top <= view.bottom() + reach;
     };
     // The rows in view, made and measured; a measured row may let more rows into view, so again
-    // until none is missing.
+    // until none is missing. While the first rows fill, one slice's worth a turn.
     QList<QWidget *> fresh;
+    const auto makeRow = [&](int index) {
+        if (QWidget *row = _make(index)) {
+            measure(index, row);
+            fresh << row;
+        }
+    };
+    bool filling = false;
     for (int pass = 0; pass < 4; ++pass) {
         place();
         QList<int> wanted;
@@ -225,13 +234,15 @@ void LazyColumn::_sync()
         }
         if (wanted.isEmpty())
             break;
-        for (const int index : std::as_const(wanted)) {
-            if (QWidget *row = _make(index)) {
-                measure(index, row);
-                fresh << row;
-            }
+        if (m_filling) {
+            KitTimeSlices::take(wanted, makeRow);
+            filling = true;
+            break;
         }
+        for (const int index : std::as_const(wanted))
+            makeRow(index);
     }
+    m_filling = filling;
     place();
 
     QWidget *focus = window()->focusWidget();
@@ -255,13 +266,8 @@ void LazyColumn::_sync()
         if (!m_rows.count(i) && within(i, margin))
             around << i;
     }
-    if (m_slices.inSlice()) {
-        around = KitTimeSlices::take(around, [&](int index) {
-            if (QWidget *row = _make(index)) {
-                measure(index, row);
-                fresh << row;
-            }
-        });
+    if (m_slices.inSlice() && !filling) {
+        around = KitTimeSlices::take(around, makeRow);
         place();
     }
     for (const auto &[index, row] : m_rows) {
@@ -276,6 +282,6 @@ void LazyColumn::_sync()
     }
     if (_total() != before)
         updateGeometry();
-    if (!around.isEmpty())
+    if (!around.isEmpty() || filling)
         m_slices.next();
 }

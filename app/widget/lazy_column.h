@@ -44,6 +44,9 @@ public:
     QRect rowRect(int index) const;
     // How many rows were made over the column's life.
     int madeCount() const { return m_made; }
+    // Makes even the rows in view a slice a turn while a column that has no row yet fills (rows of
+    // rich text cost enough that a screenful at once overruns a frame); off by default.
+    void setFirstRowsInSlices(bool on) { m_firstRowsInSlices = on; }
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -80,6 +83,8 @@ private:
     int m_made = 0;
     int m_width = -1; // the width the measured heights hold for
     bool m_syncing = false;
+    bool m_firstRowsInSlices = false;
+    bool m_filling = false; // the first rows come in slices until all in view are made
     KitTimeSlices m_slices; // the rows around the view, made in later turns
     std::vector<int> m_heights; // -1 while a row's height is not known
     std::vector<bool> m_measured; // whether the height was measured at m_width

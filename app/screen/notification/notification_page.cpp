@@ -398,6 +398,8 @@ void NotificationPage::_rebuild()
             // The first guess of a row's height: a card of three lines.
             auto *rows = new LazyColumn([this](int index) { return _entryWidget(index); }, 0, px(110 * s));
             rows->setObjectName(QStringLiteral("notificationRows"));
+            // A card of rich text is costly to make and measure: a screenful comes over a few turns.
+            rows->setFirstRowsInSlices(true);
             list->addItem(rows);
             list->addStretch();
             m_rows = rows;

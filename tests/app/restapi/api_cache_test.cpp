@@ -238,6 +238,47 @@ private slots:
         QCOMPARE(cachedGet(url, 45s, options).dump(), kOk2.dump());
     }
 
+    // A refresh that brings the stored reply again leaves the entry (and its time) as it was; a
+    // different reply replaces it, in the same form a plain write gives.
+    void backgroundRefreshRewritesOnlyAChange()
+    {
+        RestFixture f;
+        const QString url = f.backend.url("/api/home-page");
+        f.backend.onJson("GET", "/api/home-page", kOk);
+        cachedGet(url, 45s);
+        const qint64 firstWrite = f.clock.nowMs();
+        const auto stored = [&] { return Preferences::instance().getString(cacheKeyOf(url)).value_or(QString()); };
+        const auto entryOf = [](qint64 at, const Json &envelope) {
+            return QString::fromStdString(Json { { "cached_at", at }, { "data", envelope } }.dump());
+        };
+        QCOMPARE(stored(), entryOf(firstWrite, kOk));
+
+        QList<Json> refreshed;
+        ApiCacheOptions options;
+        options.refreshInBackground = true;
+        options.allowExpiredCache = true;
+        options.onBackgroundRefresh = [&refreshed](const ApiEnvelope &envelope) { refreshed << envelope; };
+        f.clock.advance(60000);
+        QCOMPARE(cachedGet(url, 45s, options).dump(), kOk.dump());
+        QTRY_COMPARE(refreshed.size(), 1);
+        QCOMPARE(refreshed.last().dump(), kOk.dump());
+        QCOMPARE(stored(), entryOf(firstWrite, kOk));
+
+        f.backend.onJson("GET", "/api/home-page", kOk2);
+        f.clock.advance(60000);
+        const qint64 secondWrite = f.clock.nowMs();
+        QCOMPARE(cachedGet(url, 45s, options).dump(), kOk.dump());
+        QTRY_COMPARE(refreshed.size(), 2);
+        QCOMPARE(refreshed.last().dump(), kOk2.dump());
+        QCOMPARE(stored(), entryOf(secondWrite, kOk2));
+        Preferences::instance().flushBackgroundWrites();
+        Preferences onDisk(f.dir.filePath(QStringLiteral("preferences.sqlite")));
+        QCOMPARE(onDisk.getString(cacheKeyOf(url)).value_or(QString()), entryOf(secondWrite, kOk2));
+        // Fresh again for a call that takes no expired copy.
+        QCOMPARE(cachedGet(url, 45s).dump(), kOk2.dump());
+        QCOMPARE(f.backend.requests().size(), 3);
+    }
+
     void tokensHaveEntriesOfTheirOwn()
     {
         RestFixture f;

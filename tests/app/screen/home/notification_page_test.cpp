@@ -140,12 +140,16 @@ private slots:
         auto *page = new NotificationPage;
         f.show(page, QStringLiteral("NotificationPage"));
         QTRY_VERIFY(findByText(page, QStringLiteral("4 unread")));
-        // Groups stand in the order of their first member; later members are drawn up.
-        QStringList headings;
-        for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("notificationGroup")))
-            if (w->isVisible())
-                headings << w->accessibleName();
-        QCOMPARE(headings, (QStringList { QStringLiteral("TODAY"), QStringLiteral("EARLIER") }));
+        // Groups stand in the order of their first member; later members are drawn up. The rows in
+        // view come over a few turns.
+        const auto headings = [page] {
+            QStringList shown;
+            for (QWidget *w : page->findChildren<QWidget *>(QStringLiteral("notificationGroup")))
+                if (w->isVisible())
+                    shown << w->accessibleName();
+            return shown;
+        };
+        QTRY_COMPARE(headings(), (QStringList { QStringLiteral("TODAY"), QStringLiteral("EARLIER") }));
 
         // A tap with an id marks it read and routes it.
         clickWidget(findByText(page, QStringLiteral("Series out")));
