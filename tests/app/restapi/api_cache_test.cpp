@@ -35,6 +35,16 @@ struct RecordedNotices : NoticeSink {
     void closeProgressDialog() override { }
 };
 
+// A stored copy of any age answers, and each background refresh's envelope lands in refreshed.
+ApiCacheOptions refreshingInto(QList<Json> &refreshed)
+{
+    ApiCacheOptions options;
+    options.refreshInBackground = true;
+    options.allowExpiredCache = true;
+    options.onBackgroundRefresh = [&refreshed](const ApiEnvelope &envelope) { refreshed << envelope; };
+    return options;
+}
+
 QString cacheKeyOf(const QString &url, const std::optional<ApiHeaders> &headers = std::nullopt)
 {
     return QStringLiteral("api_cache_v3_") + ApiClient::_cacheKey(QStringLiteral("GET"), url, QString(), headers);
@@ -217,10 +227,7 @@ private slots:
         fresh.hold = true;
         f.backend.on("GET", "/api/home-page", fresh);
         QList<Json> refreshed;
-        ApiCacheOptions options;
-        options.refreshInBackground = true;
-        options.allowExpiredCache = true;
-        options.onBackgroundRefresh = [&refreshed](const ApiEnvelope &envelope) { refreshed << envelope; };
+        const ApiCacheOptions options = refreshingInto(refreshed);
         f.clock.advance(60000);
         QCOMPARE(cachedGet(url, 45s, options).dump(), kOk.dump()); // at once, from the stored copy
         QTRY_COMPARE(f.backend.heldCount(), 1);
@@ -254,10 +261,7 @@ private slots:
         QCOMPARE(stored(), entryOf(firstWrite, kOk));
 
         QList<Json> refreshed;
-        ApiCacheOptions options;
-        options.refreshInBackground = true;
-        options.allowExpiredCache = true;
-        options.onBackgroundRefresh = [&refreshed](const ApiEnvelope &envelope) { refreshed << envelope; };
+        const ApiCacheOptions options = refreshingInto(refreshed);
         f.clock.advance(60000);
         QCOMPARE(cachedGet(url, 45s, options).dump(), kOk.dump());
         QTRY_COMPARE(refreshed.size(), 1);
