@@ -235,7 +235,9 @@ void LazyColumn::_sync()
         if (wanted.isEmpty())
             break;
         if (m_filling) {
-            KitTimeSlices::take(wanted, makeRow);
+            // One slice a turn: the column is settled several times in the turn it shows.
+            if (m_slices.inSlice() || m_rows.empty())
+                KitTimeSlices::take(wanted, makeRow);
             filling = true;
             break;
         }
