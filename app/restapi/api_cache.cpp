@@ -10,7 +10,6 @@
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
 
-#include <QHash>
 #include <QThreadPool>
 
 #include <memory>
@@ -35,55 +34,25 @@ QString authorizationOf(const std::optional<ApiHeaders> &headers)
 // are left, so pruning (which reads every entry's time) runs once per many writes.
 constexpr qsizetype kCacheEntriesAfterPrune = ApiClient::kMaxCacheEntries * 4 / 5;
 
-const QLatin1String kCachedAtHead("{\"cached_at\":");
-
-// Where the write time at the start of a stored entry ({"cached_at":<ms>,...}) ends; -1 without one.
-qsizetype endOfCachedAt(const QString &stored)
-{
-    if (!stored.startsWith(kCachedAtHead))
-        return -1;
-    qsizetype end = kCachedAtHead.size();
-    while (end < stored.size() && (stored.at(end).isDigit() || stored.at(end) == QLatin1Char('-')))
-        ++end;
-    return end;
-}
-
-// The write time of a stored entry; 0 when it cannot be read.
+// The write time at the start of a stored entry ({"cached_at":<ms>,...}); 0 when it cannot be read.
 qint64 cachedAtOf(const QString &stored)
 {
-    const qsizetype end = endOfCachedAt(stored);
-    if (end < 0)
+    static const QLatin1String head("{\"cached_at\":");
+    if (!stored.startsWith(head))
         return 0;
-    return QStringView(stored).sliced(kCachedAtHead.size(), end - kCachedAtHead.size()).toLongLong();
+    qsizetype end = head.size();
+    while (end < stored.size() && (stored.at(end).isDigit() || stored.at(end) == QLatin1Char('-')))
+        ++end;
+    return stored.mid(head.size(), end - head.size()).toLongLong();
 }
 
-// Writes asked for per key in this process: a refresh compares its reply with the text it started
-// from only while no other write came in between.
-QHash<QString, quint64> &cacheWrites()
-{
-    static QHash<QString, quint64> writes;
-    return writes;
-}
-
-// The part of a stored entry after its time: ,"data":<envelope>} (the envelope without secrets).
-QString entryTail(const Json &envelope)
+// A stored entry, {"cached_at":<ms>,"data":<envelope without secrets>}, as _writeCache writes it.
+QString entryText(qint64 cachedAt, const Json &envelope)
 {
     Json data = envelope;
     ApiClient::_removeSecrets(data);
-    return QStringLiteral(",\"data\":") + toQString(dumpJson(data)) + QLatin1Char('}');
-}
-
-// The whole entry, as a dump of {"cached_at":<ms>,"data":<envelope>} writes it.
-QString entryText(qint64 cachedAt, const QString &tail)
-{
-    return kCachedAtHead + QString::number(cachedAt) + tail;
-}
-
-// Whether a stored entry holds the same envelope, whatever its time.
-bool storedTailIs(const QString &stored, const QString &tail)
-{
-    const qsizetype end = endOfCachedAt(stored);
-    return end >= 0 && QStringView(stored).sliced(end) == tail;
+    return QStringLiteral("{\"cached_at\":") + QString::number(cachedAt) + QStringLiteral(",\"data\":")
+        + toQString(dumpJson(data)) + QLatin1Char('}');
 }
 
 void pruneCache(Preferences &preferences)
@@ -171,7 +140,6 @@ void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
         };
         Preferences &preferences = Preferences::instance();
         preferences.setStringMadeInBackground(kCachePrefix + key, std::move(makeText));
-        ++cacheWrites()[key];
         pruneCache(preferences);
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Cache write failed: ") + QString::fromUtf8(error.what()));
@@ -233,35 +201,21 @@ QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString u
     std::optional<QString> body, std::function<void(const ApiEnvelope &)> onBackgroundRefresh)
 {
     try {
-        // The entry the caller was just answered from (its text is at hand: the hit read it).
-        const quint64 writesBefore = cacheWrites().value(key);
-        const QString storedBefore = Preferences::instance().getString(kCachePrefix + key).value_or(QString());
         auto request = method == "GET" ? getData(url, headers) : postData(url, headers.value_or(ApiHeaders()), body);
         ApiEnvelope envelope = co_await std::move(request);
         if (!_isCacheableSuccess(envelope))
             co_return;
-        // A home feed can be megabytes: its text is made and compared on a pool thread, from a value
-        // nobody changes any more, while the window goes on drawing.
+        // A home feed can be megabytes: its entry's text is made on a pool thread, from a value nobody
+        // changes any more, while the window goes on drawing. The entry is written even when the reply
+        // is the same, so its time says when the copy was last confirmed.
         auto fresh = std::make_shared<const Json>(std::move(envelope));
-        // Compared only with the entry still stored as it was (no write since, not pruned or cleared).
-        const bool unchangedCounts
-            = cacheWrites().value(key) == writesBefore && Preferences::instance().contains(kCachePrefix + key);
         const qint64 cachedAt = Clock::instance().nowMs();
-        auto make = [fresh, stored = unchangedCounts ? storedBefore : QString(), cachedAt]() -> std::optional<QString> {
-            const QString tail = entryTail(*fresh);
-            // The same reply again: the stored entry stays as it is, and the disk is spared the rewrite.
-            if (!stored.isEmpty() && storedTailIs(stored, tail))
-                return std::nullopt;
-            return entryText(cachedAt, tail);
-        };
+        auto make = [fresh, cachedAt] { return entryText(cachedAt, *fresh); };
         auto making = runOffThread(std::move(make));
-        const std::optional<QString> text = co_await std::move(making);
-        if (text) {
-            Preferences &preferences = Preferences::instance();
-            preferences.setStringMadeInBackground(kCachePrefix + key, [text = *text] { return text; });
-            ++cacheWrites()[key];
-            pruneCache(preferences);
-        }
+        QString text = co_await std::move(making);
+        Preferences &preferences = Preferences::instance();
+        preferences.setStringMadeInBackground(kCachePrefix + key, [text = std::move(text)] { return text; });
+        pruneCache(preferences);
         if (onBackgroundRefresh)
             onBackgroundRefresh(*fresh);
         // Freeing a large reply's tree is work too: a pool thread does it.
