@@ -1,6 +1,7 @@
 #include "label.h"
 
 #include "app/theme/app_color.h"
+#include "app/widget/kit/shaped_text.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
@@ -99,7 +100,7 @@ void KitLabel::_changed()
 qreal KitLabel::_textAdvance() const
 {
     if (m_textAdvance < 0)
-        m_textAdvance = QFontMetricsF(m_font).horizontalAdvance(m_text);
+        m_textAdvance = KitShapedText::advance(m_font, m_text, this);
     return m_textAdvance;
 }
 
@@ -210,15 +211,17 @@ void KitLabel::paintEvent(QPaintEvent *)
         top = height() - total;
     // Half the leading above the glyphs, half below.
     const qreal glyphs = metrics.ascent() + metrics.descent();
+    // Each line is shaped once and kept: a label made again with the same text (a rebuilt section) and
+    // every later paint draw the kept glyphs.
+    const QFont &drawn = painter.font();
     for (const QString &line : lines) {
         const qreal baseline = top + (lineHeight - glyphs) / 2 + metrics.ascent();
         qreal x = 0;
-        const qreal advance = metrics.horizontalAdvance(line);
-        if (m_alignment & Qt::AlignHCenter)
-            x = (width() - advance) / 2;
-        else if (m_alignment & Qt::AlignRight)
-            x = width() - advance;
-        painter.drawText(QPointF(x, baseline), line);
+        if (m_alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
+            const qreal advance = KitShapedText::advance(drawn, line, this);
+            x = (m_alignment & Qt::AlignHCenter) ? (width() - advance) / 2 : width() - advance;
+        }
+        KitShapedText::draw(painter, QPointF(x, baseline), line);
         top += lineHeight;
     }
 }
