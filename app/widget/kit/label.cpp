@@ -8,8 +8,45 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include <QCache>
+#include <QGuiApplication>
+
 #include <cmath>
 #include <iterator>
+
+namespace {
+
+// Wrapped lines by font, text, width and line count, for every label: a section made again with the same
+// texts (a review, a notice, a greeting) asks for the same widths, and wrapping shapes the whole text.
+struct WrapKey {
+    QFont font;
+    QString text;
+    qreal width = 0;
+    int maxLines = 0;
+
+    bool operator==(const WrapKey &other) const
+    {
+        return width == other.width && maxLines == other.maxLines && text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const WrapKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.text, key.width, key.maxLines);
+}
+
+QCache<WrapKey, QStringList> &wrappedLines()
+{
+    static QCache<WrapKey, QStringList> *kept = [] {
+        auto *made = new QCache<WrapKey, QStringList>(500);
+        if (qApp)
+            QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [made] { made->clear(); });
+        return made;
+    }();
+    return *kept;
+}
+
+} // namespace
 
 KitLabel::KitLabel(const QString &text, const KitTextStyle &style, QWidget *parent)
     : QWidget(parent)
@@ -125,6 +162,12 @@ QStringList KitLabel::shownLines(qreal width) const
         keep();
         return lines;
     }
+    WrapKey wrapKey { m_font, m_text, width, m_maxLines };
+    if (const QStringList *found = wrappedLines().object(wrapKey)) {
+        lines = *found;
+        keep();
+        return lines;
+    }
     // Line feeds start a new line (a blank line between paragraphs stays blank).
     QString text = m_text;
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
@@ -148,6 +191,7 @@ QStringList KitLabel::shownLines(qreal width) const
     }
     layout.endLayout();
     keep();
+    wrappedLines().insert(std::move(wrapKey), new QStringList(lines));
     return lines;
 }
 
