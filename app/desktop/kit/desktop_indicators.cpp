@@ -1,6 +1,7 @@
 #include "desktop_indicators.h"
 
 #include "app/widget/kit/shadow_underlay.h"
+#include "app/widget/kit/shaped_text.h"
 
 #include <QFontMetricsF>
 #include <QMouseEvent>
@@ -11,9 +12,10 @@
 
 namespace {
 
+// Kept per text: the same counts and tags recur on every card of a page.
 qreal advance(const KitTextStyle &style, const QString &text)
 {
-    return QFontMetricsF(style.font()).horizontalAdvance(text);
+    return KitShapedText::advance(style.font(), text);
 }
 
 // One line of text centred vertically in rect, starting at its left edge.
@@ -250,10 +252,12 @@ void DesktopMeta::paint(
     QPainter &painter, const QRectF &rect, const KitIcon &icon, const QString &text, const QColor &color)
 {
     icon.paint(painter, QRectF(rect.left(), rect.top(), 16, rect.height()), 16, color);
-    const QFontMetricsF metrics(metaText().font());
     const qreal x = 20;
-    drawLine(painter, QRectF(rect.left() + x, rect.top(), rect.width() - x, rect.height()), metaText(),
-        metrics.elidedText(text, Qt::ElideRight, rect.width() - x), color);
+    // A text that fits is drawn whole, without shaping it again to find where an ellipsis would go.
+    const QString shown = advance(metaText(), text) <= rect.width() - x
+        ? text
+        : QFontMetricsF(metaText().font()).elidedText(text, Qt::ElideRight, rect.width() - x);
+    drawLine(painter, QRectF(rect.left() + x, rect.top(), rect.width() - x, rect.height()), metaText(), shown, color);
 }
 
 DesktopRating::DesktopRating(const QString &rating, std::optional<int> count, QWidget *parent)

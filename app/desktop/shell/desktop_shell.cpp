@@ -434,18 +434,41 @@ void DesktopShell::_sidebarDataChanged()
         const QString key = _sidebarKey();
         if (key == m_sidebarKey)
             return;
-        // Only the purchase count moved (every page of a long list does that): the My Courses tile
-        // shows the new count in place, rather than the whole sidebar being built again.
+        // The purchase count (every page of a long list moves it) and the profile (it arrives after the
+        // sidebar is first shown) change in place: the My Courses tile shows the new count and the
+        // profile block is made again, rather than the whole sidebar being built again.
         const QChar separator(0);
         auto *tile = m_sidebar ? m_sidebar->findChild<ShellNavTile *>(
                          QStringLiteral("navTile%1").arg(int(ShellPageId::myCourses)))
                                : nullptr;
-        if (tile && key.section(separator, 1) == m_sidebarKey.section(separator, 1)) {
-            tile->setBadge(m_purchases ? int(m_purchases->purchaseList.size()) : 0);
-            m_sidebarKey = key;
+        auto *profileBlock = m_sidebar ? m_sidebar->findChild<QWidget *>(
+                                 QStringLiteral("sidebarProfile"), Qt::FindDirectChildrenOnly)
+                                       : nullptr;
+        if (!tile || !profileBlock) {
+            _rebuildSidebar();
             return;
         }
-        _rebuildSidebar();
+        tile->setBadge(m_purchases ? int(m_purchases->purchaseList.size()) : 0);
+        if (key.section(separator, 1) != m_sidebarKey.section(separator, 1)) {
+            QWidget *old = profileBlock;
+            const bool hadFocus = old->isAncestorOf(QApplication::focusWidget()) || old->hasFocus();
+            // The new block takes the old one's place in the keyboard order (a widget joining a shown
+            // window would go last): after the last widget before it that takes focus.
+            QWidget *before = old->previousInFocusChain();
+            while (before && before != old && before != window() && before->focusPolicy() == Qt::NoFocus)
+                before = before->previousInFocusChain();
+            QWidget *fresh = _buildProfileBlock();
+            delete m_sidebar->layout()->replaceWidget(old, fresh);
+            fresh->show();
+            if (before && before != old && before != window())
+                QWidget::setTabOrder(before, fresh);
+            if (hadFocus)
+                fresh->setFocus(Qt::OtherFocusReason);
+            old->hide();
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        m_sidebarKey = key;
     });
 }
 

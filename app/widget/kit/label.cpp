@@ -1,14 +1,52 @@
 #include "label.h"
 
 #include "app/theme/app_color.h"
+#include "app/widget/kit/shaped_text.h"
 
 #include <QEvent>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QTextLayout>
 
+#include <QCache>
+#include <QGuiApplication>
+
 #include <cmath>
 #include <iterator>
+
+namespace {
+
+// Wrapped lines by font, text, width and line count, for every label: a section made again with the same
+// texts (a review, a notice, a greeting) asks for the same widths, and wrapping shapes the whole text.
+struct WrapKey {
+    QFont font;
+    QString text;
+    qreal width = 0;
+    int maxLines = 0;
+
+    bool operator==(const WrapKey &other) const
+    {
+        return width == other.width && maxLines == other.maxLines && text == other.text && font == other.font;
+    }
+};
+
+size_t qHash(const WrapKey &key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.font, key.text, key.width, key.maxLines);
+}
+
+QCache<WrapKey, QStringList> &wrappedLines()
+{
+    static QCache<WrapKey, QStringList> *kept = [] {
+        auto *made = new QCache<WrapKey, QStringList>(500);
+        if (qApp)
+            QObject::connect(qApp, &QGuiApplication::fontDatabaseChanged, qApp, [made] { made->clear(); });
+        return made;
+    }();
+    return *kept;
+}
+
+} // namespace
 
 KitLabel::KitLabel(const QString &text, const KitTextStyle &style, QWidget *parent)
     : QWidget(parent)
@@ -99,7 +137,7 @@ void KitLabel::_changed()
 qreal KitLabel::_textAdvance() const
 {
     if (m_textAdvance < 0)
-        m_textAdvance = QFontMetricsF(m_font).horizontalAdvance(m_text);
+        m_textAdvance = KitShapedText::advance(m_font, m_text, this);
     return m_textAdvance;
 }
 
@@ -121,6 +159,12 @@ QStringList KitLabel::shownLines(qreal width) const
     if (m_maxLines == 1) {
         // Text that fits is shown whole, without measuring it again for an ellipsis.
         lines << (_textAdvance() <= width ? m_text : metrics.elidedText(m_text, m_elideMode, width));
+        keep();
+        return lines;
+    }
+    WrapKey wrapKey { m_font, m_text, width, m_maxLines };
+    if (const QStringList *found = wrappedLines().object(wrapKey)) {
+        lines = *found;
         keep();
         return lines;
     }
@@ -147,6 +191,7 @@ QStringList KitLabel::shownLines(qreal width) const
     }
     layout.endLayout();
     keep();
+    wrappedLines().insert(std::move(wrapKey), new QStringList(lines));
     return lines;
 }
 
@@ -210,15 +255,17 @@ void KitLabel::paintEvent(QPaintEvent *)
         top = height() - total;
     // Half the leading above the glyphs, half below.
     const qreal glyphs = metrics.ascent() + metrics.descent();
+    // Each line is shaped once and kept: a label made again with the same text (a rebuilt section) and
+    // every later paint draw the kept glyphs.
+    const QFont &drawn = painter.font();
     for (const QString &line : lines) {
         const qreal baseline = top + (lineHeight - glyphs) / 2 + metrics.ascent();
         qreal x = 0;
-        const qreal advance = metrics.horizontalAdvance(line);
-        if (m_alignment & Qt::AlignHCenter)
-            x = (width() - advance) / 2;
-        else if (m_alignment & Qt::AlignRight)
-            x = width() - advance;
-        painter.drawText(QPointF(x, baseline), line);
+        if (m_alignment & (Qt::AlignHCenter | Qt::AlignRight)) {
+            const qreal advance = KitShapedText::advance(drawn, line, this);
+            x = (m_alignment & Qt::AlignHCenter) ? (width() - advance) / 2 : width() - advance;
+        }
+        KitShapedText::draw(painter, QPointF(x, baseline), line);
         top += lineHeight;
     }
 }

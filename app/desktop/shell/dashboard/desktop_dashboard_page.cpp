@@ -104,6 +104,7 @@ void DesktopDashboardPage::rebuild()
     m_wide = isWide(width());
     m_dirty = 0;
     m_railCursor = 0;
+    m_letPaint = false;
     m_step->stop();
     const int scrolled = m_scroll->verticalScrollBar()->value();
     // A fresh content with every section; the banner panel moves into it before the old content goes.
@@ -137,18 +138,29 @@ void DesktopDashboardPage::rebuild()
     }
     // Until they are all in, the content is shorter than before: the rails keep the position asked for.
     m_railScroll = scrolled;
+    m_letPaint = true;
     _markDirty(rails);
 }
 
 void DesktopDashboardPage::_markDirty(unsigned sections)
 {
     m_dirty |= sections;
-    if (!m_step->isActive())
+    if (!m_step->isActive()) {
+        // A reply that changes the page often changes the sidebar too: that goes first, in a turn of its own.
+        m_letPaint = true;
         m_step->start();
+    }
 }
 
 void DesktopDashboardPage::_rebuildNextSection()
 {
+    if (m_letPaint) {
+        // The section swapped in last paints in this turn: the next one is built in the turn after,
+        // so no turn both paints a section and builds another.
+        m_letPaint = false;
+        m_step->start();
+        return;
+    }
     if (isWide(width()) != m_wide) {
         // A new layout mode changes every section's arrangement: all of them at once.
         rebuild();
@@ -168,10 +180,12 @@ void DesktopDashboardPage::_rebuildNextSection()
         }
         break;
     }
-    if (m_dirty)
+    if (m_dirty) {
+        m_letPaint = true;
         m_step->start();
-    else
+    } else {
         ++m_rebuilds;
+    }
 }
 
 void DesktopDashboardPage::_replace(Section section)

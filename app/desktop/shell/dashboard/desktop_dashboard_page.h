@@ -85,6 +85,8 @@ private:
     QHash<unsigned, QWidget *> m_sections;
     unsigned m_dirty = 0;
     QTimer *m_step = nullptr;
+    // Set after a section was swapped in: the next step first lets it paint.
+    bool m_letPaint = false;
     QList<QPointer<QWidget>> m_railWidgets;
     int m_railCursor = 0;
     // The scroll position a full rebuild keeps while its rails join (-1: none).

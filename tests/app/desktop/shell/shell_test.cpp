@@ -302,6 +302,41 @@ private slots:
         QCOMPARE(tile(shell, 1)->badge(), 0);
     }
 
+    // The profile arriving after the sidebar shows renews the profile block alone: the entries stay, and
+    // the new block keeps the old one's place in the keyboard order (after the entries, before the top
+    // bar's search), not the end of the window's chain where a widget joining a shown window goes.
+    void profileArrivingRenewsOnlyTheProfileBlock()
+    {
+        ThemedShellFixture f;
+        f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
+        DesktopShell *shell = f.openShell();
+        QTRY_VERIFY(shell->findChild<QWidget *>(QStringLiteral("sidebarProfile")));
+        QTRY_COMPARE(shell->findChild<QWidget *>(QStringLiteral("sidebarProfile"))->accessibleName(),
+            QStringLiteral("Asha Raman"));
+        const QPointer<ShellNavTile> entry = tile(shell, 1);
+        const QPointer<QWidget> before = shell->findChild<QWidget *>(QStringLiteral("sidebarProfile"));
+        auto *user = ControllerRegistry::instance().find<UserController>();
+        QVERIFY(user);
+        user->userProfile.update([](std::optional<Profile> &profile) {
+            profile = Profile {};
+            profile->name = QStringLiteral("Karthik S");
+        });
+        QTRY_COMPARE(shell->findChild<QWidget *>(QStringLiteral("sidebarProfile"))->accessibleName(),
+            QStringLiteral("Karthik S"));
+        QWidget *block = shell->findChild<QWidget *>(QStringLiteral("sidebarProfile"));
+        QVERIFY(block != before.data());
+        QCOMPARE(tile(shell, 1), entry.data());
+        QVERIFY(block->isVisible());
+
+        // Walking the keyboard order from the last entry reaches the new block before the search field.
+        QWidget *walk = tile(shell, DesktopShell::navGroups().constLast().last);
+        QVERIFY(walk);
+        int steps = 0;
+        while (walk != block && walk != shell->searchField() && steps++ < 500)
+            walk = walk->nextInFocusChain();
+        QCOMPARE(walk, block);
+    }
+
     // In a window too short for every group, an entry reached by scrolling stays in sight once
     // clicked, though the click rebuilds the sidebar.
     void clickedEntryStaysInSightInAShortSidebar()
