@@ -1,4 +1,5 @@
 #include "desktop_grab_scope.h"
+#include "layout_checks.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -83,25 +84,27 @@ private slots:
                                { "attend_time", 320 } } },
                     { "all_question_list", questions } }));
 
+        // Each picture once the page stands still: its sections, and the scroll range they bring, come
+        // in later turns, and a scroll made before them lands elsewhere.
+        const auto shoot = [&](const QString &name) {
+            QVERIFY(LayoutChecks::settle(f.root.get()));
+            QVERIFY(f.root->grab().save(folder + QLatin1Char('/') + name));
+        };
         auto *result = new DesktopTestResultScreen(31, QStringLiteral("Full Mock Test 1"));
         f.show(result, QStringLiteral("/DesktopTestResultScreen"));
-        for (int i = 0; i < 200 && result->isLoading(); ++i)
-            QTest::qWait(10);
-        QTest::qWait(300);
-        QVERIFY(f.root->grab().save(folder + QStringLiteral("/result_1280x720.png")));
+        QTRY_VERIFY(!result->isLoading());
+        shoot(QStringLiteral("result_1280x720.png"));
         if (auto *scroll = result->findChild<QScrollArea *>()) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTest::qWait(100);
-            QVERIFY(f.root->grab().save(folder + QStringLiteral("/result_end_1280x720.png")));
+            shoot(QStringLiteral("result_end_1280x720.png"));
         }
         f.root->resize(1024, 720);
-        QTest::qWait(200);
-        QVERIFY(f.root->grab().save(folder + QStringLiteral("/result_1024x720.png")));
+        shoot(QStringLiteral("result_1024x720.png"));
         f.root->resize(1280, 720);
 
         auto *solution = new DesktopTestSolutionScreen(31, QStringLiteral("Full Mock Test 1"));
         f.show(solution, QStringLiteral("/DesktopTestSolutionScreen"));
-        QTest::qWait(500);
+        QTRY_COMPARE(solution->questions().size(), 10);
         solution->setSelectedPosition(2);
         // Until both pictures are in their views.
         const QList<QUrl> addresses { QUrl(f.backend.url(QStringLiteral("diagram.png"))),
@@ -116,13 +119,10 @@ private slots:
             }
             return count;
         };
-        for (int i = 0; i < 100 && loaded() < 2; ++i)
-            QTest::qWait(50);
-        QTest::qWait(300);
-        QVERIFY(f.root->grab().save(folder + QStringLiteral("/solution_1280x720.png")));
+        QTRY_COMPARE(loaded(), 2);
+        shoot(QStringLiteral("solution_1280x720.png"));
         solution->setLanguage(QStringLiteral("tamil"));
-        QTest::qWait(200);
-        QVERIFY(f.root->grab().save(folder + QStringLiteral("/solution_tamil_1280x720.png")));
+        shoot(QStringLiteral("solution_tamil_1280x720.png"));
     }
 };
 
