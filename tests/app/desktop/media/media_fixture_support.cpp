@@ -169,17 +169,29 @@ bool pauseOnFrameAt(MediaPlayback *player, qint64 ms, int timeoutMs)
         if (!QTest::qWaitFor([player, aside] { return player->position() == aside; }, left()))
             return false;
     }
-    // A seek made while the pause still settles can be lost: seek again while the player reads another
-    // place. Frames decoded before the seek may still arrive after it, so only the frame that begins
-    // at ms counts.
-    player->setPosition(ms);
-    return QTest::qWaitFor(
-        [player, ms] {
-            if (player->position() != ms)
-                player->setPosition(ms);
-            return player->position() == ms && player->currentFrameTime() == ms;
+    // A seek made while the pause still settles can be lost: when the player has delivered a frame
+    // since the last seek yet reads another place, it seeks again (paced by the player, so a seek in
+    // progress is never cut short). Frames decoded before the seek may still arrive after it, so only
+    // the frame that begins at ms counts.
+    int framesSinceSeek = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(player, &MediaPlayback::frameChanged, [&framesSinceSeek] { ++framesSinceSeek; });
+    const auto seek = [&] {
+        framesSinceSeek = 0;
+        player->setPosition(ms);
+    };
+    seek();
+    const bool reached = QTest::qWaitFor(
+        [&] {
+            if (player->position() == ms && player->currentFrameTime() == ms)
+                return true;
+            if (framesSinceSeek > 0 && player->position() != ms)
+                seek();
+            return false;
         },
         left());
+    QObject::disconnect(counting);
+    return reached;
 }
 
 videocoursesmodel::Data lessonWithLink(qint64 id, const QString &link, const QString &title)

@@ -13,9 +13,9 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QPointer>
 #include <QTest>
 #include <QTimer>
 
