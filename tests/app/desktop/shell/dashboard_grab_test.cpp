@@ -20,6 +20,8 @@
 #include <QScrollBar>
 #include <QTest>
 
+#include <optional>
+
 // Pictures of the dashboard for a look by eye: set KESTOVAR_GRAB_DIR to a folder to write them.
 class DashboardGrabTest : public QObject
 {
@@ -68,8 +70,12 @@ private slots:
     void dashboardAtEveryWindowSize()
     {
         const QString folder = grabFolder();
-        FakeClock clock;
-        clock.install();
+        // For the pictures the banners stand still on the clock.
+        std::optional<FakeClock> still;
+        if (!folder.isEmpty()) {
+            still.emplace();
+            still->install();
+        }
         ThemedShellFixture f;
         f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
         DesktopShell *shell = f.openShell();

@@ -1,10 +1,9 @@
+#include "desktop_grab_scope.h"
+#include "layout_checks.h"
 #include "shell_fixture.h"
 #include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
-
-#include "desktop_grab_scope.h"
-#include "layout_checks.h"
 
 #include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/desktop_course_detail.h"
