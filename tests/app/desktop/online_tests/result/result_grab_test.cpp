@@ -5,14 +5,11 @@
 #include "test_registry.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_solution_screen.h"
 #include "platform/state/controller_registry.h"
 
-#include <QImage>
 #include <QScrollArea>
-#include <QTextDocument>
 #include <QScrollBar>
 #include <QTest>
 
@@ -106,20 +103,8 @@ private slots:
         f.show(solution, QStringLiteral("/DesktopTestSolutionScreen"));
         QTRY_COMPARE(solution->questions().size(), 10);
         solution->setSelectedPosition(2);
-        // Until both pictures are in their views.
-        const QList<QUrl> addresses { QUrl(f.backend.url(QStringLiteral("diagram.png"))),
-            QUrl(f.backend.url(QStringLiteral("working.png"))) };
-        const auto loaded = [solution, &addresses] {
-            int count = 0;
-            for (const DesktopHtmlView *view : solution->findChildren<DesktopHtmlView *>()) {
-                for (const QUrl &address : addresses) {
-                    if (view->document()->resource(QTextDocument::ImageResource, address).value<QImage>().width() > 1)
-                        ++count;
-                }
-            }
-            return count;
-        };
-        QTRY_COMPARE(loaded(), 2);
+        // Until the diagram and the worked figure are in every view that shows them.
+        QTRY_VERIFY(desktopHtmlPicturesShown(solution));
         shoot(QStringLiteral("solution_1280x720.png"));
         solution->setLanguage(QStringLiteral("tamil"));
         shoot(QStringLiteral("solution_tamil_1280x720.png"));
