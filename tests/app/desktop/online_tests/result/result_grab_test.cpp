@@ -7,11 +7,14 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_solution_screen.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/state/controller_registry.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 // Pictures of the result and solution screens for a look by eye: set KESTOVAR_GRAB_DIR to a folder.
 class ResultGrabTest : public QObject
@@ -101,7 +104,14 @@ private slots:
 
         auto *solution = new DesktopTestSolutionScreen(31, QStringLiteral("Full Mock Test 1"));
         f.show(solution, QStringLiteral("/DesktopTestSolutionScreen"));
+        // Its questions are shown (the spinner gone): a question chosen before is reset by the load.
         QTRY_COMPARE(solution->questions().size(), 10);
+        const auto spinning = [solution] {
+            const QList<Spinner *> spinners = solution->findChildren<Spinner *>();
+            return std::any_of(
+                spinners.cbegin(), spinners.cend(), [](const Spinner *spinner) { return spinner->isVisible(); });
+        };
+        QTRY_VERIFY(!spinning());
         solution->setSelectedPosition(2);
         // Until the diagram and the worked figure are in every view that shows them.
         QTRY_VERIFY(desktopHtmlPicturesShown(solution));
