@@ -102,9 +102,13 @@ private slots:
         shoot(QStringLiteral("result_1024x720.png"));
         f.root->resize(1280, 720);
 
+        const QString solutionsPath = QStringLiteral("/api/student-attend-test-series-question-solution");
+        const qsizetype asked = f.backend.requestsTo(solutionsPath).size();
         auto *solution = new DesktopTestSolutionScreen(31, QStringLiteral("Full Mock Test 1"));
         f.show(solution, QStringLiteral("/DesktopTestSolutionScreen"));
-        // Its questions are shown (the spinner gone): a question chosen before is reset by the load.
+        // Its own load has been answered and its questions are shown (the spinner gone): a question
+        // chosen before is reset by the load.
+        QTRY_VERIFY(f.backend.requestsTo(solutionsPath).size() > asked);
         QTRY_COMPARE(solution->questions().size(), 10);
         const auto spinning = [solution] {
             const QList<Spinner *> spinners = solution->findChildren<Spinner *>();
