@@ -43,6 +43,7 @@ public:
     qreal playbackRate() const override { return m_rate; }
     void setPlaybackRate(qreal rate) override { m_rate = rate; }
     QImage currentFrame() const override { return {}; }
+    qint64 currentFrameTime() const override { return -1; }
 
 private:
     QString m_reason;

@@ -28,6 +28,9 @@ public:
     virtual void setPlaybackRate(qreal rate) = 0;
     // The last frame delivered (frameChanged), converted on request; null before the first.
     virtual QImage currentFrame() const = 0;
+    // Where in the media the last frame delivered begins, in ms; -1 before the first or when the
+    // engine does not say.
+    virtual qint64 currentFrameTime() const = 0;
 
 signals:
     void positionChanged(qint64 positionMs);

@@ -2,14 +2,21 @@
 
 #include "app/desktop/kit/desktop_detail_hero.h"
 #include "app/desktop/kit/desktop_net_image.h"
+#include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/screen_scale.h"
 
 #include <QEvent>
+#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFragment>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -77,4 +84,39 @@ inline bool desktopHeroPicturesShown(const QWidget *page)
         return hero->backdropSettled() && coverSettled;
     }
     return false;
+}
+
+// Every shown network picture below root with an address has arrived or failed: a picture taken
+// before shows the tint that stands in while bytes arrive.
+inline bool desktopNetImagesShown(const QWidget *root)
+{
+    for (const DesktopNetImage *image : root->findChildren<DesktopNetImage *>()) {
+        if (!image->isVisible() || image->imageUrl().isEmpty())
+            continue;
+        if (image->state() != DesktopNetImage::State::loaded && image->state() != DesktopNetImage::State::failed)
+            return false;
+    }
+    return true;
+}
+
+// Every web picture that a shown HTML view below root names has arrived in its document (until then
+// the view answers a 1 x 1 stand-in). A picture that fails never arrives: for pages whose pictures
+// are all served.
+inline bool desktopHtmlPicturesShown(const QWidget *root)
+{
+    for (const DesktopHtmlView *view : root->findChildren<DesktopHtmlView *>()) {
+        if (!view->isVisible())
+            continue;
+        const QTextDocument *document = view->document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextCharFormat format = it.fragment().charFormat();
+                const QUrl name(format.isImageFormat() ? format.toImageFormat().name() : QString());
+                if (KitRichTextView::isWebAddress(name)
+                    && document->resource(QTextDocument::ImageResource, name).value<QImage>().width() <= 1)
+                    return false;
+            }
+        }
+    }
+    return true;
 }

@@ -3,10 +3,12 @@
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/widget/kit/label.h"
 
+#include <QAbstractAnimation>
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTest>
 #include <QLayout>
 #include <QLineEdit>
@@ -69,18 +71,39 @@ bool settle(const QWidget *root, int timeoutMs)
         }
         return all;
     };
+    // Only movement counts against the time: on a busy machine one pass (a restyle, a rebuild at a new
+    // size) may take most of it, and a page that stands still is then seen still before answering.
+    // Each pass either moves, which ends the wait once the time is over, or does not, which ends it
+    // after the second still pass.
+    const QDeadlineTimer deadline(timeoutMs);
     QList<QRect> before;
     int still = 0;
-    return QTest::qWaitFor(
-        [&] {
-            QCoreApplication::sendPostedEvents();
-            QCoreApplication::processEvents();
-            const QList<QRect> now = geometries();
-            still = now == before ? still + 1 : 0;
-            before = now;
-            return still >= 2;
-        },
-        timeoutMs);
+    for (;;) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        const QList<QRect> now = geometries();
+        still = now == before ? still + 1 : 0;
+        if (still >= 2)
+            return true;
+        if (still == 0 && deadline.hasExpired())
+            return false;
+        before = now;
+        // Timers (a layout waiting for the next turn, a section added later) get their turn too.
+        QTest::qWait(10);
+    }
+}
+
+bool settleForPicture(const QWidget *root, int timeoutMs)
+{
+    const auto animating = [root] {
+        for (const QAbstractAnimation *animation : root->findChildren<QAbstractAnimation *>()) {
+            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0)
+                return true;
+        }
+        return false;
+    };
+    return settle(root, timeoutMs) && QTest::qWaitFor([&] { return !animating(); }, timeoutMs)
+        && settle(root, timeoutMs);
 }
 
 QStringList cutTexts(const QWidget *root, const QStringList &mayBeCut)

@@ -19,6 +19,9 @@ QString sizeName(const QSize &size);
 // window size reaches nested layouts over several passes); false when it is still moving after
 // timeoutMs.
 bool settle(const QWidget *root, int timeoutMs = 5000);
+// For a picture: settle, then until every animation below root that comes to an end (a page fading
+// in, a button easing to its new look) has ended, then settle again. Endless ones (spinners) go on.
+bool settleForPicture(const QWidget *root, int timeoutMs = 5000);
 
 // Shown texts below root (kit labels and figure lines) that end in an ellipsis; texts in mayBeCut are
 // ones the design cuts on purpose.

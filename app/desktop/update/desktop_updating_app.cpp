@@ -3,6 +3,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/theme/app_fonts.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/looping_phase.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 
@@ -29,19 +30,13 @@ class SweepBar : public QWidget
 public:
     explicit SweepBar(QWidget *parent = nullptr)
         : QWidget(parent)
-        , m_sweep(new QVariantAnimation(this))
+        , m_sweep(kitLoopingPhase(this, 2000, [this](qreal phase) {
+            m_phase = phase;
+            update();
+        }))
     {
         setObjectName(QStringLiteral("updatingProgress"));
         setFixedSize(DesktopUpdatingScreen::barWidth, 6);
-        // An animation rather than a timer: it runs on the app's animation clock, as spinners do.
-        m_sweep->setStartValue(0.0);
-        m_sweep->setEndValue(1.0);
-        m_sweep->setDuration(2000);
-        m_sweep->setLoopCount(-1);
-        connect(m_sweep, &QVariantAnimation::valueChanged, this, [this](const QVariant &phase) {
-            m_phase = phase.toReal();
-            update();
-        });
     }
 
 protected:

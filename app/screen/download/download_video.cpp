@@ -10,6 +10,7 @@
 #include "app/theme/home_scale.h"
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/looping_phase.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "app/widget/lazy_column.h"
 #include "platform/state/navigator.h"
@@ -129,17 +130,10 @@ public:
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setAccessibleName(fraction ? QStringLiteral("%1 %").arg(qRound(*fraction * 100)) : QStringLiteral("busy"));
         if (!fraction) {
-            // An animation rather than a timer: it runs on the app's animation clock, as spinners do.
-            auto *sweep = new QVariantAnimation(this);
-            sweep->setStartValue(0.0);
-            sweep->setEndValue(1.0);
-            sweep->setDuration(2000);
-            sweep->setLoopCount(-1);
-            connect(sweep, &QVariantAnimation::valueChanged, this, [this](const QVariant &phase) {
-                m_phase = phase.toReal();
+            kitLoopingPhase(this, 2000, [this](qreal phase) {
+                m_phase = phase;
                 update();
-            });
-            sweep->start();
+            })->start();
         }
     }
     bool indeterminate() const { return !m_fraction; }

@@ -118,3 +118,8 @@ QImage QtMediaPlayback::currentFrame() const
 {
     return m_frame.isValid() ? m_frame.toImage() : QImage();
 }
+
+qint64 QtMediaPlayback::currentFrameTime() const
+{
+    return m_frame.isValid() && m_frame.startTime() >= 0 ? m_frame.startTime() / 1000 : -1;
+}

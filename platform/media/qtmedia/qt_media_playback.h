@@ -26,6 +26,7 @@ public:
     qreal playbackRate() const override;
     void setPlaybackRate(qreal rate) override;
     QImage currentFrame() const override;
+    qint64 currentFrameTime() const override;
 
 private:
     QMediaPlayer *m_player;

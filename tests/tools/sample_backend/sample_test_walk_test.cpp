@@ -128,7 +128,9 @@ private slots:
         QCOMPARE(verdicts.mid(0, 4), QStringList({ "Correct", "Wrong", "Correct", "Skipped" }));
         QCOMPARE(verdicts.count(QStringLiteral("Skipped")), 7);
         if (!folder.isEmpty()) {
-            QTest::qWait(300);
+            // Once the shown question's diagrams have come and the page stands still.
+            QTRY_VERIFY(desktopHtmlPicturesShown(f.root.get()));
+            QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_solutions_1280x720.png")));
         }
         QVERIFY(f.nav->back());

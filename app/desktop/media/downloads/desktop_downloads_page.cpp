@@ -10,6 +10,7 @@
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/looping_phase.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -179,18 +180,13 @@ QString DesktopDownloadsPage::StorageSummary::metric(const QString &label) const
 DesktopDownloadsPage::TaskBar::TaskBar(const QColor &color, QWidget *parent)
     : QWidget(parent)
     , m_color(color)
-    , m_animation(new QVariantAnimation(this))
+    , m_animation(kitLoopingPhase(this, 1400, [this](qreal phase) {
+        m_phase = phase;
+        update();
+    }))
 {
     setFixedHeight(height);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    m_animation->setStartValue(0.0);
-    m_animation->setEndValue(1.0);
-    m_animation->setDuration(1400);
-    m_animation->setLoopCount(-1);
-    connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
-        m_phase = value.toReal();
-        update();
-    });
 }
 
 void DesktopDownloadsPage::TaskBar::setProgress(int percent, bool indeterminate)

@@ -5,11 +5,13 @@
 
 #include "platform/media/media_playback.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -154,12 +156,42 @@ int PlayerFixture::progressReports() const
 
 bool pauseOnFrameAt(MediaPlayback *player, qint64 ms, int timeoutMs)
 {
+    const QDeadlineTimer deadline(timeoutMs);
+    const auto left = [&deadline] { return int(std::max<qint64>(0, deadline.remainingTime())); };
     player->pause();
-    if (!QTest::qWaitFor([player] { return player->playbackState() == MediaPlayback::State::Paused; }, timeoutMs))
+    if (!QTest::qWaitFor([player] { return player->playbackState() == MediaPlayback::State::Paused; }, left()))
         return false;
-    QSignalSpy frames(player, &MediaPlayback::frameChanged);
-    player->setPosition(ms);
-    return QTest::qWaitFor([&] { return player->position() == ms && !frames.isEmpty(); }, timeoutMs);
+    // The engine ignores a seek to where it already stands: step off first, so the seek below shows
+    // a frame of its own.
+    if (player->position() == ms) {
+        const qint64 aside = ms > 0 ? ms - 1 : ms + 1;
+        player->setPosition(aside);
+        if (!QTest::qWaitFor([player, aside] { return player->position() == aside; }, left()))
+            return false;
+    }
+    // A seek made while the pause still settles can be lost: when the player has delivered a frame
+    // since the last seek yet reads another place, it seeks again (paced by the player, so a seek in
+    // progress is never cut short). Frames decoded before the seek may still arrive after it, so only
+    // the frame that begins at ms counts.
+    int framesSinceSeek = 0;
+    const QMetaObject::Connection counting
+        = QObject::connect(player, &MediaPlayback::frameChanged, [&framesSinceSeek] { ++framesSinceSeek; });
+    const auto seek = [&] {
+        framesSinceSeek = 0;
+        player->setPosition(ms);
+    };
+    seek();
+    const bool reached = QTest::qWaitFor(
+        [&] {
+            if (player->position() == ms && player->currentFrameTime() == ms)
+                return true;
+            if (framesSinceSeek > 0 && player->position() != ms)
+                seek();
+            return false;
+        },
+        left());
+    QObject::disconnect(counting);
+    return reached;
 }
 
 videocoursesmodel::Data lessonWithLink(qint64 id, const QString &link, const QString &title)

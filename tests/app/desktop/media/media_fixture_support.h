@@ -51,8 +51,9 @@ struct PlayerFixture {
 
 class MediaPlayback;
 
-// Pauses player and seeks to ms; true once the position reads ms and a frame decoded after the seek
-// has arrived. A picture taken then shows that frame, however fast the machine played until now.
+// Pauses player and seeks to ms (the start of a frame); true once the position reads ms and the frame
+// that begins there has arrived. A picture taken then shows that frame, however fast or slowly the
+// machine played until now.
 bool pauseOnFrameAt(MediaPlayback *player, qint64 ms, int timeoutMs = 10000);
 
 videocoursesmodel::Data lessonWithLink(qint64 id, const QString &link, const QString &title = QStringLiteral("Intro"));

@@ -1,4 +1,5 @@
 #include "desktop_grab_scope.h"
+#include "layout_checks.h"
 #include "shell_fixture.h"
 #include "still_wall_clock.h"
 #include "test_helpers.h"
@@ -31,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QLabel>
+#include <QLockFile>
 #include <QTest>
 
 namespace {
@@ -78,6 +80,19 @@ QByteArray colouredPdf(int pages)
         }
     }
     return buffer.data();
+}
+
+// Whether the widget shows anything dark: a rendered page's text, not the blank paper before it.
+bool inkOn(QWidget *widget)
+{
+    const QImage shown = widget->grab().toImage();
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (qGray(shown.pixel(x, y)) < 80)
+                return true;
+        }
+    }
+    return false;
 }
 
 bool nearColour(QColor a, QColor b)
@@ -623,9 +638,12 @@ private slots:
         ViewerFixture v;
         DesktopGrabScope dressed(v.f.root.get());
         // The notice of the download shows the saved path, stamped with the time: the same folder and
-        // moment in every run.
+        // moment in every run. The folder is not below the run's own temporary folder, so runs side by
+        // side take turns with it.
         const StillWallClock stamped;
-        const QString home = QDir::temp().filePath(QStringLiteral("kestovar_pdf_grab"));
+        const QString home = QStringLiteral("/tmp/kestovar_pdf_grab");
+        QLockFile turn(home + QStringLiteral(".lock"));
+        QVERIFY(turn.lock());
         QDir(home).removeRecursively();
         QVERIFY(QDir().mkpath(home));
         StandardFolders::setRoot(home);
@@ -639,7 +657,11 @@ private slots:
             QStringLiteral("notes/a.pdf"), std::nullopt, QStringLiteral("Indian Polity - Part 1: The Constitution"));
         QVERIFY(ViewerFixture::waitOpened(viewer));
         QVERIFY(ViewerFixture::download(viewer));
-        QTest::qWait(300);
+        // Once the first page's render is on screen (the paper is blank until then) and the notice
+        // has taken its place.
+        QTRY_VERIFY(inkOn(viewer->pages()->view()->viewport()));
+        QVERIFY(v.f.messenger->isShowing());
+        QVERIFY(LayoutChecks::settleForPicture(v.f.root.get()));
         QVERIFY(v.f.root->grab().save(folder + QStringLiteral("/pdf_viewer_remote.png")));
         v.f.messenger->hideCurrentSnackBar();
         // The page is painted scaled until its render at the new zoom arrives: the picture waits for it.
@@ -653,10 +675,11 @@ private slots:
         ViewerFixture::click(viewer, QStringLiteral("Zoom in"), 2);
         QTRY_VERIFY(std::any_of(rendered.cbegin(), rendered.cend(),
             [viewer](const QList<QVariant> &signal) { return signal.at(0).toInt() == viewer->currentPage() - 1; }));
-        QTest::qWait(300);
+        QVERIFY(LayoutChecks::settleForPicture(v.f.root.get()));
         QVERIFY(v.f.root->grab().save(folder + QStringLiteral("/pdf_viewer_zoomed.png")));
         DesktopPdfViewerScreen *failed = v.open(QStringLiteral("gone.pdf"), std::nullopt, QStringLiteral("Old notes"));
         QVERIFY(ViewerFixture::waitOpened(failed));
+        QVERIFY(LayoutChecks::settleForPicture(v.f.root.get()));
         QVERIFY(v.f.root->grab().save(folder + QStringLiteral("/pdf_viewer_failed.png")));
     }
 };

@@ -1,4 +1,5 @@
 #include "dashboard_support.h"
+#include "desktop_grab_scope.h"
 #include "shell_fixture.h"
 #include "themed_shell_support.h"
 #include "test_helpers.h"
@@ -12,11 +13,14 @@
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/theme/lms_theme.h"
 #include "layout_checks.h"
+#include "platform/async/fake_clock.h"
 #include "platform/state/controller_registry.h"
 
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <optional>
 
 // Pictures of the dashboard for a look by eye: set KESTOVAR_GRAB_DIR to a folder to write them.
 class DashboardGrabTest : public QObject
@@ -28,17 +32,24 @@ private slots:
         const QString folder = grabFolder();
         if (folder.isEmpty())
             QSKIP("KESTOVAR_GRAB_DIR not set");
+        // The banners turn every few seconds on the clock: it stands still here.
+        FakeClock clock;
+        clock.install();
         ThemedShellFixture f;
         f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
         DesktopShell *shell = f.openShell();
-        QTest::qWait(100);
-        QVERIFY(f.root->grab().save(folder + QStringLiteral("/dashboard_empty_1280x720.png")));
-
-        DashboardData::fillBelievable(f.backend);
+        // Each picture once the page is built, its covers have come and it stands still.
         auto save = [&](const QString &name) {
-            QTest::qWait(400);
+            auto *page = shell->findChild<DesktopDashboardPage *>();
+            QVERIFY(page);
+            QTRY_VERIFY(!page->rebuildPending());
+            QTRY_VERIFY(desktopNetImagesShown(f.root.get()));
+            QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
             QVERIFY(f.root->grab().save(folder + QLatin1Char('/') + name));
         };
+        save(QStringLiteral("dashboard_empty_1280x720.png"));
+
+        DashboardData::fillBelievable(f.backend);
         for (const QSize size : { QSize(1280, 720), QSize(1920, 1080), QSize(1100, 800) }) {
             f.root->resize(size);
             const QString suffix = QStringLiteral("_%1x%2.png").arg(size.width()).arg(size.height());
@@ -59,6 +70,12 @@ private slots:
     void dashboardAtEveryWindowSize()
     {
         const QString folder = grabFolder();
+        // For the pictures the banners stand still on the clock.
+        std::optional<FakeClock> still;
+        if (!folder.isEmpty()) {
+            still.emplace();
+            still->install();
+        }
         ThemedShellFixture f;
         f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
         DesktopShell *shell = f.openShell();
@@ -82,10 +99,13 @@ private slots:
                 QVERIFY2(outside.isEmpty(), qPrintable(where + outside.join(QStringLiteral("; "))));
                 const QStringList cut = LayoutChecks::cutTexts(page);
                 QVERIFY2(cut.isEmpty(), qPrintable(where + cut.join(QStringLiteral("; "))));
-                if (!folder.isEmpty())
+                if (!folder.isEmpty()) {
+                    QTRY_VERIFY(desktopNetImagesShown(f.root.get()));
+                    QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
                     QVERIFY(f.root->grab().save(folder + QStringLiteral("/dashboard_sizes_")
                         + (dark ? QStringLiteral("dark_") : QStringLiteral("light_")) + LayoutChecks::sizeName(size)
                         + QStringLiteral(".png")));
+                }
             }
         }
     }

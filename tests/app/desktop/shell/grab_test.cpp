@@ -1,9 +1,12 @@
+#include "desktop_grab_scope.h"
+#include "layout_checks.h"
 #include "shell_fixture.h"
 #include "themed_shell_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
 #include "app/desktop/auth/desktop_login_screen.h"
+#include "app/desktop/desktop_course_detail.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/shell/desktop_shell.h"
 
@@ -57,7 +60,12 @@ private slots:
         purchase.test_video_id = 108;
         purchase.title = QStringLiteral("Quant Shortcuts for Banking");
         shell->_openPurchase(purchase);
-        QTest::qWait(300);
+        // Once its lessons (or the word that none came) and its pictures are shown.
+        auto *detail = qobject_cast<DesktopCourseDetailScreen *>(f.nav->currentPage());
+        QVERIFY(detail);
+        QTRY_VERIFY(detail->loadFinished() && !detail->loadingSubtopics() && !detail->loadingLessons());
+        QTRY_VERIFY(desktopHeroPicturesShown(detail));
+        QVERIFY(LayoutChecks::settle(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/shell_course_detail_1280x720.png")));
         shell->_openVideoPackage(VideoPackageList {});
         QTest::qWait(300);

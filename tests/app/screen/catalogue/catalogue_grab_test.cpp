@@ -1,11 +1,13 @@
 // Pictures of the catalogue screens for a look by eye (KESTOVAR_GRAB_DIR), light and dark at 375 x 812:
 // grids, package lists, the three details screens, sub-topics and lesson lists (locked and in progress).
 
+#include "layout_checks.h"
 #include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/screen/freevideocourses/free_details_courses.h"
 #include "app/screen/paid_courses/category_product_list.h"
 #include "app/screen/paid_courses/details_courses.h"
@@ -15,11 +17,21 @@
 #include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/services/video_progress_service.h"
 #include "app/theme/app_fonts.h"
+#include "app/widget/kit/spinner.h"
+#include "platform/state/controller_registry.h"
 
 #include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
+
+bool spinnerShown(const QWidget *root)
+{
+    const QList<Spinner *> spinners = root->findChildren<Spinner *>();
+    return std::any_of(spinners.cbegin(), spinners.cend(), [](const Spinner *spinner) { return spinner->isVisible(); });
+}
 
 
 Json ok(const Json &data)
@@ -136,8 +148,10 @@ private slots:
             const PhoneGrabScope phone(f.root.get(), dark);
             f.storeToken(QStringLiteral("tok-1"));
             routeAll(f.backend);
+            // Each picture once the page's content has come (no spinner left) and it stands still.
             const auto grab = [&](const QString &name) {
-                QTest::qWait(400);
+                QTRY_VERIFY(!spinnerShown(f.root.get()));
+                QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
                 QVERIFY(f.root->grab().save(grabFolder() + QLatin1Char('/') + name + suffix(dark) + ".png"));
             };
 
@@ -168,6 +182,8 @@ private slots:
             f.backend.onJson("*", QStringLiteral("/api/topic-get"),
                 ok(Json::array({ Json { { "id", 21 }, { "title", "Basics" }, { "status", "active" }, { "total_video", 4 } } })));
             f.show(new FreeDetailsCourses(freeIn), QStringLiteral("FreeDetailsCourses"));
+            const GetVideoCoursesController *courses = find<GetVideoCoursesController>();
+            QTRY_VERIFY(!courses->isLoading && courses->paidSubjectsOf == QStringLiteral("video:201"));
             grab(QStringLiteral("catalogue_free_details"));
 
             finishOrThrow(VideoProgressService::save(500, 11, 41, QStringLiteral("Intro"), 750, 300));

@@ -4,6 +4,7 @@
 // and the image preview.
 
 #include "freetest_support.h"
+#include "layout_checks.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -18,6 +19,8 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 QString suffix(bool dark)
@@ -29,7 +32,14 @@ bool save(QWidget *root, const QString &name, bool dark)
 {
     // Dressed as the program dresses its window, in the theme the test chose.
     LmsTheme::applyTo(root, dark ? LmsTheme::dark() : LmsTheme::light());
-    QTest::qWait(300);
+    // Once the question's pictures have come (or failed) and the page stands still.
+    const bool imagesIn = QTest::qWaitFor([root] {
+        const QList<QuestionImage *> images = root->findChildren<QuestionImage *>();
+        return std::none_of(images.cbegin(), images.cend(),
+            [](const QuestionImage *image) { return image->isVisible() && image->state() == QuestionImage::State::loading; });
+    });
+    if (!imagesIn || !LayoutChecks::settleForPicture(root))
+        return false;
     return root->grab().save(grabFolder() + QLatin1Char('/') + name + suffix(dark) + QStringLiteral(".png"));
 }
 

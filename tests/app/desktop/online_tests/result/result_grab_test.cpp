@@ -1,19 +1,20 @@
 #include "desktop_grab_scope.h"
+#include "layout_checks.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_solution_screen.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/state/controller_registry.h"
 
-#include <QImage>
 #include <QScrollArea>
-#include <QTextDocument>
 #include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 // Pictures of the result and solution screens for a look by eye: set KESTOVAR_GRAB_DIR to a folder.
 class ResultGrabTest : public QObject
@@ -83,46 +84,44 @@ private slots:
                                { "attend_time", 320 } } },
                     { "all_question_list", questions } }));
 
+        // Each picture once the page stands still: its sections, and the scroll range they bring, come
+        // in later turns, and a scroll made before them lands elsewhere.
+        const auto shoot = [&](const QString &name) {
+            QVERIFY(LayoutChecks::settle(f.root.get()));
+            QVERIFY(f.root->grab().save(folder + QLatin1Char('/') + name));
+        };
         auto *result = new DesktopTestResultScreen(31, QStringLiteral("Full Mock Test 1"));
         f.show(result, QStringLiteral("/DesktopTestResultScreen"));
-        for (int i = 0; i < 200 && result->isLoading(); ++i)
-            QTest::qWait(10);
-        QTest::qWait(300);
-        QVERIFY(f.root->grab().save(folder + QStringLiteral("/result_1280x720.png")));
+        QTRY_VERIFY(!result->isLoading());
+        shoot(QStringLiteral("result_1280x720.png"));
         if (auto *scroll = result->findChild<QScrollArea *>()) {
             scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-            QTest::qWait(100);
-            QVERIFY(f.root->grab().save(folder + QStringLiteral("/result_end_1280x720.png")));
+            shoot(QStringLiteral("result_end_1280x720.png"));
         }
         f.root->resize(1024, 720);
-        QTest::qWait(200);
-        QVERIFY(f.root->grab().save(folder + QStringLiteral("/result_1024x720.png")));
+        shoot(QStringLiteral("result_1024x720.png"));
         f.root->resize(1280, 720);
 
+        const QString solutionsPath = QStringLiteral("/api/student-attend-test-series-question-solution");
+        const qsizetype asked = f.backend.requestsTo(solutionsPath).size();
         auto *solution = new DesktopTestSolutionScreen(31, QStringLiteral("Full Mock Test 1"));
         f.show(solution, QStringLiteral("/DesktopTestSolutionScreen"));
-        QTest::qWait(500);
-        solution->setSelectedPosition(2);
-        // Until both pictures are in their views.
-        const QList<QUrl> addresses { QUrl(f.backend.url(QStringLiteral("diagram.png"))),
-            QUrl(f.backend.url(QStringLiteral("working.png"))) };
-        const auto loaded = [solution, &addresses] {
-            int count = 0;
-            for (const DesktopHtmlView *view : solution->findChildren<DesktopHtmlView *>()) {
-                for (const QUrl &address : addresses) {
-                    if (view->document()->resource(QTextDocument::ImageResource, address).value<QImage>().width() > 1)
-                        ++count;
-                }
-            }
-            return count;
+        // Its own load has been answered and its questions are shown (the spinner gone): a question
+        // chosen before is reset by the load.
+        QTRY_VERIFY(f.backend.requestsTo(solutionsPath).size() > asked);
+        QTRY_COMPARE(solution->questions().size(), 10);
+        const auto spinning = [solution] {
+            const QList<Spinner *> spinners = solution->findChildren<Spinner *>();
+            return std::any_of(
+                spinners.cbegin(), spinners.cend(), [](const Spinner *spinner) { return spinner->isVisible(); });
         };
-        for (int i = 0; i < 100 && loaded() < 2; ++i)
-            QTest::qWait(50);
-        QTest::qWait(300);
-        QVERIFY(f.root->grab().save(folder + QStringLiteral("/solution_1280x720.png")));
+        QTRY_VERIFY(!spinning());
+        solution->setSelectedPosition(2);
+        // Until the diagram and the worked figure are in every view that shows them.
+        QTRY_VERIFY(desktopHtmlPicturesShown(solution));
+        shoot(QStringLiteral("solution_1280x720.png"));
         solution->setLanguage(QStringLiteral("tamil"));
-        QTest::qWait(200);
-        QVERIFY(f.root->grab().save(folder + QStringLiteral("/solution_tamil_1280x720.png")));
+        shoot(QStringLiteral("solution_tamil_1280x720.png"));
     }
 };
 
