@@ -145,11 +145,8 @@ void DesktopDashboardPage::rebuild()
 void DesktopDashboardPage::_markDirty(unsigned sections)
 {
     m_dirty |= sections;
-    if (!m_step->isActive()) {
-        // A reply that changes the page often changes the sidebar too: that goes first, in a turn of its own.
-        m_letPaint = true;
+    if (!m_step->isActive())
         m_step->start();
-    }
 }
 
 void DesktopDashboardPage::_rebuildNextSection()
