@@ -115,12 +115,21 @@ private slots:
         f.backend.onJson("POST", kDetail, detailReply(tests));
         f.backend.onJson("POST", QStringLiteral("/api/leaderboard/test-series"), envelope(200, Json::object()));
         DesktopTestDetailScreen *screen = openDetail(f);
-        const QStringList texts = visibleTexts(screen);
-        for (const char *expected : { "Bank Mock Series", "Zudevu Tests", "On your account", "3 tests", "Tests taken",
-                 "1 of 3", "Open a completed test to see your result.", "TEST", "QUESTIONS", "TIME", "STATUS", "02",
-                 "03", "View result", "Start test", "Top scores in this series",
-                 "Rankings appear once students take the tests." })
-            QVERIFY2(texts.contains(QString::fromUtf8(expected)), expected);
+        // The leaderboard's reply rebuilds the page after the details: what is missing is listed until both
+        // are shown.
+        const auto missing = [screen] {
+            const QStringList texts = visibleTexts(screen);
+            QStringList absent;
+            for (const char *expected : { "Bank Mock Series", "Zudevu Tests", "On your account", "3 tests",
+                     "Tests taken", "1 of 3", "Open a completed test to see your result.", "TEST", "QUESTIONS", "TIME",
+                     "STATUS", "02", "03", "View result", "Start test", "Top scores in this series",
+                     "Rankings appear once students take the tests." }) {
+                if (!texts.contains(QString::fromUtf8(expected)))
+                    absent << QString::fromUtf8(expected);
+            }
+            return absent;
+        };
+        QTRY_COMPARE(missing(), QStringList());
         QVERIFY(screen->_selected->id == std::optional<qint64>(81));
         QVERIFY(findByText(screen, QStringLiteral("Practise again")));
         QVERIFY(findByText(screen, QStringLiteral("Result")));
