@@ -245,41 +245,36 @@ private slots:
         QCOMPARE(cachedGet(url, 45s, options).dump(), kOk2.dump());
     }
 
-    // A refresh that brings the stored reply again leaves the entry (and its time) as it was; a
-    // different reply replaces it, in the same form a plain write gives.
+    // Each background refresh writes its reply back with the time it was confirmed, whether the reply is
+    // the same (so the copy does not expire) or new, in the same form a plain write gives.
     void backgroundRefreshRewritesTheEntry()
     {
         RestFixture f;
         const QString url = f.backend.url("/api/home-page");
         f.backend.onJson("GET", "/api/home-page", kOk);
         cachedGet(url, 45s);
-        const qint64 firstWrite = f.clock.nowMs();
         const auto stored = [&] { return Preferences::instance().getString(cacheKeyOf(url)).value_or(QString()); };
         const auto entryOf = [](qint64 at, const Json &envelope) {
             return QString::fromStdString(Json { { "cached_at", at }, { "data", envelope } }.dump());
         };
-        QCOMPARE(stored(), entryOf(firstWrite, kOk));
+        QCOMPARE(stored(), entryOf(f.clock.nowMs(), kOk));
 
         QList<Json> refreshed;
         const ApiCacheOptions options = refreshingInto(refreshed);
-        // The same reply again still renews the entry's time: the copy was confirmed just now.
-        f.clock.advance(60000);
-        const qint64 confirmed = f.clock.nowMs();
-        QCOMPARE(cachedGet(url, 45s, options).dump(), kOk.dump());
-        QTRY_COMPARE(refreshed.size(), 1);
-        QCOMPARE(refreshed.last().dump(), kOk.dump());
-        QTRY_COMPARE(stored(), entryOf(confirmed, kOk));
-
-        f.backend.onJson("GET", "/api/home-page", kOk2);
-        f.clock.advance(60000);
-        const qint64 secondWrite = f.clock.nowMs();
-        QCOMPARE(cachedGet(url, 45s, options).dump(), kOk.dump());
-        QTRY_COMPARE(refreshed.size(), 2);
-        QCOMPARE(refreshed.last().dump(), kOk2.dump());
-        QTRY_COMPARE(stored(), entryOf(secondWrite, kOk2));
+        qint64 lastWrite = 0;
+        for (const Json &reply : { kOk, kOk2 }) {
+            f.backend.onJson("GET", "/api/home-page", reply);
+            f.clock.advance(60000);
+            lastWrite = f.clock.nowMs();
+            // The caller is answered from the copy; the refresh arrives after.
+            QCOMPARE(cachedGet(url, 45s, options).dump(), kOk.dump());
+            QTRY_COMPARE(refreshed.size(), reply == kOk ? 1 : 2);
+            QCOMPARE(refreshed.last().dump(), reply.dump());
+            QTRY_COMPARE(stored(), entryOf(lastWrite, reply));
+        }
         Preferences::instance().flushBackgroundWrites();
         Preferences onDisk(f.dir.filePath(QStringLiteral("preferences.sqlite")));
-        QCOMPARE(onDisk.getString(cacheKeyOf(url)).value_or(QString()), entryOf(secondWrite, kOk2));
+        QCOMPARE(onDisk.getString(cacheKeyOf(url)).value_or(QString()), entryOf(lastWrite, kOk2));
         // Fresh again for a call that takes no expired copy.
         QCOMPARE(cachedGet(url, 45s).dump(), kOk2.dump());
         QCOMPARE(f.backend.requests().size(), 3);
