@@ -182,8 +182,9 @@ private slots:
         QTRY_VERIFY(findByText(screen, QStringLiteral("No tests have been added to this series yet.")));
         QTest::qWait(400);
         QVERIFY(!findByText(screen, QStringLiteral("Stale Mock")));
-        QVERIFY(findByText(screen, QStringLiteral("0 tests")));
-        QVERIFY(findByText(screen, QStringLiteral("Choose a test to see its details.")));
+        // The leaderboard's answer to the last load rebuilds the page once more.
+        QTRY_VERIFY(findByText(screen, QStringLiteral("0 tests")));
+        QTRY_VERIFY(findByText(screen, QStringLiteral("Choose a test to see its details.")));
     }
 
     void leaderboardRows()
