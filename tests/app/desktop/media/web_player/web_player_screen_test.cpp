@@ -154,6 +154,8 @@ private slots:
         QVERIFY(player.shell.backend.waitForRequests(1));
         player.clock.advance(afterMs);
         screen->_handleProgressMessage(next);
+        // The saves that are due arrive; then a moment for one that is not.
+        QTRY_COMPARE(player.saves().size(), saves);
         QTest::qWait(100);
         QCOMPARE(player.saves().size(), saves);
     }

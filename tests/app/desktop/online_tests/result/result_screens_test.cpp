@@ -421,6 +421,12 @@ private slots:
             }
             return false;
         };
+        // First the question that names them, then its pictures: two loads, one after the other.
+        QVERIFY(waitUntil([&] {
+            const auto views = screen->findChildren<DesktopHtmlView *>();
+            return std::any_of(views.begin(), views.end(),
+                [&](const DesktopHtmlView *view) { return namesPicture(*view->document(), diagram); });
+        }));
         QVERIFY(waitUntil([&] { return shows(diagram) && shows(working); }));
         QVERIFY(!shows(QStringLiteral("file:///etc/hostname")));
     }
