@@ -1,4 +1,5 @@
 #include "desktop_grab_scope.h"
+#include "layout_checks.h"
 #include "library_files_support.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -6,6 +7,7 @@
 
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/media/downloads/desktop_downloads_page.h"
+#include "app/desktop/media/downloads/downloads_ledger.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "platform/state/controller_registry.h"
 
@@ -56,23 +58,30 @@ const Lesson kLessons[] = {
     { "Tamil Nadu PSC Group 2", "General studies", "Unit 8", "Unit 8 question bank with answers", false },
 };
 
-DownloadTaskView task(const QString &id, const QString &file, DownloadTaskState state, int progress)
-{
-    DownloadTaskView out;
-    out.taskId = id;
-    out.fileName = file;
-    out.packageTitle = QStringLiteral("UPSC Prelims Foundation 2026");
-    out.status = state;
-    out.progress = progress;
-    return out;
-}
+// A transfer as the ledger keeps it.
+struct Transfer {
+    const char *id;
+    const char *fileName;
+    const char *status;
+    int progress;
+};
+
+const Transfer kTransfers[] = {
+    { "local_a", "Constitution_day_special_720p.mp4", "downloading", 64 },
+    { "local_b", "Preamble_explained_480p.mp4", "queued", 0 },
+    { "local_c", "Emergency_provisions_720p.mp4", "failed", 37 },
+    { "local_d", "Federalism_in_practice_360p.mp4", "cancelled", 0 },
+};
 
 void grabAll(ShellFixture &f, DesktopShell *shell, const QString &folder, const QString &size)
 {
     auto *page = shell->findChild<DesktopDownloadsPage *>();
     QVERIFY(page);
+    const auto *controller = ControllerRegistry::instance().find<DownloadedCoursesController>();
     auto save = [&](const QString &name) {
-        QTest::qWait(250);
+        QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
+        // The page's reloads keep the transfers (they read them from the ledger).
+        QCOMPARE(controller->downloadTasks.value().size(), 4);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/downloads_%1_%2.png").arg(name, size)));
     };
     page->_setTab(DesktopDownloadsPage::courses);
@@ -82,11 +91,11 @@ void grabAll(ShellFixture &f, DesktopShell *shell, const QString &folder, const 
     page->_setTab(DesktopDownloadsPage::issues);
     save(QStringLiteral("issues"));
     page->_setTab(DesktopDownloadsPage::courses);
-    QTest::qWait(50);
+    QVERIFY(LayoutChecks::settle(f.root.get()));
     clickWidget(page->courseCards()[0]);
     save(QStringLiteral("browser"));
     f.nav->closeDialog(f.root->findChild<QWidget *>(QStringLiteral("courseDownloadsDialog")));
-    QTest::qWait(50);
+    QTRY_VERIFY(!f.nav->isDialogOpen());
 }
 
 } // namespace
@@ -112,15 +121,24 @@ private slots:
         }
         DesktopShell *shell = f.openShell();
         shell->_setIndex(5);
-        QTest::qWait(600);
+        // The page's own first loads: its four courses shown.
+        auto *page = shell->findChild<DesktopDownloadsPage *>();
+        QVERIFY(page);
+        QTRY_COMPARE(page->courseCards().size(), 4);
         auto *controller = ControllerRegistry::instance().find<DownloadedCoursesController>();
-        controller->downloadTasks.set({ task("a", "Constitution_day_special_720p.mp4", DownloadTaskState::running, 64),
-            task("b", "Preamble_explained_480p.mp4", DownloadTaskState::queued, 0),
-            task("c", "Emergency_provisions_720p.mp4", DownloadTaskState::failed, 37),
-            task("d", "Federalism_in_practice_360p.mp4", DownloadTaskState::cancelled, 0) });
+        // The transfers go where the page reads them from, so each of its reloads shows them too. The one
+        // downloading has a running transfer's token; without one a reload reports it failed.
+        for (const Transfer &transfer : kTransfers) {
+            finishOrThrow(DownloadsLedger::instance().upsertDownloadMetadata(QString::fromLatin1(transfer.id),
+                Json { { "contentType", "video" }, { "backend", DownloadedCoursesController::backendMarker },
+                    { "fileName", transfer.fileName }, { "packageTitle", "UPSC Prelims Foundation 2026" },
+                    { "status", transfer.status }, { "progress", std::to_string(transfer.progress) } }));
+        }
+        controller->downloadTokens[QStringLiteral("local_a")] = std::make_shared<DownloadCancelToken>();
+        finishOrThrow(controller->refreshDownloadTasks());
+        QCOMPARE(controller->downloadTasks.value().size(), 4);
         grabAll(f, shell, folder, QStringLiteral("1280x720"));
         f.root->resize(1920, 1080);
-        QTest::qWait(100);
         grabAll(f, shell, folder, QStringLiteral("1920x1080"));
     }
 };
