@@ -71,16 +71,25 @@ private slots:
     void theAcademyAnswersADoubt()
     {
         const QString kind = QStringLiteral("Course Doubt");
+        const auto messages = [&kind] {
+            const auto thread = runOrThrow(ApiServices::getDoubtThread(118, kind));
+            return thread ? thread->at("messages") : Json::array();
+        };
         QVERIFY(runOrThrow(ApiServices::sendDoubt(118, kind, QStringLiteral("Is question 7 option (c)?"))));
-        const auto sent = runOrThrow(ApiServices::getDoubtThread(118, kind));
-        QVERIFY(sent);
-        QVERIFY(sent->at("messages").back().value("message", "") == "Is question 7 option (c)?");
-        QVERIFY(sent->at("messages").back().value("sender_id", 0) != 1);
-        QTest::qWait(400);
-        const auto answered = runOrThrow(ApiServices::getDoubtThread(118, kind));
-        QVERIFY(answered);
-        QCOMPARE(answered->at("messages").back().value("sender_id", 0), 1);
-        QCOMPARE(answered->at("messages").size(), sent->at("messages").size() + 1);
+        // The student's newest message is the one sent. The academy's answer follows it once its delay has
+        // passed, which on a busy machine can be before this first read.
+        Json thread = messages();
+        const auto newest = std::find_if(
+            thread.rbegin(), thread.rend(), [](const Json &message) { return message.value("sender_id", 0) != 1; });
+        QVERIFY(newest != thread.rend());
+        QVERIFY(newest->value("message", "") == "Is question 7 option (c)?");
+        const size_t sentAt = thread.size() - 1 - size_t(std::distance(thread.rbegin(), newest));
+        QVERIFY(QTest::qWaitFor([&] {
+            thread = messages();
+            return thread.size() > sentAt + 1;
+        }));
+        QCOMPARE(thread.size(), sentAt + 2);
+        QCOMPARE(thread.back().value("sender_id", 0), 1);
     }
 
     // Every state of a class, and the meeting web client's stand-in reached through the address the
