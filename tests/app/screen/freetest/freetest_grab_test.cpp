@@ -14,6 +14,7 @@
 #include "app/screen/paid_test_series_list/test_details_data_page.h"
 #include "app/screen/paid_test_series_list/test_password_gate.h"
 #include "app/theme/lms_theme.h"
+#include "app/widget/kit/spinner.h"
 #include "platform/state/controller_registry.h"
 
 #include <QLineEdit>
@@ -148,6 +149,12 @@ private slots:
             QVERIFY(image);
             QTRY_COMPARE(image->state(), QuestionImage::State::shown);
             image->click();
+            // The preview decodes its own, larger picture: its spinner goes once that is in.
+            QTRY_VERIFY([&] {
+                const auto *zoom = f.root->findChild<ImageZoomView *>();
+                const auto *spinner = zoom ? zoom->findChild<Spinner *>() : nullptr;
+                return spinner && spinner->isHidden();
+            }());
             QVERIFY(save(f.root.get(), QStringLiteral("zoom_preview"), dark));
         }
     }

@@ -117,7 +117,15 @@ private slots:
         };
         QTRY_VERIFY(!spinning());
         solution->setSelectedPosition(2);
-        // Until the diagram and the worked figure are in every view that shows them.
+        // The chosen question's views shown (a view not shown yet is not asked for its pictures), then
+        // the diagram and the worked figure in each.
+        const auto shownNaming = [solution](const char *picture) {
+            const QList<DesktopHtmlView *> views = solution->findChildren<DesktopHtmlView *>();
+            return std::any_of(views.cbegin(), views.cend(), [picture](const DesktopHtmlView *view) {
+                return view->isVisible() && view->document()->toHtml().contains(QLatin1String(picture));
+            });
+        };
+        QTRY_VERIFY(shownNaming("diagram.png") && shownNaming("working.png"));
         QTRY_VERIFY(desktopHtmlPicturesShown(solution));
         shoot(QStringLiteral("solution_1280x720.png"));
         solution->setLanguage(QStringLiteral("tamil"));
