@@ -2,6 +2,7 @@
 
 #include "app/context/app_engine.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/application_network.h"
 #include "app/restapi/http_exchange.h"
 #include "app/restapi/token_source.h"
 #include "platform/async/clock.h"
@@ -191,10 +192,8 @@ QCoro::Task<> AppAnalyticsService::sendHeartbeat(
             request.setRawHeader("X-App-Version", textMember(version, "app_version").toUtf8());
             request.setRawHeader("X-Build-Number", textMember(version, "build_number").toUtf8());
             request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-            if (!m_network)
-                m_network = std::make_unique<QNetworkAccessManager>();
             const QByteArray body = QByteArray::fromStdString(dumpJson(event));
-            auto exchange = sendHttp(*m_network, request, QByteArrayLiteral("POST"), body, kSendTimeout, 64 * 1024);
+            auto exchange = sendHttp(applicationNetwork(m_network), request, QByteArrayLiteral("POST"), body, kSendTimeout, 64 * 1024);
             co_await std::move(exchange);
         }
     } catch (const std::exception &) {

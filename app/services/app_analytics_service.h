@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <QCoroTask>
+#include <QPointer>
 
 #include <chrono>
 #include <memory>
@@ -69,5 +70,5 @@ private:
     QString m_currentScreen = QStringLiteral("App");
     std::optional<qint64> m_lastScreenView;
     bool m_sending = false;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkAccessManager> m_network;
 };

@@ -3,6 +3,7 @@
 #include "app/context/app_engine.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/application_network.h"
 #include "app/restapi/http_exchange.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/async/clock.h"
@@ -165,9 +166,7 @@ QUrl DesktopUpdater::policyUrl()
 
 QNetworkAccessManager &DesktopUpdater::_network()
 {
-    if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
-    return *m_network;
+    return applicationNetwork(m_network);
 }
 
 void DesktopUpdater::_publish(const DesktopUpdateState &next)

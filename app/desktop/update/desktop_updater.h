@@ -4,6 +4,7 @@
 #include "platform/state/observable.h"
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QUrl>
@@ -161,7 +162,7 @@ private:
     bool _launchCheckScheduled = false;
     std::optional<DesktopPendingUpdate> _pending;
     int m_checksRun = 0;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    QPointer<QNetworkAccessManager> m_network;
 };
 
 // Applies the backend's offline-content epoch: a rise wipes the offline library once.
