@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QList>
 
+#include <memory>
 #include <optional>
 
 // The home feed: banners, category tiles, announcement, pop-up, showcases and student reviews.
@@ -27,14 +28,30 @@ public:
     std::optional<Announcement> announcement;
     std::optional<HomePopup> homePopup;
 
+    // The records of one home reply, read whole.
+    struct Feed {
+        QList<Banner> banner;
+        QList<HomePageCategory> homePageCategory;
+        QList<home_model::VideoPackage> videoPackage;
+        QList<TestPackage> testPackage;
+        QList<home_model::VideoPackage> testBatchPackage;
+        QList<StudentReview> studentReviews;
+        std::optional<Announcement> announcement;
+        std::optional<HomePopup> homePopup;
+    };
+
     QCoro::Task<> fetchHome(bool forceRefresh = false);
     // Applies one decoded home reply; throws (changing nothing) when it cannot be read.
     void _applyHomePayload(const Json &reply);
+    // Reads one decoded home reply; throws when it cannot be read. Touches nothing else: it runs on a
+    // pool thread.
+    static Feed _readHomePayload(const Json &reply);
     // The test-batch groups of the value of "test_batch_package"; empty when any group is unreadable.
     static QList<home_model::VideoPackage> _testBatchGroups(const Json &value);
 
 private:
-    void _onBackgroundRefresh(const Json &envelope);
+    QCoro::Task<> _onBackgroundRefresh(std::shared_ptr<const Json> envelope);
+    void _takeFeed(Feed feed);
 
     quint64 m_generation = 0;
 };
