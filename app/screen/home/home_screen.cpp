@@ -515,9 +515,6 @@ QWidget *HomeScreen::_feed()
         }
     });
     list->setObjectName(QStringLiteral("homeFeed"));
-    // Sections join below the fold one per turn and the column grows each time: only what a growth
-    // uncovers is painted, not the whole column again.
-    list->content()->setAttribute(Qt::WA_StaticContents);
     // A fresh list: every section is made for it.
     m_offlineStrip = nullptr;
     m_top = nullptr;
