@@ -29,9 +29,9 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
     ApiServices::CacheOptions options;
     options.forceRefresh = forceRefresh;
     options.refreshInBackground = true;
-    options.onBackgroundRefreshShared = [self](std::shared_ptr<const Json> envelope) {
+    options.onBackgroundRefreshShared = [self, generation](std::shared_ptr<const Json> envelope) {
         if (self)
-            self->_onBackgroundRefresh(std::move(envelope));
+            self->_onBackgroundRefresh(generation, std::move(envelope));
     };
     try {
         auto homePageTask = ApiServices::homePage(std::move(options));
@@ -73,7 +73,7 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
     emit changed();
 }
 
-QCoro::Task<> HomeController::_onBackgroundRefresh(std::shared_ptr<const Json> envelope)
+QCoro::Task<> HomeController::_onBackgroundRefresh(quint64 generation, std::shared_ptr<const Json> envelope)
 {
     QPointer<HomeController> self(this);
     // Read on a pool thread, as the first reply is.
@@ -93,6 +93,11 @@ QCoro::Task<> HomeController::_onBackgroundRefresh(std::shared_ptr<const Json> e
     }
     if (!self || !feed)
         co_return;
+    // Fresher than the stored copy its own load may still be reading: that one is dropped.
+    if (generation == m_generation) {
+        ++m_generation;
+        isLoading = false;
+    }
     _takeFeed(std::move(*feed));
     emit changed();
 }
@@ -126,15 +131,7 @@ HomeController::Feed HomeController::_readHomePayload(const Json &reply)
 
 void HomeController::_takeFeed(Feed feed)
 {
-    Feed old;
-    old.banner = std::exchange(banner, std::move(feed.banner));
-    old.homePageCategory = std::exchange(homePageCategory, std::move(feed.homePageCategory));
-    old.announcement = std::exchange(announcement, std::move(feed.announcement));
-    old.homePopup = std::exchange(homePopup, std::move(feed.homePopup));
-    old.videoPackage = std::exchange(videoPackage, std::move(feed.videoPackage));
-    old.testPackage = std::exchange(testPackage, std::move(feed.testPackage));
-    old.testBatchPackage = std::exchange(testBatchPackage, std::move(feed.testBatchPackage));
-    old.studentReviews = std::exchange(studentReviews, std::move(feed.studentReviews));
+    Feed old = std::exchange(static_cast<Feed &>(*this), std::move(feed));
     // The feed it replaces can be thousands of records too: a pool thread frees it.
     QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = Feed(); });
 }
