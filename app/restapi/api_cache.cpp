@@ -164,7 +164,8 @@ QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seco
     if (!options.forceRefresh) {
         if (auto hit = _readCache(key, options.allowExpiredCache, timeToLive)) {
             if (options.refreshInBackground)
-                _refreshCache("GET", key, url, options.headers, std::nullopt, options.onBackgroundRefresh);
+                _refreshCache("GET", key, url, options.headers, std::nullopt, options.onBackgroundRefresh,
+                    options.onBackgroundRefreshShared);
             co_return std::move(*hit);
         }
     }
@@ -184,7 +185,8 @@ QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QS
     if (!options.forceRefresh) {
         if (auto hit = _readCache(key, options.allowExpiredCache, timeToLive)) {
             if (options.refreshInBackground)
-                _refreshCache("POST", key, url, headers, body, options.onBackgroundRefresh);
+                _refreshCache("POST", key, url, headers, body, options.onBackgroundRefresh,
+                    options.onBackgroundRefreshShared);
             co_return std::move(*hit);
         }
     }
@@ -198,7 +200,8 @@ QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QS
 }
 
 QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString url, std::optional<ApiHeaders> headers,
-    std::optional<QString> body, std::function<void(const ApiEnvelope &)> onBackgroundRefresh)
+    std::optional<QString> body, std::function<void(const ApiEnvelope &)> onBackgroundRefresh,
+    std::function<void(std::shared_ptr<const ApiEnvelope>)> onBackgroundRefreshShared)
 {
     try {
         auto request = method == "GET" ? getData(url, headers) : postData(url, headers.value_or(ApiHeaders()), body);
@@ -218,6 +221,8 @@ QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString u
         pruneCache(preferences);
         if (onBackgroundRefresh)
             onBackgroundRefresh(*fresh);
+        if (onBackgroundRefreshShared)
+            onBackgroundRefreshShared(fresh);
         // Freeing a large reply's tree is work too: a pool thread does it.
         QThreadPool::globalInstance()->start([fresh = std::move(fresh)]() mutable { fresh.reset(); });
     } catch (const std::exception &error) {

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QNetworkAccessManager;
@@ -25,6 +26,8 @@ struct ApiCacheOptions {
     bool refreshInBackground = false;
     // Receives the fresh envelope after a successful background refresh.
     std::function<void(const ApiEnvelope &)> onBackgroundRefresh;
+    // The same, shared: a receiver may keep it and read it on another thread (it never changes).
+    std::function<void(std::shared_ptr<const ApiEnvelope>)> onBackgroundRefreshShared;
 };
 
 // The one door to the REST backend. Every outcome, a reply of any status, an unreadable reply or no
@@ -123,5 +126,6 @@ private:
     static void _trackRequest(const std::optional<QString> &errorText, const QString &method,
         const ApiEnvelope &envelope, qint64 startMs, std::optional<int> httpStatus, const QString &url);
     static QCoro::Task<> _refreshCache(QByteArray method, QString key, QString url, std::optional<ApiHeaders> headers,
-        std::optional<QString> body, std::function<void(const ApiEnvelope &)> onBackgroundRefresh);
+        std::optional<QString> body, std::function<void(const ApiEnvelope &)> onBackgroundRefresh,
+        std::function<void(std::shared_ptr<const ApiEnvelope>)> onBackgroundRefreshShared);
 };

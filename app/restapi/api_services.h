@@ -12,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -28,6 +29,8 @@ struct ApiRefreshOptions {
     bool forceRefresh = false;
     bool refreshInBackground = false;
     std::function<void(const Json &envelope)> onBackgroundRefresh;
+    // The same envelope shared, for a receiver that reads it on a pool thread.
+    std::function<void(std::shared_ptr<const Json> envelope)> onBackgroundRefreshShared;
 };
 
 // The optional parts of a doubt message.

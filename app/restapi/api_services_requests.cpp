@@ -131,6 +131,7 @@ CachePlan cacheFor(int ttlSeconds, const ApiServices::CacheOptions &options)
     plan.options.allowExpiredCache = options.refreshInBackground;
     plan.options.refreshInBackground = options.refreshInBackground;
     plan.options.onBackgroundRefresh = options.onBackgroundRefresh;
+    plan.options.onBackgroundRefreshShared = options.onBackgroundRefreshShared;
     return plan;
 }
 

@@ -14,14 +14,16 @@ else
   out="$(mktemp -d)"
   trap 'rm -rf "$out"' EXIT
 fi
-QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --dump-instr=no --separate-threads=no \
+# One profile per thread: a turn's figure is the window thread's own (thread 1); the pool threads'
+# work (decoding, reading records, making cache text) runs beside it and is not counted.
+QT_QPA_PLATFORM=offscreen valgrind --tool=callgrind --dump-instr=no --separate-threads=yes \
   --callgrind-out-file="$out/cg.out" "$build/bench/bench_phone" turns "$@" >&2 2>"$out/log" || {
   tail -20 "$out/log" >&2
   exit 1
 }
 # TURNS_ALL=1 also lists every turn in the order run. One pass of grep over all dumps: a run has thousands.
-grep -H -m1 '^desc: Trigger: Client Request: ' "$out"/cg.out* | sed 's/:desc: Trigger: Client Request: /\t/' | sort >"$out/labels"
-grep -H -m1 -E '^(summary|totals):' "$out"/cg.out* | sed -E 's/:(summary|totals): */\t/' | sort >"$out/totals"
+grep -H -m1 '^desc: Trigger: Client Request: ' "$out"/cg.out*-01 | sed 's/:desc: Trigger: Client Request: /\t/' | sort >"$out/labels"
+grep -H -m1 -E '^(summary|totals):' "$out"/cg.out*-01 | sed -E 's/:(summary|totals): */\t/' | sort >"$out/totals"
 join -t$'\t' "$out/labels" "$out/totals" | sort -V >"$out/turns"
 if [[ -n "${TURNS_ALL:-}" ]]; then awk -F'\t' '{ printf "%s\t%.2f M\n", $2, $3 / 1e6 }' "$out/turns" >&2; fi
 awk -F'\t' '{ label = $2; sub(/ turn [0-9]+$/, "", label); print label "\t" $3 }' "$out/turns" | sort -t$'\t' -k1,1 -k2,2n | awk -F'\t' '

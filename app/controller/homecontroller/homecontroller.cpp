@@ -3,10 +3,14 @@
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json_values.h"
 
 #include <QDebug>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
 
 using namespace ControllerSupport;
 
@@ -25,23 +29,40 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
     ApiServices::CacheOptions options;
     options.forceRefresh = forceRefresh;
     options.refreshInBackground = true;
-    options.onBackgroundRefresh = [self](const Json &envelope) {
+    options.onBackgroundRefreshShared = [self, generation](std::shared_ptr<const Json> envelope) {
         if (self)
-            self->_onBackgroundRefresh(envelope);
+            self->_onBackgroundRefresh(generation, std::move(envelope));
     };
     try {
         auto homePageTask = ApiServices::homePage(std::move(options));
-        const EnvelopeReply reply = co_await std::move(homePageTask);
+        EnvelopeReply reply = co_await std::move(homePageTask);
         if (!self || generation != m_generation)
             co_return;
-        const Json decoded = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(decoded)) {
-            _applyHomePayload(decoded);
-            isLoading = false;
-        } else {
-            isLoading = false;
-            errorNotice(ReplyRules::messageText(decoded));
-        }
+        // A feed can hold thousands of categories: a pool thread reads the records and frees the
+        // reply (it holds the only reference), while the window goes on drawing.
+        struct Read {
+            std::optional<Feed> feed;
+            QString message;
+        };
+        auto read = [reply = std::move(reply)]() mutable {
+            const EnvelopeReply held = std::move(reply);
+            const Json &decoded = decodeEnvelope(held);
+            Read out;
+            if (ReplyRules::statusCodeIs200(decoded))
+                out.feed = _readHomePayload(decoded);
+            else
+                out.message = ReplyRules::messageText(decoded);
+            return out;
+        };
+        auto reading = runOffThread(std::move(read));
+        Read page = co_await std::move(reading);
+        if (!self || generation != m_generation)
+            co_return;
+        isLoading = false;
+        if (page.feed)
+            _takeFeed(std::move(*page.feed));
+        else
+            errorNotice(page.message);
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;
@@ -52,49 +73,67 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
     emit changed();
 }
 
-void HomeController::_onBackgroundRefresh(const Json &envelope)
+QCoro::Task<> HomeController::_onBackgroundRefresh(quint64 generation, std::shared_ptr<const Json> envelope)
 {
-    if (!envelope.is_object() || !ReplyRules::statusCodeIs200(envelope))
-        return;
+    QPointer<HomeController> self(this);
+    // Read on a pool thread, as the first reply is.
+    auto read = [envelope = std::move(envelope)]() -> std::optional<Feed> {
+        if (!envelope->is_object() || !ReplyRules::statusCodeIs200(*envelope))
+            return std::nullopt;
+        return _readHomePayload(*envelope);
+    };
+    std::optional<Feed> feed;
     try {
-        _applyHomePayload(envelope);
+        auto reading = runOffThread(std::move(read));
+        feed = co_await std::move(reading);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("[HomeController] background refresh unreadable: %1")
                                   .arg(QString::fromUtf8(error.what()));
-        return;
+        co_return;
     }
+    if (!self || !feed)
+        co_return;
+    // Fresher than the stored copy its own load may still be reading: that one is dropped.
+    if (generation == m_generation) {
+        ++m_generation;
+        isLoading = false;
+    }
+    _takeFeed(std::move(*feed));
     emit changed();
 }
 
 void HomeController::_applyHomePayload(const Json &reply)
 {
+    _takeFeed(_readHomePayload(reply));
+}
+
+HomeController::Feed HomeController::_readHomePayload(const Json &reply)
+{
     const Json &data = member(reply, "data");
     JsonRecord::requireObject(data, "home feed");
 
-    QList<Banner> banners = readOptionalList<Banner>(data, "banner");
-    QList<HomePageCategory> categories = readOptionalList<HomePageCategory>(data, "home_page_category");
-    std::optional<Announcement> newAnnouncement;
+    Feed feed;
+    feed.banner = readOptionalList<Banner>(data, "banner");
+    feed.homePageCategory = readOptionalList<HomePageCategory>(data, "home_page_category");
     if (const Json &value = JsonRecord::field(data, "announcement"); !value.is_null())
-        newAnnouncement = Announcement::fromJson(value);
-    std::optional<HomePopup> popup;
+        feed.announcement = Announcement::fromJson(value);
     if (const Json &value = JsonRecord::field(data, "home_popup"); value.is_object() && !value.empty()) {
         HomePopup read = HomePopup::fromJson(value);
         if (read.hasImage())
-            popup = std::move(read);
+            feed.homePopup = std::move(read);
     }
-    QList<home_model::VideoPackage> videos = readOptionalList<home_model::VideoPackage>(data, "video_package");
-    QList<TestPackage> tests = readOptionalList<TestPackage>(data, "test_package");
-    QList<home_model::VideoPackage> batches = _testBatchGroups(JsonRecord::field(data, "test_batch_package"));
-    QList<StudentReview> reviews = readOptionalList<StudentReview>(data, "student_reviews");
+    feed.videoPackage = readOptionalList<home_model::VideoPackage>(data, "video_package");
+    feed.testPackage = readOptionalList<TestPackage>(data, "test_package");
+    feed.testBatchPackage = _testBatchGroups(JsonRecord::field(data, "test_batch_package"));
+    feed.studentReviews = readOptionalList<StudentReview>(data, "student_reviews");
+    return feed;
+}
 
-    banner = std::move(banners);
-    homePageCategory = std::move(categories);
-    announcement = std::move(newAnnouncement);
-    homePopup = std::move(popup);
-    videoPackage = std::move(videos);
-    testPackage = std::move(tests);
-    testBatchPackage = std::move(batches);
-    studentReviews = std::move(reviews);
+void HomeController::_takeFeed(Feed feed)
+{
+    Feed old = std::exchange(static_cast<Feed &>(*this), std::move(feed));
+    // The feed it replaces can be thousands of records too: a pool thread frees it.
+    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = Feed(); });
 }
 
 QList<home_model::VideoPackage> HomeController::_testBatchGroups(const Json &value)

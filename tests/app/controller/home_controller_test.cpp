@@ -5,6 +5,8 @@
 
 #include <QTest>
 
+#include <memory>
+
 namespace {
 
 Json card(Json purchased = false)
@@ -59,6 +61,37 @@ private slots:
         QVERIFY(finish(controller.fetchHome(true)));
         QCOMPARE(loading.first(), false);
         QVERIFY(!controller.isLoading);
+    }
+
+    void aRefreshedReplyReplacesTheStoredFeedWhileTheControllerLives()
+    {
+        ControllerFixture f;
+        std::string image = "a.png";
+        int served = 0;
+        auto controller = std::make_unique<HomeController>();
+        f.route(QStringLiteral("/api/home-page"), [&](const Json &) {
+            ++served;
+            // The third ask is the refresh of a home closed meanwhile.
+            if (served == 3)
+                controller.reset();
+            return reply(feed(image));
+        });
+        QVERIFY(finish(controller->fetchHome(false)));
+        image = "b.png";
+        QVERIFY(finish(controller->fetchHome(false)));
+        // The stored copy answers first; the fresh reply follows and replaces it.
+        QVERIFY(waitUntil([&] { return controller->banner.first().image == std::optional<QString>("b.png"); }));
+        QCOMPARE(controller->homePageCategory.size(), 1);
+
+        image = "c.png";
+        QVERIFY(finish(controller->fetchHome(false)));
+        QVERIFY(waitUntil([&] { return served == 3 && !controller; }));
+        // The refresh still renews the stored copy; its reply reaches no one.
+        HomeController later;
+        QVERIFY(waitUntil([&] {
+            finish(later.fetchHome(false));
+            return !later.banner.isEmpty() && later.banner.first().image == std::optional<QString>("c.png");
+        }));
     }
 
     void aFailureReplyKeepsTheFeed()
