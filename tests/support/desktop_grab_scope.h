@@ -6,12 +6,14 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/screen_scale.h"
+#include "layout_checks.h"
 
 #include <QEvent>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -119,4 +121,16 @@ inline bool desktopHtmlPicturesShown(const QWidget *root)
         }
     }
     return true;
+}
+
+// Before a picture of a page that has finished loading: waits until no spinner is shown below root and
+// its network and web pictures are in, then settles it for the picture. False when that does not come.
+inline bool desktopLoadedForPicture(const QWidget *root, int timeoutMs = 5000)
+{
+    const bool arrived = QTest::qWaitFor(
+        [root] {
+            return !LayoutChecks::spinnerShown(root) && desktopNetImagesShown(root) && desktopHtmlPicturesShown(root);
+        },
+        timeoutMs);
+    return arrived && LayoutChecks::settleForPicture(root, timeoutMs);
 }

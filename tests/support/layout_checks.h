@@ -22,6 +22,8 @@ bool settle(const QWidget *root, int timeoutMs = 5000);
 // For a picture: settle, then until every animation below root that comes to an end (a page fading
 // in, a button easing to its new look) has ended, then settle again. Endless ones (spinners) go on.
 bool settleForPicture(const QWidget *root, int timeoutMs = 5000);
+// A spinner is shown below root: a list or page is still loading.
+bool spinnerShown(const QWidget *root);
 
 // Shown texts below root (kit labels and figure lines) that end in an ellipsis; texts in mayBeCut are
 // ones the design cuts on purpose.
