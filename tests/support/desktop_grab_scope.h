@@ -13,7 +13,6 @@
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -123,14 +122,14 @@ inline bool desktopHtmlPicturesShown(const QWidget *root)
     return true;
 }
 
-// Before a picture of a page that has finished loading: waits until no spinner is shown below root and
-// its network and web pictures are in, then settles it for the picture. False when that does not come.
+// Before a picture of a page that has finished loading: settles it for the picture once no spinner is
+// shown below root and its network and web pictures are in. False when that does not come.
 inline bool desktopLoadedForPicture(const QWidget *root, int timeoutMs = 5000)
 {
-    const bool arrived = QTest::qWaitFor(
+    return LayoutChecks::settleForPictureOnceArrived(
+        root,
         [root] {
             return !LayoutChecks::spinnerShown(root) && desktopNetImagesShown(root) && desktopHtmlPicturesShown(root);
         },
         timeoutMs);
-    return arrived && LayoutChecks::settleForPicture(root, timeoutMs);
 }

@@ -109,6 +109,18 @@ bool settleForPicture(const QWidget *root, int timeoutMs)
         && settle(root, timeoutMs);
 }
 
+bool settleForPictureOnceArrived(const QWidget *root, const std::function<bool()> &arrived, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (settleForPicture(root, int(deadline.remainingTime()))) {
+        if (arrived())
+            return true;
+        if (!QTest::qWaitFor(arrived, int(deadline.remainingTime())))
+            return false;
+    }
+    return false;
+}
+
 bool spinnerShown(const QWidget *root)
 {
     const QList<Spinner *> spinners = root->findChildren<Spinner *>();

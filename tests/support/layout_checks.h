@@ -4,6 +4,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // Checks of a window as a student sees it at a size: texts cut with an ellipsis, parts reaching past
@@ -22,6 +24,10 @@ bool settle(const QWidget *root, int timeoutMs = 5000);
 // For a picture: settle, then until every animation below root that comes to an end (a page fading
 // in, a button easing to its new look) has ended, then settle again. Endless ones (spinners) go on.
 bool settleForPicture(const QWidget *root, int timeoutMs = 5000);
+// For a picture of something that arrives (a list loaded, pictures in): settles for a picture until
+// arrived() holds on the settled window, since a page put in place shows a turn later, and only then
+// shows its spinner. False when that does not come within timeoutMs.
+bool settleForPictureOnceArrived(const QWidget *root, const std::function<bool()> &arrived, int timeoutMs = 5000);
 // A spinner is shown below root: a list or page is still loading.
 bool spinnerShown(const QWidget *root);
 

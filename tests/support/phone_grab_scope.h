@@ -1,5 +1,8 @@
 #pragma once
 
+#include "layout_checks.h"
+
+#include "app/screen/common/home_style.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/screen_scale.h"
@@ -33,3 +36,23 @@ struct PhoneGrabScope {
     PhoneGrabScope(const PhoneGrabScope &) = delete;
     PhoneGrabScope &operator=(const PhoneGrabScope &) = delete;
 };
+
+// Every shown network picture below root has arrived or failed: a picture taken before shows the empty
+// box that stands in while bytes arrive.
+inline bool phoneNetImagesShown(const QWidget *root)
+{
+    for (const HomeImage *image : root->findChildren<HomeImage *>()) {
+        if (image->isVisible() && image->source() == HomeImage::Source::network && !image->size().isEmpty()
+            && image->state() == HomeImage::State::loading)
+            return false;
+    }
+    return true;
+}
+
+// Before a picture of a phone screen that has finished loading: settles it for the picture once no
+// spinner is shown below root and its network pictures are in. False when that does not come.
+inline bool phoneLoadedForPicture(const QWidget *root, int timeoutMs = 5000)
+{
+    return LayoutChecks::settleForPictureOnceArrived(
+        root, [root] { return !LayoutChecks::spinnerShown(root) && phoneNetImagesShown(root); }, timeoutMs);
+}

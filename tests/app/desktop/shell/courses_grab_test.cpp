@@ -129,8 +129,7 @@ private slots:
         clickWidget(findByText(page, QStringLiteral("Load more purchases")));
         QTRY_COMPARE(f.backend.heldCount(), 1);
         // The spinner below the list is the picture's subject.
-        QVERIFY(QTest::qWaitFor([&f] { return desktopNetImagesShown(f.root.get()); }));
-        QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
+        QVERIFY(LayoutChecks::settleForPictureOnceArrived(f.root.get(), [&f] { return desktopNetImagesShown(f.root.get()); }));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_loading_more_1920x1080.png")));
         f.backend.releaseHeld();
         QTRY_VERIFY(!page->isFetching());
