@@ -113,7 +113,7 @@ private slots:
         const QString folder = grabFolder();
         if (!folder.isEmpty()) {
             // Its later sections and the scroll bar they bring come in later turns.
-            QVERIFY(LayoutChecks::settle(f.root.get()));
+            QVERIFY(desktopLoadedForPicture(f.root.get()));
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_result_1280x720.png")));
         }
 
@@ -129,8 +129,7 @@ private slots:
         QCOMPARE(verdicts.count(QStringLiteral("Skipped")), 7);
         if (!folder.isEmpty()) {
             // Once the shown question's diagrams have come and the page stands still.
-            QTRY_VERIFY(desktopHtmlPicturesShown(f.root.get()));
-            QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
+            QVERIFY(desktopLoadedForPicture(f.root.get()));
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_solutions_1280x720.png")));
         }
         QVERIFY(f.nav->back());

@@ -2,11 +2,13 @@
 // 375 x 812: the result in each banner band, the leaderboard, the solutions under each filter with an
 // explanation open, the palette sheet, the practice tab, the practice dialog and the report sheet.
 
+#include "layout_checks.h"
 #include "result_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
 #include "app/screen/result/result_page.h"
+#include "app/screen/result/solution_html.h"
 #include "app/screen/result/view_solution.h"
 #include "app/theme/lms_theme.h"
 
@@ -19,7 +21,11 @@ namespace {
 
 bool save(QWidget *root, const QString &name, bool dark)
 {
-    QTest::qWait(350);
+    const bool shown = LayoutChecks::settleForPictureOnceArrived(root, [root] {
+        return !LayoutChecks::spinnerShown(root) && LayoutChecks::webPicturesShown<SolutionHtmlView>(root);
+    });
+    if (!shown)
+        return false;
     return root->grab().save(grabFolder() + QLatin1Char('/') + QStringLiteral("result_") + name
         + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")) + QStringLiteral(".png"));
 }
@@ -101,7 +107,6 @@ private slots:
             screen->selectFilter(0);
             screen->goToPage(1, false);
             screen->toggleExplanation();
-            QTest::qWait(300); // the pictures arrive
             QVERIFY(save(f.root.get(), QStringLiteral("solutions_explanation"), dark));
             screen->_showQuestionPalette();
             QVERIFY(save(f.root.get(), QStringLiteral("palette_sheet"), dark));
