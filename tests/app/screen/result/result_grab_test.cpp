@@ -2,13 +2,12 @@
 // 375 x 812: the result in each banner band, the leaderboard, the solutions under each filter with an
 // explanation open, the palette sheet, the practice tab, the practice dialog and the report sheet.
 
-#include "layout_checks.h"
+#include "phone_grab_scope.h"
 #include "result_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
 #include "app/screen/result/result_page.h"
-#include "app/screen/result/solution_html.h"
 #include "app/screen/result/view_solution.h"
 #include "app/theme/lms_theme.h"
 
@@ -21,10 +20,7 @@ namespace {
 
 bool save(QWidget *root, const QString &name, bool dark)
 {
-    const bool shown = LayoutChecks::settleForPictureOnceArrived(root, [root] {
-        return !LayoutChecks::spinnerShown(root) && LayoutChecks::webPicturesShown<SolutionHtmlView>(root);
-    });
-    if (!shown)
+    if (!phoneLoadedForPicture(root))
         return false;
     return root->grab().save(grabFolder() + QLatin1Char('/') + QStringLiteral("result_") + name
         + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")) + QStringLiteral(".png"));
