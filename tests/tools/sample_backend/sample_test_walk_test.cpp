@@ -1,5 +1,6 @@
 #include "desktop_grab_scope.h"
 #include "layout_checks.h"
+#include "still_wall_clock.h"
 #include "test_registry.h"
 
 #include "sample_academy.h"
@@ -59,6 +60,8 @@ private slots:
         QVERIFY2(academy.start(0, &error), qPrintable(error));
         ShellFixture f;
         DesktopGrabScope dressed(f.root.get());
+        // The time taken and the report's stamp read the wall clock: held still, pictures match.
+        const StillWallClock still;
         qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
         const auto signedIn = runTask(
             ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")), 30000);
