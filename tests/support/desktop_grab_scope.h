@@ -6,17 +6,12 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/screen_scale.h"
+#include "layout_checks.h"
 
 #include <QEvent>
-#include <QImage>
 #include <QObject>
 #include <QPointer>
 #include <QSize>
-#include <QTextBlock>
-#include <QTextDocument>
-#include <QTextFragment>
-#include <QTextImageFormat>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -99,24 +94,21 @@ inline bool desktopNetImagesShown(const QWidget *root)
     return true;
 }
 
-// Every web picture that a shown HTML view below root names has arrived in its document (until then
-// the view answers a 1 x 1 stand-in). A picture that fails never arrives: for pages whose pictures
-// are all served.
+// Every web picture that a shown HTML view below root names has arrived in its document; see
+// LayoutChecks::webPicturesShown.
 inline bool desktopHtmlPicturesShown(const QWidget *root)
 {
-    for (const DesktopHtmlView *view : root->findChildren<DesktopHtmlView *>()) {
-        if (!view->isVisible())
-            continue;
-        const QTextDocument *document = view->document();
-        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-            for (auto it = block.begin(); !it.atEnd(); ++it) {
-                const QTextCharFormat format = it.fragment().charFormat();
-                const QUrl name(format.isImageFormat() ? format.toImageFormat().name() : QString());
-                if (KitRichTextView::isWebAddress(name)
-                    && document->resource(QTextDocument::ImageResource, name).value<QImage>().width() <= 1)
-                    return false;
-            }
-        }
-    }
-    return true;
+    return LayoutChecks::webPicturesShown<DesktopHtmlView>(root);
+}
+
+// Before a picture of a page that has finished loading: settles it for the picture once no spinner is
+// shown below root and its network and web pictures are in. False when that does not come.
+inline bool desktopLoadedForPicture(const QWidget *root, int timeoutMs = 5000)
+{
+    return LayoutChecks::settleForPictureOnceArrived(
+        root,
+        [root] {
+            return !LayoutChecks::spinnerShown(root) && desktopNetImagesShown(root) && desktopHtmlPicturesShown(root);
+        },
+        timeoutMs);
 }

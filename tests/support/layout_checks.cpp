@@ -2,6 +2,9 @@
 
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/kit/spinner.h"
+
+#include <algorithm>
 
 #include <QAbstractAnimation>
 #include <QAbstractButton>
@@ -104,6 +107,24 @@ bool settleForPicture(const QWidget *root, int timeoutMs)
     };
     return settle(root, timeoutMs) && QTest::qWaitFor([&] { return !animating(); }, timeoutMs)
         && settle(root, timeoutMs);
+}
+
+bool settleForPictureOnceArrived(const QWidget *root, const std::function<bool()> &arrived, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (settleForPicture(root, int(deadline.remainingTime()))) {
+        if (arrived())
+            return true;
+        if (!QTest::qWaitFor(arrived, int(deadline.remainingTime())))
+            return false;
+    }
+    return false;
+}
+
+bool spinnerShown(const QWidget *root)
+{
+    const QList<Spinner *> spinners = root->findChildren<Spinner *>();
+    return std::any_of(spinners.begin(), spinners.end(), [](const Spinner *spinner) { return spinner->isVisible(); });
 }
 
 QStringList cutTexts(const QWidget *root, const QStringList &mayBeCut)

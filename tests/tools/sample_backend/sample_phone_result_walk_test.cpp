@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(page->findChild<ResultRing *>()->percentText(), QStringLiteral("50%"));
         const QString folder = grabFolder();
         if (!folder.isEmpty()) {
-            QTest::qWait(300);
+            QVERIFY(phoneLoadedForPicture(f.root.get()));
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_phone_result.png")));
         }
         page->selectView(1);
@@ -123,7 +123,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(f.root.get()).contains(QStringLiteral("Answered 10/10")), 8000);
         QVERIFY(f.nav->isDialogOpen());
         if (!folder.isEmpty()) {
-            QTest::qWait(300);
+            QVERIFY(phoneLoadedForPicture(f.root.get()));
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_phone_practice.png")));
         }
         QPointer<ViewSolution> practiced(practice);

@@ -1,5 +1,6 @@
 #include "desktop_grab_scope.h"
 #include "layout_checks.h"
+#include "still_wall_clock.h"
 #include "test_registry.h"
 
 #include "sample_academy.h"
@@ -59,6 +60,8 @@ private slots:
         QVERIFY2(academy.start(0, &error), qPrintable(error));
         ShellFixture f;
         DesktopGrabScope dressed(f.root.get());
+        // The time taken and the report's stamp read the wall clock: held still, pictures match.
+        const StillWallClock still;
         qputenv("KESTOVAR_API_BASE", academy.apiBase().toUtf8()); // the fixture's fake puts it back
         const auto signedIn = runTask(
             ApiServices::login(QStringLiteral("asha.verma@kestovar.test"), QStringLiteral("Kestovar@2026")), 30000);
@@ -113,7 +116,7 @@ private slots:
         const QString folder = grabFolder();
         if (!folder.isEmpty()) {
             // Its later sections and the scroll bar they bring come in later turns.
-            QVERIFY(LayoutChecks::settle(f.root.get()));
+            QVERIFY(desktopLoadedForPicture(f.root.get()));
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_result_1280x720.png")));
         }
 
@@ -129,8 +132,7 @@ private slots:
         QCOMPARE(verdicts.count(QStringLiteral("Skipped")), 7);
         if (!folder.isEmpty()) {
             // Once the shown question's diagrams have come and the page stands still.
-            QTRY_VERIFY(desktopHtmlPicturesShown(f.root.get()));
-            QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
+            QVERIFY(desktopLoadedForPicture(f.root.get()));
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_solutions_1280x720.png")));
         }
         QVERIFY(f.nav->back());

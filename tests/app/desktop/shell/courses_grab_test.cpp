@@ -1,4 +1,5 @@
 #include "courses_support.h"
+#include "desktop_grab_scope.h"
 #include "shell_fixture.h"
 #include "themed_shell_support.h"
 #include "test_helpers.h"
@@ -103,52 +104,52 @@ private slots:
 
         DesktopShell *shell = f.openShell();
         shell->_setIndex(1);
-        QTest::qWait(500);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_1280x720.png")));
         LmsTheme::applyTo(f.root.get(), LmsTheme::dark());
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_dark_1280x720.png")));
         LmsTheme::applyTo(f.root.get(), LmsTheme::light());
-        QTest::qWait(300);
 
         f.root->resize(1920, 1080);
-        QTest::qWait(400);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_1920x1080.png")));
 
         // The narrowest tiles: four columns of 260 px.
         f.root->resize(1402, 760);
-        QTest::qWait(400);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_narrow_tiles_1402x760.png")));
 
         auto *page = qobject_cast<DesktopCoursesPage *>(shell->currentPage());
         QVERIFY(page);
         auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("coursesScroll"));
         f.root->resize(1920, 1080);
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
         clickWidget(findByText(page, QStringLiteral("Load more purchases")));
         QTRY_COMPARE(f.backend.heldCount(), 1);
-        QTest::qWait(200);
+        // The spinner below the list is the picture's subject.
+        QVERIFY(LayoutChecks::settleForPictureOnceArrived(f.root.get(), [&f] { return desktopNetImagesShown(f.root.get()); }));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_loading_more_1920x1080.png")));
         f.backend.releaseHeld();
         QTRY_VERIFY(!page->isFetching());
 
         f.root->resize(1280, 720);
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         clickWidget(findByText(page, QStringLiteral("Ebooks 1")));
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_ebooks_tab_1280x720.png")));
 
         f.root->resize(1050, 720);
         clickWidget(findByText(page, QStringLiteral("Test Series 2")));
-        QTest::qWait(400);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_compact_1050x720.png")));
 
         history.pages[1].clear();
         f.root->resize(1280, 720);
         clickWidget(findByText(page, QStringLiteral("Refresh")));
         QTRY_VERIFY(!page->isFetching());
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_empty_1280x720.png")));
     }
 
@@ -183,17 +184,17 @@ private slots:
         controller->purchaseList = history(0, 300);
         auto *page = new DesktopCoursesPage([](const PurchasesModel &) {});
         f.show(new DesktopThemeScope(page), QStringLiteral("/courses"));
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QScrollBar *bar = page->findChild<QScrollArea *>(QStringLiteral("coursesScroll"))->verticalScrollBar();
         bar->setValue(bar->maximum() / 2);
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_long_scrolled_1280x720.png")));
         controller->purchaseList.append(history(300, 50));
         emit controller->changed();
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_long_appended_1280x720.png")));
         bar->setValue(bar->maximum());
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/courses_long_end_1280x720.png")));
     }
 };

@@ -1,3 +1,4 @@
+#include "desktop_grab_scope.h"
 #include "shell_fixture.h"
 #include "themed_shell_support.h"
 #include "test_helpers.h"
@@ -59,19 +60,19 @@ Json libraryData(ShellFixture &f)
 void grabBoth(ShellFixture &f, DesktopShell *shell, const QString &folder, const QString &size)
 {
     shell->_setIndex(6);
-    QTest::qWait(600);
+    QVERIFY(desktopLoadedForPicture(f.root.get()));
     QVERIFY(f.root->grab().save(folder + QStringLiteral("/ebooks_%1.png").arg(size)));
     if (auto *page = shell->findChild<DesktopEbooksPage *>(); page && page->rows().size() > 1) {
         page->rows()[1]->click();
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/ebooks_locked_%1.png").arg(size)));
     }
     shell->_setIndex(7);
-    QTest::qWait(800);
+    QVERIFY(desktopLoadedForPicture(f.root.get()));
     QVERIFY(f.root->grab().save(folder + QStringLiteral("/favourites_%1.png").arg(size)));
     if (auto *page = shell->findChild<DesktopFavoritesPage *>(); page && page->tabs()) {
         page->tabs()->tab(2)->click();
-        QTest::qWait(200);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/favourites_empty_%1.png").arg(size)));
     }
 }
@@ -107,7 +108,6 @@ private slots:
         DesktopShell *shell = f.openShell();
         grabBoth(f, shell, folder, QStringLiteral("1280x720"));
         f.root->resize(1920, 1080);
-        QTest::qWait(100);
         grabBoth(f, shell, folder, QStringLiteral("1920x1080"));
     }
 };

@@ -1,5 +1,6 @@
 #include "auth_support.h"
 
+#include "phone_grab_scope.h"
 #include "test_helpers.h"
 
 #include "app/context/app_layout.h"
@@ -51,7 +52,8 @@ bool PhoneAuthFixture::grab(const QString &name)
     const QString folder = grabFolder();
     if (folder.isEmpty())
         return true;
-    QTest::qWait(300);
+    if (!phoneLoadedForPicture(root.get()))
+        return false;
     return root->grab().save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 

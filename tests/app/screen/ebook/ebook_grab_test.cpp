@@ -72,7 +72,7 @@ private slots:
             f.backend.onJson("POST", "/api/favourite-list", page(Json::array({ Json { { "id", 602 } } })));
             const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
             const auto grab = [&](const QString &name) {
-                QTest::qWait(500);
+                QVERIFY(phoneLoadedForPicture(f.root.get()));
                 QVERIFY(f.root->grab().save(grabFolder() + QLatin1Char('/') + name + suffix + ".png"));
             };
 

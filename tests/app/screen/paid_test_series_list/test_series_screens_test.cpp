@@ -1,6 +1,7 @@
 // The series screens against the recording fake: the chain that opens a test, the notified test, a
 // used-up test's result, the minute tick, held data of another package, the catalogues and grabs.
 
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -422,7 +423,7 @@ private slots:
             LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
             const QString suffix = dark ? QStringLiteral("_dark") : QStringLiteral("_light");
             const auto grab = [&](const QString &name) {
-                QTest::qWait(400);
+                QVERIFY(phoneLoadedForPicture(f.root.get()));
                 QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/series_") + name + suffix + ".png"));
             };
             f.backend.onJson("POST", QStringLiteral("/api/category-get-ac-package"),
@@ -459,7 +460,7 @@ private slots:
             details->setFilter(1);
             grab(QStringLiteral("details_tests_attempted"));
             details->setFilter(0);
-            QTest::qWait(300);
+            QVERIFY(phoneLoadedForPicture(f.root.get()));
             if (auto *page = details->findChild<QScrollArea *>(QStringLiteral("detailsPage"))) {
                 const QList<TestCard *> shown = f.cards();
                 if (shown.size() >= 5) {

@@ -2,6 +2,7 @@
 // 375 x 812: the result in each banner band, the leaderboard, the solutions under each filter with an
 // explanation open, the palette sheet, the practice tab, the practice dialog and the report sheet.
 
+#include "phone_grab_scope.h"
 #include "result_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -19,7 +20,8 @@ namespace {
 
 bool save(QWidget *root, const QString &name, bool dark)
 {
-    QTest::qWait(350);
+    if (!phoneLoadedForPicture(root))
+        return false;
     return root->grab().save(grabFolder() + QLatin1Char('/') + QStringLiteral("result_") + name
         + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")) + QStringLiteral(".png"));
 }
@@ -101,7 +103,6 @@ private slots:
             screen->selectFilter(0);
             screen->goToPage(1, false);
             screen->toggleExplanation();
-            QTest::qWait(300); // the pictures arrive
             QVERIFY(save(f.root.get(), QStringLiteral("solutions_explanation"), dark));
             screen->_showQuestionPalette();
             QVERIFY(save(f.root.get(), QStringLiteral("palette_sheet"), dark));

@@ -2,6 +2,7 @@
 // saves only for a real lesson with a reported position, the Bunny back that stores before it
 // leaves, and the playback speed kept for the next video.
 
+#include "layout_checks.h"
 #include "phone_grab_scope.h"
 #include "fake_providers_support.h"
 #include "fake_youtube_support.h"
@@ -207,7 +208,7 @@ private slots:
         else
             screen = f.open<YoutubeVideoScreen>(lesson(kYoutube, contentId, packageId));
         QTRY_VERIFY_WITH_TIMEOUT(screen->isPageReady(), 15000);
-        QTest::qWait(300);
+        QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
         QVERIFY(!screen->isTimerActive());
         QCOMPARE(f.resumeLookups(), 0);
         if (kind == QLatin1String("youtube"))
@@ -256,7 +257,7 @@ private slots:
         QCOMPARE(screen->speedText(), QStringLiteral("1x"));
         QTRY_VERIFY_WITH_TIMEOUT(screen->isPageReady(), 15000);
         screen->_showSpeedSheet();
-        QTest::qWait(50);
+        QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
         QWidget *row = f.root->findChild<QWidget *>(QStringLiteral("bunnySpeed_1.5x"));
         QVERIFY(row);
         if (!grabFolder().isEmpty())
@@ -266,8 +267,10 @@ private slots:
         QCOMPARE(f.prefs->getDouble(QStringLiteral("vp_speed")), std::optional<double>(1.5));
         QTRY_VERIFY_WITH_TIMEOUT(
             framePosts(*m_providers).contains(QStringLiteral("{\"event\":\"playbackRate\",\"rate\":1.5}")), 15000);
-        if (!grabFolder().isEmpty())
+        if (!grabFolder().isEmpty()) {
+            QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
             QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/bunny_player.png")));
+        }
 
         auto *next = f.open<BunnyVideoScreen>(lesson(kBunny));
         QCOMPARE(next->speedText(), QStringLiteral("1.5x"));
@@ -304,7 +307,7 @@ private slots:
         PhoneGrabScope phone(f.root.get(), false);
         auto *screen = f.open<YoutubeVideoScreen>(lesson(kYoutube));
         QTRY_VERIFY_WITH_TIMEOUT(screen->isPageReady(), 15000);
-        QTest::qWait(300);
+        QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/youtube_screen.png")));
         QVERIFY(visibleTexts(screen).contains(QStringLiteral("Progress is saved automatically")));
     }
