@@ -5,6 +5,7 @@
 #include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
+#include "app/widget/kit/image_loader.h"
 #include "platform/state/screen_scale.h"
 #include "layout_checks.h"
 
@@ -102,13 +103,15 @@ inline bool desktopHtmlPicturesShown(const QWidget *root)
 }
 
 // Before a picture of a page that has finished loading: settles it for the picture once no spinner is
-// shown below root and its network and web pictures are in. False when that does not come.
+// shown below root, its network and web pictures are in, and no picture asked for (a card that paints its
+// cover itself asks the loader directly) is still on its way. False when that does not come.
 inline bool desktopLoadedForPicture(const QWidget *root, int timeoutMs = 5000)
 {
     return LayoutChecks::settleForPictureOnceArrived(
         root,
         [root] {
-            return !LayoutChecks::spinnerShown(root) && desktopNetImagesShown(root) && desktopHtmlPicturesShown(root);
+            return !LayoutChecks::spinnerShown(root) && desktopNetImagesShown(root) && desktopHtmlPicturesShown(root)
+                && KitImageLoader::instance().pendingLoads() == 0;
         },
         timeoutMs);
 }

@@ -85,6 +85,14 @@ QPixmap KitImageLoader::cached(const QString &address, const QSize &pixelSize) c
     return QPixmap();
 }
 
+int KitImageLoader::pendingLoads() const
+{
+    int pending = m_decoding;
+    for (const std::vector<Waiter> &waiters : m_inFlight)
+        pending += int(waiters.size());
+    return pending;
+}
+
 void KitImageLoader::load(
     const QString &address, const QSize &pixelSize, QObject *context, std::function<void(QPixmap)> done)
 {
@@ -151,9 +159,11 @@ void KitImageLoader::_decode(const QString &address, const QByteArray &bytes, co
                 image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         return image;
     });
+    ++m_decoding;
     auto *watcher = new QFutureWatcher<QImage>(this);
     connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, address, waiter] {
         watcher->deleteLater();
+        --m_decoding;
         const QImage image = watcher->result();
         QPixmap pixmap;
         if (!image.isNull()) {

@@ -33,6 +33,8 @@ public:
     void load(const QString &address, const QSize &pixelSize, QObject *context, std::function<void(QPixmap)> done);
     // A pixmap already in memory for that address and size, else null.
     QPixmap cached(const QString &address, const QSize &pixelSize) const;
+    // Pictures asked for whose answer has not been handed out yet (on the network or decoding).
+    int pendingLoads() const;
 
     QNetworkAccessManager *networkAccessManager();
     // For tests: another manager (not owned); nullptr goes back to the shared one. Clears the memory cache.
@@ -55,4 +57,5 @@ private:
     QPointer<QNetworkAccessManager> m_override;
     QHash<QString, std::vector<Waiter>> m_inFlight;
     QCache<QString, QPixmap> m_pixmaps;
+    int m_decoding = 0;
 };
