@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Prints the window-smoothness figures in one go, from a Release build with the benches:
 #   cmake -S . -B build-rel -G Ninja -DCMAKE_BUILD_TYPE=Release -DKESTOVAR_BUILD_BENCH=ON
-#   cmake --build build-rel --target bench_pdf bench_ui bench_download
+#   cmake --build build-rel --target bench_pdf bench_ui bench_download bench_phone
 #   bench/window_figures.sh build-rel
 # bench_pdf; bench_ui (a) sign-in to dashboard without and with the accessibility bridge, and with the
 # bridge and a screen reader polling the window over the accessibility bus, each run BENCH_UI_A_RUNS
 # times (21 by default) in a process of its own, with the median and every figure; bench_ui (b) the
-# long My Courses list; bench_download against curl + sync. (a) needs a window system:
+# long My Courses list; bench_phone (the phone home, My Purchase and the notification list), run
+# BENCH_PHONE_RUNS times (3 by default), as its wall figures vary from run to run; bench_download
+# against curl + sync. (a) needs a window system:
 # with no DISPLAY the script runs it under xvfb-run. KESTOVAR_A11Y_READER=1 adds a listener for a
 # screen reader's events during (a) (see ui/a11y_session.sh). The load average is printed before each.
 set -u
@@ -14,7 +16,7 @@ build="${1:-build-rel}"
 bench="$build/bench"
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 runs="${BENCH_UI_A_RUNS:-21}"
-for program in bench_pdf bench_ui bench_download; do
+for program in bench_pdf bench_ui bench_download bench_phone; do
   if [[ ! -x "$bench/$program" ]]; then
     echo "$bench/$program is missing: build it first (see the top of this script)" >&2
     exit 1
@@ -85,6 +87,11 @@ load "bench_ui (b)"
 (cd "$bench" && env -u QT_QPA_PLATFORM ./bench_ui b)
 load "bench_ui (b) first page alone"
 (cd "$bench" && env -u QT_QPA_PLATFORM ./bench_ui b-first)
+phone_runs="${BENCH_PHONE_RUNS:-3}"
+for ((run = 1; run <= phone_runs; ++run)); do
+  load "bench_phone, run $run of $phone_runs"
+  (cd "$bench" && QT_QPA_PLATFORM=offscreen ./bench_phone 2>/dev/null | grep '^(')
+done
 load "bench_download"
 (cd "$bench" && QT_QPA_PLATFORM=offscreen ./bench_download)
 load "done"
