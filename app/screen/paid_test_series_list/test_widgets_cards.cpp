@@ -653,13 +653,13 @@ TestSheetButtons::TestSheetButtons(const QString &cancelLabel, const QString &co
     : QWidget(parent)
 {
     const double s = testScale();
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(px(10 * s));
+    m_spacing = px(10 * s);
     const KitTextStyle style = homeFont(800, Qt::black, 14 * s);
     // Busy: both ignore taps, so neither gets its action.
-    m_cancel = new TestKitButton(cancelLabel, style, 46 * s, busy ? std::function<void()>() : std::move(onCancel));
-    m_confirm = new TestKitButton(confirmLabel, style, 46 * s, busy ? std::function<void()>() : std::move(onConfirm));
+    m_cancel = new TestKitButton(
+        cancelLabel, style, 46 * s, busy ? std::function<void()>() : std::move(onCancel), this);
+    m_confirm = new TestKitButton(
+        confirmLabel, style, 46 * s, busy ? std::function<void()>() : std::move(onConfirm), this);
     TestKitButton::Look cancel;
     cancel.fill = AppColor::surfaceColor();
     cancel.border = AppColor::borderColor();
@@ -675,10 +675,62 @@ TestSheetButtons::TestSheetButtons(const QString &cancelLabel, const QString &co
     for (TestKitButton *button : { m_cancel, m_confirm }) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         button->setRadius(13 * s);
-        row->addWidget(button, 1);
     }
+    // Not Fixed: a fixed policy would cap the height at the side-by-side hint when the pair stacks.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     if (busy)
         m_confirm->setBusy(true, 20 * s, 2.5);
+}
+
+int TestSheetButtons::_buttonHeight() const
+{
+    return qMax(m_cancel->sizeHint().height(), m_confirm->sizeHint().height());
+}
+
+bool TestSheetButtons::_fitsSideBySide(int width) const
+{
+    const int half = (width - m_spacing) / 2;
+    return half >= m_cancel->sizeHint().width() && half >= m_confirm->sizeHint().width();
+}
+
+bool TestSheetButtons::isStacked() const
+{
+    return m_stacked;
+}
+
+int TestSheetButtons::heightForWidth(int width) const
+{
+    return _fitsSideBySide(width) ? _buttonHeight() : 2 * _buttonHeight() + m_spacing;
+}
+
+QSize TestSheetButtons::sizeHint() const
+{
+    const int half = qMax(m_cancel->sizeHint().width(), m_confirm->sizeHint().width());
+    return QSize(2 * half + m_spacing, _buttonHeight());
+}
+
+QSize TestSheetButtons::minimumSizeHint() const
+{
+    return QSize(qMax(m_cancel->minimumSizeHint().width(), m_confirm->minimumSizeHint().width()), _buttonHeight());
+}
+
+void TestSheetButtons::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Equal halves side by side; a label that would be cut there (a long word, a large text scale)
+    // puts the pair one above the other, each button the whole width.
+    const int height = _buttonHeight();
+    m_stacked = !_fitsSideBySide(width());
+    if (m_stacked) {
+        m_cancel->setGeometry(0, 0, width(), height);
+        m_confirm->setGeometry(0, height + m_spacing, width(), height);
+    } else {
+        const int half = (width() - m_spacing + 1) / 2;
+        m_cancel->setGeometry(0, 0, half, height);
+        m_confirm->setGeometry(half + m_spacing, 0, width() - half - m_spacing, height);
+    }
 }
 
 // ---- Dialog ----

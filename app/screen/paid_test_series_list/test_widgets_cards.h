@@ -253,8 +253,23 @@ public:
         std::function<void()> onConfirm, bool danger, bool busy, QWidget *parent = nullptr);
     TestKitButton *cancelButton() const { return m_cancel; }
     TestKitButton *confirmButton() const { return m_confirm; }
+    // Side by side while both labels fit whole in half the width, else one above the other.
+    bool isStacked() const;
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    bool _fitsSideBySide(int width) const;
+    int _buttonHeight() const;
+
+    int m_spacing;
+    bool m_stacked = false;
     TestKitButton *m_cancel;
     TestKitButton *m_confirm;
 };

@@ -406,6 +406,34 @@ private slots:
         QVERIFY(!withExtras->secondaryButton());
     }
 
+    // A pair whose labels do not fit whole in half the row stacks; the page lays it out at the height it asks.
+    void sheetButtonsNeverCutALabel_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<bool>("stacked");
+        QTest::newRow("a phone's dialog") << 286 << true;
+        QTest::newRow("a wide sheet") << 520 << false;
+    }
+
+    void sheetButtonsNeverCutALabel()
+    {
+        QFETCH(int, width);
+        QFETCH(bool, stacked);
+        Page page(false);
+        auto *pair = new TestSheetButtons(
+            QStringLiteral("Practice again"), QStringLiteral("Review answers"), [] {}, [] {}, false, false);
+        page.add(pair);
+        page.column->addStretch(1);
+        page.root.resize(width + 24, 400);
+        page.root.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page.root));
+        QTRY_COMPARE(pair->isStacked(), stacked);
+        QTRY_COMPARE(pair->height(), pair->heightForWidth(pair->width()));
+        for (TestKitButton *button : { pair->cancelButton(), pair->confirmButton() })
+            QVERIFY2(button->width() >= button->sizeHint().width(), qPrintable(button->text()));
+        QCOMPARE(pair->cancelButton()->y() < pair->confirmButton()->y(), stacked);
+    }
+
     void busyAndInertButtons()
     {
         Page page(false);
