@@ -17,6 +17,7 @@
 #include <QTimerEvent>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -162,8 +163,11 @@ int main(int argc, char **argv)
     // A text field's caret shows steadily, so pictures and pixel counts do not depend on when they are taken.
     QApplication::setCursorFlashTime(0);
     // A run that keeps pictures for a look by eye (KESTOVAR_GRAB_DIR) gets the same pictures each time.
-    if (qEnvironmentVariableIsSet("KESTOVAR_GRAB_DIR"))
-        (new StillMotionDriver)->install();
+    std::optional<StillMotionDriver> stillMotion;
+    if (qEnvironmentVariableIsSet("KESTOVAR_GRAB_DIR")) {
+        stillMotion.emplace();
+        stillMotion->install();
+    }
     // Tests see the desktop layout whatever the build chose; phone tests choose the phone layout.
     setDesktopLayoutForTest(true);
     return TestRegistry::runAll(argc, argv);

@@ -123,6 +123,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(visibleTexts(f.root.get()).contains(QStringLiteral("Answered 10/10")), 8000);
         QVERIFY(f.nav->isDialogOpen());
         if (!folder.isEmpty()) {
+            // The test's own submission notice may still be up for its two seconds, or gone on a slow run:
+            // the picture shows the dialog alone either way.
+            QTRY_VERIFY_WITH_TIMEOUT(!f.messenger->isShowing(), 5000);
             QVERIFY(phoneLoadedForPicture(f.root.get()));
             QVERIFY(f.root->grab().save(folder + QStringLiteral("/walk_phone_practice.png")));
         }
