@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +69,8 @@ private:
     // turn to make those around the view.
     void _sync();
     QWidget *_make(int index);
+    // The rows just made were painted (or a frame passed): the next slice may come.
+    void _painted();
     // Puts the made rows into the tab order in list order.
     void _orderForTab();
     // The height a row not measured counts with: the mean of those measured, else the estimate.
@@ -85,6 +88,10 @@ private:
     bool m_syncing = false;
     bool m_firstRowsInSlices = false;
     bool m_filling = false; // the first rows come in slices until all in view are made
+    // While the first rows fill, the next slice waits for the rows just made to be painted, so the
+    // first of them show a turn sooner; a frame's time at most, for a window that does not paint.
+    bool m_awaitPaint = false;
+    QTimer m_paintWait;
     KitTimeSlices m_slices; // the rows around the view, made in later turns
     std::vector<int> m_heights; // -1 while a row's height is not known
     std::vector<bool> m_measured; // whether the height was measured at m_width

@@ -20,6 +20,7 @@
 
 #include "app/app/app_hooks.h"
 #include "app/context/app_layout.h"
+#include "app/controller/cmscontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/screen/home/home_screen.h"
 #include "app/screen/notification/notification_page.h"
@@ -388,6 +389,51 @@ void benchPurchases()
 
 constexpr int kNotifications = 2000;
 
+// When an open's steps happened, in ms from the push: the request at the backend, the reply at the
+// page (the controller's change) and the first paint of a row of the list.
+class OpenTimeline : public QObject
+{
+public:
+    double asked = -1;
+    double replied = -1;
+    double painted = -1;
+
+    void start()
+    {
+        asked = replied = painted = -1;
+        m_rows = nullptr;
+        m_page = nullptr;
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    void stop() { qApp->removeEventFilter(this); }
+    void mark(double &at)
+    {
+        if (at < 0)
+            at = since();
+    }
+    double since() const { return msSince(m_clock); }
+    void watchRowsOf(QWidget *page) { m_page = page; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || painted >= 0 || !m_page)
+            return false;
+        if (!m_rows)
+            m_rows = m_page->findChild<QWidget *>(QStringLiteral("notificationRows"));
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (m_rows && widget && widget != m_rows && m_rows->isAncestorOf(widget))
+            mark(painted);
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_rows;
+};
+
 void benchNotifications()
 {
     ShellFixture f;
@@ -406,13 +452,19 @@ void benchNotifications()
             { "date_time", when.toStdString() }, { "action_type", i % 3 == 0 ? "test_series" : "" },
             { "is_read", i % 5 == 0 } });
     }
-    f.backend.onJson("GET", QStringLiteral("/api/notification-get"),
-        envelope(200, Json { { "data", items }, { "next_page_url", nullptr } }));
+    // The body is made once; the handler notes when the request reached the backend.
+    const FakeResponse reply
+        = FakeResponse::json(envelope(200, Json { { "data", items }, { "next_page_url", nullptr } }));
+    OpenTimeline timeline;
+    f.backend.onHandler("GET", QStringLiteral("/api/notification-get"), [&timeline, &reply](const RecordedRequest &) {
+        timeline.mark(timeline.asked);
+        return reply;
+    });
     f.nav->push(new QWidget, QStringLiteral("start"));
     runEventLoop(200);
+    auto *cms = ControllerRegistry::instance().find<CmsController>();
 
-    std::vector<double> shownMs;
-    std::vector<double> afterGaps;
+    std::vector<double> shownMs, askedMs, replyMs, paintedMs, openGaps, afterGaps;
     qint64 listFling = -1;
     // Under callgrind one open is counted, after one not counted: the first open in the process also
     // loads the font files the rows use, once (the wall figures take the median of seven opens).
@@ -424,17 +476,25 @@ void benchNotifications()
         TurnMarks::instance().begin("notifications open");
         StallMonitor monitor;
         monitor.start();
-        QElapsedTimer timer;
-        timer.start();
+        timeline.start();
+        // Connected before the page's own: the reply is noted before the page draws it.
+        const QMetaObject::Connection replied = QObject::connect(cms, &Controller::changed, [&timeline, cms] {
+            if (!cms->isLoading)
+                timeline.mark(timeline.replied);
+        });
         auto *page = new NotificationPage;
         f.nav->push(page, QStringLiteral("NotificationPage"));
-        runUntil([page] {
-            auto *rows = page->findChild<QWidget *>(QStringLiteral("notificationRows"));
-            return rows && rows->isVisible();
-        });
+        timeline.watchRowsOf(page);
+        runUntil([&timeline] { return timeline.painted >= 0; });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         f.root->repaint();
-        shownMs.push_back(msSince(timer));
+        shownMs.push_back(timeline.since());
+        openGaps.push_back(double(monitor.longestGapMs()));
+        askedMs.push_back(timeline.asked);
+        replyMs.push_back(timeline.replied);
+        paintedMs.push_back(timeline.painted - timeline.replied);
+        QObject::disconnect(replied);
+        timeline.stop();
         monitor.start();
         runEventLoop(1000 * TurnMarks::instance().slower());
         monitor.stop();
@@ -448,14 +508,19 @@ void benchNotifications()
     }
     TurnMarks::instance().on = marked;
     if (marked) {
-        shownMs.erase(shownMs.begin());
-        afterGaps.erase(afterGaps.begin());
+        for (auto *figures : { &shownMs, &askedMs, &replyMs, &paintedMs, &openGaps, &afterGaps })
+            figures->erase(figures->begin());
     }
     std::printf("(l) notifications, %d in one reply, %d runs: first page shown in median %.1f ms, worst %.1f ms "
-                "(target <= 16); longest gap over the next second median %.0f ms; fling to the end %lld ms (target "
-                "<= 16)\n",
-        kNotifications, runs, median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()), median(afterGaps),
-        static_cast<long long>(listFling));
+                "(from the push; the request reached the backend at %.1f ms, the reply the page at %.1f ms)\n",
+        kNotifications, runs, median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()), median(askedMs),
+        median(replyMs));
+    std::printf("(l)   the window: longest gap until the first page showed median %.0f ms, worst %.0f ms; first rows "
+                "painted %.1f ms after the reply reached the page (worst %.1f ms) (targets <= 12)\n",
+        median(openGaps), *std::max_element(openGaps.begin(), openGaps.end()), median(paintedMs),
+        *std::max_element(paintedMs.begin(), paintedMs.end()));
+    std::printf("(l)   longest gap over the next second median %.0f ms; fling to the end %lld ms (target <= 16)\n",
+        median(afterGaps), static_cast<long long>(listFling));
 
     QStringList titles;
     for (int i = 0; i < kNotifications; ++i)
