@@ -1,6 +1,8 @@
 #include "app/widget/lazy_column.h"
 
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -310,4 +312,27 @@ void LazyColumn::_sync()
     } else if (!around.isEmpty() || filling) {
         m_slices.next();
     }
+}
+
+OpaqueScrollGround::OpaqueScrollGround(QWidget *content, Ground ground)
+    : QObject(content)
+    , m_ground(std::move(ground))
+{
+}
+
+void OpaqueScrollGround::apply(QWidget *content, Ground ground)
+{
+    content->installEventFilter(new OpaqueScrollGround(content, std::move(ground)));
+    // Nothing under it is drawn for it from now on: the filter paints every pixel it is asked for.
+    content->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool OpaqueScrollGround::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        auto *content = static_cast<QWidget *>(watched);
+        QPainter painter(content);
+        painter.fillRect(static_cast<QPaintEvent *>(event)->rect(), m_ground(content));
+    }
+    return false;
 }

@@ -98,3 +98,21 @@ private:
     std::map<int, QPointer<QWidget>> m_rows;
     KitViewTracker m_view; // the view it is seen through, and the widgets on the way
 };
+
+// Makes the content of a scroll area holding a long column opaque, painted with the ground of the
+// screen behind it (which the content would otherwise let show through). A scroll then moves the
+// pixels already drawn and paints only the strip that comes into view; a see-through content is
+// painted whole, every card of the view, at each step. The filter lives as long as the content.
+class OpaqueScrollGround : public QObject
+{
+public:
+    using Ground = std::function<QColor(const QWidget *content)>;
+    static void apply(QWidget *content, Ground ground);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    OpaqueScrollGround(QWidget *content, Ground ground);
+    Ground m_ground;
+};

@@ -6,8 +6,12 @@
 //  (p) My Purchase paging through 2,000 purchases 20 at a time (each page's longest gap), then
 //      reopened with all 2,000 loaded (shown in, then the longest gap) and flung from top to bottom.
 //      Floor: a bare QListView of the same 2,000 titles, shown and flung the same way.
-//  (l) the notification list with 2,000 notifications in one reply: the first page shown in, the
-//      longest gap after it, and a fling to the end. Floor: the same bare QListView.
+//  (l) the notification list with 2,000 notifications in one reply: the first page shown in (from the
+//      push to the first rows painted, so it holds the fake backend's serving, the transfer, and the
+//      decoding and reading of the reply on pool threads), printed beside when the request reached
+//      the backend and when the reply reached the page; then what the window does: its longest gap
+//      while the first page comes in, and the time from the reply reaching the page to its first rows
+//      painted; then the longest gap after it, and a fling to the end. Floor: the same bare QListView.
 // Wall-clock gaps follow the machine's load; `bench_phone turns [h|p|l]` marks the measured turns for
 // callgrind instead (`valgrind --tool=callgrind --dump-instr=no --separate-threads=yes`): each
 // turn's instructions land in a dump named after its phase, a figure independent of the load
@@ -314,6 +318,9 @@ void benchPurchases()
         if (controller->purchaseList.size() > before)
             pageGaps.push_back(double(monitor.longestGapMs()));
     }
+    // Under callgrind the paging stops at the time limit: a page still asked for would land in the
+    // reopened list below and cut it short.
+    runUntil([&] { return !screen->loadingMore(); }, 10000 * TurnMarks::instance().slower());
     std::printf("(p) My Purchase, %d purchases %d a page: %zu pages in %.1f s; longest gap per page: median %.0f ms, "
                 "worst %.0f ms, last %.0f ms (target <= 16)\n",
         kPurchases, kPageSize, pageGaps.size(), all.elapsed() / 1000.0, median(pageGaps),

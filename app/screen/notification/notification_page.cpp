@@ -462,6 +462,9 @@ void NotificationPage::_rebuild()
                 }
             });
             list->setObjectName(QStringLiteral("notificationList"));
+            OpaqueScrollGround::apply(list->content(), [](const QWidget *content) {
+                return AppColor::screenBackground(content);
+            });
             connect(list, &RefreshList::scrolled, this, [this](int remaining) { _onScrolled(remaining); });
             body = list;
         }
