@@ -355,7 +355,9 @@ void benchPurchases()
         f.root->repaint();
         shownMs.push_back(msSince(timer));
         monitor.start();
-        runEventLoop(1000 * TurnMarks::instance().slower());
+        // Under callgrind no longer than the held request's time-out (35 s): a failed page 1 would
+        // change the list before its fling.
+        runEventLoop(std::min(1000 * TurnMarks::instance().slower(), 20000));
         monitor.stop();
         afterGaps.push_back(double(monitor.longestGapMs()));
         TurnMarks::instance().end();
