@@ -342,6 +342,7 @@ void benchPurchases()
     std::vector<double> shownMs;
     std::vector<double> afterGaps;
     qint64 reopenedFling = -1;
+    qint64 flingMs = 0;
     const int runs = TurnMarks::instance().on ? 1 : 7;
     for (int run = 0; run < runs; ++run) {
         TurnMarks::instance().begin("purchases reopen");
@@ -355,22 +356,30 @@ void benchPurchases()
         f.root->repaint();
         shownMs.push_back(msSince(timer));
         monitor.start();
-        // Under callgrind no longer than the held request's time-out (35 s): a failed page 1 would
-        // change the list before its fling.
-        runEventLoop(std::min(1000 * TurnMarks::instance().slower(), 20000));
+        // Under callgrind, short enough that the fling after it ends before the held request's
+        // time-out (35 s): a failed page 1 would change the list under the fling.
+        runEventLoop(std::min(1000 * TurnMarks::instance().slower(), 5000));
         monitor.stop();
         afterGaps.push_back(double(monitor.longestGapMs()));
         TurnMarks::instance().end();
-        if (run == 0 && again->list())
+        if (run == 0 && again->list()) {
+            QElapsedTimer flung;
+            flung.start();
             reopenedFling = fling(again->list()->verticalScrollBar(), "purchases reopened fling");
+            flingMs = flung.elapsed();
+        }
         f.nav->back();
         runEventLoop(200);
     }
     f.backend.releaseHeld();
+    // The reopened fling walks 2,000 rows for some twenty seconds: the same window idle as long says
+    // how long a gap the machine alone makes meanwhile (not under callgrind).
+    const qint64 idleAsLong = TurnMarks::instance().on ? -1 : idleGap(int(flingMs));
     std::printf("(p)   reopened with %d loaded, %d runs: shown in median %.1f ms, worst %.1f ms (target <= 300); longest "
-                "gap over the next second median %.0f ms; fling to the end %lld ms (target <= 16)\n",
+                "gap over the next second median %.0f ms; fling to the end %lld ms (target <= 16) over %.1f s, the "
+                "idle window's longest gap over as long %lld ms\n",
         kPurchases, runs, median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()), median(afterGaps),
-        static_cast<long long>(reopenedFling));
+        static_cast<long long>(reopenedFling), flingMs / 1000.0, static_cast<long long>(idleAsLong));
 
     // The floor: a bare list view of the same titles.
     QStringList titles;
