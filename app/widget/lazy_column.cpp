@@ -1,6 +1,8 @@
 #include "app/widget/lazy_column.h"
 
 #include <QEvent>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -12,6 +14,9 @@ LazyColumn::LazyColumn(Make make, int spacing, int estimate, QWidget *parent)
     , m_estimate(std::max(1, estimate))
     , m_slices(this, [this] { _sync(); })
 {
+    m_paintWait.setSingleShot(true);
+    m_paintWait.setInterval(16);
+    connect(&m_paintWait, &QTimer::timeout, this, [this] { _painted(); });
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -28,6 +33,8 @@ void LazyColumn::resetFrom(int first, int count)
     first = std::clamp(first, 0, count);
     // Only a column with no row yet fills in slices: rows redrawn in place come back at once.
     m_filling = m_firstRowsInSlices && m_rows.empty();
+    m_awaitPaint = false;
+    m_paintWait.stop();
     {
         // Hiding a row may move the focus and so scroll the view: the column settles once afterwards.
         const QScopedValueRollback<bool> guard(m_syncing, true);
@@ -114,8 +121,19 @@ QSize LazyColumn::sizeHint() const
     return QSize(width(), _total());
 }
 
+void LazyColumn::_painted()
+{
+    if (!m_awaitPaint)
+        return;
+    m_awaitPaint = false;
+    m_paintWait.stop();
+    m_slices.next();
+}
+
 bool LazyColumn::event(QEvent *event)
 {
+    if (event->type() == QEvent::Paint)
+        _painted();
     if (m_view.changesSight(this, event))
         _sync();
     return QWidget::event(event);
@@ -123,6 +141,10 @@ bool LazyColumn::event(QEvent *event)
 
 bool LazyColumn::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Paint) {
+        _painted();
+        return false;
+    }
     // A row that lays out again may have changed its height.
     if (event->type() == QEvent::LayoutRequest && watched->parent() == this) {
         for (const auto &[index, row] : m_rows) {
@@ -284,6 +306,33 @@ void LazyColumn::_sync()
     }
     if (_total() != before)
         updateGeometry();
-    if (!around.isEmpty() || filling)
+    if (filling && !fresh.isEmpty()) {
+        m_awaitPaint = true;
+        m_paintWait.start();
+    } else if (!around.isEmpty() || filling) {
         m_slices.next();
+    }
+}
+
+OpaqueScrollGround::OpaqueScrollGround(QWidget *content, Ground ground)
+    : QObject(content)
+    , m_ground(std::move(ground))
+{
+}
+
+void OpaqueScrollGround::apply(QWidget *content, Ground ground)
+{
+    content->installEventFilter(new OpaqueScrollGround(content, std::move(ground)));
+    // Nothing under it is drawn for it from now on: the filter paints every pixel it is asked for.
+    content->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+bool OpaqueScrollGround::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Paint) {
+        auto *content = static_cast<QWidget *>(watched);
+        QPainter painter(content);
+        painter.fillRect(static_cast<QPaintEvent *>(event)->rect(), m_ground(content));
+    }
+    return false;
 }

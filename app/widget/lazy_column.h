@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -68,6 +69,8 @@ private:
     // turn to make those around the view.
     void _sync();
     QWidget *_make(int index);
+    // The rows just made were painted (or a frame passed): the next slice may come.
+    void _painted();
     // Puts the made rows into the tab order in list order.
     void _orderForTab();
     // The height a row not measured counts with: the mean of those measured, else the estimate.
@@ -85,9 +88,31 @@ private:
     bool m_syncing = false;
     bool m_firstRowsInSlices = false;
     bool m_filling = false; // the first rows come in slices until all in view are made
+    // While the first rows fill, the next slice waits for the rows just made to be painted, so the
+    // first of them show a turn sooner; a frame's time at most, for a window that does not paint.
+    bool m_awaitPaint = false;
+    QTimer m_paintWait;
     KitTimeSlices m_slices; // the rows around the view, made in later turns
     std::vector<int> m_heights; // -1 while a row's height is not known
     std::vector<bool> m_measured; // whether the height was measured at m_width
     std::map<int, QPointer<QWidget>> m_rows;
     KitViewTracker m_view; // the view it is seen through, and the widgets on the way
+};
+
+// Makes the content of a scroll area holding a long column opaque, painted with the ground of the
+// screen behind it (which the content would otherwise let show through). A scroll then moves the
+// pixels already drawn and paints only the strip that comes into view; a see-through content is
+// painted whole, every card of the view, at each step. The filter lives as long as the content.
+class OpaqueScrollGround : public QObject
+{
+public:
+    using Ground = std::function<QColor(const QWidget *content)>;
+    static void apply(QWidget *content, Ground ground);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    OpaqueScrollGround(QWidget *content, Ground ground);
+    Ground m_ground;
 };

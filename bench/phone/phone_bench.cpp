@@ -6,8 +6,12 @@
 //  (p) My Purchase paging through 2,000 purchases 20 at a time (each page's longest gap), then
 //      reopened with all 2,000 loaded (shown in, then the longest gap) and flung from top to bottom.
 //      Floor: a bare QListView of the same 2,000 titles, shown and flung the same way.
-//  (l) the notification list with 2,000 notifications in one reply: the first page shown in, the
-//      longest gap after it, and a fling to the end. Floor: the same bare QListView.
+//  (l) the notification list with 2,000 notifications in one reply: the first page shown in (from the
+//      push to the first rows painted, so it holds the fake backend's serving, the transfer, and the
+//      decoding and reading of the reply on pool threads), printed beside when the request reached
+//      the backend and when the reply reached the page; then what the window does: its longest gap
+//      while the first page comes in, and the time from the reply reaching the page to its first rows
+//      painted; then the longest gap after it, and a fling to the end. Floor: the same bare QListView.
 // Wall-clock gaps follow the machine's load; `bench_phone turns [h|p|l]` marks the measured turns for
 // callgrind instead (`valgrind --tool=callgrind --dump-instr=no --separate-threads=yes`): each
 // turn's instructions land in a dump named after its phase, a figure independent of the load
@@ -20,6 +24,7 @@
 
 #include "app/app/app_hooks.h"
 #include "app/context/app_layout.h"
+#include "app/controller/cmscontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/screen/home/home_screen.h"
 #include "app/screen/notification/notification_page.h"
@@ -313,6 +318,9 @@ void benchPurchases()
         if (controller->purchaseList.size() > before)
             pageGaps.push_back(double(monitor.longestGapMs()));
     }
+    // Under callgrind the paging stops at the time limit: a page still asked for would land in the
+    // reopened list below and cut it short.
+    runUntil([&] { return !screen->loadingMore(); }, 10000 * TurnMarks::instance().slower());
     std::printf("(p) My Purchase, %d purchases %d a page: %zu pages in %.1f s; longest gap per page: median %.0f ms, "
                 "worst %.0f ms, last %.0f ms (target <= 16)\n",
         kPurchases, kPageSize, pageGaps.size(), all.elapsed() / 1000.0, median(pageGaps),
@@ -334,6 +342,7 @@ void benchPurchases()
     std::vector<double> shownMs;
     std::vector<double> afterGaps;
     qint64 reopenedFling = -1;
+    qint64 flingMs = 0;
     const int runs = TurnMarks::instance().on ? 1 : 7;
     for (int run = 0; run < runs; ++run) {
         TurnMarks::instance().begin("purchases reopen");
@@ -347,20 +356,30 @@ void benchPurchases()
         f.root->repaint();
         shownMs.push_back(msSince(timer));
         monitor.start();
-        runEventLoop(1000 * TurnMarks::instance().slower());
+        // Under callgrind, short enough that the fling after it ends before the held request's
+        // time-out (35 s): a failed page 1 would change the list under the fling.
+        runEventLoop(std::min(1000 * TurnMarks::instance().slower(), 5000));
         monitor.stop();
         afterGaps.push_back(double(monitor.longestGapMs()));
         TurnMarks::instance().end();
-        if (run == 0 && again->list())
+        if (run == 0 && again->list()) {
+            QElapsedTimer flung;
+            flung.start();
             reopenedFling = fling(again->list()->verticalScrollBar(), "purchases reopened fling");
+            flingMs = flung.elapsed();
+        }
         f.nav->back();
         runEventLoop(200);
     }
     f.backend.releaseHeld();
+    // The reopened fling walks 2,000 rows for some twenty seconds: the same window idle as long says
+    // how long a gap the machine alone makes meanwhile (not under callgrind).
+    const qint64 idleAsLong = TurnMarks::instance().on ? -1 : idleGap(int(flingMs));
     std::printf("(p)   reopened with %d loaded, %d runs: shown in median %.1f ms, worst %.1f ms (target <= 300); longest "
-                "gap over the next second median %.0f ms; fling to the end %lld ms (target <= 16)\n",
+                "gap over the next second median %.0f ms; fling to the end %lld ms (target <= 16) over %.1f s, the "
+                "idle window's longest gap over as long %lld ms\n",
         kPurchases, runs, median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()), median(afterGaps),
-        static_cast<long long>(reopenedFling));
+        static_cast<long long>(reopenedFling), flingMs / 1000.0, static_cast<long long>(idleAsLong));
 
     // The floor: a bare list view of the same titles.
     QStringList titles;
@@ -388,6 +407,51 @@ void benchPurchases()
 
 constexpr int kNotifications = 2000;
 
+// When an open's steps happened, in ms from the push: the request at the backend, the reply at the
+// page (the controller's change) and the first paint of a row of the list.
+class OpenTimeline : public QObject
+{
+public:
+    double asked = -1;
+    double replied = -1;
+    double painted = -1;
+
+    void start()
+    {
+        asked = replied = painted = -1;
+        m_rows = nullptr;
+        m_page = nullptr;
+        m_clock.start();
+        qApp->installEventFilter(this);
+    }
+    void stop() { qApp->removeEventFilter(this); }
+    void mark(double &at)
+    {
+        if (at < 0)
+            at = since();
+    }
+    double since() const { return msSince(m_clock); }
+    void watchRowsOf(QWidget *page) { m_page = page; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint || painted >= 0 || !m_page)
+            return false;
+        if (!m_rows)
+            m_rows = m_page->findChild<QWidget *>(QStringLiteral("notificationRows"));
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (m_rows && widget && widget != m_rows && m_rows->isAncestorOf(widget))
+            mark(painted);
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    QPointer<QWidget> m_page;
+    QPointer<QWidget> m_rows;
+};
+
 void benchNotifications()
 {
     ShellFixture f;
@@ -406,13 +470,19 @@ void benchNotifications()
             { "date_time", when.toStdString() }, { "action_type", i % 3 == 0 ? "test_series" : "" },
             { "is_read", i % 5 == 0 } });
     }
-    f.backend.onJson("GET", QStringLiteral("/api/notification-get"),
-        envelope(200, Json { { "data", items }, { "next_page_url", nullptr } }));
+    // The body is made once; the handler notes when the request reached the backend.
+    const FakeResponse reply
+        = FakeResponse::json(envelope(200, Json { { "data", items }, { "next_page_url", nullptr } }));
+    OpenTimeline timeline;
+    f.backend.onHandler("GET", QStringLiteral("/api/notification-get"), [&timeline, &reply](const RecordedRequest &) {
+        timeline.mark(timeline.asked);
+        return reply;
+    });
     f.nav->push(new QWidget, QStringLiteral("start"));
     runEventLoop(200);
+    auto *cms = ControllerRegistry::instance().find<CmsController>();
 
-    std::vector<double> shownMs;
-    std::vector<double> afterGaps;
+    std::vector<double> shownMs, askedMs, replyMs, paintedMs, openGaps, afterGaps;
     qint64 listFling = -1;
     // Under callgrind one open is counted, after one not counted: the first open in the process also
     // loads the font files the rows use, once (the wall figures take the median of seven opens).
@@ -424,17 +494,25 @@ void benchNotifications()
         TurnMarks::instance().begin("notifications open");
         StallMonitor monitor;
         monitor.start();
-        QElapsedTimer timer;
-        timer.start();
+        timeline.start();
+        // Connected before the page's own: the reply is noted before the page draws it.
+        const QMetaObject::Connection replied = QObject::connect(cms, &Controller::changed, [&timeline, cms] {
+            if (!cms->isLoading)
+                timeline.mark(timeline.replied);
+        });
         auto *page = new NotificationPage;
         f.nav->push(page, QStringLiteral("NotificationPage"));
-        runUntil([page] {
-            auto *rows = page->findChild<QWidget *>(QStringLiteral("notificationRows"));
-            return rows && rows->isVisible();
-        });
+        timeline.watchRowsOf(page);
+        runUntil([&timeline] { return timeline.painted >= 0; });
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         f.root->repaint();
-        shownMs.push_back(msSince(timer));
+        shownMs.push_back(timeline.since());
+        openGaps.push_back(double(monitor.longestGapMs()));
+        askedMs.push_back(timeline.asked);
+        replyMs.push_back(timeline.replied);
+        paintedMs.push_back(timeline.painted - timeline.replied);
+        QObject::disconnect(replied);
+        timeline.stop();
         monitor.start();
         runEventLoop(1000 * TurnMarks::instance().slower());
         monitor.stop();
@@ -448,14 +526,19 @@ void benchNotifications()
     }
     TurnMarks::instance().on = marked;
     if (marked) {
-        shownMs.erase(shownMs.begin());
-        afterGaps.erase(afterGaps.begin());
+        for (auto *figures : { &shownMs, &askedMs, &replyMs, &paintedMs, &openGaps, &afterGaps })
+            figures->erase(figures->begin());
     }
     std::printf("(l) notifications, %d in one reply, %d runs: first page shown in median %.1f ms, worst %.1f ms "
-                "(target <= 16); longest gap over the next second median %.0f ms; fling to the end %lld ms (target "
-                "<= 16)\n",
-        kNotifications, runs, median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()), median(afterGaps),
-        static_cast<long long>(listFling));
+                "(from the push; the request reached the backend at %.1f ms, the reply the page at %.1f ms)\n",
+        kNotifications, runs, median(shownMs), *std::max_element(shownMs.begin(), shownMs.end()), median(askedMs),
+        median(replyMs));
+    std::printf("(l)   the window: longest gap until the first page showed median %.0f ms, worst %.0f ms; first rows "
+                "painted %.1f ms after the reply reached the page (worst %.1f ms) (targets <= 12)\n",
+        median(openGaps), *std::max_element(openGaps.begin(), openGaps.end()), median(paintedMs),
+        *std::max_element(paintedMs.begin(), paintedMs.end()));
+    std::printf("(l)   longest gap over the next second median %.0f ms; fling to the end %lld ms (target <= 16)\n",
+        median(afterGaps), static_cast<long long>(listFling));
 
     QStringList titles;
     for (int i = 0; i < kNotifications; ++i)

@@ -4,7 +4,6 @@
 #include "app/restapi/api_services.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
-#include "app/screen/common/phone_parts.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/services/notification_service.h"
@@ -20,11 +19,10 @@
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
 
-#include <QHash>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QAbstractTextDocumentLayout>
 #include <QPainter>
-#include <QTextDocumentFragment>
+#include <QTextDocument>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
@@ -85,16 +83,92 @@ private:
     QColor m_ink;
 };
 
+// The body of a card: backend HTML laid out once for the card's width and drawn cut after a few
+// lines. A rich-text label lays its text out again for each size it is asked (the hint, the least
+// size, the height for the width): with thousands of cards those layouts were most of a row's cost.
+class NotificationBody : public QWidget
+{
+public:
+    NotificationBody(const QString &html, const QFont &font, int maxLines)
+    {
+        setObjectName(QStringLiteral("notificationBody"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setFont(font);
+        m_doc.setDocumentMargin(0);
+        m_doc.setDefaultFont(font);
+        m_doc.setHtml(html);
+        m_maxHeight = int(std::ceil(QFontMetricsF(font).lineSpacing() * maxLines)) + 2;
+        setAccessibleName(m_doc.toPlainText().trimmed());
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        _layOut(width);
+        return m_height;
+    }
+    QSize sizeHint() const override
+    {
+        // No layout for a hint: the height for the width is what the card's column uses.
+        const QFontMetrics metrics(font());
+        return { metrics.averageCharWidth() * 24, m_width > 0 ? m_height : m_maxHeight };
+    }
+    QSize minimumSizeHint() const override { return { 0, QFontMetrics(font()).height() }; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        _layOut(width());
+        QPainter painter(this);
+        painter.setClipRect(rect());
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette = palette();
+        context.palette.setColor(QPalette::Text, AppColor::textSecondaryColor(this));
+        context.clip = QRectF(rect());
+        m_doc.documentLayout()->draw(&painter, context);
+    }
+
+private:
+    // The text engine may only read what the HTML carries in itself (pictures and sheets are gone).
+    class InertDocument : public QTextDocument
+    {
+    protected:
+        QVariant loadResource(int type, const QUrl &) override { return KitRichTextView::inertResource(type); }
+    };
+
+    void _layOut(int width) const
+    {
+        width = std::max(width, 1);
+        if (width == m_width)
+            return;
+        m_width = width;
+        m_doc.setTextWidth(width);
+        m_height = std::min(int(std::ceil(m_doc.size().height())), m_maxHeight);
+    }
+
+    mutable InertDocument m_doc;
+    mutable int m_width = -1;
+    mutable int m_height = 0;
+    int m_maxHeight = 0;
+};
+
 } // namespace
 
 namespace NotificationRules {
 
 namespace {
 
+struct PlainParts {
+    QDate date;
+    QTime time;
+};
+
 // The backend's usual form, "yyyy-MM-dd hh:mm:ss" (or with a "T", or without seconds, or a bare day),
-// in local time, read without the general readers: a list of thousands reads one per row. Anything
-// else, or a date or time that does not exist, answers nullopt and goes to the general readers.
-std::optional<QDateTime> plainLocal(QStringView text)
+// read without the general readers: a list of thousands reads one per row. Anything else, or a date
+// or time that does not exist, answers nullopt and goes to the general readers.
+std::optional<PlainParts> plainParts(QStringView text)
 {
     const qsizetype n = text.size();
     if (n != 10 && n != 16 && n != 19)
@@ -115,7 +189,7 @@ std::optional<QDateTime> plainLocal(QStringView text)
     if (!date.isValid() || digits(0, 4) < 0)
         return std::nullopt;
     if (n == 10)
-        return QDateTime(date, QTime(0, 0));
+        return PlainParts { date, QTime(0, 0) };
     if ((text[10] != u' ' && text[10] != u'T') || text[13] != u':' || (n == 19 && text[16] != u':'))
         return std::nullopt;
     const int hour = digits(11, 2);
@@ -126,7 +200,7 @@ std::optional<QDateTime> plainLocal(QStringView text)
     const QTime time(hour, minute, second);
     if (!time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return PlainParts { date, time };
 }
 
 } // namespace
@@ -136,8 +210,8 @@ std::optional<QDateTime> parse(const QString &text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         return std::nullopt;
-    if (std::optional<QDateTime> plain = plainLocal(trimmed))
-        return plain;
+    if (const std::optional<PlainParts> plain = plainParts(trimmed))
+        return QDateTime(plain->date, plain->time);
     QStringList candidates { trimmed };
     if (const qsizetype space = trimmed.indexOf(QLatin1Char(' ')); space >= 0)
         candidates.append(QString(trimmed).replace(space, 1, QStringLiteral("T")));
@@ -168,11 +242,26 @@ std::optional<QDateTime> parse(const QString &text)
     return QDateTime(date, QTime(0, 0)).addSecs(qint64(hour) * 3600 + qint64(minute) * 60);
 }
 
+std::optional<QDate> dayOf(const QString &text)
+{
+    // The usual form's day needs no local time made (the zone rules cost more than the reading).
+    if (const std::optional<PlainParts> plain = plainParts(QStringView(text).trimmed()))
+        return plain->date;
+    if (const std::optional<QDateTime> time = parse(text))
+        return time->date();
+    return std::nullopt;
+}
+
 QString groupLabel(const std::optional<QDateTime> &time, const QDate &today)
 {
-    if (!time)
+    return dayLabel(time ? std::optional<QDate>(time->date()) : std::nullopt, today);
+}
+
+QString dayLabel(const std::optional<QDate> &day, const QDate &today)
+{
+    if (!day)
         return QStringLiteral("Earlier");
-    const qint64 days = time->date().daysTo(today);
+    const qint64 days = day->daysTo(today);
     if (days < 1)
         return QStringLiteral("Today");
     if (days == 1)
@@ -373,6 +462,9 @@ void NotificationPage::_rebuild()
                 }
             });
             list->setObjectName(QStringLiteral("notificationList"));
+            OpaqueScrollGround::apply(list->content(), [](const QWidget *content) {
+                return AppColor::screenBackground(content);
+            });
             connect(list, &RefreshList::scrolled, this, [this](int remaining) { _onScrolled(remaining); });
             body = list;
         }
@@ -463,23 +555,33 @@ void NotificationPage::_rebuild()
 
 QList<NotificationPage::Entry> NotificationPage::_groupedEntries() const
 {
+    // Runs in the turn a page of thousands arrives: days read without making local times, and at most
+    // four groups, looked up in a short list.
     const QDate day = today();
-    QStringList order;
-    QHash<QString, QList<const NotifyModel *>> groups;
+    struct Group {
+        QString label;
+        QList<qsizetype> members;
+    };
+    QList<Group> groups;
     bool anyDate = false;
-    for (const NotifyModel &n : m_cms->notifications) {
-        const std::optional<QDateTime> time = NotificationRules::parse(n.dateTime.value_or(QString()));
-        anyDate = anyDate || time.has_value();
-        const QString label = NotificationRules::groupLabel(time, day);
-        if (!groups.contains(label))
-            order.append(label);
-        groups[label].append(&n);
+    const QList<NotifyModel> &list = m_cms->notifications;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const std::optional<QDate> date = NotificationRules::dayOf(list.at(i).dateTime.value_or(QString()));
+        anyDate = anyDate || date.has_value();
+        const QString label = NotificationRules::dayLabel(date, day);
+        auto group = std::find_if(groups.begin(), groups.end(), [&label](const Group &g) { return g.label == label; });
+        if (group == groups.end()) {
+            groups.append(Group { label, {} });
+            group = groups.end() - 1;
+        }
+        group->members.append(i);
     }
     QList<Entry> entries;
-    for (const QString &label : order) {
-        entries.append(Entry { anyDate ? Entry::Kind::heading : Entry::Kind::gap, label, {}, false });
-        for (const NotifyModel *n : groups.value(label))
-            entries.append(Entry { Entry::Kind::card, QString(), *n, !_isRead(*n) });
+    entries.reserve(list.size() + groups.size());
+    for (const Group &group : std::as_const(groups)) {
+        entries.append(Entry { anyDate ? Entry::Kind::heading : Entry::Kind::gap, group.label, {}, false });
+        for (const qsizetype i : group.members)
+            entries.append(Entry { Entry::Kind::card, QString(), list.at(i), !_isRead(list.at(i)) });
     }
     return entries;
 }
@@ -519,21 +621,7 @@ QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)
     const KitTextStyle bodyStyle = homeFont(500, AppColor::textSecondaryColor(this), 12 * s);
     const QString html = KitRichTextView::inertHtml(
         NotificationRules::stripColours(notification.shortDesc.value_or(QString())), bodyStyle.font());
-    auto *body = new QLabel;
-    body->setObjectName(QStringLiteral("notificationBody"));
-    body->setTextFormat(Qt::RichText);
-    body->setWordWrap(true);
-    body->setOpenExternalLinks(false);
-    body->setTextInteractionFlags(Qt::NoTextInteraction);
-    body->setAttribute(Qt::WA_TransparentForMouseEvents);
-    body->setFont(bodyStyle.font());
-    PhoneParts::themedStyleSheet(body, [body] {
-        return QStringLiteral("QLabel{color:%1;background:transparent;border:none;}")
-            .arg(AppColor::textSecondaryColor(body).name());
-    });
-    body->setText(html);
-    body->setAccessibleName(QTextDocumentFragment::fromHtml(html).toPlainText().trimmed());
-    body->setMaximumHeight(int(std::ceil(QFontMetricsF(body->font()).lineSpacing() * 3)) + 2);
+    auto *body = new NotificationBody(html, bodyStyle.font(), 3);
     NotificationTile::Inputs in;
     in.icon = look.kitIcon();
     in.tone = look.accent;

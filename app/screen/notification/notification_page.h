@@ -27,6 +27,9 @@ namespace NotificationRules {
 std::optional<QDateTime> parse(const QString &text);
 // "Today", "Yesterday", "This week" or "Earlier", by whole days before today.
 QString groupLabel(const std::optional<QDateTime> &time, const QDate &today);
+// The calendar day of a backend time as parse() reads it, and its label as groupLabel() gives it.
+std::optional<QDate> dayOf(const QString &text);
+QString dayLabel(const std::optional<QDate> &day, const QDate &today);
 // The clock alone for today, else "5 Mar, 1:07 PM"; the raw text when unreadable.
 QString timeLabel(const std::optional<QString> &raw, const QDate &today);
 

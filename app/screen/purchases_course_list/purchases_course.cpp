@@ -367,6 +367,9 @@ void PurchasesCourse::_rebuild()
                 }
             });
             list->setObjectName(QStringLiteral("purchasesList"));
+            OpaqueScrollGround::apply(list->content(), [](const QWidget *content) {
+                return AppColor::screenBackground(content);
+            });
             connect(list, &RefreshList::scrolled, this, [this](int remaining) { _loadMore(remaining); });
             const double s = HomeScale::of(this);
             list->setMargins(px(14 * s), px(6 * s), px(14 * s), px(16 * s));

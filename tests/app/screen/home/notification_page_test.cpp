@@ -62,6 +62,8 @@ private slots:
         QCOMPARE(parsed.has_value(), time.isValid());
         if (parsed)
             QCOMPARE(parsed->toMSecsSinceEpoch(), time.toMSecsSinceEpoch());
+        // The grouping reads the day alone, by a shorter way for the usual form: the same day.
+        QCOMPARE(NotificationRules::dayOf(text), parsed ? std::optional<QDate>(parsed->date()) : std::nullopt);
     }
 
     void labels_data()
