@@ -515,6 +515,9 @@ QWidget *HomeScreen::_feed()
         }
     });
     list->setObjectName(QStringLiteral("homeFeed"));
+    // Sections join below the fold one per turn and the column grows each time: only what a growth
+    // uncovers is painted, not the whole column again (see _arrangeFeed for the other half).
+    list->content()->setAttribute(Qt::WA_StaticContents);
     // A fresh list: every section is made for it.
     m_offlineStrip = nullptr;
     m_top = nullptr;
@@ -727,15 +730,37 @@ void HomeScreen::_arrangeFeed()
     add(m_reviews);
     add(m_bottom);
     QVBoxLayout *column = list->column();
+    // Showing a section lays the column out at once, in the column's old height: short of room, the
+    // layout squeezed the tallest section (the top with its category grid, in view) and the scroll
+    // area's resize restored it, so the whole screen in view was painted again for a section joining
+    // below the fold. The sections about to join keep their room while still hidden, so the scroll
+    // area grows the column first (its static contents paint only what the growth uncovers).
+    const bool shown = list->content()->isVisible();
+    QList<QWidget *> joining;
     for (int i = 0; i < order.size(); ++i) {
-        if (column->indexOf(order.at(i)) != i) {
-            column->removeWidget(order.at(i));
-            column->insertWidget(i, order.at(i));
+        QWidget *section = order.at(i);
+        if (column->indexOf(section) != i) {
+            column->removeWidget(section);
+            column->insertWidget(i, section);
         }
-        // Shown in this turn: a layout shows a new child only in the next, which would leave a turn
-        // painted without it.
-        if (list->content()->isVisible() && order.at(i)->isHidden())
-            order.at(i)->show();
+        if (shown && section->isHidden() && !section->sizePolicy().retainSizeWhenHidden()) {
+            QSizePolicy policy = section->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            section->setSizePolicy(policy);
+            joining << section;
+        }
+    }
+    if (!joining.isEmpty()) {
+        QEvent grow(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(list, &grow);
+    }
+    // Shown in this turn: a layout shows a new child only in the next, which would leave a turn
+    // painted without it.
+    for (QWidget *section : std::as_const(joining)) {
+        section->show();
+        QSizePolicy policy = section->sizePolicy();
+        policy.setRetainSizeWhenHidden(false);
+        section->setSizePolicy(policy);
     }
     _orderFeedForTab();
 }
