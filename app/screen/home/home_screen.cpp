@@ -24,6 +24,8 @@
 #include "platform/state/navigator.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QApplication>
 #include <QFuture>
@@ -189,6 +191,34 @@ void focusableInOrder(QWidget *widget, QList<QWidget *> &out)
     }
     for (QWidget *child : std::as_const(children))
         focusableInOrder(child, out);
+}
+
+} // namespace
+
+namespace {
+
+// Opens the engine of the first font not opened yet in this process; false when all were. Letters,
+// figures and the marks prices and titles carry: a mark the family lacks opens its fallback too.
+bool openNextFont(const QList<QFont> &fonts, const QPaintDevice *device)
+{
+    static QSet<QString> opened;
+    static QList<QFont> kept; // a font in use keeps its engine in the font cache
+    static const QString sample = [] {
+        QString text;
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            text += QChar(c);
+        return text + QStringLiteral("\u00B7\u2026\u2013\u2014\u20B9");
+    }();
+    for (const QFont &font : fonts) {
+        const QString key = font.key();
+        if (opened.contains(key))
+            continue;
+        opened.insert(key);
+        QFontMetricsF(font, device).horizontalAdvance(sample);
+        kept << font;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -607,6 +637,13 @@ bool HomeScreen::_holdBelowFold()
     if (m_restTurns > 0) {
         --m_restTurns;
         return true;
+    }
+    // The cards' fonts are opened one a turn before the first rail, which would otherwise open them all
+    // in its own turn (a font's engine, once opened, serves the process).
+    if (!m_fontsOpen) {
+        if (openNextFont(HomeCourseCard::fonts(HomeScale::of(this)), this))
+            return true;
+        m_fontsOpen = true;
     }
     for (const QPointer<QWidget> &rail : std::as_const(m_rails)) {
         if (auto *course = qobject_cast<HomeCourseRail *>(rail.data()); course && !course->complete())
