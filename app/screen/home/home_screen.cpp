@@ -774,17 +774,21 @@ void HomeScreen::_arrangeFeed()
     // area grows the column first (its static contents paint only what the growth uncovers).
     const bool shown = list->content()->isVisible();
     QList<QWidget *> joining;
+    QList<QWidget *> held; // given their room while hidden here, given back once shown
     for (int i = 0; i < order.size(); ++i) {
         QWidget *section = order.at(i);
         if (column->indexOf(section) != i) {
             column->removeWidget(section);
             column->insertWidget(i, section);
         }
-        if (shown && section->isHidden() && !section->sizePolicy().retainSizeWhenHidden()) {
+        if (!shown || !section->isHidden())
+            continue;
+        joining << section;
+        if (!section->sizePolicy().retainSizeWhenHidden()) {
             QSizePolicy policy = section->sizePolicy();
             policy.setRetainSizeWhenHidden(true);
             section->setSizePolicy(policy);
-            joining << section;
+            held << section;
         }
     }
     if (!joining.isEmpty()) {
@@ -793,8 +797,9 @@ void HomeScreen::_arrangeFeed()
     }
     // Shown in this turn: a layout shows a new child only in the next, which would leave a turn
     // painted without it.
-    for (QWidget *section : std::as_const(joining)) {
+    for (QWidget *section : std::as_const(joining))
         section->show();
+    for (QWidget *section : std::as_const(held)) {
         QSizePolicy policy = section->sizePolicy();
         policy.setRetainSizeWhenHidden(false);
         section->setSizePolicy(policy);
