@@ -90,6 +90,26 @@ Json feedWith(const Json &popup, bool banners = true)
         { "test_package", Json::array() }, { "student_reviews", Json::array() } };
 }
 
+// The feed with that many categories, "Category 1" onwards.
+Json feedWithCategories(int count)
+{
+    Json feed = feedWith(Json::object());
+    Json tiles = Json::array();
+    for (int i = 0; i < count; ++i)
+        tiles.push_back(Json { { "id", i + 1 }, { "title", "Category " + std::to_string(i + 1) } });
+    feed["home_page_category"] = tiles;
+    return feed;
+}
+
+// The home pushed on a reply of that feed.
+HomeScreen *openHomeOn(PhoneShellFixture &f, const Json &feed)
+{
+    f.backend.onJson("*", "/api/home-page", envelope(200, feed));
+    auto *home = new HomeScreen;
+    f.show(home, QStringLiteral("HomeScreen"));
+    return home;
+}
+
 // Counts the resizes and moves a widget gets.
 class GeometryChanges : public QObject
 {
@@ -783,11 +803,7 @@ private slots:
     void feedMakesOnlyWhatIsSeenAndChanged()
     {
         PhoneShellFixture f;
-        Json feed = feedWith(Json::object());
-        Json tiles = Json::array();
-        for (int i = 0; i < 3000; ++i)
-            tiles.push_back(Json { { "id", i + 1 }, { "title", "Category " + std::to_string(i + 1) } });
-        feed["home_page_category"] = tiles;
+        Json feed = feedWithCategories(3000);
         f.backend.onJson("*", "/api/home-page", envelope(200, feed));
         auto *home = new HomeScreen;
         f.show(home, QStringLiteral("HomeScreen"));
@@ -840,14 +856,8 @@ private slots:
     void railJoinsBelowWithoutTouchingTheTop()
     {
         PhoneShellFixture f;
-        Json feed = feedWith(Json::object());
-        Json tiles = Json::array();
-        for (int i = 0; i < 200; ++i)
-            tiles.push_back(Json { { "id", i + 1 }, { "title", "Category " + std::to_string(i + 1) } });
-        feed["home_page_category"] = tiles;
-        f.backend.onJson("*", "/api/home-page", envelope(200, feed));
-        auto *home = new HomeScreen;
-        f.show(home, QStringLiteral("HomeScreen"));
+        Json feed = feedWithCategories(200);
+        HomeScreen *home = openHomeOn(f, feed);
         QTRY_VERIFY(findByText(home, QStringLiteral("SBI PO")));
         QWidget *top = shownChild(home, QStringLiteral("homeTop"));
         QVERIFY(top);
