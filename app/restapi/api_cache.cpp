@@ -69,6 +69,66 @@ void pruneCache(Preferences &preferences)
         preferences.removeInBackground(byAge.at(i).second);
 }
 
+// The stored text of an entry; none when absent or empty.
+std::optional<QString> storedEntry(const QString &key)
+{
+    std::optional<QString> stored = Preferences::instance().getString(kCachePrefix + key);
+    if (!stored || stored->isEmpty())
+        return std::nullopt;
+    return stored;
+}
+
+// The envelope of a stored entry read at `nowMs`; none when unreadable or expired (unless allowed).
+// Touches nothing shared: a large entry is read on a pool thread.
+std::optional<ApiEnvelope> readEntry(
+    const QString &stored, qint64 nowMs, bool expiredAllowed, std::chrono::seconds timeToLive)
+{
+    try {
+        std::optional<Json> entry = parseJson(stored.toUtf8());
+        if (!entry || !entry->is_object())
+            return std::nullopt;
+        const Json &cachedAtValue = JsonRecord::field(*entry, "cached_at");
+        qint64 cachedAt = 0;
+        if (!cachedAtValue.is_null()) {
+            auto integer = jsonInteger(cachedAtValue);
+            if (!integer)
+                return std::nullopt;
+            cachedAt = *integer;
+        }
+        const qint64 ageMs = nowMs - cachedAt;
+        if (!expiredAllowed && ageMs > std::chrono::duration_cast<std::chrono::milliseconds>(timeToLive).count())
+            return std::nullopt;
+        auto data = entry->find("data");
+        if (data == entry->end())
+            return std::nullopt;
+        return std::move(*data);
+    } catch (const std::exception &error) {
+        restLog("ApiClient", QStringLiteral("Cache read failed: ") + QString::fromUtf8(error.what()));
+        return std::nullopt;
+    }
+}
+
+// From this size a stored entry is parsed off the window's thread (a home feed's copy can be
+// megabytes, tens of milliseconds to parse); smaller ones are read at once.
+constexpr qsizetype kReadOffThreadFrom = 64 * 1024;
+
+// The stored copy of a request, read on a pool thread when it is large.
+QCoro::Task<std::optional<ApiEnvelope>> readStoredCopy(
+    QString key, bool expiredAllowed, std::chrono::seconds timeToLive)
+{
+    std::optional<QString> stored = storedEntry(key);
+    if (!stored)
+        co_return std::nullopt;
+    const qint64 nowMs = Clock::instance().nowMs();
+    if (stored->size() < kReadOffThreadFrom)
+        co_return readEntry(*stored, nowMs, expiredAllowed, timeToLive);
+    auto read = [text = std::move(*stored), nowMs, expiredAllowed, timeToLive] {
+        return readEntry(text, nowMs, expiredAllowed, timeToLive);
+    };
+    auto reading = runOffThread(std::move(read));
+    co_return co_await std::move(reading);
+}
+
 } // namespace
 
 QString ApiClient::_fnv1a(QStringView text)
@@ -97,32 +157,10 @@ bool ApiClient::_isCacheableSuccess(const Json &envelope)
 std::optional<ApiEnvelope> ApiClient::_readCache(
     const QString &key, bool expiredAllowed, std::chrono::seconds timeToLive)
 {
-    try {
-        const std::optional<QString> stored = Preferences::instance().getString(kCachePrefix + key);
-        if (!stored || stored->isEmpty())
-            return std::nullopt;
-        std::optional<Json> entry = parseJson(stored->toUtf8());
-        if (!entry || !entry->is_object())
-            return std::nullopt;
-        const Json &cachedAtValue = JsonRecord::field(*entry, "cached_at");
-        qint64 cachedAt = 0;
-        if (!cachedAtValue.is_null()) {
-            auto integer = jsonInteger(cachedAtValue);
-            if (!integer)
-                return std::nullopt;
-            cachedAt = *integer;
-        }
-        const qint64 ageMs = Clock::instance().nowMs() - cachedAt;
-        if (!expiredAllowed && ageMs > std::chrono::duration_cast<std::chrono::milliseconds>(timeToLive).count())
-            return std::nullopt;
-        auto data = entry->find("data");
-        if (data == entry->end())
-            return std::nullopt;
-        return std::move(*data);
-    } catch (const std::exception &error) {
-        restLog("ApiClient", QStringLiteral("Cache read failed: ") + QString::fromUtf8(error.what()));
+    const std::optional<QString> stored = storedEntry(key);
+    if (!stored)
         return std::nullopt;
-    }
+    return readEntry(*stored, Clock::instance().nowMs(), expiredAllowed, timeToLive);
 }
 
 void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
@@ -162,7 +200,8 @@ QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seco
 {
     const QString key = _cacheKey(QStringLiteral("GET"), url, QString(), options.headers);
     if (!options.forceRefresh) {
-        if (auto hit = _readCache(key, options.allowExpiredCache, timeToLive)) {
+        auto storedTask = readStoredCopy(key, options.allowExpiredCache, timeToLive);
+        if (auto hit = co_await std::move(storedTask)) {
             if (options.refreshInBackground)
                 _refreshCache("GET", key, url, options.headers, std::nullopt, options.onBackgroundRefresh,
                     options.onBackgroundRefreshShared);
@@ -183,7 +222,8 @@ QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QS
 {
     const QString key = _cacheKey(QStringLiteral("POST"), url, body.value_or(QString()), headers);
     if (!options.forceRefresh) {
-        if (auto hit = _readCache(key, options.allowExpiredCache, timeToLive)) {
+        auto storedTask = readStoredCopy(key, options.allowExpiredCache, timeToLive);
+        if (auto hit = co_await std::move(storedTask)) {
             if (options.refreshInBackground)
                 _refreshCache("POST", key, url, headers, body, options.onBackgroundRefresh,
                     options.onBackgroundRefreshShared);

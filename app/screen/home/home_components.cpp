@@ -361,6 +361,18 @@ KitTextStyle HomeCourseCard::titleStyle(double scale)
     return homeFont(700, Qt::black, 13.2 * scale, 1.3);
 }
 
+QList<QFont> HomeCourseCard::fonts(double scale)
+{
+    // Weight and size of the rail's header, the badge, rating, count chips, footer pill and note,
+    // and the price row's three texts.
+    static constexpr std::pair<int, qreal> faces[] = { { 700, 16.5 }, { 600, 12.5 }, { 700, 10 }, { 600, 11 },
+        { 600, 10.5 }, { 700, 12 }, { 600, 12 }, { 700, 14 }, { 400, 11.5 }, { 700, 10.5 } };
+    QList<QFont> list { titleStyle(scale).font() };
+    for (const auto &[weight, size] : faces)
+        list << homeFont(weight, Qt::black, size * scale).font();
+    return list;
+}
+
 namespace {
 
 // The image area of a card: the picture fitted inside on a tint, a school icon when there is none.

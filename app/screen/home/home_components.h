@@ -5,6 +5,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/time_slices.h"
 
+#include <QFont>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -68,6 +69,8 @@ public:
     static Footer footerOf(const HomeCardData &data);
     // The title style of a card at a scale.
     static KitTextStyle titleStyle(double scale);
+    // The fonts a rail and its cards draw with at a scale, so they can be opened before the first rail.
+    static QList<QFont> fonts(double scale);
 
 private:
     HomeCardData m_data;

@@ -24,6 +24,8 @@
 #include "platform/state/navigator.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
+#include <QSet>
 #include <QHBoxLayout>
 #include <QApplication>
 #include <QFuture>
@@ -189,6 +191,34 @@ void focusableInOrder(QWidget *widget, QList<QWidget *> &out)
     }
     for (QWidget *child : std::as_const(children))
         focusableInOrder(child, out);
+}
+
+} // namespace
+
+namespace {
+
+// Opens the engine of the first font not opened yet in this process; false when all were. Letters,
+// figures and the marks prices and titles carry: a mark the family lacks opens its fallback too.
+bool openNextFont(const QList<QFont> &fonts, const QPaintDevice *device)
+{
+    static QSet<QString> opened;
+    static QList<QFont> kept; // a font in use keeps its engine in the font cache
+    static const QString sample = [] {
+        QString text;
+        for (char16_t c = 0x20; c < 0x7F; ++c)
+            text += QChar(c);
+        return text + QStringLiteral("\u00B7\u2026\u2013\u2014\u20B9");
+    }();
+    for (const QFont &font : fonts) {
+        const QString key = font.key();
+        if (opened.contains(key))
+            continue;
+        opened.insert(key);
+        QFontMetricsF(font, device).horizontalAdvance(sample);
+        kept << font;
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -515,6 +545,9 @@ QWidget *HomeScreen::_feed()
         }
     });
     list->setObjectName(QStringLiteral("homeFeed"));
+    // Sections join below the fold one per turn and the column grows each time: only what a growth
+    // uncovers is painted, not the whole column again (see _arrangeFeed for the other half).
+    list->content()->setAttribute(Qt::WA_StaticContents);
     // A fresh list: every section is made for it.
     m_offlineStrip = nullptr;
     m_top = nullptr;
@@ -604,6 +637,13 @@ bool HomeScreen::_holdBelowFold()
     if (m_restTurns > 0) {
         --m_restTurns;
         return true;
+    }
+    // The cards' fonts are opened one a turn before the first rail, which would otherwise open them all
+    // in its own turn (a font's engine, once opened, serves the process).
+    if (!m_fontsOpen) {
+        if (openNextFont(HomeCourseCard::fonts(HomeScale::of(this)), this))
+            return true;
+        m_fontsOpen = true;
     }
     for (const QPointer<QWidget> &rail : std::as_const(m_rails)) {
         if (auto *course = qobject_cast<HomeCourseRail *>(rail.data()); course && !course->complete())
@@ -727,15 +767,42 @@ void HomeScreen::_arrangeFeed()
     add(m_reviews);
     add(m_bottom);
     QVBoxLayout *column = list->column();
+    // Showing a section lays the column out at once, in the column's old height: short of room, the
+    // layout squeezed the tallest section (the top with its category grid, in view) and the scroll
+    // area's resize restored it, so the whole screen in view was painted again for a section joining
+    // below the fold. The sections about to join keep their room while still hidden, so the scroll
+    // area grows the column first (its static contents paint only what the growth uncovers).
+    const bool shown = list->content()->isVisible();
+    QList<QWidget *> joining;
+    QList<QWidget *> held; // given their room while hidden here, given back once shown
     for (int i = 0; i < order.size(); ++i) {
-        if (column->indexOf(order.at(i)) != i) {
-            column->removeWidget(order.at(i));
-            column->insertWidget(i, order.at(i));
+        QWidget *section = order.at(i);
+        if (column->indexOf(section) != i) {
+            column->removeWidget(section);
+            column->insertWidget(i, section);
         }
-        // Shown in this turn: a layout shows a new child only in the next, which would leave a turn
-        // painted without it.
-        if (list->content()->isVisible() && order.at(i)->isHidden())
-            order.at(i)->show();
+        if (!shown || !section->isHidden())
+            continue;
+        joining << section;
+        if (!section->sizePolicy().retainSizeWhenHidden()) {
+            QSizePolicy policy = section->sizePolicy();
+            policy.setRetainSizeWhenHidden(true);
+            section->setSizePolicy(policy);
+            held << section;
+        }
+    }
+    if (!joining.isEmpty()) {
+        QEvent grow(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(list, &grow);
+    }
+    // Shown in this turn: a layout shows a new child only in the next, which would leave a turn
+    // painted without it.
+    for (QWidget *section : std::as_const(joining))
+        section->show();
+    for (QWidget *section : std::as_const(held)) {
+        QSizePolicy policy = section->sizePolicy();
+        policy.setRetainSizeWhenHidden(false);
+        section->setSizePolicy(policy);
     }
     _orderFeedForTab();
 }

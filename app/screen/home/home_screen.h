@@ -127,6 +127,7 @@ private:
     // Turns the sections below the fold still wait after a rail's cards joined or a new top painted,
     // so that the paint of those stays alone in its turn.
     int m_restTurns = 0;
+    bool m_fontsOpen = false;
     // The feed changed before the page joined a window: brought up to date when it joins one.
     bool m_updateOnShow = false;
     // Tiles made while the grid scrolls are put in order for Tab once the making settles.

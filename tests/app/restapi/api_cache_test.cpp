@@ -85,15 +85,31 @@ private slots:
         QCOMPARE(ApiClient::_isCacheableSuccess(Json::parse(envelope.toStdString())), cacheable);
     }
 
+    // A small stored copy is read at once, a large one (a home feed's) on a pool thread: both answer
+    // up to the same edge.
+    void timeToLiveEdgeIsAHit_data()
+    {
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("small") << QByteArray::fromStdString(kOk.dump());
+        Json categories = Json::array();
+        for (int i = 0; i < 3000; ++i)
+            categories.push_back(Json { { "id", i }, { "title", "Category " + std::to_string(i) + " of the feed" } });
+        const Json large = ApiEnvelopes::make(true, 200, categories, QStringLiteral("ok"));
+        QVERIFY(large.dump().size() > 64 * 1024);
+        QTest::newRow("large") << QByteArray::fromStdString(large.dump());
+    }
+
     void timeToLiveEdgeIsAHit()
     {
+        QFETCH(QByteArray, stored);
+        const Json first = Json::parse(stored.toStdString());
         RestFixture f;
-        f.backend.onJson("GET", "/api/home-page", kOk);
+        f.backend.onJson("GET", "/api/home-page", first);
         const QString url = f.backend.url("/api/home-page");
-        QCOMPARE(cachedGet(url, 120s).dump(), kOk.dump());
+        QCOMPARE(cachedGet(url, 120s).dump(), first.dump());
         f.backend.onJson("GET", "/api/home-page", kOk2);
         f.clock.advance(120000);
-        QCOMPARE(cachedGet(url, 120s).dump(), kOk.dump());
+        QCOMPARE(cachedGet(url, 120s).dump(), first.dump());
         QCOMPARE(f.backend.requests().size(), 1);
         f.clock.advance(1);
         QCOMPARE(cachedGet(url, 120s).dump(), kOk2.dump());

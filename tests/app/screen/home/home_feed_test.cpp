@@ -90,6 +90,42 @@ Json feedWith(const Json &popup, bool banners = true)
         { "test_package", Json::array() }, { "student_reviews", Json::array() } };
 }
 
+// The feed with that many categories, "Category 1" onwards.
+Json feedWithCategories(int count)
+{
+    Json feed = feedWith(Json::object());
+    Json tiles = Json::array();
+    for (int i = 0; i < count; ++i)
+        tiles.push_back(Json { { "id", i + 1 }, { "title", "Category " + std::to_string(i + 1) } });
+    feed["home_page_category"] = tiles;
+    return feed;
+}
+
+// The home pushed on a reply of that feed.
+HomeScreen *openHomeOn(PhoneShellFixture &f, const Json &feed)
+{
+    f.backend.onJson("*", "/api/home-page", envelope(200, feed));
+    auto *home = new HomeScreen;
+    f.show(home, QStringLiteral("HomeScreen"));
+    return home;
+}
+
+// Counts the resizes and moves a widget gets.
+class GeometryChanges : public QObject
+{
+public:
+    explicit GeometryChanges(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move)
+            ++count;
+        return false;
+    }
+};
+
 // The share of a label's pixels, as the window shows it, that stand out from the label's own
 // background (its most common colour): 0 when the text cannot be read.
 double inkOf(const QImage &shot, const QWidget *root, const QWidget *label)
@@ -767,11 +803,7 @@ private slots:
     void feedMakesOnlyWhatIsSeenAndChanged()
     {
         PhoneShellFixture f;
-        Json feed = feedWith(Json::object());
-        Json tiles = Json::array();
-        for (int i = 0; i < 3000; ++i)
-            tiles.push_back(Json { { "id", i + 1 }, { "title", "Category " + std::to_string(i + 1) } });
-        feed["home_page_category"] = tiles;
+        Json feed = feedWithCategories(3000);
         f.backend.onJson("*", "/api/home-page", envelope(200, feed));
         auto *home = new HomeScreen;
         f.show(home, QStringLiteral("HomeScreen"));
@@ -816,6 +848,32 @@ private slots:
         QTRY_VERIFY(findByText(home, QStringLiteral("SBI Clerk")));
         QTRY_VERIFY(!rail);
         QVERIFY(shownGrid && shownGrid->isVisible());
+    }
+
+    // A rail joining below the fold grows the column under the sections above without touching
+    // them: laid out in the column's old height, the top (in view) was squeezed and restored, and
+    // the whole screen in view painted again for a rail nobody could see yet.
+    void railJoinsBelowWithoutTouchingTheTop()
+    {
+        PhoneShellFixture f;
+        Json feed = feedWithCategories(200);
+        HomeScreen *home = openHomeOn(f, feed);
+        QTRY_VERIFY(findByText(home, QStringLiteral("SBI PO")));
+        QWidget *top = shownChild(home, QStringLiteral("homeTop"));
+        QVERIFY(top);
+        auto *feedList = qobject_cast<RefreshList *>(shownChild(home, QStringLiteral("homeFeed")));
+        QVERIFY(feedList && feedList->widget()->height() > feedList->viewport()->height());
+        const QRect before = top->geometry();
+        GeometryChanges changes(top);
+
+        feed["video_package"].push_back(Json { { "show_case", "New batches" }, { "sequence", 2 },
+            { "video_package", Json::array({ Json { { "id", 8 }, { "title", "RRB NTPC" }, { "price", "800" } } }) } });
+        f.backend.onJson("*", "/api/home-page", envelope(200, feed));
+        finishOrThrow(ControllerRegistry::instance().find<HomeController>()->fetchHome(true));
+        QTRY_VERIFY(findByText(home, QStringLiteral("RRB NTPC")));
+        QCOMPARE(shownChild(home, QStringLiteral("homeTop")), top);
+        QCOMPARE(top->geometry(), before);
+        QCOMPARE(changes.count, 0);
     }
 
     void categoryTapRoutes()
