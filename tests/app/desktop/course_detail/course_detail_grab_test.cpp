@@ -119,19 +119,21 @@ private slots:
         f.show(screen, QStringLiteral("/DesktopCourseDetailScreen"));
         QTRY_VERIFY_WITH_TIMEOUT(screen->loadFinished(), 5000);
         QTRY_VERIFY(desktopHeroPicturesShown(screen));
-        QTest::qWait(600);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/course_detail_1280x720.png")));
         auto *scroll = screen->findChild<QScrollArea *>(QStringLiteral("courseScroll"));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTest::qWait(200);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/course_detail_1280x720_contents.png")));
 
+        // A wider window asks for the pictures again at their new size.
         f.root->resize(1920, 1080);
         scroll->verticalScrollBar()->setValue(0);
-        QTest::qWait(500);
+        QTRY_VERIFY(desktopHeroPicturesShown(screen));
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/course_detail_1920x1080.png")));
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-        QTest::qWait(200);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/course_detail_1920x1080_contents.png")));
 
         // The quality picker over the page.
@@ -139,13 +141,14 @@ private slots:
         QVERIFY(download);
         clickWidget(download);
         QTRY_VERIFY(f.nav->isDialogOpen());
-        QTest::qWait(300);
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/course_detail_quality_picker.png")));
         clickWidget(f.root->findChild<QWidget *>(QStringLiteral("videoQualityClose")));
         QTRY_VERIFY(!f.nav->isDialogOpen());
 
         f.root->resize(940, 720);
-        QTest::qWait(400);
+        QTRY_VERIFY(desktopHeroPicturesShown(screen));
+        QVERIFY(desktopLoadedForPicture(f.root.get()));
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/course_detail_narrow_940x720.png")));
     }
 };
