@@ -7,11 +7,13 @@
 #include "app/context/app_layout.h"
 #include "app/controller/app_theme_controller.h"
 #include "app/desktop/media/desktop_screen_protection.h"
-#include "app/desktop/stand_ins/neighbour_stand_ins.h"
+#include "app/desktop/media/downloads/download_tracking_service.h"
 #include "app/desktop/update/desktop_updater.h"
 #include "app/desktop/update/desktop_updating_app.h"
+#include "app/services/notification_service.h"
 #include "app/theme/app_fonts.h"
 #include "platform/async/timeout.h"
+#include "platform/notifications/push_messaging.h"
 #include "platform/state/controller_registry.h"
 
 #include <QDebug>

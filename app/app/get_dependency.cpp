@@ -12,13 +12,14 @@
 #include "app/controller/freecontroller/freecontroller.h"
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/searchcontroller.h"
+#include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/paymentgatway_controller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/controller/test_attempt_controller.h"
 #include "app/controller/test_batch_courses/all_video_package_test_batch.h"
 #include "app/controller/test_batch_courses/category_test_batch.h"
 #include "app/controller/test_details_controller.h"
-#include "app/desktop/stand_ins/neighbour_stand_ins.h"
+#include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "platform/state/controller_registry.h"
 
 void GetDependency::dependencies()

@@ -1,9 +1,9 @@
 #include "splash.h"
 
 #include "app/context/app_layout.h"
+#include "app/controller/homecontroller/usercontroller.h"
 #include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/shell/desktop_shell.h"
-#include "app/desktop/stand_ins/neighbour_stand_ins.h"
 #include "app/screen/auth/login.h"
 #include "app/screen/home/dashborad.h"
 #include "app/services/secure_storage_service.h"

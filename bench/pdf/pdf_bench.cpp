@@ -16,7 +16,7 @@
 // one step every 16 ms (not in the bare program). BENCH_PDF_TRACE=1 prints every gap over 5 ms, and
 // the CLOCK_MONOTONIC time of the open to match against `perf record -k CLOCK_MONOTONIC`.
 
-#include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/label.h"

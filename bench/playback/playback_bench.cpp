@@ -2,7 +2,7 @@
 // painted frame in the lesson player and in a bare QMediaPlayer + QVideoWidget (target ratio <= 1.2),
 // then CPU seconds per 10 s of playback with the watermark moving and hidden (target ratio <= 1.15).
 
-#include "app/desktop/desktop_video_player.h"
+#include "app/desktop/media/desktop_video_player.h"
 #include "app/desktop/media/desktop_native_media_player.h"
 #include "app/desktop/media/desktop_video_watermark.h"
 #include "platform/media/media_module.h"

@@ -10,7 +10,7 @@
 #include "stall_monitor.h"
 
 #include "app/app/app_hooks.h"
-#include "app/desktop/desktop_course_detail.h"
+#include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/media/desktop_native_media_player.h"
 #include "app/models/purchase/purchasesmodel.h"
 #include "platform/media/media_module.h"

@@ -7,7 +7,7 @@
 #include "shell_fixture.h"
 #include "web_test_support.h"
 
-#include "app/desktop/desktop_video_player.h"
+#include "app/desktop/media/desktop_video_player.h"
 #include "app/desktop/media/desktop_web_media_player.h"
 #include "platform/media/media_module.h"
 #include "platform/web/web_module.h"

@@ -109,6 +109,10 @@ foreach(source IN LISTS sources)
       list(APPEND violations "widget outside the screens: ${source} declares one")
     endif()
   endif()
+  # The desktop layout keeps one folder per feature: no source file loose at its root.
+  if(source MATCHES "^app/desktop/[^/]+$")
+    list(APPEND violations "source file at the desktop root, move it into its feature's folder: ${source}")
+  endif()
   # A reply's status code is read through the rules of restapi/replies/.
   if(NOT source MATCHES "^app/(restapi|models)/" AND code MATCHES "\"status_code\"")
     if(source IN_LIST writers)

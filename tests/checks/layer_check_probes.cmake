@@ -57,6 +57,8 @@ probe(pushed_screen_uses_components pass
 probe(shell_page_uses_shell pass
   app/desktop/shell/search/a.cpp "#include \"app/desktop/shell/desktop_shell.h\""
   app/desktop/shell/desktop_shell.h "${h}")
+probe(desktop_feature_folder pass
+  app/desktop/reviews/a.cpp "#include \"app/screen/b.h\"" app/screen/b.h "${h}")
 probe(app_opens_shell pass
   app/app/a.cpp "#include \"app/desktop/shell/desktop_shell.h\"" app/desktop/shell/desktop_shell.h "${h}")
 probe(app_opens_phone_home pass
@@ -78,7 +80,7 @@ probe(relative_include_upward fail
 probe(models_use_restapi fail
   app/models/a.cpp "#include \"app/restapi/b.h\"" app/restapi/b.h "${h}")
 probe(desktop_uses_engine fail
-  app/desktop/a.h "#include \"engine/b.h\"" engine/b.h "${h}")
+  app/desktop/x/a.h "#include \"engine/b.h\"" engine/b.h "${h}")
 probe(host_uses_app fail
   host/a.cpp "#include \"app/widget/b.h\"" app/widget/b.h "${h}")
 probe(engine_uses_app fail
@@ -98,6 +100,8 @@ probe(screen_reads_status_code fail
 probe(platform_reads_status_code fail
   platform/a.cpp "auto a = json.find(\"status_code\");")
 
+probe(desktop_root_file fail
+  app/desktop/a.cpp "int a = 0;")
 probe(components_use_shell fail
   app/desktop/shell/components/a.cpp "#include \"app/desktop/shell/package_cards.h\""
   app/desktop/shell/package_cards.h "${h}")
@@ -109,7 +113,7 @@ probe(screen_uses_shell_page fail
 probe(feature_uses_home fail
   app/screen/chat/a.cpp "#include \"app/screen/home/b.h\"" app/screen/home/b.h "${h}")
 probe(desktop_uses_phone_home fail
-  app/desktop/a.cpp "#include \"app/screen/home/b.h\"" app/screen/home/b.h "${h}")
+  app/desktop/x/a.cpp "#include \"app/screen/home/b.h\"" app/screen/home/b.h "${h}")
 probe(common_uses_feature fail
   app/screen/common/a.cpp "#include \"app/screen/paid_courses/b.h\"" app/screen/paid_courses/b.h "${h}")
 probe(features_include_each_other fail

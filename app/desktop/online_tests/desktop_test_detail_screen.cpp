@@ -1,9 +1,9 @@
 #include "desktop_test_detail_screen.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/desktop/desktop_doubt_thread.h"
-#include "app/desktop/desktop_live_classes.h"
-#include "app/desktop/desktop_reviews.h"
+#include "app/desktop/doubts/desktop_doubt_thread.h"
+#include "app/desktop/live_classes/desktop_live_classes.h"
+#include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"

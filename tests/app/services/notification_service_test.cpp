@@ -3,7 +3,7 @@
 
 #include "app/app/get_dependency.h"
 #include "app/screen/community/community_post_detail_screen.h"
-#include "app/screen/common/screen_stand_in.h"
+#include "screen_stand_in.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/services/notification_service.h"

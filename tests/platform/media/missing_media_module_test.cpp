@@ -1,6 +1,6 @@
 // This executable runs without the media module: a player and the PDF screen must say what is wrong
 // instead of crashing or showing nothing.
-#include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
 #include "platform/media/media_module.h"
 #include "platform/media/media_playback.h"
 #include "test_registry.h"

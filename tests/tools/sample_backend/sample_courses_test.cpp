@@ -5,9 +5,9 @@
 
 #include "app/desktop/course_detail/course_detail_parts.h"
 #include "app/desktop/course_detail/course_detail_rules.h"
-#include "app/desktop/desktop_course_detail.h"
-#include "app/desktop/desktop_pdf_viewer.h"
-#include "app/desktop/desktop_video_player.h"
+#include "app/desktop/course_detail/desktop_course_detail.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_video_player.h"
 #include "app/desktop/media/desktop_media_manifest.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/models/paidcourses/videocoursesmodel.h"

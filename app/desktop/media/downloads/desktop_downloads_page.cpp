@@ -1,7 +1,7 @@
 #include "desktop_downloads_page.h"
 
-#include "app/desktop/desktop_pdf_viewer.h"
-#include "app/desktop/desktop_video_player.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_video_player.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_theme.h"

@@ -2,7 +2,7 @@
 
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/test_details_controller.h"
-#include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"

@@ -3,7 +3,7 @@
 #include "app/controller/ebook_controller.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_net_image.h"
-#include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "app/desktop/shell/components/shell_page_components.h"

@@ -1,7 +1,7 @@
 #include "desktop_favorites_page.h"
 
 #include "app/controller/favourite_controller.h"
-#include "app/desktop/desktop_course_detail.h"
+#include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_net_image.h"

@@ -3,10 +3,10 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_community.h"
-#include "app/desktop/desktop_doubt_thread.h"
-#include "app/desktop/desktop_live_classes.h"
-#include "app/desktop/desktop_reviews.h"
+#include "app/desktop/community/desktop_community.h"
+#include "app/desktop/doubts/desktop_doubt_thread.h"
+#include "app/desktop/live_classes/desktop_live_classes.h"
+#include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_theme.h"
 

@@ -2,7 +2,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_community.h"
+#include "app/desktop/community/desktop_community.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/theme/lms_theme.h"
 #include "layout_checks.h"

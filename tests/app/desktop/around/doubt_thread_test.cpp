@@ -2,7 +2,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_doubt_thread.h"
+#include "app/desktop/doubts/desktop_doubt_thread.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "platform/async/fake_clock.h"
 

@@ -2,7 +2,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_live_classes.h"
+#include "app/desktop/live_classes/desktop_live_classes.h"
 #include "platform/launcher/external_opener.h"
 
 #include <QPushButton>

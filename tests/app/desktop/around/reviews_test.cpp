@@ -2,7 +2,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_reviews.h"
+#include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "platform/json/json_values.h"
 

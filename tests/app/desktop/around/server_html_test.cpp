@@ -3,7 +3,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_community.h"
+#include "app/desktop/community/desktop_community.h"
 #include "app/desktop/online_tests/desktop_html_view.h"
 
 #include <QTest>

@@ -4,7 +4,7 @@
 #include "test_registry.h"
 
 #include "app/desktop/course_detail/course_detail_parts.h"
-#include "app/desktop/desktop_course_detail.h"
+#include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/services/video_progress_service.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "api_test_support.h"
-#include "app/desktop/desktop_video_player.h"
+#include "app/desktop/media/desktop_video_player.h"
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 

@@ -1,4 +1,4 @@
-#include "app/desktop/desktop_video_player.h"
+#include "app/desktop/media/desktop_video_player.h"
 #include "app/desktop/media/desktop_video_watermark.h"
 #include "app/desktop/media/desktop_web_media_player.h"
 #include "media_fixture_support.h"

@@ -5,8 +5,8 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_pdf_viewer.h"
-#include "app/desktop/desktop_pdf_viewer_transfer.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_pdf_viewer_transfer.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"

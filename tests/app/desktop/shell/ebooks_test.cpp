@@ -5,7 +5,7 @@
 
 #include "app/controller/ebook_controller.h"
 #include "app/desktop/shell/library/desktop_ebooks_page.h"
-#include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 

@@ -4,7 +4,7 @@
 #include "test_registry.h"
 
 #include "app/controller/favourite_controller.h"
-#include "app/desktop/desktop_course_detail.h"
+#include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
 #include "app/desktop/online_tests/desktop_test_detail_screen.h"

@@ -6,7 +6,7 @@
 #include "test_registry.h"
 
 #include "app/desktop/auth/desktop_login_screen.h"
-#include "app/desktop/desktop_course_detail.h"
+#include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/shell/desktop_shell.h"
 

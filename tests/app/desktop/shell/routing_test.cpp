@@ -3,7 +3,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_course_detail.h"
+#include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/desktop/shell/components/purchase_routing.h"
 #include "app/desktop/online_tests/desktop_test_detail_screen.h"

@@ -3,7 +3,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_session_dialog.h"
+#include "app/desktop/auth/desktop_session_dialog.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/policy/desktop_back.h"

@@ -12,7 +12,7 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/models/other/profilemodel.h"
 #include "app/screen/buy/buy_page.h"
-#include "app/screen/common/screen_stand_in.h"
+#include "screen_stand_in.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 

@@ -9,7 +9,7 @@
 #include "app/app/app_hooks.h"
 #include "app/context/app_routes.h"
 #include "app/controller/review_prompt_service.h"
-#include "app/screen/common/screen_stand_in.h"
+#include "screen_stand_in.h"
 #include "app/screen/freevideocourses/free_details_courses.h"
 #include "app/screen/freevideocourses/free_subject_data.h"
 #include "app/screen/paid_courses/details_courses.h"

@@ -8,7 +8,7 @@
 #include "test_registry.h"
 
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
-#include "app/screen/common/screen_stand_in.h"
+#include "screen_stand_in.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
 #include "app/screen/paid_courses/category_product_list.h"
 #include "app/screen/paid_courses/learn_widgets.h"

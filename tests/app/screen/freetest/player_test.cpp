@@ -6,7 +6,7 @@
 #include "test_registry.h"
 
 #include "app/controller/test_attempt_controller.h"
-#include "app/screen/common/screen_stand_in.h"
+#include "screen_stand_in.h"
 #include "app/screen/freetest/attend_test_free.h"
 #include "app/screen/common/exam_rules.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"

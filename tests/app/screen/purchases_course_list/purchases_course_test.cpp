@@ -9,7 +9,7 @@
 #include "app/context/app_routes.h"
 #include "app/controller/ebook_controller.h"
 #include "app/controller/purchase_video_controller.h"
-#include "app/screen/common/screen_stand_in.h"
+#include "screen_stand_in.h"
 #include "app/screen/ebook/my_purchases_ebook.h"
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/purchases_course_list/purchases_course.h"

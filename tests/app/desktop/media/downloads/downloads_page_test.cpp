@@ -3,8 +3,8 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_pdf_viewer.h"
-#include "app/desktop/desktop_video_player.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_video_player.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/media/downloads/course_download_browser.h"
 #include "app/desktop/media/downloads/desktop_downloads_page.h"

@@ -4,7 +4,7 @@
 
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/test_details_controller.h"
-#include "app/desktop/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
 #include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_solution_screen.h"

@@ -1,4 +1,4 @@
-#include "app/desktop/desktop_video_player.h"
+#include "app/desktop/media/desktop_video_player.h"
 
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"

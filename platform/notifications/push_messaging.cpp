@@ -1,4 +1,4 @@
-#include "neighbour_stand_ins.h"
+#include "push_messaging.h"
 
 QCoro::Task<> PushMessaging::initializeApp()
 {

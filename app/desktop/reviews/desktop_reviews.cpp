@@ -1,6 +1,6 @@
 #include "desktop_reviews.h"
 
-#include "app/desktop/desktop_community.h"
+#include "app/desktop/community/desktop_community.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_indicators.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/desktop_pdf_viewer_transfer.h"
+#include "app/desktop/media/desktop_pdf_viewer_transfer.h"
 
 #include <QCoroTask>
 #include <QList>

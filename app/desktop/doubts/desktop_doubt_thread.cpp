@@ -1,6 +1,6 @@
 #include "desktop_doubt_thread.h"
 
-#include "app/desktop/desktop_community.h"
+#include "app/desktop/community/desktop_community.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_indicators.h"

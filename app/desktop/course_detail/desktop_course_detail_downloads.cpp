@@ -1,5 +1,5 @@
 #include "app/desktop/course_detail/course_detail_parts.h"
-#include "app/desktop/desktop_course_detail.h"
+#include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/kit/desktop_dialog.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/widget/kit/label.h"

@@ -1,4 +1,4 @@
-#include "app/screen/common/screen_stand_in.h"
+#include "screen_stand_in.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
