@@ -96,8 +96,8 @@ const QHash<QString, PageMaker> &pages()
             [](const QVariantMap &) -> QWidget * { return new LiveChatScreen(false); } },
         { QStringLiteral("DoubtThreadScreen"),
             [](const QVariantMap &a) -> QWidget * {
-                return new DoubtThreadScreen(idOf(a, "refId"), a.value(QStringLiteral("doubtType")).toString(),
-                    a.value(QStringLiteral("title")).toString());
+                const DoubtThreadArguments doubt = DoubtThreadArguments::fromArguments(a);
+                return new DoubtThreadScreen(doubt.refId, doubt.doubtType, doubt.title);
             } },
         { QStringLiteral("CommunityScreen"), [](const QVariantMap &) -> QWidget * { return new CommunityScreen; } },
         { QStringLiteral("CommunityPostDetailScreen"),
@@ -179,8 +179,15 @@ const QHash<QString, PageMaker> &pages()
         { QStringLiteral("BunnyVideoScreen"),
             [](const QVariantMap &a) -> QWidget * { return new BunnyVideoScreen(HostedVideoArguments::fromRoute(a)); } },
         { QStringLiteral("WebViewScreen"),
-            [](const QVariantMap &a) -> QWidget * { return new WebViewScreen(a.value(QStringLiteral("url")).toString()); } },
-        { QStringLiteral("ResultPage"), [](const QVariantMap &a) -> QWidget * { return ResultPage::fromArguments(a); } },
+            [](const QVariantMap &a) -> QWidget * {
+                return new WebViewScreen(WebViewArguments::fromArguments(a).url);
+            } },
+        { QStringLiteral("ResultPage"),
+            [](const QVariantMap &a) -> QWidget * {
+                const ResultArguments result = ResultArguments::fromArguments(a);
+                return new ResultPage(
+                    result.testId, result.packageId, result.type, result.title, result.ignoreCooldown);
+            } },
         { QStringLiteral("LeaderboardScreen"),
             [](const QVariantMap &a) -> QWidget * {
                 const LeaderboardArguments board = LeaderboardArguments::fromArguments(a);

@@ -85,3 +85,15 @@ TestSeriesDetailsArguments TestSeriesDetailsArguments::fromArguments(const QVari
     return { a.value(QStringLiteral("id")).toLongLong(), RouteValues::id(a, QStringLiteral("testId")),
         a.value(QStringLiteral("openAtOnce")).toBool() };
 }
+
+QVariantMap DoubtThreadArguments::toArguments() const
+{
+    return { { QStringLiteral("refId"), refId }, { QStringLiteral("doubtType"), doubtType },
+        { QStringLiteral("title"), title } };
+}
+
+DoubtThreadArguments DoubtThreadArguments::fromArguments(const QVariantMap &a)
+{
+    return { a.value(QStringLiteral("refId")).toLongLong(), a.value(QStringLiteral("doubtType")).toString(),
+        a.value(QStringLiteral("title")).toString() };
+}

@@ -55,3 +55,14 @@ struct TestSeriesDetailsArguments {
     QVariantMap toArguments() const;
     static TestSeriesDetailsArguments fromArguments(const QVariantMap &arguments);
 };
+
+// "DoubtThreadScreen": the doubt thread of a course or test series ("Course Doubt", "Test Series
+// Doubt"), under a title; opened from the details screens and from notification taps.
+struct DoubtThreadArguments {
+    qint64 refId = 0;
+    QString doubtType;
+    QString title;
+
+    QVariantMap toArguments() const;
+    static DoubtThreadArguments fromArguments(const QVariantMap &arguments);
+};

@@ -236,7 +236,7 @@ void NotificationService::_route(const Destination &d)
     } else if (isOneOf(kind, { "doubt", "course_doubt", "test_series_doubt" })) {
         if (d.refId && *d.refId >= 1)
             push(QStringLiteral("DoubtThreadScreen"),
-                { { "refId", *d.refId }, { "doubtType", d.doubtType }, { "title", d.title } });
+                DoubtThreadArguments { *d.refId, d.doubtType, d.title }.toArguments());
         else
             push(QStringLiteral("ChatScreen"));
     } else if (kind == QLatin1String("community")) {

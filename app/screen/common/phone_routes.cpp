@@ -88,3 +88,29 @@ PdfViewerArguments PdfViewerArguments::fromArguments(const QVariantMap &a)
 {
     return { a.value(QStringLiteral("url")).toString(), a.value(QStringLiteral("title")).toString() };
 }
+
+QVariantMap ResultArguments::toArguments() const
+{
+    return { { QStringLiteral("testId"), testId }, { QStringLiteral("packageId"), packageId },
+        { QStringLiteral("type"), type }, { QStringLiteral("title"), title },
+        { QStringLiteral("ignoreCooldown"), ignoreCooldown } };
+}
+
+ResultArguments ResultArguments::fromArguments(const QVariantMap &a)
+{
+    QString type = a.value(QStringLiteral("typeLabel")).toString();
+    if (type.isEmpty())
+        type = a.value(QStringLiteral("type")).toString();
+    return { a.value(QStringLiteral("testId")).toLongLong(), a.value(QStringLiteral("packageId")).toLongLong(), type,
+        a.value(QStringLiteral("title")).toString(), a.value(QStringLiteral("ignoreCooldown")).toBool() };
+}
+
+QVariantMap WebViewArguments::toArguments() const
+{
+    return { { QStringLiteral("url"), url } };
+}
+
+WebViewArguments WebViewArguments::fromArguments(const QVariantMap &a)
+{
+    return { a.value(QStringLiteral("url")).toString() };
+}

@@ -72,3 +72,25 @@ struct PdfViewerArguments {
     QVariantMap toArguments() const;
     static PdfViewerArguments fromArguments(const QVariantMap &arguments);
 };
+
+// "ResultPage": the result of a test; the exam player names its package, kind and title and skips the
+// cool-down, the test series names the test alone.
+struct ResultArguments {
+    qint64 testId = 0;
+    qint64 packageId = 0;
+    QString type;
+    QString title;
+    bool ignoreCooldown = false;
+
+    QVariantMap toArguments() const;
+    // The kind is read from "type", or from "typeLabel" when that is set.
+    static ResultArguments fromArguments(const QVariantMap &arguments);
+};
+
+// "WebViewScreen": a page of the web by its address.
+struct WebViewArguments {
+    QString url;
+
+    QVariantMap toArguments() const;
+    static WebViewArguments fromArguments(const QVariantMap &arguments);
+};

@@ -3,6 +3,7 @@
 #include "app/context/app_routes.h"
 #include "app/controller/test_attempt_controller.h"
 #include "app/screen/common/exam_rules.h"
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_test_series_list/question_content.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -305,9 +306,8 @@ void AttendTestFree::_leaveWithoutSubmitting()
 
 void AttendTestFree::_submitted(qint64 testId)
 {
-    const QVariantMap arguments { { QStringLiteral("testId"), testId }, { QStringLiteral("packageId"), packageId },
-        { QStringLiteral("type"), QStringLiteral("Test Series") }, { QStringLiteral("title"), title },
-        { QStringLiteral("ignoreCooldown"), true } };
+    const QVariantMap arguments
+        = ResultArguments { testId, packageId, QStringLiteral("Test Series"), title, true }.toArguments();
     QPointer<QWidget> window = this->window();
     const bool closeWindow = _closeWindowAfterSubmit;
     if (window)

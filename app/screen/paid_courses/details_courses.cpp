@@ -642,8 +642,9 @@ void DetailsCourses::_openDoubts()
         return;
     }
     PhonePages::pushRoute(QStringLiteral("DoubtThreadScreen"),
-        { { QStringLiteral("refId"), m_inputs.id }, { QStringLiteral("doubtType"), QStringLiteral("Course Doubt") },
-            { QStringLiteral("title"), m_inputs.title.value_or(QStringLiteral("Video Course")) } });
+        DoubtThreadArguments {
+            m_inputs.id, QStringLiteral("Course Doubt"), m_inputs.title.value_or(QStringLiteral("Video Course")) }
+            .toArguments());
 }
 
 void DetailsCourses::_launchUrl(const QUrl &url)

@@ -533,7 +533,7 @@ QWidget *TestSeriesPage::_buildMockTestCard(const TestSeries &test)
         const QString title = test.title.value_or(QString());
         in.extras.append(new TestIconButton(KitIcon(IconName::book), QStringLiteral("Syllabus"), [syllabus, title] {
             PhonePages::pushRoute(
-                QStringLiteral("PDFViewerPage"), { { QStringLiteral("url"), syllabus }, { QStringLiteral("title"), title } });
+                QStringLiteral("PDFViewerPage"), PdfViewerArguments { syllabus, title }.toArguments());
         }));
         const QString fileName = test.title.value_or(QStringLiteral("PDF"));
         in.extras.append(new TestIconButton(KitIcon(IconName::download), QStringLiteral("Download syllabus"),
@@ -634,8 +634,9 @@ QCoro::Task<> TestSeriesPage::_pushPrestart(TestSeries test)
 QCoro::Task<> TestSeriesPage::_openResult(TestSeries test)
 {
     QPointer<TestSeriesPage> self(this);
-    const int route = PhonePages::pushRoute(QStringLiteral("ResultPage"),
-        { { QStringLiteral("testId"), test.id.value_or(0) }, { QStringLiteral("ignoreCooldown"), false } });
+    ResultArguments result;
+    result.testId = test.id.value_or(0);
+    const int route = PhonePages::pushRoute(QStringLiteral("ResultPage"), result.toArguments());
     auto routeClosedTask = PhonePages::routeClosed(route);
     co_await std::move(routeClosedTask);
     if (self && PhonePages::isHeld(self)) {
@@ -734,8 +735,9 @@ void TestSeriesPage::_openDoubts()
     }
     const QString title = _packageTitle();
     PhonePages::pushRoute(QStringLiteral("DoubtThreadScreen"),
-        { { QStringLiteral("refId"), packageId }, { QStringLiteral("doubtType"), QStringLiteral("Test Series Doubt") },
-            { QStringLiteral("title"), title.isEmpty() ? QStringLiteral("Test Series") : title } });
+        DoubtThreadArguments { packageId, QStringLiteral("Test Series Doubt"),
+            title.isEmpty() ? QStringLiteral("Test Series") : title }
+            .toArguments());
 }
 
 QWidget *TestSeriesPage::_bottomBar()

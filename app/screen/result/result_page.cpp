@@ -259,16 +259,6 @@ ResultPage::ResultPage(qint64 testId, qint64 packageId, const QString &typeLabel
     });
 }
 
-ResultPage *ResultPage::fromArguments(const QVariantMap &arguments)
-{
-    QString type = arguments.value(QStringLiteral("typeLabel")).toString();
-    if (type.isEmpty())
-        type = arguments.value(QStringLiteral("type")).toString();
-    return new ResultPage(arguments.value(QStringLiteral("testId")).toLongLong(),
-        arguments.value(QStringLiteral("packageId")).toLongLong(), type, arguments.value(QStringLiteral("title")).toString(),
-        arguments.value(QStringLiteral("ignoreCooldown")).toBool());
-}
-
 void ResultPage::installReportMaker(ReportMaker maker)
 {
     reportMaker() = std::move(maker);

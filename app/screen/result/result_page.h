@@ -70,8 +70,6 @@ class ResultPage : public QWidget
 public:
     ResultPage(qint64 testId, qint64 packageId = 0, const QString &typeLabel = QString(),
         const QString &title = QString(), bool ignoreCooldown = false, QWidget *parent = nullptr);
-    // From route arguments: testId, packageId, type (or typeLabel), title, ignoreCooldown.
-    static ResultPage *fromArguments(const QVariantMap &arguments);
 
     const qint64 testId;
     const qint64 packageId;

@@ -103,6 +103,29 @@ private slots:
             << QVariantMap { { QStringLiteral("url"), QStringLiteral("https://example.com/n.pdf") },
                    { QStringLiteral("title"), QStringLiteral("Notes") } }
             << RoundTrip([](const QVariantMap &map) { return PdfViewerArguments::fromArguments(map).toArguments(); });
+        const RoundTrip doubt = [](const QVariantMap &map) { return DoubtThreadArguments::fromArguments(map).toArguments(); };
+        QTest::newRow("doubt thread")
+            << DoubtThreadArguments { 118, QStringLiteral("Course Doubt"), QStringLiteral("Polity") }.toArguments()
+            << QVariantMap { { QStringLiteral("refId"), qint64(118) }, { QStringLiteral("doubtType"), QStringLiteral("Course Doubt") },
+                   { QStringLiteral("title"), QStringLiteral("Polity") } }
+            << doubt;
+        const RoundTrip result = [](const QVariantMap &map) { return ResultArguments::fromArguments(map).toArguments(); };
+        QTest::newRow("result after an attempt")
+            << ResultArguments { 9, 31, QStringLiteral("Test Series"), QStringLiteral("Mock 1"), true }.toArguments()
+            << QVariantMap { { QStringLiteral("testId"), qint64(9) }, { QStringLiteral("packageId"), qint64(31) },
+                   { QStringLiteral("type"), QStringLiteral("Test Series") }, { QStringLiteral("title"), QStringLiteral("Mock 1") },
+                   { QStringLiteral("ignoreCooldown"), true } }
+            << result;
+        QTest::newRow("result of a test alone")
+            << ResultArguments { 9 }.toArguments()
+            << QVariantMap { { QStringLiteral("testId"), qint64(9) }, { QStringLiteral("packageId"), qint64(0) },
+                   { QStringLiteral("type"), QString() }, { QStringLiteral("title"), QString() },
+                   { QStringLiteral("ignoreCooldown"), false } }
+            << result;
+        QTest::newRow("web page")
+            << WebViewArguments { QStringLiteral("https://example.com/lesson") }.toArguments()
+            << QVariantMap { { QStringLiteral("url"), QStringLiteral("https://example.com/lesson") } }
+            << RoundTrip([](const QVariantMap &map) { return WebViewArguments::fromArguments(map).toArguments(); });
         FileList named;
         named.title = QStringLiteral("Chapter 1");
         named.file = QStringLiteral("https://example.com/c1.pdf");
@@ -146,6 +169,11 @@ private slots:
             { QStringLiteral("description"), QStringLiteral("Atlas") }, { QStringLiteral("purchaseType"), QStringLiteral("Ebook") } });
         QCOMPARE(book.linkId, qint64(12));
         QCOMPARE(book.description, QStringLiteral("Atlas"));
+        // The result reads its kind from "typeLabel" before "type".
+        const ResultArguments labelled = ResultArguments::fromArguments({ { QStringLiteral("testId"), 4 },
+            { QStringLiteral("typeLabel"), QStringLiteral("Quiz") }, { QStringLiteral("type"), QStringLiteral("Test Series") } });
+        QCOMPARE(labelled.type, QStringLiteral("Quiz"));
+        QVERIFY(!labelled.ignoreCooldown);
         const AttemptArguments attempt = AttemptArguments::fromArguments({});
         QCOMPARE(attempt.testId, qint64(0));
         QCOMPARE(attempt.duration, 0);

@@ -667,7 +667,8 @@ void LessonListScreen::open(const Lesson &lesson)
         if (kind == LessonKind::video)
             _openVideo(lesson);
         else if (kind == LessonKind::link)
-            PhonePages::pushRoute(QStringLiteral("WebViewScreen"), { { QStringLiteral("url"), lesson.url.value_or(QString()) } });
+            PhonePages::pushRoute(
+                QStringLiteral("WebViewScreen"), WebViewArguments { lesson.url.value_or(QString()) }.toArguments());
         else
             _openPdf(lesson);
         return;
@@ -740,7 +741,7 @@ QCoro::Task<> LessonListScreen::_handleOtherUrl(Lesson lesson)
         co_await std::move(saveLinkedPdfTask);
         co_return;
     }
-    PhonePages::pushRoute(QStringLiteral("WebViewScreen"), { { QStringLiteral("url"), url } });
+    PhonePages::pushRoute(QStringLiteral("WebViewScreen"), WebViewArguments { url }.toArguments());
 }
 
 QCoro::Task<> LessonListScreen::_handlePdfViewDirect(Lesson lesson)
