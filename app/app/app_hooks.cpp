@@ -194,11 +194,7 @@ const QHash<QString, PageMaker> &pages()
                 return new LeaderboardScreen(board.packageId, board.title, board.kind, board.embedded);
             } },
         { QStringLiteral("AttendTestFree"),
-            [](const QVariantMap &a) -> QWidget * {
-                const AttemptArguments at = AttemptArguments::fromArguments(a);
-                return new AttendTestFree(
-                    at.testId, at.duration, at.negativeMark, at.perQuestionMark, at.language, at.packageId, at.title);
-            } },
+            [](const QVariantMap &a) -> QWidget * { return new AttendTestFree(AttemptArguments::fromArguments(a)); } },
         { QStringLiteral("LiveClassSection"),
             [](const QVariantMap &a) -> QWidget * {
                 return LiveClassSection::hostPage(a.value(QStringLiteral("type")).toString(), idOf(a, "id"));

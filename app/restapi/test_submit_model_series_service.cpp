@@ -21,28 +21,18 @@ constexpr std::chrono::milliseconds kInactivityLimit { 120000 };
 
 const char *const kStorePath = "/student-attend-test-series-store-data";
 
-} // namespace
+struct AcceptedReply {
+    QString text;
+    Json body;
+};
 
-TestSubmitModelSeriesService::TestSubmitModelSeriesService(std::function<void(const QString &)> showError)
-    : m_showError(showError ? std::move(showError) : std::function<void(const QString &)>(&NoticeSink::showError))
-{ }
-
-QString TestSubmitModelSeriesService::baseUrl()
+// Sends the attempt; the reply text when the backend answers 200 with JSON, with the JSON it decoded to.
+QCoro::Task<AcceptedReply> send(TestSubmissionModel model, std::function<void(const QString &)> showError)
 {
-    QString base = ApiUrl::base();
-    if (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base;
-}
-
-QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissionModel model) const
-{
-    // Copied: the caller may let the service go while the request runs.
-    const auto showError = m_showError;
     try {
         auto tokenRead = TokenSource::read();
         const std::optional<QString> token = co_await std::move(tokenRead);
-        QNetworkRequest request(QUrl(baseUrl() + QLatin1String(kStorePath)));
+        QNetworkRequest request(QUrl(TestSubmitModelSeriesService::baseUrl() + QLatin1String(kStorePath)));
         request.setRawHeader("Authorization", "Bearer " + token.value_or(QString()).toUtf8());
         request.setRawHeader("Content-Type", "application/json");
         request.setRawHeader("Accept", "application/json");
@@ -61,7 +51,7 @@ QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissi
         if (!decoded)
             throw std::runtime_error("The server's reply could not be read.");
         if (reply.statusCode == 200)
-            co_return QString::fromUtf8(reply.body);
+            co_return AcceptedReply { QString::fromUtf8(reply.body), *decoded };
 
         if (!decoded->is_object())
             throw std::runtime_error("The server's reply could not be read.");
@@ -81,18 +71,37 @@ QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissi
     }
 }
 
+} // namespace
+
+TestSubmitModelSeriesService::TestSubmitModelSeriesService(std::function<void(const QString &)> showError)
+    : m_showError(showError ? std::move(showError) : std::function<void(const QString &)>(&NoticeSink::showError))
+{ }
+
+QString TestSubmitModelSeriesService::baseUrl()
+{
+    QString base = ApiUrl::base();
+    if (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+QCoro::Task<QString> TestSubmitModelSeriesService::submitTestSeries(TestSubmissionModel model) const
+{
+    // The notice sink is copied: the caller may let the service go while the request runs.
+    auto sending = send(std::move(model), m_showError);
+    const AcceptedReply accepted = co_await std::move(sending);
+    co_return accepted.text;
+}
+
 QCoro::Task<TestSubmissionReply> TestSubmitModelSeriesService::submitTestSeriesReply(
     TestSubmissionModel model, std::chrono::milliseconds limit) const
 {
-    auto waiting = withTimeout(submitTestSeries(std::move(model)), limit);
-    const std::optional<QString> text = co_await std::move(waiting);
-    if (!text) {
+    auto waiting = withTimeout(send(std::move(model), m_showError), limit);
+    const std::optional<AcceptedReply> accepted = co_await std::move(waiting);
+    if (!accepted) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(limit).count();
         throw TestSubmissionTimeout("the server did not answer within " + std::to_string(seconds) + " seconds");
     }
-    // submitTestSeries hands back only text that decoded as JSON.
-    const std::optional<TestSubmissionReply> reply = TestSubmissionReply::fromText(*text);
-    if (!reply)
-        throw TestSubmissionError("Error submitting test series: The server's reply could not be read.");
-    co_return *reply;
+    // Read from the JSON the reply was checked with, not decoded a second time.
+    co_return TestSubmissionReply::fromJson(accepted->body);
 }

@@ -5,8 +5,6 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
-#include <QRegularExpression>
-
 QString AuthReply::messageOr(const QString &fallback) const
 {
     return message && !message->trimmed().isEmpty() ? *message : fallback;
@@ -40,8 +38,7 @@ namespace AuthRules {
 
 bool validMobile(const QString &text)
 {
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
-    return text.size() == 10 && digits.match(text).hasMatch();
+    return AuthChecks::validMobile(text);
 }
 
 bool validEmail(const QString &text)

@@ -28,7 +28,7 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The shared input rules of the sign-in screen and its dialogs.
+// The shared input rules of the sign-in screen and its dialogs: the phone sign-in's own checks.
 namespace AuthRules {
 // Exactly 10 digits.
 bool validMobile(const QString &text);

@@ -73,16 +73,8 @@ constexpr double kDragSlop = 10;
 
 // ---- Construction ----
 
-AttendTestFree::AttendTestFree(qint64 testId, int duration, const QString &negativeMark, double perQuestionMark,
-    const QString &language, qint64 packageId, const QString &title, QWidget *parent)
+AttendTestFree::AttendTestFree(AttemptArguments arguments, QWidget *parent)
     : QWidget(parent)
-    , testId(testId)
-    , duration(duration)
-    , negativeMark(negativeMark)
-    , perQuestionMark(perQuestionMark)
-    , language(language)
-    , packageId(packageId)
-    , title(title)
     , _controller(::find<TestQuestionController>())
 {
     setObjectName(QStringLiteral("AttendTestFree"));
@@ -93,8 +85,7 @@ AttendTestFree::AttendTestFree(qint64 testId, int duration, const QString &negat
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
-    _session = new AttendTestSession(
-        testId, duration, negativeMark, perQuestionMark, language, packageId, title, this, this);
+    _session = new AttendTestSession(std::move(arguments), this, this);
     if (_controller)
         connect(_controller, &Controller::changed, this, [this] { _scheduleRebuild(); });
     initState();
@@ -215,8 +206,8 @@ QCoro::Task<> AttendTestFree::_openPalette()
     const int pad = int(16 * testScale());
     footRow->setContentsMargins(pad, pad / 2, pad, pad);
     footRow->addWidget(submit);
-    const QString subtitle
-        = title + QStringLiteral(" · ") + QString::number(_controller->questions.size()) + QStringLiteral(" questions");
+    const QString subtitle = attempt().title + QStringLiteral(" · ") + QString::number(_controller->questions.size())
+        + QStringLiteral(" questions");
     auto showTestSheetTask = showTestSheet(palette, subtitle, QStringLiteral("Question palette"), foot);
     co_await std::move(showTestSheetTask);
     if (!self)
@@ -245,7 +236,7 @@ QCoro::Task<> AttendTestFree::showSubmitBottomSheet()
                 return;
             if (Navigator *navigator = Navigator::instance())
                 navigator->back();
-            self->submitTestData(self->testId);
+            self->submitTestData(self->attempt().testId);
         },
         false, false);
     auto *foot = new QWidget;
@@ -287,7 +278,7 @@ QCoro::Task<> AttendTestFree::_confirmCloseTest()
         co_return;
     _closing = false;
     if (answer.toBool() && _onScreen()) {
-        auto submitTestDataTask = submitTestData(testId);
+        auto submitTestDataTask = submitTestData(attempt().testId);
         co_await std::move(submitTestDataTask);
     }
 }
@@ -307,7 +298,8 @@ void AttendTestFree::_leaveWithoutSubmitting()
 void AttendTestFree::_submitted(qint64 testId)
 {
     const QVariantMap arguments
-        = ResultArguments { testId, packageId, QStringLiteral("Test Series"), title, true }.toArguments();
+        = ResultArguments { testId, attempt().packageId, QStringLiteral("Test Series"), attempt().title, true }
+              .toArguments();
     QPointer<QWidget> window = this->window();
     const bool closeWindow = _closeWindowAfterSubmit;
     if (window)
@@ -445,6 +437,7 @@ void AttendTestFree::_scheduleRebuild()
 void AttendTestFree::_rebuildBar()
 {
     ExamBar::Inputs in;
+    const int duration = attempt().duration;
     in.remaining = duration >= 1 ? _session->timeInSeconds() : 0;
     in.total = duration >= 1 ? duration * 60 : 0;
     QPointer<AttendTestFree> self(this);
@@ -671,10 +664,10 @@ QList<QWidget *> AttendTestFree::_questionChips(const QuestionData &question) co
     QList<QWidget *> chips;
     chips << new ExamChip(
         QStringLiteral("Q") + QString::number(_controller->currentQuestionNumberInSubject()), ExamChipKind::number);
-    chips << new ExamChip(
-        QStringLiteral("+") + ExamRules::markText(perQuestionMark), ExamChipKind::plus, KitIcon(IconName::addCircle));
-    chips << new ExamChip(QString(QChar(0x2212)) + ExamRules::negativeLabel(negativeMark), ExamChipKind::minus,
-        KitIcon(IconName::removeCircle));
+    chips << new ExamChip(QStringLiteral("+") + ExamRules::markText(attempt().perQuestionMark), ExamChipKind::plus,
+        KitIcon(IconName::addCircle));
+    chips << new ExamChip(QString(QChar(0x2212)) + ExamRules::negativeLabel(attempt().negativeMark),
+        ExamChipKind::minus, KitIcon(IconName::removeCircle));
     const QString subject = question.subject_name.value_or(QString()).trimmed();
     if (!subject.isEmpty())
         chips << new ExamChip(subject, ExamChipKind::subject);

@@ -27,18 +27,11 @@ class AttendTestFree : public QWidget, private AttendTestHost
 public:
     static constexpr int lowTimeSeconds = 300;
 
-    AttendTestFree(qint64 testId, int duration, const QString &negativeMark, double perQuestionMark,
-        const QString &language, qint64 packageId, const QString &title, QWidget *parent = nullptr);
+    explicit AttendTestFree(AttemptArguments arguments, QWidget *parent = nullptr);
     ~AttendTestFree() override;
 
-    const qint64 testId;
-    const int duration; // minutes; below 1 the attempt is untimed
-    const QString negativeMark;
-    const double perQuestionMark;
-    const QString language;
-    const qint64 packageId;
-    const QString title;
-
+    // What the attempt was opened with: its session's record.
+    const AttemptArguments &attempt() const { return _session->attempt; }
     AttendTestSession *session() const { return _session; }
     int timeInSeconds() const { return _session->timeInSeconds(); }
     QString currentSelection() const { return _session->currentSelection(); }

@@ -11,16 +11,9 @@
 
 #include <algorithm>
 
-AttendTestSession::AttendTestSession(qint64 testId, int duration, QString negativeMark, double perQuestionMark,
-    QString language, qint64 packageId, QString title, AttendTestHost *host, QObject *parent)
+AttendTestSession::AttendTestSession(AttemptArguments arguments, AttendTestHost *host, QObject *parent)
     : QObject(parent)
-    , testId(testId)
-    , duration(duration)
-    , negativeMark(std::move(negativeMark))
-    , perQuestionMark(perQuestionMark)
-    , language(std::move(language))
-    , packageId(packageId)
-    , title(std::move(title))
+    , attempt(std::move(arguments))
     , m_host(host)
     , _controller(::find<TestQuestionController>())
     , _user(::find<UserController>())
@@ -36,10 +29,10 @@ void AttendTestSession::begin()
 {
     if (_controller)
         _controller->resetAttemptState();
-    _timeInSeconds = std::max(0, duration) * 60;
+    _timeInSeconds = std::max(0, attempt.duration) * 60;
     startTimer();
     if (_controller)
-        _controller->changeLanguage(language);
+        _controller->changeLanguage(attempt.language);
 }
 
 QCoro::Task<> AttendTestSession::_load()
@@ -57,7 +50,7 @@ QCoro::Task<> AttendTestSession::_load()
         email = profile.email.value_or(QString());
         mobile = profile.mobile.value_or(QString());
     }
-    auto fetchFreeTestDetailListTask = controller->fetchFreeTestDetailList(testId, name, email, mobile);
+    auto fetchFreeTestDetailListTask = controller->fetchFreeTestDetailList(attempt.testId, name, email, mobile);
     co_await std::move(fetchFreeTestDetailListTask);
     if (!self || !controller)
         co_return;
@@ -123,7 +116,7 @@ void AttendTestSession::_showTimeExpiredDialog()
 {
     if (!m_host->_onScreen() || _submitting)
         return;
-    submitTestData(testId);
+    submitTestData(attempt.testId);
 }
 
 qint64 AttendTestSession::questionSeconds() const
@@ -290,15 +283,15 @@ QCoro::Task<> AttendTestSession::submitTestData(qint64 testId)
     QPointer<AttendTestSession> self(this);
     _submitting = true;
     m_host->_scheduleRebuild();
-    const qint64 packageId = this->packageId;
-    const QString title = this->title;
+    const qint64 packageId = attempt.packageId;
+    const QString title = attempt.title;
     try {
         _persistCurrentSelection(true);
         FreeTestScoring::Input input;
         input.testId = testId;
-        input.durationMinutes = duration;
-        input.negativeMark = negativeMark;
-        input.perQuestionMark = perQuestionMark;
+        input.durationMinutes = attempt.duration;
+        input.negativeMark = attempt.negativeMark;
+        input.perQuestionMark = attempt.perQuestionMark;
         input.timeInSeconds = _timeInSeconds;
         const TestSubmissionModel model
             = FreeTestScoring::score(_controller->questions, _controller->selectedAnswers, _timeSpent, input);

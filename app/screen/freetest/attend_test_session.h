@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/common/phone_routes.h"
 #include "app/screen/freetest/attend_test_free_scoring.h"
 
 #include <QCoroTask>
@@ -45,19 +46,13 @@ public:
     // Longest wait for the backend to take a submission.
     static constexpr std::chrono::milliseconds submitLimit { 35000 };
 
-    AttendTestSession(qint64 testId, int duration, QString negativeMark, double perQuestionMark, QString language,
-        qint64 packageId, QString title, AttendTestHost *host, QObject *parent);
+    AttendTestSession(AttemptArguments arguments, AttendTestHost *host, QObject *parent);
     ~AttendTestSession() override;
 
-    const qint64 testId;
-    const int duration; // minutes; below 1 the attempt is untimed
-    const QString negativeMark;
-    const double perQuestionMark;
-    const QString language;
-    const qint64 packageId;
-    const QString title;
+    // What the attempt was opened with; its duration is in minutes, below 1 the attempt is untimed.
+    const AttemptArguments attempt;
 
-    bool isTimed() const { return duration >= 1; }
+    bool isTimed() const { return attempt.duration >= 1; }
     int timeInSeconds() const { return _timeInSeconds; }
     bool isTimerRunning() const;
     // Whole seconds on the current question since its clock last started.

@@ -82,8 +82,8 @@ private slots:
 
         // Question 1 right (b), question 2 wrong (a), the rest left.
         f.show(new QWidget, QStringLiteral("/detail"));
-        auto *player = new AttendTestFree(4011, 10, QStringLiteral("0.25"), 1, QStringLiteral("English"), 401,
-            QStringLiteral("Full Mock Test 1"));
+        auto *player = new AttendTestFree(AttemptArguments {
+            4011, 10, QStringLiteral("0.25"), 1, QStringLiteral("English"), 401, QStringLiteral("Full Mock Test 1") });
         f.show(player, QStringLiteral("AttendTestFree"));
         QTRY_VERIFY_WITH_TIMEOUT(player->isReady(), 8000);
         player->_onOptionTap(QStringLiteral("B"));

@@ -82,8 +82,8 @@ AttendTestFree *FreeTestFixture::openPlayer(
 {
     if (nav->depth() == 0)
         show(new QWidget, QStringLiteral("/below"));
-    auto *player = new AttendTestFree(
-        testId, duration, negativeMark, perQuestionMark, language, 7, QStringLiteral("Mock %1").arg(testId));
+    auto *player = new AttendTestFree(AttemptArguments {
+        testId, duration, negativeMark, perQuestionMark, language, 7, QStringLiteral("Mock %1").arg(testId) });
     show(player, QStringLiteral("AttendTestFree"));
     QElapsedTimer timer;
     timer.start();

@@ -155,13 +155,14 @@ private slots:
         QTRY_COMPARE(f.nav->currentRouteName(), QStringLiteral("AttendTestFree"));
         auto *player = qobject_cast<AttendTestFree *>(f.nav->currentPage());
         QVERIFY(player);
-        QCOMPARE(player->language, QStringLiteral("Tamil"));
-        QCOMPARE(player->testId, 52);
-        QCOMPARE(player->duration, 30);
-        QCOMPARE(player->negativeMark, QStringLiteral("0.25"));
-        QCOMPARE(player->perQuestionMark, 0.5);
-        QCOMPARE(player->packageId, 7);
-        QCOMPARE(player->title, QStringLiteral("Full Mock"));
+        const AttemptArguments &attempt = player->attempt();
+        QCOMPARE(attempt.language, QStringLiteral("Tamil"));
+        QCOMPARE(attempt.testId, 52);
+        QCOMPARE(attempt.duration, 30);
+        QCOMPARE(attempt.negativeMark, QStringLiteral("0.25"));
+        QCOMPARE(attempt.perQuestionMark, 0.5);
+        QCOMPARE(attempt.packageId, 7);
+        QCOMPARE(attempt.title, QStringLiteral("Full Mock"));
     }
 
     void roadOpensAProtectedTestThroughItsGates()

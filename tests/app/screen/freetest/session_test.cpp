@@ -40,8 +40,9 @@ struct Attempt {
     AttendTestSession *session;
 
     Attempt(qint64 testId, int duration)
-        : session(new AttendTestSession(testId, duration, QStringLiteral("0.25"), 1, QStringLiteral("English"), 7,
-            QStringLiteral("Mock"), &host, &owner))
+        : session(new AttendTestSession(AttemptArguments { testId, duration, QStringLiteral("0.25"), 1,
+                                            QStringLiteral("English"), 7, QStringLiteral("Mock") },
+            &host, &owner))
     {
         session->begin();
         finishOrThrow(session->_load());
@@ -118,7 +119,8 @@ private slots:
         RecordingHost host;
         QObject owner;
         auto *session = new AttendTestSession(
-            55, 10, QStringLiteral("0"), 1, QStringLiteral("English"), 7, QStringLiteral("Mock"), &host, &owner);
+            AttemptArguments { 55, 10, QStringLiteral("0"), 1, QStringLiteral("English"), 7, QStringLiteral("Mock") },
+            &host, &owner);
         session->begin();
         auto loading = session->_load();
         QTRY_COMPARE(f.backend.heldCount(), 1);
