@@ -4,16 +4,12 @@
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 NavigatorSessionEndHost::NavigatorSessionEndHost(std::function<QWidget *()> makeSplash, DialogFactory makeDialog)
     : m_makeSplash(std::move(makeSplash))
-    , m_makeDialog(makeDialog ? std::move(makeDialog) : DialogFactory(&NavigatorSessionEndHost::buildDialog))
+    , m_makeDialog(std::move(makeDialog))
 { }
 
 bool NavigatorSessionEndHost::isScreenShowing() const
@@ -22,51 +18,10 @@ bool NavigatorSessionEndHost::isScreenShowing() const
     return navigator && navigator->depth() > 0;
 }
 
-QWidget *NavigatorSessionEndHost::buildDialog(const QString &title, const QString &message)
-{
-    auto *dialog = new QFrame;
-    dialog->setObjectName(QStringLiteral("sessionEndDialog"));
-    dialog->setAccessibleName(title);
-    // The theme's surface colour, no tint.
-    dialog->setAutoFillBackground(true);
-    dialog->setBackgroundRole(QPalette::Base);
-    dialog->setMaximumWidth(420);
-
-    auto *titleLabel = new QLabel(title, dialog);
-    titleLabel->setObjectName(QStringLiteral("sessionEndTitle"));
-    titleLabel->setAccessibleName(title);
-    QFont titleFont = titleLabel->font();
-    titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.25);
-    titleLabel->setFont(titleFont);
-
-    auto *messageLabel = new QLabel(message, dialog);
-    messageLabel->setObjectName(QStringLiteral("sessionEndMessage"));
-    messageLabel->setAccessibleName(message);
-    messageLabel->setWordWrap(true);
-
-    auto *signIn = new QPushButton(QStringLiteral("Sign in"), dialog);
-    signIn->setObjectName(QStringLiteral("sessionEndSignIn"));
-    signIn->setAccessibleName(QStringLiteral("Sign in"));
-    signIn->setFlat(true);
-    signIn->setDefault(true);
-
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(signIn);
-    auto *layout = new QVBoxLayout(dialog);
-    layout->setContentsMargins(24, 24, 24, 16);
-    layout->setSpacing(16);
-    layout->addWidget(titleLabel);
-    layout->addWidget(messageLabel);
-    layout->addLayout(buttons);
-    return dialog;
-}
-
 QCoro::Task<> NavigatorSessionEndHost::showSessionDialog(QString title, QString message)
 {
     Navigator *navigator = Navigator::instance();
-    if (!navigator)
+    if (!navigator || !m_makeDialog)
         co_return;
     QPointer<QWidget> dialog = m_makeDialog(title, message);
     QPointer<QPushButton> signIn = dialog->findChild<QPushButton *>(QStringLiteral("sessionEndSignIn"));

@@ -1,8 +1,9 @@
-# The include directions of the repository: every include of one of our files (quoted, or in angle
-# brackets from the repository root) is mapped to its folder's layer and must point to a layer that
-# layer may use; no two modules (a header with its source) may include each other through any chain;
-# no widget class outside the screens; and no reply's "status_code" read outside restapi/ and models/.
-# Run as: cmake -DROOT=<repository> -P layer_check.cmake
+# The include directions of the repository (docs/ARCHITECTURE.md, "Layers"): every include of one of
+# our files (quoted, or in angle brackets from the repository root) is mapped to its folder's layer and
+# must point to a layer that layer may use; no two modules (a header with its source) may include each
+# other through any chain; no widget class declared or made below the screens; no JSON decoded in a
+# widget's files; no reply's "status_code" read outside restapi/ and models/; and no source file loose
+# at the desktop root. Run as: cmake -DROOT=<repository> -P layer_check.cmake
 # With -DPROBE=ON the named exceptions are left out (the probe trees of layer_check_probes.cmake).
 
 cmake_minimum_required(VERSION 3.25)
@@ -11,22 +12,21 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<repository> -P layer_check.cmake")
 endif()
 
-# What each layer may include besides itself (ARCHITECTURE.md, section 2). app/app may use everything.
-set(may_desktop screen widget controller services restapi models theme constant context platform)
-set(may_screen widget controller services restapi models theme constant context platform)
-set(may_widget theme controller models constant context platform)
-set(may_controller services restapi models constant context platform)
-set(may_services restapi models constant context platform)
-set(may_restapi models constant context platform)
+# What each layer may include besides itself (docs/ARCHITECTURE.md, "Layers"). app/app may use everything.
+set(may_desktop screen widget controller services restapi models theme context platform)
+set(may_screen widget controller services restapi models theme context platform)
+set(may_widget theme controller models context platform)
+set(may_controller services restapi models context platform)
+set(may_services restapi models context platform)
+set(may_restapi models context platform)
 set(may_models platform)
-set(may_theme constant context platform)
-set(may_constant platform)
+set(may_theme context platform)
 set(may_context platform engine)
 # The program, the engine library and the platform layers.
 set(may_host engine)
 set(may_engine)
 set(may_platform)
-set(layers app desktop screen widget controller services restapi models theme constant context host engine platform)
+set(layers app desktop screen widget controller services restapi models theme context host engine platform)
 
 # Allowed exceptions, by file: "<including file> -> <included file>" then the reason. An excepted
 # edge counts neither for the layers nor for the cycles. "pending:" entries name edges that work
@@ -42,9 +42,28 @@ set(status_code_writers
   "app/services/community_service.cpp"
   "the community service builds the envelope of a reply that held no JSON"
 )
+# Widget files (a file whose module declares a widget class) that decode JSON themselves, and why.
+# The rule: a screen gets records from a reader in a rules or model file, never the reply's tree.
+set(json_decoders
+  "app/screen/live_classes/live_class_section.cpp"
+  "pending: the phone live-class list and its join read the reply in the section: their readers go to live_class_rules"
+  "app/screen/buy/buy_page.cpp"
+  "pending: the payment check reads status and message where the checkout shows the outcome: a reader goes to buy_rules"
+  "app/desktop/policy/desktop_policy_screen.cpp"
+  "pending: the information page reads its one description field in the screen: the reader goes beside the page's rules"
+  "app/desktop/online_tests/result/desktop_test_result_screen.cpp"
+  "pending: the result screen keeps the rank reply as a tree its panels read: a rank record replaces it"
+  "app/desktop/online_tests/desktop_test_detail_screen.cpp"
+  "pending: the test detail checks the package reply's status before FreeTestDetailsModel reads it: the check goes to the model's reader"
+  "app/desktop/notifications/desktop_notifications_screen.cpp"
+  "pending: the notification page reads the page envelope (list and next page) in the screen: a page reader goes beside NotifyModel"
+  "app/desktop/live_classes/desktop_live_classes.cpp"
+  "pending: the desktop live-class panel reads its list and join replies in the panel: they share the phone's readers once those exist"
+)
 if(PROBE)
   set(exceptions)
   set(status_code_writers)
+  set(json_decoders)
 endif()
 
 function(layer_of path out)
@@ -82,6 +101,15 @@ if(count GREATER 0)
     endif()
   endforeach()
 endif()
+set(decoders)
+list(LENGTH json_decoders decoder_count)
+if(decoder_count GREATER 0)
+  math(EXPR last "${decoder_count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET json_decoders ${i} decoder)
+    list(APPEND decoders "${decoder}")
+  endforeach()
+endif()
 set(writers)
 list(LENGTH status_code_writers writer_count)
 if(writer_count GREATER 0)
@@ -94,19 +122,46 @@ endif()
 
 set(violations)
 set(used_exceptions)
+set(used_decoders)
 
 # Qt's widget classes by the way they are named (QWidget, QFrame, QAbstractButton, QScrollBar, QTextBrowser…).
 set(qt_widget_base "Q[A-Za-z]*(Widget|Dialog|Frame|Label|Button|Edit|Browser|Area|View|Box|Bar|Menu|Window|Slider|Splitter)")
+set(widget_class_head "(class|struct) [A-Za-z_0-9]+( final)? ?:[^;{]*public ${qt_widget_base}[^A-Za-z_0-9]")
+# Modules (a header with its source) that declare a widget class: their files are widget files.
+set(widget_modules)
 foreach(source IN LISTS sources)
   file(READ "${ROOT}/${source}" text)
-  # Comments and string contents say nothing about the code's shape.
+  # Comments say nothing about the code's shape. A class head may run over several lines.
   string(REGEX REPLACE "//[^\n]*" "" code "${text}")
-  # Controllers and services hold no widget of their own: the screens show what they ask for. A class
-  # head may run over several lines.
-  if(source MATCHES "^app/(controller|services|restapi|models|constant|context)/")
-    string(REGEX REPLACE "[ \t\r\n]+" " " flat "${code}")
-    if(flat MATCHES "(class|struct) [A-Za-z_0-9]+( final)? ?:[^;{]*public ${qt_widget_base}[^A-Za-z_0-9]")
+  string(REGEX REPLACE "[ \t\r\n]+" " " flat "${code}")
+  string(REGEX REPLACE "\\.(h|cpp)$" "" module "${source}")
+  if(flat MATCHES "${widget_class_head}")
+    list(APPEND widget_modules "${module}")
+  endif()
+endforeach()
+foreach(source IN LISTS sources)
+  file(READ "${ROOT}/${source}" text)
+  string(REGEX REPLACE "//[^\n]*" "" code "${text}")
+  string(REGEX REPLACE "[ \t\r\n]+" " " flat "${code}")
+  string(REGEX REPLACE "\\.(h|cpp)$" "" module "${source}")
+  # Controllers and services hold no widget of their own, neither declared nor made: the screens show
+  # what they ask for, and build what is shown (a dialog the lower layer shows comes from a factory).
+  if(source MATCHES "^app/(controller|services|restapi|models|context)/")
+    if(flat MATCHES "${widget_class_head}")
       list(APPEND violations "widget outside the screens: ${source} declares one")
+    endif()
+    if(flat MATCHES "(new |make_unique<|make_shared<)${qt_widget_base}[^A-Za-z_0-9]"
+        OR flat MATCHES "[^A-Za-z_0-9:]${qt_widget_base} [A-Za-z_][A-Za-z_0-9]* ?[({;]")
+      list(APPEND violations "widget made outside the screens: ${source} makes one")
+    endif()
+  endif()
+  # A screen gets records from a reader, never a reply's JSON tree to take apart itself.
+  if(source MATCHES "^app/" AND module IN_LIST widget_modules
+      AND flat MATCHES "(decodeBody|parseJson|json::parse|Json::parse) ?\\(")
+    if(source IN_LIST decoders)
+      list(APPEND used_decoders "${source}")
+    else()
+      list(APPEND violations "JSON decoded in a widget file: ${source}")
     endif()
   endif()
   # The desktop layout keeps one folder per feature: no source file loose at its root.
@@ -213,6 +268,11 @@ foreach(edge IN LISTS excepted)
     message(SEND_ERROR "exception no longer needed, delete it: ${shown}")
   endif()
 endforeach()
+foreach(decoder IN LISTS decoders)
+  if(NOT decoder IN_LIST used_decoders)
+    message(SEND_ERROR "JSON exception no longer needed, delete it: ${decoder}")
+  endif()
+endforeach()
 foreach(writer IN LISTS writers)
   if(NOT writer IN_LIST used_writers)
     message(SEND_ERROR "status_code exception no longer needed, delete it: ${writer}")
@@ -286,4 +346,5 @@ if(violations OR on_cycles)
     "${violation_count} forbidden include(s), ${cycle_count} module(s) on include cycles in ${file_count} files")
 endif()
 math(EXPR exception_count "${count} / 2")
-message("layers hold: ${file_count} files, ${exception_count} named exceptions")
+list(LENGTH decoders decoder_count)
+message("layers hold: ${file_count} files, ${exception_count} named exceptions, ${decoder_count} widget files decoding JSON")

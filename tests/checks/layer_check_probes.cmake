@@ -67,6 +67,12 @@ probe(home_uses_common pass
   app/screen/home/a.cpp "#include \"app/screen/common/b.h\"" app/screen/common/b.h "${h}")
 probe(feature_uses_kit_one_way pass
   app/screen/chat/a.cpp "#include \"app/screen/paid_courses/b.h\"" app/screen/paid_courses/b.h "${h}")
+probe(restapi_shows_a_made_dialog pass
+  app/restapi/a.cpp "void show(Factory make) {\n    QWidget *dialog = make();\n    dialog->findChild<QPushButton *>();\n}")
+probe(screen_makes_widget pass
+  app/screen/a.cpp "auto *button = new QPushButton(QStringLiteral(\"Sign in\"));")
+probe(reader_beside_screen_decodes pass
+  app/screen/a.h "class A : public QWidget {};" app/screen/a_rules.cpp "const Json &body = reply.decodeBody();")
 probe(comment_names_status_code pass
   app/screen/a.cpp "// the reply's status_code decides")
 
@@ -95,6 +101,18 @@ probe(widget_in_services_over_lines fail
   app/services/a.h "class A final\n    : public QFrame\n{\n};")
 probe(widget_in_controller_on_button fail
   app/controller/a.cpp "class A : public QObject, public QAbstractButton {};")
+probe(restapi_makes_button fail
+  app/restapi/a.cpp "QWidget *dialog()\n{\n    auto *button = new QPushButton;\n    return button;\n}")
+probe(services_makes_dialog_on_stack fail
+  app/services/a.cpp "void ask()\n{\n    QDialog dialog(nullptr);\n    dialog.exec();\n}")
+probe(context_makes_unique_widget fail
+  app/context/a.cpp "auto frame = std::make_unique<QFrame>();")
+probe(widget_source_decodes_reply fail
+  app/screen/a.h "class A\n    : public QWidget\n{\n};" app/screen/a.cpp "void A::load() { const Json &body = reply.decodeBody(); }")
+probe(widget_file_parses_text fail
+  app/desktop/x/a.cpp "class A final : public QFrame {};\nJson read(const QByteArray &t) { return Json::parse(t); }")
+probe(widget_file_parses_bytes fail
+  app/widget/a.h "struct A : public QLabel {};" app/widget/a.cpp "auto body = parseJson (bytes);")
 probe(screen_reads_status_code fail
   app/screen/a.cpp "int a = json[\"status_code\"];")
 probe(platform_reads_status_code fail

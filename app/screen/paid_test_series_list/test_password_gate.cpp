@@ -154,7 +154,7 @@ QCoro::Task<> _TestPasswordSheet::_verifyPassword()
     try {
         auto request = ApiServices::verifyTestSeriesPassword(testId, password);
         const EnvelopeReply reply = co_await std::move(request);
-        const TestPasswordGate::Reading reading = TestPasswordGate::readReply(reply.decodeBody(), reply.statusCode);
+        const TestPasswordGate::Reading reading = TestPasswordRules::readReply(reply);
         if (reading.verified) {
             successToast(reading.message);
             if (self)

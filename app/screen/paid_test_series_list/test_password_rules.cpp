@@ -1,6 +1,7 @@
 #include "app/screen/paid_test_series_list/test_password_rules.h"
 
 #include "app/models/json_value_readers.h"
+#include "app/restapi/api_envelope.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"
 
@@ -17,6 +18,11 @@ Reading readReply(const Json &decoded, int httpStatus)
     reading.message = reading.verified ? QStringLiteral("Password verified")
                                        : ReplyRules::messageTextOr(body, QStringLiteral("Invalid test password"));
     return reading;
+}
+
+Reading readReply(const EnvelopeReply &reply)
+{
+    return readReply(reply.decodeBody(), reply.statusCode);
 }
 
 } // namespace TestPasswordRules

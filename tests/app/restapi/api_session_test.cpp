@@ -1,3 +1,4 @@
+#include "app/desktop/auth/desktop_session_dialog.h"
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/navigator_session_end_host.h"
@@ -288,11 +289,13 @@ private slots:
         Navigator navigator(&root);
         navigator.push(new QLabel(QStringLiteral("Courses page")), QStringLiteral("/courses"));
         root.show();
-        NavigatorSessionEndHost host([] {
-            auto *splash = new QLabel(QStringLiteral("Splash"));
-            splash->setObjectName(QStringLiteral("splash"));
-            return splash;
-        });
+        NavigatorSessionEndHost host(
+            [] {
+                auto *splash = new QLabel(QStringLiteral("Splash"));
+                splash->setObjectName(QStringLiteral("splash"));
+                return splash;
+            },
+            &desktopSessionDialog);
         ApiClient::setSessionEndHost(&host);
         f.backend.onJson("POST", "/api/profile-get",
             Json::parse(R"({"status":false,"error_code":"ACCOUNT_SUSPENDED","message":"Contact support"})"), 403);

@@ -17,6 +17,7 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/review_prompt_service.h"
 #include "app/controller/test_details_controller.h"
+#include "app/desktop/auth/desktop_session_dialog.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/navigator_session_end_host.h"
 #include "app/screen/download/download_video.h"
@@ -324,7 +325,7 @@ private slots:
         QVERIFY(page);
         f.show(page, QStringLiteral("ResultPage"));
         QTRY_VERIFY_WITH_TIMEOUT(f.nav->isDialogOpen(), 20000);
-        NavigatorSessionEndHost host([] { return new QWidget; });
+        NavigatorSessionEndHost host([] { return new QWidget; }, &desktopSessionDialog);
         host.replaceAllWithSplash();
         PhoneRoad::settle();
         QCOMPARE(f.nav->depth(), 1);
