@@ -117,7 +117,7 @@ private slots:
                    { QStringLiteral("ignoreCooldown"), true } }
             << result;
         QTest::newRow("result of a test alone")
-            << ResultArguments { 9 }.toArguments()
+            << ResultArguments { 9, 0, QString(), QString(), false }.toArguments()
             << QVariantMap { { QStringLiteral("testId"), qint64(9) }, { QStringLiteral("packageId"), qint64(0) },
                    { QStringLiteral("type"), QString() }, { QStringLiteral("title"), QString() },
                    { QStringLiteral("ignoreCooldown"), false } }

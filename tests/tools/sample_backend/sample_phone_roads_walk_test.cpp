@@ -243,7 +243,7 @@ private slots:
         player->_onOptionTap(QStringLiteral("B"));
         player->_goNext();
         player->_onOptionTap(QStringLiteral("A"));
-        player->submitTestData(player->testId);
+        player->submitTestData(player->attempt().testId);
         QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<ResultPage *>(f.nav->currentPage()), 8000);
         auto *result = qobject_cast<ResultPage *>(f.nav->currentPage());
         QTRY_VERIFY_WITH_TIMEOUT(result->shownRank(), 8000);
