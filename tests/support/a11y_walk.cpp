@@ -51,7 +51,8 @@ bool hasPressAction(QAccessibleInterface *accessible)
 
 bool isDecorative(const QAbstractButton *button)
 {
-    if (button->group())
+    // A check box or a switch holds its state for whoever reads it later.
+    if (button->isCheckable() || button->group())
         return false;
     if (const auto *push = qobject_cast<const QPushButton *>(button); push && push->menu())
         return false;
@@ -98,7 +99,8 @@ void walk(QAccessibleInterface *accessible, QStringList &faults, int depth)
     const bool looksPressable = isButtonRole(accessible->role()) || hasHandCursor(widget);
     if ((pressAction || looksPressable) && accessible->text(QAccessible::Name).trimmed().isEmpty())
         faults << QStringLiteral("no name: ") + describe(accessible);
-    if (looksPressable && !pressAction)
+    // A disabled control offers no action until it is enabled.
+    if (looksPressable && !pressAction && !accessible->state().disabled)
         faults << QStringLiteral("no action: ") + describe(accessible);
     if (auto *button = qobject_cast<QAbstractButton *>(widget); button && isDecorative(button))
         faults << QStringLiteral("decorative button: ") + describe(accessible);
