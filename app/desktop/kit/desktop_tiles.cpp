@@ -263,6 +263,7 @@ DesktopCoverCard::DesktopCoverCard(const QString &imageUrl, const QString &title
     }
     column->addLayout(body, 1);
     setChild(box);
-    // The box inside is the card's one control (and its hand cursor): the card lends it its name.
+    setAccessibleName(title);
+    // The box inside is the card's one control (and holds the hand cursor): it reads as the card.
     box->setAccessibleName(title);
 }

@@ -713,7 +713,8 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
     m_face = new PurchaseCardFace(m_texts, metaItems(purchase), std::move(cover), m_button, run);
     connect(m_button, &QAbstractButton::clicked, this, run);
     setChild(m_face);
-    // The face is the card's control (and holds the hand cursor): the card lends it its name.
+    setAccessibleName(m_texts.title);
+    // The face is the card's control (and holds the hand cursor): it reads as the card.
     m_face->setAccessibleName(m_texts.title);
 }
 
