@@ -32,6 +32,8 @@ public:
 
     const QAccessible::Role role;
     bool selected = false;
+    bool checkable = false;
+    bool checked = false;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
@@ -92,6 +94,10 @@ public:
         if (const auto *button = qobject_cast<const QAbstractButton *>(widget()); button && button->isCheckable()) {
             state.checkable = true;
             state.checked = button->isChecked();
+        }
+        if (m_hook && m_hook->checkable) {
+            state.checkable = true;
+            state.checked = m_hook->checked;
         }
         if (m_hook && m_hook->role == QAccessible::PageTab) {
             state.selectable = true;
@@ -166,6 +172,22 @@ void setPressableSelected(QWidget *widget, bool selected)
         return;
     QAccessible::State changed;
     changed.selected = true;
+    QAccessibleStateChangeEvent event(widget, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void setPressableChecked(QWidget *widget, bool checked)
+{
+    PressHook *hook = widget ? hookOf(widget) : nullptr;
+    if (!hook || (hook->checkable && hook->checked == checked))
+        return;
+    const bool told = hook->checkable;
+    hook->checkable = true;
+    hook->checked = checked;
+    if (!told || !QAccessible::isActive())
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
     QAccessibleStateChangeEvent event(widget, changed);
     QAccessible::updateAccessibility(&event);
 }

@@ -22,6 +22,10 @@ void makePressable(QWidget *widget, std::function<void()> press, QAccessible::Ro
 // A pressable tab tells a reader whether it is the selected one.
 void setPressableSelected(QWidget *widget, bool selected);
 
+// A pressable choice (an answer option, role RadioButton or CheckBox) tells a reader that it can be
+// checked and whether it is; the first call makes it checkable.
+void setPressableChecked(QWidget *widget, bool checked);
+
 // For a widget that paints its own segments: one tab per label, a child that mouse input passes
 // through, named by its label; pressing it runs `onPress` with its index. The owner lays each over
 // its segment and keeps the selection told (setPressableSelected).

@@ -1,5 +1,7 @@
 #include "desktop_indicators.h"
 
+#include "app/desktop/kit/desktop_paint.h"
+
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/kit/shaped_text.h"
 
@@ -214,6 +216,8 @@ void DesktopPill::paintEvent(QPaintEvent *)
         const qreal x = 14 + labelWidth + 6;
         drawLine(painter, QRectF(x, 0, width() - x, height()), pillCountText(), countText(), countColor);
     }
+    if (desktopKeyboardFocus(this))
+        desktopPaintFocusMark(painter, QRectF(rect()), radius);
 }
 
 DesktopMeta::DesktopMeta(const KitIcon &icon, const QString &text, const QColor &color, QWidget *parent)

@@ -1,6 +1,8 @@
 #include "desktop_tiles.h"
 
 #include "app/widget/kit/label.h"
+#include "app/widget/pressable_accessibility.h"
+#include "desktop_paint.h"
 #include "desktop_bars.h"
 #include "desktop_indicators.h"
 #include "desktop_net_image.h"
@@ -93,6 +95,12 @@ DesktopTapBox::DesktopTapBox(std::function<void()> onTap, QWidget *parent)
     setCastsShadow(false);
     setCursor(Qt::PointingHandCursor);
     m_ripple = new KitRipple(this);
+    // The keyboard and a reader press it as a click does; its name is its card's title or its texts.
+    makePressable(this, [this] {
+        if (m_onTap)
+            m_onTap();
+    });
+    desktopFocusRingOver(this, 16);
 }
 
 void DesktopTapBox::mousePressEvent(QMouseEvent *event)
@@ -255,6 +263,7 @@ DesktopCoverCard::DesktopCoverCard(const QString &imageUrl, const QString &title
     }
     column->addLayout(body, 1);
     setChild(box);
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(title);
+    // The box inside is the card's one control (and holds the hand cursor): it reads as the card.
+    box->setAccessibleName(title);
 }

@@ -2,12 +2,19 @@
 
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/online_tests/desktop_html_view.h"
+#include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/online_tests/desktop_test_texts.h"
+#include "app/widget/kit/kit_label.h"
+#include "app/widget/pressable_accessibility.h"
 
+#include <QAccessibleWidget>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +22,18 @@
 namespace DesktopAttemptParts {
 
 namespace {
+
+// Keyboard moves inside a scrolled column keep the focused part in view (Tab does that by itself).
+void focusInView(QWidget *widget)
+{
+    widget->setFocus(Qt::TabFocusReason);
+    for (QWidget *up = widget->parentWidget(); up; up = up->parentWidget()) {
+        if (auto *scroll = qobject_cast<QScrollArea *>(up)) {
+            scroll->ensureWidgetVisible(widget, 0, 8);
+            return;
+        }
+    }
+}
 
 QString htmlCss(qreal size)
 {
@@ -43,6 +62,8 @@ QWidget *htmlBlock(const QString &text, qreal size)
     const QString shown
         = text.trimmed().isEmpty() ? QStringLiteral("-") : DesktopTestTexts::decodeInstructionHtml(text);
     auto *view = new DesktopHtmlView(shown, htmlCss(size));
+    // Read by the reader in place (an option reads as its own name); not a Tab stop of its own.
+    view->setFocusPolicy(Qt::NoFocus);
     QFont font = DesktopText::body().font();
     font.setPixelSize(int(std::round(size)));
     view->document()->setDefaultFont(font);
@@ -50,6 +71,23 @@ QWidget *htmlBlock(const QString &text, qreal size)
 }
 
 // ---- PaletteBox ----
+
+QString paletteStateText(_PaletteState state)
+{
+    switch (state) {
+    case _PaletteState::answered:
+        return QStringLiteral("answered");
+    case _PaletteState::notAnswered:
+        return QStringLiteral("not answered");
+    case _PaletteState::marked:
+        return QStringLiteral("marked for review");
+    case _PaletteState::answeredMarked:
+        return QStringLiteral("answered and marked for review");
+    case _PaletteState::notVisited:
+        break;
+    }
+    return QStringLiteral("not visited");
+}
 
 PaletteBox::PaletteBox(_PaletteState state, const QString &text, int side, bool current)
     : m_state(state)
@@ -59,7 +97,10 @@ PaletteBox::PaletteBox(_PaletteState state, const QString &text, int side, bool 
     setText(text);
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(text);
+    QString name = QStringLiteral("Question ") + text + QStringLiteral(", ") + paletteStateText(state);
+    if (current)
+        name += QStringLiteral(", current");
+    setAccessibleName(name);
 }
 
 void PaletteBox::setSide(int side)
@@ -84,26 +125,98 @@ QColor PaletteBox::fill(_PaletteState state)
     return QColor::fromRgba(kNotVisited);
 }
 
-void PaletteBox::paintEvent(QPaintEvent *)
+void paintPaletteSquare(
+    QPainter &painter, const QRectF &box, _PaletteState state, int side, bool current, const QString &text)
 {
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
-    painter.setPen(m_current ? QPen(QColor::fromRgba(DesktopColors::accentYellow), 3) : Qt::NoPen);
-    painter.setBrush(fill(m_state));
+    painter.setPen(current ? QPen(QColor::fromRgba(DesktopColors::accentYellow), 3) : Qt::NoPen);
+    painter.setBrush(PaletteBox::fill(state));
     painter.drawRoundedRect(box, 8, 8);
-    if (m_state == _PaletteState::answeredMarked) {
+    if (state == _PaletteState::answeredMarked) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor::fromRgba(kMarkedDot));
-        const qreal dot = std::max(6, m_side / 6);
+        const qreal dot = std::max(6, side / 6);
         painter.drawEllipse(QRectF(box.right() - dot - 3, box.bottom() - dot - 3, dot, dot));
     }
     QFont font = DesktopText::label().font();
-    font.setPixelSize(m_side >= 30 ? 13 : 11);
+    font.setPixelSize(side >= 30 ? 13 : 11);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    painter.setPen(m_state == _PaletteState::notVisited ? QColor::fromRgba(kNotVisitedText) : QColor(Qt::white));
-    painter.drawText(box, Qt::AlignCenter, text());
+    painter.setPen(state == _PaletteState::notVisited ? QColor::fromRgba(kNotVisitedText) : QColor(Qt::white));
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+void PaletteBox::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintPaletteSquare(painter, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), m_state, m_side, m_current, text());
+    if (desktopKeyboardFocus(this))
+        desktopPaintFocusMark(painter, QRectF(rect()), 9);
+}
+
+// ---- LegendEntry ----
+
+namespace {
+
+// The legend's small square: drawn only, nothing to press.
+class LegendSquare : public QWidget
+{
+public:
+    LegendSquare(_PaletteState state, const QString &text, int side)
+        : m_state(state)
+        , m_text(text)
+    {
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        paintPaletteSquare(painter, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), m_state, width(), false, m_text);
+    }
+
+private:
+    _PaletteState m_state;
+    QString m_text;
+};
+
+// A legend entry reads as one text, its parts unseen.
+class LegendEntryAccessible : public QAccessibleWidget
+{
+public:
+    explicit LegendEntryAccessible(QWidget *widget)
+        : QAccessibleWidget(widget, QAccessible::StaticText)
+    { }
+    int childCount() const override { return 0; }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+};
+
+QAccessibleInterface *legendEntryFactory(const QString &className, QObject *object)
+{
+    if (object && object->isWidgetType() && className == QLatin1String("DesktopAttemptParts::LegendEntry"))
+        return new LegendEntryAccessible(static_cast<QWidget *>(object));
+    return nullptr;
+}
+
+} // namespace
+
+LegendEntry::LegendEntry(_PaletteState state, int count, const QString &caption)
+{
+    static const bool installed = [] {
+        QAccessible::installFactory(legendEntryFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(8);
+    row->addWidget(new LegendSquare(state, QString::number(count), 26));
+    auto *text = kitLabel(caption, DesktopText::small(), 2);
+    text->setObjectName(QStringLiteral("legend_") + caption);
+    row->addWidget(text, 1);
+    setAccessibleName(caption + QStringLiteral(": ") + QString::number(count));
 }
 
 // ---- PaletteGrid ----
@@ -127,9 +240,62 @@ PaletteGrid::PaletteGrid(int columns, int fullSide, int gap, QWidget *parent)
 void PaletteGrid::addBox(PaletteBox *box)
 {
     box->setParent(this);
+    box->installEventFilter(this);
     m_boxes.append(box);
+    setTabStop(m_tabStop < 0 ? 0 : m_tabStop);
     updateGeometry();
     _place();
+}
+
+void PaletteGrid::setTabStop(int index)
+{
+    if (m_boxes.isEmpty())
+        return;
+    m_tabStop = std::clamp(index, 0, int(m_boxes.size()) - 1);
+    for (int i = 0; i < m_boxes.size(); ++i)
+        m_boxes.at(i)->setFocusPolicy(i == m_tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+bool PaletteGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int at = int(m_boxes.indexOf(static_cast<PaletteBox *>(watched)));
+    if (at < 0)
+        return QWidget::eventFilter(watched, event);
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (isPressKey(key)) {
+        m_boxes.at(at)->click();
+        return true;
+    }
+    int to = at;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        to = at - 1;
+        break;
+    case Qt::Key_Right:
+        to = at + 1;
+        break;
+    case Qt::Key_Up:
+        to = at - m_columns;
+        break;
+    case Qt::Key_Down:
+        to = at + m_columns;
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = int(m_boxes.size()) - 1;
+        break;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+    if (to >= 0 && to < m_boxes.size() && to != at) {
+        setTabStop(to);
+        focusInView(m_boxes.at(to));
+    }
+    return true;
 }
 
 int PaletteGrid::sideFor(int width) const
@@ -211,7 +377,18 @@ OptionRow::OptionRow(const QString &letter, const QString &text, bool chosen, st
 {
     setObjectName(QStringLiteral("attemptOption_") + letter);
     setCursor(Qt::PointingHandCursor);
-    setAccessibleName(QStringLiteral("Option ") + letter.toUpper());
+    QString plain = text.trimmed().isEmpty()
+        ? QString()
+        : QTextDocumentFragment::fromHtml(DesktopTestTexts::decodeInstructionHtml(text)).toPlainText().simplified();
+    if (plain.isEmpty())
+        plain = QStringLiteral("-");
+    setAccessibleName(letter.toUpper() + QStringLiteral(". ") + plain);
+    makePressable(this, [this] {
+        if (m_onClick)
+            m_onClick();
+    }, QAccessible::RadioButton);
+    setFocusPolicy(Qt::StrongFocus);
+    setPressableChecked(this, chosen);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(14);
@@ -235,12 +412,32 @@ void OptionRow::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor::fromRgba(m_chosen ? DesktopColors::brand : DesktopColors::hairline), m_chosen ? 2 : 1));
     painter.setBrush(m_chosen ? QColor::fromRgba(DesktopColors::brandTint) : QColor(Qt::white));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    if (desktopKeyboardFocus(this))
+        desktopPaintFocusMark(painter, QRectF(rect()).adjusted(3, 3, -3, -3), 9);
 }
 
 void OptionRow::mouseReleaseEvent(QMouseEvent *)
 {
     if (m_onClick)
         m_onClick();
+}
+
+void OptionRow::keyPressEvent(QKeyEvent *event)
+{
+    const bool down = event->key() == Qt::Key_Down;
+    if ((!down && event->key() != Qt::Key_Up) || !parentWidget()) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    // The options of a question are siblings in order.
+    QList<OptionRow *> options;
+    for (QObject *child : parentWidget()->children()) {
+        if (auto *option = dynamic_cast<OptionRow *>(child))
+            options << option;
+    }
+    const int to = int(options.indexOf(this)) + (down ? 1 : -1);
+    if (to >= 0 && to < options.size())
+        focusInView(options.at(to));
 }
 
 // ---- Buttons ----

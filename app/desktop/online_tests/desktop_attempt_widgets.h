@@ -11,6 +11,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QPainter;
 class QPushButton;
 
 // The attempt screen's own pieces: its colours, bars, palette squares and option rows.
@@ -29,7 +30,15 @@ QWidget *whiteBar(int height, int spacing, QHBoxLayout **row);
 // The question or option text as shown: "-" for nothing, else the decoded HTML.
 QWidget *htmlBlock(const QString &text, qreal size);
 
-// A small square of a palette state, with a count or a number in it.
+// What a palette state reads as: "answered", "not visited"...
+QString paletteStateText(_PaletteState state);
+
+// Draws a square of a palette state with a count or a number in it.
+void paintPaletteSquare(QPainter &painter, const QRectF &box, _PaletteState state, int side, bool current,
+    const QString &text);
+
+// A question's square in the palette: pressed, it opens its question. A reader hears "Question 3,
+// answered, current".
 class PaletteBox : public QAbstractButton
 {
 public:
@@ -48,8 +57,18 @@ private:
     bool m_current;
 };
 
+// One entry of the legend: a small square of its state, its caption, and one text for a reader
+// ("Answered: 3") that takes no focus.
+class LegendEntry : public QWidget
+{
+    Q_OBJECT
+public:
+    LegendEntry(_PaletteState state, int count, const QString &caption);
+};
+
 // The question squares, a fixed number to a row: each square as large as the width lets it be, up to
-// its full size, so a row never reaches past the column it stands in.
+// its full size, so a row never reaches past the column it stands in. The grid is one Tab stop: the
+// arrows move between its squares, Space or Enter opens one.
 class PaletteGrid : public QWidget
 {
     Q_OBJECT
@@ -58,6 +77,9 @@ public:
 
     void addBox(PaletteBox *box);
     const QList<PaletteBox *> &boxes() const { return m_boxes; }
+    // The square Tab lands on.
+    void setTabStop(int index);
+    int tabStop() const { return m_tabStop; }
     // The side of a square at a width.
     int sideFor(int width) const;
 
@@ -68,6 +90,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void _place();
@@ -75,6 +98,7 @@ private:
     int m_columns;
     int m_fullSide;
     int m_gap;
+    int m_tabStop = -1;
     QList<PaletteBox *> m_boxes;
 };
 
@@ -100,7 +124,9 @@ private:
     QColor m_border;
 };
 
-// A clickable option row: letter in a circle and the option's text.
+// An option row: letter in a circle and the option's text. A choice of one per question for the
+// keyboard and a reader too: a Tab stop named by its letter and text, checked when chosen; Up and Down
+// move to the next option without choosing, Space or Enter choose.
 class OptionRow : public QWidget
 {
 public:
@@ -109,6 +135,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     bool m_chosen;

@@ -20,12 +20,14 @@
 #include "platform/async/clock.h"
 #include "platform/state/navigator.h"
 
+#include <QApplication>
 #include <QCoroTimer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocumentFragment>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +44,38 @@ std::function<void(const QString &, const QString &)> &noticePresenter()
 QString trimmedOr(const std::optional<QString> &text)
 {
     return text.value_or(QString()).trimmed();
+}
+
+// Names a focusable part of the body where its object name is not unique (squares, subject tabs).
+constexpr const char *kFocusKey = "attemptFocusKey";
+
+QString focusKeyOf(const QWidget *widget)
+{
+    const QString key = widget->property(kFocusKey).toString();
+    return key.isEmpty() ? widget->objectName() : key;
+}
+
+// The part of a fresh body that stands where the focused one stood: the same control, or the one that
+// took its place (Unmark gone after unmarking, Save & next turned into Submit test).
+QWidget *focusCounterpart(QWidget *body, const QString &key)
+{
+    static const QHash<QString, QString> replacedBy { { QStringLiteral("attemptUnmark"), QStringLiteral("attemptMarkNext") },
+        { QStringLiteral("attemptSaveNext"), QStringLiteral("attemptSubmitLast") },
+        { QStringLiteral("attemptSubmitLast"), QStringLiteral("attemptSaveNext") } };
+    for (const QString &wanted : { key, replacedBy.value(key) }) {
+        if (wanted.isEmpty())
+            continue;
+        const QList<QWidget *> widgets = body->findChildren<QWidget *>();
+        for (QWidget *widget : widgets) {
+            if (widget->focusPolicy() != Qt::NoFocus && focusKeyOf(widget) == wanted)
+                return widget;
+        }
+    }
+    if (key.startsWith(QLatin1String("palette_"))) {
+        if (auto *grid = body->findChild<PaletteGrid *>(); grid && grid->tabStop() >= 0)
+            return grid->boxes().value(grid->tabStop());
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -331,6 +365,11 @@ void DesktopTestAttemptScreen::_submitted()
 
 void DesktopTestAttemptScreen::_rebuild()
 {
+    // Every change builds the body again: the focus (and with it a reader's place) moves to the same
+    // control in the new body before the old one goes.
+    QWidget *focused = QApplication::focusWidget();
+    const bool focusInBody = focused && m_body->isAncestorOf(focused);
+    const QString focusKey = focusInBody ? focusKeyOf(focused) : QString();
     m_timerText = nullptr;
     m_questionClock = nullptr;
     m_timerChip = nullptr;
@@ -347,19 +386,41 @@ void DesktopTestAttemptScreen::_rebuild()
         column->addWidget(_emptyState(), 0, Qt::AlignCenter);
         column->addStretch();
     } else {
-        column->addWidget(_topBar());
-        column->addWidget(_subjectTabs());
         auto *row = new QHBoxLayout;
         row->setContentsMargins(24, 16, 24, 16);
         row->setSpacing(16);
-        row->addWidget(_questionArea(), 1);
+        QWidget *top = _topBar();
+        QWidget *subjects = _subjectTabs();
+        QWidget *question = _questionArea();
+        QWidget *bottom = _bottomBar();
         QWidget *palette = _palette();
         palette->setFixedWidth(width() >= 1200 + 48 ? 340 : 300);
+        // The Tab order is the order the parts join the body: the bottom bar's buttons come right
+        // after the options, the palette last.
+        for (QWidget *part : { top, subjects, question, bottom, palette })
+            part->setParent(fresh);
+        column->addWidget(top);
+        column->addWidget(subjects);
+        row->addWidget(question, 1);
         row->addWidget(palette);
         column->addLayout(row, 1);
-        column->addWidget(_bottomBar());
+        column->addWidget(bottom);
     }
+    QWidget *old = m_body;
     m_body = swapLayoutChild(m_body->parentWidget(), m_body, fresh);
+    if (focusInBody) {
+        m_body->show();
+        if (QWidget *counterpart = focusCounterpart(m_body, focusKey)) {
+            if (auto *box = dynamic_cast<PaletteBox *>(counterpart)) {
+                if (auto *grid = qobject_cast<PaletteGrid *>(box->parentWidget()))
+                    grid->setTabStop(int(grid->boxes().indexOf(box)));
+            }
+            counterpart->setFocus(Qt::OtherFocusReason);
+        } else {
+            setFocus(Qt::OtherFocusReason);
+        }
+        old->hide();
+    }
 
     if (m_overlay) {
         m_overlay->hide();
@@ -451,7 +512,8 @@ QWidget *DesktopTestAttemptScreen::_topBar()
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(
         QStringLiteral("QToolButton { border: none; border-radius: 20px; background: rgba(255,255,255,0.10); }"
-                       "QToolButton:hover { background: rgba(255,255,255,0.20); }"));
+                       "QToolButton:hover { background: rgba(255,255,255,0.20); }"
+                       "QToolButton:focus { border: 2px solid white; }"));
     connect(close, &QToolButton::clicked, this, [this] { _confirmLeave(); });
     row->addWidget(close);
 
@@ -487,11 +549,15 @@ QWidget *DesktopTestAttemptScreen::_topBar()
         choice->setCursor(Qt::PointingHandCursor);
         choice->setFont(DesktopText::label().font());
         const bool chosen = m_run->_language == value;
+        // Reached by Tab only, so the focus look below never follows a click.
+        choice->setFocusPolicy(Qt::TabFocus);
         choice->setStyleSheet(chosen
                 ? QStringLiteral("QPushButton { background: white; color: #1B1F2E; border: none;"
-                                 " border-radius: 8px; padding: 6px 14px; }")
+                                 " border-radius: 8px; padding: 6px 14px; }"
+                                 "QPushButton:focus { border: 2px solid #1B1F2E; padding: 4px 12px; }")
                 : QStringLiteral("QPushButton { background: transparent; color: white; border: none;"
-                                 " border-radius: 8px; padding: 6px 14px; }"));
+                                 " border-radius: 8px; padding: 6px 14px; }"
+                                 "QPushButton:focus { border: 2px solid white; padding: 4px 12px; }"));
         const QString chosenValue = value;
         connect(choice, &QPushButton::clicked, this, [this, chosenValue] { _setLanguage(chosenValue); });
         choiceRow->addWidget(choice);
@@ -524,6 +590,7 @@ QWidget *DesktopTestAttemptScreen::_subjectTabs()
             }
             auto *pill = new DesktopPill(subject, subject == currentSubject, count);
             pill->setObjectName(QStringLiteral("attemptSubject"));
+            pill->setProperty(kFocusKey, QStringLiteral("subject_") + subject);
             connect(pill, &QAbstractButton::clicked, this, [this, first] { _goTo(first); });
             tabRow->addWidget(pill);
         }
@@ -535,6 +602,7 @@ QWidget *DesktopTestAttemptScreen::_subjectTabs()
         scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         scroll->setFixedHeight(44);
+        scroll->setFocusPolicy(Qt::NoFocus);
         row->addWidget(scroll, 1);
     } else {
         row->addStretch(1);
@@ -594,6 +662,18 @@ QWidget *DesktopTestAttemptScreen::_questionArea()
     }
     column->addStretch();
     QScrollArea *scroll = desktopColumnScroll(inner);
+    // The question's Tab stop: a reader hears the question, and the arrows scroll a long one.
+    scroll->setObjectName(QStringLiteral("attemptQuestion"));
+    if (current) {
+        QString plain = QTextDocumentFragment::fromHtml(
+            DesktopTestTexts::decodeInstructionHtml(m_run->_questionText(*current)))
+                            .toPlainText()
+                            .simplified();
+        scroll->setAccessibleName(QStringLiteral("Question %1 of %2: %3")
+                                      .arg(m_run->_index + 1)
+                                      .arg(m_run->_questions.size())
+                                      .arg(plain.isEmpty() ? QStringLiteral("-") : plain));
+    }
     auto *card = new DesktopDecoratedBox;
     auto *cardLayout = new QVBoxLayout(card);
     cardLayout->setContentsMargins(1, 1, 1, 1);
@@ -626,18 +706,7 @@ QWidget *DesktopTestAttemptScreen::_palette()
 
     const DesktopAttemptRun::Legend legend = m_run->_legend();
     const auto entry = [](_PaletteState state, int count, const QString &caption) {
-        auto *item = new QWidget;
-        auto *row = new QHBoxLayout(item);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(8);
-        auto *box = new PaletteBox(state, QString::number(count), 26, false);
-        box->setAttribute(Qt::WA_TransparentForMouseEvents);
-        row->addWidget(box);
-        auto *text = kitLabel(caption, DesktopText::small(), 2);
-        text->setObjectName(QStringLiteral("legend_") + caption);
-        row->addWidget(text, 1);
-        item->setAccessibleName(caption + QStringLiteral(": ") + QString::number(count));
-        return item;
+        return new LegendEntry(state, count, caption);
     };
     auto *legendGrid = new QGridLayout;
     legendGrid->setHorizontalSpacing(10);
@@ -655,18 +724,24 @@ QWidget *DesktopTestAttemptScreen::_palette()
     // Six to a row at whatever width the column leaves (its scroll bar included).
     auto *grid = new PaletteGrid(6, 38, 8);
     grid->setObjectName(QStringLiteral("paletteGrid"));
+    grid->setAccessibleName(QStringLiteral("Questions"));
     for (int i = 0; i < m_run->_questions.size(); ++i) {
         auto *box = new PaletteBox(m_run->_paletteState(i), QString::number(i + 1), 38, i == m_run->_index);
         box->setObjectName(QStringLiteral("paletteBox"));
+        box->setProperty(kFocusKey, QStringLiteral("palette_%1").arg(i));
         connect(box, &QAbstractButton::clicked, this, [this, i] { _goTo(i); });
         grid->addBox(box);
     }
+    grid->setTabStop(m_run->_index);
     auto *gridBox = new QWidget;
     auto *gridColumn = new QVBoxLayout(gridBox);
     gridColumn->setContentsMargins(0, 0, 0, 0);
     gridColumn->addWidget(grid);
     gridColumn->addStretch();
-    column->addWidget(desktopColumnScroll(gridBox), 1);
+    QScrollArea *gridScroll = desktopColumnScroll(gridBox);
+    // The squares are the stop; the scroll follows them.
+    gridScroll->setFocusPolicy(Qt::NoFocus);
+    column->addWidget(gridScroll, 1);
 
     QPushButton *submit
         = button(QStringLiteral("Submit test"), filled(), QStringLiteral("paletteSubmit"), KitIcon(IconName::send));

@@ -7,6 +7,7 @@
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
+#include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/kit/desktop_detail_hero.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_net_image.h"
@@ -26,6 +27,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/pressable_accessibility.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -66,15 +68,23 @@ public:
         , m_onTap(std::move(onTap))
     {
         setCursor(Qt::PointingHandCursor);
+        makePressable(this, [this] {
+            if (m_onTap)
+                m_onTap();
+        });
     }
 
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        if (!m_selected)
+        const bool focusMark = desktopKeyboardFocus(this);
+        if (!m_selected && !focusMark)
             return;
         QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgba(DesktopColors::brandTint));
+        if (m_selected)
+            painter.fillRect(rect(), QColor::fromRgba(DesktopColors::brandTint));
+        if (focusMark)
+            desktopPaintFocusMark(painter, QRectF(rect()), 8);
     }
     void mouseReleaseEvent(QMouseEvent *) override
     {

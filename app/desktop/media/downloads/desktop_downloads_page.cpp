@@ -15,6 +15,7 @@
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
+#include <QAction>
 #include <QDebug>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -485,8 +486,11 @@ DesktopDownloadsPage::DesktopDownloadsPage(QWidget *parent)
     m_search->setObjectName(QStringLiteral("downloadsSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search downloaded course, topic or file"));
     m_search->setAccessibleName(QStringLiteral("Search downloaded course, topic or file"));
-    m_search->addAction(
+    QAction *magnifier = m_search->addAction(
         KitIcon(IconName::search).toQIcon(QColor::fromRgba(DesktopColors::mutedText), 20), QLineEdit::LeadingPosition);
+    // Pressed (by a reader too), the magnifier leads into the field.
+    magnifier->setText(QStringLiteral("Search"));
+    connect(magnifier, &QAction::triggered, m_search, [search = m_search] { search->setFocus(Qt::OtherFocusReason); });
     m_search->setClearButtonEnabled(true);
     m_search->setMinimumHeight(46);
     connect(m_search, &QLineEdit::textChanged, this, &DesktopDownloadsPage::_setQuery);

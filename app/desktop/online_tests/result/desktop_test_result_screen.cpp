@@ -19,15 +19,18 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/pressable_accessibility.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 
+#include <QAccessible>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -42,6 +45,32 @@
 #include <cmath>
 
 namespace {
+
+// Opens a button's menu on Space or Enter with its first entry active: a reader learns of a menu only
+// through the entry that takes the focus (pop-ups stay out of the tree), and the arrows go on from it.
+class MenuKeyOpener : public QObject
+{
+public:
+    MenuKeyOpener(QAbstractButton *button, std::function<void(bool byKey)> open)
+        : QObject(button)
+        , m_open(std::move(open))
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != parent()
+            || !static_cast<QWidget *>(watched)->isEnabled() || !isPressKey(static_cast<QKeyEvent *>(event)))
+            return false;
+        m_open(true);
+        return true;
+    }
+
+private:
+    std::function<void(bool)> m_open;
+};
 
 const Json &member(const Json &map, const char *key)
 {
@@ -664,8 +693,20 @@ QWidget *DesktopTestResultScreen::_hero(const Values &v)
     menu->addAction(
         QStringLiteral("Analysis PDF in Tamil"), this, [this] { _generateAnalysisPdf(QStringLiteral("tamil")); });
     // A popup, not exec(): the report starts from the choice without a nested loop.
-    connect(m_pdfButton, &QPushButton::clicked, this,
-        [button = m_pdfButton, menu] { menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4))); });
+    const auto open = [button = m_pdfButton, menu](bool byKey) {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
+        if (!byKey || menu->actions().isEmpty())
+            return;
+        menu->setActiveAction(menu->actions().first());
+        // Qt tells a reader of a menu entry only when the arrows reach it, not when it is made active.
+        if (QAccessible::isActive()) {
+            QAccessibleEvent focus(menu, QAccessible::Focus);
+            focus.setChild(0);
+            QAccessible::updateAccessibility(&focus);
+        }
+    };
+    connect(m_pdfButton, &QPushButton::clicked, this, [open] { open(false); });
+    new MenuKeyOpener(m_pdfButton, open);
     buttons->addWidget(m_pdfButton);
     buttons->addStretch();
     middle->addLayout(buttons);

@@ -713,8 +713,9 @@ DesktopPurchaseCard::DesktopPurchaseCard(const PurchasesModel &purchase, std::fu
     m_face = new PurchaseCardFace(m_texts, metaItems(purchase), std::move(cover), m_button, run);
     connect(m_button, &QAbstractButton::clicked, this, run);
     setChild(m_face);
-    setCursor(Qt::PointingHandCursor);
     setAccessibleName(m_texts.title);
+    // The face is the card's control (and holds the hand cursor): it reads as the card.
+    m_face->setAccessibleName(m_texts.title);
 }
 
 QRect DesktopPurchaseCard::titleRect() const

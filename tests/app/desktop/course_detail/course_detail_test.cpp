@@ -1,3 +1,6 @@
+#include "a11y_walk.h"
+#include "desktop_grab_scope.h"
+#include "layout_checks.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -135,6 +138,17 @@ class CourseDetailTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Walked as a screen reader walks it: every pressable named and acting, no picture a button.
+    void readerFindsNoFaults()
+    {
+        CourseFixture f;
+        DesktopGrabScope dressed(f.root.get());
+        f.open(course(), false, QStringLiteral("paid"), 1280);
+        QVERIFY(LayoutChecks::settle(f.root.get()));
+        const QStringList faults = a11yFaults(f.root.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+    }
+
     void opensInTheOrderOfItsRequests_data()
     {
         QTest::addColumn<qint64>("packageId");

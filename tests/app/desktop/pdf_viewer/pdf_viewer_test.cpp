@@ -1,3 +1,4 @@
+#include "a11y_walk.h"
 #include "desktop_grab_scope.h"
 #include "layout_checks.h"
 #include "shell_fixture.h"
@@ -209,6 +210,23 @@ class PdfViewerTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Walked as a screen reader walks it: every pressable named and acting, no picture a button.
+    void readerFindsNoFaults()
+    {
+        ViewerFixture v;
+        DesktopGrabScope dressed(v.f.root.get());
+        const QString path = v.f.dir.filePath(QStringLiteral("notes.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(fixture());
+        file.close();
+        DesktopPdfViewerScreen *viewer = v.open(QString(), path);
+        QVERIFY(ViewerFixture::waitOpened(viewer));
+        QVERIFY(LayoutChecks::settle(v.f.root.get()));
+        const QStringList faults = a11yFaults(v.f.root.get());
+        QVERIFY2(faults.isEmpty(), qPrintable(QLatin1Char('\n') + faults.join(QLatin1Char('\n'))));
+    }
+
     void addressesOfTheBackend_data()
     {
         QTest::addColumn<QString>("url");
