@@ -7,7 +7,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/desktop_doubt_thread.h"
+#include "app/desktop/doubts/desktop_doubt_thread.h"
 #include "layout_checks.h"
 
 #include <QTest>
