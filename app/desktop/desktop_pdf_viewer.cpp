@@ -17,6 +17,7 @@
 #include "platform/media/pdf_pages.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -55,7 +56,7 @@ public:
         : m_icon(std::move(icon))
     {
         setFixedSize(40, 40);
-        setToolTip(label);
+        setPlainToolTip(this, label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
@@ -188,7 +189,7 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
     }
     auto *bar = new DesktopPageBar(title, QString(), barWidgets);
     bar->setFixedHeight(78);
-    bar->titleLabel()->setToolTip(title);
+    setPlainToolTip(bar->titleLabel(), title);
     connect(bar, &DesktopPageBar::back, this, &DesktopPdfViewerScreen::_goBack);
 
     m_body = new QStackedWidget;

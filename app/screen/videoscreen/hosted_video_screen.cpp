@@ -7,6 +7,7 @@
 #include "platform/storage/preferences.h"
 #include "platform/web/web_module.h"
 #include "platform/web/web_view.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QDebug>
 #include <QPainter>
@@ -20,7 +21,7 @@ HostedIconButton::HostedIconButton(IconName icon, const QString &name, int side,
     setFixedSize(side, side);
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(name);
-    setToolTip(name);
+    setPlainToolTip(this, name);
 }
 
 void HostedIconButton::paintEvent(QPaintEvent *)

@@ -379,7 +379,7 @@ private slots:
     {
         QFETCH(QString, html);
         QFETCH(QString, text);
-        QCOMPARE(HomeRules::removeHtmlTags(html), text);
+        QCOMPARE(ServerText::removeHtmlTags(html), text);
     }
 
     void categoryWords_data()
