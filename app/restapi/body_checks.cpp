@@ -4,6 +4,8 @@
 #include <QSet>
 #include <QtEndian>
 
+#include <algorithm>
+
 namespace BodyChecks {
 
 namespace {

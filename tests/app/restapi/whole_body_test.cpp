@@ -6,6 +6,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/controller/ebook_controller.h"
 #include "app/desktop/desktop_pdf_viewer_transfer.h"
 #include "app/desktop/media/downloads/download_transfer.h"
 #include "app/restapi/body_checks.h"
@@ -105,7 +106,19 @@ QStringList filesBelow(const QString &folder)
     return files;
 }
 
-enum class Saver { publicPdf, publicVideo, lessonPdf, desktopPdf, pdfViewer, desktopVideo };
+enum class Saver { publicPdf, publicVideo, lessonPdf, desktopPdf, ebookPdf, pdfViewer, desktopVideo };
+
+constexpr Saver kSavers[] { Saver::publicPdf, Saver::publicVideo, Saver::lessonPdf, Saver::desktopPdf, Saver::ebookPdf,
+    Saver::pdfViewer, Saver::desktopVideo };
+
+// What an e-book save shows.
+struct EbookOutcome : EbookDownloadPresenter {
+    QString failure = QStringLiteral("<none>");
+    void showProgress() override { }
+    void closeProgress() override { }
+    void showSuccess(const QString &) override { failure.clear(); }
+    void showFailure(const QString &description) override { failure = description; }
+};
 
 bool savesVideo(Saver saver)
 {
@@ -166,6 +179,16 @@ SaveOutcome save(Saver saver, const QString &url, ShellFixture &f)
         setDesktopPdfLibraryHooks({});
         break;
     }
+    case Saver::ebookPdf: {
+        auto shown = std::make_shared<EbookOutcome>();
+        EbookController::setDownloadPresenter(shown);
+        EbookController controller;
+        finishOrThrow(controller.startDownload(url, QStringLiteral("Notes"), QStringLiteral("Polity")));
+        EbookController::setDownloadPresenter(nullptr);
+        outcome.failure = shown->failure;
+        outcome.kept = filesBelow(EbookController::downloadRoot());
+        return outcome;
+    }
     case Saver::pdfViewer: {
         auto *page = new PDFViewerPage(url, QStringLiteral("Unit 1 Notes"));
         QSignalSpy ended(page, &PDFViewerPage::downloadEnded);
@@ -197,6 +220,7 @@ const char *saverName(Saver saver)
     case Saver::publicVideo: return "public video";
     case Saver::lessonPdf: return "lesson PDF";
     case Saver::desktopPdf: return "desktop PDF";
+    case Saver::ebookPdf: return "e-book PDF";
     case Saver::pdfViewer: return "PDF viewer";
     case Saver::desktopVideo: return "desktop video";
     }
@@ -290,8 +314,7 @@ private slots:
         const QList<QPair<Fault, const char *>> faults { { Fault::cutChunked, "cut chunked" },
             { Fault::cutWithLength, "cut with length" }, { Fault::webPageWithFileType, "web page with the file's type" },
             { Fault::empty, "empty" } };
-        for (Saver saver : { Saver::publicPdf, Saver::publicVideo, Saver::lessonPdf, Saver::desktopPdf,
-                 Saver::pdfViewer, Saver::desktopVideo }) {
+        for (Saver saver : kSavers) {
             for (const auto &[fault, name] : faults)
                 QTest::addRow("%s, %s", saverName(saver), name) << saver << fault;
         }
@@ -316,8 +339,7 @@ private slots:
         QTest::addColumn<Saver>("saver");
         QTest::addColumn<int>("proof");
         QTest::addColumn<bool>("kept");
-        for (Saver saver : { Saver::publicPdf, Saver::publicVideo, Saver::lessonPdf, Saver::desktopPdf,
-                 Saver::pdfViewer, Saver::desktopVideo }) {
+        for (Saver saver : kSavers) {
             QTest::addRow("%s, whole structure", saverName(saver)) << saver << 0 << true;
             QTest::addRow("%s, server has nothing past the end", saverName(saver)) << saver << 1 << true;
             QTest::addRow("%s, server has more", saverName(saver)) << saver << 2 << false;
