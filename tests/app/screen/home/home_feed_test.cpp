@@ -9,6 +9,7 @@
 #include "app/screen/home/home_components.h"
 #include "app/screen/home/home_effects.h"
 #include "app/screen/home/home_popup.h"
+#include "app/restapi/replies/server_text.h"
 #include "app/screen/home/home_rules.h"
 #include "app/screen/home/home_screen.h"
 #include "app/screen/home/home_slider.h"
