@@ -16,8 +16,8 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
-#include "platform/state/screen_scale.h"
 #include "platform/state/plain_tool_tip.h"
+#include "platform/state/screen_scale.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -24,8 +24,8 @@
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
-#include "platform/storage/preferences.h"
 #include "platform/state/plain_tool_tip.h"
+#include "platform/storage/preferences.h"
 
 #include <QAbstractButton>
 #include <QClipboard>

@@ -4,8 +4,8 @@
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
 #include "platform/state/plain_tool_tip.h"
+#include "platform/state/scaffold_messenger.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
