@@ -121,6 +121,7 @@ QWidget *logoTile(QWidget *parent)
     auto *layout = new QVBoxLayout(tile);
     layout->setContentsMargins(12, 12, 12, 12);
     auto *logo = new QLabel(tile);
+    logo->setTextFormat(Qt::PlainText);
     logo->setObjectName(QStringLiteral("splashLogo"));
     logo->setAccessibleName(QStringLiteral("Kestovar Training Academy logo"));
     logo->setAlignment(Qt::AlignCenter);
@@ -159,6 +160,7 @@ Splash::DesktopSplashView::DesktopSplashView(QWidget *parent)
     layout->addSpacing(24);
 
     auto *title = new QLabel(QStringLiteral("Kestovar Training Academy"), card);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("splashTitle"));
     title->setAccessibleName(title->text());
     title->setAlignment(Qt::AlignCenter);
@@ -169,6 +171,7 @@ Splash::DesktopSplashView::DesktopSplashView(QWidget *parent)
     layout->addSpacing(8);
 
     auto *line = new QLabel(QStringLiteral("Preparing your Windows learning workspace"), card);
+    line->setTextFormat(Qt::PlainText);
     line->setObjectName(QStringLiteral("splashLine"));
     line->setAccessibleName(line->text());
     line->setAlignment(Qt::AlignCenter);

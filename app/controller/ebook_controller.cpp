@@ -4,19 +4,16 @@
 #include "app/controller/download_records.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
-#include "app/restapi/application_network.h"
+#include "app/restapi/pdf_fetch.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 #include "platform/storage/temporary_file.h"
 
-#include <QCoroSignal>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QPointer>
 #include <QUrl>
 
@@ -36,9 +33,6 @@ public:
         : std::runtime_error(text.toStdString())
     { }
 };
-
-// pdfResponseError looks for the PDF marker in the first 1024 + 4 bytes only.
-constexpr qsizetype kHeadBytes = 1028;
 
 std::shared_ptr<EbookDownloadPresenter> &presenterSlot()
 {
@@ -60,20 +54,6 @@ public:
     void closeProgress() override { }
     void showSuccess(const QString &) override { }
     void showFailure(const QString &) override { }
-};
-
-QNetworkAccessManager &downloadNetwork()
-{
-    static QPointer<QNetworkAccessManager> manager;
-    return applicationNetwork(manager);
-}
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const
-    {
-        if (reply)
-            reply->deleteLater();
-    }
 };
 
 // The nine characters / \ : * ? " < > | and the space become "_".
@@ -289,56 +269,25 @@ QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, 
     if (QString why; !TemporaryFile::createExclusive(*part, QIODevice::WriteOnly, &why))
         throw DownloadFailure(QStringLiteral("The PDF could not be saved: %1").arg(why));
 
-    QNetworkRequest request(address);
-    request.setTransferTimeout(static_cast<int>(kDownloadInactivityLimit.count()));
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(downloadNetwork().get(request));
-    QNetworkReply *raw = reply.get();
-    struct Progress {
-        QByteArray head;
-        qint64 written = 0;
-        QString writeError;
-    };
-    auto progress = std::make_shared<Progress>();
-    auto drain = [raw, part, progress] {
-        const QByteArray chunk = raw->readAll();
-        if (chunk.isEmpty() || !progress->writeError.isEmpty())
-            return;
-        if (progress->head.size() < kHeadBytes)
-            progress->head.append(chunk.left(kHeadBytes - progress->head.size()));
-        if (part->write(chunk) != chunk.size()) {
-            progress->writeError = part->errorString();
-            raw->abort();
-            return;
-        }
-        progress->written += chunk.size();
-    };
-    QObject::connect(raw, &QNetworkReply::readyRead, raw, drain);
-    if (!raw->isFinished()) {
-        auto finishedTask = qCoro(raw, &QNetworkReply::finished);
-        co_await std::move(finishedTask);
-    }
-    drain();
-    const bool flushed = part->flush();
+    // The shared streamed fetch: its inactivity limit and its rule for a body that is whole.
+    auto fetching = fetchPdfInto(url, part);
+    const PdfFetchResult fetch = co_await std::move(fetching);
     part->close();
-
-    const QVariant status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     try {
-        if (!progress->writeError.isEmpty() || !flushed)
-            throw DownloadFailure(
-                QStringLiteral("The PDF could not be saved: %1")
-                    .arg(progress->writeError.isEmpty() ? part->errorString() : progress->writeError));
-        if (!status.isValid()) {
-            // No reply at all; the reply's own error text may carry the signed address.
-            qDebug() << "[EbookDownload] no reply, error" << raw->error();
-            throw DownloadFailure(raw->error() == QNetworkReply::OperationCanceledError
+        if (!fetch.writeError.isEmpty())
+            throw DownloadFailure(QStringLiteral("The PDF could not be saved: %1").arg(fetch.writeError));
+        if (fetch.status == 0) {
+            // No reply at all; the transport's own error text may carry the signed address.
+            qDebug() << "[EbookDownload] no reply" << (fetch.stalled ? "(stalled)" : "");
+            throw DownloadFailure(fetch.stalled
                     ? QStringLiteral("The PDF download stalled. Please try again.")
                     : QStringLiteral("The PDF could not be downloaded. Check your connection and try again."));
         }
-        if (const auto rejected = pdfResponseError(status.toInt(), progress->head))
+        if (const auto rejected = pdfResponseError(fetch.status, fetch.head))
             throw DownloadFailure(*rejected);
-        if (raw->error() != QNetworkReply::NoError) {
-            // The reply broke off after a valid start.
-            qDebug() << "[EbookDownload] reply broke off, error" << raw->error();
+        if (fetch.brokeOff) {
+            // The reply broke off after a valid start, or its end could not be shown.
+            qDebug() << "[EbookDownload] reply broke off";
             throw DownloadFailure(QStringLiteral("The PDF download was interrupted. Please try again."));
         }
     } catch (...) {
@@ -351,7 +300,7 @@ QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, 
     try {
         const QString kind = QStringLiteral("E-book");
         auto saveTask
-            = DownloadRecords::save(fileName, savedPath, progress->written, bookTitle, url, kind, kind, fileTitle);
+            = DownloadRecords::save(fileName, savedPath, fetch.received, bookTitle, url, kind, kind, fileTitle);
         co_await std::move(saveTask);
     } catch (const std::exception &error) {
         // A file the ledger does not know would never show in the Downloads pages.

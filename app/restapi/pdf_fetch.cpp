@@ -1,6 +1,7 @@
 #include "app/restapi/pdf_fetch.h"
 
 #include "app/restapi/application_network.h"
+#include "app/restapi/body_checks.h"
 #include "platform/async/clock.h"
 
 #include <QCoroSignal>
@@ -21,6 +22,31 @@ QNetworkAccessManager &network()
     // Kept for the program's life: a download outlives the screen that started it.
     static QPointer<QNetworkAccessManager> manager;
     return applicationNetwork(manager);
+}
+
+// Asks the server for the bytes after the ones received: 416 means there are none. Only the status
+// matters, so a reply that starts sending a body is dropped at once.
+QCoro::Task<bool> serverHasNothingPast(QUrl url, qint64 received)
+{
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Range", "bytes=" + QByteArray::number(received) + '-');
+    QNetworkReply *reply = network().get(request);
+    ClockTimer *idle = Clock::instance().createTimer(reply);
+    QObject::connect(idle, &ClockTimer::timeout, reply, &QNetworkReply::abort);
+    idle->start(std::chrono::milliseconds(pdfFetchInactivityMs));
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
+        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 416)
+            reply->abort();
+    });
+    if (!reply->isFinished()) {
+        auto finishedTask = qCoro(reply, &QNetworkReply::finished);
+        co_await std::move(finishedTask);
+    }
+    idle->stop();
+    const bool nothingPast = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 416;
+    reply->deleteLater();
+    co_return nothingPast;
 }
 
 } // namespace
@@ -83,9 +109,28 @@ QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> fil
     // A compressed body is announced by its compressed length, so only a plain one is measured.
     const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
     const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    if (announced.isValid() && (encoding.isEmpty() || encoding == "identity") && result->writeError.isEmpty()
-        && result->received != announced.toLongLong())
+    const bool plain = encoding.isEmpty() || encoding == "identity";
+    if (announced.isValid() && plain && result->writeError.isEmpty() && result->received != announced.toLongLong())
         result->brokeOff = true;
+    // The transport takes a connection closed mid-body as the end of any body, so a reply without a
+    // length is whole only when it can be shown to be: see BodyChecks::provenWhole.
+    if (!result->brokeOff && result->writeError.isEmpty() && result->status >= 200 && result->status <= 299
+        && !(announced.isValid() && plain)) {
+        BodyChecks::BodyEnd end;
+        end.received = result->received;
+        QFile saved(file->fileName());
+        bool whole = saved.open(QIODevice::ReadOnly) && BodyChecks::provenWhole(end, saved);
+        if (!whole && saved.isOpen() && result->received > 0
+            && reply->rawHeader("Accept-Ranges").trimmed().toLower() == "bytes") {
+            auto probing = serverHasNothingPast(reply->url(), result->received);
+            end.rangeEndConfirmed = co_await std::move(probing);
+            whole = BodyChecks::provenWhole(end, saved);
+        }
+        if (!whole) {
+            qDebug().noquote() << "[PdfFetch] a body without a length could not be shown to be whole";
+            result->brokeOff = true;
+        }
+    }
     if (result->status == 0 || result->brokeOff)
         qDebug().noquote() << "[PdfFetch] request ended without a whole reply:"
                            << QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) << "error"

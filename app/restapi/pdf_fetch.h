@@ -14,7 +14,9 @@ struct PdfFetchResult {
     int status = 0; // HTTP status; 0 when no reply came
     QByteArray head; // the first bytes of the body, enough for pdfResponseError
     qint64 received = 0;
-    bool brokeOff = false; // the transfer ended early: a transport error, a stall, or a body shorter than announced
+    // The transfer ended early: a transport error, a stall, a body shorter than announced, or a 2xx
+    // body sent without a length that cannot be shown to be whole (BodyChecks::provenWhole).
+    bool brokeOff = false;
     bool stalled = false; // nothing arrived for the inactivity limit
     QString writeError; // the file did not take the body
 };

@@ -26,6 +26,7 @@ public:
         column->setContentsMargins(20, 20, 20, 16);
         column->setSpacing(12);
         auto *heading = new QLabel(title);
+        heading->setTextFormat(Qt::PlainText);
         heading->setAccessibleName(title);
         QFont font = heading->font();
         font.setBold(true);

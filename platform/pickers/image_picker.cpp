@@ -217,6 +217,7 @@ QCoro::Task<std::optional<QString>> QtImageCropper::cropSquare(ImageCropRequest 
     auto *column = new QVBoxLayout(panel);
     column->setContentsMargins(0, 0, 0, 12);
     auto *bar = new QLabel(request.title);
+    bar->setTextFormat(Qt::PlainText);
     bar->setAccessibleName(request.title);
     bar->setFixedHeight(52);
     bar->setContentsMargins(16, 0, 16, 0);

@@ -1,6 +1,7 @@
 #include "scaffold_messenger.h"
 
 #include "platform/async/clock.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QChildEvent>
 #include <QEvent>
@@ -34,6 +35,8 @@ ScaffoldMessenger::ScaffoldMessenger(QWidget *host)
     m_label = new QLabel(this);
     m_label->setObjectName(QStringLiteral("snackBarText"));
     m_label->setWordWrap(true);
+    // Notices carry the server's messages: never markup, which could load pictures from any path.
+    m_label->setTextFormat(Qt::PlainText);
     layout->addWidget(m_label);
     m_action = new QPushButton(this);
     m_action->setObjectName(QStringLiteral("snackBarAction"));
@@ -76,7 +79,7 @@ void ScaffoldMessenger::showSnackBar(const SnackBarSpec &details)
     ++m_generation;
     ++m_shownCount;
     m_label->setText(details.text);
-    m_label->setToolTip(details.toolTip);
+    setPlainToolTip(m_label, details.toolTip);
     m_label->setFont(details.font);
     QPalette palette = m_label->palette();
     palette.setColor(QPalette::WindowText, details.textColor);

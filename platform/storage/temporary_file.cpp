@@ -1,6 +1,10 @@
 #include "platform/storage/temporary_file.h"
 
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <filesystem>
 #include <system_error>
@@ -79,4 +83,20 @@ bool TemporaryFile::openResumable(QFile &file, QString *error)
     }
 #endif
     return createExclusive(file, QIODevice::ReadWrite, error);
+}
+
+void TemporaryFile::removeStaleParts(
+    const QString &folder, const QString &pattern, const QSet<QString> &running, qint64 quietSeconds)
+{
+    if (folder.isEmpty())
+        return;
+    const QDateTime quiet = QDateTime::currentDateTimeUtc().addSecs(-quietSeconds);
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList({ pattern }, QDir::Files | QDir::System | QDir::Hidden)) {
+        const QFileInfo entry(dir.filePath(name));
+        if (running.contains(name) || !(entry.isSymLink() || entry.lastModified().toUTC() < quiet))
+            continue;
+        if (QString why; !removeEntry(entry.filePath(), &why))
+            qDebug().noquote() << "[TemporaryFile] partial file not removed:" << name;
+    }
 }

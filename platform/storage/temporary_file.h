@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIODevice>
+#include <QSet>
 #include <QString>
 
 class QFile;
@@ -20,5 +21,10 @@ bool createExclusive(QFile &file, QIODevice::OpenMode mode = QIODevice::WriteOnl
 // kept as it is and opened without following links; a link or any other kind of entry there is
 // removed and a new empty file created as createExclusive does.
 bool openResumable(QFile &file, QString *error = nullptr);
+
+// Removes the partial files in `folder` whose names match `pattern` (a wildcard such as "*.part")
+// that no writer is filling: names in `running` stay; any other goes when it is a link, or when it
+// has been untouched for `quietSeconds` (a writer that was killed left it).
+void removeStaleParts(const QString &folder, const QString &pattern, const QSet<QString> &running, qint64 quietSeconds);
 
 } // namespace TemporaryFile

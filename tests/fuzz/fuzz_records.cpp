@@ -28,6 +28,7 @@
 #include "app/models/testmodel/questionmodel.h"
 #include "app/models/testmodel/solutionmodel.h"
 #include "app/models/testmodel/testrankmodel.h"
+#include "app/restapi/replies/server_text.h"
 #include "app/screen/chat/live_chat_rules.h"
 #include "app/screen/community/community_text.h"
 #include "app/screen/home/dashborad_rules.h"
@@ -97,7 +98,7 @@ void homeFeed(const Json &value)
     if (videos && tests)
         HomeRules::railOrder({ *videos }, { *tests }, { *videos });
     if (value.is_string())
-        HomeRules::removeHtmlTags(QString::fromStdString(value.get<std::string>()));
+        ServerText::removeHtmlTags(QString::fromStdString(value.get<std::string>()));
 }
 
 void results(const Json &value)
@@ -207,7 +208,7 @@ void everyRecord(const Json &value)
 
 void fuzzTexts(const QString &text)
 {
-    HomeRules::removeHtmlTags(text);
+    ServerText::removeHtmlTags(text);
     HomeRules::contentLibrarySlug(text, QStringLiteral("api.kestovar.example"));
     HomeRules::priceParts(text, text.left(text.size() / 2));
     HomeRules::cardRating(text);

@@ -2,6 +2,7 @@
 // the promises their headers make checked against each other.
 #include "fuzz_support.h"
 
+#include "app/restapi/body_checks.h"
 #include "app/restapi/replies/api_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/replies/test_submission_reply.h"
@@ -12,6 +13,7 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
+#include <QBuffer>
 #include <QByteArray>
 
 namespace {
@@ -164,6 +166,15 @@ void fuzzReplyRules(const Json &envelope, QByteArrayView body)
         return;
     // The envelope is these bytes decoded (null when they are not JSON).
     const QByteArray bytes = body.toByteArray();
+    // A saved body without a length: whatever its bytes, the rule answers without reading past them.
+    QBuffer saved;
+    saved.setData(bytes);
+    saved.open(QIODevice::ReadOnly);
+    BodyChecks::BodyEnd end;
+    end.received = bytes.size();
+    const bool whole = BodyChecks::provenWhole(end, saved);
+    fuzzCheck(!whole || BodyChecks::isoMediaBoxesWhole(saved) || BodyChecks::pdfEndMarkerPresent(saved),
+        "a body proven whole by its content carries one of the proofs");
     const std::optional<Json> object = ApiReplies::objectIn(bytes);
     fuzzCheck(object == (envelope.is_object() ? std::optional<Json>(envelope) : std::nullopt), "objectIn");
     if (bytes.size() < 1024) {

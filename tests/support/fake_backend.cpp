@@ -357,9 +357,11 @@ void RawHttpResponder::serve(QTcpSocket *socket)
         if (headerEnd < 0)
             return;
         qsizetype length = 0;
+        bool ranged = false;
         for (const QByteArray &line : buffer->left(headerEnd).split('\n')) {
             if (line.toLower().startsWith("content-length:"))
                 length = line.mid(15).trimmed().toLongLong();
+            ranged = ranged || line.toLower().startsWith("range:");
         }
         if (buffer->size() < headerEnd + 4 + length)
             return;
@@ -372,7 +374,7 @@ void RawHttpResponder::serve(QTcpSocket *socket)
             socket->abort();
             break;
         case Mode::Reply:
-            socket->write(m_reply);
+            socket->write(ranged && !m_rangeReply.isEmpty() ? m_rangeReply : m_reply);
             socket->flush();
             if (m_closeAfterReply)
                 socket->disconnectFromHost();

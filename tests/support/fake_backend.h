@@ -159,6 +159,8 @@ public:
 
     // Replies with exactly these bytes (status line, headers, body); closes afterwards by default.
     void setReply(const QByteArray &raw, bool closeAfterReply = true);
+    // What a request with a Range header gets instead (empty: the same reply as any other).
+    void setRangeReply(const QByteArray &raw) { m_rangeReply = raw; }
     void setMode(Mode mode) { m_mode = mode; }
     // Writes more bytes on every connection still open (the rest of a reply that paused).
     void sendMore(const QByteArray &bytes);
@@ -176,6 +178,7 @@ private:
     std::unique_ptr<QTcpServer> m_server;
     Mode m_mode = Mode::Reply;
     QByteArray m_reply;
+    QByteArray m_rangeReply;
     bool m_closeAfterReply = true;
     QList<QByteArray> m_requests;
     int m_connections = 0;

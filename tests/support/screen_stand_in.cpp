@@ -9,6 +9,7 @@ ScreenStandIn::ScreenStandIn(const QString &screenName, const QString &details, 
     setObjectName(screenName);
     auto *layout = new QVBoxLayout(this);
     auto *title = new QLabel(screenName, this);
+    title->setTextFormat(Qt::PlainText);
     title->setObjectName(QStringLiteral("standInTitle"));
     title->setAccessibleName(screenName);
     QFont font = title->font();
@@ -19,6 +20,7 @@ ScreenStandIn::ScreenStandIn(const QString &screenName, const QString &details, 
     const QString text
         = details.isEmpty() ? QStringLiteral("This screen is not available in this version yet.") : details;
     auto *body = new QLabel(text, this);
+    body->setTextFormat(Qt::PlainText);
     body->setObjectName(QStringLiteral("standInDetails"));
     body->setAccessibleName(text);
     body->setWordWrap(true);

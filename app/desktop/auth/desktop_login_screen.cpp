@@ -18,6 +18,7 @@
 #include "app/widget/notices.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -299,7 +300,7 @@ void DesktopLoginScreen::_togglePassword()
     const QString tip = m_showPassword ? QStringLiteral("Hide password") : QStringLiteral("Show password");
     m_eye->setIcon(KitIcon(m_showPassword ? IconName::visibility : IconName::visibilityOff)
                        .toQIcon(QColor::fromRgba(DesktopColors::mutedText), 20));
-    m_eye->setToolTip(tip);
+    setPlainToolTip(m_eye, tip);
     m_eye->setAccessibleName(tip);
 }
 

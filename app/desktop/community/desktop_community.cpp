@@ -10,6 +10,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/rich_text_view.h"
 #include "platform/launcher/external_opener.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>
@@ -377,7 +378,7 @@ QWidget *DesktopCommunityPage::_channelRow(const CommunityChannel &channel)
     join->setFixedSize(34, 34);
     join->setAutoRaise(true);
     join->setCursor(Qt::PointingHandCursor);
-    join->setToolTip(tip);
+    setPlainToolTip(join, tip);
     // Named by what a press does, so a screen reader never mutes a channel it meant to open.
     join->setAccessibleName((channel.is_joined ? QStringLiteral("Leave ") : QStringLiteral("Join ")) + channel.name);
     join->setAccessibleDescription(channel.is_joined ? QStringLiteral("Joined") : QStringLiteral("Not joined"));

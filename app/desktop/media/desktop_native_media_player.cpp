@@ -19,6 +19,7 @@
 #include "platform/media/media_playback.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 #include "platform/state/scaffold_messenger.h"
 
 #include <QActionGroup>
@@ -153,7 +154,7 @@ QToolButton *transportButton(PlayerGlyph glyph, const QString &name, QWidget *pa
     button->setFixedSize(36, 36);
     button->setCursor(Qt::PointingHandCursor);
     button->setAccessibleName(name);
-    button->setToolTip(name);
+    setPlainToolTip(button, name);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: transparent; }"
                                          "QToolButton:hover { background: rgba(255,255,255,0.14); }"));
     return button;
@@ -415,6 +416,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     });
     controls->addWidget(m_seek, 1);
     m_timeLabel = new QLabel(transport);
+    m_timeLabel->setTextFormat(Qt::PlainText);
     m_timeLabel->setObjectName(QStringLiteral("playerTime"));
     m_timeLabel->setStyleSheet(QStringLiteral("color: white;"));
     m_timeLabel->setFont(DesktopText::small().font());
@@ -857,7 +859,7 @@ void DesktopNativeMediaPlayerScreen::_refreshTransport()
     if (m_playButton->accessibleName() != name) {
         m_playButton->setIcon(playerGlyphIcon(playing ? PlayerGlyph::pause : PlayerGlyph::play, Qt::white));
         m_playButton->setAccessibleName(name);
-        m_playButton->setToolTip(name);
+        setPlainToolTip(m_playButton, name);
     }
     const qint64 duration = std::max<qint64>(m_engineDurationMs, 0);
     if (m_seek->maximum() != int(duration))
@@ -884,7 +886,7 @@ void DesktopNativeMediaPlayerScreen::_toggleFullScreen()
         playerGlyphIcon(entering ? PlayerGlyph::fullscreenExit : PlayerGlyph::fullscreen, Qt::white));
     const QString name = entering ? QStringLiteral("Exit full screen") : QStringLiteral("Full screen");
     m_fullScreenButton->setAccessibleName(name);
-    m_fullScreenButton->setToolTip(name);
+    setPlainToolTip(m_fullScreenButton, name);
 }
 
 void DesktopNativeMediaPlayerScreen::keyPressEvent(QKeyEvent *event)

@@ -15,6 +15,7 @@
 #include "platform/launcher/external_opener.h"
 #include "platform/media/media_module.h"
 #include "platform/media/pdf_pages.h"
+#include "platform/state/plain_tool_tip.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 
@@ -55,7 +56,7 @@ public:
         : m_icon(std::move(icon))
     {
         setFixedSize(40, 40);
-        setToolTip(label);
+        setPlainToolTip(this, label);
         setAccessibleName(label);
         setCursor(Qt::PointingHandCursor);
         setAttribute(Qt::WA_Hover);
@@ -188,7 +189,7 @@ DesktopPdfViewerScreen::DesktopPdfViewerScreen(const QString &title, const QStri
     }
     auto *bar = new DesktopPageBar(title, QString(), barWidgets);
     bar->setFixedHeight(78);
-    bar->titleLabel()->setToolTip(title);
+    setPlainToolTip(bar->titleLabel(), title);
     connect(bar, &DesktopPageBar::back, this, &DesktopPdfViewerScreen::_goBack);
 
     m_body = new QStackedWidget;

@@ -346,6 +346,7 @@ QWidget *DesktopNotificationsScreen::_notificationTile(const NotifyModel &notifi
         open->setAccessibleName(QStringLiteral("Opens in your browser"));
         open->setObjectName(QStringLiteral("notificationOpenIcon"));
         auto *glyph = new QLabel(open);
+        glyph->setTextFormat(Qt::PlainText);
         glyph->setPixmap(
             KitIcon(IconName::openInNew).pixmap(20, QColor::fromRgba(DesktopColors::mutedText), devicePixelRatioF()));
         glyph->setGeometry(0, 0, 22, 22);

@@ -393,6 +393,7 @@ OptionRow::OptionRow(const QString &letter, const QString &text, bool chosen, st
     row->setContentsMargins(14, 12, 14, 12);
     row->setSpacing(14);
     auto *circle = new QLabel(letter.toUpper());
+    circle->setTextFormat(Qt::PlainText);
     circle->setFixedSize(32, 32);
     circle->setAlignment(Qt::AlignCenter);
     circle->setStyleSheet(chosen ? QStringLiteral("QLabel { background: #31328F; color: white; border-radius: 16px;"

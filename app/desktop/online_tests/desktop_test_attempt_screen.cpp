@@ -469,6 +469,7 @@ QWidget *DesktopTestAttemptScreen::_timerChip()
     row->setContentsMargins(12, 6, 14, 6);
     row->setSpacing(10);
     auto *icon = new QLabel;
+    icon->setTextFormat(Qt::PlainText);
     const KitIcon glyph = m_run->_durationSeconds ? KitIcon(IconName::timer) : KitIcon(IconName::allInclusive);
     icon->setPixmap(
         glyph.pixmap(22, red ? QColor(Qt::white) : QColor::fromRgba(DesktopColors::accentYellow), devicePixelRatioF()));
@@ -635,6 +636,7 @@ QWidget *DesktopTestAttemptScreen::_questionArea()
     auto *clock = new QHBoxLayout;
     clock->setSpacing(6);
     auto *clockIcon = new QLabel;
+    clockIcon->setTextFormat(Qt::PlainText);
     clockIcon->setPixmap(
         KitIcon(IconName::schedule).pixmap(16, QColor::fromRgba(DesktopColors::mutedText), devicePixelRatioF()));
     clock->addWidget(clockIcon);

@@ -607,6 +607,7 @@ QWidget *DesktopTestDetailScreen::_testRow(const TestSeries &test, int position,
         line->addWidget(new DesktopIconBox(KitIcon(IconName::check), DesktopTone::success, 40));
     } else {
         auto *tile = new QLabel(QStringLiteral("%1").arg(position + 1, 2, 10, QLatin1Char('0')));
+        tile->setTextFormat(Qt::PlainText);
         tile->setFixedSize(40, 40);
         tile->setAlignment(Qt::AlignCenter);
         tile->setStyleSheet(QStringLiteral("QLabel { background: #EEF0F4; color: #3A4057; border-radius: 10px;"

@@ -14,6 +14,7 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QCoroTimer>
 #include <QHBoxLayout>
@@ -145,7 +146,7 @@ void _DesktopTestPasswordDialog::_toggleObscure()
     const QString tip = _obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password");
     m_eye->setIcon(KitIcon(_obscure ? IconName::visibilityOff : IconName::visibility)
                        .toQIcon(QColor::fromRgba(DesktopColors::mutedText), 20));
-    m_eye->setToolTip(tip);
+    setPlainToolTip(m_eye, tip);
     m_eye->setAccessibleName(tip);
 }
 

@@ -145,6 +145,7 @@ void DesktopPolicyScreen::_rebuildBody()
                 if (contact.trimmed().isEmpty())
                     continue;
                 auto *label = new QLabel(contact);
+                label->setTextFormat(Qt::PlainText);
                 label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
                 label->setFont(DesktopText::bodyStrong().font());
                 label->setAccessibleName(contact);

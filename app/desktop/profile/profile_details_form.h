@@ -4,6 +4,7 @@
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QAction>
 #include <QEvent>
@@ -69,7 +70,7 @@ public:
     void setValue(const std::optional<QString> &value)
     {
         const QString text = value ? value->trimmed() : QString();
-        m_value->setToolTip(text);
+        setPlainToolTip(m_value, text);
         if (text.isEmpty()) {
             m_value->setText(notAdded);
             m_value->setTextStyle(DesktopText::body().withColor(QColor::fromRgba(DesktopColors::mutedText)));

@@ -50,6 +50,7 @@ public:
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label, 1);
         auto *trailing = new QLabel;
+        trailing->setTextFormat(Qt::PlainText);
         const IconName mark = external ? IconName::openInNew : IconName::chevronRight;
         trailing->setPixmap(KitIcon(mark).toQIcon(QColor::fromRgba(DesktopColors::mutedText), 18).pixmap(18, 18));
         trailing->setAccessibleName(external ? QStringLiteral("Opens in your browser") : QString());
@@ -155,6 +156,7 @@ HelpCard::HelpCard(QWidget *parent)
     lines->addWidget(new KitLabel(QStringLiteral("Need help? Contact support"), DesktopText::bodyStrong()));
     for (const QString &contact : std::as_const(m_contacts)) {
         auto *label = new QLabel(contact);
+        label->setTextFormat(Qt::PlainText);
         label->setObjectName(QStringLiteral("supportContact"));
         label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
         label->setFont(DesktopText::body().font());

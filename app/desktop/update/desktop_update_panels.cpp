@@ -7,6 +7,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -247,7 +248,7 @@ void DesktopUpdateSidebarPanel::_rebuild()
         const QString tip = downloading ? QStringLiteral("Downloading update ") + state.version + QStringLiteral(" · ")
                 + QString::number(percent) + QStringLiteral("%")
                                         : line;
-        button->setToolTip(tip);
+        setPlainToolTip(button, tip);
         button->setAccessibleName(tip);
         if (ready)
             connect(button, &QAbstractButton::clicked, this, [] { DesktopUpdater::instance().openPrompt(); });

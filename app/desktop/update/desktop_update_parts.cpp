@@ -10,6 +10,7 @@ namespace DesktopUpdateParts {
 QLabel *glyph(IconName name, const QColor &color, int size)
 {
     auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     label->setPixmap(KitIcon(name).toQIcon(color, size).pixmap(size, size));
     label->setFixedSize(size, size);
     return label;

@@ -17,6 +17,7 @@
 #include "platform/state/system_chrome.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/standard_folders.h"
+#include "platform/storage/temporary_file.h"
 
 #include <QAbstractScrollArea>
 #include <QDebug>
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QRandomGenerator>
 #include <QScrollBar>
+#include <QSet>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -44,6 +46,15 @@ void removeFile(const QString &path)
     if (!path.isEmpty() && QFile::exists(path) && !QFile::remove(path))
         qDebug().noquote() << "[PDFViewerPage] copy not removed:" << QFileInfo(path).fileName();
 }
+
+// The parts this run's viewers are writing; any other part in the folder was left by a killed run.
+QSet<QString> &runningParts()
+{
+    static QSet<QString> parts;
+    return parts;
+}
+// A part untouched this long belongs to no running transfer (they give up after 60 s of silence).
+constexpr qint64 kStalePartSeconds = 180;
 
 // A name no other opening uses: the millisecond stamp and a random tail.
 QString uniqueCopyPath()
@@ -116,9 +127,13 @@ QCoro::Task<> PDFViewerPage::downloadFile()
     try {
         if (!isFetchableAddress(address))
             throw FormatFailure { QStringLiteral("This PDF address is not valid.") };
+        TemporaryFile::removeStaleParts(copiesFolder(), QStringLiteral("*.pdf.part"), runningParts(), kStalePartSeconds);
+        // Created new: a link planted at the name is removed, never written through.
         auto file = std::make_shared<QFile>(part);
-        if (!file->open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw std::runtime_error(file->errorString().toStdString());
+        QString why;
+        if (!TemporaryFile::createExclusive(*file, QIODevice::WriteOnly, &why))
+            throw std::runtime_error(why.toStdString());
+        runningParts().insert(QFileInfo(part).fileName());
         auto fetching = fetchPdfInto(address, file, [self](qint64 received, qint64 expected) {
             if (self && expected > 0) {
                 self->m_progress = double(received) / double(expected);
@@ -147,6 +162,7 @@ QCoro::Task<> PDFViewerPage::downloadFile()
         failure = QStringLiteral("Download failed. Check your connection and try again.");
     }
     removeFile(part);
+    runningParts().remove(QFileInfo(part).fileName());
     if (failure) {
         removeFile(target);
         if (self) {

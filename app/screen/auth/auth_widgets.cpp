@@ -16,6 +16,7 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 #include "platform/state/screen_scale.h"
 
 #include <QApplication>
@@ -1018,7 +1019,7 @@ void AuthEyeButton::setShown(bool visible)
 {
     m_visible = visible;
     const QString tip = visible ? QStringLiteral("Hide password") : QStringLiteral("Show password");
-    setToolTip(tip);
+    setPlainToolTip(this, tip);
     setAccessibleName(tip);
     update();
 }

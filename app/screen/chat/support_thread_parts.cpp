@@ -108,6 +108,7 @@ QWidget *attachmentLabel(const QString &label, bool mine)
     row->setSpacing(scaled(6));
     const QColor ink = mine ? QColor(Qt::white) : staffInk();
     auto *icon = new QLabel;
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(KitIcon(IconName::image, true).pixmap(scaled(18), ink, box->devicePixelRatioF()));
     row->addWidget(icon);
     row->addWidget(new KitLabel(label, homeFont(600, ink, 13 * learnScale())));

@@ -1,6 +1,7 @@
 #include "app/screen/common/download_helper.h"
 
 #include "app/restapi/api_url.h"
+#include "app/restapi/body_checks.h"
 #include "app/restapi/pdf_fetch.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
@@ -240,45 +241,6 @@ bool publishExclusive(const QString &part, const QString &target)
     return true;
 }
 
-bool startsWith(const QByteArray &head, std::initializer_list<const char *> magics)
-{
-    for (const char *magic : magics) {
-        if (head.startsWith(magic))
-            return true;
-    }
-    return false;
-}
-
-// Whether the first bytes are those of a file of that extension; true for an extension this does
-// not know (only a web page or an empty body is refused for those).
-bool headMatches(const QString &extension, const QByteArray &head)
-{
-    static const QSet<QString> isoMedia { QStringLiteral("mp4"), QStringLiteral("m4v"), QStringLiteral("m4a"),
-        QStringLiteral("mov"), QStringLiteral("3gp") };
-    static const QSet<QString> zipped { QStringLiteral("zip"), QStringLiteral("epub"), QStringLiteral("docx"),
-        QStringLiteral("xlsx"), QStringLiteral("pptx") };
-    if (isoMedia.contains(extension)) {
-        static const QSet<QByteArray> firstBoxes { "ftyp", "moov", "mdat", "free", "wide", "skip" };
-        return firstBoxes.contains(head.mid(4, 4));
-    }
-    if (zipped.contains(extension))
-        return head.startsWith("PK\x03\x04");
-    if (extension == QLatin1String("png"))
-        return head.startsWith("\x89PNG");
-    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return head.startsWith("\xFF\xD8\xFF");
-    if (extension == QLatin1String("mp3"))
-        return startsWith(head, { "ID3", "\xFF\xFB", "\xFF\xF3", "\xFF\xF2" });
-    return true;
-}
-
-bool looksLikeWebPage(const QByteArray &head)
-{
-    const QByteArray start = head.left(256).trimmed().toLower();
-    return start.startsWith("<!doctype html") || start.startsWith("<html") || start.startsWith("<head")
-        || start.startsWith("<body") || start.startsWith("<?xml") || start.startsWith("<!--");
-}
-
 } // namespace
 
 void DownloadHelper::setPresenter(Presenter presenter)
@@ -331,28 +293,19 @@ QString DownloadHelper::validate(const QString &extension, int status, const QBy
         return pdfResponseError(status, head).value_or(QString());
     if (status < 200 || status > 299)
         return QStringLiteral("Download failed (HTTP %1).").arg(status);
-    if (head.isEmpty() || looksLikeWebPage(head) || !headMatches(extension, head))
+    if (head.isEmpty() || BodyChecks::looksLikeWebPage(head) || !BodyChecks::headMatches(extension, head))
         return QStringLiteral("The server did not return a valid file. Please try again.");
     return {};
 }
 
 void DownloadHelper::removeStaleParts(const QString &folder)
 {
-    if (folder.isEmpty())
-        return;
     QSet<QString> running;
     for (const QString &target : activeTargets())
         running.insert(QFileInfo(target).fileName() + QLatin1String(kPartSuffix));
     // Another writer's transfer in this folder would have written within its inactivity limit.
-    const QDateTime quiet = QDateTime::currentDateTimeUtc().addSecs(-kStalePartSeconds);
-    const QDir dir(folder);
-    const QStringList parts = dir.entryList(
-        { QLatin1String(kPrefix) + QStringLiteral("*") + QLatin1String(kPartSuffix) }, QDir::Files | QDir::System | QDir::Hidden);
-    for (const QString &name : parts) {
-        const QFileInfo entry(dir.filePath(name));
-        if (!running.contains(name) && (entry.isSymLink() || entry.lastModified().toUTC() < quiet))
-            removeFile(entry.filePath());
-    }
+    TemporaryFile::removeStaleParts(
+        folder, QLatin1String(kPrefix) + QStringLiteral("*") + QLatin1String(kPartSuffix), running, kStalePartSeconds);
 }
 
 QCoro::Task<> DownloadHelper::downloadToPublicStorage(

@@ -13,6 +13,7 @@
 #include "app/widget/lazy_column.h"
 #include "platform/async/off_thread.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>
@@ -220,7 +221,7 @@ QAbstractButton *roundAction(
     const KitIcon &icon, const QColor &color, const QString &tooltip, std::function<void()> onTap, const QString &name)
 {
     auto *button = new RoundButton(icon, color);
-    button->setToolTip(tooltip);
+    setPlainToolTip(button, tooltip);
     button->setAccessibleName(tooltip);
     button->setObjectName(name);
     QObject::connect(button, &QAbstractButton::clicked, button, [onTap = std::move(onTap)] {

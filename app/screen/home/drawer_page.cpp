@@ -24,6 +24,7 @@
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 #include "platform/storage/preferences.h"
 
 #include <QAbstractButton>
@@ -172,7 +173,7 @@ public:
     {
         setText(monogram);
         setAccessibleName(name);
-        setToolTip(name);
+        setPlainToolTip(this, name);
         setFixedSize(40, 40);
         setCursor(Qt::PointingHandCursor);
     }
@@ -829,6 +830,7 @@ QCoro::Task<> _showLogoutDialog(QWidget *context)
     handle->setStyleSheet(QStringLiteral("background: #CBD5E1; border-radius: 2px;"));
     column->addWidget(handle, 0, Qt::AlignHCenter);
     auto *icon = new QLabel;
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(KitIcon(IconName::logout, true).pixmap(36, QColor::fromRgba(kSignOutRed)));
     icon->setAlignment(Qt::AlignCenter);
     column->addWidget(icon);

@@ -416,20 +416,6 @@ std::optional<HomeReminder> profileReminder(const Profile &profile)
     return HomeReminder { percent, QStringLiteral("Add your ") + list };
 }
 
-QString removeHtmlTags(const QString &text)
-{
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    QString out = text;
-    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    out.replace(QLatin1String("&nbsp;"), QLatin1String(" "));
-    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    out.replace(QLatin1String("&#39;"), QLatin1String("'"));
-    out.remove(tags);
-    return out.trimmed();
-}
-
 QString webSitePage(const QString &path)
 {
     QString base = QStringLiteral(KESTOVAR_WEB_SITE_URL);

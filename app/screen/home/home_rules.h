@@ -113,9 +113,6 @@ bool hasProfileValue(const std::optional<QString> &text);
 // None when the profile is complete.
 std::optional<HomeReminder> profileReminder(const Profile &profile);
 
-// Text of an HTML fragment: entities decoded first, then tags removed, then trimmed.
-QString removeHtmlTags(const QString &text);
-
 // The academy's web site page at a path, and its book shop (deployment settings).
 QString webSitePage(const QString &path);
 QString bookShopUrl();

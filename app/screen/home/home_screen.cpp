@@ -4,6 +4,7 @@
 #include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/restapi/replies/server_text.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/restapi/api_url.h"
 #include "app/screen/home/home_components.h"
@@ -834,7 +835,7 @@ QWidget *HomeScreen::_topSection(bool wide)
 {
     const double s = HomeScale::of(this);
     QPointer<HomeScreen> self(this);
-    const QString notice = m_home->announcement ? HomeRules::removeHtmlTags(m_home->announcement->name.value_or(QString()))
+    const QString notice = m_home->announcement ? ServerText::removeHtmlTags(m_home->announcement->name.value_or(QString()))
                                                 : QString();
     QStringList images;
     for (const Banner &banner : m_home->banner)
@@ -981,6 +982,7 @@ QWidget *HomeScreen::_offlineBanner()
     row->setContentsMargins(px(12 * s), px(6 * s), px(6 * s), px(6 * s));
     row->setSpacing(px(8 * s));
     auto *icon = new QLabel;
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(KitIcon(IconName::wifiOff).pixmap(18 * s, QColor::fromRgba(0xFFC2410C), devicePixelRatioF()));
     row->addWidget(icon);
     auto *text = new KitLabel(QStringLiteral("You are offline. Showing the last loaded content."),
@@ -1013,6 +1015,7 @@ QWidget *HomeScreen::_buildEmptyState(const QString &message, const QString &tit
     column->setContentsMargins(px(32 * s), px(120 * s), px(32 * s), px(24 * s));
     column->setSpacing(px(10 * s));
     auto *icon = new QLabel;
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(KitIcon(IconName::school).pixmap(56 * s, LearnColors::navyAction, devicePixelRatioF()));
     column->addWidget(icon, 0, Qt::AlignHCenter);
     auto *heading = new KitLabel(title, homeFont(700, AppColor::textPrimaryColor(this), 18 * s));

@@ -8,6 +8,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/tap_area.h"
 #include "platform/async/clock.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -72,7 +73,7 @@ public:
         , m_side(side)
     {
         setFixedSize(side + 6, side + 6);
-        setToolTip(tip);
+        setPlainToolTip(this, tip);
         setAccessibleName(tip);
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [onTap] {

@@ -10,6 +10,7 @@
 #include "app/widget/pressable_accessibility.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QEasingCurve>
 #include <QFontMetricsF>
@@ -92,7 +93,7 @@ LearnIconButton::LearnIconButton(const KitIcon &icon, const QString &tooltip, in
     , m_iconSize(iconSize)
 {
     setFixedSize(side, side);
-    setToolTip(tooltip);
+    setPlainToolTip(this, tooltip);
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);

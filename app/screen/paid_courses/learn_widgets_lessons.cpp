@@ -7,6 +7,7 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -325,7 +326,7 @@ SaveIcon::SaveIcon(SaveState state, int progress, std::function<void()> onTap, Q
 {
     const int side = scaled(34);
     setFixedSize(side, side);
-    setToolTip(tooltipFor(state));
+    setPlainToolTip(this, tooltipFor(state));
     setAccessibleName(tooltipFor(state));
     if (onTap) {
         setCursor(Qt::PointingHandCursor);

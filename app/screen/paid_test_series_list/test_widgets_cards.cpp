@@ -9,6 +9,7 @@
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -437,7 +438,7 @@ TestIconButton::TestIconButton(const KitIcon &icon, const QString &tooltip, std:
 {
     const double s = testScale();
     setFixedSize(px(32 * s), px(32 * s));
-    setToolTip(tooltip);
+    setPlainToolTip(this, tooltip);
     setAccessibleName(tooltip);
     Look look;
     look.fill = AppColor::surfaceColor();

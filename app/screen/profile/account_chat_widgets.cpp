@@ -7,6 +7,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QEvent>
@@ -407,7 +408,7 @@ RoundIconButton::RoundIconButton(const KitIcon &icon, const QString &tooltip, st
     , m_ripple(new KitRipple(this))
 {
     setObjectName(QStringLiteral("roundIconButton"));
-    setToolTip(tooltip);
+    setPlainToolTip(this, tooltip);
     setAccessibleName(tooltip);
     setFixedSize(sizeHint());
     connect(this, &QAbstractButton::clicked, this, [this] {

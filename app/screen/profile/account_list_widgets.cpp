@@ -5,6 +5,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>
@@ -699,7 +700,7 @@ HeartButton::HeartButton(bool favourite, std::function<void()> onTap, QWidget *p
     setContentsMargins(7, 5, 7, 9);
     setFixedSize(sizeHint());
     setAccessibleName(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"));
-    setToolTip(accessibleName());
+    setPlainToolTip(this, accessibleName());
     if (onTap) {
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [onTap] { onTap(); });

@@ -366,6 +366,7 @@ QWidget *Profile::_buildBody()
     m_fatherName = line(QStringLiteral("Enter father's name"), QStringLiteral("profileFatherName"));
     m_dob = line(QStringLiteral("Select date of birth"), QStringLiteral("profileDob"));
     auto *expand = new QLabel;
+    expand->setTextFormat(Qt::PlainText);
     expand->setObjectName(QStringLiteral("profileDobPicker"));
     expand->setPixmap(KitIcon(IconName::expandMore).pixmap(scaled(20), AppColor::textMutedColor(this), devicePixelRatioF()));
     ProfileParts::makeDateField(m_dob, expand, QStringLiteral("Choose date of birth"), [this] { _selectDate(); });
@@ -415,6 +416,7 @@ QWidget *Profile::_buildBody()
     m_mobile = digitsOnly(line(QStringLiteral("Registered mobile number"), QStringLiteral("profileMobile")), 10);
     m_mobile->setReadOnly(true);
     auto *lock = new QLabel;
+    lock->setTextFormat(Qt::PlainText);
     lock->setPixmap(KitIcon(IconName::lock).pixmap(scaled(18), AppColor::textMutedColor(this), devicePixelRatioF()));
     auto *mobileField = new AccountInputField(m_mobile,
         accountInput(this, QStringLiteral("Registered mobile number"), false, KitIcon(IconName::smartphone), true, lock));

@@ -42,6 +42,7 @@ ReviewPromptDialog::ReviewPromptDialog(const QString &type, const QString &title
 
     auto *top = new QHBoxLayout;
     auto *star = new QLabel(QStringLiteral("★"));
+    star->setTextFormat(Qt::PlainText);
     star->setFixedSize(48, 48);
     star->setAlignment(Qt::AlignCenter);
     star->setStyleSheet(QStringLiteral("background: #FFF6C7; border-radius: 16px; color: #F59E0B; font-size: 30px;"));
@@ -62,6 +63,7 @@ ReviewPromptDialog::ReviewPromptDialog(const QString &type, const QString &title
     const QString body = QStringLiteral(
         "Your feedback helps other students choose better and helps us improve the learning experience.");
     auto *bodyLabel = new QLabel(body);
+    bodyLabel->setTextFormat(Qt::PlainText);
     bodyLabel->setWordWrap(true);
     bodyLabel->setStyleSheet(QStringLiteral("color: #546E7A; font-size: 13.5px; font-weight: 500;"));
     bodyLabel->setAccessibleName(body);

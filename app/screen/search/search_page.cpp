@@ -69,6 +69,7 @@ private:
 QWidget *iconWidget(const KitIcon &icon, int side, const QColor &color, const QWidget *context)
 {
     auto *label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
     label->setPixmap(icon.pixmap(side, color, context ? context->devicePixelRatioF() : 1.0));
     label->setFixedSize(side, side);
     label->setAttribute(Qt::WA_TransparentForMouseEvents);

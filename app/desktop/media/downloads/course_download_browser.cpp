@@ -6,6 +6,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -91,7 +92,7 @@ CourseDownloadBrowser::SelectorTile::SelectorTile(const KitIcon &icon, const QSt
 {
     setObjectName(QStringLiteral("downloadSelectorTile"));
     setAccessibleName(title);
-    setToolTip(title);
+    setPlainToolTip(this, title);
     // Tighter than the page's tiles: three columns share the sheet.
     row()->setContentsMargins(10, 10, 10, 10);
     row()->setSpacing(10);
@@ -119,7 +120,7 @@ CourseDownloadBrowser::FileTile::FileTile(const DesktopDownloadItem &item, std::
 {
     setObjectName(QStringLiteral("downloadFileTile"));
     setAccessibleName(item.title);
-    setToolTip(item.title);
+    setPlainToolTip(this, item.title);
     row()->setContentsMargins(10, 10, 10, 10);
     row()->setSpacing(10);
     addPart(new DesktopIconBox(KitIcon(item.isVideo ? IconName::playCircle : IconName::pictureAsPdf),
@@ -176,7 +177,7 @@ CourseDownloadBrowser::CourseDownloadBrowser(DesktopDownloadCourse courseValue, 
     auto *title = new KitLabel(course.title, DesktopText::sectionTitle().withSize(20).withWeight(700));
     title->setObjectName(QStringLiteral("courseDownloadsTitle"));
     title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    title->setToolTip(course.title);
+    setPlainToolTip(title, course.title);
     titles->addWidget(title);
     m_counts = new KitLabel(headerCounts(), DesktopText::small());
     m_counts->setObjectName(QStringLiteral("courseDownloadsCounts"));

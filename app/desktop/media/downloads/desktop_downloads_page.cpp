@@ -14,6 +14,7 @@
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QAction>
 #include <QDebug>
@@ -306,7 +307,7 @@ void DesktopDownloadsPage::TaskTile::setTask(const DownloadTaskView &task)
         _applyTone();
     }
     m_title->setText(DesktopDownloads::taskTitle(task));
-    m_title->setToolTip(m_title->text());
+    setPlainToolTip(m_title, m_title->text());
     const int progress = DesktopDownloads::shownProgress(task);
     m_bar->setProgress(progress, !m_issue && progress == 0);
     m_status->setText(DesktopDownloads::taskStatusLine(task));
@@ -324,7 +325,7 @@ void DesktopDownloadsPage::TaskTile::_applyTone()
     dismiss->setIcon(KitIcon(m_dismissIsClose ? IconName::close : IconName::deleteOutline)
                          .toQIcon(QColor::fromRgba(DesktopColors::mutedText), 20));
     const QString name = m_dismissIsClose ? QStringLiteral("Cancel download") : QStringLiteral("Remove");
-    dismiss->setToolTip(name);
+    setPlainToolTip(dismiss, name);
     dismiss->setAccessibleName(name);
 }
 
@@ -363,7 +364,7 @@ void DesktopDownloadsPage::CourseCard::setCourse(const DesktopDownloadCourse &co
 {
     m_course = course;
     m_title->setText(course.title);
-    m_title->setToolTip(course.title);
+    setPlainToolTip(m_title, course.title);
     m_counts->setText(DesktopDownloads::videoPdfCounts(course.videoCount(), course.pdfCount()));
     setAccessibleName(course.title);
 }
@@ -405,9 +406,9 @@ void DesktopDownloadsPage::FileCard::setItem(const DesktopDownloadItem &item)
         _applyKind();
     }
     m_title->setText(item.title);
-    m_title->setToolTip(item.title);
+    setPlainToolTip(m_title, item.title);
     m_subtitle->setText(subtitleOf(item));
-    m_subtitle->setToolTip(m_subtitle->text());
+    setPlainToolTip(m_subtitle, m_subtitle->text());
     m_meta->setText(item.size);
     m_meta->setVisible(!item.size.isEmpty());
     setAccessibleName(item.title);

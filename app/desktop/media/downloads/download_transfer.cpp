@@ -1,5 +1,6 @@
 #include "download_transfer.h"
 
+#include "app/restapi/body_checks.h"
 #include "platform/async/completer.h"
 #include "platform/storage/temporary_file.h"
 
@@ -31,6 +32,8 @@ constexpr qint64 kReadBufferBytes = 1024 * 1024;
 constexpr qint64 kChunkBytes = 256 * 1024;
 // Progress reaches the window at most this often, besides every change of the whole percent.
 constexpr qint64 kProgressIntervalMs = 250;
+// The first bytes kept to judge what the body is.
+constexpr qsizetype kHeadBytes = 1028;
 
 bool syncToDisk(QFile &file)
 {
@@ -130,7 +133,11 @@ struct DownloadTransferWorker::Private {
     QString partPath;
     std::chrono::milliseconds inactivityLimit;
     std::unique_ptr<QNetworkAccessManager> network;
-    QNetworkReply *reply = nullptr;
+    QNetworkReply *reply = nullptr; // the transfer, then the ranged request that proves its end
+    bool probing = false;
+    QUrl finalUrl;
+    bool acceptsRanges = false;
+    QByteArray head;
     QFile part;
     QTimer *stallTimer = nullptr;
     QElapsedTimer sinceProgress;
@@ -230,6 +237,8 @@ void DownloadTransferWorker::drain()
         const QByteArray chunk = d->reply->read(kChunkBytes);
         if (chunk.isEmpty())
             break;
+        if (d->head.size() < kHeadBytes)
+            d->head.append(chunk.left(kHeadBytes - d->head.size()));
         if (d->part.write(chunk) != chunk.size()) {
             d->failure = QStringLiteral("Could not write the file: ") + d->part.errorString();
             d->reply->abort();
@@ -256,6 +265,8 @@ void DownloadTransferWorker::onFinished()
         drain();
     const QNetworkReply::NetworkError error = d->reply->error();
     const int status = d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    d->finalUrl = d->reply->url();
+    d->acceptsRanges = d->reply->rawHeader("Accept-Ranges").trimmed().toLower() == "bytes";
     d->reply->deleteLater();
     d->reply = nullptr;
 
@@ -284,9 +295,70 @@ void DownloadTransferWorker::onFinished()
         return fail(QStringLiteral("The server sent more than the announced %1 bytes.").arg(d->expected));
     if (d->received == 0)
         return fail(QStringLiteral("The server sent an empty file."));
+    // The Content-Type may be generic or wrong: the body's first bytes say what it is.
+    if (BodyChecks::looksLikeWebPage(d->head))
+        return fail(QStringLiteral("The server sent a web page instead of the file."));
+    if (!BodyChecks::headMatches(BodyChecks::extensionOf(d->finalPath), d->head))
+        return fail(QStringLiteral("The server did not return a valid file."));
     if (!synced)
         return fail(QStringLiteral("Could not write the file to disk."));
+    if (d->expected >= 0)
+        return publish();
 
+    // Without a length the transport cannot tell a whole body from one whose connection closed early.
+    BodyChecks::BodyEnd end;
+    end.received = d->received;
+    QFile saved(d->partPath);
+    if (saved.open(QIODevice::ReadOnly) && BodyChecks::provenWhole(end, saved))
+        return publish();
+    if (!d->acceptsRanges)
+        return fail(networkErrorText(QNetworkReply::RemoteHostClosedError));
+    askForRangePastEnd();
+}
+
+void DownloadTransferWorker::askForRangePastEnd()
+{
+    QNetworkRequest request(d->finalUrl);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setRawHeader("Range", "bytes=" + QByteArray::number(d->received) + '-');
+    d->probing = true;
+    d->reply = d->network->get(request);
+    // Only the status matters: a reply that starts sending a body is dropped at once.
+    connect(d->reply, &QNetworkReply::metaDataChanged, this, [this] {
+        if (d->reply && d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 416)
+            d->reply->abort();
+    });
+    connect(d->reply, &QNetworkReply::finished, this, &DownloadTransferWorker::onRangeAnswered);
+    d->stallTimer->start();
+}
+
+void DownloadTransferWorker::onRangeAnswered()
+{
+    if (d->done || !d->reply)
+        return;
+    d->stallTimer->stop();
+    const bool nothingPast = d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 416;
+    d->reply->deleteLater();
+    d->reply = nullptr;
+    if (d->cancelled) {
+        finish({ DownloadTransferResult::Outcome::cancelled, QString(), 0 });
+        return;
+    }
+    if (d->stalled)
+        return fail(QStringLiteral("The download stalled."));
+    if (!nothingPast)
+        return fail(networkErrorText(QNetworkReply::RemoteHostClosedError));
+    BodyChecks::BodyEnd end;
+    end.received = d->received;
+    end.rangeEndConfirmed = true;
+    QFile saved(d->partPath);
+    if (!saved.open(QIODevice::ReadOnly) || !BodyChecks::provenWhole(end, saved))
+        return fail(networkErrorText(QNetworkReply::RemoteHostClosedError));
+    publish();
+}
+
+void DownloadTransferWorker::publish()
+{
     // Replaces an earlier file of the same name in one step.
     std::error_code code;
     std::filesystem::rename(std::filesystem::path(d->partPath.toStdU16String()),

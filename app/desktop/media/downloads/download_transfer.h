@@ -42,7 +42,9 @@ private:
 
 // Streams one file over HTTP into "<final>.part" on a thread of its own (the window never waits
 // on the network or the disk) and renames it to the final path only when the transfer is whole:
-// status 200, the announced length received in full, not a web page, not empty. Redirects are
+// status 200, not empty, first bytes of the file's kind (not a web page, whatever the Content-Type),
+// and the announced length received in full; without a length, the end proven as
+// BodyChecks::provenWhole says (a ranged request past the end answered 416, or the file's structure). Redirects are
 // followed for at most 5 hops and never from https to http. No bytes for the inactivity limit
 // end it as failed. Any failure or cancellation deletes the ".part" file.
 class DownloadTransfer
@@ -78,6 +80,9 @@ signals:
 private:
     void drain();
     void onFinished();
+    void askForRangePastEnd();
+    void onRangeAnswered();
+    void publish();
     void fail(const QString &error);
     void finish(DownloadTransferResult result);
 

@@ -2,6 +2,7 @@
 
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/label.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -18,7 +19,7 @@ QToolButton *iconButton(const KitIcon &icon, const QString &tooltip, const QColo
     button->setFixedSize(36, 36);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(tooltip);
+    setPlainToolTip(button, tooltip);
     button->setAccessibleName(tooltip);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: transparent; }"
                                          "QToolButton:hover { background: #EEF0FB; }"));
@@ -30,7 +31,7 @@ KitLabel *oneLine(const QString &text, const QColor &color, qreal size, int weig
     KitTextStyle style = weight >= 600 ? DesktopText::cardTitle() : DesktopText::small();
     auto *label = new KitLabel(text, style.withColor(color).withSize(size).withWeight(weight), parent);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    label->setToolTip(text);
+    setPlainToolTip(label, text);
     return label;
 }
 

@@ -230,6 +230,7 @@ QWidget *sectionCard(const QList<DesktopTestResultScreen::_Section> &sections)
         row->addWidget(new ResultIconDisc(KitIcon(IconName::lightbulb), QColor(0x995500), 28, false), 0, Qt::AlignTop);
         // A wrapping label: the tip takes as many lines as the card's width needs.
         auto *text = new QLabel(tip);
+        text->setTextFormat(Qt::PlainText);
         text->setWordWrap(true);
         text->setFont(DesktopText::body().font());
         text->setStyleSheet(QStringLiteral("color: #3A4057;"));

@@ -1,11 +1,10 @@
 #include "catalog_values.h"
 
 #include "app/restapi/replies/reply_rules.h"
+#include "app/restapi/replies/server_text.h"
 #include "platform/json/json.h"
 
 #include "platform/json/json_values.h"
-
-#include <QTextDocumentFragment>
 
 #include <cmath>
 
@@ -62,9 +61,8 @@ QString cleanCategoryName(const std::optional<QString> &name, const QString &fal
 
 QString plainText(const QString &text)
 {
-    QString plain = text;
-    if (plain.contains(QLatin1Char('<')) || plain.contains(QLatin1Char('&')))
-        plain = QTextDocumentFragment::fromHtml(plain).toPlainText();
+    // The phone home's rule, on one line.
+    QString plain = ServerText::removeHtmlTags(text);
     plain.replace(QChar::Nbsp, QLatin1Char(' '));
     return plain.simplified();
 }

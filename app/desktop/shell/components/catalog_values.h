@@ -22,8 +22,8 @@ bool isApiOk(const Json &reply);
 QString apiMessage(const Json &reply, const QString &fallback);
 // The trimmed name, or the fallback for a missing, blank or "null" one.
 QString cleanCategoryName(const std::optional<QString> &name, const QString &fallback);
-// A backend text meant as one line of plain text that may carry HTML: tags dropped, entities decoded,
-// white space (line breaks and no-break spaces included) run together.
+// A backend text meant as one line of plain text that may carry HTML, read as both layouts read it
+// (ServerText::removeHtmlTags), with white space (line breaks and no-break spaces included) run together.
 QString plainText(const QString &text);
 
 } // namespace DesktopCatalog

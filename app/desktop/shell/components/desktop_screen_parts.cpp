@@ -4,6 +4,7 @@
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 #include "platform/state/scaffold_messenger.h"
 
 #include <QDebug>
@@ -43,7 +44,7 @@ QToolButton *desktopHeaderButton(IconName glyph, const QString &name)
     button->setFixedSize(40, 40);
     button->setAutoRaise(true);
     button->setCursor(Qt::PointingHandCursor);
-    button->setToolTip(name);
+    setPlainToolTip(button, name);
     button->setAccessibleName(name);
     button->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid #E3E6EE; border-radius: 12px;"
                                          " background: #F8F9FC; } QToolButton:hover { background: #EEF0F4; }"));

@@ -4,6 +4,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/app_logo.h"
 #include "app/widget/kit/label.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QEvent>
 #include <QFutureWatcher>
@@ -162,7 +163,7 @@ ShellNavTile::ShellNavTile(IconName icon, const QString &title, bool active, boo
     setAccessibleName(title);
     setText(title);
     if (compact)
-        setToolTip(title);
+        setPlainToolTip(this, title);
 }
 
 void ShellNavTile::setBadge(int badge)

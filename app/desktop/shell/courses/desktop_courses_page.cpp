@@ -742,6 +742,7 @@ LoadMoreButton::LoadMoreButton(bool loading, std::function<void()> onPress, QWid
     row->setSpacing(8);
     row->addStretch(1);
     m_icon = new QLabel(this);
+    m_icon->setTextFormat(Qt::PlainText);
     m_icon->setPixmap(KitIcon(IconName::expandMore).toQIcon(Qt::white, 20).pixmap(20, 20));
     m_icon->setFixedSize(20, 20);
     m_icon->setAttribute(Qt::WA_TransparentForMouseEvents);

@@ -11,6 +11,7 @@
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -65,7 +66,7 @@ DesktopEbooksPage::LibraryRow::LibraryRow(const QString &title, const QString &s
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(title);
     // The title is cut to one line; the whole of it shows on hover.
-    setToolTip(title);
+    setPlainToolTip(this, title);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(12);
@@ -122,7 +123,7 @@ DesktopEbooksPage::PdfFileCard::PdfFileCard(const QString &title, std::function<
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setAccessibleName(title);
-    setToolTip(title);
+    setPlainToolTip(this, title);
     setFixedSize(cardWidth, 84);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(14, 12, 14, 12);

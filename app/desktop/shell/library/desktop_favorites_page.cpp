@@ -15,6 +15,7 @@
 #include "app/widget/kit/spinner.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
+#include "platform/state/plain_tool_tip.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -130,7 +131,7 @@ DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const 
     line->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     // One-line texts may be cut in narrow tiles; the whole text shows on hover.
     for (KitLabel *cut : { tag, heading, line })
-        cut->setToolTip(cut->text());
+        setPlainToolTip(cut, cut->text());
     column->addWidget(line);
     auto *open
         = DesktopButtons::make(QStringLiteral("Open"), DesktopButtonStyle::themed(DesktopButtonKind::text), this);

@@ -588,6 +588,7 @@ void AuthProfile::_showValidationAlert(const QStringList &missing)
     QVBoxLayout *column = dialogPanel(panel, QStringLiteral("requiredFields"));
     auto *head = new QHBoxLayout;
     auto *icon = new QLabel;
+    icon->setTextFormat(Qt::PlainText);
     icon->setPixmap(KitIcon(IconName::error, true).pixmap(26, PhonePalette::amber, devicePixelRatioF()));
     head->addWidget(icon);
     head->addWidget(new KitLabel(QStringLiteral("Required Fields"), _font(700, AuthColors::dark, 17)), 1);
@@ -596,6 +597,7 @@ void AuthProfile::_showValidationAlert(const QStringList &missing)
     for (const QString &item : missing) {
         auto *row = new QHBoxLayout;
         auto *dot = new QLabel;
+        dot->setTextFormat(Qt::PlainText);
         dot->setFixedSize(6, 6);
         dot->setStyleSheet(QStringLiteral("background: #DC2626; border-radius: 3px;"));
         row->addWidget(dot);

@@ -623,7 +623,9 @@ private slots:
     {
         CourseFixture f;
         f.backend.on("HEAD", "/media/lesson1.mp4", FakeResponse::text(QByteArray(), 200, "video/mp4"));
-        f.backend.on("GET", "/media/lesson1.mp4", FakeResponse::text(QByteArray(4096, 'v'), 200, "video/mp4"));
+        // The body opens as an MP4 does: the transfer judges a video by its first bytes.
+        f.backend.on("GET", "/media/lesson1.mp4",
+            FakeResponse::text(QByteArray(4096, 'v').replace(4, 4, "ftyp"), 200, "video/mp4"));
         DesktopCourseDetailScreen *screen = f.open(course());
         const VideoDownloadPlace place
             = videoDownloadPlace(StandardFolders::documents(), QStringLiteral("SSC CGL Complete Course"),

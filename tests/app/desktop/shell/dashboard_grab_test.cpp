@@ -99,6 +99,11 @@ private slots:
                 QVERIFY2(outside.isEmpty(), qPrintable(where + outside.join(QStringLiteral("; "))));
                 const QStringList cut = LayoutChecks::cutTexts(page);
                 QVERIFY2(cut.isEmpty(), qPrintable(where + cut.join(QStringLiteral("; "))));
+                // The announcement carries encoded tags: the page shows its words only.
+                const QString shown = visibleTexts(page).join(QLatin1Char(' '));
+                QVERIFY2(shown.contains(QStringLiteral("Revise the polity notes first.")), qPrintable(where + shown));
+                QVERIFY2(!shown.contains(QLatin1Char('<')) && !shown.contains(QStringLiteral("&lt;")),
+                    qPrintable(where + shown));
                 if (!folder.isEmpty()) {
                     QTRY_VERIFY(desktopNetImagesShown(f.root.get()));
                     QVERIFY(LayoutChecks::settleForPicture(f.root.get()));

@@ -130,7 +130,9 @@ void fillBelievable(FakeBackend &backend, const QString &studentName)
     second.image = backend.url(QStringLiteral("/media/banner-2.png"));
     home->banner = { first, second, Banner {} };
     Announcement notice;
-    notice.name = QStringLiteral("Group 4 mock test series starts on Monday, 10 AM. Revise the polity notes first.");
+    // Sent as the backend's editor writes it: an encoded tag the page must not show.
+    notice.name = QStringLiteral(
+        "Group 4 mock test series starts on Monday, 10 AM. &lt;b&gt;Revise the polity notes first.&lt;/b&gt;");
     home->announcement = notice;
     home->testPackage = { testGroup(QStringLiteral("Popular test series"), 1, 10, QStringLiteral("Group 4 full mock")) };
     home->videoPackage = { videoGroup(QStringLiteral("Top video courses"), 2, 5, QStringLiteral("General studies")) };

@@ -244,7 +244,8 @@ private slots:
                  "Rated 5 out of 5", "Karthik S · Verified student", "Resume" }) {
             QVERIFY2(texts.contains(QString::fromUtf8(text)), qPrintable(QString::fromUtf8(text) + QStringLiteral(" in ") + texts.join(QStringLiteral(" | "))));
         }
-        QVERIFY(texts.contains(home()->announcement->name.value()));
+        QVERIFY(texts.contains(
+            QStringLiteral("Group 4 mock test series starts on Monday, 10 AM. Revise the polity notes first.")));
         QVERIFY(!texts.contains(QStringLiteral("Zudevu tests")));
         // The e-book is counted, not listed.
         QCOMPARE(page->findChildren<ContinueRow *>().size(), 3);

@@ -136,6 +136,29 @@ private slots:
         QVERIFY(f.copies().isEmpty());
     }
 
+    // A part file a killed run left in the viewer's folder goes with the next download; a recent one
+    // (another run may be writing it) stays.
+    void staleViewerPartsGoWithTheNextDownload()
+    {
+        PdfFixture f;
+        const QString folder = PDFViewerPage::copiesFolder();
+        const QString stale = folder + QStringLiteral("/100-00000000000a.pdf.part");
+        const QString recent = folder + QStringLiteral("/200-00000000000b.pdf.part");
+        for (const QString &path : { stale, recent }) {
+            QFile part(path);
+            QVERIFY(part.open(QIODevice::WriteOnly));
+            part.write("%PDF-1.7 half");
+        }
+        QFile old(stale);
+        QVERIFY(old.open(QIODevice::ReadWrite));
+        QVERIFY(old.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        old.close();
+        PDFViewerPage *page = f.open("/files/notes.pdf");
+        QTRY_VERIFY(page->localPath().has_value());
+        QVERIFY(!QFileInfo::exists(stale));
+        QVERIFY(QFileInfo::exists(recent));
+    }
+
     void refusedReplies_data()
     {
         QTest::addColumn<QString>("path");

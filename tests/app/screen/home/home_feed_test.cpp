@@ -3,6 +3,7 @@
 #include "home_support.h"
 
 #include "app/controller/homecontroller/homecontroller.h"
+#include "app/restapi/replies/server_text.h"
 #include "app/screen/home/drawer_page.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/screen/common/phone_pages.h"
@@ -379,7 +380,7 @@ private slots:
     {
         QFETCH(QString, html);
         QFETCH(QString, text);
-        QCOMPARE(HomeRules::removeHtmlTags(html), text);
+        QCOMPARE(ServerText::removeHtmlTags(html), text);
     }
 
     void categoryWords_data()

@@ -36,6 +36,9 @@ QByteArray body(int bytes)
     QByteArray data(bytes, Qt::Uninitialized);
     for (int i = 0; i < bytes; ++i)
         data[i] = static_cast<char>((i * 31) % 251);
+    // Opens as an MP4 does: the transfer judges a video by its first bytes.
+    if (bytes >= 8)
+        data.replace(4, 4, "ftyp");
     return data;
 }
 
@@ -209,6 +212,10 @@ private slots:
                                   << QByteArray() << "The server sent a web page instead of the file.";
         QTest::newRow("closed early") << 200 << QByteArray("video/mp4") << qint64(-1) << qint64(100000) << QByteArray()
                                       << "The server closed the connection early.";
+        // Closed by the server with no length, no range support and boxes that do not add up: the end
+        // of the body is not proven.
+        QTest::newRow("no length, end not proven") << 200 << QByteArray("video/mp4") << qint64(-2) << qint64(-1)
+                                                   << QByteArray() << "The server closed the connection early.";
         QTest::newRow("no length, empty") << 200 << QByteArray("video/mp4") << qint64(-2) << qint64(0) << QByteArray()
                                           << "The server sent an empty file.";
     }

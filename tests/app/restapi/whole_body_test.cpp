@@ -1,0 +1,417 @@
+// A save keeps a file only when the body is provably whole and is the file's kind: the rule alone,
+// then every saver of both layouts against a server that misbehaves on purpose.
+
+#include "fake_backend.h"
+#include "shell_fixture.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/controller/ebook_controller.h"
+#include "app/desktop/desktop_pdf_viewer_transfer.h"
+#include "app/desktop/media/downloads/download_transfer.h"
+#include "app/restapi/body_checks.h"
+#include "app/screen/all_pdf_screen/pdf_viewer_page.h"
+#include "app/screen/common/download_helper.h"
+#include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
+#include "platform/storage/public_downloads.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+namespace {
+
+QByteArray box(const char *type, const QByteArray &payload)
+{
+    QByteArray out(4, '\0');
+    qToBigEndian<quint32>(quint32(8 + payload.size()), out.data());
+    return out + QByteArray(type, 4) + payload;
+}
+
+// A small ISO media file: ftyp, moov, then mdat holding `mediaBytes`.
+QByteArray mp4(int mediaBytes)
+{
+    return box("ftyp", QByteArray("isom\0\0\x02\0isomiso2mp41", 20)) + box("moov", QByteArray(64, 'm'))
+        + box("mdat", QByteArray(mediaBytes, 'v'));
+}
+
+QByteArray pdfWithEnd(int fill)
+{
+    return "%PDF-1.7\n" + QByteArray(fill, 'p') + "\ntrailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
+}
+
+// The first `bytes` of a file too long to send whole: a PDF without its end, or an MP4 whose media
+// box runs past what is sent.
+QByteArray startOf(bool video, int bytes)
+{
+    QByteArray body = video ? mp4(bytes * 2) : pdfWithEnd(bytes * 2);
+    return body.left(bytes);
+}
+
+bool proven(qint64 announced, const QByteArray &bytes, bool rangeEnd = false)
+{
+    QBuffer body;
+    body.setData(bytes);
+    body.open(QIODevice::ReadOnly);
+    BodyChecks::BodyEnd end;
+    end.announced = announced;
+    end.received = bytes.size();
+    end.rangeEndConfirmed = rangeEnd;
+    return BodyChecks::provenWhole(end, body);
+}
+
+enum class Fault { cutChunked, cutWithLength, webPageWithFileType, empty };
+
+constexpr int kChunk = 32 * 1024;
+constexpr int kChunks = 10;
+
+// The exact reply bytes of one fault; the connection closes after them.
+QByteArray faultReply(Fault fault, bool video)
+{
+    const QByteArray type = video ? "video/mp4" : "application/pdf";
+    const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\n";
+    switch (fault) {
+    case Fault::cutChunked: {
+        // Ten chunks, then the connection closes with no terminating chunk.
+        const QByteArray body = startOf(video, kChunk * kChunks);
+        QByteArray reply = head + "Transfer-Encoding: chunked\r\n\r\n";
+        for (int i = 0; i < kChunks; ++i)
+            reply += QByteArray::number(kChunk, 16) + "\r\n" + body.mid(i * kChunk, kChunk) + "\r\n";
+        return reply;
+    }
+    case Fault::cutWithLength: {
+        const QByteArray body = startOf(video, kChunk * kChunks);
+        return head + "Content-Length: " + QByteArray::number(body.size() + 50000) + "\r\n\r\n" + body;
+    }
+    case Fault::webPageWithFileType: {
+        const QByteArray page = "<!doctype html><html><body>Please sign in</body></html>";
+        return head + "Content-Length: " + QByteArray::number(page.size()) + "\r\n\r\n" + page;
+    }
+    case Fault::empty:
+        return head + "Content-Length: 0\r\n\r\n";
+    }
+    return {};
+}
+
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::System | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    return files;
+}
+
+enum class Saver { publicPdf, publicVideo, lessonPdf, desktopPdf, ebookPdf, pdfViewer, desktopVideo };
+
+constexpr Saver kSavers[] { Saver::publicPdf, Saver::publicVideo, Saver::lessonPdf, Saver::desktopPdf, Saver::ebookPdf,
+    Saver::pdfViewer, Saver::desktopVideo };
+
+// What an e-book save shows.
+struct EbookOutcome : EbookDownloadPresenter {
+    QString failure = QStringLiteral("<none>");
+    void showProgress() override { }
+    void closeProgress() override { }
+    void showSuccess(const QString &) override { failure.clear(); }
+    void showFailure(const QString &description) override { failure = description; }
+};
+
+bool savesVideo(Saver saver)
+{
+    return saver == Saver::publicVideo || saver == Saver::desktopVideo;
+}
+
+// How one save of `url` ended: the failure the student would read (empty when it saved) and the
+// files left in the folders that saver writes.
+struct SaveOutcome {
+    QString failure;
+    QStringList kept;
+};
+
+SaveOutcome save(Saver saver, const QString &url, ShellFixture &f)
+{
+    SaveOutcome outcome;
+    QTemporaryDir dir;
+    switch (saver) {
+    case Saver::publicPdf:
+    case Saver::publicVideo: {
+        PublicDownloads::setFolder(dir.filePath(QStringLiteral("Downloads")));
+        QString failure = QStringLiteral("<none>");
+        DownloadHelper::setPresenter({ [] {}, [](double) {}, [] {}, [&failure](const QString &, const QString &) {
+                                          failure.clear();
+                                      },
+            [&failure](const QString &message) { failure = message; } });
+        const bool video = saver == Saver::publicVideo;
+        finishOrThrow(DownloadHelper::downloadToPublicStorage(QStringLiteral("Unit 1"), url,
+            video ? QStringLiteral("mp4") : QStringLiteral("pdf"), video ? QStringLiteral("Video") : QStringLiteral("PDF")));
+        DownloadHelper::setPresenter({});
+        PublicDownloads::setFolder(QString());
+        outcome.failure = failure;
+        break;
+    }
+    case Saver::lessonPdf:
+        try {
+            runOrThrow(LessonSaves::fetchPdfTo(url, dir.filePath(QStringLiteral("Lesson.pdf"))));
+        } catch (const std::exception &error) {
+            outcome.failure = QString::fromUtf8(error.what());
+        }
+        break;
+    case Saver::desktopPdf: {
+        DesktopPdfDownloadRequest request;
+        request.plan.root = dir.path();
+        request.plan.folder = dir.filePath(QStringLiteral("Polity"));
+        QDir().mkpath(request.plan.folder);
+        request.plan.fileName = QStringLiteral("Notes-1.pdf");
+        request.plan.savedPath = request.plan.folder + QStringLiteral("/Notes-1.pdf");
+        request.plan.title = QStringLiteral("Notes");
+        request.url = url;
+        setDesktopPdfLibraryHooks({ [](DesktopPdfRecord) -> QCoro::Task<> { co_return; },
+            []() -> QCoro::Task<> { co_return; } });
+        try {
+            runOrThrow(runDesktopPdfDownload(request));
+        } catch (const std::exception &error) {
+            outcome.failure = QString::fromUtf8(error.what());
+        }
+        setDesktopPdfLibraryHooks({});
+        break;
+    }
+    case Saver::ebookPdf: {
+        auto shown = std::make_shared<EbookOutcome>();
+        EbookController::setDownloadPresenter(shown);
+        EbookController controller;
+        finishOrThrow(controller.startDownload(url, QStringLiteral("Notes"), QStringLiteral("Polity")));
+        EbookController::setDownloadPresenter(nullptr);
+        outcome.failure = shown->failure;
+        outcome.kept = filesBelow(EbookController::downloadRoot());
+        return outcome;
+    }
+    case Saver::pdfViewer: {
+        auto *page = new PDFViewerPage(url, QStringLiteral("Unit 1 Notes"));
+        QSignalSpy ended(page, &PDFViewerPage::downloadEnded);
+        f.show(page, QStringLiteral("PDFViewerPage"));
+        if (ended.isEmpty() && !ended.wait(20000))
+            outcome.failure = QStringLiteral("<never ended>");
+        else if (!ended.first().first().toBool())
+            outcome.failure = QStringLiteral("refused");
+        outcome.kept = filesBelow(PDFViewerPage::copiesFolder());
+        f.nav->replaceAll(new QWidget, QStringLiteral("end"), Navigator::Transition::None);
+        return outcome;
+    }
+    case Saver::desktopVideo: {
+        const DownloadTransferResult result = runOrThrow(DownloadTransfer::run(
+            QUrl(url), dir.filePath(QStringLiteral("lesson_720p.mp4")), nullptr, {}));
+        if (result.outcome != DownloadTransferResult::Outcome::complete)
+            outcome.failure = result.error.isEmpty() ? QStringLiteral("failed") : result.error;
+        break;
+    }
+    }
+    outcome.kept = filesBelow(dir.path());
+    return outcome;
+}
+
+const char *saverName(Saver saver)
+{
+    switch (saver) {
+    case Saver::publicPdf: return "public PDF";
+    case Saver::publicVideo: return "public video";
+    case Saver::lessonPdf: return "lesson PDF";
+    case Saver::desktopPdf: return "desktop PDF";
+    case Saver::ebookPdf: return "e-book PDF";
+    case Saver::pdfViewer: return "PDF viewer";
+    case Saver::desktopVideo: return "desktop video";
+    }
+    return "";
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fault)
+Q_DECLARE_METATYPE(Saver)
+
+class WholeBodyRuleTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void provenWhole_data()
+    {
+        QTest::addColumn<qint64>("announced");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("rangeEnd");
+        QTest::addColumn<bool>("whole");
+        const QByteArray pdf = pdfWithEnd(5000);
+        const QByteArray video = mp4(5000);
+        QTest::newRow("announced length met") << qint64(pdf.size()) << pdf << false << true;
+        QTest::newRow("announced length short") << qint64(pdf.size() + 1) << pdf << false << false;
+        // The transport reported no error for a chunked body without its last chunk: nothing proves it.
+        QTest::newRow("no length, no error, no proof") << qint64(-1) << startOf(false, kChunk * kChunks) << false
+                                                       << false;
+        QTest::newRow("no length, PDF ending in its marker") << qint64(-1) << pdf << false << true;
+        QTest::newRow("no length, PDF marker before the last 1024 bytes")
+            << qint64(-1) << pdf + QByteArray(1100, ' ') << false << false;
+        QTest::newRow("no length, MP4 boxes add up") << qint64(-1) << video << false << true;
+        QTest::newRow("no length, MP4 cut inside its media") << qint64(-1) << video.left(video.size() - 1) << false
+                                                             << false;
+        QTest::newRow("no length, MP4 with a stray byte after its boxes") << qint64(-1) << video + "x" << false << false;
+        QTest::newRow("no length, MP4 without moov")
+            << qint64(-1) << box("ftyp", "isom0000") + box("mdat", "vvvv") << false << false;
+        QByteArray large = box("ftyp", "isom0000") + box("moov", "mmmm");
+        QByteArray wide(16, '\0');
+        wide[3] = 1;
+        wide.replace(4, 4, "mdat");
+        qToBigEndian<quint64>(quint64(16 + 100), wide.data() + 8);
+        QTest::newRow("no length, MP4 with a 64-bit media box") << qint64(-1) << large + wide + QByteArray(100, 'v')
+                                                                << false << true;
+        QByteArray toEnd = box("ftyp", "isom0000") + box("moov", "mmmm") + QByteArray("\0\0\0\0mdat", 8) + "vvvv";
+        QTest::newRow("no length, MP4 box running to the end") << qint64(-1) << toEnd << false << false;
+        QTest::newRow("no length, server has nothing past the end")
+            << qint64(-1) << QByteArray("PK\x03\x04 any bytes") << true << true;
+        QTest::newRow("no length, empty, server has nothing past the end") << qint64(-1) << QByteArray() << true
+                                                                           << false;
+    }
+    void provenWhole()
+    {
+        QFETCH(qint64, announced);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, rangeEnd);
+        QTEST(proven(announced, body, rangeEnd), "whole");
+    }
+
+    void firstBytes_data()
+    {
+        QTest::addColumn<QString>("extension");
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("mp4") << "mp4" << mp4(10).left(16) << true;
+        QTest::newRow("web page as mp4") << "mp4" << QByteArray("<!doctype html><html>") << false;
+        QTest::newRow("zip bytes as mp4") << "mp4" << QByteArray("PK\x03\x04xxxxxxxx") << false;
+        QTest::newRow("png") << "png" << QByteArray("\x89PNG\r\n\x1a\n") << true;
+        QTest::newRow("unknown kind") << "bin" << QByteArray("anything") << true;
+    }
+    void firstBytes()
+    {
+        QFETCH(QString, extension);
+        QFETCH(QByteArray, head);
+        QTEST(BodyChecks::headMatches(extension, head), "matches");
+        QVERIFY(BodyChecks::looksLikeWebPage("  <!DOCTYPE HTML><html>"));
+        QCOMPARE(BodyChecks::extensionOf(QStringLiteral("/a.b/lesson_720p.MP4")), QStringLiteral("mp4"));
+        QCOMPARE(BodyChecks::extensionOf(QStringLiteral("/a.b/lesson")), QString());
+    }
+};
+
+// Every saver of both layouts against the same faults: each fails and keeps nothing.
+class WholeBodySaversTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void faultsKeepNothing_data()
+    {
+        QTest::addColumn<Saver>("saver");
+        QTest::addColumn<Fault>("fault");
+        const QList<QPair<Fault, const char *>> faults { { Fault::cutChunked, "cut chunked" },
+            { Fault::cutWithLength, "cut with length" }, { Fault::webPageWithFileType, "web page with the file's type" },
+            { Fault::empty, "empty" } };
+        for (Saver saver : kSavers) {
+            for (const auto &[fault, name] : faults)
+                QTest::addRow("%s, %s", saverName(saver), name) << saver << fault;
+        }
+    }
+    void faultsKeepNothing()
+    {
+        QFETCH(Saver, saver);
+        QFETCH(Fault, fault);
+        ShellFixture f;
+        RawHttpResponder raw;
+        raw.setReply(faultReply(fault, savesVideo(saver)));
+        const QString name = savesVideo(saver) ? QStringLiteral("/lesson_720p.mp4") : QStringLiteral("/notes.pdf");
+        const SaveOutcome outcome = save(saver, raw.url(name), f);
+        QVERIFY2(!outcome.failure.isEmpty(), "the save reported success");
+        QCOMPARE(outcome.kept, QStringList());
+    }
+
+    // A body sent without a length and closed by the server is kept only with a proof of its end:
+    // its own structure, or the server answering 416 to a ranged request from the received size.
+    void bodiesWithoutALength_data()
+    {
+        QTest::addColumn<Saver>("saver");
+        QTest::addColumn<int>("proof");
+        QTest::addColumn<bool>("kept");
+        for (Saver saver : kSavers) {
+            QTest::addRow("%s, whole structure", saverName(saver)) << saver << 0 << true;
+            QTest::addRow("%s, server has nothing past the end", saverName(saver)) << saver << 1 << true;
+            QTest::addRow("%s, server has more", saverName(saver)) << saver << 2 << false;
+        }
+    }
+    void bodiesWithoutALength()
+    {
+        QFETCH(Saver, saver);
+        QFETCH(int, proof);
+        QFETCH(bool, kept);
+        ShellFixture f;
+        RawHttpResponder raw;
+        const bool video = savesVideo(saver);
+        const QByteArray body = proof == 0 ? (video ? mp4(70000) : pdfWithEnd(70000)) : startOf(video, 70000);
+        raw.setReply(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: ") + (video ? "video/mp4" : "application/pdf")
+            + "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n\r\n" + body);
+        if (proof == 1)
+            raw.setRangeReply("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */70000\r\n"
+                              "Content-Length: 0\r\n\r\n");
+        else
+            raw.setRangeReply("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 70000-70099/70100\r\n"
+                              "Content-Length: 100\r\n\r\n" + QByteArray(100, 'z'));
+        const SaveOutcome outcome = save(saver, raw.url(video ? "/lesson_720p.mp4" : "/notes.pdf"), f);
+        QCOMPARE(outcome.failure.isEmpty(), kept);
+        // The viewer's copy lives while its page does; the others are kept or not at all.
+        if (saver != Saver::pdfViewer)
+            QCOMPARE(outcome.kept.size(), kept ? 1 : 0);
+        else if (!kept)
+            QCOMPARE(outcome.kept, QStringList());
+        // A ranged request is asked only where the structure proves nothing.
+        QCOMPARE(raw.requests().size(), proof == 0 ? 1 : 2);
+    }
+};
+
+// The cut chunked save, many times over, on the two saves where the transport's race was seen:
+// run with KESTOVAR_CUT_SAVE_TRIALS set (the reliability-long label sets 200); skipped otherwise.
+class CutSaveStressTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        if (qEnvironmentVariableIntValue("KESTOVAR_CUT_SAVE_TRIALS") < 1)
+            QSKIP("set KESTOVAR_CUT_SAVE_TRIALS to run the repeated cut saves");
+    }
+    void cutChunkedSavesAreNeverKept_data()
+    {
+        QTest::addColumn<Saver>("saver");
+        QTest::newRow("public PDF") << Saver::publicPdf;
+        QTest::newRow("desktop video") << Saver::desktopVideo;
+    }
+    void cutChunkedSavesAreNeverKept()
+    {
+        QFETCH(Saver, saver);
+        const int trials = qEnvironmentVariableIntValue("KESTOVAR_CUT_SAVE_TRIALS");
+        ShellFixture f;
+        RawHttpResponder raw;
+        raw.setReply(faultReply(Fault::cutChunked, savesVideo(saver)));
+        const QString name = savesVideo(saver) ? QStringLiteral("/lesson_720p.mp4") : QStringLiteral("/notes.pdf");
+        int keptAsWhole = 0;
+        for (int trial = 0; trial < trials; ++trial) {
+            const SaveOutcome outcome = save(saver, raw.url(name), f);
+            if (outcome.failure.isEmpty() || !outcome.kept.isEmpty())
+                ++keptAsWhole;
+        }
+        qInfo().noquote() << "[CutSaveStress]" << saverName(saver) << ": kept as whole" << keptAsWhole << "of"
+                          << trials << "cut chunked saves";
+        QCOMPARE(keptAsWhole, 0);
+    }
+};
+
+KESTOVAR_TEST(WholeBodyRuleTest)
+KESTOVAR_TEST(WholeBodySaversTest)
+KESTOVAR_TEST(CutSaveStressTest)
+#include "whole_body_test.moc"
