@@ -7,7 +7,7 @@
 #include "test_registry.h"
 
 #include "app/controller/ebook_controller.h"
-#include "app/desktop/desktop_pdf_viewer_transfer.h"
+#include "app/desktop/media/desktop_pdf_viewer_transfer.h"
 #include "app/desktop/media/downloads/download_transfer.h"
 #include "app/restapi/body_checks.h"
 #include "app/screen/all_pdf_screen/pdf_viewer_page.h"
