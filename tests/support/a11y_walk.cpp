@@ -1,0 +1,117 @@
+#include "a11y_walk.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QPushButton>
+#include <QToolButton>
+#include <QWidget>
+
+namespace {
+
+// Reads a button's connection counts; receivers() is protected in QObject.
+struct ConnectionPeek : QObject {
+    static int receiversOf(const QObject *object, const char *signal)
+    {
+        const auto receivers = &ConnectionPeek::receivers;
+        return (object->*receivers)(signal);
+    }
+};
+
+bool isButtonRole(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::RadioButton:
+    case QAccessible::PageTab:
+    case QAccessible::Link:
+    case QAccessible::ButtonMenu:
+    case QAccessible::ButtonDropDown:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool hasHandCursor(const QWidget *widget)
+{
+    return widget && widget->testAttribute(Qt::WA_SetCursor) && widget->cursor().shape() == Qt::PointingHandCursor
+        && !widget->testAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+bool hasPressAction(QAccessibleInterface *accessible)
+{
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    if (!actions)
+        return false;
+    const QStringList names = actions->actionNames();
+    return names.contains(QAccessibleActionInterface::pressAction())
+        || names.contains(QAccessibleActionInterface::toggleAction());
+}
+
+bool isDecorative(const QAbstractButton *button)
+{
+    if (button->group())
+        return false;
+    if (const auto *push = qobject_cast<const QPushButton *>(button); push && push->menu())
+        return false;
+    if (const auto *tool = qobject_cast<const QToolButton *>(button); tool && (tool->menu() || tool->defaultAction()))
+        return false;
+    for (const char *signal : { SIGNAL(clicked(bool)), SIGNAL(pressed()), SIGNAL(released()), SIGNAL(toggled(bool)) }) {
+        if (ConnectionPeek::receiversOf(button, signal) > 0)
+            return false;
+    }
+    return true;
+}
+
+QString describe(QAccessibleInterface *accessible)
+{
+    QObject *object = accessible->object();
+    QString line = QStringLiteral("%1 \"%2\"")
+                       .arg(qAccessibleRoleString(accessible->role()), accessible->text(QAccessible::Name));
+    if (object) {
+        line += QStringLiteral(" %1").arg(QString::fromLatin1(object->metaObject()->className()));
+        if (!object->objectName().isEmpty())
+            line += QStringLiteral(" #") + object->objectName();
+    }
+    QStringList path;
+    for (QObject *up = object ? object->parent() : nullptr; up; up = up->parent()) {
+        if (!up->objectName().isEmpty()) {
+            path.prepend(up->objectName());
+            if (path.size() == 3)
+                break;
+        }
+    }
+    if (!path.isEmpty())
+        line += QStringLiteral(" in ") + path.join(QStringLiteral(" > "));
+    return line;
+}
+
+void walk(QAccessibleInterface *accessible, QStringList &faults, int depth)
+{
+    if (!accessible || !accessible->isValid() || depth > 200)
+        return;
+    if (accessible->state().invisible)
+        return;
+    auto *widget = qobject_cast<QWidget *>(accessible->object());
+    const bool pressAction = hasPressAction(accessible);
+    const bool looksPressable = isButtonRole(accessible->role()) || hasHandCursor(widget);
+    if ((pressAction || looksPressable) && accessible->text(QAccessible::Name).trimmed().isEmpty())
+        faults << QStringLiteral("no name: ") + describe(accessible);
+    if (looksPressable && !pressAction)
+        faults << QStringLiteral("no action: ") + describe(accessible);
+    if (auto *button = qobject_cast<QAbstractButton *>(widget); button && isDecorative(button))
+        faults << QStringLiteral("decorative button: ") + describe(accessible);
+    for (int i = 0; i < accessible->childCount(); ++i)
+        walk(accessible->child(i), faults, depth + 1);
+}
+
+} // namespace
+
+QStringList a11yFaults(QWidget *root)
+{
+    QStringList faults;
+    if (root)
+        walk(QAccessible::queryAccessibleInterface(root), faults, 0);
+    return faults;
+}
