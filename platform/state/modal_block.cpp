@@ -205,9 +205,9 @@ void block(QWidget *covered, QWidget *overlay)
     });
     state.watchFocus(true);
     dropInterface(covered);
-    // What a reader may still hold of the part goes too; without a reader nobody holds any.
-    if (QAccessible::isActive()) {
-        for (QWidget *part : covered->findChildren<QWidget *>())
+    // What a reader may still hold of the part goes too (a reader only ever met widgets once shown).
+    for (QWidget *part : covered->findChildren<QWidget *>()) {
+        if (part->testAttribute(Qt::WA_WState_Created))
             dropInterface(part);
     }
     if (focusInside)

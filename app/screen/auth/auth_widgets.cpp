@@ -12,6 +12,7 @@
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/plain_accessibility.h"
 #include "app/widget/pressable_accessibility.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
@@ -916,8 +917,9 @@ AuthSegmented::AuthSegmented(
     , m_animation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("authSegmented"));
-    setCursor(Qt::PointingHandCursor);
     setFixedHeight(qCeil(46 * scale));
+    // A reader presses the tabs inside; the strip itself only holds them (as the other segment strips).
+    presentAs(this, QAccessible::PageTabList);
     setAccessibleName(labels.join(QStringLiteral(" / ")));
     m_tabs = makePressableTabs(this, labels, selected, [this](int index) {
         if (m_onChanged)

@@ -14,6 +14,7 @@
 
 #include <QAccessibleWidget>
 #include <QButtonGroup>
+#include <QMetaMethod>
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QHBoxLayout>

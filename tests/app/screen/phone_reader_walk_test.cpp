@@ -1,0 +1,179 @@
+// The phone's main screens walked the way a screen reader walks them: no pressable without a name or
+// an action, no picture or text that is a button, over what shows.
+
+#include "a11y_walk.h"
+#include "shell_fixture.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/controller/homecontroller/usercontroller.h"
+#include "app/screen/auth/login.h"
+#include "app/screen/auth/verifyotp.h"
+#include "app/screen/buy/buy_page.h"
+#include "app/screen/download/download_video.h"
+#include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
+#include "app/screen/paid_test_series_list/test_series_details.h"
+#include "app/screen/paid_test_series_list/test_widgets.h"
+#include "app/screen/search/search_page.h"
+#include "app/theme/app_fonts.h"
+#include "platform/json/json.h"
+#include "platform/state/controller_registry.h"
+#include "platform/state/screen_scale.h"
+
+#include <QAccessible>
+#include <QTest>
+
+#include <algorithm>
+
+#include <functional>
+
+namespace {
+
+Json ok(const Json &data)
+{
+    return Json { { "status", true }, { "status_code", 200 }, { "message", "ok" }, { "data", data } };
+}
+
+struct Screen {
+    const char *row;
+    // Opens the screen on the fixture and answers once it has what it shows.
+    std::function<bool(ShellFixture &)> open;
+};
+
+bool openLessonList(ShellFixture &f)
+{
+    Json items = Json::array();
+    for (int i = 0; i < 3; ++i)
+        items.push_back(Json { { "id", 7 + i }, { "title", "Lesson " + std::to_string(7 + i) },
+            { "video_link", "https://vimeo.com/1" }, { "video_platform", "vimeo" }, { "time", "PT2M" },
+            { "purchase_or_not", true }, { "pdf_file", "https://cdn.test/notes.pdf" } });
+    f.backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"),
+        ok(Json { { "package_detail", Json { { "id", 1 } } }, { "playlist", Json { { "data", items }, { "total", 3 } } } }));
+    LessonListInputs in;
+    in.packageId = 1;
+    in.topicId = 2;
+    in.subTopicId = 5;
+    in.subTopicTitle = QStringLiteral("Algebra");
+    in.packageTitle = QStringLiteral("Maths");
+    in.topicTitle = QStringLiteral("Numbers");
+    auto *screen = new SubjectWiseVideoListPaidCourses(in);
+    f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
+    return QTest::qWaitFor([screen] { return screen->rows().size() == 3; }, 5000);
+}
+
+bool openSeriesDetails(ShellFixture &f)
+{
+    const Json tests = Json::array({ Json { { "id", 4107 }, { "title", "Full Mock 1" }, { "no_of_question", 20 },
+                                         { "marks", 40 }, { "time", 30 }, { "start_date_time", "9:00 am, 1 Jan 2026" } },
+        Json { { "id", 4108 }, { "title", "Protected Mock" }, { "no_of_question", 20 }, { "marks", 40 }, { "time", 30 },
+            { "start_date_time", "9:00 am, 1 Jan 2026" }, { "password_required", true } } });
+    const Json detail { { "id", 410 }, { "title", "SSC GD Constable Mocks" }, { "purchase_or_not", true },
+        { "price", "499" }, { "offer_price", "249" }, { "total_assign_test", 2 } };
+    f.backend.onJson("POST", QStringLiteral("/api/test-package-detail-get"),
+        ok(Json { { "package_detail", detail }, { "test_series", tests } }));
+    f.backend.onJson("POST", QStringLiteral("/api/review-get"), ok(Json::array()));
+    f.backend.onJson("GET", QStringLiteral("/api/package/410/topics"), ok(Json::array()));
+    auto *details = new TestSeriesDetails(410, 4107);
+    f.show(details, QStringLiteral("TestSeriesDetails"));
+    return QTest::qWaitFor(
+        [&f] {
+            const auto cards = f.root->findChildren<TestCard *>();
+            return std::any_of(cards.begin(), cards.end(), [](const TestCard *card) { return card->isVisible(); });
+        },
+        5000);
+}
+
+bool openCheckout(ShellFixture &f)
+{
+    f.backend.onJson("GET", QStringLiteral("/api/comman-setting-get"), ok(Json { { "razorpay_key", "rzp_test_k1" } }));
+    BuyPage::Item in;
+    in.linkId = 601;
+    in.description = QStringLiteral("Quantitative Aptitude Notes");
+    in.price = QStringLiteral("399");
+    in.offerPrice = QStringLiteral("149");
+    in.purchaseType = QStringLiteral("Ebook");
+    f.show(new BuyPage(in), QStringLiteral("BuyPage"));
+    return f.backend.waitForRequests(1);
+}
+
+const QList<Screen> &screens()
+{
+    static const QList<Screen> table {
+        { "sign-in",
+            [](ShellFixture &f) {
+                f.show(new Login, QStringLiteral("Login"));
+                return true;
+            } },
+        { "code",
+            [](ShellFixture &f) {
+                f.show(new VerifyOtp(QStringLiteral("9876543210")), QStringLiteral("VerifyOtp"));
+                return true;
+            } },
+        { "lesson list", openLessonList },
+        { "series details", openSeriesDetails },
+        { "checkout", openCheckout },
+        { "downloads",
+            [](ShellFixture &f) {
+                f.show(new DownloadVideo, QStringLiteral("DownloadVideo"));
+                return true;
+            } },
+        { "search",
+            [](ShellFixture &f) {
+                f.show(new SearchPage, QStringLiteral("SearchPage"));
+                return true;
+            } },
+    };
+    return table;
+}
+
+// A control that is off (a code not complete yet) has no action by right: it is not a fault.
+QStringList withoutDisabled(QWidget *root, QStringList faults)
+{
+    QList<QWidget *> widgets = root->findChildren<QWidget *>();
+    for (QWidget *widget : std::as_const(widgets)) {
+        if (widget->isEnabled() || !widget->isVisible())
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget);
+        if (!accessible)
+            continue;
+        const QString quote(QLatin1Char('"'));
+        const QString line = QStringLiteral("no action: %1 %2%3%2 %4")
+                                 .arg(qAccessibleRoleString(accessible->role()), quote, accessible->text(QAccessible::Name),
+                                     QString::fromLatin1(widget->metaObject()->className()));
+        faults.erase(std::remove_if(faults.begin(), faults.end(), [&line](const QString &fault) { return fault.startsWith(line); }),
+            faults.end());
+    }
+    return faults;
+}
+
+} // namespace
+
+class PhoneReaderWalkTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { AppFonts::load(); }
+
+    void noFaultsOnTheMainScreens_data()
+    {
+        QTest::addColumn<int>("at");
+        for (int i = 0; i < screens().size(); ++i)
+            QTest::newRow(screens()[i].row) << i;
+    }
+    void noFaultsOnTheMainScreens()
+    {
+        QFETCH(int, at);
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok-1"));
+        ScreenScale::instance().setScreenSize(QSize(430, 900));
+        f.root->resize(430, 900);
+        QVERIFY(screens()[at].open(f));
+        QTest::qWait(50);
+        const QStringList faults = withoutDisabled(f.root.get(), a11yFaults(f.root.get()));
+        ScreenScale::instance().setScreenSize(QSize(375, 812));
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+};
+
+KESTOVAR_TEST(PhoneReaderWalkTest)
+#include "phone_reader_walk_test.moc"
