@@ -152,12 +152,13 @@ protected:
                     break;
                 if (takesTabFocus(next, widget->window())) {
                     next->setFocus(reason);
-                    return false;
+                    return true;
                 }
             }
         }
         focusOverlay(overlay, widget);
-        return false;
+        // Focus has moved on: the covered widget must not act on the focus it no longer has.
+        return true;
     }
 
 private:

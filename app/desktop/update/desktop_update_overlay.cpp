@@ -7,7 +7,6 @@
 #include "app/desktop/update/desktop_updating_app.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
-
 #include "platform/state/modal_block.h"
 
 #include <QApplication>

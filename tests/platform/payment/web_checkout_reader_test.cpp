@@ -16,6 +16,7 @@
 #include "tools/sample_backend/sample_academy.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -148,6 +149,9 @@ private slots:
             root->resize(430, 900);
             root->show();
             QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+            // Keys go to the active window (the session has no window manager to activate it).
+            root->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(root.get()));
             // The bridge turns on once it has reached the accessibility bus.
             QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 20000);
             Navigator nav(root.get());
@@ -173,8 +177,25 @@ private slots:
                 },
                 60000);
             QVERIFY2(found, qPrintable(QStringLiteral("the reader heard: ") + seen.join(QStringLiteral(" | "))));
-            QVERIFY(pay->actionInterface());
-            pay->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+            // A web button offers the reader its focus (the engine lists no Press action for it): the
+            // reader moves focus there and presses Enter, as on any web page.
+            QAccessibleActionInterface *actions = pay->actionInterface();
+            QVERIFY(actions);
+            if (actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
+                actions->doAction(QAccessibleActionInterface::pressAction());
+            } else {
+                QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
+                actions->doAction(QAccessibleActionInterface::setFocusAction());
+                QTRY_VERIFY_WITH_TIMEOUT(pay->state().focused, 10000);
+                // Keys reach the page through the widget that shows it.
+                QWidget *view = nullptr;
+                for (QAccessibleInterface *up = pay->parent(); up && !view; up = up->parent())
+                    view = qobject_cast<QWidget *>(up->object());
+                QVERIFY(view);
+                if (!QApplication::focusWidget())
+                    view->setFocus();
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : view, Qt::Key_Return);
+            }
             QTRY_VERIFY_WITH_TIMEOUT(success.has_value(), 20000);
             QCOMPARE(success->orderId, std::optional<QString>(orderId));
         }
