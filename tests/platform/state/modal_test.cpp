@@ -126,12 +126,7 @@ private slots:
         page.field->setFocus();
         QVERIFY(!page.widget->isAncestorOf(QApplication::focusWidget()));
         // A mouse user sees the page as before (no disabled palette).
-        const QImage covered = page.widget->grab().toImage();
-        if (covered != pageLook) {
-            pageLook.save(QStringLiteral("/tmp/h84p_before.png"));
-            covered.save(QStringLiteral("/tmp/h84p_after.png"));
-        }
-        QCOMPARE(covered, pageLook);
+        QCOMPARE(page.widget->grab().toImage(), pageLook);
         // Notices stay reachable over it.
         SnackBarSpec notice;
         notice.text = QStringLiteral("Saved for offline");
