@@ -6,10 +6,14 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/context/app_layout.h"
+#include "app/controller/app_theme_controller.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/screen/auth/login.h"
 #include "app/screen/auth/verifyotp.h"
 #include "app/screen/buy/buy_page.h"
+#include "app/screen/home/dashborad.h"
+#include "app/screen/home/drawer_page.h"
 #include "app/screen/download/download_video.h"
 #include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
@@ -26,6 +30,7 @@
 #include <algorithm>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -96,6 +101,23 @@ bool openCheckout(ShellFixture &f)
     return f.backend.waitForRequests(1);
 }
 
+// The phone shell with the backend answering its own requests, as the home tests open it.
+Dashborad *openShell(ShellFixture &f)
+{
+    f.backend.onJson("*", "/api/profile-get",
+        ok(Json { { "id", 7 }, { "name", "Asha Verma" }, { "mobile", "9876543210" }, { "email", "asha@kestovar.test" },
+            { "father_name", "Ramesh Verma" } }));
+    f.backend.onJson("*", "/api/app-drawer-menus", ok(Json::array()));
+    f.backend.onJson("*", "/api/category-get-ac-package", ok(Json::array()));
+    f.backend.onJson("*", "/api/notification-unread-summary", ok(Json { { "chat_unread", 0 }, { "notification_unread", 0 } }));
+    if (!ControllerRegistry::instance().isRegistered<AppThemeController>())
+        ControllerRegistry::instance().put(new AppThemeController(false), ControllerRegistry::Lifetime::Permanent);
+    auto *shell = new Dashborad;
+    f.show(shell, QStringLiteral("Dashborad"));
+    QTest::qWait(50);
+    return shell;
+}
+
 const QList<Screen> &screens()
 {
     static const QList<Screen> table {
@@ -108,6 +130,17 @@ const QList<Screen> &screens()
             [](ShellFixture &f) {
                 f.show(new VerifyOtp(QStringLiteral("9876543210")), QStringLiteral("VerifyOtp"));
                 return true;
+            } },
+        { "home",
+            [](ShellFixture &f) {
+                openShell(f);
+                return f.backend.waitForRequests(1);
+            } },
+        { "drawer",
+            [](ShellFixture &f) {
+                Dashborad *shell = openShell(f);
+                shell->openDrawer();
+                return QTest::qWaitFor([shell] { return shell->drawer() && shell->drawer()->isVisible(); }, 5000);
             } },
         { "lesson list", openLessonList },
         { "series details", openSeriesDetails },
@@ -163,6 +196,10 @@ private slots:
     void noFaultsOnTheMainScreens()
     {
         QFETCH(int, at);
+        // The phone layout, put back however the row ends.
+        setDesktopLayoutForTest(false);
+        const std::unique_ptr<void, void (*)(void *)> desktopAgain(
+            reinterpret_cast<void *>(1), [](void *) { setDesktopLayoutForTest(true); });
         ShellFixture f;
         f.storeToken(QStringLiteral("tok-1"));
         ScreenScale::instance().setScreenSize(QSize(430, 900));
