@@ -14,6 +14,7 @@
 #include "app/screen/buy/buy_page.h"
 #include "app/screen/home/dashborad.h"
 #include "app/screen/home/drawer_page.h"
+#include "app/screen/home/home_components.h"
 #include "app/screen/download/download_video.h"
 #include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
@@ -110,6 +111,16 @@ Dashborad *openShell(ShellFixture &f)
     f.backend.onJson("*", "/api/app-drawer-menus", ok(Json::array()));
     f.backend.onJson("*", "/api/category-get-ac-package", ok(Json::array()));
     f.backend.onJson("*", "/api/notification-unread-summary", ok(Json { { "chat_unread", 0 }, { "notification_unread", 0 } }));
+    const Json feed { { "banner",
+                          Json::array({ Json { { "id", 1 }, { "image", "assets/none.png" }, { "link_type", "video_course" },
+                              { "link_id", 7 } } }) },
+        { "home_page_category", Json::array({ Json { { "id", 1 }, { "title", "Banking" } } }) },
+        { "announcement", Json { { "name", "Batch notes today" } } }, { "home_popup", Json::object() },
+        { "video_package",
+            Json::array({ Json { { "show_case", "Popular" }, { "sequence", 1 },
+                { "video_package", Json::array({ Json { { "id", 7 }, { "title", "SBI PO" }, { "price", "1000" } } }) } } }) },
+        { "test_package", Json::array() }, { "student_reviews", Json::array() } };
+    f.backend.onJson("*", "/api/home-page", ok(feed));
     if (!ControllerRegistry::instance().isRegistered<AppThemeController>())
         ControllerRegistry::instance().put(new AppThemeController(false), ControllerRegistry::Lifetime::Permanent);
     auto *shell = new Dashborad;
@@ -133,8 +144,16 @@ const QList<Screen> &screens()
             } },
         { "home",
             [](ShellFixture &f) {
-                openShell(f);
-                return f.backend.waitForRequests(1);
+                Dashborad *shell = openShell(f);
+                // Shown once the feed's categories and course rail are on screen.
+                return QTest::qWaitFor(
+                    [shell] {
+                        const auto tiles = shell->findChildren<HomeCategoryTile *>();
+                        const auto rails = shell->findChildren<HomeCourseRail *>();
+                        return std::any_of(tiles.begin(), tiles.end(), [](const QWidget *w) { return w->isVisible(); })
+                            && std::any_of(rails.begin(), rails.end(), [](const QWidget *w) { return w->isVisible(); });
+                    },
+                    5000);
             } },
         { "drawer",
             [](ShellFixture &f) {
