@@ -14,6 +14,7 @@
 #include "app/screen/buy/buy_page.h"
 #include "app/screen/home/dashborad.h"
 #include "app/screen/home/drawer_page.h"
+#include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/home/home_components.h"
 #include "app/screen/download/download_video.h"
 #include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
@@ -102,6 +103,31 @@ bool openCheckout(ShellFixture &f)
     return f.backend.waitForRequests(1);
 }
 
+// A course not bought yet, on the tab `tab` (0 overview, 1 content, 6 reviews), as the catalogue tests open it.
+bool openCourseDetails(ShellFixture &f, int tab)
+{
+    f.backend.onJson("*", QStringLiteral("/api/topic-get"),
+        ok(Json::array({ Json { { "id", 21 }, { "title", "Quantitative Aptitude" }, { "status", "active" },
+            { "total_video", 12 }, { "total_pdf", 3 } } })));
+    f.backend.onJson("*", QStringLiteral("/api/review-get"),
+        ok(Json::array({ Json { { "rating", 5 }, { "review", "Clear lessons and useful notes." },
+            { "created_at", "2024-03-05T10:30:00Z" }, { "user", Json { { "name", "Meera Iyer" } } } } })));
+    PackageDetailsInputs in;
+    in.id = 11;
+    in.title = QStringLiteral("SBI PO Complete Course");
+    in.price = QStringLiteral("1000");
+    in.offerPrice = QStringLiteral("750");
+    in.showPrice = 1;
+    in.purchased = false;
+    in.desc = QStringLiteral("<p>Recorded lessons and notes.</p>");
+    auto *details = new DetailsCourses(in);
+    f.show(details, QStringLiteral("DetailsCourses"));
+    if (!QTest::qWaitFor([details] { return details->findChild<QWidget *>(QStringLiteral("priceBar")); }, 5000))
+        return false;
+    details->selectTab(tab);
+    return f.backend.waitForRequests(1);
+}
+
 // The phone shell with the backend answering its own requests, as the home tests open it.
 Dashborad *openShell(ShellFixture &f)
 {
@@ -161,6 +187,9 @@ const QList<Screen> &screens()
                 shell->openDrawer();
                 return QTest::qWaitFor([shell] { return shell->drawer() && shell->drawer()->isVisible(); }, 5000);
             } },
+        { "course details", [](ShellFixture &f) { return openCourseDetails(f, 0); } },
+        { "course content", [](ShellFixture &f) { return openCourseDetails(f, 1); } },
+        { "course reviews", [](ShellFixture &f) { return openCourseDetails(f, 6); } },
         { "lesson list", openLessonList },
         { "series details", openSeriesDetails },
         { "checkout", openCheckout },
