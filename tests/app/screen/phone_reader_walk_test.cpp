@@ -12,6 +12,7 @@
 #include "app/screen/auth/login.h"
 #include "app/screen/auth/verifyotp.h"
 #include "app/screen/buy/buy_page.h"
+#include "app/screen/freetest/attend_test_free.h"
 #include "app/screen/home/dashborad.h"
 #include "app/screen/home/drawer_page.h"
 #include "app/screen/paid_courses/details_courses.h"
@@ -128,6 +129,24 @@ bool openCourseDetails(ShellFixture &f, int tab)
     return f.backend.waitForRequests(1);
 }
 
+// A timed attempt of three questions over two subjects, as the player tests open it.
+bool openExamPlayer(ShellFixture &f)
+{
+    Json list = Json::array();
+    for (int i = 1; i <= 3; ++i) {
+        Json q { { "id", i }, { "question_english", "<p>Question " + std::to_string(i) + " in English</p>" },
+            { "hindi_ans", "a" }, { "marks", "1" }, { "subject_name", i % 2 ? "Maths" : "English" } };
+        for (const char *letter : { "a", "b", "c", "d" })
+            q[std::string("option_english_") + letter] = std::string("Option ") + letter;
+        list.push_back(q);
+    }
+    f.backend.onJson("POST", QStringLiteral("/api/question-list-get"), ok(list));
+    f.show(new QWidget, QStringLiteral("/below"));
+    auto *player = new AttendTestFree(21, 10, QStringLiteral("0.25"), 1, QStringLiteral("English"), 7, QStringLiteral("Mock 21"));
+    f.show(player, QStringLiteral("AttendTestFree"));
+    return QTest::qWaitFor([player] { return player->isReady(); }, 5000);
+}
+
 // The phone shell with the backend answering its own requests, as the home tests open it.
 Dashborad *openShell(ShellFixture &f)
 {
@@ -191,6 +210,7 @@ const QList<Screen> &screens()
         { "course content", [](ShellFixture &f) { return openCourseDetails(f, 1); } },
         { "course reviews", [](ShellFixture &f) { return openCourseDetails(f, 6); } },
         { "lesson list", openLessonList },
+        { "exam player", openExamPlayer },
         { "series details", openSeriesDetails },
         { "checkout", openCheckout },
         { "downloads",
