@@ -9,6 +9,7 @@
 #include "app/context/app_layout.h"
 #include "app/controller/app_theme_controller.h"
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/controller/test_details_controller.h"
 #include "app/screen/auth/login.h"
 #include "app/screen/auth/verifyotp.h"
 #include "app/screen/buy/buy_page.h"
@@ -21,6 +22,7 @@
 #include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
+#include "app/screen/result/result_page.h"
 #include "app/screen/search/search_page.h"
 #include "app/theme/app_fonts.h"
 #include "platform/json/json.h"
@@ -147,6 +149,56 @@ bool openExamPlayer(ShellFixture &f)
     return QTest::qWaitFor([player] { return player->isReady(); }, 5000);
 }
 
+// A result of eight questions over two subjects with the student ranked, as the result tests open it.
+bool openResult(ShellFixture &f)
+{
+    Profile profile;
+    profile.id = 42;
+    profile.name = QStringLiteral("Asha Raman");
+    ControllerRegistry::instance().find<UserController>()->userProfile.update(
+        [profile](std::optional<Profile> &value) { value = profile; });
+    Json list = Json::array();
+    const char *answers[][2] = { { "b", "b" }, { "a", "c" }, { "", "d" }, { "c", "c" }, { "d", "a" }, { "a", "a" } };
+    for (int i = 0; i < 6; ++i) {
+        Json q { { "id", i + 1 }, { "question_english", "<p>Question " + std::to_string(i + 1) + "</p>" },
+            { "hindi_ans", answers[i][1] }, { "user_selected_ans", answers[i][0] }, { "attend", *answers[i][0] != 0 },
+            { "marks", "1" }, { "time_taken", "30" }, { "explanation", "<p>Because.</p>" },
+            { "subject_name", i < 3 ? "Quantitative Aptitude" : "Reasoning" } };
+        for (const char *letter : { "a", "b", "c", "d" })
+            q[std::string("option_english_") + letter] = std::string("Option ") + letter;
+        list.push_back(q);
+    }
+    Json ranked = Json::array();
+    for (int i = 0; i < 6; ++i)
+        ranked.push_back(Json { { "user_id", i == 3 ? 42 : 100 + i }, { "rank", i + 1 },
+            { "user_name", i == 3 ? "Asha Raman" : "Student " + std::to_string(i + 1) }, { "marks", std::to_string(20 - i) } });
+    const Json rank { { "test_detail", Json { { "title", "Full Mock Test 1" }, { "no_of_question", 6 }, { "marks", "50" } } },
+        { "leaderboard", ranked },
+        { "my_detail",
+            Json { { "user_id", 42 }, { "total_attend_question", 5 }, { "total_not_answer_question", 1 }, { "correct", 3 },
+                { "in_correct", 2 }, { "marks", "45.5" }, { "negative_mark", "2.5" }, { "total_join_user", 128 },
+                { "my_rank", 4 } } } };
+    f.backend.onJson("POST", QStringLiteral("/api/student-attend-test-series-rank-get"), ok(rank));
+    f.backend.onJson("POST", QStringLiteral("/api/student-attend-test-series-question-solution"),
+        ok(Json { { "all_question_list", list } }));
+    ResultPage::setReportOpener([](const QString &) { });
+    f.show(new QWidget, QStringLiteral("/below"));
+    auto *page = new ResultPage(5, 0, QString(), QStringLiteral("Mock 5"));
+    f.show(page, QStringLiteral("ResultPage"));
+    auto *rankLoad = ControllerRegistry::instance().find<TestRankResultController>();
+    auto *solutions = ControllerRegistry::instance().find<SolutionController>();
+    const bool loaded = QTest::qWaitFor(
+        [&] {
+            return !f.backend.requestsTo(QStringLiteral("/api/student-attend-test-series-question-solution")).isEmpty()
+                && !rankLoad->isLoading && !solutions->isLoading;
+        },
+        5000);
+    QTest::qWait(30);
+    page->finishAnimations();
+    ResultPage::setReportOpener({});
+    return loaded;
+}
+
 // The phone shell with the backend answering its own requests, as the home tests open it.
 Dashborad *openShell(ShellFixture &f)
 {
@@ -211,6 +263,7 @@ const QList<Screen> &screens()
         { "course reviews", [](ShellFixture &f) { return openCourseDetails(f, 6); } },
         { "lesson list", openLessonList },
         { "exam player", openExamPlayer },
+        { "result", openResult },
         { "series details", openSeriesDetails },
         { "checkout", openCheckout },
         { "downloads",
