@@ -22,6 +22,7 @@
 #include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
+#include "app/screen/profile/profile.h"
 #include "app/screen/result/result_page.h"
 #include "app/screen/search/search_page.h"
 #include "app/theme/app_fonts.h"
@@ -30,6 +31,7 @@
 #include "platform/state/screen_scale.h"
 
 #include <QAccessible>
+#include <QLineEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -199,6 +201,25 @@ bool openResult(ShellFixture &f)
     return loaded;
 }
 
+// The profile form filled from the student's record, as the profile tests open it.
+bool openProfile(ShellFixture &f)
+{
+    f.backend.onJson("*", "/api/profile-get",
+        ok(Json { { "id", 7 }, { "name", "Asha Verma" }, { "email", "asha@kestovar.test" }, { "mobile", "9876543210" },
+            { "email_is_verified", false }, { "email_verified_at", nullptr }, { "gender", "female" }, { "dob", "5-3-2004" },
+            { "state", "Tamil Nadu" }, { "city", "Madurai" }, { "pin_code", "625001" }, { "address", "12 Main St" },
+            { "father_name", "Ramesh" } }));
+    f.show(new QWidget, QStringLiteral("Dashborad"));
+    auto *screen = new phone::Profile;
+    f.show(screen, QStringLiteral("Profile"));
+    return QTest::qWaitFor(
+        [screen] {
+            auto *name = screen->findChild<QLineEdit *>(QStringLiteral("profileName"));
+            return name && !name->text().isEmpty();
+        },
+        5000);
+}
+
 // The phone shell with the backend answering its own requests, as the home tests open it.
 Dashborad *openShell(ShellFixture &f)
 {
@@ -264,6 +285,7 @@ const QList<Screen> &screens()
         { "lesson list", openLessonList },
         { "exam player", openExamPlayer },
         { "result", openResult },
+        { "profile", openProfile },
         { "series details", openSeriesDetails },
         { "checkout", openCheckout },
         { "downloads",
