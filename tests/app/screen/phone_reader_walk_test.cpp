@@ -50,7 +50,23 @@ struct Screen {
     const char *row;
     // Opens the screen on the fixture and answers once it has what it shows.
     std::function<bool(ShellFixture &)> open;
+    // Pressables of the page under an overlay the screen opens: none may reach a reader.
+    QStringList behind = {};
 };
+
+// The names of the pressables a reader meets below root.
+QStringList pressableNames(QAccessibleInterface *accessible, int depth = 0)
+{
+    if (!accessible || !accessible->isValid() || accessible->state().invisible || depth > 200)
+        return {};
+    QStringList names;
+    if (QAccessibleActionInterface *actions = accessible->actionInterface();
+        actions && actions->actionNames().contains(QAccessibleActionInterface::pressAction()))
+        names << accessible->text(QAccessible::Name);
+    for (int i = 0; i < accessible->childCount(); ++i)
+        names += pressableNames(accessible->child(i), depth + 1);
+    return names;
+}
 
 bool openLessonList(ShellFixture &f)
 {
@@ -278,7 +294,8 @@ const QList<Screen> &screens()
                 Dashborad *shell = openShell(f);
                 shell->openDrawer();
                 return QTest::qWaitFor([shell] { return shell->drawer() && shell->drawer()->isVisible(); }, 5000);
-            } },
+            },
+            { QStringLiteral("Menu"), QStringLiteral("Search"), QStringLiteral("Notifications"), QStringLiteral("SBI PO") } },
         { "course details", [](ShellFixture &f) { return openCourseDetails(f, 0); } },
         { "course content", [](ShellFixture &f) { return openCourseDetails(f, 1); } },
         { "course reviews", [](ShellFixture &f) { return openCourseDetails(f, 6); } },
@@ -349,7 +366,12 @@ private slots:
         f.root->resize(430, 900);
         QVERIFY(screens()[at].open(f));
         QTest::qWait(50);
-        const QStringList faults = withoutDisabled(f.root.get(), a11yFaults(f.root.get()));
+        QStringList faults = withoutDisabled(f.root.get(), a11yFaults(f.root.get()));
+        const QStringList reached = pressableNames(QAccessible::queryAccessibleInterface(f.root.get()));
+        for (const QString &name : screens()[at].behind) {
+            if (reached.contains(name))
+                faults << QStringLiteral("reachable behind the overlay: ") + name;
+        }
         ScreenScale::instance().setScreenSize(QSize(375, 812));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
