@@ -12,6 +12,7 @@
 #include "app/desktop/update/desktop_updating_app.h"
 #include "app/services/notification_service.h"
 #include "app/theme/app_fonts.h"
+#include "app/widget/focus_mark.h"
 #include "platform/async/timeout.h"
 #include "platform/notifications/push_messaging.h"
 #include "platform/state/controller_registry.h"
@@ -154,6 +155,9 @@ QCoro::Task<> AppStartup::_startApp(bool desktop)
         auto limited = withTimeout(orientation(), orientationLimit);
         co_await std::move(limited);
         _initializeMobileServices();
+        // The phone layout marks the control Tab reaches.
+        if (QWidget *root = rootView())
+            installKeyboardFocusMark(root);
     }
     // 4. The theme controller, kept for the process; it loads the stored choice by itself.
     ControllerRegistry::instance().put(new AppThemeController(false), ControllerRegistry::Lifetime::Permanent);

@@ -1,5 +1,7 @@
 #include "app/widget/pressable_accessibility.h"
 
+#include "platform/state/modal_block.h"
+
 #include <QAbstractButton>
 #include <QAccessibleWidget>
 #include <QKeyEvent>
@@ -117,7 +119,8 @@ public:
             QAccessibleWidget::doAction(name);
             return;
         }
-        if (m_hook && widget()->isEnabled())
+        // Nothing under an open dialog or sheet is pressed.
+        if (m_hook && widget()->isEnabled() && !ModalBlock::isBlocked(widget()))
             m_hook->press();
     }
 

@@ -1,5 +1,7 @@
 #include "app/widget/unseen_widget_accessibility.h"
 
+#include "platform/state/modal_block.h"
+
 #include <QAccessible>
 #include <QWidget>
 
@@ -19,6 +21,10 @@ void passOnSeenEvents(QAccessibleEvent *event)
 
 bool isUnseenWidgetEvent(const QAccessibleEvent *event)
 {
+    // A part covered by a dialog or sheet tells a reader nothing (an event would hand it the object),
+    // apart from its objects going away.
+    if (event->type() != QAccessible::ObjectDestroyed && ModalBlock::isBlocked(event->object()))
+        return true;
     switch (event->type()) {
     case QAccessible::NameChanged:
     case QAccessible::DescriptionChanged:

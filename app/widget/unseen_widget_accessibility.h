@@ -9,5 +9,6 @@ class QAccessibleEvent;
 // name and state when the widget appears; widgets once shown keep every event.
 void installUnseenWidgetAccessibility();
 
-// Whether the event concerns a widget never shown and would be kept from the reader.
+// Whether the event concerns a widget never shown, or one under an open dialog or sheet, and would be
+// kept from the reader.
 bool isUnseenWidgetEvent(const QAccessibleEvent *event);

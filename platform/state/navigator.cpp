@@ -1,6 +1,7 @@
 #include "navigator.h"
 
 #include "controller_registry.h"
+#include "modal_block.h"
 
 #include "platform/async/completer.h"
 
@@ -254,6 +255,9 @@ int Navigator::add(
 
 void Navigator::dispose(const Route &route, const QVariant &result)
 {
+    // What the route covered is uncovered (and focus given back) before its overlay goes.
+    applyModal();
+    ModalBlock::unblock(route.widget, false);
     if (route.widget) {
         route.widget->hide();
         route.widget->deleteLater();
@@ -290,6 +294,21 @@ void Navigator::updateVisibility()
     }
     if (!m_routes.isEmpty() && m_routes.last().widget)
         m_routes.last().widget->raise();
+    applyModal();
+}
+
+void Navigator::applyModal()
+{
+    // A dialog on top covers every route below it, lower dialogs too; a page on top covers nothing
+    // (the routes below it are hidden).
+    QWidget *overlay = !m_routes.isEmpty() && m_routes.last().isDialog ? m_routes.last().widget.data() : nullptr;
+    for (qsizetype i = 0; i < m_routes.size(); ++i) {
+        QWidget *widget = m_routes[i].widget;
+        if (overlay && i + 1 < m_routes.size())
+            ModalBlock::block(widget, overlay);
+        else
+            ModalBlock::unblock(widget);
+    }
 }
 
 void Navigator::fadeIn(QWidget *widget)

@@ -104,6 +104,7 @@ private:
     void dispose(const Route &route, const QVariant &result = {});
     void layoutRoutes();
     void updateVisibility();
+    void applyModal();
     void fadeIn(QWidget *widget);
     void notifyChange();
 

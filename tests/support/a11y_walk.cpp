@@ -39,6 +39,22 @@ bool hasHandCursor(const QWidget *widget)
         && !widget->testAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
+bool hasPressAction(QAccessibleInterface *accessible);
+
+// A painted tab strip lets the mouse through its tabs to itself, so the hand it shows is theirs: a
+// list of tabs with a pressable tab inside is no pressable of its own.
+bool isTabListOfPressables(QAccessibleInterface *accessible)
+{
+    if (accessible->role() != QAccessible::PageTabList)
+        return false;
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface *child = accessible->child(i);
+        if (child && child->role() == QAccessible::PageTab && hasPressAction(child))
+            return true;
+    }
+    return false;
+}
+
 bool hasPressAction(QAccessibleInterface *accessible)
 {
     QAccessibleActionInterface *actions = accessible->actionInterface();
@@ -96,7 +112,8 @@ void walk(QAccessibleInterface *accessible, QStringList &faults, int depth)
         return;
     auto *widget = qobject_cast<QWidget *>(accessible->object());
     const bool pressAction = hasPressAction(accessible);
-    const bool looksPressable = isButtonRole(accessible->role()) || hasHandCursor(widget);
+    const bool looksPressable
+        = isButtonRole(accessible->role()) || (hasHandCursor(widget) && !isTabListOfPressables(accessible));
     if ((pressAction || looksPressable) && accessible->text(QAccessible::Name).trimmed().isEmpty())
         faults << QStringLiteral("no name: ") + describe(accessible);
     // A disabled control offers no action until it is enabled.

@@ -18,6 +18,7 @@
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
+#include "platform/state/modal_block.h"
 #include "platform/state/navigator.h"
 
 #include <QApplication>
@@ -807,6 +808,8 @@ QWidget *DesktopTestAttemptScreen::_timeUpPanel()
 {
     auto *layer = new FilledBox(QColor(10, 12, 40, 170), 0);
     layer->setObjectName(QStringLiteral("attemptTimeUpPanel"));
+    // Over the attempt, it is all a student can reach.
+    ModalBlock::coverSiblingsWhileShown(layer);
     auto *outer = new QVBoxLayout(layer);
     outer->addStretch();
     auto *card = new QWidget;

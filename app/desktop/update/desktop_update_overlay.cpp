@@ -7,6 +7,7 @@
 #include "app/desktop/update/desktop_updating_app.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "platform/state/modal_block.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -337,6 +338,8 @@ void DesktopUpdateOverlay::_apply()
         auto *scope = new LayerScope(m_required, this, 0);
         scope->setObjectName(QStringLiteral("requiredUpdateScope"));
         m_requiredScope = scope;
+        // The page under it is out of reach for the keyboard and a reader too.
+        ModalBlock::coverSiblingsWhileShown(scope);
         scope->show();
         m_required->setFocus();
     } else if (requiredShown) {
@@ -348,6 +351,7 @@ void DesktopUpdateOverlay::_apply()
 
     if (installing && !m_updating) {
         m_updating = new DesktopUpdatingScreen(state.version, this);
+        ModalBlock::coverSiblingsWhileShown(m_updating);
         m_updating->show();
         m_updating->setFocus();
     } else if (installing) {

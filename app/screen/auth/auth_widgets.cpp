@@ -12,6 +12,7 @@
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/plain_accessibility.h"
 #include "app/widget/pressable_accessibility.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
@@ -19,6 +20,7 @@
 #include "platform/state/plain_tool_tip.h"
 #include "platform/state/screen_scale.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -916,8 +918,9 @@ AuthSegmented::AuthSegmented(
     , m_animation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("authSegmented"));
-    setCursor(Qt::PointingHandCursor);
     setFixedHeight(qCeil(46 * scale));
+    // A reader presses the tabs inside; the strip itself only holds them (as the other segment strips).
+    presentAs(this, QAccessible::PageTabList);
     setAccessibleName(labels.join(QStringLiteral(" / ")));
     m_tabs = makePressableTabs(this, labels, selected, [this](int index) {
         if (m_onChanged)
@@ -1535,6 +1538,101 @@ AuthLegalLine::AuthLegalLine(qreal scale, QWidget *parent)
 
 // ---- Code entry ----
 
+namespace {
+
+// The four boxes are one text field to a reader: its value is the code, and text it sets is typed.
+class CodeBoxesAccessible : public QAccessibleWidget,
+                            public QAccessibleTextInterface,
+                            public QAccessibleEditableTextInterface
+{
+public:
+    explicit CodeBoxesAccessible(AuthCodeBoxes *boxes)
+        : QAccessibleWidget(boxes, QAccessible::EditableText)
+    { }
+
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value)
+            return code();
+        return QAccessibleWidget::text(kind);
+    }
+    void setText(QAccessible::Text kind, const QString &text) override
+    {
+        if (kind == QAccessible::Value)
+            boxes()->setCode(text);
+        else
+            QAccessibleWidget::setText(kind, text);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.editable = true;
+        state.selectableText = true;
+        return state;
+    }
+
+    // Text
+    void selection(int, int *start, int *end) const override { *start = *end = 0; }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
+    int cursorPosition() const override { return int(code().size()); }
+    void setCursorPosition(int) override { }
+    QString text(int start, int end) const override { return code().mid(start, std::max(0, end - start)); }
+    int characterCount() const override { return int(code().size()); }
+    QRect characterRect(int) const override { return {}; }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override { }
+    QString attributes(int offset, int *start, int *end) const override
+    {
+        *start = *end = offset;
+        return {};
+    }
+
+    // Editable text
+    void deleteText(int start, int end) override
+    {
+        QString edited = code();
+        edited.remove(start, std::max(0, end - start));
+        boxes()->setCode(edited);
+    }
+    void insertText(int offset, const QString &text) override
+    {
+        QString edited = code();
+        edited.insert(std::clamp(offset, 0, int(edited.size())), text);
+        boxes()->setCode(edited);
+    }
+    void replaceText(int start, int end, const QString &text) override
+    {
+        QString edited = code();
+        edited.replace(start, std::max(0, end - start), text);
+        boxes()->setCode(edited);
+    }
+
+private:
+    AuthCodeBoxes *boxes() const { return static_cast<AuthCodeBoxes *>(widget()); }
+    QString code() const { return boxes()->code(); }
+};
+
+QAccessibleInterface *codeBoxesFactory(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("AuthCodeBoxes") || !object)
+        return nullptr;
+    auto *boxes = qobject_cast<AuthCodeBoxes *>(object);
+    return boxes ? new CodeBoxesAccessible(boxes) : nullptr;
+}
+
+} // namespace
+
 AuthCodeBoxes::AuthCodeBoxes(
     QLineEdit *controller, std::function<void(const QString &)> onCompleted, qreal scale, QWidget *parent)
     : QWidget(parent)
@@ -1542,6 +1640,11 @@ AuthCodeBoxes::AuthCodeBoxes(
     , m_onCompleted(std::move(onCompleted))
     , m_scale(scale)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(codeBoxesFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setObjectName(QStringLiteral("authCodeBoxes"));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::IBeamCursor);
@@ -1559,6 +1662,11 @@ QSize AuthCodeBoxes::sizeHint() const
 void AuthCodeBoxes::_changed(const QString &text)
 {
     update();
+    if (QAccessible::isActive() && text != m_told) {
+        QAccessibleTextUpdateEvent event(this, 0, m_told, text);
+        QAccessible::updateAccessibility(&event);
+    }
+    m_told = text;
     if (text.isEmpty()) {
         m_lastCompleted.clear();
         clearFocus();
@@ -1569,6 +1677,22 @@ void AuthCodeBoxes::_changed(const QString &text)
         if (m_onCompleted)
             m_onCompleted(text);
     }
+}
+
+QString AuthCodeBoxes::code() const
+{
+    return m_controller ? m_controller->text() : QString();
+}
+
+void AuthCodeBoxes::setCode(const QString &text)
+{
+    if (!m_controller)
+        return;
+    QString digits;
+    for (const QChar c : text)
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            digits += c;
+    m_controller->setText(digits.left(4));
 }
 
 void AuthCodeBoxes::pasteCode(const QString &pasted)

@@ -407,6 +407,9 @@ public:
     // A pasted text fills the boxes with its digits: a whole code replaces what was typed, a shorter
     // run of digits continues it.
     void pasteCode(const QString &text);
+    // What the boxes hold, and a replacement for it (its digits, four at most) as typing it would be.
+    QString code() const;
+    void setCode(const QString &text);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -422,6 +425,7 @@ private:
     std::function<void(const QString &)> m_onCompleted;
     qreal m_scale;
     QString m_lastCompleted;
+    QString m_told; // the code a reader was last told
 };
 
 // The whole body of a code screen: title with the number, the boxes, the resend line, the button.

@@ -3,6 +3,7 @@
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/widget/kit/paint.h"
+#include "app/widget/plain_accessibility.h"
 #include "app/widget/pressable_accessibility.h"
 
 #include <QBoxLayout>
@@ -182,6 +183,8 @@ PhoneSegmentSelector::PhoneSegmentSelector(
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setCursor(Qt::PointingHandCursor);
+    // A reader presses the tabs inside; the strip only holds them (the hand is theirs: they let the mouse through).
+    presentAs(this, QAccessible::PageTabList);
     setAccessibleName(labels.join(QStringLiteral(", ")));
     m_tabs = makePressableTabs(this, labels, selected, [this](int index) {
         if (m_onSelect)

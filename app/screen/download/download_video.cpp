@@ -9,6 +9,7 @@
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/theme/phone_palette.h"
+#include "app/widget/plain_accessibility.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/looping_phase.h"
 #include "app/widget/kit/wrap_layout.h"
@@ -210,7 +211,13 @@ DownloadVideo::DownloadVideo(bool showBackButton, QWidget *parent)
     m_search->setObjectName(QStringLiteral("offlineSearch"));
     m_search->setPlaceholderText(QStringLiteral("Search downloaded course, topic or file"));
     m_search->setAccessibleName(QStringLiteral("Search downloaded course, topic or file"));
-    m_search->addAction(KitIcon(IconName::search).toQIcon(AppColor::textMutedColor(), 20), QLineEdit::LeadingPosition);
+    QAction *magnifier
+        = m_search->addAction(KitIcon(IconName::search).toQIcon(AppColor::textMutedColor(), 20), QLineEdit::LeadingPosition);
+    // The magnifier only shows what the field is for; the toolkit makes it a button.
+    for (QObject *shown : magnifier->associatedObjects()) {
+        if (auto *icon = qobject_cast<QWidget *>(shown); icon && icon != m_search)
+            presentAs(icon, QAccessible::Graphic);
+    }
     // The close button shows only while the trimmed query is non-empty.
     QAction *clear = m_search->addAction(
         KitIcon(IconName::close).toQIcon(AppColor::textMutedColor(), 20), QLineEdit::TrailingPosition);

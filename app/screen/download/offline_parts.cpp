@@ -246,7 +246,8 @@ QWidget *metaChip(const KitIcon &icon, const QString &text, const QColor &color)
 
 QWidget *offlineCard(QWidget *content, std::function<void()> onTap, const QString &objectName)
 {
-    auto *card = new LearnTapCard(16, std::move(onTap));
+    // A card without a tap is no button: it only holds what it shows.
+    QWidget *card = onTap ? static_cast<QWidget *>(new LearnTapCard(16, std::move(onTap))) : new LearnCardBox(16);
     card->setObjectName(objectName);
     auto *layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 12, 12, 12);

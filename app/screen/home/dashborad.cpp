@@ -31,6 +31,7 @@
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/state/controller_registry.h"
+#include "platform/state/modal_block.h"
 #include "platform/state/navigator.h"
 
 #include <QAbstractButton>
@@ -798,6 +799,8 @@ void Dashborad::openDrawer()
     connect(drawer, &DrawerPage::closeRequested, this, &Dashborad::closeDrawer);
     layer->setDrawer(drawer);
     m_drawerLayer = layer;
+    // The dimmed shell under the drawer is out of reach of the keyboard and a reader too.
+    ModalBlock::coverSiblingsWhileShown(layer);
     layer->show();
     layer->raise();
 }

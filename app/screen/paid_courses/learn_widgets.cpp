@@ -9,9 +9,13 @@
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/pressable_accessibility.h"
 #include "platform/launcher/external_opener.h"
+#include "platform/state/modal_block.h"
 #include "platform/state/navigator.h"
 #include "platform/state/plain_tool_tip.h"
 
+#include <QAccessibleWidget>
+#include <QButtonGroup>
+#include <QMetaMethod>
 #include <QEasingCurve>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -86,17 +90,105 @@ void LearnCardBox::paintEvent(QPaintEvent *)
 
 // ---- Icon button ----
 
+namespace {
+
+// The same class serves as a button and as a painted icon: which one a reader meets follows what is
+// connected to it now (an interface may be made before the press is connected).
+class LearnIconButtonAccessible : public QAccessibleWidget
+{
+public:
+    explicit LearnIconButtonAccessible(LearnIconButton *button)
+        : QAccessibleWidget(button, QAccessible::Button)
+    { }
+
+    QAccessible::Role role() const override
+    {
+        return button()->isDecorative() ? QAccessible::Graphic : QAccessible::Button;
+    }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Name && widget()->accessibleName().isEmpty())
+            return widget()->toolTip();
+        return QAccessibleWidget::text(kind);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (button()->isDecorative()) {
+            // The texts beside it say what it shows: it is left out.
+            state.focusable = false;
+            state.invisible = true;
+            return state;
+        }
+        if (button()->isCheckable()) {
+            state.checkable = true;
+            state.checked = button()->isChecked();
+        }
+        return state;
+    }
+    QStringList actionNames() const override
+    {
+        if (button()->isDecorative())
+            return {};
+        return QStringList(pressAction()) + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (!button()->isDecorative() && button()->isEnabled() && !ModalBlock::isBlocked(button()))
+            button()->click();
+    }
+    QStringList keyBindingsForAction(const QString &name) const override
+    {
+        if (name == pressAction())
+            return { QStringLiteral("Space") };
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    LearnIconButton *button() const { return static_cast<LearnIconButton *>(widget()); }
+};
+
+QAccessibleInterface *learnIconButtonFactory(const QString &className, QObject *object)
+{
+    if (className != QLatin1String("LearnIconButton") || !object)
+        return nullptr;
+    auto *button = qobject_cast<LearnIconButton *>(object);
+    return button ? new LearnIconButtonAccessible(button) : nullptr;
+}
+
+} // namespace
+
 LearnIconButton::LearnIconButton(const KitIcon &icon, const QString &tooltip, int side, int iconSize, QWidget *parent)
     : QAbstractButton(parent)
     , m_icon(icon)
     , m_side(side)
     , m_iconSize(iconSize)
 {
+    static const bool installed = [] {
+        QAccessible::installFactory(learnIconButtonFactory);
+        return true;
+    }();
+    Q_UNUSED(installed);
     setFixedSize(side, side);
     setPlainToolTip(this, tooltip);
     setAccessibleName(tooltip);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
+}
+
+bool LearnIconButton::isDecorative() const
+{
+    for (const QMetaMethod &signal : { QMetaMethod::fromSignal(&QAbstractButton::clicked),
+             QMetaMethod::fromSignal(&QAbstractButton::pressed), QMetaMethod::fromSignal(&QAbstractButton::released),
+             QMetaMethod::fromSignal(&QAbstractButton::toggled) }) {
+        if (isSignalConnected(signal))
+            return false;
+    }
+    return !group();
 }
 
 void LearnIconButton::setIconColor(const QColor &color)

@@ -67,6 +67,9 @@ public:
         update();
     }
     QSize sizeHint() const override { return QSize(m_side, m_side); }
+    // Nothing listens to its presses: it only shows an icon beside the texts that say what it is, and a
+    // reader does not meet it (it is no button to press).
+    bool isDecorative() const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -6,6 +6,7 @@
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/plain_accessibility.h"
 #include "platform/state/navigator.h"
 #include "platform/state/plain_tool_tip.h"
 
@@ -65,53 +66,81 @@ qint64 clockParts(qint64 h, qint64 m, qint64 s)
     return mulAdd(*minutes, 60, s).value_or(0);
 }
 
-// A status item painted as its icon and text; the notes item alone takes taps.
+// A status item painted as its icon and text.
+struct StatusItemFace {
+    LessonRow::StatusItem item;
+    KitTextStyle style;
+
+    explicit StatusItemFace(const LessonRow::StatusItem &item)
+        : item(item)
+        , style(homeFont(item.bold ? 700 : 500, item.color, 11.5 * learnScale(), 1.2))
+    { }
+    qreal iconSide() const { return 13 * learnScale(); }
+    QSize sizeHint() const
+    {
+        const QFontMetricsF metrics(style.font());
+        qreal width = metrics.horizontalAdvance(item.text) + 1;
+        if (!item.icon.isNull())
+            width += iconSide() + 3;
+        return QSize(int(std::ceil(width)), int(std::ceil(qMax(metrics.height(), style.lineHeight()))));
+    }
+    void paint(QWidget *widget) const
+    {
+        QPainter painter(widget);
+        painter.setRenderHint(QPainter::Antialiasing);
+        qreal x = 0;
+        const int height = widget->height();
+        if (!item.icon.isNull()) {
+            item.icon.paint(painter, QRectF(0, (height - iconSide()) / 2, iconSide(), iconSide()), iconSide(), item.color);
+            x = iconSide() + 3;
+        }
+        painter.setFont(style.font());
+        painter.setPen(item.color);
+        painter.drawText(QRectF(x, 0, widget->width() - x, height), Qt::AlignVCenter | Qt::AlignLeft, item.text);
+    }
+};
+
+// The notes item, the one status item that takes taps.
 class StatusItemView : public QAbstractButton
 {
 public:
     StatusItemView(const LessonRow::StatusItem &item, std::function<void()> onTap)
-        : m_item(item)
+        : m_face(item)
     {
-        m_style = homeFont(m_item.bold ? 700 : 500, m_item.color, 11.5 * learnScale(), 1.2);
         setText(item.text);
         setAccessibleName(item.text);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        if (onTap) {
-            setCursor(Qt::PointingHandCursor);
-            connect(this, &QAbstractButton::clicked, this, [onTap] { onTap(); });
-        } else {
-            setAttribute(Qt::WA_TransparentForMouseEvents);
-        }
+        setCursor(Qt::PointingHandCursor);
+        connect(this, &QAbstractButton::clicked, this, [onTap] { onTap(); });
     }
-    QSize sizeHint() const override
-    {
-        const QFontMetricsF metrics(m_style.font());
-        qreal width = metrics.horizontalAdvance(m_item.text) + 1;
-        if (!m_item.icon.isNull())
-            width += iconSide() + 3;
-        return QSize(int(std::ceil(width)), int(std::ceil(qMax(metrics.height(), m_style.lineHeight()))));
-    }
+    QSize sizeHint() const override { return m_face.sizeHint(); }
 
 protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        qreal x = 0;
-        if (!m_item.icon.isNull()) {
-            m_item.icon.paint(
-                painter, QRectF(0, (height() - iconSide()) / 2, iconSide(), iconSide()), iconSide(), m_item.color);
-            x = iconSide() + 3;
-        }
-        painter.setFont(m_style.font());
-        painter.setPen(m_item.color);
-        painter.drawText(QRectF(x, 0, width() - x, height()), Qt::AlignVCenter | Qt::AlignLeft, m_item.text);
-    }
+    void paintEvent(QPaintEvent *) override { m_face.paint(this); }
 
 private:
-    qreal iconSide() const { return 13 * learnScale(); }
-    LessonRow::StatusItem m_item;
-    KitTextStyle m_style;
+    StatusItemFace m_face;
+};
+
+// Any other status item: a text to a reader, not a button.
+class StatusItemText : public QWidget
+{
+public:
+    explicit StatusItemText(const LessonRow::StatusItem &item)
+        : m_face(item)
+    {
+        presentAs(this, QAccessible::StaticText);
+        setAccessibleName(item.text);
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    QSize sizeHint() const override { return m_face.sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { m_face.paint(this); }
+
+private:
+    StatusItemFace m_face;
 };
 
 // The navy pill a link lesson ends in: its label and an open-in-new icon; the row's tap opens it.
@@ -605,10 +634,13 @@ QWidget *LessonRow::_info(const Inputs &in)
             separator->setAttribute(Qt::WA_TransparentForMouseEvents);
             wrap->addWidget(separator);
         }
-        auto *view = new StatusItemView(items[i], items[i].opensNotes ? in.onNotes : std::function<void()>());
-        if (items[i].opensNotes)
+        if (items[i].opensNotes && in.onNotes) {
+            auto *view = new StatusItemView(items[i], in.onNotes);
             m_notes = view;
-        wrap->addWidget(view);
+            wrap->addWidget(view);
+        } else {
+            wrap->addWidget(new StatusItemText(items[i]));
+        }
     }
     return line;
 }

@@ -5,6 +5,7 @@
 #include "app/theme/app_color.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
+#include "app/widget/plain_accessibility.h"
 #include "app/widget/pressable_accessibility.h"
 
 #include <QFontMetricsF>
@@ -92,6 +93,9 @@ LearnTapCard::LearnTapCard(qreal radius, std::function<void()> onTap, QWidget *p
         connect(this, &QAbstractButton::clicked, this, [this] { m_onTap(); });
         // Pressed as before; a card without a name of its own is read by its texts.
         makePressable(this, [this] { click(); });
+    } else {
+        // A card that takes no tap only holds what it shows.
+        presentAs(this, QAccessible::Grouping);
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QPainter>
 #include <QScrollArea>
 #include <QToolButton>
@@ -196,7 +197,11 @@ QWidget *SearchPage::_searchBox()
             .arg(AppColor::textPrimaryColor(this).name());
     });
     m_field->installEventFilter(this);
-    connect(m_field, &QLineEdit::textEdited, this, &SearchPage::_onTextEdited);
+    // Any change but the page's own acts as typing: a reader sets the text without typing it.
+    connect(m_field, &QLineEdit::textChanged, this, [this](const QString &text) {
+        if (!m_settingText)
+            _onTextEdited(text);
+    });
     connect(m_field, &QLineEdit::returnPressed, this, [this] { _doSearch(m_field->text()); });
     row->addWidget(m_field, 1);
     m_clear = new QToolButton;
@@ -237,7 +242,10 @@ void SearchPage::_onTextEdited(const QString &text)
 
 void SearchPage::_clearField()
 {
-    m_field->clear();
+    {
+        const QScopedValueRollback<bool> own(m_settingText, true);
+        m_field->clear();
+    }
     m_clear->hide();
     m_searched = false;
     m_showRecent = m_field->hasFocus();
@@ -337,7 +345,10 @@ QWidget *SearchPage::_recentChip(const QString &term)
     auto *tap = new TapArea([self, term] {
         if (!self)
             return;
-        self->m_field->setText(term);
+        {
+            const QScopedValueRollback<bool> own(self->m_settingText, true);
+            self->m_field->setText(term);
+        }
         self->m_clear->setVisible(true);
         self->_doSearch(term);
     });

@@ -70,5 +70,6 @@ private:
     QVBoxLayout *m_dynamic = nullptr;
     QStringList m_history;
     bool m_showRecent = false;
+    bool m_settingText = false; // the page changes the field's text itself
     bool m_searched = false;
 };

@@ -76,13 +76,22 @@ LessonListScreen::LessonListScreen(Variant variant, const LessonListInputs &inpu
     std::function<void()> onBack;
     if (variant == Variant::paid) {
         QPointer<LessonListScreen> self(this);
-        // Pops once; a second press while the route goes does nothing.
+        // Pops once; a second press while the route goes does nothing. The guard holds only while this
+        // route leaves: a Back that closed a sheet over the list leaves the list as it was.
         onBack = [self] {
-            if (!self || self->m_backPressed)
+            Navigator *navigator = Navigator::instance();
+            if (!self || self->m_backPressed || !navigator)
                 return;
             self->m_backPressed = true;
-            if (Navigator *navigator = Navigator::instance())
-                navigator->back();
+            navigator->back();
+            if (!self)
+                return;
+            for (QWidget *at = self; at; at = at->parentWidget()) {
+                if (navigator->contains(at)) {
+                    self->m_backPressed = false;
+                    return;
+                }
+            }
         };
     }
     const QString title = variant == Variant::free ? CatalogueParts::titleOr(inputs.subTopicTitle, QStringLiteral("Lessons"))
