@@ -4,20 +4,27 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Sorts newest first by a key taken once per element: a folder's latest time scans all its items, and
-// comparing local times converts both on every comparison, so keys inside the comparator made a long
-// library slow to open. Equal keys keep their order.
+// The local epoch in ms, converted once: every local-time conversion makes the C library check the
+// time-zone file again, which made a long library slow to open.
+qint64 epochMs()
+{
+    static const qint64 ms = offlineEpoch().toMSecsSinceEpoch();
+    return ms;
+}
+
+// Sorts newest first by a key taken once per element. Equal keys keep their order.
 template <typename T, typename Key> void sortNewestFirst(QList<T> &list, Key key)
 {
     std::vector<std::pair<qint64, qsizetype>> keyed;
     keyed.reserve(size_t(list.size()));
     for (qsizetype i = 0; i < list.size(); ++i)
-        keyed.emplace_back(key(list.at(i)).toMSecsSinceEpoch(), i);
+        keyed.emplace_back(key(list.at(i)), i);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<T> sorted;
     sorted.reserve(list.size());
@@ -26,14 +33,17 @@ template <typename T, typename Key> void sortNewestFirst(QList<T> &list, Key key
     list = std::move(sorted);
 }
 
-template <typename Items> QDateTime latestOf(const Items &items)
+// The newest time of the items (the epoch when none is later), with its ms.
+std::pair<QDateTime, qint64> latestOf(const QList<OfflineItem> &items)
 {
-    QDateTime latest = offlineEpoch();
+    const OfflineItem *latest = nullptr;
     for (const OfflineItem &item : items) {
-        if (item.modifiedAt > latest)
-            latest = item.modifiedAt;
+        if (!latest || item.modifiedMs > latest->modifiedMs)
+            latest = &item;
     }
-    return latest;
+    if (!latest || latest->modifiedMs <= epochMs())
+        return { offlineEpoch(), epochMs() };
+    return { latest->modifiedAt, latest->modifiedMs };
 }
 
 double sizeOf(const QList<OfflineItem> &items)
@@ -64,13 +74,13 @@ template <typename Folder> QList<Folder> groupBy(const QList<OfflineItem> &items
     QList<Folder> folders;
     for (const QString &key : order)
         folders.append(Folder(key, groups.value(key)));
-    sortNewestFirst(folders, [](const Folder &folder) { return folder.latestModified(); });
+    sortNewestFirst(folders, [](const Folder &folder) { return folder.latestMs(); });
     return folders;
 }
 
 QList<OfflineItem> sortedNewestFirst(QList<OfflineItem> items)
 {
-    sortNewestFirst(items, [](const OfflineItem &item) { return item.modifiedAt; });
+    sortNewestFirst(items, [](const OfflineItem &item) { return item.modifiedMs; });
     return items;
 }
 
@@ -93,6 +103,7 @@ void appendRows(QList<OfflineItem> &out, const QList<OfflineFileMap> &rows, Offl
         if (video)
             item.thumbnail = row.thumbnail;
         item.modifiedAt = row.modifiedAt.isValid() ? row.modifiedAt : offlineEpoch();
+        item.modifiedMs = row.modifiedAt.isValid() ? row.modifiedAt.toMSecsSinceEpoch() : epochMs();
         out.append(item);
     }
 }
@@ -107,11 +118,13 @@ QDateTime offlineEpoch()
 OfflineSubTopic::OfflineSubTopic(QString nameValue, QList<OfflineItem> itemList)
     : m_name(std::move(nameValue))
     , m_items(sortedNewestFirst(std::move(itemList)))
-{ }
+{
+    std::tie(m_latest, m_latestMs) = latestOf(m_items);
+}
 
 QDateTime OfflineSubTopic::latestModified() const
 {
-    return latestOf(m_items);
+    return m_latest;
 }
 
 double OfflineSubTopic::sizeMB() const
@@ -133,11 +146,13 @@ OfflineTopic::OfflineTopic(QString nameValue, QList<OfflineItem> itemList)
     : m_name(std::move(nameValue))
     , m_items(std::move(itemList))
     , m_subTopics(groupBy<OfflineSubTopic>(m_items, &OfflineItem::subTopic))
-{ }
+{
+    std::tie(m_latest, m_latestMs) = latestOf(m_items);
+}
 
 QDateTime OfflineTopic::latestModified() const
 {
-    return latestOf(m_items);
+    return m_latest;
 }
 
 int OfflineTopic::videoCount() const
@@ -154,11 +169,13 @@ OfflineCourse::OfflineCourse(QString nameValue, QList<OfflineItem> itemList)
     : m_name(std::move(nameValue))
     , m_items(std::move(itemList))
     , m_topics(groupBy<OfflineTopic>(m_items, &OfflineItem::topic))
-{ }
+{
+    std::tie(m_latest, m_latestMs) = latestOf(m_items);
+}
 
 QDateTime OfflineCourse::latestModified() const
 {
-    return latestOf(m_items);
+    return m_latest;
 }
 
 double OfflineCourse::sizeMB() const
