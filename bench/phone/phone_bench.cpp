@@ -16,11 +16,13 @@
 // callgrind instead (`valgrind --tool=callgrind --dump-instr=no --separate-threads=yes`): each
 // turn's instructions land in a dump named after its phase, a figure independent of the load
 // (bench/phone/turns.sh runs it and prints the costliest turns per phase).
+//  (d) the phone Downloads screen with 2,000 saved videos in 2,000 courses: shown in, and the longest
+//      gap of the opening. Floor: the same window idle.
 //  (c) the catalogue grids and lists with 3,000 items in one reply (category grid, e-book category
 //      grid, package list, test series list, free test list): the opening (first open, with the fetch,
 //      and the next, from what the controller holds) and a fling, beside the same window idle.
 // Pages are pushed on the navigator of the tests' root view, dressed with the program's style sheet,
-// 375 x 812 as a phone. Run: bench_phone [turns] [h] [p] [l] [c | cg ce cp ct cf]
+// 375 x 812 as a phone. Run: bench_phone [turns] [h] [p] [l] [d] [c | cg ce cp ct cf]
 #include "shell_fixture.h"
 #include "stall_monitor.h"
 #include "window_bench.h"
@@ -30,6 +32,7 @@
 #include "app/controller/cmscontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/controller/test_details_controller.h"
+#include "app/screen/download/download_video.h"
 #include "app/screen/ebook/ebook_category.h"
 #include "app/screen/freetest/free_test_category.h"
 #include "app/screen/home/home_screen.h"
@@ -684,6 +687,89 @@ void benchCatalogues(const QStringList &parts)
     setDesktopLayoutForTest(true);
 }
 
+// ---- (d) the Downloads screen ----
+
+constexpr int kSavedCourses = 2000;
+
+// The downloads controller with a held library and loads that find nothing new.
+class HeldDownloads : public DownloadsController
+{
+public:
+    QCoro::Task<QString> startVideoDownload(
+        QString, QString, QString, QString, QString, QString, QString, QString, QString) override
+    {
+        co_return QString();
+    }
+    QCoro::Task<> retryDownload(DownloadTaskView) override { co_return; }
+    QCoro::Task<> cancelDownload(DownloadTaskView) override { co_return; }
+    QCoro::Task<> removeDownloadTask(DownloadTaskView) override { co_return; }
+    QCoro::Task<> deleteVideo(QString) override { co_return; }
+    QCoro::Task<> deletePdf(QString) override { co_return; }
+    QCoro::Task<> refreshDownloadTasks() override { co_return; }
+    QCoro::Task<> loadDownloadedFiles() override { co_return; }
+    QCoro::Task<> loadAllDownloadedPdfs() override { co_return; }
+    QCoro::Task<> loadCourses() override { co_return; }
+    QCoro::Task<> loadCoursesWithPdfs() override { co_return; }
+    QCoro::Task<> calculateStorageUsed() override { co_return; }
+};
+
+void benchDownloads()
+{
+    ShellFixture f;
+    setDesktopLayoutForTest(false);
+    dressLikeTheProgram(f.root.get());
+    f.root->resize(kPhone);
+    HeldDownloads downloads;
+    QList<OfflineFileMap> rows;
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
+    for (int i = 0; i < kSavedCourses; ++i) {
+        OfflineFileMap row;
+        row.path = QStringLiteral("/saved/video_%1.mp4").arg(i);
+        row.title = QStringLiteral("Lesson %1 with notes").arg(i + 1);
+        row.course = QStringLiteral("Course %1").arg(i + 1);
+        row.topic = QStringLiteral("Topic %1").arg(i % 7);
+        row.subTopic = QStringLiteral("Sub-topic %1").arg(i % 3);
+        row.size = QStringLiteral("120.50 MB");
+        row.modifiedAt = start.addSecs(qint64(i) * 60);
+        rows << row;
+    }
+    downloads.downloadedFiles = rows;
+    HeldDownloads *held = &downloads;
+    DownloadsController::install([held] { return held; });
+    f.nav->push(new QWidget, QStringLiteral("start"));
+    runEventLoop(200);
+    const qint64 floor = idleGap(1500);
+    std::vector<double> openGaps, shownMs;
+    const int runs = TurnMarks::instance().on ? 2 : 7;
+    for (int run = 0; run < runs; ++run) {
+        TurnMarks::instance().begin("downloads open");
+        StallMonitor monitor;
+        monitor.start();
+        QElapsedTimer timer;
+        timer.start();
+        auto *page = new DownloadVideo;
+        f.nav->push(page, QStringLiteral("DownloadVideo"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        f.root->repaint();
+        shownMs.push_back(msSince(timer));
+        runEventLoop(500 * TurnMarks::instance().slower());
+        monitor.stop();
+        TurnMarks::instance().end();
+        openGaps.push_back(double(monitor.longestGapMs()));
+        f.nav->back();
+        runEventLoop(200);
+    }
+    std::printf("(d) Downloads, %d saved videos in %d courses, %d runs: floor (idle window) %lld ms; shown in median "
+                "%.1f ms (worst %.1f); longest gap of the opening median %.0f ms, worst %.0f ms (target <= 16)\n",
+        kSavedCourses, kSavedCourses, runs, static_cast<long long>(floor), median(shownMs),
+        *std::max_element(shownMs.begin(), shownMs.end()), median(openGaps),
+        *std::max_element(openGaps.begin(), openGaps.end()));
+    f.nav->replaceAll(new QWidget, QStringLiteral("end"), Navigator::Transition::None);
+    runEventLoop(100);
+    DownloadsController::install({});
+    setDesktopLayoutForTest(true);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -708,6 +794,8 @@ int main(int argc, char **argv)
         benchPurchases();
     if (wanted("l"))
         benchNotifications();
+    if (wanted("d"))
+        benchDownloads();
     const QStringList catalogues = parts.filter(QRegularExpression(QStringLiteral("^c[gepft]?$")));
     if (parts.isEmpty() || !catalogues.isEmpty())
         benchCatalogues(catalogues);
