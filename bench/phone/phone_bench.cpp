@@ -16,8 +16,13 @@
 // callgrind instead (`valgrind --tool=callgrind --dump-instr=no --separate-threads=yes`): each
 // turn's instructions land in a dump named after its phase, a figure independent of the load
 // (bench/phone/turns.sh runs it and prints the costliest turns per phase).
+//  (d) the phone Downloads screen with 2,000 saved videos in 2,000 courses: shown in, and the longest
+//      gap of the opening. Floor: the same window idle.
+//  (c) the catalogue grids and lists with 3,000 items in one reply (category grid, e-book category
+//      grid, package list, test series list, free test list): the opening (first open, with the fetch,
+//      and the next, from what the controller holds) and a fling, beside the same window idle.
 // Pages are pushed on the navigator of the tests' root view, dressed with the program's style sheet,
-// 375 x 812 as a phone. Run: bench_phone [turns] [h] [p] [l]
+// 375 x 812 as a phone. Run: bench_phone [turns] [h] [p] [l] [d] [c | cg ce cp ct cf]
 #include "shell_fixture.h"
 #include "stall_monitor.h"
 #include "window_bench.h"
@@ -26,7 +31,14 @@
 #include "app/context/app_layout.h"
 #include "app/controller/cmscontroller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/controller/test_details_controller.h"
+#include "app/screen/download/download_video.h"
+#include "app/screen/ebook/ebook_category.h"
+#include "app/screen/freetest/free_test_category.h"
 #include "app/screen/home/home_screen.h"
+#include "app/screen/paid_courses/category_product_list.h"
+#include "app/screen/paid_courses/paid_courses.h"
+#include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
@@ -38,6 +50,8 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListView>
+#include <QRegularExpression>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStringListModel>
 #include <QTimer>
@@ -47,6 +61,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -196,7 +211,8 @@ struct HomeFigures {
     qint64 fling = 0;
 };
 
-HomeFigures openHome(ShellFixture &f, const QByteArray &phase)
+// fade: the home takes every route's place with the fade the splash hands over with, as at start-up.
+HomeFigures openHome(ShellFixture &f, const QByteArray &phase, bool fade = false)
 {
     HomeFigures figures;
     TurnMarks::instance().begin((phase + " fill").constData());
@@ -205,7 +221,10 @@ HomeFigures openHome(ShellFixture &f, const QByteArray &phase)
     QElapsedTimer timer;
     timer.start();
     auto *home = new HomeScreen;
-    f.nav->push(home, QStringLiteral("HomeScreen"));
+    if (fade)
+        f.nav->replaceAll(home, QStringLiteral("HomeScreen"), Navigator::Transition::Fade);
+    else
+        f.nav->push(home, QStringLiteral("HomeScreen"));
     const auto feedShown = [home] {
         auto *feed = home->findChild<QWidget *>(QStringLiteral("homeFeed"));
         auto *grid = home->findChild<QWidget *>(QStringLiteral("homeCategoryGrid"));
@@ -253,6 +272,13 @@ void benchHome(int categories)
     };
     print("reply", first);
     print("cached reply, next open", again);
+    // The hand-over from the splash: the home replaces it with the fade, from the cached reply.
+    f.nav->back();
+    runEventLoop(300);
+    const HomeFigures faded = openHome(f, phase + " faded", true);
+    print("cached reply, shown with the splash's fade", faded);
+    f.nav->replaceAll(new QWidget, QStringLiteral("start"), Navigator::Transition::None);
+    runEventLoop(100);
     f.nav->back();
     runEventLoop(100);
     setDesktopLayoutForTest(true);
@@ -561,6 +587,189 @@ void benchNotifications()
     setDesktopLayoutForTest(true);
 }
 
+// ---- (c) catalogue grids and lists ----
+
+constexpr int kCatalogueItems = 3000;
+
+Json catalogueItems()
+{
+    Json list = Json::array();
+    for (int i = 0; i < kCatalogueItems; ++i)
+        list.push_back(Json { { "id", i + 1 }, { "title", "Exam category " + std::to_string(i + 1) }, { "icon", "" },
+            { "price", "1000" }, { "offer_price", "799" }, { "show_price", 1 }, { "total_assign_test", 20 },
+            { "avg_rating", "4.5" }, { "total_review", 12 } });
+    return list;
+}
+
+// The items a page shows for the catalogue: some tile or row named after an item is visible.
+bool catalogueShown(QWidget *page)
+{
+    for (QWidget *widget : page->findChildren<QWidget *>()) {
+        if (widget->isVisible() && widget->accessibleName().startsWith(QLatin1String("Exam category ")))
+            return true;
+    }
+    return false;
+}
+
+void benchCatalogues(const QStringList &parts)
+{
+    ShellFixture f;
+    setDesktopLayoutForTest(false);
+    dressLikeTheProgram(f.root.get());
+    f.root->resize(kPhone);
+    f.storeToken(QStringLiteral("tok"));
+    f.routePriming();
+    const Json list = catalogueItems();
+    f.backend.onJson("*", QStringLiteral("/api/category-get-ac-package"), envelope(200, list));
+    f.backend.onJson("*", QStringLiteral("/api/all-video-package"), envelope(200, Json { { "video_package", list } }));
+    f.backend.onJson("*", QStringLiteral("/api/all-paid-test-series-package"), envelope(200, list));
+    f.backend.onJson("*", QStringLiteral("/api/all-free-test-series-package"), envelope(200, list));
+    // Review counts of free tests are asked per series; none answers here, so the rows are drawn once.
+    f.backend.onJson("*", QStringLiteral("/api/review-get"), envelope(500, nullptr));
+    f.nav->push(new QWidget, QStringLiteral("start"));
+    runEventLoop(200);
+    const qint64 floor = idleGap(1500);
+    std::printf("(c) catalogues, %d items in one reply: floor (idle window) %lld ms\n", kCatalogueItems,
+        static_cast<long long>(floor));
+    struct Kind {
+        const char *part;
+        const char *label;
+        std::function<QWidget *()> make;
+    };
+    const Kind kinds[] = {
+        { "cg", "category grid (paid courses)", [] { return new PaidCourses; } },
+        { "ce", "e-book category grid", [] { return new EbookCategory; } },
+        { "cp", "package list (paid courses of a category)",
+            [] { return new CategoryProductList(1, QStringLiteral("Banking")); } },
+        { "ct", "test series list", [] { return new TestSeriesList(1, QStringLiteral("Banking")); } },
+        { "cf", "free test list",
+            [] {
+                return new FreeTestPage(ControllerRegistry::instance().find<AllTestFreePackageController>(), 1,
+                    QStringLiteral("Banking"));
+            } },
+    };
+    for (const Kind &kind : kinds) {
+        if (!parts.isEmpty() && !parts.contains(QLatin1String("c")) && !parts.contains(QLatin1String(kind.part)))
+            continue;
+        // The first open fetches; the second shows the list the controller holds, as a return does.
+        for (const char *which : { "first open", "next open" }) {
+            const QByteArray phase = QByteArray(kind.part) + " " + which;
+            TurnMarks::instance().begin((phase + " open").constData());
+            StallMonitor monitor;
+            monitor.start();
+            QElapsedTimer timer;
+            timer.start();
+            QWidget *page = kind.make();
+            f.nav->push(page, QStringLiteral("catalogue"));
+            runUntil([page] { return catalogueShown(page); });
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            f.root->repaint();
+            const double shownMs = msSince(timer);
+            const qint64 untilShown = monitor.longestGapMs();
+            monitor.start();
+            runEventLoop(1000 * TurnMarks::instance().slower());
+            monitor.stop();
+            TurnMarks::instance().end();
+            const qint64 after = monitor.longestGapMs();
+            qint64 flung = -1;
+            if (auto *scroll = page->findChild<QScrollArea *>())
+                flung = fling(scroll->verticalScrollBar(), (phase + " fling").constData(), 400);
+            std::printf("(c)   %s, %s: shown in %.1f ms, longest gap of the opening %lld ms, over the next second "
+                        "%lld ms; fling to the end %lld ms (target <= 16 + floor)\n",
+                kind.label, which, shownMs, static_cast<long long>(std::max(untilShown, after)),
+                static_cast<long long>(after), static_cast<long long>(flung));
+            f.nav->back();
+            runEventLoop(300);
+        }
+    }
+    f.nav->back();
+    runEventLoop(100);
+    setDesktopLayoutForTest(true);
+}
+
+// ---- (d) the Downloads screen ----
+
+constexpr int kSavedCourses = 2000;
+
+// The downloads controller with a held library and loads that find nothing new.
+class HeldDownloads : public DownloadsController
+{
+public:
+    QCoro::Task<QString> startVideoDownload(
+        QString, QString, QString, QString, QString, QString, QString, QString, QString) override
+    {
+        co_return QString();
+    }
+    QCoro::Task<> retryDownload(DownloadTaskView) override { co_return; }
+    QCoro::Task<> cancelDownload(DownloadTaskView) override { co_return; }
+    QCoro::Task<> removeDownloadTask(DownloadTaskView) override { co_return; }
+    QCoro::Task<> deleteVideo(QString) override { co_return; }
+    QCoro::Task<> deletePdf(QString) override { co_return; }
+    QCoro::Task<> refreshDownloadTasks() override { co_return; }
+    QCoro::Task<> loadDownloadedFiles() override { co_return; }
+    QCoro::Task<> loadAllDownloadedPdfs() override { co_return; }
+    QCoro::Task<> loadCourses() override { co_return; }
+    QCoro::Task<> loadCoursesWithPdfs() override { co_return; }
+    QCoro::Task<> calculateStorageUsed() override { co_return; }
+};
+
+void benchDownloads()
+{
+    ShellFixture f;
+    setDesktopLayoutForTest(false);
+    dressLikeTheProgram(f.root.get());
+    f.root->resize(kPhone);
+    HeldDownloads downloads;
+    QList<OfflineFileMap> rows;
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
+    for (int i = 0; i < kSavedCourses; ++i) {
+        OfflineFileMap row;
+        row.path = QStringLiteral("/saved/video_%1.mp4").arg(i);
+        row.title = QStringLiteral("Lesson %1 with notes").arg(i + 1);
+        row.course = QStringLiteral("Course %1").arg(i + 1);
+        row.topic = QStringLiteral("Topic %1").arg(i % 7);
+        row.subTopic = QStringLiteral("Sub-topic %1").arg(i % 3);
+        row.size = QStringLiteral("120.50 MB");
+        row.modifiedAt = start.addSecs(qint64(i) * 60);
+        rows << row;
+    }
+    downloads.downloadedFiles = rows;
+    HeldDownloads *held = &downloads;
+    DownloadsController::install([held] { return held; });
+    f.nav->push(new QWidget, QStringLiteral("start"));
+    runEventLoop(200);
+    const qint64 floor = idleGap(1500);
+    std::vector<double> openGaps, shownMs;
+    const int runs = TurnMarks::instance().on ? 2 : 7;
+    for (int run = 0; run < runs; ++run) {
+        TurnMarks::instance().begin("downloads open");
+        StallMonitor monitor;
+        monitor.start();
+        QElapsedTimer timer;
+        timer.start();
+        auto *page = new DownloadVideo;
+        f.nav->push(page, QStringLiteral("DownloadVideo"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        f.root->repaint();
+        shownMs.push_back(msSince(timer));
+        runEventLoop(500 * TurnMarks::instance().slower());
+        monitor.stop();
+        TurnMarks::instance().end();
+        openGaps.push_back(double(monitor.longestGapMs()));
+        f.nav->back();
+        runEventLoop(200);
+    }
+    std::printf("(d) Downloads, %d saved videos in %d courses, %d runs: floor (idle window) %lld ms; shown in median "
+                "%.1f ms (worst %.1f); longest gap of the opening median %.0f ms, worst %.0f ms (target <= 16)\n",
+        kSavedCourses, kSavedCourses, runs, static_cast<long long>(floor), median(shownMs),
+        *std::max_element(shownMs.begin(), shownMs.end()), median(openGaps),
+        *std::max_element(openGaps.begin(), openGaps.end()));
+    f.nav->replaceAll(new QWidget, QStringLiteral("end"), Navigator::Transition::None);
+    runEventLoop(100);
+    DownloadsController::install({});
+    setDesktopLayoutForTest(true);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -585,5 +794,10 @@ int main(int argc, char **argv)
         benchPurchases();
     if (wanted("l"))
         benchNotifications();
+    if (wanted("d"))
+        benchDownloads();
+    const QStringList catalogues = parts.filter(QRegularExpression(QStringLiteral("^c[gepft]?$")));
+    if (parts.isEmpty() || !catalogues.isEmpty())
+        benchCatalogues(catalogues);
     return 0;
 }

@@ -2,15 +2,14 @@
 
 #include "controller_registry.h"
 #include "modal_block.h"
+#include "page_fade.h"
 
 #include "platform/async/completer.h"
 
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 #include <QVBoxLayout>
 
 struct NavigatorRouteResult {
@@ -246,7 +245,7 @@ int Navigator::add(
     updateVisibility();
     route.widget->raise();
     if (transition == Transition::Fade)
-        fadeIn(route.widget);
+        fadeIn(route.widget, route.content);
     if (isDialog)
         route.widget->setFocus();
     notifyChange();
@@ -311,22 +310,31 @@ void Navigator::applyModal()
     }
 }
 
-void Navigator::fadeIn(QWidget *widget)
+void Navigator::fadeIn(QWidget *widget, QWidget *content)
 {
-    auto *effect = new QGraphicsOpacityEffect(widget);
-    effect->setOpacity(0.0);
-    widget->setGraphicsEffect(effect);
-    auto *animation = new QPropertyAnimation(effect, "opacity", widget);
-    animation->setDuration(fadeDurationMs);
-    animation->setStartValue(0.0);
-    animation->setEndValue(1.0);
-    // The effect goes when the page is fully shown: it would slow every later paint.
-    QPointer<QWidget> guard(widget);
-    connect(animation, &QPropertyAnimation::finished, widget, [guard] {
-        if (guard)
-            guard->setGraphicsEffect(nullptr);
+    // A picture of the page taken once, not an opacity effect: under an effect every paint during the
+    // fade rendered the whole page off screen again while it was filling.
+    auto *fade = new PageFade(widget, fadeDurationMs);
+    QPointer<QWidget> page(content);
+    connect(fade, &PageFade::finished, this, [this, page] {
+        if (page)
+            emit fadeFinished(page);
     });
-    animation->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+bool Navigator::isFading(const QWidget *content) const
+{
+    if (!m_host || !content)
+        return false;
+    for (const Route &route : m_routes) {
+        if (route.content != content && route.widget != content)
+            continue;
+        for (PageFade *fade : m_host->findChildren<PageFade *>(Qt::FindDirectChildrenOnly)) {
+            if (fade->running() && fade->page() == route.widget)
+                return true;
+        }
+    }
+    return false;
 }
 
 void Navigator::notifyChange()

@@ -78,6 +78,9 @@ public:
     // The widget of the top page (below any dialogs), or null.
     QWidget *currentPage() const;
 
+    // True while the page (as handed to push / replace / replaceAll) fades in.
+    bool isFading(const QWidget *content) const;
+
     // Wraps every page before it is shown (the update overlay); the wrapper owns the page.
     void setPageWrapper(std::function<QWidget *(QWidget *page)> wrapper) { m_wrapper = std::move(wrapper); }
     void setRouteChangeCallback(std::function<void(const RouteInfo &)> callback) { m_onChange = std::move(callback); }
@@ -85,6 +88,8 @@ public:
 signals:
     void routeChanged(const RouteInfo &current);
     void routeDisposed(int routeId);
+    // A page's fade-in ended (or was cut short): it is fully shown.
+    void fadeFinished(QWidget *content);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,7 +110,7 @@ private:
     void layoutRoutes();
     void updateVisibility();
     void applyModal();
-    void fadeIn(QWidget *widget);
+    void fadeIn(QWidget *widget, QWidget *content);
     void notifyChange();
 
     QPointer<QWidget> m_host;

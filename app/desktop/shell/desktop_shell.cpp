@@ -322,10 +322,16 @@ QCoro::Task<> DesktopShell::_primeDesktopData()
     }
     if (!self)
         co_return;
-    // After a sign-in the navigator fades the shell in, and under the fade every paint renders the whole
-    // shell into an off-screen picture: the ready view waits until the shell is fully shown.
-    if (QGraphicsEffect *fade = graphicsEffect()) {
-        connect(fade, &QObject::destroyed, this, [this] { _finishLoading(); }, Qt::QueuedConnection);
+    // After a sign-in the navigator fades the shell in from a picture of it: the ready view waits until
+    // the shell is fully shown, so the fade does not show the loading view jumping to it.
+    if (Navigator *navigator = Navigator::instance(); navigator && navigator->isFading(this)) {
+        connect(
+            navigator, &Navigator::fadeFinished, this,
+            [this](QWidget *page) {
+                if (page == this && m_loading)
+                    _finishLoading();
+            },
+            Qt::QueuedConnection);
         co_return;
     }
     _finishLoading();

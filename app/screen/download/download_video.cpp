@@ -304,6 +304,9 @@ void DownloadVideo::_rebuild()
         m_header->hide();
         m_header->deleteLater();
     }
+    m_allItems = m_controller ? _allItems(m_controller->downloadedFiles(), m_controller->allDownloadedPdfs())
+                              : QList<OfflineItem>();
+    m_allCourses = _buildCourseSummaries(m_allItems);
     m_header = column({ _buildStorageBar(), _buildDownloadActivity(), _buildTabs() }, 12);
     m_headerColumn->addWidget(m_header);
     m_searchBox->setVisible(m_tab != issues);
@@ -414,11 +417,8 @@ QWidget *DownloadVideo::_buildTaskRow(const DownloadTaskView &task)
 
 QWidget *DownloadVideo::_buildTabs()
 {
-    const QList<OfflineItem> all = m_controller
-        ? _allItems(m_controller->downloadedFiles(), m_controller->allDownloadedPdfs())
-        : QList<OfflineItem>();
     const QList<DownloadTaskView> tasks = m_controller ? m_controller->downloadTasks() : QList<DownloadTaskView>();
-    const int counts[3] = { int(_buildCourseSummaries(all).size()), int(std::min<qsizetype>(all.size(), recentLimit)),
+    const int counts[3] = { int(m_allCourses.size()), int(std::min<qsizetype>(m_allItems.size(), recentLimit)),
         issueCount(tasks) };
     const KitIcon icons[3] = { IconName::folder, IconName::schedule, IconName::error };
     const char *labels[3] = { "Courses", "Recent", "Issues" };
@@ -454,14 +454,12 @@ void DownloadVideo::_buildSelectedList()
         }
         delete item;
     }
-    const QList<OfflineItem> searched = m_controller
-        ? _filterItems(_allItems(m_controller->downloadedFiles(), m_controller->allDownloadedPdfs()), m_query)
-        : QList<OfflineItem>();
+    const QList<OfflineItem> searched = _filterItems(m_allItems, m_query);
     m_shownCourses.clear();
     m_shownItems.clear();
     m_shownTasks.clear();
     if (m_tab == courses) {
-        m_shownCourses = _buildCourseSummaries(searched);
+        m_shownCourses = m_query.isEmpty() ? m_allCourses : _buildCourseSummaries(searched);
     } else if (m_tab == recent) {
         m_shownItems = searched.mid(0, recentLimit);
     } else if (m_controller) {

@@ -67,6 +67,9 @@ private:
     QScrollArea *m_list = nullptr;
     QVBoxLayout *m_listColumn = nullptr;
     LazyColumn *m_rows = nullptr;
+    // The library as of the last rebuild, merged and grouped once for the tabs and the list.
+    QList<OfflineItem> m_allItems;
+    QList<OfflineCourse> m_allCourses;
     // What the selected list shows (one of them holds rows).
     QList<OfflineCourse> m_shownCourses;
     QList<OfflineItem> m_shownItems;

@@ -57,12 +57,10 @@ QWidget *folderCard(const KitIcon &icon, const QColor &color, const QString &tit
 // The course folder as the controller's lists hold it now; empty when none of its files is left.
 OfflineCourse heldCourse(const DownloadsController *controller, const QString &name)
 {
-    for (const OfflineCourse &course :
-        _buildCourseSummaries(_allItems(controller->downloadedFiles(), controller->allDownloadedPdfs()))) {
-        if (course.name() == name)
-            return course;
-    }
-    return OfflineCourse(name, {});
+    // Only this course's items are grouped: the others' folders would be built to be dropped.
+    QList<OfflineItem> items = _allItems(controller->downloadedFiles(), controller->allDownloadedPdfs());
+    items.removeIf([&name](const OfflineItem &item) { return item.course != name; });
+    return OfflineCourse(name, items);
 }
 
 // Said instead of the cards when a folder has no file left; hidden until then.

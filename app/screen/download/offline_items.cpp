@@ -4,20 +4,30 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <charconv>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 namespace {
 
-// Sorts newest first by a key taken once per element: a folder's latest time scans all its items, and
-// comparing local times converts both on every comparison, so keys inside the comparator made a long
-// library slow to open. Equal keys keep their order.
+// The local epoch in ms, converted once: every local-time conversion makes the C library check the
+// time-zone file again, which made a long library slow to open.
+qint64 epochMs()
+{
+    static const qint64 ms = offlineEpoch().toMSecsSinceEpoch();
+    return ms;
+}
+
+// Sorts newest first by a key taken once per element. Equal keys keep their order.
 template <typename T, typename Key> void sortNewestFirst(QList<T> &list, Key key)
 {
+    if (list.size() < 2)
+        return;
     std::vector<std::pair<qint64, qsizetype>> keyed;
     keyed.reserve(size_t(list.size()));
     for (qsizetype i = 0; i < list.size(); ++i)
-        keyed.emplace_back(key(list.at(i)).toMSecsSinceEpoch(), i);
+        keyed.emplace_back(key(list.at(i)), i);
     std::stable_sort(keyed.begin(), keyed.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
     QList<T> sorted;
     sorted.reserve(list.size());
@@ -26,14 +36,17 @@ template <typename T, typename Key> void sortNewestFirst(QList<T> &list, Key key
     list = std::move(sorted);
 }
 
-template <typename Items> QDateTime latestOf(const Items &items)
+// The newest time of the items (the epoch when none is later), with its ms.
+std::pair<QDateTime, qint64> latestOf(const QList<OfflineItem> &items)
 {
-    QDateTime latest = offlineEpoch();
+    const OfflineItem *latest = nullptr;
     for (const OfflineItem &item : items) {
-        if (item.modifiedAt > latest)
-            latest = item.modifiedAt;
+        if (!latest || item.modifiedMs > latest->modifiedMs)
+            latest = &item;
     }
-    return latest;
+    if (!latest || latest->modifiedMs <= epochMs())
+        return { offlineEpoch(), epochMs() };
+    return { latest->modifiedAt, latest->modifiedMs };
 }
 
 double sizeOf(const QList<OfflineItem> &items)
@@ -50,27 +63,50 @@ int videosOf(const QList<OfflineItem> &items)
         items.begin(), items.end(), [](const OfflineItem &item) { return item.type == OfflineItemType::video; }));
 }
 
-// Groups by an exact value, in order of first appearance.
+// Groups by an exact value, in order of first appearance, newest folder first. Below a course most
+// folders hold one value, so a few values are found by comparing and a table is made only past them:
+// a table per folder was most of the cost of grouping a library of thousands of courses.
 template <typename Folder> QList<Folder> groupBy(const QList<OfflineItem> &items, QString OfflineItem::*field)
 {
-    QStringList order;
-    QHash<QString, QList<OfflineItem>> groups;
+    constexpr qsizetype compared = 8;
+    std::vector<QList<OfflineItem>> groups;
+    QHash<QString, qsizetype> where;
     for (const OfflineItem &item : items) {
         const QString &key = item.*field;
-        if (!groups.contains(key))
-            order.append(key);
-        groups[key].append(item);
+        qsizetype at = -1;
+        if (qsizetype(groups.size()) <= compared) {
+            for (qsizetype i = 0; i < qsizetype(groups.size()) && at < 0; ++i) {
+                if (groups[size_t(i)].constFirst().*field == key)
+                    at = i;
+            }
+        } else {
+            if (where.isEmpty()) {
+                for (qsizetype i = 0; i < qsizetype(groups.size()); ++i)
+                    where.insert(groups[size_t(i)].constFirst().*field, i);
+            }
+            at = where.value(key, -1);
+        }
+        if (at < 0) {
+            at = qsizetype(groups.size());
+            groups.emplace_back();
+            if (!where.isEmpty())
+                where.insert(key, at);
+        }
+        groups[size_t(at)].append(item);
     }
     QList<Folder> folders;
-    for (const QString &key : order)
-        folders.append(Folder(key, groups.value(key)));
-    sortNewestFirst(folders, [](const Folder &folder) { return folder.latestModified(); });
+    folders.reserve(qsizetype(groups.size()));
+    for (QList<OfflineItem> &group : groups) {
+        QString key = group.constFirst().*field;
+        folders.append(Folder(std::move(key), std::move(group)));
+    }
+    sortNewestFirst(folders, [](const Folder &folder) { return folder.latestMs(); });
     return folders;
 }
 
 QList<OfflineItem> sortedNewestFirst(QList<OfflineItem> items)
 {
-    sortNewestFirst(items, [](const OfflineItem &item) { return item.modifiedAt; });
+    sortNewestFirst(items, [](const OfflineItem &item) { return item.modifiedMs; });
     return items;
 }
 
@@ -93,6 +129,7 @@ void appendRows(QList<OfflineItem> &out, const QList<OfflineFileMap> &rows, Offl
         if (video)
             item.thumbnail = row.thumbnail;
         item.modifiedAt = row.modifiedAt.isValid() ? row.modifiedAt : offlineEpoch();
+        item.modifiedMs = row.modifiedAt.isValid() ? row.modifiedAt.toMSecsSinceEpoch() : epochMs();
         out.append(item);
     }
 }
@@ -107,11 +144,13 @@ QDateTime offlineEpoch()
 OfflineSubTopic::OfflineSubTopic(QString nameValue, QList<OfflineItem> itemList)
     : m_name(std::move(nameValue))
     , m_items(sortedNewestFirst(std::move(itemList)))
-{ }
+{
+    std::tie(m_latest, m_latestMs) = latestOf(m_items);
+}
 
 QDateTime OfflineSubTopic::latestModified() const
 {
-    return latestOf(m_items);
+    return m_latest;
 }
 
 double OfflineSubTopic::sizeMB() const
@@ -133,11 +172,13 @@ OfflineTopic::OfflineTopic(QString nameValue, QList<OfflineItem> itemList)
     : m_name(std::move(nameValue))
     , m_items(std::move(itemList))
     , m_subTopics(groupBy<OfflineSubTopic>(m_items, &OfflineItem::subTopic))
-{ }
+{
+    std::tie(m_latest, m_latestMs) = latestOf(m_items);
+}
 
 QDateTime OfflineTopic::latestModified() const
 {
-    return latestOf(m_items);
+    return m_latest;
 }
 
 int OfflineTopic::videoCount() const
@@ -154,11 +195,13 @@ OfflineCourse::OfflineCourse(QString nameValue, QList<OfflineItem> itemList)
     : m_name(std::move(nameValue))
     , m_items(std::move(itemList))
     , m_topics(groupBy<OfflineTopic>(m_items, &OfflineItem::topic))
-{ }
+{
+    std::tie(m_latest, m_latestMs) = latestOf(m_items);
+}
 
 QDateTime OfflineCourse::latestModified() const
 {
-    return latestOf(m_items);
+    return m_latest;
 }
 
 double OfflineCourse::sizeMB() const
@@ -186,16 +229,52 @@ QList<OfflineItem> OfflineRules::_allItems(const QList<OfflineFileMap> &videos, 
 
 double OfflineRules::_sizeToMb(const std::optional<QString> &label)
 {
-    if (!label || label->trimmed().isEmpty())
+    if (!label)
+        return 0;
+    // A label of ASCII whose digits and dots read as digits[.digits] is read here without Qt's text to
+    // number machinery (most of the cost of listing a large library); any other label the general way.
+    char number[32];
+    qsizetype length = 0;
+    int dots = 0;
+    bool plain = true;
+    bool gigabytes = false;
+    QChar previous;
+    for (const QChar c : *label) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            plain = false;
+            break;
+        }
+        if ((u >= '0' && u <= '9') || u == '.') {
+            if (length == qsizetype(sizeof number)) {
+                plain = false;
+                break;
+            }
+            dots += u == '.';
+            number[length++] = char(u);
+        }
+        if ((u == 'B' || u == 'b') && (previous == QLatin1Char('G') || previous == QLatin1Char('g')))
+            gigabytes = true;
+        previous = c;
+    }
+    if (plain && length > 0 && dots <= 1 && number[0] != '.' && number[length - 1] != '.') {
+        double value = 0;
+        const auto [end, error] = std::from_chars(number, number + length, value, std::chars_format::fixed);
+        if (error == std::errc() && end == number + length)
+            return gigabytes ? value * 1024 : value;
+    }
+    if (plain && length == 0)
+        return 0;
+    if (label->trimmed().isEmpty())
         return 0;
     const QString upper = label->toUpper();
-    QString number;
+    QString digits;
     for (const QChar c : upper) {
         if (c.isDigit() || c == QLatin1Char('.'))
-            number.append(c);
+            digits.append(c);
     }
     bool ok = false;
-    const double value = number.toDouble(&ok);
+    const double value = digits.toDouble(&ok);
     if (!ok)
         return 0;
     return upper.contains(QLatin1String("GB")) ? value * 1024 : value;

@@ -24,6 +24,8 @@ struct OfflineItem {
     QString sizeLabel;
     double sizeMB = 0;
     QDateTime modifiedAt;
+    // modifiedAt in ms since the epoch, taken once: comparing local times converts both on every call.
+    qint64 modifiedMs = 0;
     std::optional<QString> thumbnail;
 };
 
@@ -39,6 +41,7 @@ public:
     // Newest first.
     const QList<OfflineItem> &items() const { return m_items; }
     QDateTime latestModified() const;
+    qint64 latestMs() const { return m_latestMs; }
     double sizeMB() const;
     int videoCount() const;
     int pdfCount() const;
@@ -46,6 +49,8 @@ public:
 private:
     QString m_name;
     QList<OfflineItem> m_items;
+    qint64 m_latestMs = 0;
+    QDateTime m_latest;
 };
 
 class OfflineTopic
@@ -57,12 +62,15 @@ public:
     // Newest first.
     const QList<OfflineSubTopic> &subTopics() const { return m_subTopics; }
     QDateTime latestModified() const;
+    qint64 latestMs() const { return m_latestMs; }
     int videoCount() const;
     int pdfCount() const;
 
 private:
     QString m_name;
     QList<OfflineItem> m_items;
+    qint64 m_latestMs = 0;
+    QDateTime m_latest;
     QList<OfflineSubTopic> m_subTopics;
 };
 
@@ -75,6 +83,7 @@ public:
     // Newest first.
     const QList<OfflineTopic> &topics() const { return m_topics; }
     QDateTime latestModified() const;
+    qint64 latestMs() const { return m_latestMs; }
     double sizeMB() const;
     int videoCount() const;
     int pdfCount() const;
@@ -82,6 +91,8 @@ public:
 private:
     QString m_name;
     QList<OfflineItem> m_items;
+    qint64 m_latestMs = 0;
+    QDateTime m_latest;
     QList<OfflineTopic> m_topics;
 };
 

@@ -103,16 +103,19 @@ void EbookCategory::_render()
         setBody(body);
         return;
     }
-    QList<QWidget *> tiles;
-    for (const CategoryData &category : categories) {
-        tiles.append(new ExamTile(category.title.value_or(QString()), category.icon.value_or(QString()), [category] {
+    // Tiles are made as they come near the view: a reply of thousands of categories costs its screenful.
+    const auto make = [categories](int index) -> QWidget * {
+        if (index >= categories.size())
+            return nullptr;
+        const CategoryData &category = categories.at(index);
+        return new ExamTile(category.title.value_or(QString()), category.icon.value_or(QString()), [category] {
             if (const std::optional<QVariantMap> arguments = listArguments(category))
                 PhonePages::push(new EBookList(arguments->value(QStringLiteral("categoryId")).toLongLong(),
                                          arguments->value(QStringLiteral("title")).toString()),
                     QStringLiteral("EBookList"));
-        }));
-    }
-    m_grid = new CatalogueGrid(tiles, wideScreen() ? 4 : 2, 1.18, scaled(10), scaled(14));
+        });
+    };
+    m_grid = new CatalogueGrid(int(categories.size()), make, wideScreen() ? 4 : 2, 1.18, scaled(10), scaled(14));
     auto *scroll = new RefreshList({});
     scroll->addItem(m_grid);
     scroll->addStretch();

@@ -6,6 +6,7 @@
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
+#include "app/widget/lazy_column.h"
 #include "platform/state/controller_registry.h"
 
 #include <QPointer>
@@ -115,20 +116,29 @@ void FreeTestPage::_render()
     scroll->setObjectName(QStringLiteral("freeTestList"));
     scroll->setMargins(sc(14), sc(12), sc(14), sc(20));
     scroll->setSpacing(sc(10));
-    for (const AllTestData &package : list) {
+    // Rows are made as they come near the view: a category of thousands of series costs its screenful.
+    QPointer<FreeTestPage> self(this);
+    const auto make = [self, list](int index) -> QWidget * {
+        if (!self || index >= list.size())
+            return nullptr;
+        const AllTestData &package = list.at(index);
         LearnCourseRow::Inputs row;
         row.title = package.title.value_or(QString());
         row.image = package.image.value_or(QString());
         row.kindLabel = QStringLiteral("Free tests");
-        const auto [rating, count] = _ratingOf(package, *m_controller);
+        const auto [rating, count] = _ratingOf(package, *self->m_controller);
         row.rating = rating;
         row.reviewCount = count;
         row.testCount = int(package.total_assign_test.value_or(0));
         row.showPrice = false;
         const qint64 id = package.id.value_or(0);
         row.onTap = [id] { PhonePages::push(new FreeTestSeriesDetails(id), QStringLiteral("FreeTestSeriesDetails")); };
-        scroll->addItem(new LearnCourseRow(row));
-    }
+        return new LearnCourseRow(row);
+    };
+    auto *rows = new LazyColumn(make, sc(10), sc(150));
+    rows->setObjectName(QStringLiteral("freeTestRows"));
+    rows->reset(int(list.size()));
+    scroll->addItem(rows);
     scroll->addStretch();
     setBody(scroll);
     scroll->verticalScrollBar()->setValue(offset);

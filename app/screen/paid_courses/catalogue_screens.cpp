@@ -9,6 +9,7 @@
 #include "app/theme/app_color.h"
 #include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/widget/empty_state.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/loading_state.h"
 #include "platform/state/controller.h"
 #include "platform/state/controller_registry.h"
@@ -86,13 +87,19 @@ void CategoryGridScreen::_render()
         setBody(emptyBody(m_texts.empty, [this] { _fetch(); }));
         return;
     }
-    QList<QWidget *> tiles;
-    for (const CategoryData &category : list) {
-        tiles.append(new ExamTile(category.title.value_or(QString()), category.icon.value_or(QString()),
-            [this, category] { open(category); }));
-    }
+    // Tiles are made as they come near the view: a reply of thousands of categories costs its screenful.
+    QPointer<CategoryGridScreen> self(this);
+    const auto make = [self, list](int index) -> QWidget * {
+        if (!self || index >= list.size())
+            return nullptr;
+        const CategoryData &category = list.at(index);
+        return new ExamTile(category.title.value_or(QString()), category.icon.value_or(QString()), [self, category] {
+            if (self)
+                self->open(category);
+        });
+    };
     const int columns = CatalogueGrid::columnsFor(ScreenScale::instance().screenSize().width());
-    m_grid = new CatalogueGrid(tiles, columns, 1.18, scaled(10), scaled(14));
+    m_grid = new CatalogueGrid(int(list.size()), make, columns, 1.18, scaled(10), scaled(14));
     auto *scroll = new RefreshList({});
     scroll->addItem(m_grid);
     scroll->addStretch();
@@ -171,9 +178,24 @@ void PackageListScreen::_render()
         return;
     }
     m_list->setMargins(scaled(14), scaled(14), scaled(14), scaled(14));
-    m_list->setSpacing(scaled(12));
-    for (const categorymodel::VideoPackage &package : list)
-        m_list->addItem(CatalogueRows::packageRow(package, m_texts.kindLabel, m_texts.free, [this, package] { open(package); }));
+    // Rows are made as they come near the view: a category of thousands of packages costs its screenful.
+    QPointer<PackageListScreen> self(this);
+    const QString kindLabel = m_texts.kindLabel;
+    const bool free = m_texts.free;
+    auto *rows = new LazyColumn(
+        [self, list, kindLabel, free](int index) -> QWidget * {
+            if (!self || index >= list.size())
+                return nullptr;
+            const categorymodel::VideoPackage &package = list.at(index);
+            return CatalogueRows::packageRow(package, kindLabel, free, [self, package] {
+                if (self)
+                    self->open(package);
+            });
+        },
+        scaled(12), scaled(150));
+    rows->setObjectName(QStringLiteral("packageRows"));
+    rows->reset(int(list.size()));
+    m_list->addItem(rows);
     m_list->addStretch();
 }
 

@@ -9,6 +9,7 @@
 #include "app/screen/paid_test_series_list/test_series_rules.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/widget/empty_state.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/loading_state.h"
 #include "platform/state/controller_registry.h"
 
@@ -153,7 +154,11 @@ void TestSeriesList::_render()
         m_list->addStretch();
         return;
     }
-    for (const AllPaidTestData &package : shown) {
+    // Rows are made as they come near the view: a category of thousands of series costs its screenful.
+    const auto make = [shown](int index) -> QWidget * {
+        if (index >= shown.size())
+            return nullptr;
+        const AllPaidTestData &package = shown.at(index);
         LearnCourseRow::Inputs row;
         row.title = package.title.value_or(QString());
         row.image = package.image.value_or(QString());
@@ -171,7 +176,11 @@ void TestSeriesList::_render()
         row.ctaText = QStringLiteral("Open test series");
         const qint64 id = package.id.value_or(0);
         row.onTap = [id] { PhonePages::push(new TestSeriesDetails(id), QStringLiteral("TestSeriesDetails")); };
-        m_list->addItem(new LearnCourseRow(row));
-    }
+        return new LearnCourseRow(row);
+    };
+    auto *rows = new LazyColumn(make, sc(10), sc(150));
+    rows->setObjectName(QStringLiteral("testSeriesRows"));
+    rows->reset(int(shown.size()));
+    m_list->addItem(rows);
     m_list->addStretch();
 }

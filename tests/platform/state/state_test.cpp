@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -242,6 +243,56 @@ private slots:
         nav.replaceAll(nullptr); // an empty box stands in
         QCOMPARE(wrapped, 2);
         QVERIFY(nav.currentPage());
+    }
+
+    void aFadeShowsThePageAndRendersItOnce()
+    {
+        // A page that asks for a repaint every few ms, as a filling page does: the fade shows it rising
+        // over the host's ground, paints it once for the whole fade, then the page itself shows.
+        class Busy : public QWidget
+        {
+        public:
+            Busy()
+            {
+                setAutoFillBackground(true);
+                QPalette palette;
+                palette.setColor(QPalette::Window, Qt::red);
+                setPalette(palette);
+                connect(&ticks, &QTimer::timeout, this, [this] { update(); });
+                ticks.start(5);
+            }
+            int paints = 0;
+            QTimer ticks;
+
+        protected:
+            void paintEvent(QPaintEvent *) override { ++paints; }
+        };
+        QWidget host;
+        QPalette ground;
+        ground.setColor(QPalette::Window, Qt::white);
+        host.setPalette(ground);
+        host.setAutoFillBackground(true);
+        host.resize(200, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        Navigator nav(&host);
+        nav.push(page("before"));
+        auto *busy = new Busy;
+        QSignalSpy finished(&nav, &Navigator::fadeFinished);
+        nav.replaceAll(busy, "/busy", Navigator::Transition::Fade);
+        QVERIFY(nav.isFading(busy));
+        QTest::qWait(Navigator::fadeDurationMs / 2);
+        QVERIFY(nav.isFading(busy));
+        QVERIFY2(busy->paints <= 1, qPrintable(QString::number(busy->paints)));
+        const QColor middle = host.grab().toImage().pixelColor(100, 150);
+        QVERIFY2(middle.red() == 255 && middle.green() > 20 && middle.green() < 235, qPrintable(middle.name()));
+        QTRY_COMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().value<QWidget *>(), busy);
+        QVERIFY(!nav.isFading(busy));
+        QTRY_VERIFY(!host.findChild<QWidget *>(QStringLiteral("pageFade")));
+        QCOMPARE(host.grab().toImage().pixelColor(100, 150), QColor(Qt::red));
+        const int before = busy->paints;
+        QTRY_VERIFY(busy->paints > before + 3); // painted live again
     }
 };
 

@@ -127,8 +127,8 @@ private slots:
         f.routePriming();
         auto *shell = new DesktopShell;
         f.nav->replaceAll(shell, QStringLiteral("/DesktopShell"), Navigator::Transition::Fade);
-        QVERIFY(shell->graphicsEffect());
-        while (shell->graphicsEffect()) {
+        QVERIFY(f.nav->isFading(shell));
+        while (f.nav->isFading(shell)) {
             QVERIFY(shell->isLoading());
             QVERIFY(!shell->findChild<QWidget *>(QStringLiteral("desktopSidebar")));
             QTest::qWait(5);

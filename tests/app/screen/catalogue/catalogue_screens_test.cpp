@@ -200,9 +200,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return other->shownPackages().size() == 1; }));
         QCOMPARE(other->shownPackages()[0].title, std::optional<QString>("Package of 4"));
 
-        // A row opens the course details with the package's values.
-        auto *row = other->findChild<LearnCourseRow *>();
-        QVERIFY(row);
+        // A row opens the course details with the package's values (rows are made once shown).
+        LearnCourseRow *row = nullptr;
+        QTRY_VERIFY((row = other->findChild<LearnCourseRow *>()));
         clickWidget(row);
         QCOMPARE(f.nav->currentRouteName(), QStringLiteral("DetailsCourses"));
     }

@@ -92,6 +92,9 @@ private slots:
         QTest::newRow("empty") << "" << 0.0;
         QTest::newRow("no number") << "big" << 0.0;
         QTest::newRow("two dots") << "1.2.3 MB" << 0.0;
+        QTest::newRow("digits apart read as one number") << "1 2.5 MB" << 12.5;
+        QTest::newRow("unit letters apart") << "3 G B" << 3.0;
+        QTest::newRow("trailing dot") << "5. GB" << 5120.0;
     }
     void sizeToMb()
     {
