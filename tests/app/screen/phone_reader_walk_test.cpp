@@ -162,7 +162,8 @@ bool openExamPlayer(ShellFixture &f)
     }
     f.backend.onJson("POST", QStringLiteral("/api/question-list-get"), ok(list));
     f.show(new QWidget, QStringLiteral("/below"));
-    auto *player = new AttendTestFree(21, 10, QStringLiteral("0.25"), 1, QStringLiteral("English"), 7, QStringLiteral("Mock 21"));
+    auto *player = new AttendTestFree(AttemptArguments {
+        21, 10, QStringLiteral("0.25"), 1, QStringLiteral("English"), 7, QStringLiteral("Mock 21") });
     f.show(player, QStringLiteral("AttendTestFree"));
     return QTest::qWaitFor([player] { return player->isReady(); }, 5000);
 }
