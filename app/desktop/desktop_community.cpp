@@ -38,7 +38,7 @@ const QColor rowBorder(0xE3, 0xE6, 0xEE);
 // (no images, no style sheets, no local files) and links go only to the browser through the opener.
 KitRichTextView *postBody(const QString &html)
 {
-    auto *body = new KitRichTextView(QStringLiteral("body { color: #3A4057; line-height: 150%; }"
+    auto *body = new KitRichTextView(QStringLiteral("body { color: #3A4057; line-height: 150%; } a { color: #31328F; }"
                                                     "p { margin-top: 0px; margin-bottom: 8px; }"),
         [](const QUrl &url) { ExternalOpener::openUrl(url); }, Qt::TextBrowserInteraction);
     body->setObjectName(QStringLiteral("communityPostBody"));

@@ -1,8 +1,6 @@
 #include "app/widget/kit/rich_text_view.h"
 
-#include "app/context/app_layout.h"
 #include "app/theme/app_color.h"
-#include "app/theme/phone_palette.h"
 #include "app/widget/kit/image_loader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -114,8 +112,7 @@ void KitRichTextView::_applySheet()
 
 QColor KitRichTextView::linkColor(const QWidget *context)
 {
-    // The desktop look stays light under a dark app theme.
-    return isDesktopLayout() ? PhonePalette::brand : AppColor::brandAccent(context);
+    return AppColor::brandAccent(context);
 }
 
 bool KitRichTextView::isWebAddress(const QUrl &url)
