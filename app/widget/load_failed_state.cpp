@@ -61,6 +61,9 @@ LoadFailedState::LoadFailedState(
     setObjectName(QStringLiteral("loadFailed"));
     setProperty("loadFailure", true);
     setAccessibleName(title + QStringLiteral(". ") + reason);
+    // As the body of a page it keeps its own height (centred there) instead of spreading its column
+    // over the page.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
 }
 
 LoadFailedStrip::LoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent)
