@@ -7,6 +7,7 @@
 #include "phone_text.h"
 
 #include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
@@ -61,9 +62,18 @@ LoadFailedState::LoadFailedState(
     setObjectName(QStringLiteral("loadFailed"));
     setProperty("loadFailure", true);
     setAccessibleName(title + QStringLiteral(". ") + reason);
-    // As the body of a page it keeps its own height (centred there) instead of spreading its column
-    // over the page.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+}
+
+QWidget *LoadFailedState::asBody(const QString &title, const QString &reason, std::function<void()> retry)
+{
+    // The panel keeps its own height, a little above the middle of the page.
+    auto *body = new QWidget;
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addStretch(2);
+    column->addWidget(new LoadFailedState(title, reason, std::move(retry), body));
+    column->addStretch(3);
+    return body;
 }
 
 LoadFailedStrip::LoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent)

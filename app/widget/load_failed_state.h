@@ -18,6 +18,9 @@ class LoadFailedState : public EmptyState
 public:
     // title: "Could not load …"; reason: the failure in words.
     LoadFailedState(const QString &title, const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
+
+    // The panel as a whole page body (a page frame would spread it over its height).
+    static QWidget *asBody(const QString &title, const QString &reason, std::function<void()> retry);
 };
 
 class LoadFailedStrip : public QWidget

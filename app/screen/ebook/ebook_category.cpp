@@ -97,7 +97,7 @@ void EbookCategory::_render()
         return;
     }
     if (shown == Shown::failed) {
-        setBody(new LoadFailedState(QStringLiteral("Could not load the categories"), *failure,
+        setBody(LoadFailedState::asBody(QStringLiteral("Could not load the categories"), *failure,
             afterClick(this, [this] { m_controller->fetchCategoryData(kEbookKind, true); })));
         return;
     }

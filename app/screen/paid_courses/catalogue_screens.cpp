@@ -32,7 +32,7 @@ QWidget *emptyBody(const CatalogueEmpty &empty, std::function<void()> retry)
 
 QWidget *failedBody(const QString &reason, std::function<void()> retry)
 {
-    return new LoadFailedState(QStringLiteral("Could not load the categories"), reason, std::move(retry));
+    return LoadFailedState::asBody(QStringLiteral("Could not load the categories"), reason, std::move(retry));
 }
 
 QWidget *loadingBody(const QString &message)
@@ -190,7 +190,7 @@ void PackageListScreen::_render()
     }
     if (state == Shown::failed) {
         m_list->setMargins(0, 0, 0, 0);
-        m_list->addItem(new LoadFailedState(QStringLiteral("Could not load the courses"), *failure,
+        m_list->addItem(LoadFailedState::asBody(QStringLiteral("Could not load the courses"), *failure,
                             afterClick(this, [this] { forcedRefresh(); })),
             1);
         return;

@@ -265,7 +265,7 @@ void TestSeriesPage::_render()
             m_page = nullptr;
             if (m_board)
                 m_board->setParent(this);
-            setBody(new LoadFailedState(QStringLiteral("Could not load this test series"), *m_details->detailLoadFailure,
+            setBody(LoadFailedState::asBody(QStringLiteral("Could not load this test series"), *m_details->detailLoadFailure,
                 afterClick(this, [this] { _loadTestPackage(); })));
             setFooter(nullptr);
         }
