@@ -11,6 +11,8 @@
 #include "app/desktop/desktop_doubt_thread.h"
 #include "app/desktop/desktop_reviews.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
+#include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
+#include "app/desktop/shell/library/desktop_favorites_page.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
 #include "app/screen/chat/chat_screen.h"
 #include "app/screen/community/community_screen.h"
@@ -166,6 +168,32 @@ QMap<QString, Page> pages()
                         button->click();
             },
             false });
+
+    rows.insert(QStringLiteral("desktop dashboard"),
+        { purchases,
+            [](ShellFixture &) {
+                auto *page = new DesktopDashboardPage(DesktopDashboardPage::Callbacks {});
+                ControllerRegistry::instance().find<PurchaseVideoController>()->fetchPurchaseEbookList(1, true);
+                return page;
+            },
+            QStringLiteral("SBI PO Complete Course"), QStringLiteral("Nothing here yet"), {}, false });
+    const auto favourites = [](FakeBackend &b) {
+        b.onHandler("POST", QStringLiteral("/api/favourite-list"), [](const RecordedRequest &request) {
+            if (request.json().value("type", std::string()) == "video_course")
+                return FakeResponse::json(ok(Json::array({ Json { { "id", 118 }, { "title", "CTET Paper 1 Complete" },
+                    { "purchase_or_not", true } } })));
+            if (request.json().value("type", std::string()) == "ebook")
+                return FakeResponse::json(ok(Json { { "data", Json::array() } }));
+            return FakeResponse::json(ok(Json::array()));
+        });
+    };
+    rows.insert(QStringLiteral("desktop favourites"),
+        { favourites, [](ShellFixture &) { return new DesktopFavoritesPage({}); }, QStringLiteral("CTET Paper 1 Complete"),
+            QStringLiteral("No saved video courses yet."), {}, false });
+    rows.insert(QStringLiteral("desktop favourites, refresh"),
+        { favourites, [](ShellFixture &) { return new DesktopFavoritesPage({}); }, QStringLiteral("CTET Paper 1 Complete"),
+            QStringLiteral("No saved video courses yet."),
+            [](QWidget *page) { static_cast<DesktopFavoritesPage *>(page)->_load(); }, false });
 
     // ---- Phone ----
     rows.insert(QStringLiteral("phone notifications"),
