@@ -13,6 +13,7 @@
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
+#include "app/desktop/shell/search/desktop_search_results.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
 #include "app/screen/chat/chat_screen.h"
 #include "app/screen/community/community_screen.h"
@@ -177,6 +178,14 @@ QMap<QString, Page> pages()
                 return page;
             },
             QStringLiteral("SBI PO Complete Course"), QStringLiteral("Nothing here yet"), {}, false });
+    rows.insert(QStringLiteral("desktop search results"),
+        { purchases,
+            [](ShellFixture &) {
+                auto *page = new DesktopSearchResults(QStringLiteral("SBI"), {}, {}, {});
+                ControllerRegistry::instance().find<PurchaseVideoController>()->fetchPurchaseEbookList(1, true);
+                return page;
+            },
+            QStringLiteral("SBI PO Complete Course"), QStringLiteral("No matches"), {}, false });
     const auto favourites = [](FakeBackend &b) {
         b.onHandler("POST", QStringLiteral("/api/favourite-list"), [](const RecordedRequest &request) {
             if (request.json().value("type", std::string()) == "video_course")
