@@ -268,12 +268,23 @@ QCoro::Task<> EBookList::favLikeUnlike(std::optional<qint64> id)
 void EBookList::_render()
 {
     const bool loading = m_ebooks->isLoading || (m_starting && m_ebooks->ebookList.isEmpty());
-    setAppBar(new LearnAppBar(title, loading ? std::nullopt : std::optional<QString>(countText(m_ebooks->ebookList.size()))));
+    // No count for a list that failed to load: "0 books" would be false.
+    const bool failed = m_ebooks->ebookList.isEmpty() && m_ebooks->ebookLoadFailure;
+    setAppBar(new LearnAppBar(
+        title, loading || failed ? std::nullopt : std::optional<QString>(countText(m_ebooks->ebookList.size()))));
     const int scroll = m_list->verticalScrollBar()->value();
     m_list->clear();
     if (loading) {
         m_list->setMargins(0, 0, 0, 0);
         m_list->addItem(CatalogueParts::centredSpinner(), 1);
+        return;
+    }
+    // A failed fetch is said as such, never as "No books found".
+    if (failed) {
+        m_list->setMargins(scaled(20), scaled(20), scaled(20), scaled(20));
+        m_list->addItem(new LoadFailedState(QStringLiteral("Could not load the books"), *m_ebooks->ebookLoadFailure,
+            afterClick(this, [this] { _start(); })));
+        m_list->addStretch();
         return;
     }
     if (m_ebooks->ebookList.isEmpty()) {

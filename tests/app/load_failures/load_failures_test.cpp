@@ -258,6 +258,16 @@ QMap<QString, Page> pages()
     rows.insert(QStringLiteral("phone e-book categories"),
         { categories, [](ShellFixture &) { return new EbookCategory; }, QStringLiteral("Banking Exams"),
             QStringLiteral("No categories found"), {} });
+    rows.insert(QStringLiteral("phone e-book list"),
+        { [](FakeBackend &b) {
+             b.onJson("GET", "/api/purchase-ebook-list", ok(Json { { "data", Json::array() }, { "total", 0 } }));
+             b.onJson("POST", "/api/ebook-list",
+                 ok(Json { { "data", Json::array({ Json { { "id", 601 }, { "short_desc", "Aptitude Notes" }, { "price", "399" } } }) },
+                     { "total", 1 } }));
+             b.onJson("POST", "/api/favourite-list", ok(Json { { "data", Json::array() } }));
+         },
+            [](ShellFixture &) { return new EBookList(4, QStringLiteral("Banking Exams")); }, QStringLiteral("Aptitude Notes"),
+            QStringLiteral("No books found"), {} });
     rows.insert(QStringLiteral("phone my purchases"),
         { purchases, [](ShellFixture &) { return new PurchasesCourse; }, QStringLiteral("SBI PO Complete Course"),
             QStringLiteral("No courses yet"), {} });
