@@ -293,6 +293,8 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        paidTestListFailureCategoryId = categoryId;
+        paidTestListFailure = LoadReplies::failure(envelope);
         if (ReplyRules::statusCodeIs200(envelope)) {
             _applyPayload(envelope);
             paidTestListCategoryId = categoryId;
@@ -305,7 +307,9 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
         if (!self)
             co_return;
         isLoading = false;
-        ControllerSupport::errorNotice(ControllerSupport::describeFailure("AllPaidTestPackage", error));
+        paidTestListFailureCategoryId = categoryId;
+        paidTestListFailure = ControllerSupport::describeFailure("AllPaidTestPackage", error);
+        ControllerSupport::errorNotice(*paidTestListFailure);
     }
     if (!self)
         co_return;

@@ -74,6 +74,9 @@ public:
     QList<AllPaidTestData> paidTestList;
     // The category paidTestList was loaded for.
     std::optional<qint64> paidTestListCategoryId;
+    // Why the last list fetch failed, and for which category; none after one that arrived.
+    std::optional<QString> paidTestListFailure;
+    qint64 paidTestListFailureCategoryId = 0;
 
     QCoro::Task<> fetchAllPaidTestSeriesList(qint64 categoryId, bool forceRefresh = false);
     void _applyPayload(const Json &envelope);

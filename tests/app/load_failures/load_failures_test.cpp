@@ -268,6 +268,13 @@ QMap<QString, Page> pages()
          },
             [](ShellFixture &) { return new EBookList(4, QStringLiteral("Banking Exams")); }, QStringLiteral("Aptitude Notes"),
             QStringLiteral("No books found"), {} });
+    rows.insert(QStringLiteral("phone test series list"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/all-paid-test-series-package",
+                 ok(Json::array({ Json { { "id", 1 }, { "title", "IBPS PO Mock Series" }, { "price", "999" } } })));
+         },
+            [](ShellFixture &) { return new TestSeriesList(1, QStringLiteral("Banking Exams")); },
+            QStringLiteral("IBPS PO Mock Series"), QStringLiteral("No tests available"), {} });
     rows.insert(QStringLiteral("phone my purchases"),
         { purchases, [](ShellFixture &) { return new PurchasesCourse; }, QStringLiteral("SBI PO Complete Course"),
             QStringLiteral("No courses yet"), {} });

@@ -388,7 +388,10 @@ private slots:
         f.backend.onJson("POST", QStringLiteral("/api/all-paid-test-series-package"), envelope(500, nullptr, QStringLiteral("Down")));
         auto *other = new TestSeriesList(2, QStringLiteral("SSC Exams"));
         f.show(other, QStringLiteral("TestSeriesList"));
-        QTRY_VERIFY(findByText(other, QStringLiteral("No tests available")));
+        // A server error there is a failed load, said with Retry, not "No tests available".
+        QTRY_VERIFY(findByText(other, QStringLiteral("Could not load the test series")));
+        QVERIFY(findByText(other, QStringLiteral("Retry")));
+        QVERIFY(!findByText(other, QStringLiteral("No tests available")));
         QVERIFY(!findByText(other, QStringLiteral("Bought")));
     }
 
