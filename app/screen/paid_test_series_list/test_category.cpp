@@ -136,8 +136,9 @@ void TestSeriesList::_render()
                             afterClick(this, [self] {
                                 if (self)
                                     self->forcedRefresh();
-                            })),
-            1);
+                            })));
+        // The panel keeps its own height; the space below stays empty.
+        m_list->addStretch();
         return;
     }
     const QList<AllPaidTestData> shown = _filtered(all, m_filter);
