@@ -3,6 +3,7 @@
 #include "app/controller/controller_support.h"
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/storage/preferences.h"
 
@@ -83,7 +84,8 @@ QCoro::Task<> ChatController::fetchChatList()
         } else {
             ControllerSupport::errorNotice(messageOr(envelope, "Failed to load chat list"));
         }
-        listLoadFailed = false;
+        // No connection or a server error is a failure, never "No conversations yet".
+        listLoadFailed = LoadReplies::failure(envelope).has_value();
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching chat list: " + QString::fromUtf8(error.what());
         if (self)

@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/async/off_thread.h"
 #include "platform/json/json_values.h"
@@ -102,10 +103,20 @@ struct NotificationsRead {
     bool hasMore = false;
 };
 
+// A page that did not arrive, with the words the page says.
+class LoadFailed : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 NotificationsRead readNotificationPage(const EnvelopeReply &reply)
 {
     const Json &decoded = decodeEnvelope(reply);
     NotificationsRead page;
+    // No connection or a server error is a failure the page says, never "No notifications yet".
+    if (const std::optional<QString> failure = LoadReplies::failure(decoded))
+        throw LoadFailed(failure->toStdString());
     if (!ReplyRules::statusCodeIs200(decoded))
         return page;
     const Json &data = member(decoded, "data");
@@ -152,7 +163,8 @@ QCoro::Task<> CmsController::getNotification(int pageNumber)
             co_return;
         qDebug().noquote()
             << QStringLiteral("[CmsController] notifications unreadable: %1").arg(QString::fromUtf8(error.what()));
-        notificationError = QStringLiteral("The server sent a reply that could not be read. Please try again.");
+        notificationError = dynamic_cast<const LoadFailed *>(&error) ? QString::fromUtf8(error.what())
+                                                                     : LoadReplies::unreadableText();
     }
     isLoading = false;
     emit changed();

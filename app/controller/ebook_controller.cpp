@@ -5,6 +5,7 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/pdf_fetch.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
@@ -154,16 +155,19 @@ QCoro::Task<> EbookController::getEbookList(int pageNumber, qint64 categoryId)
                 hasMore = true;
             }
             isLoading = false;
+            ebookLoadFailure.reset();
         } else {
             const QString text = ReplyRules::messageTextOrThrow(envelope);
             isLoading = false;
             ControllerSupport::errorNotice(text);
+            ebookLoadFailure = LoadReplies::failure(envelope);
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         isLoading = false;
-        ControllerSupport::errorNotice(ControllerSupport::describeFailure("Ebook", error));
+        ebookLoadFailure = ControllerSupport::describeFailure("Ebook", error);
+        ControllerSupport::errorNotice(*ebookLoadFailure);
     }
     if (!self)
         co_return;
@@ -193,7 +197,8 @@ QCoro::Task<> EbookController::fetchPurchaseEbookList()
             }
         }
         isLoading = false;
-        purchasedLoadFailed = false;
+        // No connection or a server error is a failure, never "No books yet".
+        purchasedLoadFailed = LoadReplies::failure(envelope).has_value();
     } catch (const std::exception &error) {
         if (!self)
             co_return;

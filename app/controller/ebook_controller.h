@@ -11,6 +11,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // What the student sees of an e-book download: the progress dialog, then a success dialog or a
 // failure snack bar. Replaceable so tests can watch the outcome without a window.
@@ -44,6 +45,9 @@ public:
     QList<EbookPurchasesModel> purchasedEbookList;
     // The last purchased-list fetch got a reply that could not be read (the screen offers Retry).
     bool purchasedLoadFailed = false;
+    // Why the last catalogue fetch failed (no connection, a server error, an unreadable reply); none
+    // after one that arrived.
+    std::optional<QString> ebookLoadFailure;
 
     QCoro::Task<> getEbookList(int pageNumber, qint64 categoryId = 0);
     QCoro::Task<> fetchPurchaseEbookList();

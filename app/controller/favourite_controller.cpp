@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
@@ -11,16 +12,18 @@ namespace {
 
 // Loads one favourites list into target. nestedRows: the rows lie in data.data instead of data.
 template <class T>
-QCoro::Task<> loadFavourites(
-    QPointer<WishController> self, QString kind, bool nestedRows, QList<T> WishController::*target)
+QCoro::Task<> loadFavourites(QPointer<WishController> self, QString kind, bool nestedRows,
+    QList<T> WishController::*target, std::optional<QString> WishController::*failure)
 {
+    std::optional<QString> failed;
     try {
         auto favouriteListTask = ApiServices::favouriteList(kind);
         const EnvelopeReply reply = co_await std::move(favouriteListTask);
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        failed = LoadReplies::failure(envelope);
+        if (!failed && ReplyRules::statusCodeIs200(envelope)) {
             const Json &data = ControllerSupport::member(envelope, "data");
             const Json &rows = nestedRows ? ControllerSupport::member(data, "data") : data;
             (self.data()->*target) = ControllerSupport::readList<T>(rows, nestedRows ? "data.data" : "data");
@@ -28,11 +31,14 @@ QCoro::Task<> loadFavourites(
             ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
         }
     } catch (const std::exception &error) {
-        // Never shown to the student: the list keeps what it had.
+        // The list keeps what it had; the page says the failure with Retry.
         qDebug().noquote() << "[Wish] favourites" << kind << "not read:" << error.what();
+        failed = LoadReplies::unreadableText();
     }
-    if (self)
-        emit self->changed();
+    if (!self)
+        co_return;
+    self.data()->*failure = failed;
+    emit self->changed();
 }
 
 } // namespace
@@ -45,7 +51,7 @@ QCoro::Task<> WishController::favListVideo()
 {
     QPointer<WishController> self(this);
     const QString kind = QStringLiteral("video_course");
-    auto videoFavModelTask = loadFavourites<VideoFavModel>(self, kind, false, &WishController::favVideoList);
+    auto videoFavModelTask = loadFavourites<VideoFavModel>(self, kind, false, &WishController::favVideoList, &WishController::favVideoFailure);
     co_await std::move(videoFavModelTask);
 }
 
@@ -53,7 +59,7 @@ QCoro::Task<> WishController::favListEbook()
 {
     QPointer<WishController> self(this);
     const QString kind = QStringLiteral("ebook");
-    auto ebookFavModelTask = loadFavourites<EbookFavModel>(self, kind, true, &WishController::favEbookList);
+    auto ebookFavModelTask = loadFavourites<EbookFavModel>(self, kind, true, &WishController::favEbookList, &WishController::favEbookFailure);
     co_await std::move(ebookFavModelTask);
 }
 
@@ -61,6 +67,6 @@ QCoro::Task<> WishController::favListTest()
 {
     QPointer<WishController> self(this);
     const QString kind = QStringLiteral("test");
-    auto testFavDataTask = loadFavourites<TestFavData>(self, kind, false, &WishController::favTestList);
+    auto testFavDataTask = loadFavourites<TestFavData>(self, kind, false, &WishController::favTestList, &WishController::favTestFailure);
     co_await std::move(testFavDataTask);
 }

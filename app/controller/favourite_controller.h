@@ -5,6 +5,9 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 // The student's three favourites lists as the backend reports them. Screens keep their own loading
 // flags.
@@ -17,6 +20,11 @@ public:
     QList<TestFavData> favTestList;
     QList<EbookFavModel> favEbookList;
     QList<VideoFavModel> favVideoList;
+    // Why the last fetch of each list failed (no connection, a server error, an unreadable reply);
+    // none after one that arrived. The list keeps what it had.
+    std::optional<QString> favTestFailure;
+    std::optional<QString> favEbookFailure;
+    std::optional<QString> favVideoFailure;
 
     QCoro::Task<> favListVideo();
     QCoro::Task<> favListEbook();

@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
@@ -38,11 +39,18 @@ QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber
             }
             isLoading = false;
             loadFailed = false;
+            // The stored copy answered for a refresh that failed: the list stands, and the failure is said.
+            loadFailure = LoadReplies::storedCopyFailure(envelope);
             arrived = true;
         } else {
             const QString text = ReplyRules::messageTextOrThrow(envelope);
             isLoading = false;
             ControllerSupport::errorNotice(text);
+            // No connection or a server error is a failure the screens say, never "no purchases".
+            if (const std::optional<QString> failure = LoadReplies::failure(envelope)) {
+                loadFailed = true;
+                loadFailure = failure;
+            }
         }
     } catch (const std::exception &error) {
         if (!self)
@@ -50,6 +58,7 @@ QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber
         qDebug().noquote() << "[PurchaseVideo] purchase history not read:" << error.what();
         isLoading = false;
         loadFailed = true;
+        loadFailure = LoadReplies::unreadableText();
     }
     if (!self)
         co_return false;

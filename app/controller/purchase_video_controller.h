@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <QList>
+#include <QString>
 
 // The student's purchase history (every kind of purchase), page by page.
 class PurchaseVideoController : public Controller
@@ -22,6 +23,9 @@ public:
     QList<PurchasesModel> purchaseList;
     // The last fetch got a reply that could not be read (the screen offers Retry, not "No courses yet").
     bool loadFailed = false;
+    // Why the last fetch failed, in words (no connection, a server error, an unreadable reply); none
+    // after one that arrived.
+    std::optional<QString> loadFailure;
 
     // Loads one page; answers whether it arrived, so a screen advances its page only after a success.
     // It does not raise isLoading: a screen keeps its own flag for a page in flight.

@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/async/clock.h"
 
@@ -39,13 +40,21 @@ QCoro::Task<> TestDetailsController::fetchFreeTestDetailList(qint64 packageId)
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        detailLoadFailure = LoadReplies::failure(envelope);
+        detailFailurePackageId = packageId;
+        if (!detailLoadFailure && ReplyRules::statusCodeIs200(envelope)) {
             testDetails = FreeTestDetailsModel::fromJson(envelope);
             testDetailsPackageId = packageId;
+        } else if (!detailLoadFailure) {
+            detailLoadFailure = ReplyRules::trimmedMessageOr(envelope, LoadReplies::unreadableText());
         }
     } catch (const std::exception &error) {
-        // Nothing is shown here: the screen keeps the package it already has.
+        // The screen keeps the package it already has, and says the load failed.
         qDebug().noquote() << "[TestDetails] package detail failed:" << error.what();
+        if (self) {
+            detailLoadFailure = LoadReplies::unreadableText();
+            detailFailurePackageId = packageId;
+        }
     }
     if (!self)
         co_return;
@@ -284,6 +293,8 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        paidTestListFailureCategoryId = categoryId;
+        paidTestListFailure = LoadReplies::failure(envelope);
         if (ReplyRules::statusCodeIs200(envelope)) {
             _applyPayload(envelope);
             paidTestListCategoryId = categoryId;
@@ -296,7 +307,9 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
         if (!self)
             co_return;
         isLoading = false;
-        ControllerSupport::errorNotice(ControllerSupport::describeFailure("AllPaidTestPackage", error));
+        paidTestListFailureCategoryId = categoryId;
+        paidTestListFailure = ControllerSupport::describeFailure("AllPaidTestPackage", error);
+        ControllerSupport::errorNotice(*paidTestListFailure);
     }
     if (!self)
         co_return;
@@ -375,6 +388,7 @@ QCoro::Task<> TestRankResultController::fetchTestRankResult(qint64 testId)
             stored = true;
         } else {
             ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
+            loadFailed = LoadReplies::failure(envelope).has_value();
         }
     } catch (const std::exception &error) {
         if (!self)

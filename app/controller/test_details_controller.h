@@ -28,6 +28,9 @@ public:
     // The package testDetails was loaded for: a screen of another package treats the record as none.
     std::optional<qint64> testDetailsPackageId;
     std::optional<QString> errorMessage;
+    // Why the last test-series detail load failed, for that package; none after one that arrived.
+    std::optional<QString> detailLoadFailure;
+    qint64 detailFailurePackageId = 0;
 
     QCoro::Task<> fetchFreeTestDetailList(qint64 packageId);
     QCoro::Task<> fetchTestBatchDetailList(qint64 packageId);
@@ -71,6 +74,9 @@ public:
     QList<AllPaidTestData> paidTestList;
     // The category paidTestList was loaded for.
     std::optional<qint64> paidTestListCategoryId;
+    // Why the last list fetch failed, and for which category; none after one that arrived.
+    std::optional<QString> paidTestListFailure;
+    qint64 paidTestListFailureCategoryId = 0;
 
     QCoro::Task<> fetchAllPaidTestSeriesList(qint64 categoryId, bool forceRefresh = false);
     void _applyPayload(const Json &envelope);

@@ -2,6 +2,7 @@
 #include "app/restapi/api_client.h"
 
 #include "app/restapi/notice_sink.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/rest_log.h"
 #include "platform/async/clock.h"
@@ -151,7 +152,8 @@ QString ApiClient::_cacheKey(
 
 bool ApiClient::_isCacheableSuccess(const Json &envelope)
 {
-    return ReplyRules::statusCodeIs200OrStatusTrue(envelope);
+    // A web page in place of the backend's JSON (a proxy, a captive portal) is no answer to keep.
+    return ReplyRules::statusCodeIs200OrStatusTrue(envelope) && !ReplyRules::isStandInForNonJsonBody(envelope);
 }
 
 std::optional<ApiEnvelope> ApiClient::_readCache(
@@ -190,9 +192,14 @@ ApiEnvelope ApiClient::_storedCopyOr(
     std::optional<ApiEnvelope> stored = _readCache(key, true, timeToLive);
     if (!stored)
         return failure;
+    // A web page in place of the backend's JSON carries "Success" as its message: say what happened.
+    const QString words = LoadReplies::failure(failure).value_or(ReplyRules::messageTextOr(failure, kRefreshFailed));
     // An ended sign-in is reported by the session handling itself.
     if (forceRefresh && ApiEnvelopes::statusCode(failure) != 401)
-        NoticeSink::showError(ReplyRules::messageTextOr(failure, kRefreshFailed));
+        NoticeSink::showError(words);
+    // The copy stands in for a request that failed: a page that shows it can say so.
+    if (stored->is_object())
+        (*stored)[LoadReplies::kStoredCopyAfterFailure] = words.toStdString();
     return std::move(*stored);
 }
 

@@ -148,6 +148,9 @@ public:
     static QCoro::Task<std::optional<Json>> getMyReviewStatus(qint64 refId, QString kind);
     static QCoro::Task<EnvelopeReply> submitReview(qint64 refId, QString kind, int rating, QString review);
     static QCoro::Task<std::optional<Json>> getDoubtThread(qint64 refId, QString kind);
+    // The same for a page that tells a failure from "no thread yet": a load that failed (no connection,
+    // a server error, a reply that is not the backend's) throws ApiServicesError with its words.
+    static QCoro::Task<std::optional<Json>> loadDoubtThread(qint64 refId, QString kind);
     static QCoro::Task<bool> sendDoubt(qint64 refId, QString kind, QString message, DoubtOptions options = {});
 
     // Support tickets.

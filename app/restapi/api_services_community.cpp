@@ -1,6 +1,8 @@
 #include "app/restapi/api_services.h"
 
 #include "app/restapi/api_services_requests.h"
+#include "app/restapi/replies/api_replies.h"
+#include "app/restapi/replies/load_replies.h"
 #include "platform/json/json.h"
 
 #include <QDateTime>
@@ -34,6 +36,20 @@ QCoro::Task<EnvelopeReply> ApiServices::submitReview(qint64 refId, QString kind,
 QCoro::Task<std::optional<Json>> ApiServices::getDoubtThread(qint64 refId, QString kind)
 {
     return dataMapRequest(ApiUrl::endpoint(ApiPath::doubtsThread), refBody(refId, kind));
+}
+
+QCoro::Task<std::optional<Json>> ApiServices::loadDoubtThread(qint64 refId, QString kind)
+{
+    auto tokenRead = TokenSource::readOrNone();
+    const auto token = co_await std::move(tokenRead);
+    if (!token)
+        co_return std::nullopt;
+    auto sending = ApiClient::postData(
+        ApiUrl::endpoint(ApiPath::doubtsThread), tokenHeaders(token), text(refBody(refId, kind)));
+    Json envelope = co_await std::move(sending);
+    if (const std::optional<QString> failure = LoadReplies::failure(envelope))
+        throw ApiServicesError(failure->toStdString());
+    co_return ApiReplies::dataMap(std::move(envelope));
 }
 
 QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString message, DoubtOptions options)

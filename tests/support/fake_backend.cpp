@@ -261,7 +261,9 @@ void FakeBackend::handle(
     auto route = m_routes.constFind(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
     if (route == m_routes.constEnd())
         route = m_routes.constFind(QStringLiteral("* ") + request.path);
-    if (route != m_routes.constEnd())
+    if (m_everyRequest)
+        response = *m_everyRequest;
+    else if (route != m_routes.constEnd())
         response = (*route)(request);
 
     if (response.hold) {

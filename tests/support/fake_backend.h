@@ -99,6 +99,9 @@ public:
     void onJson(const QByteArray &method, const QString &path, const Json &body, int status = 200);
     void onHandler(const QByteArray &method, const QString &path, Handler handler);
     void clearRoutes();
+    // Answers every request with this response in place of its route (a proxy's web page, a server
+    // error) until called with none.
+    void answerEveryRequest(std::optional<FakeResponse> response) { m_everyRequest = std::move(response); }
 
     QList<RecordedRequest> requests() const { return m_requests; }
     QList<RecordedRequest> requestsTo(const QString &path) const;
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<Server> m_server;
     quint16 m_port = 0;
     QHash<QString, Handler> m_routes; // key: method + " " + path
+    std::optional<FakeResponse> m_everyRequest;
     QList<RecordedRequest> m_requests;
     struct Held {
         std::shared_ptr<QHttpServerResponder> responder;

@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
@@ -34,7 +35,9 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        loadFailure = LoadReplies::failure(envelope);
+        loadFailureKind = kind;
+        if (ReplyRules::statusCodeIs200(envelope) && !loadFailure) {
             _applyPayload(envelope);
             categoriesKind = kind;
             isLoading = false;
@@ -47,6 +50,8 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
             co_return;
         isLoading = false;
         failureNotice("CategoryController", error);
+        loadFailure = LoadReplies::unreadableText();
+        loadFailureKind = kind;
     }
     emit changed();
 }

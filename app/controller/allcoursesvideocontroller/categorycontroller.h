@@ -23,6 +23,10 @@ public:
     // The kind the categories were fetched for (none before the first reply): screens of another
     // kind show their own loading or empty state instead.
     std::optional<QString> categoriesKind;
+    // Why the last fetch of loadFailureKind failed (no connection, a server error, an unreadable
+    // reply); none after one that arrived. Screens say it in place of "no categories".
+    std::optional<QString> loadFailure;
+    QString loadFailureKind;
 
     // Kinds: "paid_video_course", "free_video_course", "paid_test_series", "free_test_series", "ebook".
     QCoro::Task<> fetchCategoryData(QString kind, bool forceRefresh = false);

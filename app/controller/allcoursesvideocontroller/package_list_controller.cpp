@@ -1,6 +1,7 @@
 #include "app/controller/allcoursesvideocontroller/package_list_controller.h"
 
 #include "app/controller/controller_support.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
@@ -35,7 +36,9 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        loadFailure = LoadReplies::failure(envelope);
+        loadFailureCategoryId = categoryId;
+        if (ReplyRules::statusCodeIs200(envelope) && !loadFailure) {
             _applyPayload(envelope);
             packagesCategoryId = categoryId;
             isLoading = false;
@@ -48,6 +51,8 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
             co_return;
         isLoading = false;
         failureNotice(m_component, error);
+        loadFailure = LoadReplies::unreadableText();
+        loadFailureCategoryId = categoryId;
     }
     isFetching = false;
     emit changed();

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -24,6 +25,10 @@ public:
     // The category the packages were fetched for (none before the first reply): a screen of another
     // category shows its own loading or empty state instead.
     std::optional<qint64> packagesCategoryId;
+    // Why the last fetch failed, for loadFailureCategoryId (no connection, a server error, an
+    // unreadable reply); none after one that arrived.
+    std::optional<QString> loadFailure;
+    std::optional<qint64> loadFailureCategoryId;
 
     QCoro::Task<> fetchAllCourseList(qint64 categoryId, bool forceRefresh = false);
     // Reads the envelope's data (an object) into packageData and packages; throws on the wrong shape.

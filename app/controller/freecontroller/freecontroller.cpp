@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
@@ -24,7 +25,9 @@ QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        loadFailure = LoadReplies::failure(envelope);
+        loadFailureCategoryId = categoryId;
+        if (ReplyRules::statusCodeIs200(envelope) && !loadFailure) {
             const Json &data = member(envelope, "data");
             freePackages
                 = readList<categorymodel::VideoPackage>(member(data, "video_package_free"), "video_package_free");
@@ -39,6 +42,8 @@ QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
             co_return;
         isLoading = false;
         failureNotice("FreeCoursesController", error);
+        loadFailure = LoadReplies::unreadableText();
+        loadFailureCategoryId = categoryId;
     }
     emit changed();
 }

@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -19,6 +20,10 @@ public:
     QList<categorymodel::VideoPackage> freePackages;
     // The category the packages were fetched for (none before the first reply).
     std::optional<qint64> packagesCategoryId;
+    // Why the last fetch failed, for loadFailureCategoryId (no connection, a server error, an
+    // unreadable reply); none after one that arrived.
+    std::optional<QString> loadFailure;
+    std::optional<qint64> loadFailureCategoryId;
 
     QCoro::Task<> fetchFreeCourseList(qint64 categoryId);
 

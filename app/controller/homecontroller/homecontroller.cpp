@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/async/off_thread.h"
 #include "platform/json/json_values.h"
@@ -43,14 +44,16 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
         struct Read {
             std::optional<Feed> feed;
             QString message;
+            std::optional<QString> failure;
         };
         auto read = [reply = std::move(reply)]() mutable {
             const EnvelopeReply held = std::move(reply);
             const Json &decoded = decodeEnvelope(held);
             Read out;
-            if (ReplyRules::statusCodeIs200(decoded))
+            out.failure = LoadReplies::failure(decoded);
+            if (ReplyRules::statusCodeIs200(decoded) && !out.failure)
                 out.feed = _readHomePayload(decoded);
-            else
+            else if (!ReplyRules::statusCodeIs200(decoded))
                 out.message = ReplyRules::messageText(decoded);
             return out;
         };
@@ -59,6 +62,7 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
         if (!self || generation != m_generation)
             co_return;
         isLoading = false;
+        loadFailure = page.failure;
         if (page.feed)
             _takeFeed(std::move(*page.feed));
         else
@@ -69,6 +73,7 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
         qDebug().noquote()
             << QStringLiteral("[HomeController] home feed unreadable: %1").arg(QString::fromUtf8(error.what()));
         isLoading = false;
+        loadFailure = LoadReplies::unreadableText();
     }
     emit changed();
 }

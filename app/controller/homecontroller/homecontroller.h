@@ -34,6 +34,9 @@ public:
     explicit HomeController(QObject *parent = nullptr);
 
     bool isLoading = false;
+    // Why the last fetch failed (no connection, a server error, an unreadable reply); none after one
+    // that arrived.
+    std::optional<QString> loadFailure;
 
     QCoro::Task<> fetchHome(bool forceRefresh = false);
     // Applies one decoded home reply; throws (changing nothing) when it cannot be read.

@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
@@ -24,7 +25,8 @@ QCoro::Task<> CategoryTestBatchController::fetchCategoryData()
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        loadFailure = LoadReplies::failure(envelope);
+        if (ReplyRules::statusCodeIs200(envelope) && !loadFailure) {
             categories = readList<CategoryData>(member(envelope, "data"), "data");
             isLoading = false;
         } else {
@@ -36,6 +38,7 @@ QCoro::Task<> CategoryTestBatchController::fetchCategoryData()
             co_return;
         isLoading = false;
         failureNotice("CategoryTestBatchController", error);
+        loadFailure = LoadReplies::unreadableText();
     }
     emit changed();
 }

@@ -5,6 +5,9 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 // The categories of test batches.
 class CategoryTestBatchController : public Controller
@@ -15,6 +18,8 @@ public:
 
     bool isLoading = false;
     QList<CategoryData> categories;
+    // Why the last fetch failed, in words; none after one that arrived.
+    std::optional<QString> loadFailure;
 
     QCoro::Task<> fetchCategoryData();
 

@@ -2,6 +2,7 @@
 
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_buttons.h"
+#include "app/widget/load_failed_state.h"
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/components/shell_page_components.h"
@@ -27,6 +28,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 const QColor rowFill(0xF8, 0xF9, 0xFC);
@@ -36,7 +39,7 @@ const QColor rowBorder(0xE3, 0xE6, 0xEE);
 // (no images, no style sheets, no local files) and links go only to the browser through the opener.
 KitRichTextView *postBody(const QString &html)
 {
-    auto *body = new KitRichTextView(QStringLiteral("body { color: #3A4057; line-height: 150%; }"
+    auto *body = new KitRichTextView(QStringLiteral("body { color: #3A4057; line-height: 150%; } a { color: #31328F; }"
                                                     "p { margin-top: 0px; margin-bottom: 8px; }"),
         [](const QUrl &url) { ExternalOpener::openUrl(url); }, Qt::TextBrowserInteraction);
     body->setObjectName(QStringLiteral("communityPostBody"));
@@ -209,12 +212,20 @@ QCoro::Task<> DesktopCommunityPage::_load()
         if (!self)
             co_return;
         m_channels = std::move(channels);
-        m_selected = m_channels.isEmpty() ? std::nullopt : std::optional<qint64>(m_channels.first().id);
+        // A reload keeps the channel the student chose while it is still listed.
+        const bool stillListed = m_selected
+            && std::any_of(m_channels.cbegin(), m_channels.cend(),
+                [id = *m_selected](const CommunityChannel &channel) { return channel.id == id; });
+        if (!stillListed)
+            m_selected = m_channels.isEmpty() ? std::nullopt : std::optional<qint64>(m_channels.first().id);
+        m_channelsFailure.reset();
         loaded = true;
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         desktopSnack(QStringLiteral("Community unavailable"), failureText(error));
+        // The channels of an earlier load stay; with none, the page says it could not load them.
+        m_channelsFailure = QString::fromUtf8(error.what());
     }
     if (loaded) {
         auto loadPostsTask = _loadPosts();
@@ -234,16 +245,22 @@ QCoro::Task<> DesktopCommunityPage::_loadPosts()
     m_postsLoading = true;
     _rebuildPosts();
     QList<CommunityPost> posts;
+    std::optional<QString> failure;
     try {
         auto request = CommunityService::posts(channel);
         posts = co_await std::move(request);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopCommunity] posts not loaded:" << error.what();
-        posts.clear();
+        failure = QString::fromUtf8(error.what());
     }
     if (!self || generation != m_postsGeneration)
         co_return;
-    m_posts = std::move(posts);
+    // A failure never reads as "No posts found": the posts of this channel shown before stay under a
+    // strip, or the panel says the posts could not be loaded.
+    m_postsFailure = failure;
+    if (!failure || m_postsChannel != channel)
+        m_posts = std::move(posts);
+    m_postsChannel = channel;
     m_postsLoading = false;
     _rebuildPosts();
 }
@@ -299,13 +316,25 @@ void DesktopCommunityPage::_rebuild()
     if (m_loading) {
         fresh = desktopCentredSpinner();
         fresh->setObjectName(QStringLiteral("communityLoading"));
+    } else if (m_channelsFailure && m_channels.isEmpty()) {
+        fresh = new QWidget;
+        auto *column = new QVBoxLayout(fresh);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->addWidget(new ShellPage::LoadFailedPanel(QStringLiteral("Could not load the community"),
+            *m_channelsFailure, afterClick(this, [this] { _load(); })));
+        column->addStretch();
     } else {
         fresh = new QWidget;
-        auto *row = new QHBoxLayout(fresh);
-        row->setContentsMargins(24, 24, 24, 24);
+        auto *outer = new QVBoxLayout(fresh);
+        outer->setContentsMargins(24, 24, 24, 24);
+        outer->setSpacing(14);
+        if (m_channelsFailure)
+            outer->addWidget(new ShellPage::LoadFailedStrip(*m_channelsFailure, afterClick(this, [this] { _load(); })));
+        auto *row = new QHBoxLayout;
         row->setSpacing(18);
         row->addWidget(_channelsPanel());
         row->addWidget(_postsPanel(), 1);
+        outer->addLayout(row, 1);
     }
     m_body = swapLayoutChild(m_bodyHost, m_body, fresh);
 }
@@ -427,6 +456,10 @@ void DesktopCommunityPage::_rebuildPosts()
     if (m_postsLoading) {
         fresh = desktopCentredSpinner();
         fresh->setObjectName(QStringLiteral("communityPostsLoading"));
+    } else if (m_posts.isEmpty() && m_postsFailure) {
+        // Its Retry loads the channels again too: a list that failed beside it comes back with it.
+        fresh = new ShellPage::LoadFailedPanel(QStringLiteral("Could not load the posts"), *m_postsFailure,
+            afterClick(this, [this] { _load(); }));
     } else if (m_posts.isEmpty()) {
         fresh = centredText(QStringLiteral("No posts found"));
     } else {
@@ -434,6 +467,8 @@ void DesktopCommunityPage::_rebuildPosts()
         auto *column = new QVBoxLayout(list);
         column->setContentsMargins(0, 0, 6, 0);
         column->setSpacing(14);
+        if (m_postsFailure)
+            column->addWidget(new ShellPage::LoadFailedStrip(*m_postsFailure, afterClick(this, [this] { _load(); })));
         for (const CommunityPost &post : std::as_const(m_posts))
             column->addWidget(_postCard(post));
         column->addStretch();

@@ -53,6 +53,9 @@ private:
     QList<CommunityChannel> m_channels;
     QList<CommunityPost> m_posts;
     std::optional<qint64> m_selected;
+    std::optional<qint64> m_postsChannel;
+    std::optional<QString> m_channelsFailure;
+    std::optional<QString> m_postsFailure;
     // A posts reply for an earlier selection or refresh is dropped.
     quint64 m_postsGeneration = 0;
     QWidget *m_bodyHost = nullptr;

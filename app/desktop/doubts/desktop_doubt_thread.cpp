@@ -8,6 +8,7 @@
 #include "app/desktop/policy/desktop_back.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/restapi/api_services.h"
+#include "app/widget/load_failed_state.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -259,11 +260,13 @@ QCoro::Task<> DesktopDoubtThreadScreen::_load(bool silent)
     else
         _rebuildMessages();
     std::optional<Json> thread;
+    std::optional<QString> failure;
     try {
-        auto request = ApiServices::getDoubtThread(referenceId, doubtType);
+        auto request = ApiServices::loadDoubtThread(referenceId, doubtType);
         thread = co_await std::move(request);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopDoubtThread] not loaded:" << error.what();
+        failure = QString::fromUtf8(error.what());
     }
     if (!self)
         co_return;
@@ -282,9 +285,14 @@ QCoro::Task<> DesktopDoubtThreadScreen::_load(bool silent)
     }
     bool changed = !silent;
     if (received && ticket > m_appliedTicket && ticket > m_sendFloor) {
-        changed = changed || m_messages != *received;
+        changed = changed || m_messages != *received || m_failure.has_value();
         m_messages = *received;
         m_appliedTicket = ticket;
+        m_failure.reset();
+    } else if (failure && ticket > m_appliedTicket) {
+        // Said in words, never as "Start your doubt thread": the thread may well exist.
+        changed = changed || m_failure != failure;
+        m_failure = failure;
     }
     m_refreshSpinner->setVisible(m_silentLoads > 0);
     // A poll that brought nothing new leaves the list as it stands.
@@ -434,13 +442,24 @@ void DesktopDoubtThreadScreen::_rebuildMessages()
     if (isLoading()) {
         fresh = desktopCentredSpinner();
         fresh->setObjectName(QStringLiteral("doubtLoading"));
-    } else if (m_messages.isEmpty()) {
+    } else if (m_messages.isEmpty() && m_failure && m_appliedTicket == 0) {
+        auto *box = new QWidget;
+        auto *outer = new QVBoxLayout(box);
+        outer->setContentsMargins(24, 20, 24, 20);
+        outer->addStretch();
+        outer->addWidget(new ShellPage::LoadFailedPanel(QStringLiteral("Could not load your doubt thread"), *m_failure,
+            afterClick(this, [this] { _load(false); })));
+        outer->addStretch();
+        fresh = box;
+    } else if (m_messages.isEmpty() && !m_failure) {
         fresh = _emptyState();
     } else {
         auto *list = new QWidget;
         auto *layout = new QVBoxLayout(list);
         layout->setContentsMargins(24, 20, 24, 20);
         layout->setSpacing(10);
+        if (m_failure)
+            layout->addWidget(new ShellPage::LoadFailedStrip(*m_failure, afterClick(this, [this] { _load(false); })));
         for (const Json &message : std::as_const(m_messages))
             layout->addWidget(_messageBubble(message));
         layout->addStretch();

@@ -57,6 +57,7 @@ private:
     const QString m_doubtType;
     const QString m_contextTitle;
     int m_fullLoads = 0;
+    std::optional<QString> m_failure;
     int m_silentLoads = 0;
     bool m_sending = false;
     QList<Json> m_messages;

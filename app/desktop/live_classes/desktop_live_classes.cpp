@@ -4,7 +4,10 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/models/json_value_readers.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
+#include "app/widget/load_failed_state.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
@@ -243,12 +246,16 @@ QCoro::Task<> DesktopLiveClassesPanel::_load()
 {
     QPointer<DesktopLiveClassesPanel> self(this);
     QList<_LiveClass> classes;
+    std::optional<QString> failure;
     try {
         auto request = ApiServices::getLiveClasses(m_packageId, m_packageType);
         const EnvelopeReply reply = co_await std::move(request);
         const Json &body = reply.decodeBody();
+        // No connection, a server error or a web page is said as such; a backend refusal still
+        // hides the panel.
+        failure = LoadReplies::failure(body);
         const Json &list = body.is_object() ? JsonRecord::field(body, "data") : body;
-        if (body.is_object() && list.is_array()) {
+        if (!failure && body.is_object() && list.is_array()) {
             for (const Json &item : list) {
                 if (!item.is_object())
                     continue;
@@ -260,10 +267,13 @@ QCoro::Task<> DesktopLiveClassesPanel::_load()
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopLiveClasses] not loaded:" << error.what();
         classes.clear();
+        failure = LoadReplies::unreadableText();
     }
     if (!self)
         co_return;
-    m_classes = classes;
+    m_failure = failure;
+    if (!failure)
+        m_classes = classes;
     m_loading = false;
     _rebuild();
 }
@@ -318,7 +328,17 @@ void DesktopLiveClassesPanel::_say(const QString &message)
 void DesktopLiveClassesPanel::_rebuild()
 {
     QWidget *fresh = nullptr;
-    if (!m_loading && !m_classes.isEmpty()) {
+    if (!m_loading && m_failure) {
+        fresh = new QWidget;
+        auto *column = new QVBoxLayout(fresh);
+        column->setContentsMargins(m_insets);
+        column->addWidget(new ShellPage::LoadFailedStrip(QStringLiteral("Could not load live classes. ") + *m_failure,
+            afterClick(this, [this] {
+                m_loading = true;
+                _rebuild();
+                _load();
+            })));
+    } else if (!m_loading && !m_classes.isEmpty()) {
         fresh = new QWidget;
         auto *column = new QVBoxLayout(fresh);
         column->setContentsMargins(m_insets);

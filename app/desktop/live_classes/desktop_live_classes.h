@@ -62,6 +62,7 @@ private:
     const QString m_packageType;
     const qint64 m_packageId;
     QList<_LiveClass> m_classes;
+    std::optional<QString> m_failure;
     bool m_loading = true;
     bool m_started = false;
     std::optional<qint64> m_joining;

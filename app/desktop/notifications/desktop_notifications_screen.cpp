@@ -9,7 +9,10 @@
 #include "app/desktop/policy/desktop_back.h"
 #include "app/desktop/shell/components/shell_widgets.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/desktop/shell/components/shell_page_components.h"
+#include "app/widget/load_failed_state.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -163,13 +166,17 @@ QCoro::Task<> DesktopNotificationsScreen::_load(bool reset)
     }
     _rebuildBody();
     const int page = m_page;
+    std::optional<QString> failure;
     try {
         auto request = ApiServices::getNotification(page);
         const EnvelopeReply reply = co_await std::move(request);
         if (!self || generation != m_generation)
             co_return;
         const Json &envelope = reply.decodeBody();
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        failure = LoadReplies::failure(envelope);
+        if (!failure && !ReplyRules::statusCodeIs200(envelope))
+            failure = ReplyRules::trimmedMessageOr(envelope, LoadReplies::unreadableText());
+        if (!failure) {
             const Json data = envelope.contains("data") ? envelope["data"] : Json();
             QList<NotifyModel> received;
             if (data.is_object() && data.contains("data") && !data["data"].is_null()) {
@@ -188,11 +195,18 @@ QCoro::Task<> DesktopNotificationsScreen::_load(bool reset)
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopNotifications] page" << page << "not loaded:" << error.what();
+        failure = LoadReplies::unreadableText();
     }
     if (!self || generation != m_generation)
         co_return;
+    // A failed page never reads as "No notifications yet.": the page says it failed, and Retry asks
+    // for the same page again.
+    const bool failureChanged = failure.has_value() || m_failure.has_value();
+    m_failure = failure;
     m_loading = false;
     m_loadingMore = false;
+    if (failureChanged)
+        m_tileCount = m_items.size() + 1; // a strip comes or goes: build the list again
     _rebuildBody();
 }
 
@@ -234,6 +248,13 @@ void DesktopNotificationsScreen::_rebuildBody()
         column->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36), 0, Qt::AlignHCenter);
         column->addStretch();
         fresh->setObjectName(QStringLiteral("notificationsLoading"));
+    } else if (m_items.isEmpty() && m_failure) {
+        fresh = new QWidget;
+        auto *column = new QVBoxLayout(fresh);
+        column->setContentsMargins(24, 24, 24, 24);
+        column->addWidget(new ShellPage::LoadFailedPanel(QStringLiteral("Could not load notifications"), *m_failure,
+            afterClick(this, [this] { _load(true); })));
+        column->addStretch();
     } else if (m_items.isEmpty()) {
         fresh = new QWidget;
         auto *column = new QVBoxLayout(fresh);
@@ -246,6 +267,8 @@ void DesktopNotificationsScreen::_rebuildBody()
         m_listColumn = new QVBoxLayout(list);
         m_listColumn->setContentsMargins(24, 24, 24, 24);
         m_listColumn->setSpacing(12);
+        if (m_failure)
+            m_listColumn->addWidget(new ShellPage::LoadFailedStrip(*m_failure, afterClick(this, [this] { _load(false); })));
         for (const NotifyModel &item : std::as_const(m_items))
             m_listColumn->addWidget(_notificationTile(item));
         m_tileCount = m_items.size();

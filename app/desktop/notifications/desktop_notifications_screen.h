@@ -4,6 +4,9 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
+
+#include <optional>
 #include <QWidget>
 
 class QScrollArea;
@@ -22,6 +25,7 @@ public:
     int page() const { return m_page; }
     bool hasMorePages() const { return m_hasMore; }
     const QList<NotifyModel> &notifications() const { return m_items; }
+    const std::optional<QString> &loadFailure() const { return m_failure; }
 
     QCoro::Task<> _load(bool reset);
     static void _open(const NotifyModel &notification);
@@ -43,6 +47,7 @@ private:
     int m_page = 1;
     bool m_hasMore = true;
     QList<NotifyModel> m_items;
+    std::optional<QString> m_failure;
     bool m_started = false;
     // Replies for a superseded load are dropped.
     quint64 m_generation = 0;

@@ -11,7 +11,8 @@ const QSize kLargestPicture(1600, 1600);
 
 DesktopHtmlView::DesktopHtmlView(
     const QString &html, const QString &css, std::function<void(const QUrl &)> onLink, QWidget *parent)
-    : KitRichTextView(css,
+    // The desktop look stays light under a dark app theme: its links keep the brand navy.
+    : KitRichTextView(QStringLiteral("a { color: #31328F; }") + css,
         onLink ? std::move(onLink) : std::function<void(const QUrl &)>([](const QUrl &url) { ExternalOpener::openUrl(url); }),
         Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse, parent)
 {

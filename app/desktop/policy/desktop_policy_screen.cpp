@@ -30,7 +30,7 @@ namespace {
 KitRichTextView *policyText(const QString &html)
 {
     auto *browser = new KitRichTextView(
-        QStringLiteral("body { font-size: 15px; line-height: 165%; color: #3A4057; }"
+        QStringLiteral("body { font-size: 15px; line-height: 165%; color: #3A4057; } a { color: #31328F; }"
                        "h1 { font-size: 22px; color: #1B1F2E; } h2 { font-size: 18px; color: #1B1F2E; }"
                        "h3 { font-size: 16px; color: #1B1F2E; }"),
         [](const QUrl &url) { ExternalOpener::openUrl(url); },

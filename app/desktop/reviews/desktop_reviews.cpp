@@ -8,7 +8,9 @@
 #include "app/desktop/policy/desktop_back.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/widget/load_failed_state.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
@@ -215,32 +217,38 @@ QCoro::Task<> DesktopReviewsScreen::_load()
     _rebuildBody();
     QList<ReviewModel> reviews;
     std::optional<Json> status;
+    std::optional<QString> failure;
     try {
         auto reviewsRequest = ApiServices::getReviews(referenceId, type);
         const EnvelopeReply reply = co_await std::move(reviewsRequest);
         const Json envelope = reply.envelope();
-        const Json &data = JsonRecord::field(envelope, "data");
-        if (!data.is_null() && !data.is_array())
-            throw std::runtime_error("reviews are not a list");
-        auto statusRequest = ApiServices::getMyReviewStatus(referenceId, type);
-        status = co_await std::move(statusRequest);
-        if (!self)
-            co_return;
-        if (data.is_array()) {
-            for (const Json &item : data) {
+        const std::optional<Json> list = LoadReplies::listIn(envelope);
+        if (!list)
+            failure = LoadReplies::failure(envelope).value_or(LoadReplies::unreadableText());
+        if (!failure) {
+            auto statusRequest = ApiServices::getMyReviewStatus(referenceId, type);
+            status = co_await std::move(statusRequest);
+            if (!self)
+                co_return;
+            for (const Json &item : *list) {
                 if (item.is_object())
                     reviews.append(ReviewModel::fromJson(item));
             }
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopReviews] not loaded:" << error.what();
-        reviews.clear();
-        status.reset();
+        failure = LoadReplies::unreadableText();
     }
     if (!self)
         co_return;
-    m_reviews = reviews;
-    m_myStatus = status;
+    // A failed load never reads as "no reviews": the reviews of the last good load stay under a
+    // strip that says so, or the page says it could not load them.
+    m_failure = failure;
+    if (!failure) {
+        m_reviews = reviews;
+        m_myStatus = status;
+        m_loaded = true;
+    }
     m_loading = false;
     _rebuildBody();
 }
@@ -292,11 +300,21 @@ void DesktopReviewsScreen::_rebuildBody()
     if (m_loading) {
         fresh = desktopCentredSpinner();
         fresh->setObjectName(QStringLiteral("reviewsLoading"));
+    } else if (m_failure && !m_loaded) {
+        auto *panel = new QWidget;
+        auto *layout = new QVBoxLayout(panel);
+        layout->setContentsMargins(24, 24, 24, 24);
+        layout->addWidget(new ShellPage::LoadFailedPanel(QStringLiteral("Could not load the reviews"), *m_failure,
+            afterClick(this, [this] { _load(); })));
+        layout->addStretch();
+        fresh = panel;
     } else {
         auto *column = new QWidget;
         auto *layout = new QVBoxLayout(column);
         layout->setContentsMargins(24, 24, 24, 24);
         layout->setSpacing(18);
+        if (m_failure)
+            layout->addWidget(new ShellPage::LoadFailedStrip(*m_failure, afterClick(this, [this] { _load(); })));
         layout->addWidget(_summaryCard());
         layout->addWidget(_reviewList());
         layout->addStretch();

@@ -27,6 +27,8 @@ public:
     bool isLoading() const { return m_loading; }
     const QList<ReviewModel> &reviews() const { return m_reviews; }
     const std::optional<Json> &myStatus() const { return m_myStatus; }
+    // Why the last load failed; none after a good one.
+    const std::optional<QString> &loadFailure() const { return m_failure; }
 
     QCoro::Task<> _load();
     QCoro::Task<> _openWriteReview();
@@ -60,6 +62,8 @@ private:
     bool m_started = false;
     QList<ReviewModel> m_reviews;
     std::optional<Json> m_myStatus;
+    std::optional<QString> m_failure;
+    bool m_loaded = false;
     QWidget *m_bodyHost = nullptr;
     QWidget *m_body = nullptr;
 };

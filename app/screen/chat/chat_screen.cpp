@@ -16,6 +16,7 @@
 #include "app/widget/lazy_column.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -164,9 +165,8 @@ void ChatScreen::_rebuild()
     const QList<ChatListModel> &rows = m_controller->chatList;
     if (rows.isEmpty() && m_controller->listLoadFailed) {
         QPointer<ChatScreen> self(this);
-        auto *failed = new EmptyState(QStringLiteral("Could not load your conversations"),
-            QStringLiteral("The server sent a reply that could not be read. Please try again."),
-            KitIcon(IconName::cloudOff), QStringLiteral("Retry"), [self] {
+        auto *failed = new LoadFailedState(QStringLiteral("Could not load your conversations"),
+            QStringLiteral("The server sent a reply that could not be read. Please try again."), [self] {
                 // After the click: the reload replaces the button that was pressed.
                 QTimer::singleShot(0, self, [self] {
                     if (self)

@@ -14,6 +14,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/lazy_column.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/state/navigator.h"
 
 #include <QHBoxLayout>
@@ -130,7 +131,9 @@ QCoro::Task<> CommunityScreen::_load()
     if (!failure) {
         m_channels = channels;
         m_posts = posts;
+        m_loaded = true;
     }
+    m_failure = failure;
     m_loading = false;
     _rebuild();
     if (failure)
@@ -260,6 +263,20 @@ void CommunityScreen::_rebuild()
         m_list->addStretch();
         return;
     }
+    // A failed load never reads as "0 posts": with nothing loaded yet the page says it failed, and
+    // over what an earlier load showed a strip does.
+    QPointer<CommunityScreen> guard(this);
+    const auto retry = afterClick(this, [guard] {
+        if (guard)
+            auto loading = guard->_load();
+    });
+    if (m_failure && !m_loaded) {
+        m_list->addItem(new LoadFailedState(QStringLiteral("Could not load the community"), *m_failure, retry));
+        m_list->addStretch();
+        return;
+    }
+    if (m_failure)
+        m_list->addItem(new LoadFailedStrip(*m_failure, retry));
     m_list->addItem(new SectionHeader(QStringLiteral("Channels"), postCountText(m_posts.size())));
     m_list->addItem(_channelStrip());
     if (const CommunityChannel *selected = _selectedChannel())

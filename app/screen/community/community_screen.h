@@ -66,6 +66,8 @@ private:
     std::optional<qint64> m_selectedChannelId;
     QList<CommunityChannel> m_channels;
     QList<CommunityPost> m_posts;
+    std::optional<QString> m_failure;
+    bool m_loaded = false;
     // Each load takes the next number; a reply of an older one is dropped.
     quint64 m_loadGeneration = 0;
 

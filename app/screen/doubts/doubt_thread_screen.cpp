@@ -13,6 +13,7 @@
 #include "app/theme/app_color.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/pickers/image_picker.h"
@@ -207,11 +208,26 @@ QCoro::Task<> DoubtThreadScreen::_load()
 {
     QPointer<DoubtThreadScreen> self(this);
     const quint64 generation = ++m_loadGeneration;
-    auto request = ApiServices::getDoubtThread(refId, doubtType);
-    const std::optional<Json> reply = co_await std::move(request);
+    std::optional<Json> reply;
+    std::optional<QString> failure;
+    try {
+        auto request = ApiServices::loadDoubtThread(refId, doubtType);
+        reply = co_await std::move(request);
+    } catch (const std::exception &error) {
+        failure = QString::fromUtf8(error.what());
+    }
     // A load overtaken by a newer one leaves the list to it.
     if (!self || generation != m_loadGeneration)
         co_return;
+    // A failed load never reads as "Ask your doubt": the thread may well exist. What an earlier load
+    // showed stays under a strip that says so.
+    m_failure = failure;
+    if (failure) {
+        m_loading = false;
+        _render();
+        co_return;
+    }
+    m_loaded = true;
     QList<Json> list;
     if (reply && reply->is_object()) {
         const Json &messages = JsonRecord::field(*reply, "messages");
@@ -392,6 +408,30 @@ void DoubtThreadScreen::_render()
     if (m_loading) {
         layout->addWidget(centredSpinner());
         return;
+    }
+    QPointer<DoubtThreadScreen> guard(this);
+    const auto retry = afterClick(this, [guard] {
+        if (guard) {
+            guard->m_loading = true;
+            guard->_render();
+            auto loading = guard->_load();
+        }
+    });
+    if (m_failure && !m_loaded) {
+        auto *holder = new QWidget;
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(scaled(16), scaled(12), scaled(16), scaled(12));
+        column->addWidget(new LoadFailedState(QStringLiteral("Could not load your doubt thread"), *m_failure, retry));
+        column->addStretch(1);
+        layout->addWidget(holder);
+        return;
+    }
+    if (m_failure) {
+        auto *holder = new QWidget;
+        auto *row = new QVBoxLayout(holder);
+        row->setContentsMargins(scaled(12), scaled(8), scaled(12), 0);
+        row->addWidget(new LoadFailedStrip(*m_failure, retry));
+        layout->addWidget(holder);
     }
     if (m_messages->list.isEmpty()) {
         auto *holder = new QWidget;

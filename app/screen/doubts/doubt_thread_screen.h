@@ -67,6 +67,8 @@ private:
     Messages *m_messages;
     bool m_loading = true;
     bool m_sending = false;
+    std::optional<QString> m_failure;
+    bool m_loaded = false;
     quint64 m_loadGeneration = 0;
     QTextDocument *m_text;
     CatalogueFrame *m_frame;

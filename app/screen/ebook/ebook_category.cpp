@@ -20,6 +20,7 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/lazy_column.h"
 #include "app/widget/notices.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/controller_registry.h"
@@ -80,13 +81,24 @@ void EbookCategory::_render()
     const bool loading = m_controller->isLoading && categories.isEmpty();
     setAppBar(new LearnAppBar(QStringLiteral("E-books"),
         loading ? std::nullopt : std::optional<QString>(QStringLiteral("Pick a category"))));
-    const Shown shown = loading ? Shown::loading : (categories.isEmpty() ? Shown::empty : Shown::grid);
+    // A failed fetch is said as such, never as "No categories found".
+    const std::optional<QString> failure = categories.isEmpty() && !loading && m_controller->loadFailureKind == kEbookKind
+        ? m_controller->loadFailure
+        : std::nullopt;
+    const Shown shown = loading ? Shown::loading
+        : failure             ? Shown::failed
+                              : (categories.isEmpty() ? Shown::empty : Shown::grid);
     if (shown == m_shown && shown != Shown::grid)
         return;
     m_shown = shown;
     m_grid = nullptr;
     if (shown == Shown::loading) {
         setBody(CatalogueParts::centredSpinner());
+        return;
+    }
+    if (shown == Shown::failed) {
+        setBody(LoadFailedState::asBody(QStringLiteral("Could not load the categories"), *failure,
+            afterClick(this, [this] { m_controller->fetchCategoryData(kEbookKind, true); })));
         return;
     }
     if (shown == Shown::empty) {
@@ -259,12 +271,23 @@ QCoro::Task<> EBookList::favLikeUnlike(std::optional<qint64> id)
 void EBookList::_render()
 {
     const bool loading = m_ebooks->isLoading || (m_starting && m_ebooks->ebookList.isEmpty());
-    setAppBar(new LearnAppBar(title, loading ? std::nullopt : std::optional<QString>(countText(m_ebooks->ebookList.size()))));
+    // No count for a list that failed to load: "0 books" would be false.
+    const bool failed = m_ebooks->ebookList.isEmpty() && m_ebooks->ebookLoadFailure;
+    setAppBar(new LearnAppBar(
+        title, loading || failed ? std::nullopt : std::optional<QString>(countText(m_ebooks->ebookList.size()))));
     const int scroll = m_list->verticalScrollBar()->value();
     m_list->clear();
     if (loading) {
         m_list->setMargins(0, 0, 0, 0);
         m_list->addItem(CatalogueParts::centredSpinner(), 1);
+        return;
+    }
+    // A failed fetch is said as such, never as "No books found".
+    if (failed) {
+        m_list->setMargins(scaled(20), scaled(20), scaled(20), scaled(20));
+        m_list->addItem(new LoadFailedState(QStringLiteral("Could not load the books"), *m_ebooks->ebookLoadFailure,
+            afterClick(this, [this] { _start(); })));
+        m_list->addStretch();
         return;
     }
     if (m_ebooks->ebookList.isEmpty()) {

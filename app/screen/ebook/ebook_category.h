@@ -32,7 +32,7 @@ private:
 
     CategoryController *m_controller;
     CatalogueGrid *m_grid = nullptr;
-    enum class Shown { none, loading, empty, grid };
+    enum class Shown { none, loading, failed, empty, grid };
     Shown m_shown = Shown::none;
 };
 

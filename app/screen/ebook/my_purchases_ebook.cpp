@@ -13,6 +13,7 @@
 #include "app/theme/home_scale.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/lazy_column.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 
 #include <QPainter>
@@ -88,9 +89,8 @@ void MyPurchasesEbook::_rebuild()
         list->setSpacing(px(12 * s));
         if (m_ebooks->purchasedEbookList.isEmpty() && m_ebooks->purchasedLoadFailed) {
             QPointer<EbookController> ebooks = m_ebooks;
-            auto *failed = new EmptyState(QStringLiteral("Could not load your books"),
-                QStringLiteral("The server sent a reply that could not be read. Please try again."),
-                KitIcon(IconName::cloudOff), QStringLiteral("Retry"), [ebooks] {
+            auto *failed = new LoadFailedState(QStringLiteral("Could not load your books"),
+                QStringLiteral("The server sent a reply that could not be read. Please try again."), [ebooks] {
                     // After the click: the rebuild replaces the button that was pressed.
                     QTimer::singleShot(0, ebooks, [ebooks] {
                         if (!ebooks)

@@ -37,6 +37,11 @@ bool FreeAllCourses::controllerLoading() const
     return m_controller->isLoading;
 }
 
+std::optional<QString> FreeAllCourses::loadFailure() const
+{
+    return m_controller->loadFailureKind == QLatin1String(kind) ? m_controller->loadFailure : std::nullopt;
+}
+
 void FreeAllCourses::open(const CategoryData &category)
 {
     PhonePages::push(new FreeCoursesDetails(category.id.value_or(0), category.title.value_or(QString())),
@@ -81,6 +86,11 @@ QList<categorymodel::VideoPackage> FreeCoursesDetails::packages() const
 bool FreeCoursesDetails::controllerLoading() const
 {
     return m_controller->isLoading;
+}
+
+std::optional<QString> FreeCoursesDetails::loadFailure() const
+{
+    return m_controller->loadFailureCategoryId == categoryId() ? m_controller->loadFailure : std::nullopt;
 }
 
 void FreeCoursesDetails::open(const categorymodel::VideoPackage &package)

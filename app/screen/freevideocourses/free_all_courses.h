@@ -19,6 +19,7 @@ protected:
     Controller *controller() const override;
     QList<CategoryData> categories() const override;
     bool controllerLoading() const override;
+    std::optional<QString> loadFailure() const override;
     void open(const CategoryData &category) override;
 
 private:
@@ -39,6 +40,7 @@ protected:
     Controller *controller() const override;
     QList<categorymodel::VideoPackage> packages() const override;
     bool controllerLoading() const override;
+    std::optional<QString> loadFailure() const override;
     void open(const categorymodel::VideoPackage &package) override;
 
 private:

@@ -19,6 +19,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/text_lines.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/async/timeout.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -492,7 +493,7 @@ void HomeScreen::_rebuild()
     if (m_home && !m_home->isLoading) {
         _scheduleHomePopup(m_home->homePopup);
         if (m_home->banner.isEmpty())
-            kind = m_offline ? Body::emptyOffline : Body::emptyNoData;
+            kind = m_offline ? Body::emptyOffline : (m_home->loadFailure ? Body::failed : Body::emptyNoData);
         else
             kind = Body::feed;
     }
@@ -512,6 +513,21 @@ void HomeScreen::_rebuild()
         body = _buildEmptyState(
             QStringLiteral("Please check your internet connection and try again."), QStringLiteral("You are offline"));
         break;
+    case Body::failed: {
+        // A feed that failed to load is said as such, never as "No data found".
+        QPointer<HomeScreen> self(this);
+        auto *list = new RefreshList([self]() -> QCoro::Task<> {
+            if (self) {
+                auto refreshHomeTask = self->_refreshHome();
+                co_await std::move(refreshHomeTask);
+            }
+        });
+        list->addItem(new LoadFailedState(QStringLiteral("Could not load the home page"), *m_home->loadFailure,
+            afterClick(this, [this] { _refreshHome(); })));
+        list->addStretch();
+        body = list;
+        break;
+    }
     case Body::emptyNoData:
         body = _buildEmptyState(
             QStringLiteral("Courses and categories will appear here once available."), QStringLiteral("No data found"));

@@ -94,7 +94,7 @@ private:
     QPointer<QWidget> m_body;
 
     // What the feed shows, section by section, with the data each section was built from.
-    enum class Body { none, skeleton, emptyOffline, emptyNoData, feed };
+    enum class Body { none, skeleton, emptyOffline, failed, emptyNoData, feed };
     Body m_bodyKind = Body::none;
     struct TopInputs {
         QList<Banner> banners;

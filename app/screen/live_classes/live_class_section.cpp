@@ -3,6 +3,7 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/live_classes/live_class_web_view.h"
@@ -293,14 +294,15 @@ QCoro::Task<> LiveClassSection::_loadClasses()
         auto request = ApiServices::getLiveClasses(packageId, packageType);
         const EnvelopeReply reply = co_await std::move(request);
         const Json &body = reply.decodeBody();
-        if (!body.is_object())
-            throw std::runtime_error("the reply is not an object");
-        const Json &data = JsonRecord::field(body, "data");
+        // No connection, a server error or a web page in place of the list is a failure, never "No
+        // live classes scheduled".
+        const std::optional<Json> data = LoadReplies::listIn(body);
+        if (!data)
+            throw std::runtime_error(LoadReplies::failure(body).value_or(LoadReplies::unreadableText()).toStdString());
         QList<_LiveClassItem> items;
-        if (data.is_array())
-            for (const Json &row : data)
-                if (row.is_object())
-                    items.append(_LiveClassItem::fromJson(row));
+        for (const Json &row : *data)
+            if (row.is_object())
+                items.append(_LiveClassItem::fromJson(row));
         if (!self)
             co_return;
         m_items = items;
@@ -487,6 +489,7 @@ void LiveClassSection::_render()
     } else if (m_error) {
         fresh = _StateCard(IconName::wifiOff, QStringLiteral("Live classes unavailable"), *m_error,
             QStringLiteral("Retry"), reload);
+        fresh->setProperty("loadFailure", true);
     } else if (!m_items.isEmpty()) {
         fresh = _cards();
     } else {

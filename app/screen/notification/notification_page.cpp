@@ -16,6 +16,7 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/lazy_column.h"
 #include "app/widget/shimmer_box.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
 
@@ -534,8 +535,7 @@ void NotificationPage::_rebuild()
         spacer->setFixedHeight(px(120 * s));
         list->addItem(spacer);
         QPointer<NotificationPage> self(this);
-        auto *failed = new EmptyState(QStringLiteral("Could not load notifications"), *m_cms->notificationError,
-            KitIcon(IconName::cloudOff), QStringLiteral("Retry"), [self] {
+        auto *failed = new LoadFailedState(QStringLiteral("Could not load notifications"), *m_cms->notificationError, [self] {
                 if (self)
                     QTimer::singleShot(0, self, [self] { self->_firstLoad(); });
             });

@@ -10,6 +10,7 @@
 #include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/widget/empty_state.h"
 #include "app/widget/lazy_column.h"
+#include "app/widget/load_failed_state.h"
 #include "app/widget/loading_state.h"
 #include "platform/state/controller.h"
 #include "platform/state/controller_registry.h"
@@ -28,6 +29,11 @@ QWidget *emptyBody(const CatalogueEmpty &empty, std::function<void()> retry)
     if (empty.icon.isNull())
         return CatalogueParts::centredText(empty.title, AppColor::textSecondaryColor());
     return new EmptyState(empty.title, empty.message, empty.icon, QStringLiteral("Retry"), std::move(retry));
+}
+
+QWidget *failedBody(const QString &reason, std::function<void()> retry)
+{
+    return LoadFailedState::asBody(QStringLiteral("Could not load the categories"), reason, std::move(retry));
 }
 
 QWidget *loadingBody(const QString &message)
@@ -73,7 +79,11 @@ void CategoryGridScreen::_render()
 {
     const QList<CategoryData> list = categories();
     const bool loading = list.isEmpty() && (controllerLoading() || m_fetching);
-    const Shown state = loading ? Shown::loading : (list.isEmpty() ? Shown::empty : Shown::grid);
+    // A failed fetch is said as such, never as "no categories".
+    const std::optional<QString> failure = list.isEmpty() && !loading ? loadFailure() : std::nullopt;
+    const Shown state = loading ? Shown::loading
+        : failure             ? Shown::failed
+                              : (list.isEmpty() ? Shown::empty : Shown::grid);
     if (state == m_state && state != Shown::grid)
         return;
     m_state = state;
@@ -81,6 +91,10 @@ void CategoryGridScreen::_render()
     m_grid = nullptr;
     if (state == Shown::loading) {
         setBody(loadingBody(m_texts.loading));
+        return;
+    }
+    if (state == Shown::failed) {
+        setBody(failedBody(*failure, [this] { _fetch(); }));
         return;
     }
     if (state == Shown::empty) {
@@ -132,6 +146,11 @@ bool KindCategoryGridScreen::controllerLoading() const
     return m_controller->isLoading;
 }
 
+std::optional<QString> KindCategoryGridScreen::loadFailure() const
+{
+    return m_controller->loadFailureKind == m_kind ? m_controller->loadFailure : std::nullopt;
+}
+
 // ---- Package list ----
 
 PackageListScreen::PackageListScreen(qint64 categoryId, const QString &categoryTitle, const Texts &texts, QWidget *parent)
@@ -161,7 +180,11 @@ void PackageListScreen::_render()
 {
     const QList<categorymodel::VideoPackage> list = packages();
     const bool loading = list.isEmpty() && (controllerLoading() || m_fetching);
-    const Shown state = loading ? Shown::loading : (list.isEmpty() ? Shown::empty : Shown::list);
+    // A failed fetch is said as such, never as "no courses".
+    const std::optional<QString> failure = list.isEmpty() && !loading ? loadFailure() : std::nullopt;
+    const Shown state = loading ? Shown::loading
+        : failure             ? Shown::failed
+                              : (list.isEmpty() ? Shown::empty : Shown::list);
     if (state == m_state && state != Shown::list)
         return;
     m_state = state;
@@ -170,6 +193,13 @@ void PackageListScreen::_render()
     if (state == Shown::loading) {
         m_list->setMargins(0, 0, 0, 0);
         m_list->addItem(loadingBody(m_texts.loading), 1);
+        return;
+    }
+    if (state == Shown::failed) {
+        m_list->setMargins(0, 0, 0, 0);
+        m_list->addItem(LoadFailedState::asBody(QStringLiteral("Could not load the courses"), *failure,
+                            afterClick(this, [this] { forcedRefresh(); })),
+            1);
         return;
     }
     if (state == Shown::empty) {

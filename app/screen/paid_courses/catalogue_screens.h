@@ -47,6 +47,8 @@ protected:
     // The categories the controller holds for this kind (none when it holds another kind's).
     virtual QList<CategoryData> categories() const = 0;
     virtual bool controllerLoading() const = 0;
+    // Why the last fetch of this kind failed; none when it arrived.
+    virtual std::optional<QString> loadFailure() const = 0;
     virtual void open(const CategoryData &category) = 0;
 
 private:
@@ -55,7 +57,7 @@ private:
 
     Texts m_texts;
     bool m_fetching = false;
-    enum class Shown { none, loading, empty, grid };
+    enum class Shown { none, loading, failed, empty, grid };
     Shown m_state = Shown::none;
     QList<CategoryData> m_shown;
     CatalogueGrid *m_grid = nullptr;
@@ -74,6 +76,7 @@ protected:
     Controller *controller() const override;
     QList<CategoryData> categories() const override;
     bool controllerLoading() const override;
+    std::optional<QString> loadFailure() const override;
 
 private:
     QString m_kind;
@@ -110,6 +113,8 @@ protected:
     // The packages the controller holds for this category (none when it holds another category's).
     virtual QList<categorymodel::VideoPackage> packages() const = 0;
     virtual bool controllerLoading() const = 0;
+    // Why the last fetch of this category failed; none when it arrived.
+    virtual std::optional<QString> loadFailure() const = 0;
     virtual void open(const categorymodel::VideoPackage &package) = 0;
     // Marks a fetch of this screen's own as running (the spinner shows while nothing is held).
     void setFetching(bool fetching);
@@ -121,7 +126,7 @@ private:
     qint64 m_categoryId;
     Texts m_texts;
     bool m_fetching = false;
-    enum class Shown { none, loading, empty, list };
+    enum class Shown { none, loading, failed, empty, list };
     Shown m_state = Shown::none;
     QList<categorymodel::VideoPackage> m_shown;
     RefreshList *m_list = nullptr;

@@ -61,6 +61,11 @@ bool CategoryProductList::controllerLoading() const
     return m_controller->isLoading || m_controller->isFetching;
 }
 
+std::optional<QString> CategoryProductList::loadFailure() const
+{
+    return m_controller->loadFailureCategoryId == categoryId() ? m_controller->loadFailure : std::nullopt;
+}
+
 void CategoryProductList::open(const categorymodel::VideoPackage &package)
 {
     PhonePages::pushRoute(QStringLiteral("DetailsCourses"), detailsArguments(package));

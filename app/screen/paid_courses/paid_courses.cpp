@@ -36,6 +36,11 @@ bool PaidCourses::controllerLoading() const
     return m_controller->isLoading;
 }
 
+std::optional<QString> PaidCourses::loadFailure() const
+{
+    return m_controller->loadFailureKind == QLatin1String(kind) ? m_controller->loadFailure : std::nullopt;
+}
+
 void PaidCourses::open(const CategoryData &category)
 {
     if (!category.id)

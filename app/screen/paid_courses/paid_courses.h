@@ -18,6 +18,7 @@ protected:
     Controller *controller() const override;
     QList<CategoryData> categories() const override;
     bool controllerLoading() const override;
+    std::optional<QString> loadFailure() const override;
     void open(const CategoryData &category) override;
 
 private:

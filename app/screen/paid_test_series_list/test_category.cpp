@@ -1,6 +1,7 @@
 #include "app/screen/paid_test_series_list/test_category.h"
 
 #include "app/controller/test_details_controller.h"
+#include "app/widget/load_failed_state.h"
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -130,6 +131,17 @@ void TestSeriesList::_render()
     m_list->clear();
     m_list->setMargins(sc(14), sc(12), sc(14), sc(20));
     m_list->setSpacing(sc(10));
+    // A failed fetch is said as such, never as "No tests available" or "0 series".
+    if (all.isEmpty() && m_controller->paidTestListFailure && m_controller->paidTestListFailureCategoryId == categoryId) {
+        m_list->addItem(new LoadFailedState(QStringLiteral("Could not load the test series"), *m_controller->paidTestListFailure,
+                            afterClick(this, [self] {
+                                if (self)
+                                    self->forcedRefresh();
+                            })));
+        // The panel keeps its own height; the space below stays empty.
+        m_list->addStretch();
+        return;
+    }
     const QList<AllPaidTestData> shown = _filtered(all, m_filter);
     m_list->addItem(new TestFilterChips({ QStringLiteral("All"), QStringLiteral("Enrolled"), QStringLiteral("Free") }, m_filter,
         [self](int index) {

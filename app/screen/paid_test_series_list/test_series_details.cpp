@@ -26,6 +26,7 @@
 #include "app/widget/kit/rich_text_view.h"
 #include "app/widget/notices.h"
 #include "app/widget/lazy_column.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
 
@@ -258,6 +259,18 @@ void TestSeriesPage::_render()
         return;
     }
     const PackageDetail *detail = packageDetail();
+    if (!detail && m_details->detailLoadFailure && m_details->detailFailurePackageId == packageId) {
+        if (m_shown != Shown::failed) {
+            m_shown = Shown::failed;
+            m_page = nullptr;
+            if (m_board)
+                m_board->setParent(this);
+            setBody(LoadFailedState::asBody(QStringLiteral("Could not load this test series"), *m_details->detailLoadFailure,
+                afterClick(this, [this] { _loadTestPackage(); })));
+            setFooter(nullptr);
+        }
+        return;
+    }
     if (!detail) {
         if (m_shown != Shown::empty) {
             m_shown = Shown::empty;

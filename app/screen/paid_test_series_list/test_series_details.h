@@ -87,7 +87,7 @@ private:
     QString m_search;
     int m_filter = 0;
     QList<TestSeries> m_allTests;
-    enum class Shown { none, loading, empty, page };
+    enum class Shown { none, loading, failed, empty, page };
     Shown m_shown = Shown::none;
     PinnedTabsPage *m_page = nullptr;
     QPointer<QWidget> m_board;

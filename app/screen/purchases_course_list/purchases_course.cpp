@@ -18,6 +18,7 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/lazy_column.h"
 #include "app/widget/shimmer_box.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/async/clock.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
@@ -491,7 +492,9 @@ void PurchasesCourse::_placeMiddle()
     }
     if (kind == Middle::empty && m_middleKind == Middle::empty && m_middle && emptyKey == m_emptyKey)
         return;
-    if (kind == Middle::failed && m_middleKind == Middle::failed && m_middle)
+    // The same failure stays; another one (a web page after no connection) is said afresh.
+    if (kind == Middle::failed && m_middleKind == Middle::failed && m_middle
+        && m_middle->accessibleName().endsWith(m_purchases->loadFailure.value_or(QString())))
         return;
 
     QWidget *middle = nullptr;
@@ -499,9 +502,9 @@ void PurchasesCourse::_placeMiddle()
     m_shown.clear();
     if (kind == Middle::failed) {
         QPointer<PurchasesCourse> self(this);
-        auto *failed = new EmptyState(QStringLiteral("Could not load your purchases"),
-            QStringLiteral("The server sent a reply that could not be read. Please try again."),
-            KitIcon(IconName::cloudOff), QStringLiteral("Retry"), [self] {
+        auto *failed = new LoadFailedState(QStringLiteral("Could not load your purchases"),
+            m_purchases->loadFailure.value_or(
+                QStringLiteral("The server sent a reply that could not be read. Please try again.")), [self] {
                 if (self)
                     self->refresh();
             });

@@ -18,6 +18,7 @@
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/tap_area.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/async/timeout.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -434,9 +435,8 @@ QWidget *ResultPage::_buildBody()
     if (!model && _rank && _rank->loadFailed) {
         // The reply could not be read: say so and offer another try, never a zero result.
         QPointer<ResultPage> self(this);
-        auto *failed = new EmptyState(QStringLiteral("Could not load the result"),
-            QStringLiteral("The server sent a reply that could not be read. Please try again."),
-            KitIcon(IconName::cloudOff), QStringLiteral("Retry"), [self] {
+        auto *failed = new LoadFailedState(QStringLiteral("Could not load the result"),
+            QStringLiteral("The server sent a reply that could not be read. Please try again."), [self] {
                 if (self && self->_rank)
                     self->_rank->fetchTestRankResult(self->testId);
             });

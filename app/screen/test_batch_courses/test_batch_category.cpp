@@ -42,6 +42,11 @@ bool TestBatchCategory::controllerLoading() const
     return m_controller->isLoading;
 }
 
+std::optional<QString> TestBatchCategory::loadFailure() const
+{
+    return m_controller->loadFailure;
+}
+
 void TestBatchCategory::open(const CategoryData &category)
 {
     if (!category.id)
@@ -99,6 +104,11 @@ QList<categorymodel::VideoPackage> CategoryProductTestBatch::packages() const
 bool CategoryProductTestBatch::controllerLoading() const
 {
     return m_controller->isLoading || m_controller->isFetching;
+}
+
+std::optional<QString> CategoryProductTestBatch::loadFailure() const
+{
+    return m_controller->loadFailureCategoryId == categoryId() ? m_controller->loadFailure : std::nullopt;
 }
 
 void CategoryProductTestBatch::open(const categorymodel::VideoPackage &package)

@@ -1,5 +1,6 @@
 #include "app/widget/kit/rich_text_view.h"
 
+#include "app/theme/app_color.h"
 #include "app/widget/kit/image_loader.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -78,7 +79,10 @@ KitRichTextView::KitRichTextView(const QString &css, std::function<void(const QU
     viewport()->setAutoFillBackground(false);
     _applySheet();
     document()->setDocumentMargin(0);
-    document()->setDefaultStyleSheet(css);
+    // Links otherwise take the application palette's pure blue, unreadable on a dark ground. The rule
+    // comes first, so a caller's own rule for links still wins.
+    document()->setDefaultStyleSheet(
+        QStringLiteral("a { color: %1; }").arg(linkColor(this).name(QColor::HexRgb)) + css);
     connect(this, &QTextBrowser::anchorClicked, this, [onLink = std::move(onLink)](const QUrl &url) {
         if (onLink && isWebAddress(url))
             onLink(url);
@@ -104,6 +108,11 @@ void KitRichTextView::_applySheet()
     if (m_textColor.isValid())
         rules += QStringLiteral(" color: %1;").arg(m_textColor.name(QColor::HexArgb));
     setStyleSheet(QStringLiteral("QTextBrowser { %1 }").arg(rules));
+}
+
+QColor KitRichTextView::linkColor(const QWidget *context)
+{
+    return AppColor::brandAccent(context);
 }
 
 bool KitRichTextView::isWebAddress(const QUrl &url)

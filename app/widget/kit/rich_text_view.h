@@ -30,6 +30,10 @@ public:
     // and shown no wider than the view. Off by default: the view then shows no pictures at all.
     void setWebPictures(const QSize &largest);
 
+    // The colour of links in the app theme in force: the brand navy on a light ground, its pale ink on
+    // a dark one. The desktop look, light under either theme, names its own in its style sheet.
+    static QColor linkColor(const QWidget *context = nullptr);
+
     // Whether an address may be fetched or opened: http or https with a host.
     static bool isWebAddress(const QUrl &url);
 

@@ -1,11 +1,26 @@
 #include "app/restapi/api_client.h"
 #include "app/restapi/notice_sink.h"
+#include "app/restapi/replies/load_replies.h"
 #include "platform/json/json_values.h"
 #include "restapi_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
 #include <QTest>
+
+namespace {
+
+// A stored copy answered in place of a failed request names that failure (so a page can say it);
+// without the mark it is the copy as stored.
+Json servedCopy(Json served, const QString &failure)
+{
+    if (LoadReplies::storedCopyFailure(served) != failure)
+        return Json("stored copy not marked with " + failure.toStdString());
+    served.erase(LoadReplies::kStoredCopyAfterFailure);
+    return served;
+}
+
+} // namespace
 
 using namespace std::chrono_literals;
 
@@ -134,11 +149,11 @@ private slots:
         cachedGet(url, 45s);
         f.backend.onJson("GET", "/api/home-page", Json { { "message", "down" } }, 503);
         f.clock.advance(std::chrono::hours(24 * 30));
-        QCOMPARE(cachedGet(url, 45s).dump(), kOk.dump());
+        QCOMPARE(servedCopy(cachedGet(url, 45s), QStringLiteral("down")).dump(), kOk.dump());
         // forceRefresh is network-first, but a stored copy still beats a failure.
         ApiCacheOptions force;
         force.forceRefresh = true;
-        QCOMPARE(cachedGet(url, 45s, force).dump(), kOk.dump());
+        QCOMPARE(servedCopy(cachedGet(url, 45s, force), QStringLiteral("down")).dump(), kOk.dump());
         QCOMPARE(f.backend.requests().size(), 4);
     }
 
@@ -154,12 +169,12 @@ private slots:
 
         // The old copy answers, and the student hears that the refresh did not happen.
         f.backend.onJson("GET", "/api/home-page", Json { { "message", "Server busy" } }, 503);
-        QCOMPARE(cachedGet(url, 45s, force).dump(), kOk.dump());
+        QCOMPARE(servedCopy(cachedGet(url, 45s, force), QStringLiteral("Server busy")).dump(), kOk.dump());
         QCOMPARE(notices.errors, QStringList { QStringLiteral("Server busy") });
 
         // An expired entry answering an ordinary call says nothing, as before.
         f.clock.advance(std::chrono::hours(1));
-        QCOMPARE(cachedGet(url, 45s).dump(), kOk.dump());
+        QCOMPARE(servedCopy(cachedGet(url, 45s), QStringLiteral("Server busy")).dump(), kOk.dump());
         QCOMPARE(notices.errors.size(), 1);
 
         // Without a message the failure still shows; an ended sign-in is left to the session handling.

@@ -141,6 +141,12 @@ KitDecoration emptyDecoration()
 
 EmptyState::EmptyState(const QString &title, const QString &message, const QString &actionLabel,
     std::function<void()> action, QWidget *parent)
+    : EmptyState(title, message, actionLabel, std::move(action), KitIcon(IconName::inbox), DesktopTone::brand, parent)
+{
+}
+
+EmptyState::EmptyState(const QString &title, const QString &message, const QString &actionLabel,
+    std::function<void()> action, const KitIcon &icon, DesktopTone tone, QWidget *parent)
     : DesktopDecoratedBox(emptyDecoration(), parent)
 {
     EmptyStateLayout layout;
@@ -154,7 +160,7 @@ EmptyState::EmptyState(const QString &title, const QString &message, const QStri
     layout.textAlignment = Qt::AlignCenter;
     layout.textPolicy = wrappingPolicy();
     layout.actionGap = 16;
-    auto *tile = new DesktopIconBox(KitIcon(IconName::inbox), DesktopTone::brand, 56, this);
+    auto *tile = new DesktopIconBox(icon, tone, 56, this);
     QPushButton *button = nullptr;
     if (!actionLabel.isEmpty() && action) {
         button = DesktopButtons::make(actionLabel, DesktopButtonStyle::themed(DesktopButtonKind::outlined), this);
@@ -163,6 +169,55 @@ EmptyState::EmptyState(const QString &title, const QString &message, const QStri
     }
     layOutEmptyState(this, layout, tile, title, message, button);
     setAccessibleName(title);
+}
+
+LoadFailedPanel::LoadFailedPanel(
+    const QString &title, const QString &reason, std::function<void()> retry, QWidget *parent)
+    : EmptyState(title, reason, QStringLiteral("Retry"), std::move(retry), KitIcon(IconName::cloudOff),
+          DesktopTone::danger, parent)
+{
+    setObjectName(QStringLiteral("loadFailed"));
+    setProperty("loadFailure", true);
+    setAccessibleName(title + QStringLiteral(". ") + reason);
+}
+
+namespace {
+
+KitDecoration stripDecoration()
+{
+    KitDecoration decoration;
+    decoration.fill = desktopToneBackground(DesktopTone::danger);
+    decoration.radius = 12;
+    decoration.borderColor = desktopToneForeground(DesktopTone::danger);
+    decoration.borderWidth = 1;
+    return decoration;
+}
+
+} // namespace
+
+LoadFailedStrip::LoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent)
+    : DesktopDecoratedBox(stripDecoration(), parent)
+{
+    setObjectName(QStringLiteral("loadFailedStrip"));
+    setProperty("loadFailure", true);
+    setAccessibleName(reason);
+    setCastsShadow(false);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(14, 8, 10, 8);
+    row->setSpacing(10);
+    row->addWidget(new DesktopIconBox(KitIcon(IconName::cloudOff), DesktopTone::danger, 28, this), 0, Qt::AlignVCenter);
+    auto *text = new KitLabel(reason, DesktopText::body().withColor(desktopToneForeground(DesktopTone::danger)), this);
+    text->setMaxLines(3);
+    text->setSizePolicy(wrappingPolicy());
+    row->addWidget(text, 1);
+    auto *button = DesktopButtons::make(QStringLiteral("Retry"), DesktopButtonStyle::themed(DesktopButtonKind::outlined), this);
+    button->setObjectName(QStringLiteral("loadFailedRetry"));
+    button->setAccessibleName(QStringLiteral("Retry"));
+    connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] {
+        if (retry)
+            retry();
+    });
+    row->addWidget(button, 0, Qt::AlignVCenter);
 }
 
 CardGrid::CardGrid(const QList<QWidget *> &children, std::optional<int> rowLimit, qreal minTileWidth, QWidget *parent)

@@ -39,6 +39,27 @@ class EmptyState : public DesktopDecoratedBox
 public:
     EmptyState(const QString &title, const QString &message, const QString &actionLabel = QString(),
         std::function<void()> action = {}, QWidget *parent = nullptr);
+
+protected:
+    EmptyState(const QString &title, const QString &message, const QString &actionLabel,
+        std::function<void()> action, const KitIcon &icon, DesktopTone tone, QWidget *parent);
+};
+
+// The desktop's one way to say a load failed, in place of the empty state when the page has nothing to
+// show: "Could not load …", the failure in words and "Retry". Carries the property "loadFailure".
+class LoadFailedPanel : public EmptyState
+{
+    Q_OBJECT
+public:
+    LoadFailedPanel(const QString &title, const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
+};
+
+// The same above content the page keeps from an earlier load: a slim strip with the failure and "Retry".
+class LoadFailedStrip : public DesktopDecoratedBox
+{
+    Q_OBJECT
+public:
+    LoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
 };
 
 // The responsive grid of catalogue and purchase cards: as many columns of at least the minimum tile

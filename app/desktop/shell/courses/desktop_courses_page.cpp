@@ -9,6 +9,7 @@
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/components/shell_page_components.h"
+#include "app/widget/load_failed_state.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
@@ -859,10 +860,16 @@ void DesktopCoursesPage::_update()
         m_selected = allKinds;
     const QList<PurchasesModel> shown = _filteredItems(items, m_selected);
     const bool loading = (m_controller && m_controller->isLoading) || m_fetching;
+    const std::optional<QString> failure = m_controller ? m_controller->loadFailure : std::nullopt;
+    // A failed fetch never reads as "No courses yet": with nothing loaded the panel says so, and over
+    // cards already shown a strip does.
     const Shape shape = items.isEmpty() && loading ? Shape::spinner
+        : items.isEmpty() && failure               ? Shape::failed
         : shown.isEmpty()                          ? Shape::empty
                                                    : Shape::cards;
-    if (!m_body || shape != m_shape) {
+    const std::optional<QString> said = loading ? m_shownFailure : failure;
+    if (!m_body || shape != m_shape || (shape == Shape::cards && said != m_shownFailure)) {
+        m_shownFailure = said;
         _rebuild(shape);
     } else if (kinds != m_kinds) {
         // A kind came or went: a new tab row in the old one's place.
@@ -908,12 +915,22 @@ void DesktopCoursesPage::_rebuild(Shape shape)
         spinner->setObjectName(QStringLiteral("coursesSpinner"));
         m_bodyColumn->addWidget(spinner, 0, Qt::AlignHCenter);
         m_bodyColumn->addStretch(2);
+    } else if (shape == Shape::failed) {
+        m_shownFailure = m_controller ? m_controller->loadFailure : std::nullopt;
+        m_bodyColumn->addWidget(new ShellPage::LoadFailedPanel(QStringLiteral("Could not load your courses"),
+            m_shownFailure.value_or(QString()), afterClick(this, [this] { _refresh(m_controller); })));
+        m_bodyColumn->addStretch(1);
     } else if (shape == Shape::empty) {
         m_bodyColumn->addWidget(new ShellPage::EmptyState(QStringLiteral("No courses yet"),
             QStringLiteral(
                 "Courses, test series and ebooks you buy in the Kestovar mobile app appear here automatically.")));
         m_bodyColumn->addStretch(1);
     } else {
+        if (m_shownFailure) {
+            m_bodyColumn->addWidget(
+                new ShellPage::LoadFailedStrip(*m_shownFailure, afterClick(this, [this] { _refresh(m_controller); })));
+            m_bodyColumn->addSpacing(16);
+        }
         m_grid = _buildGrid();
         m_bodyColumn->addWidget(m_grid);
         // The load-more button's row stays in the body; it is hidden while there is nothing more.
@@ -1047,8 +1064,9 @@ void DesktopCoursesPage::_setFetching(bool fetching)
         m_refreshButton->setEnabled(!fetching);
     if (m_loadMore)
         m_loadMore->setLoading(fetching);
-    // With nothing loaded the spinner comes and goes with the fetch.
-    if (!m_controller || m_controller->purchaseList.isEmpty())
+    // With nothing loaded the spinner comes and goes with the fetch; at its end a failure strip may
+    // come or go over the cards.
+    if (!fetching || !m_controller || m_controller->purchaseList.isEmpty())
         _update();
 }
 

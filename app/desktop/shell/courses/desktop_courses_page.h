@@ -136,7 +136,7 @@ public:
 
 private:
     // What the body shows under the tabs.
-    enum class Shape { spinner, empty, cards };
+    enum class Shape { spinner, failed, empty, cards };
 
     // Brings the page up to the controller's list: counts and cards change in place, a longer list
     // adds cards after the ones shown; only a change of shape builds the body again.
@@ -159,6 +159,8 @@ private:
     QWidget *m_body = nullptr;
     QVBoxLayout *m_bodyColumn = nullptr;
     Shape m_shape = Shape::spinner;
+    // The failure the body says (in its panel or above the cards); none when the last fetch arrived.
+    std::optional<QString> m_shownFailure;
     // The tab row's kinds; for a kind other than "All", the controller's rows the grid shows in order
     // (cards are made as they come into view); the purchase each card made shows, by grid index.
     QStringList m_kinds;

@@ -492,17 +492,24 @@ void ContinueRow::leaveEvent(QEvent *event)
 // --- ContinueLearningCard ---
 
 ContinueLearningCard::ContinueLearningCard(const QList<PurchasesModel> &courses, std::function<void()> showMyCourses,
-    std::function<void(const PurchasesModel &)> openPurchase, QWidget *parent)
-    : ShellPage::SectionCard(QStringLiteral("Continue learning"), QString(), _content(courses, openPurchase), false,
+    std::function<void(const PurchasesModel &)> openPurchase, const std::optional<QString> &failure,
+    std::function<void()> retry, QWidget *parent)
+    : ShellPage::SectionCard(QStringLiteral("Continue learning"), QString(),
+        _content(courses, openPurchase, failure, std::move(retry)), false,
         courses.isEmpty() ? nullptr : new SmallTextButton(QStringLiteral("My courses"), std::move(showMyCourses)),
         parent)
 {
     setObjectName(QStringLiteral("continueLearningCard"));
 }
 
-QWidget *ContinueLearningCard::_content(
-    const QList<PurchasesModel> &courses, std::function<void(const PurchasesModel &)> openPurchase)
+QWidget *ContinueLearningCard::_content(const QList<PurchasesModel> &courses,
+    std::function<void(const PurchasesModel &)> openPurchase, const std::optional<QString> &failure,
+    std::function<void()> retry)
 {
+    // A failed fetch never reads as "Nothing here yet": the rows of an earlier load stay under a strip,
+    // or the card says it could not load them.
+    if (courses.isEmpty() && failure)
+        return new ShellPage::LoadFailedPanel(QStringLiteral("Could not load your courses"), *failure, std::move(retry));
     if (courses.isEmpty()) {
         return new ShellPage::EmptyState(QStringLiteral("Nothing here yet"),
             QStringLiteral("Courses and test series you buy in the Kestovar mobile app appear here automatically."));
@@ -511,6 +518,10 @@ QWidget *ContinueLearningCard::_content(
     auto *column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
+    if (failure) {
+        column->addWidget(new ShellPage::LoadFailedStrip(*failure, std::move(retry)));
+        column->addSpacing(8);
+    }
     const int shown = std::min<int>(rowLimit, int(courses.size()));
     for (int i = 0; i < shown; ++i) {
         if (i > 0)

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <optional>
+#include <optional>
 
 class KitLabel;
 
@@ -148,11 +149,14 @@ class ContinueLearningCard : public ShellPage::SectionCard
 public:
     static constexpr int rowLimit = 5;
 
+    // failure: why the last fetch of the courses failed; retry fetches them again.
     ContinueLearningCard(const QList<PurchasesModel> &courses, std::function<void()> showMyCourses,
-        std::function<void(const PurchasesModel &)> openPurchase, QWidget *parent = nullptr);
+        std::function<void(const PurchasesModel &)> openPurchase, const std::optional<QString> &failure = std::nullopt,
+        std::function<void()> retry = {}, QWidget *parent = nullptr);
 
 private:
-    static QWidget *_content(const QList<PurchasesModel> &courses, std::function<void(const PurchasesModel &)> openPurchase);
+    static QWidget *_content(const QList<PurchasesModel> &courses, std::function<void(const PurchasesModel &)> openPurchase,
+        const std::optional<QString> &failure, std::function<void()> retry);
 };
 
 // A titled rail of package cards, one row of them, with "See all". It makes only the cards its row

@@ -14,6 +14,7 @@
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 
 #include <QCoreApplication>
@@ -385,7 +386,12 @@ QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
 
 QWidget *DesktopDashboardPage::_learningBlock(const CourseSummary &summary)
 {
-    auto *learning = new ContinueLearningCard(summary.courses, m_callbacks.showMyCourses, m_callbacks.openPurchase);
+    QPointer<PurchaseVideoController> purchases = m_purchases;
+    auto *learning = new ContinueLearningCard(summary.courses, m_callbacks.showMyCourses, m_callbacks.openPurchase,
+        m_purchases ? m_purchases->loadFailure : std::nullopt, afterClick(this, [purchases] {
+            if (purchases)
+                purchases->fetchPurchaseEbookList(1, true);
+        }));
 
     auto *side = new QWidget;
     auto *sideColumn = new QVBoxLayout(side);

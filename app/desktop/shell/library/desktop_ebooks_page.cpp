@@ -9,6 +9,7 @@
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 #include "platform/state/plain_tool_tip.h"
@@ -316,6 +317,10 @@ void DesktopEbooksPage::_build()
 
 QWidget *DesktopEbooksPage::_buildList(const QList<EbookModel> &ebooks, const QList<EbookPurchasesModel> &purchased)
 {
+    // A failed fetch is said as such, never as "No ebooks loaded".
+    if (ebooks.isEmpty() && m_controller && m_controller->ebookLoadFailure)
+        return new ShellPage::LoadFailedPanel(QStringLiteral("Could not load the ebooks"), *m_controller->ebookLoadFailure,
+            afterClick(this, [this] { _refresh(m_controller.data()); }));
     if (ebooks.isEmpty())
         return new ShellPage::EmptyState(
             QStringLiteral("No ebooks loaded"), QStringLiteral("Refresh to sync available study material."));

@@ -13,6 +13,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 #include "platform/state/plain_tool_tip.h"
@@ -233,7 +234,7 @@ void DesktopFavoritesPage::_build()
 
 template <class T>
 QWidget *DesktopFavoritesPage::_favoriteGrid(const QString &emptyText, const QList<T> &items,
-    std::function<QString(const T &)> image, std::function<QString(const T &)> label,
+    const std::optional<QString> &failure, std::function<QString(const T &)> image, std::function<QString(const T &)> label,
     std::function<QString(const T &)> title, std::function<QString(const T &)> subtitle,
     std::function<void(const T &)> open)
 {
@@ -241,9 +242,18 @@ QWidget *DesktopFavoritesPage::_favoriteGrid(const QString &emptyText, const QLi
     auto *column = new QVBoxLayout(holder);
     column->setContentsMargins(kPageInset, 18, kPageInset, kPageInset);
     column->setSpacing(0);
-    if (items.isEmpty()) {
+    // A failed fetch never reads as "nothing saved": the tiles of an earlier load stay under a strip,
+    // or the tab says it could not load them.
+    const auto retry = afterClick(this, [this] { _load(); });
+    if (items.isEmpty() && failure) {
+        column->addWidget(new ShellPage::LoadFailedPanel(QStringLiteral("Could not load your favourites"), *failure, retry));
+    } else if (items.isEmpty()) {
         column->addWidget(new ShellPage::EmptyState(emptyText, emptyMessage()));
     } else {
+        if (failure) {
+            column->addWidget(new ShellPage::LoadFailedStrip(*failure, retry));
+            column->addSpacing(16);
+        }
         QList<QWidget *> tiles;
         for (const T &item : items)
             tiles << new FavoriteTile(
@@ -300,7 +310,7 @@ QWidget *DesktopFavoritesPage::_buildContent()
     const QList<EbookFavModel> ebooks = wish ? wish->favEbookList : QList<EbookFavModel>();
 
     m_stack->addWidget(_favoriteGrid<VideoFavModel>(
-        QStringLiteral("No saved video courses yet."), videos,
+        QStringLiteral("No saved video courses yet."), videos, wish ? wish->favVideoFailure : std::nullopt,
         [](const VideoFavModel &v) { return v.image.value_or(QString()); },
         [](const VideoFavModel &v) { return textOr(v.category_name, QStringLiteral("Video Package")); },
         [](const VideoFavModel &v) { return textOr(v.title, QStringLiteral("Video course")); },
@@ -310,7 +320,7 @@ QWidget *DesktopFavoritesPage::_buildContent()
         },
         [this](const VideoFavModel &v) { _openVideo(v); }));
     m_stack->addWidget(_favoriteGrid<TestFavData>(
-        QStringLiteral("No saved test series yet."), tests,
+        QStringLiteral("No saved test series yet."), tests, wish ? wish->favTestFailure : std::nullopt,
         [](const TestFavData &t) { return t.image.value_or(QString()); },
         [](const TestFavData &t) { return textOr(t.category_name, QStringLiteral("Test Package")); },
         [](const TestFavData &t) { return textOr(t.title, QStringLiteral("Test series")); },
@@ -320,7 +330,7 @@ QWidget *DesktopFavoritesPage::_buildContent()
         },
         [this](const TestFavData &t) { _openTest(t); }));
     m_stack->addWidget(_favoriteGrid<EbookFavModel>(
-        QStringLiteral("No saved ebooks yet."), ebooks,
+        QStringLiteral("No saved ebooks yet."), ebooks, wish ? wish->favEbookFailure : std::nullopt,
         [](const EbookFavModel &e) { return e.image.value_or(QString()); },
         [](const EbookFavModel &) { return QStringLiteral("Ebook PDF"); },
         [](const EbookFavModel &e) { return textOr(e.subject, textOr(e.slug, QStringLiteral("Ebook"))); },

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class DesktopTabs;
 class QStackedWidget;
@@ -71,7 +72,8 @@ private:
     void _build();
     QWidget *_buildContent();
     template <class T>
-    QWidget *_favoriteGrid(const QString &emptyText, const QList<T> &items, std::function<QString(const T &)> image,
+    QWidget *_favoriteGrid(const QString &emptyText, const QList<T> &items, const std::optional<QString> &failure,
+        std::function<QString(const T &)> image,
         std::function<QString(const T &)> label, std::function<QString(const T &)> title,
         std::function<QString(const T &)> subtitle, std::function<void(const T &)> open);
 

@@ -11,6 +11,7 @@
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHBoxLayout>
@@ -303,19 +304,36 @@ void DesktopSearchResults::_rebuild(bool keepScroll)
     QList<home_model::VideoPackage> videoShowcases;
     QList<TestPackage> testShowcases;
     ControllerRegistry &registry = ControllerRegistry::instance();
-    if (registry.isRegistered<PurchaseVideoController>())
-        purchases = registry.find<PurchaseVideoController>()->purchaseList;
+    // What the search reads failed to load: the results say so, never a bare "No matches".
+    std::optional<QString> failure;
+    QPointer<PurchaseVideoController> purchaseCtrl;
+    QPointer<HomeController> homeCtrl;
+    if (registry.isRegistered<PurchaseVideoController>()) {
+        purchaseCtrl = registry.find<PurchaseVideoController>();
+        purchases = purchaseCtrl->purchaseList;
+        failure = purchaseCtrl->loadFailure;
+    }
     if (registry.isRegistered<HomeController>()) {
-        HomeController *home = registry.find<HomeController>();
-        videoShowcases = home->videoPackage;
-        testShowcases = home->testPackage;
+        homeCtrl = registry.find<HomeController>();
+        videoShowcases = homeCtrl->videoPackage;
+        testShowcases = homeCtrl->testPackage;
+        if (!failure)
+            failure = homeCtrl->loadFailure;
     }
     const Matches found = findMatches(m_query, purchases, videoShowcases, testShowcases);
     // Another page of purchases or a refreshed home feed often matches nothing new: the tiles, the
     // scroll position and the focus stay as they are.
-    if (keepScroll && m_shown && *m_shown == found)
+    if (keepScroll && m_shown && *m_shown == found && m_shownFailure == failure)
         return;
     m_shown = found;
+    m_shownFailure = failure;
+    // Retry fetches again what failed; each controller's change rebuilds the results.
+    const auto retry = afterClick(this, [purchaseCtrl, homeCtrl] {
+        if (purchaseCtrl && purchaseCtrl->loadFailure)
+            purchaseCtrl->fetchPurchaseEbookList(1, true);
+        if (homeCtrl && homeCtrl->loadFailure)
+            homeCtrl->fetchHome(true);
+    });
 
     auto *content = new QWidget;
     content->setAutoFillBackground(false);
@@ -337,7 +355,13 @@ void DesktopSearchResults::_rebuild(bool keepScroll)
     column->addWidget(explanation);
     column->addSpacing(20);
 
-    if (found.isEmpty()) {
+    if (found.isEmpty() && failure) {
+        column->addWidget(new ShellPage::LoadFailedPanel(QStringLiteral("Could not search your courses"), *failure, retry));
+    } else if (failure) {
+        column->addWidget(new ShellPage::LoadFailedStrip(*failure, retry));
+        column->addSpacing(tileGap);
+    }
+    if (found.isEmpty() && !failure) {
         column->addWidget(new ShellPage::EmptyState(QStringLiteral("No matches"),
             QStringLiteral("Try a shorter word, such as an exam name: TNUSRB, SSC GD or Army.")));
     }

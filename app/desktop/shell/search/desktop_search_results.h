@@ -68,6 +68,7 @@ private:
     bool m_rebuildPending = false;
     // What the tiles show, so a change of the lists that leaves the matches alone changes nothing.
     std::optional<Matches> m_shown;
+    std::optional<QString> m_shownFailure;
 };
 
 namespace ShellPage {

@@ -8,6 +8,7 @@
 #include "layout_checks.h"
 #include "platform/launcher/external_opener.h"
 
+#include <QAbstractButton>
 #include <QAccessible>
 #include <QPushButton>
 #include <QTest>
@@ -152,8 +153,20 @@ private slots:
         QCOMPARE(f.noticeTitle(), QStringLiteral("Community unavailable"));
         QCOMPARE(f.notice(), QStringLiteral("Exception: Under maintenance"));
         QVERIFY(f.backend.requestsTo(QStringLiteral("/api/community/posts")).isEmpty());
-        // The page built at the end of the load is shown from the next turn.
-        QTRY_VERIFY(findByText(page, QStringLiteral("No channels found")));
+        // The page built at the end of the load is shown from the next turn. The failure is said with
+        // Retry, never as "No channels found" / "No posts found" (that would report it as success).
+        QTRY_VERIFY(findByText(page, QStringLiteral("Could not load the community")));
+        QVERIFY(findByText(page, QStringLiteral("Under maintenance")));
+        QVERIFY(!findByText(page, QStringLiteral("No channels found")));
+        QVERIFY(!findByText(page, QStringLiteral("No posts found")));
+        // Retry loads the channels and then the posts.
+        f.backend.onJson("GET", "/api/community/channels",
+            envelope(200, Json::array({ Json { { "id", 1 }, { "name", "Announcements" } } })));
+        f.backend.onJson("GET", "/api/community/posts", envelope(200, Json { { "items", Json::array() } }));
+        auto *retry = qobject_cast<QAbstractButton *>(findByText(page, QStringLiteral("Retry")));
+        QVERIFY(retry);
+        retry->click();
+        QTRY_VERIFY(findByText(page, QStringLiteral("Announcements")));
         QTRY_VERIFY(findByText(page, QStringLiteral("No posts found")));
     }
 

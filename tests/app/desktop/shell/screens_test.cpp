@@ -104,24 +104,32 @@ private slots:
         QCOMPARE(f.backend.requestsTo(QStringLiteral("/api/notification-get")).last().query, QStringLiteral("page=1"));
     }
 
-    void emptyOrFailedFirstPageSaysNoNotifications_data()
+    // Only an empty page reads "No notifications yet."; a failed one says it failed, with Retry (read as
+    // empty, it would report the failure as success).
+    void emptyOrFailedFirstPage_data()
     {
         QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("shown");
         QTest::newRow("empty page") << QByteArray(
-            "{\"status_code\":200,\"data\":{\"data\":[],\"next_page_url\":null}}");
-        QTest::newRow("refused") << QByteArray("{\"status_code\":500,\"message\":\"Server error\"}");
-        QTest::newRow("not JSON") << QByteArray("oops");
-        QTest::newRow("inner data not a list") << QByteArray("{\"status_code\":200,\"data\":{\"data\":5}}");
+            "{\"status_code\":200,\"data\":{\"data\":[],\"next_page_url\":null}}") << "No notifications yet.";
+        QTest::newRow("server error") << QByteArray("{\"status_code\":500,\"message\":\"Server error\"}")
+                                      << "Server error";
+        QTest::newRow("not JSON") << QByteArray("oops")
+                                  << "The server sent a reply that could not be read. Please try again.";
+        QTest::newRow("inner data not a list") << QByteArray("{\"status_code\":200,\"data\":{\"data\":5}}")
+                                               << "The server sent a reply that could not be read. Please try again.";
     }
-    void emptyOrFailedFirstPageSaysNoNotifications()
+    void emptyOrFailedFirstPage()
     {
         QFETCH(QByteArray, body);
+        QFETCH(QString, shown);
         ThemedShellFixture f;
         f.backend.on("GET", "/api/notification-get", FakeResponse::text(body, 200, "application/json"));
         auto *screen = new DesktopNotificationsScreen;
         f.show(screen, QStringLiteral("/DesktopNotificationsScreen"));
         QTRY_VERIFY(!screen->isLoading());
-        QTRY_VERIFY(findByText(screen, QStringLiteral("No notifications yet.")));
+        QTRY_VERIFY(findByText(screen, shown));
+        QCOMPARE(bool(findByText(screen, QStringLiteral("Retry"))), shown != QLatin1String("No notifications yet."));
         QVERIFY(!screen->findChild<QPushButton *>(QStringLiteral("notificationsLoadMore")));
         QVERIFY(!f.messenger->isShowing());
     }

@@ -15,6 +15,9 @@
 #include <QGuiApplication>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextCursor>
+
+#include <cmath>
 
 namespace {
 
@@ -64,6 +67,18 @@ struct PhoneCms : ShellFixture {
 const char *kColoured = "<h2>Rules</h2><p style=\"COLOR: #ff0000; font-size: 15px\">Red text</p>"
                         "<p style=\"background-color:#ffee00;font-weight:700\">Marked</p>"
                         "<p>Eye color: blue; nothing else</p>";
+
+// The contrast ratio of two opaque colours, as the accessibility guidelines define it.
+double contrast(const QColor &a, const QColor &b)
+{
+    auto channel = [](double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); };
+    auto luminance = [&](const QColor &c) {
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
 
 } // namespace
 
@@ -132,6 +147,38 @@ private slots:
         f.backend.releaseHeld();
         QTRY_VERIFY(terms->findChild<QTextBrowser *>());
         QTRY_VERIFY(visibleTexts(terms).contains(QStringLiteral("Terms and Conditions")));
+    }
+
+    // Links follow the theme: the page drops the server's own colours, and the application palette's
+    // pure blue would read at about 2:1 on the dark ground.
+    void linksReadableInBothThemes_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+    void linksReadableInBothThemes()
+    {
+        QFETCH(bool, dark);
+        PhoneCms f(dark);
+        f.backend.onJson("GET", "/api/privacy-policy",
+            page(QString(), QStringLiteral("<p>Read <a href=\"https://example.test/t\" style=\"color: #0000ff\">the terms</a> first.</p>")));
+        auto *privacy = new PrivacyPolicy;
+        f.show(privacy, QStringLiteral("PrivacyPolicy"));
+        QTextBrowser *view = nullptr;
+        QTRY_VERIFY((view = privacy->findChild<QTextBrowser *>()));
+        QTextCursor cursor(view->document());
+        const int at = view->document()->toPlainText().indexOf(QStringLiteral("the terms"));
+        QVERIFY(at > 0);
+        cursor.setPosition(at + 1);
+        const QTextCharFormat format = cursor.charFormat();
+        QVERIFY(format.isAnchor());
+        const QColor link = format.foreground().color();
+        const LmsThemeData theme = dark ? LmsTheme::dark() : LmsTheme::light();
+        for (const QColor &ground : { theme.surface, theme.scaffoldBackground })
+            QVERIFY2(contrast(link, ground) >= 4.5,
+                qPrintable(QStringLiteral("%1 on %2: %3").arg(link.name(), ground.name()).arg(contrast(link, ground))));
+        f.grab(QStringLiteral("cms_privacy_link"), dark);
     }
 
     void emptyPages()

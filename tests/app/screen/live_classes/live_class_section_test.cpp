@@ -107,17 +107,19 @@ private slots:
         QCOMPARE(texts.count(QStringLiteral("ID 8123")), 3);
     }
 
-    // A reply without a list (a failed envelope among them) is the empty state; Refresh asks again.
-    void withoutListTheEmptyCard()
+    // A server error is a failed load, not "No live classes scheduled" (read as empty it would report
+    // the failure as success): the error card, whose Retry asks again.
+    void serverErrorIsTheErrorCard()
     {
         ShellFixture f;
         f.backend.onJson("POST", kList, envelope(500, nullptr, QStringLiteral("Server error")), 500);
         LiveClassSection *section = open(f);
         QTRY_VERIFY(!section->loading());
-        QVERIFY(!section->errorText());
-        QVERIFY(findByText(section, QStringLiteral("No live classes scheduled")));
+        QVERIFY(section->errorText());
+        QVERIFY(findByText(section, QStringLiteral("Live classes unavailable")));
+        QVERIFY(!findByText(section, QStringLiteral("No live classes scheduled")));
         answerList(f, Json::array({ row(1, "Doubt clearing", true) }));
-        clickWidget(findByText(section, QStringLiteral("Refresh")));
+        clickWidget(findByText(section, QStringLiteral("Retry")));
         QTRY_COMPARE(section->items().size(), 1);
         QCOMPARE(f.backend.requestsTo(kList).size(), 2);
     }

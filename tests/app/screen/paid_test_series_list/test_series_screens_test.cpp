@@ -214,10 +214,13 @@ private slots:
         QVERIFY(f.cards().first()->highlighted());
 
         // Another package whose load fails: the one held is not shown, nothing opens, nothing to buy.
+        // The failure is said with Retry, not as "No data available" (that would pass it off as a
+        // package without data).
         f.failing.insert(411, 500);
         auto *other = new TestSeriesDetails(411, 4102, true);
         f.show(other, QStringLiteral("TestSeriesDetails"));
-        QTRY_VERIFY(findByText(other, QStringLiteral("No data available")));
+        QTRY_VERIFY(findByText(other, QStringLiteral("Could not load this test series")));
+        QVERIFY(findByText(other, QStringLiteral("Retry")));
         QVERIFY(f.runQueued());
         QVERIFY(!Notices::isProgressOpen());
         QCOMPARE(f.backend.requestsTo(kAccess).size(), checks);
@@ -385,7 +388,10 @@ private slots:
         f.backend.onJson("POST", QStringLiteral("/api/all-paid-test-series-package"), envelope(500, nullptr, QStringLiteral("Down")));
         auto *other = new TestSeriesList(2, QStringLiteral("SSC Exams"));
         f.show(other, QStringLiteral("TestSeriesList"));
-        QTRY_VERIFY(findByText(other, QStringLiteral("No tests available")));
+        // A server error there is a failed load, said with Retry, not "No tests available".
+        QTRY_VERIFY(findByText(other, QStringLiteral("Could not load the test series")));
+        QVERIFY(findByText(other, QStringLiteral("Retry")));
+        QVERIFY(!findByText(other, QStringLiteral("No tests available")));
         QVERIFY(!findByText(other, QStringLiteral("Bought")));
     }
 

@@ -472,7 +472,14 @@ private slots:
         QCOMPARE(routes.opened.last().arguments.value("title").toString(), QStringLiteral("Ebook Files"));
         QCOMPARE(routes.opened.last().arguments.value("files").toList().size(), 0);
 
+        // A server error is a failed load with Retry, not "No books yet" (that would report it as an
+        // empty shelf); a backend refusal below 500 still reads as no books.
         f.backend.onJson("GET", QStringLiteral("/api/purchase-ebook-list"), Json { { "status", false } }, 500);
+        auto *failed = new MyPurchasesEbook;
+        f.show(failed, QStringLiteral("MyPurchasesEbook"));
+        QTRY_VERIFY(visibleTexts(failed).contains(QStringLiteral("Could not load your books")));
+        QVERIFY(!visibleTexts(failed).contains(QStringLiteral("No books yet")));
+        f.backend.onJson("GET", QStringLiteral("/api/purchase-ebook-list"), Json { { "status", false } }, 404);
         auto *again = new MyPurchasesEbook;
         f.show(again, QStringLiteral("MyPurchasesEbook"));
         QTRY_VERIFY(visibleTexts(again).contains(QStringLiteral("No books yet")));

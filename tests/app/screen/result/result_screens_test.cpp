@@ -204,8 +204,10 @@ private slots:
         ResultPage *page = f.openResult(6, QStringLiteral("Mock 6"));
         QVERIFY(!page->shownRank());
         QVERIFY(!page->shownSolution());
+        // A server error is a failed load, said with Retry (not "No result data available", which would
+        // pass it off as a test without a result).
         const QString texts = f.texts();
-        QVERIFY2(texts.contains(QStringLiteral("No result data available")), qPrintable(texts));
+        QVERIFY2(texts.contains(QStringLiteral("Could not load the result")), qPrintable(texts));
         QVERIFY(!texts.contains(QStringLiteral("Full Mock Test 1")));
         QVERIFY(texts.contains(QStringLiteral("Mock 6")));
         QVERIFY(!page->findChild<QWidget *>(QStringLiteral("resultActions")));

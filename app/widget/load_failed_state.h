@@ -1,0 +1,43 @@
+#pragma once
+
+#include "app/widget/empty_state.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class AppButton;
+class QAbstractButton;
+
+// The phone's one way to say a load failed: in place of a page's empty state when it has nothing to
+// show, or as a strip above what it already showed. Both carry the property "loadFailure" and a
+// "Retry" button that runs the page's reload.
+class LoadFailedState : public EmptyState
+{
+    Q_OBJECT
+public:
+    // title: "Could not load …"; reason: the failure in words.
+    LoadFailedState(const QString &title, const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
+
+    // The panel as a whole page body (a page frame would spread it over its height).
+    static QWidget *asBody(const QString &title, const QString &reason, std::function<void()> retry);
+};
+
+class LoadFailedStrip : public QWidget
+{
+    Q_OBJECT
+public:
+    LoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
+
+    QAbstractButton *button() const { return m_button; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QAbstractButton *m_button;
+};
+
+// A retry that runs after the click: the reload it starts may rebuild the page and so delete the
+// button that was pressed.
+std::function<void()> afterClick(QObject *guard, std::function<void()> retry);

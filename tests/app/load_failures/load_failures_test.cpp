@@ -1,0 +1,378 @@
+// Every list and detail page of both layouts against a backend that cannot be reached, then answers
+// a web page in place of its JSON, then answers well: each says its load failed and offers Retry
+// (never its empty state), and Retry brings the content back.
+
+#include "shell_fixture.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/controller/purchase_video_controller.h"
+#include "app/desktop/desktop_community.h"
+#include "app/desktop/desktop_doubt_thread.h"
+#include "app/desktop/desktop_reviews.h"
+#include "app/desktop/notifications/desktop_notifications_screen.h"
+#include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
+#include "app/desktop/shell/library/desktop_favorites_page.h"
+#include "app/desktop/shell/search/desktop_search_results.h"
+#include "app/desktop/shell/courses/desktop_courses_page.h"
+#include "app/screen/chat/chat_screen.h"
+#include "app/screen/community/community_screen.h"
+#include "app/screen/doubts/doubt_thread_screen.h"
+#include "app/screen/ebook/ebook_category.h"
+#include "app/screen/ebook/my_purchases_ebook.h"
+#include "app/screen/freetest/free_test_category.h"
+#include "app/screen/freevideocourses/free_all_courses.h"
+#include "app/screen/live_classes/live_class_section.h"
+#include "app/screen/notification/notification_page.h"
+#include "app/screen/paid_courses/paid_courses.h"
+#include "app/screen/paid_test_series_list/test_category.h"
+#include "app/screen/paid_test_series_list/test_series_details.h"
+#include "app/screen/purchases_course_list/purchases_course.h"
+#include "app/screen/test_batch_courses/test_batch_category.h"
+#include "app/theme/lms_theme.h"
+#include "platform/state/controller_registry.h"
+#include "platform/state/screen_scale.h"
+
+#include <QAbstractButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTcpServer>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+// What a proxy or a captive portal answers in place of the backend.
+const QByteArray kWebPage = "<!DOCTYPE html><html><body><h1>Sign in to the network</h1></body></html>";
+
+Json ok(const Json &data)
+{
+    return envelope(200, data, QStringLiteral("ok"));
+}
+
+Json category(qint64 id, const char *title)
+{
+    return Json { { "id", id }, { "title", title }, { "icon", nullptr } };
+}
+
+// One page under test: the good answers, how it opens, what it shows once loaded and what its
+// empty state says. A page that keeps content opens loaded and fails on its own refresh.
+struct Page {
+    std::function<void(FakeBackend &)> routes;
+    std::function<QWidget *(ShellFixture &)> open;
+    QString content;
+    QString empty;
+    std::function<void(QWidget *)> refresh; // set: the page loads well first, then its refresh fails
+    bool phone = true;
+    bool dark = false;
+};
+
+// An address on loopback where nothing listens: every request is refused.
+QString refusingApiBase()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/api/").arg(port);
+}
+
+// The failure panel or strip on screen (the one visible widget that carries the property).
+QWidget *shownFailure(const QWidget *root)
+{
+    for (QWidget *widget : root->findChildren<QWidget *>()) {
+        if (widget->property("loadFailure").toBool() && widget->isVisible())
+            return widget;
+    }
+    return nullptr;
+}
+
+QAbstractButton *retryIn(const QWidget *failure)
+{
+    for (QAbstractButton *button : failure->findChildren<QAbstractButton *>()) {
+        if (button->isVisible() && (button->text() == QLatin1String("Retry") || button->accessibleName() == QLatin1String("Retry")))
+            return button;
+    }
+    return nullptr;
+}
+
+bool shows(const QWidget *root, const QString &text)
+{
+    return !text.isEmpty() && visibleTexts(root).join(QLatin1Char('\n')).contains(text);
+}
+
+QMap<QString, Page> pages()
+{
+    QMap<QString, Page> rows;
+    const auto categories = [](FakeBackend &b) {
+        b.onJson("POST", "/api/category-get-ac-package", ok(Json::array({ category(1, "Banking Exams") })));
+    };
+    const auto channels = [](FakeBackend &b) {
+        b.onJson("GET", "/api/community/channels",
+            ok(Json::array({ Json { { "id", 1 }, { "name", "Announcements" }, { "posts_count", 1 } } })));
+        b.onJson("GET", "/api/community/posts",
+            ok(Json { { "items",
+                Json::array({ Json { { "id", 5 }, { "channel_name", "Announcements" }, { "title", "Mock test on Sunday" },
+                    { "body", "<p>Be ready.</p>" }, { "published_at", "12 Dec 2026" } } }) } }));
+    };
+    const auto thread = [](FakeBackend &b) {
+        b.onJson("POST", "/api/doubts/thread",
+            ok(Json { { "messages", Json::array({ Json { { "message", "Why is option C right?" }, { "sender_id", 42 } } }) } }));
+    };
+    const auto notifications = [](FakeBackend &b) {
+        b.onJson("GET", "/api/notification-get",
+            ok(Json { { "data", Json::array({ Json { { "id", 3 }, { "title", "Results are out" }, { "short_desc", "See them" } } }) },
+                { "next_page_url", nullptr } }));
+    };
+    const auto reviews = [](FakeBackend &b) {
+        b.onJson("POST", "/api/review-get",
+            ok(Json::array({ Json { { "id", 1 }, { "rating", 4 }, { "review", "Clear lessons." },
+                { "user", Json { { "name", "Karthik" } } } } })));
+        b.onJson("POST", "/api/my-review-status", ok(Json { { "status", "Approved" } }));
+    };
+    const auto purchases = [](FakeBackend &b) {
+        b.onJson("GET", "/api/all-purchase-history",
+            ok(Json { { "data", Json::array({ Json { { "id", 9001 }, { "test_video_id", 1 }, { "purchase_type", "Video Package" },
+                                     { "title", "SBI PO Complete Course" } } }) },
+                { "total", 1 } }));
+    };
+
+    // ---- Desktop ----
+    rows.insert(QStringLiteral("desktop reviews"),
+        { reviews, [](ShellFixture &) { return new DesktopReviewsScreen(118, QStringLiteral("Video Package"), QStringLiteral("CTET")); },
+            QStringLiteral("Clear lessons."), QStringLiteral("No reviews yet. Be the first student to share feedback."), {}, false });
+    rows.insert(QStringLiteral("desktop reviews, refresh"),
+        { reviews, [](ShellFixture &) { return new DesktopReviewsScreen(118, QStringLiteral("Video Package"), QStringLiteral("CTET")); },
+            QStringLiteral("Clear lessons."), QStringLiteral("No reviews yet. Be the first student to share feedback."),
+            [](QWidget *page) { static_cast<DesktopReviewsScreen *>(page)->_load(); }, false });
+    rows.insert(QStringLiteral("desktop notifications"),
+        { notifications, [](ShellFixture &) { return new DesktopNotificationsScreen; }, QStringLiteral("Results are out"),
+            QStringLiteral("No notifications yet."), {}, false });
+    rows.insert(QStringLiteral("desktop community"),
+        { channels, [](ShellFixture &) { return new DesktopCommunityPage; }, QStringLiteral("Mock test on Sunday"),
+            QStringLiteral("No channels found"), {}, false });
+    rows.insert(QStringLiteral("desktop doubt thread"),
+        { thread, [](ShellFixture &) { return new DesktopDoubtThreadScreen(118, QStringLiteral("video_course"), QStringLiteral("CTET")); },
+            QStringLiteral("Why is option C right?"), QStringLiteral("Start your doubt thread"), {}, false });
+    rows.insert(QStringLiteral("desktop my courses, refresh"),
+        { purchases,
+            [](ShellFixture &) {
+                auto *page = new DesktopCoursesPage([](const PurchasesModel &) { });
+                ControllerRegistry::instance().find<PurchaseVideoController>()->fetchPurchaseEbookList(1, true);
+                return page;
+            },
+            QStringLiteral("SBI PO Complete Course"), QStringLiteral("No courses yet"),
+            [](QWidget *page) {
+                for (QAbstractButton *button : page->findChildren<QAbstractButton *>(QStringLiteral("coursesRefresh")))
+                    if (button->isVisible())
+                        button->click();
+            },
+            false });
+
+    rows.insert(QStringLiteral("desktop dashboard"),
+        { purchases,
+            [](ShellFixture &) {
+                auto *page = new DesktopDashboardPage(DesktopDashboardPage::Callbacks {});
+                ControllerRegistry::instance().find<PurchaseVideoController>()->fetchPurchaseEbookList(1, true);
+                return page;
+            },
+            QStringLiteral("SBI PO Complete Course"), QStringLiteral("Nothing here yet"), {}, false });
+    rows.insert(QStringLiteral("desktop search results"),
+        { purchases,
+            [](ShellFixture &) {
+                auto *page = new DesktopSearchResults(QStringLiteral("SBI"), {}, {}, {});
+                ControllerRegistry::instance().find<PurchaseVideoController>()->fetchPurchaseEbookList(1, true);
+                return page;
+            },
+            QStringLiteral("SBI PO Complete Course"), QStringLiteral("No matches"), {}, false });
+    const auto favourites = [](FakeBackend &b) {
+        b.onHandler("POST", QStringLiteral("/api/favourite-list"), [](const RecordedRequest &request) {
+            if (request.json().value("type", std::string()) == "video_course")
+                return FakeResponse::json(ok(Json::array({ Json { { "id", 118 }, { "title", "CTET Paper 1 Complete" },
+                    { "purchase_or_not", true } } })));
+            if (request.json().value("type", std::string()) == "ebook")
+                return FakeResponse::json(ok(Json { { "data", Json::array() } }));
+            return FakeResponse::json(ok(Json::array()));
+        });
+    };
+    rows.insert(QStringLiteral("desktop favourites"),
+        { favourites, [](ShellFixture &) { return new DesktopFavoritesPage({}); }, QStringLiteral("CTET Paper 1 Complete"),
+            QStringLiteral("No saved video courses yet."), {}, false });
+    rows.insert(QStringLiteral("desktop favourites, refresh"),
+        { favourites, [](ShellFixture &) { return new DesktopFavoritesPage({}); }, QStringLiteral("CTET Paper 1 Complete"),
+            QStringLiteral("No saved video courses yet."),
+            [](QWidget *page) { static_cast<DesktopFavoritesPage *>(page)->_load(); }, false });
+
+    // ---- Phone ----
+    rows.insert(QStringLiteral("phone notifications"),
+        { notifications, [](ShellFixture &) { return new NotificationPage; }, QStringLiteral("Results are out"),
+            QStringLiteral("No notifications yet"), {} });
+    rows.insert(QStringLiteral("phone test series details"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/test-package-detail-get",
+                 ok(Json { { "package_detail", Json { { "id", 410 }, { "title", "SSC GD Constable Mocks" }, { "purchase_or_not", true } } },
+                     { "test_series", Json::array() } }));
+         },
+            [](ShellFixture &) { return new TestSeriesDetails(410); }, QStringLiteral("SSC GD Constable Mocks"),
+            QStringLiteral("No data available"), {} });
+    rows.insert(QStringLiteral("phone community"),
+        { channels, [](ShellFixture &) { return new CommunityScreen; }, QStringLiteral("Mock test on Sunday"),
+            QStringLiteral("No posts yet"), {} });
+    const auto communityRefresh = [](QWidget *page) { static_cast<CommunityScreen *>(page)->_load(); };
+    rows.insert(QStringLiteral("phone community, refresh"),
+        { channels, [](ShellFixture &) { return new CommunityScreen; }, QStringLiteral("Mock test on Sunday"),
+            QStringLiteral("No posts yet"), communityRefresh });
+    // The same two in the dark theme, for the look of the panel and the strip there.
+    rows.insert(QStringLiteral("phone community, dark"),
+        { channels, [](ShellFixture &) { return new CommunityScreen; }, QStringLiteral("Mock test on Sunday"),
+            QStringLiteral("No posts yet"), {}, true, true });
+    rows.insert(QStringLiteral("phone community, refresh, dark"),
+        { channels, [](ShellFixture &) { return new CommunityScreen; }, QStringLiteral("Mock test on Sunday"),
+            QStringLiteral("No posts yet"), communityRefresh, true, true });
+    rows.insert(QStringLiteral("phone doubt thread"),
+        { thread, [](ShellFixture &) { return new DoubtThreadScreen(118, QStringLiteral("video_course"), QStringLiteral("CTET")); },
+            QStringLiteral("Why is option C right?"), QStringLiteral("Ask your doubt"), {} });
+    rows.insert(QStringLiteral("phone live classes"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/live-classes",
+                 ok(Json::array({ Json { { "id", 7 }, { "title", "Doubt clearing: Quant" }, { "status", "scheduled" } } })));
+         },
+            [](ShellFixture &) { return new LiveClassSection(QStringLiteral("video_course"), 118); },
+            QStringLiteral("Doubt clearing: Quant"), QStringLiteral("No live classes scheduled"), {} });
+    rows.insert(QStringLiteral("phone free courses"),
+        { categories, [](ShellFixture &) { return new FreeAllCourses; }, QStringLiteral("Banking Exams"),
+            QStringLiteral("No Categories Found"), {} });
+    rows.insert(QStringLiteral("phone course categories"),
+        { categories, [](ShellFixture &) { return new PaidCourses; }, QStringLiteral("Banking Exams"),
+            QStringLiteral("No categories found"), {} });
+    rows.insert(QStringLiteral("phone test categories"),
+        { categories, [](ShellFixture &) { return new TestCategory; }, QStringLiteral("Banking Exams"),
+            QStringLiteral("No categories found"), {} });
+    rows.insert(QStringLiteral("phone free test categories"),
+        { categories, [](ShellFixture &) { return new FreeTestCategory; }, QStringLiteral("Banking Exams"),
+            QStringLiteral("No categories found"), {} });
+    rows.insert(QStringLiteral("phone test batch categories"),
+        { categories, [](ShellFixture &) { return new TestBatchCategory; }, QStringLiteral("Banking Exams"),
+            QStringLiteral("No categories found"), {} });
+    rows.insert(QStringLiteral("phone e-book categories"),
+        { categories, [](ShellFixture &) { return new EbookCategory; }, QStringLiteral("Banking Exams"),
+            QStringLiteral("No categories found"), {} });
+    rows.insert(QStringLiteral("phone e-book list"),
+        { [](FakeBackend &b) {
+             b.onJson("GET", "/api/purchase-ebook-list", ok(Json { { "data", Json::array() }, { "total", 0 } }));
+             b.onJson("POST", "/api/ebook-list",
+                 ok(Json { { "data", Json::array({ Json { { "id", 601 }, { "short_desc", "Aptitude Notes" }, { "price", "399" } } }) },
+                     { "total", 1 } }));
+             b.onJson("POST", "/api/favourite-list", ok(Json { { "data", Json::array() } }));
+         },
+            [](ShellFixture &) { return new EBookList(4, QStringLiteral("Banking Exams")); }, QStringLiteral("Aptitude Notes"),
+            QStringLiteral("No books found"), {} });
+    rows.insert(QStringLiteral("phone test series list"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/all-paid-test-series-package",
+                 ok(Json::array({ Json { { "id", 1 }, { "title", "IBPS PO Mock Series" }, { "price", "999" } } })));
+         },
+            [](ShellFixture &) { return new TestSeriesList(1, QStringLiteral("Banking Exams")); },
+            QStringLiteral("IBPS PO Mock Series"), QStringLiteral("No tests available"), {} });
+    rows.insert(QStringLiteral("phone my purchases"),
+        { purchases, [](ShellFixture &) { return new PurchasesCourse; }, QStringLiteral("SBI PO Complete Course"),
+            QStringLiteral("No courses yet"), {} });
+    return rows;
+}
+
+// Clicks the Retry of the failure on screen.
+bool retry(QWidget *root)
+{
+    QWidget *failure = shownFailure(root);
+    QAbstractButton *button = failure ? retryIn(failure) : nullptr;
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
+} // namespace
+
+class LoadFailuresTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { LmsTheme::setActive(LmsTheme::light()); }
+    void cleanup() { LmsTheme::setActive(LmsTheme::light()); }
+
+    void failureIsNeverEmpty_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &name : pages().keys())
+            QTest::newRow(qPrintable(name)) << name;
+    }
+    void failureIsNeverEmpty()
+    {
+        QFETCH(QString, name);
+        const Page page = pages().value(name);
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok-1"));
+        const QSize previous = ScreenScale::instance().screenSize();
+        if (page.phone) {
+            ScreenScale::instance().setScreenSize(QSize(375, 812));
+            f.root->resize(375, 812);
+            LmsTheme::setActive(page.dark ? LmsTheme::dark() : LmsTheme::light());
+            LmsTheme::applyTo(f.root.get(), page.dark ? LmsTheme::dark() : LmsTheme::light());
+        }
+        const auto restore = qScopeGuard([previous] { ScreenScale::instance().setScreenSize(previous); });
+        const QByteArray apiBase = f.backend.apiBase().toUtf8();
+        const auto failedAndNotEmpty = [&] {
+            return shownFailure(f.root.get()) && !shows(f.root.get(), page.empty);
+        };
+
+        QWidget *screen = nullptr;
+        if (page.refresh) {
+            page.routes(f.backend);
+            screen = page.open(f);
+            f.show(screen, name);
+            QTRY_VERIFY2(shows(f.root.get(), page.content), qPrintable(visibleTexts(f.root.get()).join('|')));
+        }
+        // No connection.
+        qputenv("KESTOVAR_API_BASE", refusingApiBase().toUtf8());
+        if (page.refresh) {
+            page.refresh(screen);
+        } else {
+            screen = page.open(f);
+            f.show(screen, name);
+        }
+        QTRY_VERIFY2(failedAndNotEmpty(), qPrintable(visibleTexts(f.root.get()).join('|')));
+        if (page.refresh)
+            QVERIFY2(shows(f.root.get(), page.content), "content shown before stays under the strip");
+        if (!grabFolder().isEmpty()) {
+            QTest::qWait(200);
+            QString file = name;
+            file.replace(QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("_"));
+            QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/load_failure_") + file + QStringLiteral(".png")));
+        }
+
+        // A web page where the backend's JSON should be.
+        qputenv("KESTOVAR_API_BASE", apiBase);
+        f.backend.answerEveryRequest(FakeResponse::text(kWebPage, 200, "text/html"));
+        QPointer<QWidget> before = shownFailure(f.root.get());
+        const qsizetype asked = f.backend.requests().size();
+        QVERIFY(retry(f.root.get()));
+        QTRY_VERIFY(f.backend.requests().size() > asked);
+        // Said afresh: a new panel, or the old one with the new reason.
+        QTRY_VERIFY2(failedAndNotEmpty()
+                && (shownFailure(f.root.get()) != before.data() || shows(f.root.get(), QStringLiteral("could not be read"))),
+            qPrintable(visibleTexts(f.root.get()).join('|')));
+
+        // The backend answers again: Retry brings the content back.
+        f.backend.answerEveryRequest(std::nullopt);
+        if (!page.refresh)
+            page.routes(f.backend);
+        QVERIFY(retry(f.root.get()));
+        QTRY_VERIFY2(shows(f.root.get(), page.content) && !shownFailure(f.root.get()),
+            qPrintable(visibleTexts(f.root.get()).join('|')));
+    }
+};
+
+KESTOVAR_TEST(LoadFailuresTest)
+
+#include "load_failures_test.moc"
