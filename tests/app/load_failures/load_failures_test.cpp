@@ -7,9 +7,9 @@
 #include "test_registry.h"
 
 #include "app/controller/purchase_video_controller.h"
-#include "app/desktop/desktop_community.h"
-#include "app/desktop/desktop_doubt_thread.h"
-#include "app/desktop/desktop_reviews.h"
+#include "app/desktop/community/desktop_community.h"
+#include "app/desktop/doubts/desktop_doubt_thread.h"
+#include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
