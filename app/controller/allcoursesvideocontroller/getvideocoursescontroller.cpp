@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
@@ -80,24 +81,31 @@ QCoro::Task<> GetVideoCoursesController::fetchReviews(qint64 refId, QString type
 {
     QPointer<GetVideoCoursesController> self(this);
     const quint64 generation = ++m_reviewsGeneration;
+    std::optional<QString> failure;
     try {
         auto getReviewsTask = ApiServices::getReviews(refId, type);
         const EnvelopeReply reply = co_await std::move(getReviewsTask);
         if (!self || generation != m_reviewsGeneration)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope))
-            packageReviews = readList<ReviewModel>(member(envelope, "data"), "data");
-        else
-            packageReviews = {};
-        reviewsOf = QStringLiteral("%1:%2").arg(type).arg(refId);
+        failure = LoadReplies::failure(envelope);
+        if (!failure) {
+            packageReviews = ReplyRules::statusCodeIs200(envelope)
+                ? readList<ReviewModel>(member(envelope, "data"), "data")
+                : QList<ReviewModel>();
+        }
     } catch (const std::exception &error) {
         if (!self || generation != m_reviewsGeneration)
             co_return;
         qDebug().noquote() << QStringLiteral("Error fetching reviews: ") + QString::fromUtf8(error.what());
-        packageReviews = {};
-        reviewsOf = QStringLiteral("%1:%2").arg(type).arg(refId);
+        failure = LoadReplies::unreadableText();
     }
+    // A failure is no answer: another package's reviews go, this package's last ones stay.
+    const QString key = QStringLiteral("%1:%2").arg(type).arg(refId);
+    if (failure && reviewsOf != key)
+        packageReviews = {};
+    reviewsOf = key;
+    reviewsFailure = failure;
     emit changed();
 }
 

@@ -31,6 +31,9 @@ public:
     QString freeSubjectsOf;
     QString facultyOf;
     QString reviewsOf;
+    // Why the last fetch of reviewsOf's reviews failed; none after a reply the backend answered. A failed
+    // fetch keeps the reviews an earlier one read for the same package.
+    std::optional<QString> reviewsFailure;
 
     // contentType exactly "free" fills freeSubjects; anything else (or none) paidSubjects.
     QCoro::Task<> fetchVideoCategoryList(qint64 packageId, std::optional<QString> contentType = std::nullopt);

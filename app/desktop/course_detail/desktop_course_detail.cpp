@@ -18,8 +18,10 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/media/desktop_media_strategy.h"
 #include "app/desktop/policy/desktop_back.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/services/video_progress_service.h"
 #include "app/widget/kit/kit_icon.h"
+#include "app/widget/load_failed_state.h"
 #include "app/widget/kit/label.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -78,6 +80,7 @@ DesktopCourseDetailScreen::DesktopCourseDetailScreen(
             _refreshContents();
             if (_ratingText() != m_heroRating)
                 _rebuildHero();
+            _refreshReviewsFailure();
         });
     if (m_subtopics)
         connect(m_subtopics, &Controller::changed, this, [this] { _refreshContents(); });
@@ -141,6 +144,9 @@ QWidget *DesktopCourseDetailScreen::_buildThemed()
     m_heroSlot = new QVBoxLayout;
     m_heroSlot->setContentsMargins(0, 0, 0, 0);
     bodyColumn->addLayout(m_heroSlot);
+    m_reviewsFailureSlot = new QVBoxLayout;
+    m_reviewsFailureSlot->setContentsMargins(0, 0, 0, 0);
+    bodyColumn->addLayout(m_reviewsFailureSlot);
     if (!isTestBatch)
         bodyColumn->addWidget(
             new DesktopLiveClassesPanel(QMargins(0, 16, 0, 0), QStringLiteral("video_course"), _packageId()));
@@ -174,6 +180,34 @@ QString DesktopCourseDetailScreen::_ratingText() const
     const qsizetype count = m_videoCourses->packageReviews.size();
     return QString::number(m_videoCourses->avgRating(), 'f', 1) + QStringLiteral(" (") + QString::number(count)
         + (count == 1 ? QStringLiteral(" review)") : QStringLiteral(" reviews)"));
+}
+
+void DesktopCourseDetailScreen::_refreshReviewsFailure()
+{
+    // A test batch asks for no reviews: whatever the shared controller says is another course's.
+    const std::optional<QString> failure = isTestBatch || !m_videoCourses
+            || m_videoCourses->reviewsOf != QStringLiteral("Video Package:%1").arg(_packageId())
+        ? std::nullopt
+        : m_videoCourses->reviewsFailure;
+    if (m_reviewsFailure) {
+        m_reviewsFailureSlot->removeWidget(m_reviewsFailure);
+        m_reviewsFailure->deleteLater();
+        m_reviewsFailure = nullptr;
+    }
+    if (!failure)
+        return;
+    QPointer<GetVideoCoursesController> courses = m_videoCourses;
+    const qint64 packageId = _packageId();
+    m_reviewsFailure = new QWidget;
+    m_reviewsFailure->setObjectName(QStringLiteral("courseReviewsFailure"));
+    auto *around = new QVBoxLayout(m_reviewsFailure);
+    around->setContentsMargins(0, 16, 0, 0);
+    around->addWidget(new ShellPage::LoadFailedStrip(QStringLiteral("Could not load the reviews. ") + *failure,
+        afterClick(this, [courses, packageId] {
+            if (courses)
+                courses->fetchReviews(packageId, QStringLiteral("Video Package"));
+        })));
+    m_reviewsFailureSlot->addWidget(m_reviewsFailure);
 }
 
 void DesktopCourseDetailScreen::_rebuildHero()

@@ -101,6 +101,8 @@ private:
     QWidget *_buildThemed();
     void _rebuildHero();
     QString _ratingText() const;
+    // A failed fetch of this course's reviews: a strip with Retry under the hero, which keeps the last rating.
+    void _refreshReviewsFailure();
     void _refreshContents();
     void _refreshLessons();
     QCoro::Task<> _refreshPreview();
@@ -141,6 +143,8 @@ private:
     QVBoxLayout *m_heroSlot = nullptr;
     QWidget *m_hero = nullptr;
     QString m_heroRating;
+    QWidget *m_reviewsFailure = nullptr;
+    QVBoxLayout *m_reviewsFailureSlot = nullptr;
     // The purchase the hero's figures come from: the given one until the history holds a newer copy.
     PurchasesModel m_heroPurchase;
     DesktopCourseDetail::ContentsArea *m_contents = nullptr;

@@ -20,6 +20,8 @@
 #include "app/desktop/policy/desktop_back.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/shell/components/purchase_routing.h"
+#include "app/desktop/shell/components/shell_page_components.h"
+#include "app/restapi/api_leaderboard_load.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/access_forms/access_form_gate.h"
@@ -27,6 +29,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/load_failed_state.h"
 #include "app/widget/pressable_accessibility.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
@@ -281,7 +284,7 @@ QCoro::Task<> DesktopTestDetailScreen::_load()
         _details = loaded;
         const QList<TestSeries> tests = _tests();
         _selected = tests.isEmpty() ? std::nullopt : std::optional<TestSeries>(tests.first());
-        _loadLeaderboard(generation);
+        _loadLeaderboard();
     } else if (!keep) {
         _details.reset();
     }
@@ -290,19 +293,18 @@ QCoro::Task<> DesktopTestDetailScreen::_load()
         _rebuild();
 }
 
-QCoro::Task<> DesktopTestDetailScreen::_loadLeaderboard(int generation)
+QCoro::Task<> DesktopTestDetailScreen::_loadLeaderboard()
 {
     QPointer<DesktopTestDetailScreen> self(this);
-    std::optional<Json> board;
-    try {
-        auto getTestSeriesLeaderboardTask = ApiServices::getTestSeriesLeaderboard(packageId);
-        board = co_await std::move(getTestSeriesLeaderboardTask);
-    } catch (const std::exception &) {
-        board.reset();
-    }
+    const int generation = m_generation;
+    auto request = ApiLeaderboards::testSeries(packageId);
+    const LeaderboardLoad load = co_await std::move(request);
     if (!self || generation != m_generation || !_shown())
         co_return;
-    _leaderboard = board;
+    // A failed load never reads as "no rankings yet": an earlier board stays under the failure.
+    _leaderboardFailure = load.failure;
+    if (!load.failure)
+        _leaderboard = load.board;
     _rebuild();
 }
 
@@ -776,7 +778,16 @@ QWidget *DesktopTestDetailScreen::_leaderboardPanel()
         }
     }
     QWidget *child = nullptr;
-    if (rows.isEmpty()) {
+    const auto retry = afterClick(this, [this] { _loadLeaderboard(); });
+    if (rows.isEmpty() && _leaderboardFailure) {
+        auto *holder = new QWidget;
+        auto *column = new QVBoxLayout(holder);
+        column->setContentsMargins(12, 8, 12, 8);
+        column->addWidget(
+            new ShellPage::LoadFailedPanel(QStringLiteral("Could not load the leaderboard"), *_leaderboardFailure, retry));
+        column->addStretch();
+        child = holder;
+    } else if (rows.isEmpty()) {
         child = _empty(QStringLiteral("Rankings appear once students take the tests."));
     } else {
         std::optional<qint64> ownId;
@@ -789,6 +800,8 @@ QWidget *DesktopTestDetailScreen::_leaderboardPanel()
         auto *column = new QVBoxLayout(list);
         column->setContentsMargins(12, 8, 12, 8);
         column->setSpacing(4);
+        if (_leaderboardFailure)
+            column->addWidget(new ShellPage::LoadFailedStrip(*_leaderboardFailure, retry));
         for (int i = 0; i < rows.size(); ++i) {
             const Json &row = rows.at(i);
             std::optional<qint64> rank;

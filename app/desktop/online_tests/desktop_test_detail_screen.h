@@ -33,6 +33,8 @@ public:
     std::optional<FreeTestDetailsModel> _details;
     std::optional<TestSeries> _selected;
     std::optional<Json> _leaderboard;
+    // Why the last leaderboard load failed; the board of an earlier load stays under it.
+    std::optional<QString> _leaderboardFailure;
 
     QList<TestSeries> _tests() const;
     QString _title() const;
@@ -47,7 +49,8 @@ public:
     static QString _statusText(const TestSeries &test);
 
     QCoro::Task<> _load();
-    QCoro::Task<> _loadLeaderboard(int generation);
+    // The leaderboard of the package the current load read.
+    QCoro::Task<> _loadLeaderboard();
     QCoro::Task<> _openSelectedTest(bool practice = false);
     void _select(const TestSeries &test);
     QCoro::Task<> _launch(QString address);

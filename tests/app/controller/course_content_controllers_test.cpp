@@ -189,10 +189,24 @@ private slots:
         QCOMPARE(controller.packageReviews.size(), 3);
         QCOMPARE(controller.avgRating(), 3.0);
 
+        QVERIFY(!controller.reviewsFailure);
+
+        // A server error is a failed load, not a package without reviews: the package's last reviews
+        // stay and the failure is recorded (it used to empty the list); another package shows none.
         next = ControllerFixture::failure(500, "Server error");
         QVERIFY(finish(controller.fetchReviews(3, QStringLiteral("Video Package"))));
+        QCOMPARE(controller.packageReviews.size(), 3);
+        QCOMPARE(controller.reviewsFailure, std::optional<QString>(QStringLiteral("Server error")));
+        QVERIFY(finish(controller.fetchReviews(4, QStringLiteral("Video Package"))));
         QVERIFY(controller.packageReviews.isEmpty());
+        QVERIFY(controller.reviewsFailure);
         QVERIFY(f.errors.isEmpty());
+
+        // An answer the backend gives without reviews is the empty list.
+        next = ControllerFixture::failure(404, "No reviews");
+        QVERIFY(finish(controller.fetchReviews(3, QStringLiteral("Video Package"))));
+        QVERIFY(controller.packageReviews.isEmpty());
+        QVERIFY(!controller.reviewsFailure);
     }
 
     void subTopicsEmptyFirstAndStayEmptyOnBadData()

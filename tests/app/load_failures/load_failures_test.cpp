@@ -6,9 +6,12 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/community/desktop_community.h"
+#include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/doubts/desktop_doubt_thread.h"
+#include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
@@ -66,6 +69,8 @@ struct Page {
     std::function<void(QWidget *)> refresh; // set: the page loads well first, then its refresh fails
     bool phone = true;
     bool dark = false;
+    // Set: the part of the page whose failure is under test (another part may fail on its own).
+    QString part;
 };
 
 // An address on loopback where nothing listens: every request is refused.
@@ -79,8 +84,12 @@ QString refusingApiBase()
 }
 
 // The failure panel or strip on screen (the one visible widget that carries the property).
-QWidget *shownFailure(const QWidget *root)
+QWidget *shownFailure(const QWidget *root, const QString &part = QString())
 {
+    if (!part.isEmpty()) {
+        const QWidget *scope = root->findChild<QWidget *>(part);
+        return scope ? shownFailure(scope) : nullptr;
+    }
     for (QWidget *widget : root->findChildren<QWidget *>()) {
         if (widget->property("loadFailure").toBool() && widget->isVisible())
             return widget;
@@ -146,6 +155,43 @@ QMap<QString, Page> pages()
         { reviews, [](ShellFixture &) { return new DesktopReviewsScreen(118, QStringLiteral("Video Package"), QStringLiteral("CTET")); },
             QStringLiteral("Clear lessons."), QStringLiteral("No reviews yet. Be the first student to share feedback."),
             [](QWidget *page) { static_cast<DesktopReviewsScreen *>(page)->_load(); }, false });
+    // The course keeps its contents; the failed reviews fetch must not read as a course without reviews.
+    const auto course = [reviews](FakeBackend &b) {
+        reviews(b);
+        b.onJson("POST", "/api/topic-get", ok(Json::array({ Json { { "id", 40 }, { "title", "Quantitative Aptitude" } } })));
+        b.onJson("POST", "/api/sub-topic-get", ok(Json::array()));
+    };
+    rows.insert(QStringLiteral("desktop course detail reviews, refresh"),
+        { course,
+            [](ShellFixture &) {
+                PurchasesModel purchase;
+                purchase.test_video_id = 118;
+                purchase.title = QStringLiteral("CTET Paper 1 Complete");
+                return new DesktopCourseDetailScreen(purchase, false, QStringLiteral("paid"));
+            },
+            QStringLiteral("4.0 (1 review)"), QString(),
+            [](QWidget *) {
+                ControllerRegistry::instance().find<GetVideoCoursesController>()->fetchReviews(
+                    118, QStringLiteral("Video Package"));
+            },
+            false });
+    const auto series = [](FakeBackend &b) {
+        b.onJson("POST", "/api/test-package-detail-get",
+            ok(Json { { "package_detail", Json { { "id", 8 }, { "title", "Bank Mock Series" }, { "purchase_or_not", 1 } } },
+                { "test_series", Json::array({ Json { { "id", 81 }, { "title", "First Mock" }, { "is_start", true } } }) } }));
+        b.onJson("POST", "/api/leaderboard/test-series",
+            ok(Json { { "leaderboard",
+                Json::array({ Json { { "rank", 1 }, { "name", "Meera Iyer" }, { "total_score", 48 }, { "user_id", 7 } } }) } }));
+    };
+    rows.insert(QStringLiteral("desktop test leaderboard, refresh"),
+        { series,
+            [](ShellFixture &f) {
+                f.root->resize(1280, 1100);
+                return new DesktopTestDetailScreen(8);
+            },
+            QStringLiteral("Meera Iyer"), QStringLiteral("Rankings appear once students take the tests."),
+            [](QWidget *page) { static_cast<DesktopTestDetailScreen *>(page)->_loadLeaderboard(); }, false, false,
+            QStringLiteral("testDetailLeaderboard") });
     rows.insert(QStringLiteral("desktop notifications"),
         { notifications, [](ShellFixture &) { return new DesktopNotificationsScreen; }, QStringLiteral("Results are out"),
             QStringLiteral("No notifications yet."), {}, false });
@@ -282,9 +328,9 @@ QMap<QString, Page> pages()
 }
 
 // Clicks the Retry of the failure on screen.
-bool retry(QWidget *root)
+bool retry(QWidget *root, const QString &part)
 {
-    QWidget *failure = shownFailure(root);
+    QWidget *failure = shownFailure(root, part);
     QAbstractButton *button = failure ? retryIn(failure) : nullptr;
     if (!button)
         return false;
@@ -323,7 +369,7 @@ private slots:
         const auto restore = qScopeGuard([previous] { ScreenScale::instance().setScreenSize(previous); });
         const QByteArray apiBase = f.backend.apiBase().toUtf8();
         const auto failedAndNotEmpty = [&] {
-            return shownFailure(f.root.get()) && !shows(f.root.get(), page.empty);
+            return shownFailure(f.root.get(), page.part) && !shows(f.root.get(), page.empty);
         };
 
         QWidget *screen = nullptr;
@@ -354,21 +400,21 @@ private slots:
         // A web page where the backend's JSON should be.
         qputenv("KESTOVAR_API_BASE", apiBase);
         f.backend.answerEveryRequest(FakeResponse::text(kWebPage, 200, "text/html"));
-        QPointer<QWidget> before = shownFailure(f.root.get());
+        QPointer<QWidget> before = shownFailure(f.root.get(), page.part);
         const qsizetype asked = f.backend.requests().size();
-        QVERIFY(retry(f.root.get()));
+        QVERIFY(retry(f.root.get(), page.part));
         QTRY_VERIFY(f.backend.requests().size() > asked);
         // Said afresh: a new panel, or the old one with the new reason.
         QTRY_VERIFY2(failedAndNotEmpty()
-                && (shownFailure(f.root.get()) != before.data() || shows(f.root.get(), QStringLiteral("could not be read"))),
+                && (shownFailure(f.root.get(), page.part) != before.data() || shows(f.root.get(), QStringLiteral("could not be read"))),
             qPrintable(visibleTexts(f.root.get()).join('|')));
 
         // The backend answers again: Retry brings the content back.
         f.backend.answerEveryRequest(std::nullopt);
         if (!page.refresh)
             page.routes(f.backend);
-        QVERIFY(retry(f.root.get()));
-        QTRY_VERIFY2(shows(f.root.get(), page.content) && !shownFailure(f.root.get()),
+        QVERIFY(retry(f.root.get(), page.part));
+        QTRY_VERIFY2(shows(f.root.get(), page.content) && !shownFailure(f.root.get(), page.part),
             qPrintable(visibleTexts(f.root.get()).join('|')));
     }
 };

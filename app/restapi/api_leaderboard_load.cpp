@@ -1,0 +1,33 @@
+#include "app/restapi/api_leaderboard_load.h"
+
+#include "app/restapi/api_services_requests.h"
+#include "app/restapi/api_url.h"
+#include "app/restapi/replies/api_replies.h"
+#include "app/restapi/replies/load_replies.h"
+#include "app/restapi/replies/reply_rules.h"
+#include "platform/json/json_values.h"
+
+namespace ApiLeaderboards {
+
+QCoro::Task<LeaderboardLoad> testSeries(qint64 testPackageId)
+{
+    LeaderboardLoad load;
+    try {
+        auto request = ApiServicesRequests::postWithToken(
+            ApiUrl::endpoint(ApiPath::leaderboardTestSeries), ApiServicesRequests::packageBody(testPackageId));
+        const EnvelopeReply reply = co_await std::move(request);
+        const Json &envelope = reply.decodeBody();
+        load.failure = LoadReplies::failure(envelope);
+        if (!load.failure) {
+            load.board = ApiReplies::dataMap(envelope);
+            // A board the page cannot read is no empty board.
+            if (!load.board && ReplyRules::statusCodeIs200(envelope) && !JsonRecord::field(envelope, "data").is_null())
+                load.failure = LoadReplies::unreadableText();
+        }
+    } catch (const std::exception &) {
+        load.failure = LoadReplies::unreadableText();
+    }
+    co_return load;
+}
+
+} // namespace ApiLeaderboards
