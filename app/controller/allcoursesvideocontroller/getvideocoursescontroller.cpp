@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
@@ -48,9 +49,14 @@ QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
         if (!self || generation != counter)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (!ReplyRules::statusCodeIs200(envelope)) {
+        if (target == Target::Paid) {
+            paidSubjectsFailure = LoadReplies::failure(envelope);
+            paidSubjectsFailureOf = key;
+        }
+        if (!ReplyRules::statusCodeIs200(envelope) || LoadReplies::failure(envelope)) {
             isLoading = false;
-            errorNotice(ReplyRules::messageText(envelope));
+            if (!ReplyRules::statusCodeIs200(envelope))
+                errorNotice(ReplyRules::messageText(envelope));
             emit changed();
             co_return;
         }
@@ -71,6 +77,10 @@ QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
         if (!self || generation != counter)
             co_return;
         isLoading = false;
+        if (target == Target::Paid) {
+            paidSubjectsFailure = describeFailure("GetVideoCoursesController", error);
+            paidSubjectsFailureOf = key;
+        }
         failureNotice("GetVideoCoursesController", error);
     }
     emit changed();
@@ -86,7 +96,8 @@ QCoro::Task<> GetVideoCoursesController::fetchReviews(qint64 refId, QString type
         if (!self || generation != m_reviewsGeneration)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope))
+        reviewsFailure = LoadReplies::failure(envelope);
+        if (ReplyRules::statusCodeIs200(envelope) && !reviewsFailure)
             packageReviews = readList<ReviewModel>(member(envelope, "data"), "data");
         else
             packageReviews = {};
@@ -96,6 +107,7 @@ QCoro::Task<> GetVideoCoursesController::fetchReviews(qint64 refId, QString type
             co_return;
         qDebug().noquote() << QStringLiteral("Error fetching reviews: ") + QString::fromUtf8(error.what());
         packageReviews = {};
+        reviewsFailure = describeFailure("GetVideoCourses", error);
         reviewsOf = QStringLiteral("%1:%2").arg(type).arg(refId);
     }
     emit changed();

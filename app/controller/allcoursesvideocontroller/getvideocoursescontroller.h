@@ -31,6 +31,11 @@ public:
     QString freeSubjectsOf;
     QString facultyOf;
     QString reviewsOf;
+    // Why the paid subjects of paidSubjectsFailureOf failed to load; none when they arrived.
+    std::optional<QString> paidSubjectsFailure;
+    QString paidSubjectsFailureOf;
+    // Why the reviews of reviewsOf failed to load; none when they arrived.
+    std::optional<QString> reviewsFailure;
 
     // contentType exactly "free" fills freeSubjects; anything else (or none) paidSubjects.
     QCoro::Task<> fetchVideoCategoryList(qint64 packageId, std::optional<QString> contentType = std::nullopt);
