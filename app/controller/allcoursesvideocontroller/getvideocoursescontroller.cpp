@@ -49,9 +49,14 @@ QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
         if (!self || generation != counter)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (!ReplyRules::statusCodeIs200(envelope)) {
+        if (target == Target::Paid) {
+            paidSubjectsFailure = LoadReplies::failure(envelope);
+            paidSubjectsFailureOf = key;
+        }
+        if (!ReplyRules::statusCodeIs200(envelope) || LoadReplies::failure(envelope)) {
             isLoading = false;
-            errorNotice(ReplyRules::messageText(envelope));
+            if (!ReplyRules::statusCodeIs200(envelope))
+                errorNotice(ReplyRules::messageText(envelope));
             emit changed();
             co_return;
         }
@@ -72,6 +77,10 @@ QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
         if (!self || generation != counter)
             co_return;
         isLoading = false;
+        if (target == Target::Paid) {
+            paidSubjectsFailure = describeFailure("GetVideoCoursesController", error);
+            paidSubjectsFailureOf = key;
+        }
         failureNotice("GetVideoCoursesController", error);
     }
     emit changed();
@@ -98,7 +107,7 @@ QCoro::Task<> GetVideoCoursesController::fetchReviews(qint64 refId, QString type
         if (!self || generation != m_reviewsGeneration)
             co_return;
         qDebug().noquote() << QStringLiteral("Error fetching reviews: ") + QString::fromUtf8(error.what());
-        failure = LoadReplies::unreadableText();
+        failure = describeFailure("GetVideoCourses", error);
     }
     // A failure is no answer: another package's reviews go, this package's last ones stay.
     const QString key = QStringLiteral("%1:%2").arg(type).arg(refId);

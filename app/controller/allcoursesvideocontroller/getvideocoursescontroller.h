@@ -31,6 +31,9 @@ public:
     QString freeSubjectsOf;
     QString facultyOf;
     QString reviewsOf;
+    // Why the paid subjects of paidSubjectsFailureOf failed to load; none when they arrived.
+    std::optional<QString> paidSubjectsFailure;
+    QString paidSubjectsFailureOf;
     // Why the last fetch of reviewsOf's reviews failed; none after a reply the backend answered. A failed
     // fetch keeps the reviews an earlier one read for the same package.
     std::optional<QString> reviewsFailure;

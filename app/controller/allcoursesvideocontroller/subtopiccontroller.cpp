@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
@@ -38,6 +39,7 @@ void SubtopicController::_beginFetch()
 {
     ++m_generation;
     subTopics = {};
+    loadFailure.reset();
     isLoading = true;
     emit changed();
 }
@@ -58,17 +60,20 @@ QCoro::Task<> SubtopicController::_fetch(QCoro::Task<EnvelopeReply> request, boo
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        loadFailure = LoadReplies::failure(envelope);
+        if (ReplyRules::statusCodeIs200(envelope) && !loadFailure) {
             _finishFetch(readList<SubTopicModel>(member(envelope, "data"), "data"));
         } else {
             isLoading = false;
             emit changed();
-            errorNotice(ReplyRules::messageText(envelope));
+            if (!ReplyRules::statusCodeIs200(envelope))
+                errorNotice(ReplyRules::messageText(envelope));
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;
         isLoading = false;
+        loadFailure = describeFailure("SubtopicController", error);
         emit changed();
         if (noticeOnUnreadable)
             failureNotice("SubtopicController", error);

@@ -6,6 +6,9 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QString>
+
+#include <optional>
 
 // The sub-topics of one subject. Every fetch empties the list first, so a screen never shows the
 // previous subject's sub-topics; a reply to a superseded fetch is dropped.
@@ -17,6 +20,8 @@ public:
 
     bool isLoading = true;
     QList<SubTopicModel> subTopics;
+    // Why the last fetch failed; none while one runs or after one that arrived.
+    std::optional<QString> loadFailure;
 
     QCoro::Task<> fetchVideoCategoryList(qint64 topicId, qint64 packageId);
     QCoro::Task<> fetchTestBatchVideoCategoryList(qint64 topicId, qint64 testBatchId);

@@ -12,9 +12,11 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QVBoxLayout>
 
@@ -91,7 +93,18 @@ void FreeDetailsCourses::_render()
         setBody(CatalogueParts::centredSpinner());
         return;
     }
-    const bool ours = m_controller->paidSubjectsOf == QStringLiteral("video:%1").arg(m_inputs.id);
+    const QString key = QStringLiteral("video:%1").arg(m_inputs.id);
+    const bool ours = m_controller->paidSubjectsOf == key;
+    // A failed load is said as such, never as "No Courses Data Found".
+    if (m_controller->paidSubjectsFailure && m_controller->paidSubjectsFailureOf == key) {
+        QPointer<FreeDetailsCourses> self(this);
+        setBody(LoadFailedState::asBody(QStringLiteral("Could not load the course"), *m_controller->paidSubjectsFailure,
+            afterClick(this, [self] {
+                if (self)
+                    self->m_controller->fetchVideoCategoryList(self->m_inputs.id);
+            })));
+        return;
+    }
     if (!ours || m_controller->paidSubjects.isEmpty()) {
         setBody(CatalogueParts::centredText(QStringLiteral("No Courses Data Found"), PhonePalette::messageGrey));
         return;

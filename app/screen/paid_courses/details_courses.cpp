@@ -11,6 +11,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_courses/learn_widgets_reviews.h"
+#include "app/widget/load_failed_state.h"
 #include "app/screen/paid_courses/subjectlist_data.h"
 #include "app/theme/app_color.h"
 #include "app/widget/course_update_marquee.h"
@@ -326,12 +327,18 @@ QMap<int, int> starCounts(const QList<ReviewModel> &reviews)
 }
 
 QWidget *reviewsSection(const QList<ReviewModel> &reviews, double average, const QString &rateLabel,
-    const QString &emptyMessage, std::function<void()> onRate)
+    const QString &emptyMessage, std::function<void()> onRate, const std::optional<QString> &failure,
+    std::function<void()> retry)
 {
     QList<QWidget *> items;
     if (!reviews.isEmpty())
         items.append(new LearnReviewSummary(average, starCounts(reviews)));
     items.append(new LearnRateCard(rateLabel, std::move(onRate)));
+    // A failed load is said as such, never as "No reviews yet".
+    if (reviews.isEmpty() && failure) {
+        items.append(new LoadFailedState(QStringLiteral("Could not load the reviews"), *failure, std::move(retry)));
+        return column(items, sc(12));
+    }
     if (reviews.isEmpty()) {
         items.append(new LearnEmptyCard(IconName::rateReview, QStringLiteral("No reviews yet"), emptyMessage));
         return column(items, sc(12));
@@ -678,10 +685,16 @@ QWidget *DetailsCourses::_reviews()
     QPointer<DetailsCourses> self(this);
     return DetailsParts::reviewsSection(ours ? m_controller->packageReviews : QList<ReviewModel>(), m_controller->avgRating(),
         isPurchased() ? QStringLiteral("Rate this course") : QStringLiteral("Purchase to rate this course"),
-        QStringLiteral("Be the first to share how this course helped you."), [self] {
+        QStringLiteral("Be the first to share how this course helped you."),
+        [self] {
             if (self)
                 self->_rate();
-        });
+        },
+        ours ? m_controller->reviewsFailure : std::nullopt,
+        afterClick(this, [self] {
+            if (self)
+                self->m_controller->fetchReviews(self->m_inputs.id, QStringLiteral("Video Package"));
+        }));
 }
 
 QCoro::Task<> DetailsCourses::_rate()

@@ -71,9 +71,11 @@ namespace DetailsParts {
 QWidget *column(const QList<QWidget *> &items, int spacing, const QMargins &margins = {});
 // A heading ("Course faculty") with the teacher count over the faculty grid.
 QWidget *facultySection(const QList<Faculty> &faculty, const QString &heading = QStringLiteral("Course faculty"));
-// The star counts, summary, rate card and the review tiles (or the empty card).
+// The star counts, summary, rate card and the review tiles (or the empty card; the failure with its
+// retry in its place when the reviews failed to load).
 QWidget *reviewsSection(const QList<ReviewModel> &reviews, double average, const QString &rateLabel,
-    const QString &emptyMessage, std::function<void()> onRate);
+    const QString &emptyMessage, std::function<void()> onRate, const std::optional<QString> &failure = std::nullopt,
+    std::function<void()> retry = {});
 // Opens the review form of a package and, when it closes having saved a review, loads the reviews again.
 QCoro::Task<> writeReviewThenReload(GetVideoCoursesController *controller, qint64 id, QString type);
 // Star counts 5..1 of the reviews rated 1 to 5.

@@ -12,6 +12,7 @@
 #include "app/services/video_progress_service.h"
 #include "app/widget/content_coming_soon_state.h"
 #include "app/widget/curriculum_notice.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
 
@@ -77,12 +78,25 @@ QCoro::Task<> SubTopicListScreen::_refreshSubtopics()
 void SubTopicListScreen::render()
 {
     const QList<SubTopicModel> &list = m_controller->subTopics;
-    const Shown state = list.isEmpty() ? (m_controller->isLoading ? Shown::loading : Shown::empty) : Shown::list;
+    // A failed fetch is said as such, never as "Content coming soon".
+    const Shown state = !list.isEmpty()    ? Shown::list
+        : m_controller->isLoading         ? Shown::loading
+        : m_controller->loadFailure       ? Shown::failed
+                                          : Shown::empty;
     if (state == m_state && state != Shown::list)
         return;
     m_state = state;
     if (state == Shown::loading) {
         setBody(CatalogueParts::centredSpinner());
+        return;
+    }
+    if (state == Shown::failed) {
+        QPointer<SubTopicListScreen> self(this);
+        setBody(LoadFailedState::asBody(QStringLiteral("Could not load the topics"), *m_controller->loadFailure,
+            afterClick(this, [self] {
+                if (self)
+                    self->_refreshSubtopics();
+            })));
         return;
     }
     if (state == Shown::empty) {

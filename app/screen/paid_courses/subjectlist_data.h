@@ -65,7 +65,7 @@ private:
     QString m_topicTitle;
     QString m_packageTitle;
     QString m_emptyMessage;
-    enum class Shown { none, loading, empty, list };
+    enum class Shown { none, loading, empty, failed, list };
     Shown m_state = Shown::none;
 };
 

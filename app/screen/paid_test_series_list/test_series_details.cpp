@@ -723,10 +723,16 @@ QWidget *TestSeriesPage::_reviews()
     return DetailsParts::reviewsSection(ours ? m_courses->packageReviews : QList<ReviewModel>(),
         ours ? m_courses->avgRating() : 0.0,
         canRate ? QStringLiteral("Rate this test series") : QStringLiteral("Purchase to rate this test series"),
-        QStringLiteral("Be the first to share how this test series helped you."), [self] {
+        QStringLiteral("Be the first to share how this test series helped you."),
+        [self] {
             if (self)
                 self->_rate();
-        });
+        },
+        ours ? m_courses->reviewsFailure : std::nullopt,
+        afterClick(this, [self] {
+            if (self)
+                self->m_courses->fetchReviews(self->packageId, QStringLiteral("Test Series"));
+        }));
 }
 
 QCoro::Task<> TestSeriesPage::_rate()

@@ -15,6 +15,7 @@
 #include "app/widget/course_update_marquee.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/load_failed_state.h"
 #include "app/widget/notices.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -313,10 +314,16 @@ QWidget *DetailsTestBatch::_reviews()
     QPointer<DetailsTestBatch> self(this);
     return DetailsParts::reviewsSection(ours ? m_controller->packageReviews : QList<ReviewModel>(), m_controller->avgRating(),
         _isPurchased() ? QStringLiteral("Rate this batch") : QStringLiteral("Purchase to rate this batch"),
-        QStringLiteral("Be the first to share how this batch helped you."), [self] {
+        QStringLiteral("Be the first to share how this batch helped you."),
+        [self] {
             if (self)
                 self->_rate();
-        });
+        },
+        ours ? m_controller->reviewsFailure : std::nullopt,
+        afterClick(this, [self] {
+            if (self)
+                self->m_controller->fetchReviews(self->m_inputs.id, QStringLiteral("Test Batch"));
+        }));
 }
 
 QCoro::Task<> DetailsTestBatch::_rate()

@@ -25,9 +25,12 @@
 #include "app/screen/ebook/my_purchases_ebook.h"
 #include "app/screen/freetest/free_test_category.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
+#include "app/screen/freevideocourses/free_details_courses.h"
 #include "app/screen/live_classes/live_class_section.h"
 #include "app/screen/notification/notification_page.h"
+#include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/paid_courses.h"
+#include "app/screen/paid_courses/subjectlist_data.h"
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
@@ -321,6 +324,45 @@ QMap<QString, Page> pages()
          },
             [](ShellFixture &) { return new TestSeriesList(1, QStringLiteral("Banking Exams")); },
             QStringLiteral("IBPS PO Mock Series"), QStringLiteral("No tests available"), {} });
+    rows.insert(QStringLiteral("phone sub-topics"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/sub-topic-get",
+                 ok(Json::array({ Json { { "id", 9 }, { "title", "Percentages" }, { "total_video", 2 } },
+                     Json { { "id", 10 }, { "title", "Ratios" }, { "total_video", 1 } } })));
+         },
+            [](ShellFixture &) { return new SubjectListData(2, 1, QStringLiteral("Numbers"), QStringLiteral("Maths")); },
+            QStringLiteral("Percentages"), QStringLiteral("Content coming soon"), {} });
+    rows.insert(QStringLiteral("phone sub-topics, dark"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/sub-topic-get",
+                 ok(Json::array({ Json { { "id", 9 }, { "title", "Percentages" }, { "total_video", 2 } } })));
+         },
+            [](ShellFixture &) { return new SubjectListData(2, 1, QStringLiteral("Numbers"), QStringLiteral("Maths")); },
+            QStringLiteral("Percentages"), QStringLiteral("Content coming soon"), {}, true, true });
+    rows.insert(QStringLiteral("phone course details, reviews"),
+        { reviews,
+            [](ShellFixture &) {
+                PackageDetailsInputs in;
+                in.id = 118;
+                in.title = QStringLiteral("CTET Paper 1 Complete");
+                auto *details = new DetailsCourses(in);
+                details->selectTab(6);
+                return details;
+            },
+            QStringLiteral("Clear lessons."), QStringLiteral("No reviews yet"), {} });
+    rows.insert(QStringLiteral("phone free course details"),
+        { [](FakeBackend &b) {
+             b.onJson("*", "/api/topic-get",
+                 ok(Json::array({ Json { { "id", 21 }, { "title", "Basics" }, { "status", "active" }, { "total_video", 4 } } })));
+         },
+            [](ShellFixture &) {
+                PackageDetailsInputs in;
+                in.id = 201;
+                in.title = QStringLiteral("Banking Awareness Basics");
+                in.shortDesc = QStringLiteral("Start from the ground up.");
+                return new FreeDetailsCourses(in);
+            },
+            QStringLiteral("Start from the ground up."), QStringLiteral("No Courses Data Found"), {} });
     rows.insert(QStringLiteral("phone my purchases"),
         { purchases, [](ShellFixture &) { return new PurchasesCourse; }, QStringLiteral("SBI PO Complete Course"),
             QStringLiteral("No courses yet"), {} });
