@@ -55,10 +55,10 @@ struct NoticeHost {
     }
     QLabel *show(const QString &text, const QString &toolTip = QString())
     {
-        SnackBarSpec spec;
-        spec.text = text;
-        spec.toolTip = toolTip;
-        messenger.showSnackBar(spec);
+        SnackBarSpec notice;
+        notice.text = text;
+        notice.toolTip = toolTip;
+        messenger.showSnackBar(notice);
         auto *label = messenger.findChild<QLabel *>(QStringLiteral("snackBarText"));
         CanaryFiles::showAndPaint(&root);
         return label;
