@@ -2,6 +2,7 @@
 // used the way a screen reader does: on a display with a session bus and the accessibility bus, the
 // page's buttons are in the window's accessibility tree by name, and the reader reaches "Pay".
 
+#include "reader_session.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
@@ -16,11 +17,8 @@
 #include "tools/sample_backend/sample_academy.h"
 
 #include <QAccessible>
-#include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,12 +26,6 @@
 
 namespace {
 
-const QString kBusLauncher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
-
-bool inReaderSession()
-{
-    return qEnvironmentVariable("KESTOVAR_READER_SESSION") == QLatin1String("1");
-}
 
 QString text(const Json &value)
 {
@@ -68,52 +60,22 @@ class WebCheckoutReaderTest : public QObject
 private slots:
     void init()
     {
-        if (inReaderSession())
+        if (ReaderSession::inside())
             return;
-        for (const QString &tool : { QStringLiteral("xvfb-run"), QStringLiteral("dbus-run-session") }) {
-            if (QStandardPaths::findExecutable(tool).isEmpty())
-                QSKIP(qPrintable(tool + QStringLiteral(" is not installed")));
-        }
-        if (!QFileInfo(kBusLauncher).isExecutable())
-            QSKIP("the accessibility bus (at-spi2-core) is not installed");
+        if (const QString missing = ReaderSession::missing(); !missing.isEmpty())
+            QSKIP(qPrintable(missing));
     }
 
     void readerPaysOnTheCheckoutPage()
     {
-        if (!inReaderSession()) {
-            QProcess session;
+        if (!ReaderSession::inside()) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            env.insert(QStringLiteral("KESTOVAR_READER_SESSION"), QStringLiteral("1"));
-            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-            env.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
-            env.insert(QStringLiteral("QT_ACCESSIBILITY"), QStringLiteral("1"));
             // The program itself turns the page's accessibility on.
             env.remove(QStringLiteral("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"));
-            // The session's display, D-Bus and engine libraries keep blocks the leak checker cannot
-            // name; the same page is checked for leaks by the offscreen checkout tests.
-            if (const QString asan = env.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty())
-                env.insert(QStringLiteral("ASAN_OPTIONS"), asan + QStringLiteral(":detect_leaks=0"));
-            session.setProcessEnvironment(env);
-            session.setProcessChannelMode(QProcess::MergedChannels);
-            // The program starts once the accessibility bus answers (its bridge connects at start-up only).
-            const QString script = kBusLauncher
-                + QStringLiteral(" --launch-immediately >/dev/null 2>&1 & launcher=$!; tries=0; "
-                                 "until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus "
-                                 "org.a11y.Bus.GetAddress >/dev/null 2>&1; do tries=$((tries+1)); "
-                                 "[ $tries -gt 200 ] && break; sleep 0.05; done; $0 -class WebCheckoutReaderTest; "
-                                 "status=$?; kill $launcher 2>/dev/null; exit $status");
-            session.start(QStringLiteral("xvfb-run"),
-                { QStringLiteral("-a"), QStringLiteral("-s"), QStringLiteral("-screen 0 1280x1000x24"),
-                    QStringLiteral("dbus-run-session"), QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
-                    script, QCoreApplication::applicationFilePath() });
-            QVERIFY(session.waitForStarted());
-            const bool ended = session.waitForFinished(240'000);
-            const QByteArray output = session.readAll();
-            if (!ended)
-                session.kill();
-            QVERIFY2(ended, output.right(4000).constData());
-            QVERIFY2(session.exitStatus() == QProcess::NormalExit && session.exitCode() == 0,
-                output.right(4000).constData());
+            const ReaderSession::Outcome run
+                = ReaderSession::runClass(QStringLiteral("WebCheckoutReaderTest"), QStringLiteral("1280x1000"), env);
+            QVERIFY2(run.ended, run.output.right(4000).constData());
+            QVERIFY2(run.passed, run.output.right(4000).constData());
             return;
         }
 
