@@ -164,10 +164,14 @@ protected:
 private:
     static QAccessibleInterface *factory(const QString &, QObject *object)
     {
-        if (!object || !object->isWidgetType())
-            return nullptr;
-        auto *widget = static_cast<QWidget *>(object);
-        return instance().covers.contains(widget) ? new CoveredAccessible(widget) : nullptr;
+        // Found by address before the object is touched: the web engine asks about objects it is still
+        // making, whose type cannot be read yet.
+        const auto &covers = instance().covers;
+        for (auto it = covers.cbegin(); object && it != covers.cend(); ++it) {
+            if (static_cast<const QObject *>(it.key()) == object)
+                return new CoveredAccessible(const_cast<QWidget *>(it.key()));
+        }
+        return nullptr;
     }
 
     bool m_watching = false;
