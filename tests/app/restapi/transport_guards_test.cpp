@@ -5,6 +5,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -95,6 +96,23 @@ private:
     bool m_ended = false;
 };
 
+// The most a loopback connection can hold in flight: the kernel grows a socket's receive and send
+// buffers up to these limits while the reader keeps up, so what the server hands over before the cut
+// depends on the machine, not only on the cap.
+qint64 socketBuffersMax()
+{
+    auto third = [](const char *path) -> qint64 {
+        QFile file(QString::fromLatin1(path));
+        if (!file.open(QIODevice::ReadOnly))
+            return 16LL * 1024 * 1024;
+        const QList<QByteArray> fields = file.readAll().simplified().split(' ');
+        bool ok = false;
+        const qint64 value = fields.size() == 3 ? fields.at(2).toLongLong(&ok) : 0;
+        return ok ? value : 16LL * 1024 * 1024;
+    };
+    return third("/proc/sys/net/ipv4/tcp_rmem") + third("/proc/sys/net/ipv4/tcp_wmem");
+}
+
 } // namespace
 
 // What the transport refuses to do whatever the server answers.
@@ -144,9 +162,12 @@ private slots:
         QCOMPARE(ApiEnvelopes::statusCode(*envelope), 500);
         QCOMPARE(ReplyRules::messageText(*envelope),
             QStringLiteral("Something went wrong while reading the server response."));
-        // What the server could hand over is the cap plus what the sockets buffer, not the whole stream.
-        QVERIFY2(server.written < ApiClient::kMaxBodyBytes + 16LL * 1024 * 1024,
-            qPrintable(QString::number(server.written)));
+        // What the server could hand over is the cap plus what the sockets and the reply buffer, not the
+        // whole stream.
+        const qint64 inFlight = socketBuffersMax() + 4LL * 1024 * 1024;
+        QVERIFY2(inFlight < 150LL * 1024 * 1024, "the socket buffers alone could hold the stream");
+        QVERIFY2(server.written < ApiClient::kMaxBodyBytes + inFlight,
+            qPrintable(QStringLiteral("%1 bytes written, %2 allowed").arg(server.written).arg(ApiClient::kMaxBodyBytes + inFlight)));
     }
 
     // A manager deletes its replies without finishing them; a request waiting on one must still end.
