@@ -119,6 +119,7 @@ private:
 
 int main(int argc, char **argv)
 {
+    native::limitAllocatorArenas();
     native::attachConsole();
     // Read before Qt takes its own options out of argv: every argument belongs to the app.
     std::vector<std::string> arguments = native::commandLineArgumentsUtf8(argc, argv);

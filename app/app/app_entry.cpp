@@ -7,12 +7,16 @@
 #include "splash.h"
 
 #include <QPalette>
+#include <QThreadPool>
 
 void runApp(engine::Engine *engine)
 {
     // Before anything can log an address with a signed query or a password.
     LogRedaction::install();
     setAppEngine(engine);
+    // Workers that have waited 2 s for work end (30 s by default): the dashboard's fill starts all
+    // eight, and each idle one kept its stack's touched pages.
+    QThreadPool::globalInstance()->setExpiryTimeout(2000);
     // The splash's logo decodes and the fonts load on worker threads while start-up runs.
     Splash::preloadLogo();
     AppFonts::preload();

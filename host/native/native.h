@@ -33,4 +33,8 @@ bool setWindowDisplayAffinity(NativeHandle window, DisplayAffinity affinity);
 // Makes the title bar follow the user's light or dark app mode, where the system allows it.
 void applySystemTheme(NativeHandle window);
 
+// Called first thing in main, before any thread starts: keeps the C library's allocator from giving
+// each worker thread an allocation arena of its own. Nothing where the allocator needs no setting.
+void limitAllocatorArenas();
+
 } // namespace native

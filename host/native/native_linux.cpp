@@ -4,6 +4,8 @@
 #include "native.h"
 #include "utf8.h"
 
+#include <malloc.h>
+
 namespace native {
 
 void attachConsole()
@@ -37,5 +39,15 @@ bool setWindowDisplayAffinity(NativeHandle window, DisplayAffinity affinity)
 }
 
 void applySystemTheme(NativeHandle) {}
+
+void limitAllocatorArenas()
+{
+#ifdef M_ARENA_MAX
+    // glibc gives every thread that allocates an arena of its own (up to eight per core); a dozen
+    // pool and network threads each held 0.6-1.9 MiB that way at idle. Two keep the window's thread
+    // and one shared by the workers apart.
+    mallopt(M_ARENA_MAX, 2);
+#endif
+}
 
 } // namespace native

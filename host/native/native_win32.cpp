@@ -122,6 +122,11 @@ void applySystemTheme(NativeHandle window)
     ::DwmSetWindowAttribute(toHwnd(window), DWMWA_USE_IMMERSIVE_DARK_MODE, &dark, sizeof(dark));
 }
 
+void limitAllocatorArenas()
+{
+    // The system heap needs no setting.
+}
+
 // Minimum tracking size of the window at its monitor's DPI (WM_GETMINMAXINFO).
 void applyMinimumTrackSize(NativeHandle window, MINMAXINFO *info)
 {

@@ -54,9 +54,44 @@
 #include <QVBoxLayout>
 
 #include <exception>
+#include <utility>
 #include <vector>
 
 namespace {
+
+// Lessons and PDFs open from the shell on: their module (with its libraries, 1.9 MiB) loads on a
+// worker at the student's first press or key, rather than on the window's thread when the first one
+// opens. Not before: the dashboard at rest does not use it.
+class MediaPreloadOnInput : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::KeyPress:
+        case QEvent::TouchBegin:
+            QCoreApplication::instance()->removeEventFilter(this);
+            MediaModule::preload();
+            deleteLater();
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+};
+
+void preloadMediaOnFirstInput()
+{
+    static bool armed = false;
+    if (std::exchange(armed, true))
+        return;
+    QCoreApplication::instance()->installEventFilter(new MediaPreloadOnInput(QCoreApplication::instance()));
+}
 
 constexpr QRgb kSidebarTop = 0xFF1B1C55;
 constexpr QRgb kLavender = 0xFFB9BCE8;
@@ -377,9 +412,7 @@ void DesktopShell::_buildReady()
     connect(later, &QTimer::timeout, this, [this, later] {
         later->deleteLater();
         _rebuildPageIfNeeded();
-        // Lessons and PDFs open from here on: their module loads on a worker now rather than on the
-        // window's thread when the first one opens.
-        MediaModule::preload();
+        preloadMediaOnFirstInput();
     });
     later->start(0);
 }

@@ -194,9 +194,15 @@ int OfflineTopic::pdfCount() const
 OfflineCourse::OfflineCourse(QString nameValue, QList<OfflineItem> itemList)
     : m_name(std::move(nameValue))
     , m_items(std::move(itemList))
-    , m_topics(groupBy<OfflineTopic>(m_items, &OfflineItem::topic))
 {
     std::tie(m_latest, m_latestMs) = latestOf(m_items);
+}
+
+const QList<OfflineTopic> &OfflineCourse::topics() const
+{
+    Topics &topics = *m_topics;
+    std::call_once(topics.grouped, [&] { topics.list = groupBy<OfflineTopic>(m_items, &OfflineItem::topic); });
+    return topics.list;
 }
 
 QDateTime OfflineCourse::latestModified() const

@@ -6,11 +6,13 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+#include <mutex>
 #include <optional>
 
 // What the phone Downloads screens show of the offline library: the saved files merged into one
 // list, and the course / topic / sub-topic folders built from it. Plain values, never changed after
-// they are built.
+// they are built (a course groups its topics when first asked; see OfflineCourse::topics).
 
 enum class OfflineItemType { video, pdf };
 
@@ -78,10 +80,15 @@ class OfflineCourse
 {
 public:
     OfflineCourse(QString name, QList<OfflineItem> items);
+    // Copied, never moved from: a copy shares the grouped topics, and a move would leave none behind.
+    OfflineCourse(const OfflineCourse &) = default;
+    OfflineCourse &operator=(const OfflineCourse &) = default;
     const QString &name() const { return m_name; }
     const QList<OfflineItem> &items() const { return m_items; }
-    // Newest first.
-    const QList<OfflineTopic> &topics() const { return m_topics; }
+    // Newest first. Grouped on the first call and kept for every copy of this course: a library of
+    // thousands of courses shows a few course cards at a time, and grouping every course's topics
+    // up front held the Downloads screen's opening.
+    const QList<OfflineTopic> &topics() const;
     QDateTime latestModified() const;
     qint64 latestMs() const { return m_latestMs; }
     double sizeMB() const;
@@ -89,11 +96,17 @@ public:
     int pdfCount() const;
 
 private:
+    struct Topics {
+        std::once_flag grouped;
+        QList<OfflineTopic> list;
+    };
+
     QString m_name;
     QList<OfflineItem> m_items;
     qint64 m_latestMs = 0;
     QDateTime m_latest;
-    QList<OfflineTopic> m_topics;
+    // Shared by copies, which hold the same items.
+    std::shared_ptr<Topics> m_topics = std::make_shared<Topics>();
 };
 
 // The rules of the Downloads screens, named as the screens use them.

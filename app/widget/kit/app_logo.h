@@ -3,7 +3,7 @@
 #include <QFuture>
 #include <QImage>
 
-// The program's logo (assets/images/logo.png) at its own size, premultiplied, decoded once per run on
+// The program's logo (assets/images/logo.png) at 256 px at most, premultiplied, decoded once per run on
 // a worker thread the first time it is asked for. The splash and the shell's sidebar scale it to
 // their sizes.
 QFuture<QImage> appLogo();

@@ -20,6 +20,22 @@ namespace {
 constexpr int transferTimeoutMs = 30000;
 constexpr qint64 diskCacheBytes = 200ll * 1024 * 1024;
 constexpr int memoryCacheKiB = 96 * 1024;
+
+// The format a picture's first bytes name, or empty. Told the format, the reader opens only the
+// handler for it; left to guess, it loads every image format plugin installed, each with its
+// libraries (1.2 MiB held for the rest of the run).
+QByteArray formatOf(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x89PNG\r\n\x1a\n"))
+        return QByteArrayLiteral("png");
+    if (bytes.startsWith("\xff\xd8\xff"))
+        return QByteArrayLiteral("jpeg");
+    if (bytes.startsWith("GIF87a") || bytes.startsWith("GIF89a"))
+        return QByteArrayLiteral("gif");
+    if (bytes.size() >= 12 && bytes.startsWith("RIFF") && bytes.mid(8, 4) == "WEBP")
+        return QByteArrayLiteral("webp");
+    return {};
+}
 } // namespace
 
 KitImageLoader &KitImageLoader::instance()
@@ -147,7 +163,10 @@ void KitImageLoader::_decode(const QString &address, const QByteArray &bytes, co
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
-        QImageReader reader(&buffer);
+        // An unknown start is still guessed from the content.
+        const QByteArray format = formatOf(bytes);
+        QImageReader reader(&buffer, format);
+        reader.setAutoDetectImageFormat(format.isEmpty());
         reader.setAutoTransform(true);
         const QSize original = reader.size();
         if (original.isValid() && box.isValid())

@@ -231,6 +231,8 @@ private slots:
             { savedRow("/p", "P", "Maths", "Algebra", "Sets", 40) });
         const QList<OfflineCourse> courses = _buildCourseSummaries(items);
         QCOMPARE(courses.size(), 2);
+        // A course groups its topics when first asked; a copy taken before then groups the same.
+        const OfflineCourse earlyCopy = courses[0];
         QCOMPARE(courses[0].name(), QStringLiteral("Maths"));
         QCOMPARE(courses[1].name(), QStringLiteral("Physics"));
         const OfflineCourse &maths = courses[0];
@@ -240,6 +242,9 @@ private slots:
         QCOMPARE(maths.topics()[0].name(), QStringLiteral("Algebra"));
         QCOMPARE(maths.topics()[1].name(), QStringLiteral("Geometry"));
         QCOMPARE(maths.topics()[2].name(), QStringLiteral("Algebra_Basics"));
+        QCOMPARE(earlyCopy.topics().size(), 3);
+        QCOMPARE(earlyCopy.topics()[2].name(), QStringLiteral("Algebra_Basics"));
+        QCOMPARE(earlyCopy.topics()[0].subTopics()[0].items().size(), 2);
         const OfflineTopic &algebra = maths.topics()[0];
         QCOMPARE(algebra.subTopics().size(), 2);
         QCOMPARE(algebra.subTopics()[0].name(), QStringLiteral("Sets")); // the PDF at +40 is newest
