@@ -9,6 +9,7 @@
 #include "test_registry.h"
 
 #include "app/controller/test_details_controller.h"
+#include "app/screen/content_library/content_library_screen.h"
 #include "app/screen/ebook/ebook_category.h"
 #include "app/screen/freetest/free_test_category.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
@@ -26,7 +27,7 @@
 
 namespace {
 
-constexpr int kItems = 60;
+constexpr int kItems = 120;
 
 Json items()
 {
@@ -47,6 +48,16 @@ void routeLongLists(FakeBackend &backend)
         "*", QStringLiteral("/api/all-free-video-package"), envelope(200, Json { { "video_package_free", items() } }));
     backend.onJson("*", QStringLiteral("/api/all-paid-test-series-package"), envelope(200, items()));
     backend.onJson("*", QStringLiteral("/api/all-free-test-series-package"), envelope(200, items()));
+    // A content library of folders only, and one of resources only (one link each, named as the item).
+    backend.onJson("*", QStringLiteral("/api/content-libraries/folders"),
+        envelope(200, Json { { "library", Json { { "title", "Notes" }, { "slug", "folders" } } }, { "folders", items() } }));
+    Json resources = Json::array();
+    for (const Json &item : items()) {
+        resources.push_back(Json { { "title", item["title"] },
+            { "resources", Json::array({ Json { { "type", "link" }, { "title", item["title"] }, { "url", "https://example.com/" } } }) } });
+    }
+    backend.onJson("*", QStringLiteral("/api/content-libraries/resources"),
+        envelope(200, Json { { "library", Json { { "title", "Notes" }, { "slug", "resources" } } }, { "items", resources } }));
     // No review counts: each one that arrives redraws the free tests' rows.
     backend.onJson("*", QStringLiteral("/api/review-get"), envelope(500, nullptr));
 }
@@ -113,6 +124,10 @@ private slots:
             << Make([] { return new CategoryProductTestBatch(1, QStringLiteral("Banking")); });
         QTest::newRow("test series of a category")
             << Make([] { return new TestSeriesList(1, QStringLiteral("Banking")); });
+        QTest::newRow("content library folders")
+            << Make([] { return new ContentLibraryScreen(QStringLiteral("folders"), QStringLiteral("Notes")); });
+        QTest::newRow("content library resources")
+            << Make([] { return new ContentLibraryScreen(QStringLiteral("resources"), QStringLiteral("Notes")); });
         QTest::newRow("free tests of a category") << Make([] {
             return new FreeTestPage(ControllerRegistry::instance().find<AllTestFreePackageController>(), 1,
                 QStringLiteral("Banking"));
