@@ -15,6 +15,7 @@
 #include "app/screen/freevideocourses/free_all_courses.h"
 #include "app/screen/paid_courses/category_product_list.h"
 #include "app/screen/paid_courses/paid_courses.h"
+#include "app/screen/paid_courses/subjectlist_data.h"
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
 #include "platform/state/controller_registry.h"
@@ -58,6 +59,7 @@ void routeLongLists(FakeBackend &backend)
     }
     backend.onJson("*", QStringLiteral("/api/content-libraries/resources"),
         envelope(200, Json { { "library", Json { { "title", "Notes" }, { "slug", "resources" } } }, { "items", resources } }));
+    backend.onJson("*", QStringLiteral("/api/sub-topic-get"), envelope(200, items()));
     // No review counts: each one that arrives redraws the free tests' rows.
     backend.onJson("*", QStringLiteral("/api/review-get"), envelope(500, nullptr));
 }
@@ -124,6 +126,9 @@ private slots:
             << Make([] { return new CategoryProductTestBatch(1, QStringLiteral("Banking")); });
         QTest::newRow("test series of a category")
             << Make([] { return new TestSeriesList(1, QStringLiteral("Banking")); });
+        QTest::newRow("sub-topics of a subject") << Make([] {
+            return new SubjectListData(1, 1, QStringLiteral("Polity"), QStringLiteral("Banking"));
+        });
         QTest::newRow("content library folders")
             << Make([] { return new ContentLibraryScreen(QStringLiteral("folders"), QStringLiteral("Notes")); });
         QTest::newRow("content library resources")
