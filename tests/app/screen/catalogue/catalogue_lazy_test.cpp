@@ -9,6 +9,7 @@
 #include "test_registry.h"
 
 #include "app/controller/test_details_controller.h"
+#include "app/screen/all_pdf_screen/ebook_file_list.h"
 #include "app/screen/content_library/content_library_screen.h"
 #include "app/screen/ebook/ebook_category.h"
 #include "app/screen/freetest/free_test_category.h"
@@ -128,6 +129,12 @@ private slots:
             << Make([] { return new TestSeriesList(1, QStringLiteral("Banking")); });
         QTest::newRow("sub-topics of a subject") << Make([] {
             return new SubjectListData(1, 1, QStringLiteral("Polity"), QStringLiteral("Banking"));
+        });
+        QTest::newRow("files of a book") << Make([] {
+            QList<FileList> files;
+            for (int i = 0; i < kItems; ++i)
+                files.append(FileList { QStringLiteral("Item %1").arg(i + 1), QStringLiteral("https://example.com/%1.pdf").arg(i) });
+            return EbookFileList::fromArguments(EbookFileList::arguments(files, QStringLiteral("Polity")));
         });
         QTest::newRow("content library folders")
             << Make([] { return new ContentLibraryScreen(QStringLiteral("folders"), QStringLiteral("Notes")); });
