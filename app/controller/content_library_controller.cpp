@@ -4,6 +4,7 @@
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/async/off_thread.h"
 
 #include <QDebug>
 #include <QPointer>
@@ -30,14 +31,29 @@ QCoro::Task<> ContentLibraryController::load(QString slug, std::optional<qint64>
         const EnvelopeReply reply = co_await std::move(getContentLibraryTask);
         if (!self)
             co_return;
-        const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        const Json &data = JsonRecord::field(envelope, "data");
-        if (ReplyRules::statusCodeIs200(envelope) && data.is_object()) {
-            pageData = ContentLibraryPageData::fromJson(data);
-        } else {
-            libraryMessage
-                = ReplyRules::messageTextIfPresent(envelope).value_or(QStringLiteral("Unable to load this library."));
-        }
+        // A library can hold thousands of entries: the reply is read on a pool thread, as the home's is.
+        struct Read {
+            std::optional<ContentLibraryPageData> page;
+            QString message;
+        };
+        auto read = [reply]() {
+            const Json envelope = ControllerSupport::decodeEnvelope(reply);
+            const Json &data = JsonRecord::field(envelope, "data");
+            Read out;
+            if (ReplyRules::statusCodeIs200(envelope) && data.is_object())
+                out.page = ContentLibraryPageData::fromJson(data);
+            else
+                out.message = ReplyRules::messageTextIfPresent(envelope).value_or(QStringLiteral("Unable to load this library."));
+            return out;
+        };
+        auto reading = runOffThread(std::move(read));
+        Read page = co_await std::move(reading);
+        if (!self)
+            co_return;
+        if (page.page)
+            pageData = std::move(*page.page);
+        else
+            libraryMessage = page.message;
     } catch (const std::exception &error) {
         if (!self)
             co_return;

@@ -22,7 +22,7 @@
 //      grid, package list, test series list, free test list): the opening (first open, with the fetch,
 //      and the next, from what the controller holds) and a fling, beside the same window idle.
 // Pages are pushed on the navigator of the tests' root view, dressed with the program's style sheet,
-// 375 x 812 as a phone. Run: bench_phone [turns] [h] [p] [l] [d] [c | cg ce cp ct cf]
+// 375 x 812 as a phone. Run: bench_phone [turns] [h] [p] [l] [d] [c | cg ce cp ct cf cs cl cr cb cv]
 #include "shell_fixture.h"
 #include "stall_monitor.h"
 #include "window_bench.h"
@@ -32,12 +32,16 @@
 #include "app/controller/cmscontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/controller/test_details_controller.h"
+#include "app/screen/all_pdf_screen/ebook_file_list.h"
+#include "app/screen/content_library/content_library_screen.h"
 #include "app/screen/download/download_video.h"
 #include "app/screen/ebook/ebook_category.h"
 #include "app/screen/freetest/free_test_category.h"
 #include "app/screen/home/home_screen.h"
+#include "app/screen/live_classes/live_class_section.h"
 #include "app/screen/paid_courses/category_product_list.h"
 #include "app/screen/paid_courses/paid_courses.h"
+#include "app/screen/paid_courses/subjectlist_data.h"
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/common/phone_pages.h"
@@ -624,6 +628,17 @@ void benchCatalogues(const QStringList &parts)
     f.backend.onJson("*", QStringLiteral("/api/all-video-package"), envelope(200, Json { { "video_package", list } }));
     f.backend.onJson("*", QStringLiteral("/api/all-paid-test-series-package"), envelope(200, list));
     f.backend.onJson("*", QStringLiteral("/api/all-free-test-series-package"), envelope(200, list));
+    f.backend.onJson("*", QStringLiteral("/api/sub-topic-get"), envelope(200, list));
+    f.backend.onJson("*", QStringLiteral("/api/live-classes"), envelope(200, list));
+    Json resources = Json::array();
+    for (const Json &item : list) {
+        resources.push_back(Json { { "title", item["title"] },
+            { "resources", Json::array({ Json { { "type", "link" }, { "title", "Notes" }, { "url", "https://example.com/" } } }) } });
+    }
+    f.backend.onJson("*", QStringLiteral("/api/content-libraries/folders"),
+        envelope(200, Json { { "library", Json { { "title", "Notes" }, { "slug", "folders" } } }, { "folders", list } }));
+    f.backend.onJson("*", QStringLiteral("/api/content-libraries/resources"),
+        envelope(200, Json { { "library", Json { { "title", "Notes" }, { "slug", "resources" } } }, { "items", resources } }));
     // Review counts of free tests are asked per series; none answers here, so the rows are drawn once.
     f.backend.onJson("*", QStringLiteral("/api/review-get"), envelope(500, nullptr));
     f.nav->push(new QWidget, QStringLiteral("start"));
@@ -647,6 +662,20 @@ void benchCatalogues(const QStringList &parts)
                 return new FreeTestPage(ControllerRegistry::instance().find<AllTestFreePackageController>(), 1,
                     QStringLiteral("Banking"));
             } },
+        { "cs", "sub-topic list",
+            [] { return new SubjectListData(1, 1, QStringLiteral("Polity"), QStringLiteral("Banking")); } },
+        { "cl", "content library folders",
+            [] { return new ContentLibraryScreen(QStringLiteral("folders"), QStringLiteral("Notes")); } },
+        { "cr", "content library resources",
+            [] { return new ContentLibraryScreen(QStringLiteral("resources"), QStringLiteral("Notes")); } },
+        { "cb", "files of a book",
+            [] {
+                QList<FileList> files;
+                for (int i = 0; i < kCatalogueItems; ++i)
+                    files.append(FileList { QStringLiteral("Exam category %1").arg(i + 1), QStringLiteral("https://example.com/a.pdf") });
+                return EbookFileList::fromArguments(EbookFileList::arguments(files, QStringLiteral("Polity")));
+            } },
+        { "cv", "live classes", [] { return LiveClassSection::hostPage(QStringLiteral("video_course"), 1); } },
     };
     for (const Kind &kind : kinds) {
         if (!parts.isEmpty() && !parts.contains(QLatin1String("c")) && !parts.contains(QLatin1String(kind.part)))
@@ -796,7 +825,7 @@ int main(int argc, char **argv)
         benchNotifications();
     if (wanted("d"))
         benchDownloads();
-    const QStringList catalogues = parts.filter(QRegularExpression(QStringLiteral("^c[gepft]?$")));
+    const QStringList catalogues = parts.filter(QRegularExpression(QStringLiteral("^c[gepftslrbv]?$")));
     if (parts.isEmpty() || !catalogues.isEmpty())
         benchCatalogues(catalogues);
     return 0;

@@ -10,9 +10,11 @@
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/theme/app_color.h"
 #include "app/theme/phone_palette.h"
+#include "app/widget/lazy_column.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 
 namespace {
 
@@ -47,8 +49,16 @@ EbookFileList::EbookFileList(
     } else {
         list->setMargins(scaled(14), scaled(14), scaled(14), scaled(20));
         list->setSpacing(scaled(10));
-        for (qsizetype i = 0; i < files.size(); ++i)
-            list->addItem(_row(files.at(i), i));
+        // A book can hold hundreds of chapters: only the rows near the view are made.
+        const QPointer<EbookFileList> self(this);
+        auto *rows = new LazyColumn(
+            [self](int index) -> QWidget * {
+                return self && index < self->files.size() ? self->_row(self->files.at(index), index) : nullptr;
+            },
+            scaled(10), scaled(72));
+        rows->setObjectName(QStringLiteral("ebookFileRows"));
+        rows->reset(int(files.size()));
+        list->addItem(rows);
     }
     list->addStretch();
     setBody(list);

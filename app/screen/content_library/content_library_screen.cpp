@@ -14,12 +14,14 @@
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/theme/phone_palette.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/kit/kit_label.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/screen_scale.h"
 
 #include <QHBoxLayout>
+#include <QPointer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -299,18 +301,37 @@ QWidget *ContentLibraryScreen::_libraryBody(const ContentLibraryPageData &data)
     }
     if (!data.folders.isEmpty()) {
         column->addWidget(new SectionHeader(QStringLiteral("Folders"), QString::number(data.folders.size())));
-        QList<QWidget *> tiles;
-        for (const ContentLibraryFolder &folder : data.folders)
-            tiles.append(new FolderTile(folder, [this, folder] { _openFolder(folder); }));
+        // A library can hold thousands of folders and resources: only those near the view are made.
+        const QPointer<ContentLibraryScreen> self(this);
+        const QList<ContentLibraryFolder> folders = data.folders;
+        const auto makeTile = [self, folders](int index) -> QWidget * {
+            if (!self || index >= folders.size())
+                return nullptr;
+            const ContentLibraryFolder folder = folders.at(index);
+            return new FolderTile(folder, [self, folder] {
+                if (self)
+                    self->_openFolder(folder);
+            });
+        };
         const int columns = HomeScale::wide(ScreenScale::instance().screenSize()) ? 4 : 2;
-        column->addWidget(new CatalogueGrid(tiles, columns, 1.9, scaled(10), 0));
+        auto *grid = new CatalogueGrid(int(folders.size()), makeTile, columns, 1.9, scaled(10), 0);
+        grid->setObjectName(QStringLiteral("libraryFolders"));
+        column->addWidget(grid);
     }
     if (!data.folders.isEmpty() && !data.items.isEmpty())
         column->addSpacing(scaled(4));
     if (!data.items.isEmpty()) {
         column->addWidget(new SectionHeader(QStringLiteral("Resources"), QString::number(data.items.size())));
-        for (const ContentLibraryItem &item : data.items)
-            column->addWidget(_itemCard(item));
+        const QPointer<ContentLibraryScreen> self(this);
+        const QList<ContentLibraryItem> items = data.items;
+        auto *cards = new LazyColumn(
+            [self, items](int index) -> QWidget * {
+                return self && index < items.size() ? self->_itemCard(items.at(index)) : nullptr;
+            },
+            scaled(12), scaled(120));
+        cards->setObjectName(QStringLiteral("libraryItems"));
+        cards->reset(int(items.size()));
+        column->addWidget(cards);
     }
     if (data.folders.isEmpty() && data.items.isEmpty()) {
         column->addWidget(new LearnEmptyCard(KitIcon(IconName::folderOpen), QStringLiteral("Nothing here yet"),

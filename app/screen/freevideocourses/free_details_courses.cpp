@@ -12,6 +12,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 
@@ -177,27 +178,39 @@ QWidget *FreeDetailsCourses::_buildContentView()
     page->setObjectName(QStringLiteral("freeContent"));
     page->setMargins(sc(14), 0, sc(14), sc(24));
     page->setSpacing(sc(9));
-    int index = 0;
+    // Only the cards near the view are made: a course can hold hundreds of subjects.
+    QList<CategoryWiseData> active;
     for (const CategoryWiseData &subject : m_controller->paidSubjects) {
-        if (subject.status != QLatin1String("active"))
-            continue;
-        LearnSubjectCard::Inputs card;
-        card.index = index++;
-        card.title = subject.title.value_or(QString());
-        card.videoCount = int(subject.total_video.value_or(0));
-        card.pdfCount = int(subject.total_pdf.value_or(0));
-        card.free = true;
-        if (!subject.notice.value_or(QString()).trimmed().isEmpty())
-            card.notice = new CurriculumNotice(*subject.notice, subject.notice_color.value_or(QString()));
-        const qint64 topicId = subject.id.value_or(0);
-        const QString title = subject.title.value_or(QString());
-        const qint64 packageId = m_inputs.id;
-        const QString packageTitle = m_inputs.title.value_or(QString());
-        card.onTap = [topicId, title, packageId, packageTitle] {
-            PhonePages::push(new FreeSubjectData(topicId, packageId, title, packageTitle), QStringLiteral("FreeSubjectData"));
-        };
-        page->addItem(new LearnSubjectCard(card));
+        if (subject.status == QLatin1String("active"))
+            active.append(subject);
     }
+    const qint64 packageId = m_inputs.id;
+    const QString packageTitle = m_inputs.title.value_or(QString());
+    auto *cards = new LazyColumn(
+        [active, packageId, packageTitle](int index) -> QWidget * {
+            if (index >= active.size())
+                return nullptr;
+            const CategoryWiseData &subject = active.at(index);
+            LearnSubjectCard::Inputs card;
+            card.index = index;
+            card.title = subject.title.value_or(QString());
+            card.videoCount = int(subject.total_video.value_or(0));
+            card.pdfCount = int(subject.total_pdf.value_or(0));
+            card.free = true;
+            if (!subject.notice.value_or(QString()).trimmed().isEmpty())
+                card.notice = new CurriculumNotice(*subject.notice, subject.notice_color.value_or(QString()));
+            const qint64 topicId = subject.id.value_or(0);
+            const QString title = subject.title.value_or(QString());
+            card.onTap = [topicId, title, packageId, packageTitle] {
+                PhonePages::push(
+                    new FreeSubjectData(topicId, packageId, title, packageTitle), QStringLiteral("FreeSubjectData"));
+            };
+            return new LearnSubjectCard(card);
+        },
+        sc(9), sc(96));
+    cards->setObjectName(QStringLiteral("freeSubjectCards"));
+    cards->reset(int(active.size()));
+    page->addItem(cards);
     page->addStretch();
     return page;
 }

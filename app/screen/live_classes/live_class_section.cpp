@@ -17,6 +17,7 @@
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/lazy_column.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
@@ -423,22 +424,27 @@ void LiveClassSection::_updateJoining()
     }
 }
 
+QWidget *LiveClassSection::_card(const _LiveClassItem &item)
+{
+    QPointer<LiveClassSection> self(this);
+    QAbstractButton *button = nullptr;
+    QWidget *card = _LiveClassCard(
+        item, m_joining && *m_joining == item.id,
+        [self, item] {
+            if (self)
+                auto joining = self->_join(item);
+        },
+        &button);
+    // A card made again (scrolled back to) replaces the one dropped, whose button is gone.
+    m_cards.removeIf([](const Card &known) { return !known.button; });
+    m_cards.append(Card { item.id, button });
+    return card;
+}
+
 QWidget *LiveClassSection::_cards()
 {
     QPointer<LiveClassSection> self(this);
     m_cards.clear();
-    QList<QWidget *> cards;
-    for (const _LiveClassItem &item : std::as_const(m_items)) {
-        QAbstractButton *button = nullptr;
-        cards.append(_LiveClassCard(
-            item, m_joining && *m_joining == item.id,
-            [self, item] {
-                if (self)
-                    auto joining = self->_join(item);
-            },
-            &button));
-        m_cards.append(Card { item.id, button });
-    }
     const int gap = scaled(12);
     const int side = scaled(16);
     if (m_fit == Fit::bounded) {
@@ -451,8 +457,16 @@ QWidget *LiveClassSection::_cards()
         list->setObjectName(QStringLiteral("liveClassList"));
         list->setMargins(side, scaled(12), side, scaled(20));
         list->setSpacing(gap);
-        for (QWidget *card : std::as_const(cards))
-            list->addItem(card);
+        // Its own scrolling list: only the cards near the view are made.
+        const QList<_LiveClassItem> items = m_items;
+        auto *cards = new LazyColumn(
+            [self, items](int index) -> QWidget * {
+                return self && index < items.size() ? self->_card(items.at(index)) : nullptr;
+            },
+            gap, scaled(200));
+        cards->setObjectName(QStringLiteral("liveClassCards"));
+        cards->reset(int(items.size()));
+        list->addItem(cards);
         list->addStretch();
         return list;
     }
@@ -468,8 +482,8 @@ QWidget *LiveClassSection::_cards()
         });
     refresh->setObjectName(QStringLiteral("liveClassRefresh"));
     column->addWidget(refresh, 0, Qt::AlignRight);
-    for (QWidget *card : std::as_const(cards)) {
-        column->addWidget(card);
+    for (const _LiveClassItem &item : std::as_const(m_items)) {
+        column->addWidget(_card(item));
         column->addSpacing(gap);
     }
     return holder;

@@ -51,6 +51,8 @@ private:
     void _render();
     void _updateJoining();
     QWidget *_cards();
+    // One class's card, its join button kept for the joining state.
+    QWidget *_card(const _LiveClassItem &item);
 
     const Fit m_fit;
     bool m_loading = true;

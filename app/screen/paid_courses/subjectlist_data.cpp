@@ -12,6 +12,7 @@
 #include "app/services/video_progress_service.h"
 #include "app/widget/content_coming_soon_state.h"
 #include "app/widget/curriculum_notice.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -122,8 +123,16 @@ void SubTopicListScreen::render()
     page->setSpacing(sc(10));
     for (QWidget *head : headItems())
         page->addItem(head);
-    for (int i = 0; i < list.size(); ++i)
-        page->addItem(card(i, list[i]));
+    // Only the cards near the view are made: a subject can hold hundreds of sub-topics.
+    const QList<SubTopicModel> shown = list;
+    auto *cards = new LazyColumn(
+        [self, shown](int index) -> QWidget * {
+            return self && index < shown.size() ? self->card(index, shown.at(index)) : nullptr;
+        },
+        sc(10), sc(96));
+    cards->setObjectName(QStringLiteral("subTopicCards"));
+    cards->reset(int(shown.size()));
+    page->addItem(cards);
     page->addStretch();
     setBody(page);
     drawn();

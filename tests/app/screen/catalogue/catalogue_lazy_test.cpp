@@ -9,11 +9,14 @@
 #include "test_registry.h"
 
 #include "app/controller/test_details_controller.h"
+#include "app/screen/all_pdf_screen/ebook_file_list.h"
+#include "app/screen/content_library/content_library_screen.h"
 #include "app/screen/ebook/ebook_category.h"
 #include "app/screen/freetest/free_test_category.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
 #include "app/screen/paid_courses/category_product_list.h"
 #include "app/screen/paid_courses/paid_courses.h"
+#include "app/screen/paid_courses/subjectlist_data.h"
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
 #include "platform/state/controller_registry.h"
@@ -26,7 +29,7 @@
 
 namespace {
 
-constexpr int kItems = 60;
+constexpr int kItems = 120;
 
 Json items()
 {
@@ -47,6 +50,17 @@ void routeLongLists(FakeBackend &backend)
         "*", QStringLiteral("/api/all-free-video-package"), envelope(200, Json { { "video_package_free", items() } }));
     backend.onJson("*", QStringLiteral("/api/all-paid-test-series-package"), envelope(200, items()));
     backend.onJson("*", QStringLiteral("/api/all-free-test-series-package"), envelope(200, items()));
+    // A content library of folders only, and one of resources only (one link each, named as the item).
+    backend.onJson("*", QStringLiteral("/api/content-libraries/folders"),
+        envelope(200, Json { { "library", Json { { "title", "Notes" }, { "slug", "folders" } } }, { "folders", items() } }));
+    Json resources = Json::array();
+    for (const Json &item : items()) {
+        resources.push_back(Json { { "title", item["title"] },
+            { "resources", Json::array({ Json { { "type", "link" }, { "title", item["title"] }, { "url", "https://example.com/" } } }) } });
+    }
+    backend.onJson("*", QStringLiteral("/api/content-libraries/resources"),
+        envelope(200, Json { { "library", Json { { "title", "Notes" }, { "slug", "resources" } } }, { "items", resources } }));
+    backend.onJson("*", QStringLiteral("/api/sub-topic-get"), envelope(200, items()));
     // No review counts: each one that arrives redraws the free tests' rows.
     backend.onJson("*", QStringLiteral("/api/review-get"), envelope(500, nullptr));
 }
@@ -113,6 +127,19 @@ private slots:
             << Make([] { return new CategoryProductTestBatch(1, QStringLiteral("Banking")); });
         QTest::newRow("test series of a category")
             << Make([] { return new TestSeriesList(1, QStringLiteral("Banking")); });
+        QTest::newRow("sub-topics of a subject") << Make([] {
+            return new SubjectListData(1, 1, QStringLiteral("Polity"), QStringLiteral("Banking"));
+        });
+        QTest::newRow("files of a book") << Make([] {
+            QList<FileList> files;
+            for (int i = 0; i < kItems; ++i)
+                files.append(FileList { QStringLiteral("Item %1").arg(i + 1), QStringLiteral("https://example.com/%1.pdf").arg(i) });
+            return EbookFileList::fromArguments(EbookFileList::arguments(files, QStringLiteral("Polity")));
+        });
+        QTest::newRow("content library folders")
+            << Make([] { return new ContentLibraryScreen(QStringLiteral("folders"), QStringLiteral("Notes")); });
+        QTest::newRow("content library resources")
+            << Make([] { return new ContentLibraryScreen(QStringLiteral("resources"), QStringLiteral("Notes")); });
         QTest::newRow("free tests of a category") << Make([] {
             return new FreeTestPage(ControllerRegistry::instance().find<AllTestFreePackageController>(), 1,
                 QStringLiteral("Banking"));

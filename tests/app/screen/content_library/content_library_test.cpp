@@ -228,6 +228,8 @@ private slots:
         f.show(new ContentLibraryScreen(QStringLiteral("gk"), QStringLiteral("Notes")), QStringLiteral("ContentLibraryScreen"));
 
         QVERIFY(waitForText(f, QStringLiteral("5 items")));
+        // The cards below the view join in the turns after the first screenful.
+        QVERIFY(waitForText(f, QStringLiteral("Calendar")));
         const QStringList texts = visibleTexts(f.nav->currentPage());
         for (const char *expected : { "GK Notes", "Weekly notes.", "Folders", "2", "Resources", "3", "Current Affairs",
                  "Static GK", "Polity", "Maps", "Calendar", "PDF · download allowed", "PDF · tap to open", "Link · tap to open" })

@@ -12,7 +12,11 @@
 #include "platform/state/controller_registry.h"
 
 #include <QAbstractButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +67,35 @@ private slots:
     {
         ExternalOpener::setLauncher({});
         qunsetenv("KESTOVAR_MEETING_DOMAIN");
+    }
+
+    // A long schedule makes the cards near the view only; the last is made when scrolled to.
+    void aLongScheduleMakesOnlyTheCardsInView()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok-1"));
+        Json rows = Json::array();
+        for (int i = 1; i <= 200; ++i)
+            rows.push_back(row(i, ("Class " + std::to_string(i)).c_str(), true));
+        answerList(f, rows);
+        LiveClassSection *section = open(f);
+        QTRY_COMPARE(section->items().size(), 200);
+        QTest::qWait(100); // the slices around the view
+        const auto cards = [section] { return section->findChildren<QWidget *>(QStringLiteral("liveClassCard")); };
+        QVERIFY2(cards().size() < 40, qPrintable(QString::number(cards().size())));
+        auto *list = section->findChild<QScrollArea *>(QStringLiteral("liveClassList"));
+        QVERIFY(list);
+        for (int i = 0; i < 40; ++i) {
+            list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+            QTest::qWait(20);
+        }
+        const auto lastMade = [&cards] {
+            const QList<QWidget *> made = cards();
+            return std::any_of(made.cbegin(), made.cend(),
+                [](const QWidget *card) { return card->accessibleName() == QLatin1String("Class 200"); });
+        };
+        QTRY_VERIFY(lastMade());
+        QVERIFY(cards().size() < 80);
     }
 
     void withoutPackageNothingIsAsked()
