@@ -624,7 +624,7 @@ void benchCatalogues(const QStringList &parts)
     f.backend.onJson("*", QStringLiteral("/api/all-video-package"), envelope(200, Json { { "video_package", list } }));
     f.backend.onJson("*", QStringLiteral("/api/all-paid-test-series-package"), envelope(200, list));
     f.backend.onJson("*", QStringLiteral("/api/all-free-test-series-package"), envelope(200, list));
-    // Review counts of free tests are asked per series; none answers here, so the rows are drawn once.
+    // Review counts of free tests are asked per series shown; none answers here, so the rows are drawn once.
     f.backend.onJson("*", QStringLiteral("/api/review-get"), envelope(500, nullptr));
     f.nav->push(new QWidget, QStringLiteral("start"));
     runEventLoop(200);
@@ -648,6 +648,7 @@ void benchCatalogues(const QStringList &parts)
                     QStringLiteral("Banking"));
             } },
     };
+    qsizetype reviewsBefore = 0;
     for (const Kind &kind : kinds) {
         if (!parts.isEmpty() && !parts.contains(QLatin1String("c")) && !parts.contains(QLatin1String(kind.part)))
             continue;
@@ -671,6 +672,7 @@ void benchCatalogues(const QStringList &parts)
             monitor.stop();
             TurnMarks::instance().end();
             const qint64 after = monitor.longestGapMs();
+            const qsizetype reviewsOpened = f.backend.requestsTo(QStringLiteral("/api/review-get")).size();
             qint64 flung = -1;
             if (auto *scroll = page->findChild<QScrollArea *>())
                 flung = fling(scroll->verticalScrollBar(), (phase + " fling").constData(), 400);
@@ -678,6 +680,13 @@ void benchCatalogues(const QStringList &parts)
                         "%lld ms; fling to the end %lld ms (target <= 16 + floor)\n",
                 kind.label, which, shownMs, static_cast<long long>(std::max(untilShown, after)),
                 static_cast<long long>(after), static_cast<long long>(flung));
+            const qsizetype reviews = f.backend.requestsTo(QStringLiteral("/api/review-get")).size();
+            if (reviews > reviewsBefore)
+                std::printf("(c)     review requests (of %d series): %lld by the end of the opening, %lld with the "
+                            "fling\n",
+                    kCatalogueItems, static_cast<long long>(reviewsOpened - reviewsBefore),
+                    static_cast<long long>(reviews - reviewsBefore));
+            reviewsBefore = reviews;
             f.nav->back();
             runEventLoop(300);
         }
