@@ -2,14 +2,18 @@
 
 #include "app/restapi/api_envelope.h"
 #include "platform/json/json.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json_values.h"
 
+#include <QCoroTask>
 #include <QList>
 #include <QString>
 
 #include <exception>
 #include <functional>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 // What the controllers have in common: reading an envelope reply and lists of records, and the notices
 // they show. Whether a reply was accepted, and its message, come from the rules of
@@ -33,6 +37,20 @@ template <class T> QList<T> readList(const Json &value, std::string_view what)
     for (const Json &element : value)
         list.append(T::fromJson(element));
     return list;
+}
+
+// read(envelope) on a pool thread, for a reply that can hold thousands of records: the window goes on
+// drawing meanwhile, and the reply is freed there too when this holds the last reference. Throws what
+// decodeEnvelope or read throws; read must touch nothing of the window's thread.
+template <class Read>
+auto readOffThread(EnvelopeReply reply, Read read) -> QCoro::Task<std::invoke_result_t<Read &, const Json &>>
+{
+    auto work = [reply = std::move(reply), read = std::move(read)]() mutable {
+        const EnvelopeReply held = std::move(reply);
+        return read(decodeEnvelope(held));
+    };
+    auto reading = runOffThread(std::move(work));
+    co_return co_await std::move(reading);
 }
 
 // The list under key of an object, or an empty list when the key is absent or null.

@@ -5,12 +5,16 @@
 #include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/async/clock.h"
+#include "platform/async/off_thread.h"
 
 #include <QDebug>
+#include <QMetaObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -177,22 +181,39 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
     // A reload keeps showing the old list without a loading state.
     isLoading = allTestList.isEmpty();
     emit changed();
-    bool loaded = false;
     try {
         auto getAllFreeTestSeriesTask = ApiServices::getAllFreeTestSeries(categoryId);
-        const EnvelopeReply reply = co_await std::move(getAllFreeTestSeriesTask);
+        EnvelopeReply reply = co_await std::move(getAllFreeTestSeriesTask);
         if (!self)
             co_return;
-        const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
-            allTestList = ControllerSupport::readList<AllTestData>(ControllerSupport::member(envelope, "data"), "data");
+        // A category can hold thousands of series: a pool thread reads them while the loading state
+        // stays on screen.
+        struct Read {
+            std::optional<QList<AllTestData>> list;
+            QString message;
+        };
+        auto reading = ControllerSupport::readOffThread(std::move(reply), [](const Json &envelope) {
+            Read out;
+            if (ReplyRules::statusCodeIs200(envelope))
+                out.list = ControllerSupport::readList<AllTestData>(ControllerSupport::member(envelope, "data"), "data");
+            else
+                out.message = ReplyRules::messageTextOrThrow(envelope);
+            return out;
+        });
+        Read page = co_await std::move(reading);
+        if (!self)
+            co_return;
+        isLoading = false;
+        if (page.list) {
+            // The reviews are asked again for the rows shown from the new list.
+            m_reviewsAsked.clear();
+            m_reviewsWaiting.clear();
+            QThreadPool::globalInstance()->start(
+                [old = std::exchange(allTestList, std::move(*page.list))]() mutable { old.clear(); });
             allTestListCategoryId = categoryId;
-            isLoading = false;
-            loaded = true;
             emit changed();
         } else {
-            isLoading = false;
-            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
+            ControllerSupport::errorNotice(page.message);
         }
     } catch (const std::exception &error) {
         if (!self)
@@ -203,16 +224,41 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
     if (!self)
         co_return;
     emit changed();
-    if (loaded)
-        _fetchReviewsForAll();
 }
 
-void AllTestFreePackageController::_fetchReviewsForAll()
+void AllTestFreePackageController::fetchReviewsOf(qint64 packageId)
 {
-    for (const AllTestData &package : std::as_const(allTestList)) {
-        if (package.id)
-            _fetchReviewForTest(*package.id); // runs on by itself; each writes only its own entries
+    if (m_reviewsAsked.contains(packageId))
+        return;
+    m_reviewsAsked.insert(packageId);
+    m_reviewsWaiting.append(packageId);
+    if (m_reviewsWaiting.size() > kReviewsWaiting)
+        m_reviewsAsked.remove(m_reviewsWaiting.takeFirst());
+    // Started from the next turn: a row being made must not see the list change under it.
+    if (!m_reviewsStartPending) {
+        m_reviewsStartPending = true;
+        QMetaObject::invokeMethod(this, &AllTestFreePackageController::_startReviews, Qt::QueuedConnection);
     }
+}
+
+void AllTestFreePackageController::_startReviews()
+{
+    m_reviewsStartPending = false;
+    // The rows asked for last are the ones in view.
+    while (m_reviewsRunning < kReviewRequests && !m_reviewsWaiting.isEmpty())
+        _runReviews(m_reviewsWaiting.takeLast());
+}
+
+QCoro::Task<> AllTestFreePackageController::_runReviews(qint64 packageId)
+{
+    QPointer<AllTestFreePackageController> self(this);
+    ++m_reviewsRunning;
+    auto fetching = _fetchReviewForTest(packageId);
+    co_await std::move(fetching);
+    if (!self)
+        co_return;
+    --m_reviewsRunning;
+    _startReviews();
 }
 
 QCoro::Task<> AllTestFreePackageController::_fetchReviewForTest(qint64 packageId)
@@ -262,7 +308,38 @@ AllPaidTestPackageController::AllPaidTestPackageController(QObject *parent)
 
 void AllPaidTestPackageController::_applyPayload(const Json &envelope)
 {
-    paidTestList = ControllerSupport::readList<AllPaidTestData>(ControllerSupport::member(envelope, "data"), "data");
+    _take(_readPayload(envelope));
+}
+
+QList<AllPaidTestData> AllPaidTestPackageController::_readPayload(const Json &envelope)
+{
+    return ControllerSupport::readList<AllPaidTestData>(ControllerSupport::member(envelope, "data"), "data");
+}
+
+void AllPaidTestPackageController::_take(QList<AllPaidTestData> list)
+{
+    // The list it replaces can be thousands long too: a pool thread frees it.
+    QThreadPool::globalInstance()->start([old = std::exchange(paidTestList, std::move(list))]() mutable { old.clear(); });
+}
+
+QCoro::Task<> AllPaidTestPackageController::_onBackgroundRefresh(qint64 categoryId, std::shared_ptr<const Json> fresh)
+{
+    // A late copy of a category no longer held is dropped.
+    if (paidTestListCategoryId != categoryId || !fresh->is_object() || !ReplyRules::statusCodeIs200(*fresh))
+        co_return;
+    QPointer<AllPaidTestPackageController> self(this);
+    // Read on a pool thread, as the first reply is.
+    auto read = [fresh = std::move(fresh)] { return _readPayload(*fresh); };
+    try {
+        auto reading = runOffThread(std::move(read));
+        QList<AllPaidTestData> list = co_await std::move(reading);
+        if (!self || paidTestListCategoryId != categoryId)
+            co_return;
+        _take(std::move(list));
+        emit changed();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[AllPaidTestPackage] background copy not read:" << error.what();
+    }
 }
 
 QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 categoryId, bool forceRefresh)
@@ -274,34 +351,43 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
     options.forceRefresh = forceRefresh;
     if (!forceRefresh) {
         options.refreshInBackground = true;
-        options.onBackgroundRefresh = [self, categoryId](const Json &fresh) {
-            // A late copy of a category no longer held is dropped.
-            if (!self || self->paidTestListCategoryId != categoryId || !fresh.is_object()
-                || !ReplyRules::statusCodeIs200(fresh))
-                return;
-            try {
-                self->_applyPayload(fresh);
-                emit self->changed();
-            } catch (const std::exception &error) {
-                qDebug().noquote() << "[AllPaidTestPackage] background copy not read:" << error.what();
-            }
+        options.onBackgroundRefreshShared = [self, categoryId](std::shared_ptr<const Json> fresh) {
+            if (self)
+                self->_onBackgroundRefresh(categoryId, std::move(fresh));
         };
     }
     try {
         auto getAllPaidTestSeriesTask = ApiServices::getAllPaidTestSeries(categoryId, std::move(options));
-        const EnvelopeReply reply = co_await std::move(getAllPaidTestSeriesTask);
+        EnvelopeReply reply = co_await std::move(getAllPaidTestSeriesTask);
         if (!self)
             co_return;
-        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        // A category can hold thousands of series: a pool thread reads them while the loading state
+        // stays on screen.
+        struct Read {
+            std::optional<QList<AllPaidTestData>> list;
+            std::optional<QString> failure;
+            QString message;
+        };
+        auto reading = ControllerSupport::readOffThread(std::move(reply), [](const Json &envelope) {
+            Read out;
+            out.failure = LoadReplies::failure(envelope);
+            if (ReplyRules::statusCodeIs200(envelope))
+                out.list = _readPayload(envelope);
+            else
+                out.message = ReplyRules::messageTextOrThrow(envelope);
+            return out;
+        });
+        Read page = co_await std::move(reading);
+        if (!self)
+            co_return;
         paidTestListFailureCategoryId = categoryId;
-        paidTestListFailure = LoadReplies::failure(envelope);
-        if (ReplyRules::statusCodeIs200(envelope)) {
-            _applyPayload(envelope);
+        paidTestListFailure = page.failure;
+        isLoading = false;
+        if (page.list) {
+            _take(std::move(*page.list));
             paidTestListCategoryId = categoryId;
-            isLoading = false;
         } else {
-            isLoading = false;
-            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
+            ControllerSupport::errorNotice(page.message);
         }
     } catch (const std::exception &error) {
         if (!self)

@@ -12,8 +12,10 @@
 #include <QDateTime>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // One test package (or test batch) with its tests, and whether a test's start time has passed.
@@ -58,9 +60,26 @@ public:
     QMap<qint64, double> averageRatings;
     QMap<qint64, qint64> reviewCounts;
 
+    // How many review requests run at once, and how many asked may wait their turn: a fling asks for
+    // every row it passes, and only the rows asked last are still in view.
+    static constexpr int kReviewRequests = 4;
+    static constexpr int kReviewsWaiting = 16;
+
     QCoro::Task<> fetchAllTestSeriesList(qint64 categoryId);
-    void _fetchReviewsForAll();
+    // Asks the reviews of one series, once per list loaded: the screen asks for the rows it makes, so
+    // a list of thousands costs the requests of what is seen. Started from the next turn, the series
+    // asked last first; one pushed out of the waiting ones is forgotten (its row asks again when made).
+    void fetchReviewsOf(qint64 packageId);
     QCoro::Task<> _fetchReviewForTest(qint64 packageId);
+
+private:
+    void _startReviews();
+    QCoro::Task<> _runReviews(qint64 packageId);
+
+    QSet<qint64> m_reviewsAsked;
+    QList<qint64> m_reviewsWaiting;
+    int m_reviewsRunning = 0;
+    bool m_reviewsStartPending = false;
 };
 
 // The paid test packages of a category, answered from the response cache and refreshed behind.
@@ -80,6 +99,12 @@ public:
 
     QCoro::Task<> fetchAllPaidTestSeriesList(qint64 categoryId, bool forceRefresh = false);
     void _applyPayload(const Json &envelope);
+
+private:
+    // What _applyPayload reads, touching nothing else (it runs on a pool thread).
+    static QList<AllPaidTestData> _readPayload(const Json &envelope);
+    void _take(QList<AllPaidTestData> list);
+    QCoro::Task<> _onBackgroundRefresh(qint64 categoryId, std::shared_ptr<const Json> fresh);
 };
 
 // The solved attempt of one test and the language its solutions are shown in.

@@ -639,7 +639,7 @@ void benchCatalogues(const QStringList &parts)
         envelope(200, Json { { "library", Json { { "title", "Notes" }, { "slug", "folders" } } }, { "folders", list } }));
     f.backend.onJson("*", QStringLiteral("/api/content-libraries/resources"),
         envelope(200, Json { { "library", Json { { "title", "Notes" }, { "slug", "resources" } } }, { "items", resources } }));
-    // Review counts of free tests are asked per series; none answers here, so the rows are drawn once.
+    // Review counts of free tests are asked per series shown; none answers here, so the rows are drawn once.
     f.backend.onJson("*", QStringLiteral("/api/review-get"), envelope(500, nullptr));
     f.nav->push(new QWidget, QStringLiteral("start"));
     runEventLoop(200);
@@ -677,6 +677,7 @@ void benchCatalogues(const QStringList &parts)
             } },
         { "cv", "live classes", [] { return LiveClassSection::hostPage(QStringLiteral("video_course"), 1); } },
     };
+    qsizetype reviewsBefore = 0;
     for (const Kind &kind : kinds) {
         if (!parts.isEmpty() && !parts.contains(QLatin1String("c")) && !parts.contains(QLatin1String(kind.part)))
             continue;
@@ -700,6 +701,7 @@ void benchCatalogues(const QStringList &parts)
             monitor.stop();
             TurnMarks::instance().end();
             const qint64 after = monitor.longestGapMs();
+            const qsizetype reviewsOpened = f.backend.requestsTo(QStringLiteral("/api/review-get")).size();
             qint64 flung = -1;
             if (auto *scroll = page->findChild<QScrollArea *>())
                 flung = fling(scroll->verticalScrollBar(), (phase + " fling").constData(), 400);
@@ -707,6 +709,13 @@ void benchCatalogues(const QStringList &parts)
                         "%lld ms; fling to the end %lld ms (target <= 16 + floor)\n",
                 kind.label, which, shownMs, static_cast<long long>(std::max(untilShown, after)),
                 static_cast<long long>(after), static_cast<long long>(flung));
+            const qsizetype reviews = f.backend.requestsTo(QStringLiteral("/api/review-get")).size();
+            if (reviews > reviewsBefore)
+                std::printf("(c)     review requests (of %d series): %lld by the end of the opening, %lld with the "
+                            "fling\n",
+                    kCatalogueItems, static_cast<long long>(reviewsOpened - reviewsBefore),
+                    static_cast<long long>(reviews - reviewsBefore));
+            reviewsBefore = reviews;
             f.nav->back();
             runEventLoop(300);
         }

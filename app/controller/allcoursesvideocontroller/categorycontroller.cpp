@@ -5,7 +5,11 @@
 #include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
+#include <QDebug>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
 
 using namespace ControllerSupport;
 
@@ -25,25 +29,42 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
     ApiServices::CacheOptions options;
     options.forceRefresh = forceRefresh;
     options.refreshInBackground = !forceRefresh;
-    options.onBackgroundRefresh = [self, generation](const Json &envelope) {
+    options.onBackgroundRefreshShared = [self, generation](std::shared_ptr<const Json> envelope) {
         if (self)
-            self->_onBackgroundRefresh(generation, envelope);
+            self->_onBackgroundRefresh(generation, std::move(envelope));
     };
     try {
         auto getCategoryListTask = ApiServices::getCategoryList(kind, std::move(options));
-        const EnvelopeReply reply = co_await std::move(getCategoryListTask);
+        EnvelopeReply reply = co_await std::move(getCategoryListTask);
         if (!self || generation != m_generation)
             co_return;
-        const Json envelope = decodeEnvelope(reply);
-        loadFailure = LoadReplies::failure(envelope);
+        // A reply can hold thousands of categories: a pool thread reads them while the loading state
+        // stays on screen.
+        struct Read {
+            std::optional<QList<CategoryData>> categories;
+            std::optional<QString> failure;
+            QString message;
+        };
+        auto reading = readOffThread(std::move(reply), [](const Json &envelope) {
+            Read out;
+            out.failure = LoadReplies::failure(envelope);
+            if (ReplyRules::statusCodeIs200(envelope) && !out.failure)
+                out.categories = _readPayload(envelope);
+            else
+                out.message = ReplyRules::messageText(envelope);
+            return out;
+        });
+        Read page = co_await std::move(reading);
+        if (!self || generation != m_generation)
+            co_return;
+        loadFailure = page.failure;
         loadFailureKind = kind;
-        if (ReplyRules::statusCodeIs200(envelope) && !loadFailure) {
-            _applyPayload(envelope);
+        isLoading = false;
+        if (page.categories) {
+            _take(std::move(*page.categories));
             categoriesKind = kind;
-            isLoading = false;
         } else {
-            isLoading = false;
-            errorNotice(ReplyRules::messageText(envelope));
+            errorNotice(page.message);
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
@@ -58,20 +79,48 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
 
 void CategoryController::_applyPayload(const Json &envelope)
 {
-    categories = readList<CategoryData>(member(envelope, "data"), "data");
+    categories = _readPayload(envelope);
 }
 
-void CategoryController::_onBackgroundRefresh(quint64 generation, const Json &envelope)
+QList<CategoryData> CategoryController::_readPayload(const Json &envelope)
 {
-    if (generation != m_generation || !envelope.is_object() || !ReplyRules::statusCodeIs200(envelope))
-        return;
+    return readList<CategoryData>(member(envelope, "data"), "data");
+}
+
+void CategoryController::_take(QList<CategoryData> list)
+{
+    // The list it replaces can be thousands long too: a pool thread frees it.
+    QThreadPool::globalInstance()->start([old = std::exchange(categories, std::move(list))]() mutable { old.clear(); });
+}
+
+QCoro::Task<> CategoryController::_onBackgroundRefresh(quint64 generation, std::shared_ptr<const Json> envelope)
+{
+    if (generation != m_generation)
+        co_return;
+    QPointer<CategoryController> self(this);
+    // Read on a pool thread, as the first reply is.
+    auto read = [envelope = std::move(envelope)]() -> std::optional<QList<CategoryData>> {
+        if (!envelope->is_object() || !ReplyRules::statusCodeIs200(*envelope))
+            return std::nullopt;
+        return _readPayload(*envelope);
+    };
+    std::optional<QList<CategoryData>> list;
     try {
-        _applyPayload(envelope);
+        auto reading = runOffThread(std::move(read));
+        list = co_await std::move(reading);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("[CategoryController] background refresh unreadable: %1")
                                   .arg(QString::fromUtf8(error.what()));
-        return;
+        co_return;
     }
+    if (!self || generation != m_generation || !list)
+        co_return;
+    // Fresher than the stored copy its own fetch may still be reading: that one is dropped.
+    ++m_generation;
+    isLoading = false;
+    loadFailure.reset();
+    loadFailureKind = m_kind;
+    _take(std::move(*list));
     categoriesKind = m_kind;
     emit changed();
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The exam categories of one catalogue kind. Every kind shares the one list: the latest fetch owns it,
@@ -34,7 +35,10 @@ public:
     void _applyPayload(const Json &envelope);
 
 private:
-    void _onBackgroundRefresh(quint64 generation, const Json &envelope);
+    // What _applyPayload reads, touching nothing else (it runs on a pool thread).
+    static QList<CategoryData> _readPayload(const Json &envelope);
+    void _take(QList<CategoryData> list);
+    QCoro::Task<> _onBackgroundRefresh(quint64 generation, std::shared_ptr<const Json> envelope);
 
     quint64 m_generation = 0;
     QString m_kind;

@@ -6,6 +6,9 @@
 
 #include <QDebug>
 #include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
 
 using namespace ControllerSupport;
 
@@ -26,25 +29,42 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
     ApiServices::CacheOptions options;
     options.forceRefresh = forceRefresh;
     options.refreshInBackground = !forceRefresh;
-    options.onBackgroundRefresh = [self, generation](const Json &envelope) {
+    options.onBackgroundRefreshShared = [self, generation](std::shared_ptr<const Json> envelope) {
         if (self)
-            self->_onBackgroundRefresh(generation, envelope);
+            self->_onBackgroundRefresh(generation, std::move(envelope));
     };
     try {
         auto requestPackagesTask = requestPackages(categoryId, std::move(options));
-        const EnvelopeReply reply = co_await std::move(requestPackagesTask);
+        EnvelopeReply reply = co_await std::move(requestPackagesTask);
         if (!self || generation != m_generation)
             co_return;
-        const Json envelope = decodeEnvelope(reply);
-        loadFailure = LoadReplies::failure(envelope);
+        // A category can hold thousands of packages: a pool thread reads them while the loading state
+        // stays on screen.
+        struct Read {
+            std::optional<categorymodel::Data> data;
+            std::optional<QString> failure;
+            QString message;
+        };
+        auto reading = readOffThread(std::move(reply), [](const Json &envelope) {
+            Read out;
+            out.failure = LoadReplies::failure(envelope);
+            if (ReplyRules::statusCodeIs200(envelope) && !out.failure)
+                out.data = _readPayload(envelope);
+            else
+                out.message = ReplyRules::messageText(envelope);
+            return out;
+        });
+        Read page = co_await std::move(reading);
+        if (!self || generation != m_generation)
+            co_return;
+        loadFailure = page.failure;
         loadFailureCategoryId = categoryId;
-        if (ReplyRules::statusCodeIs200(envelope) && !loadFailure) {
-            _applyPayload(envelope);
+        isLoading = false;
+        if (page.data) {
+            _take(std::move(*page.data));
             packagesCategoryId = categoryId;
-            isLoading = false;
         } else {
-            isLoading = false;
-            errorNotice(ReplyRules::messageText(envelope));
+            errorNotice(page.message);
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
@@ -60,13 +80,27 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
 
 void PackageListController::_applyPayload(const Json &envelope)
 {
+    _take(_readPayload(envelope));
+}
+
+categorymodel::Data PackageListController::_readPayload(const Json &envelope)
+{
     const Json &data = member(envelope, "data");
     if (!data.is_object())
         throw RecordReadError(
             std::string("The field \"data\" holds ") + data.type_name() + " where an object was expected.");
-    categorymodel::Data read = categorymodel::Data::fromJson(data);
-    packages = read.video_package.value_or(QList<categorymodel::VideoPackage>());
-    packageData = std::move(read);
+    return categorymodel::Data::fromJson(data);
+}
+
+void PackageListController::_take(categorymodel::Data read)
+{
+    QList<categorymodel::VideoPackage> list = read.video_package.value_or(QList<categorymodel::VideoPackage>());
+    // What it replaces can be thousands of packages too: a pool thread frees it.
+    QThreadPool::globalInstance()->start([old = std::exchange(packages, std::move(list)),
+                                             oldData = std::exchange(packageData, std::move(read))]() mutable {
+        old.clear();
+        oldData.reset();
+    });
 }
 
 void PackageListController::setSelectedCategory(qint64 categoryId)
@@ -78,17 +112,38 @@ void PackageListController::setSelectedCategory(qint64 categoryId)
     emit changed();
 }
 
-void PackageListController::_onBackgroundRefresh(quint64 generation, const Json &envelope)
+QCoro::Task<> PackageListController::_onBackgroundRefresh(quint64 generation, std::shared_ptr<const Json> envelope)
 {
-    if (generation != m_generation || !envelope.is_object() || !ReplyRules::statusCodeIs200(envelope))
-        return;
+    if (generation != m_generation)
+        co_return;
+    QPointer<PackageListController> self(this);
+    // Read on a pool thread, as the first reply is.
+    auto read = [envelope = std::move(envelope)]() -> std::optional<categorymodel::Data> {
+        if (!envelope->is_object() || !ReplyRules::statusCodeIs200(*envelope))
+            return std::nullopt;
+        return _readPayload(*envelope);
+    };
+    std::optional<categorymodel::Data> data;
     try {
-        _applyPayload(envelope);
+        auto reading = runOffThread(std::move(read));
+        data = co_await std::move(reading);
     } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("[%1] background refresh unreadable: %2")
-                                  .arg(QString::fromLatin1(m_component), QString::fromUtf8(error.what()));
-        return;
+        if (self)
+            qDebug().noquote() << QStringLiteral("[%1] background refresh unreadable: %2")
+                                      .arg(QString::fromLatin1(m_component), QString::fromUtf8(error.what()));
+        co_return;
     }
+    if (!self || generation != m_generation || !data)
+        co_return;
+    // Fresher than the stored copy its own fetch may still be reading: that one is dropped.
+    if (isFetching) {
+        ++m_generation;
+        isFetching = false;
+        isLoading = false;
+        loadFailure.reset();
+        loadFailureCategoryId = m_categoryId;
+    }
+    _take(std::move(*data));
     packagesCategoryId = m_categoryId;
     emit changed();
 }

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 // The packages of one category: the state and rules the paid video courses and the test batches
@@ -41,7 +42,10 @@ protected:
     virtual QCoro::Task<EnvelopeReply> requestPackages(qint64 categoryId, ApiServices::CacheOptions options) = 0;
 
 private:
-    void _onBackgroundRefresh(quint64 generation, const Json &envelope);
+    // What _applyPayload reads, touching nothing else (it runs on a pool thread).
+    static categorymodel::Data _readPayload(const Json &envelope);
+    void _take(categorymodel::Data read);
+    QCoro::Task<> _onBackgroundRefresh(quint64 generation, std::shared_ptr<const Json> envelope);
 
     const char *m_component;
     quint64 m_generation = 0;

@@ -6,6 +6,9 @@
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
+#include <QThreadPool>
+
+#include <utility>
 
 using namespace ControllerSupport;
 
@@ -21,21 +24,41 @@ QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
     emit changed();
     try {
         auto getAllFreeVideoPackageTask = ApiServices::getAllFreeVideoPackage(categoryId);
-        const EnvelopeReply reply = co_await std::move(getAllFreeVideoPackageTask);
+        EnvelopeReply reply = co_await std::move(getAllFreeVideoPackageTask);
         if (!self || generation != m_generation)
             co_return;
-        const Json envelope = decodeEnvelope(reply);
-        loadFailure = LoadReplies::failure(envelope);
+        // A category can hold thousands of packages: a pool thread reads them while the loading state
+        // stays on screen.
+        struct Read {
+            std::optional<QList<categorymodel::VideoPackage>> packages;
+            std::optional<QString> failure;
+            QString message;
+        };
+        auto reading = readOffThread(std::move(reply), [](const Json &envelope) {
+            Read out;
+            out.failure = LoadReplies::failure(envelope);
+            if (ReplyRules::statusCodeIs200(envelope) && !out.failure) {
+                const Json &data = member(envelope, "data");
+                out.packages
+                    = readList<categorymodel::VideoPackage>(member(data, "video_package_free"), "video_package_free");
+            } else {
+                out.message = ReplyRules::messageText(envelope);
+            }
+            return out;
+        });
+        Read page = co_await std::move(reading);
+        if (!self || generation != m_generation)
+            co_return;
+        loadFailure = page.failure;
         loadFailureCategoryId = categoryId;
-        if (ReplyRules::statusCodeIs200(envelope) && !loadFailure) {
-            const Json &data = member(envelope, "data");
-            freePackages
-                = readList<categorymodel::VideoPackage>(member(data, "video_package_free"), "video_package_free");
+        isLoading = false;
+        if (page.packages) {
+            // The list it replaces can be thousands long too: a pool thread frees it.
+            QThreadPool::globalInstance()->start(
+                [old = std::exchange(freePackages, std::move(*page.packages))]() mutable { old.clear(); });
             packagesCategoryId = categoryId;
-            isLoading = false;
         } else {
-            isLoading = false;
-            errorNotice(ReplyRules::messageText(envelope));
+            errorNotice(page.message);
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)

@@ -132,6 +132,9 @@ void FreeTestPage::_render()
         row.testCount = int(package.total_assign_test.value_or(0));
         row.showPrice = false;
         const qint64 id = package.id.value_or(0);
+        // Its reviews are asked when the row is first made; the figures replace the server's when they come.
+        if (package.id)
+            self->m_controller->fetchReviewsOf(*package.id);
         row.onTap = [id] { PhonePages::push(new FreeTestSeriesDetails(id), QStringLiteral("FreeTestSeriesDetails")); };
         return new LearnCourseRow(row);
     };

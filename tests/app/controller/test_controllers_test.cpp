@@ -3,6 +3,7 @@
 #include "controller_fixture.h"
 #include "test_registry.h"
 
+#include <QSet>
 #include <QTest>
 
 namespace {
@@ -189,8 +190,11 @@ private slots:
         AllTestFreePackageController controller;
         QVERIFY(runToEnd(controller.fetchAllTestSeriesList(9)));
         QCOMPARE(controller.allTestList.size(), 4);
-        // One review request per package with an id, all started together.
-        QVERIFY(fixture.backend.waitForRequests(4));
+        // Reviews are asked per series, once each, never by the list load itself.
+        QTest::qWait(50);
+        QCOMPARE(fixture.backend.requestsTo("/api/review-get").size(), 0);
+        for (const qint64 id : { 1, 2, 3, 2, 1 })
+            controller.fetchReviewsOf(id);
         QTRY_COMPARE(controller.reviewCounts.size(), 3);
         QCOMPARE(controller.reviewCounts.value(1), qint64(0));
         QCOMPARE(controller.averageRatings.value(1, -1.0), 0.0);
@@ -201,11 +205,65 @@ private slots:
         QVERIFY(!controller.averageRatings.contains(3));
         QCOMPARE(fixture.backend.requestsTo("/api/review-get").size(), 3);
 
-        // A reload of a shown list does not raise the loading flag.
+        // A reload of a shown list does not raise the loading flag; its rows ask their reviews again.
         bool sawLoading = false;
         connect(&controller, &Controller::changed, this, [&] { sawLoading = sawLoading || controller.isLoading; });
         QVERIFY(runToEnd(controller.fetchAllTestSeriesList(9)));
         QVERIFY(!sawLoading);
+        controller.fetchReviewsOf(2);
+        QTRY_COMPARE(fixture.backend.requestsTo("/api/review-get").size(), 4);
+    }
+
+    void reviewRequestsRunAFewAtATime()
+    {
+        ControllerFixture fixture;
+        fixture.backend.onHandler("POST", "/api/review-get", [](const RecordedRequest &) {
+            FakeResponse response = FakeResponse::json(ControllerFixture::envelope(200, Json::array()));
+            response.hold = true;
+            return response;
+        });
+        const auto askedIds = [&fixture] {
+            QSet<qint64> ids;
+            for (const RecordedRequest &request : fixture.backend.requestsTo("/api/review-get"))
+                ids.insert(request.json().value("ref_id", qint64(0)));
+            return ids;
+        };
+        const auto range = [](qint64 first, qint64 last) {
+            QSet<qint64> ids;
+            for (qint64 id = first; id <= last; ++id)
+                ids.insert(id);
+            return ids;
+        };
+        const int batch = AllTestFreePackageController::kReviewRequests;
+        const int waiting = AllTestFreePackageController::kReviewsWaiting;
+        // As a fling asks: more series than may wait, in one turn.
+        const qint64 asked = waiting + 10;
+        AllTestFreePackageController controller;
+        for (qint64 id = 1; id <= asked; ++id)
+            controller.fetchReviewsOf(id);
+        // None starts in the turn that asks (a row being made must not see the list change).
+        QCOMPARE(fixture.backend.requestsTo("/api/review-get").size(), 0);
+        QTRY_COMPARE(fixture.backend.heldCount(), batch);
+        QTest::qWait(50);
+        // A few at a time, the ones asked last first.
+        QCOMPARE(askedIds(), range(asked - batch + 1, asked));
+        for (int answered = batch; answered < waiting; answered += batch) {
+            fixture.backend.releaseHeld();
+            QTRY_COMPARE(controller.reviewCounts.size(), answered);
+            QTRY_COMPARE(fixture.backend.heldCount(), std::min(batch, waiting - answered));
+        }
+        fixture.backend.releaseHeld();
+        // Only the last ones asked were kept waiting; each was asked once.
+        QTRY_COMPARE(controller.reviewCounts.size(), waiting);
+        QCOMPARE(fixture.backend.requestsTo("/api/review-get").size(), waiting);
+        QCOMPARE(askedIds(), range(asked - waiting + 1, asked));
+        // A forgotten one is asked when its row is made again; one answered is not.
+        controller.fetchReviewsOf(1);
+        controller.fetchReviewsOf(asked);
+        QTRY_COMPARE(fixture.backend.heldCount(), 1);
+        fixture.backend.releaseHeld();
+        QTRY_VERIFY(controller.reviewCounts.contains(1));
+        QCOMPARE(fixture.backend.requestsTo("/api/review-get").size(), waiting + 1);
     }
 
     void failedSolutionOfAnotherTestClearsTheStoredOne()

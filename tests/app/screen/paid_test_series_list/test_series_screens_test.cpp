@@ -419,6 +419,37 @@ private slots:
         QTRY_VERIFY(findByText(screen, QStringLiteral("4.3")));
     }
 
+    void longFreeListAsksTheReviewsOfTheRowsItMakes()
+    {
+        SeriesFixture f;
+        constexpr int kSeries = 300;
+        Json list = Json::array();
+        for (int i = 1; i <= kSeries; ++i)
+            list.push_back(Json { { "id", i }, { "title", "Series " + std::to_string(i) }, { "avg_rating", "2.0" },
+                { "total_review", 1 } });
+        f.backend.onJson("POST", QStringLiteral("/api/all-free-test-series-package"), envelope(200, list));
+        f.backend.onJson("POST", QStringLiteral("/api/review-get"), envelope(200, Json::array({ Json { { "rating", 5 } } })));
+        auto *controller = ControllerRegistry::instance().find<AllTestFreePackageController>();
+        auto *screen = new FreeTestPage(controller, 1, QStringLiteral("Banking"));
+        f.show(screen, QStringLiteral("FreeTestPage"));
+        // The rows made show the figures counted here once they arrive; the rest of the list asks nothing.
+        QTRY_VERIFY(findByText(screen, QStringLiteral("5.0")));
+        QTRY_VERIFY(!findByText(screen, QStringLiteral("2.0")));
+        QTest::qWait(200);
+        const int asked = int(f.backend.requestsTo(QStringLiteral("/api/review-get")).size());
+        QVERIFY2(asked > 0 && asked < kSeries / 5, qPrintable(QString::number(asked)));
+        QVERIFY(!controller->reviewCounts.contains(kSeries));
+
+        // Scrolled to the end, the last rows ask theirs.
+        for (int i = 0; i < 60 && !controller->reviewCounts.contains(kSeries); ++i) {
+            if (auto *scroll = qobject_cast<QScrollArea *>(screen->body()))
+                scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+            QTest::qWait(30);
+        }
+        QVERIFY(controller->reviewCounts.contains(kSeries));
+        QVERIFY(f.backend.requestsTo(QStringLiteral("/api/review-get")).size() < kSeries);
+    }
+
     void grabs()
     {
         if (grabFolder().isEmpty())
