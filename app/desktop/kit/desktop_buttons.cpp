@@ -1,5 +1,10 @@
 #include "desktop_buttons.h"
 
+#include "app/widget/pressable_accessibility.h"
+
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -202,4 +207,54 @@ void DesktopLightButton::paintEvent(QPaintEvent *)
         option.state |= QStyle::State_On;
     QStylePainter painter(this);
     painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+namespace {
+
+// Opens the menu on a pressing key before the button takes the key as a click.
+class MenuKeys : public QObject
+{
+public:
+    MenuKeys(QAbstractButton *button, std::function<void(bool byKey)> open)
+        : QObject(button)
+        , m_open(std::move(open))
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != parent()
+            || !static_cast<QWidget *>(watched)->isEnabled() || !isPressKey(static_cast<QKeyEvent *>(event)))
+            return false;
+        m_open(true);
+        return true;
+    }
+
+private:
+    std::function<void(bool)> m_open;
+};
+
+} // namespace
+
+void attachDesktopMenu(QAbstractButton *button, QMenu *menu, std::function<QAction *()> active)
+{
+    const auto open = [button, menu, active = std::move(active)](bool byKey) {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+        if (!byKey || menu->actions().isEmpty())
+            return;
+        QAction *entry = active ? active() : nullptr;
+        if (!entry || !menu->actions().contains(entry))
+            entry = menu->actions().first();
+        menu->setActiveAction(entry);
+        // Qt tells a reader of a menu entry only when the arrows reach it, not when it is made active.
+        if (QAccessible::isActive()) {
+            QAccessibleEvent focus(menu, QAccessible::Focus);
+            focus.setChild(int(menu->actions().indexOf(entry)));
+            QAccessible::updateAccessibility(&focus);
+        }
+    };
+    QObject::connect(button, &QAbstractButton::clicked, menu, [open] { open(false); });
+    new MenuKeys(button, open);
 }
