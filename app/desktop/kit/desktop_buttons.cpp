@@ -2,7 +2,6 @@
 
 #include "app/widget/pressable_accessibility.h"
 
-#include <QAccessible>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -238,22 +237,17 @@ private:
 
 } // namespace
 
-void attachDesktopMenu(QAbstractButton *button, QMenu *menu, std::function<QAction *()> active)
+void attachDesktopMenu(QAbstractButton *button, QMenu *menu, std::function<QAction *()> active, int gap)
 {
-    const auto open = [button, menu, active = std::move(active)](bool byKey) {
-        menu->popup(button->mapToGlobal(QPoint(0, button->height())));
+    const auto open = [button, menu, active = std::move(active), gap](bool byKey) {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height() + gap)));
         if (!byKey || menu->actions().isEmpty())
             return;
         QAction *entry = active ? active() : nullptr;
         if (!entry || !menu->actions().contains(entry))
             entry = menu->actions().first();
+        // Qt tells the reader of the entry made active in a shown menu (heard over the bus).
         menu->setActiveAction(entry);
-        // Qt tells a reader of a menu entry only when the arrows reach it, not when it is made active.
-        if (QAccessible::isActive()) {
-            QAccessibleEvent focus(menu, QAccessible::Focus);
-            focus.setChild(int(menu->actions().indexOf(entry)));
-            QAccessible::updateAccessibility(&focus);
-        }
     };
     QObject::connect(button, &QAbstractButton::clicked, menu, [open] { open(false); });
     new MenuKeys(button, open);
