@@ -10,10 +10,12 @@
 #include "test_registry.h"
 
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
+#include "layout_checks.h"
 
 #include <QAccessible>
 #include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QTest>
 
 class ResultMenuReaderTest : public QObject
@@ -56,26 +58,21 @@ private slots:
 
         auto *result = new DesktopTestResultScreen(377, QStringLiteral("Mock 377"));
         f.show(result, QStringLiteral("/DesktopTestResultScreen"));
+        // The page rebuilds as each of its two answers arrives: the button is looked up once both did.
         QTRY_VERIFY(!result->isLoading());
-        auto *button = result->findChild<QWidget *>(QStringLiteral("resultPdfMenu"));
-        QVERIFY(button);
-        QTRY_VERIFY(button->isVisible());
+        QTRY_VERIFY(!f.backend.requestsTo(QStringLiteral("/api/student-attend-test-series-question-solution")).isEmpty());
+        QVERIFY(LayoutChecks::settle(f.root.get()));
+        QPointer<QWidget> button;
+        QTRY_VERIFY((button = result->findChild<QWidget *>(QStringLiteral("resultPdfMenu"))) && button->isVisible());
         // A desktop activates a window it shows; this display has no window manager to do it.
         f.root->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.root.get()));
-        // Tab as a student does, a turn between presses (the page builds its lower parts in later turns).
-        QStringList passed;
-        for (int i = 0; i < 60 && QApplication::focusWidget() != button; ++i) {
-            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : f.root.get(), Qt::Key_Tab);
-            QTest::qWait(5);
-            QWidget *at = QApplication::focusWidget();
-            passed << (at ? QString::fromLatin1(at->metaObject()->className()) + QLatin1Char('#') + at->objectName()
-                          : QStringLiteral("(none)"));
-        }
-        QVERIFY2(QApplication::focusWidget() == button, qPrintable(passed.join(QLatin1Char(' '))));
+        // The Tab road to it is the offscreen keyboard test's; here the keyboard is put there directly.
+        button->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(button && button->hasFocus());
 
         const int before = reader.heard();
-        QTest::keyClick(button, Qt::Key_Space);
+        QTest::keyClick(button.data(), Qt::Key_Space);
         auto *menu = button->findChild<QMenu *>();
         QTRY_VERIFY(menu && menu->isVisible());
         QStringList heard;
