@@ -212,6 +212,9 @@ QCoro::Task<> WebCheckoutGateway::open(Json options)
         }
     };
     const int routeId = navigator->push(panel, QStringLiteral("WebCheckout"));
+    // The keyboard goes into the page, not to what held it on the page below: a reader presses the
+    // page's buttons with its keys once it has put its focus on them.
+    view->widget()->setFocus(Qt::OtherFocusReason);
     // Leaving the checkout (the back action) before it reported an outcome is a cancellation.
     QObject::connect(navigator, &Navigator::routeDisposed, panel, [this, guard, routeId, opening](int id) {
         if (id != routeId || !guard || guard != m_panel)

@@ -1,5 +1,9 @@
 #include "desktop_buttons.h"
 
+#include "app/widget/pressable_accessibility.h"
+
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
@@ -202,4 +206,49 @@ void DesktopLightButton::paintEvent(QPaintEvent *)
         option.state |= QStyle::State_On;
     QStylePainter painter(this);
     painter.drawControl(QStyle::CE_PushButton, option);
+}
+
+namespace {
+
+// Opens the menu on a pressing key before the button takes the key as a click.
+class MenuKeys : public QObject
+{
+public:
+    MenuKeys(QAbstractButton *button, std::function<void(bool byKey)> open)
+        : QObject(button)
+        , m_open(std::move(open))
+    {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress || watched != parent()
+            || !static_cast<QWidget *>(watched)->isEnabled() || !isPressKey(static_cast<QKeyEvent *>(event)))
+            return false;
+        m_open(true);
+        return true;
+    }
+
+private:
+    std::function<void(bool)> m_open;
+};
+
+} // namespace
+
+void attachDesktopMenu(QAbstractButton *button, QMenu *menu, std::function<QAction *()> active, int gap)
+{
+    const auto open = [button, menu, active = std::move(active), gap](bool byKey) {
+        menu->popup(button->mapToGlobal(QPoint(0, button->height() + gap)));
+        if (!byKey || menu->actions().isEmpty())
+            return;
+        QAction *entry = active ? active() : nullptr;
+        if (!entry || !menu->actions().contains(entry))
+            entry = menu->actions().first();
+        // Qt tells the reader of the entry made active in a shown menu (heard over the bus).
+        menu->setActiveAction(entry);
+    };
+    QObject::connect(button, &QAbstractButton::clicked, menu, [open] { open(false); });
+    new MenuKeys(button, open);
 }

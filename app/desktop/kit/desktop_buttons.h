@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QMetaType>
 
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -75,3 +76,14 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+class QAction;
+class QMenu;
+
+// Makes `button` open `menu` `gap` pixels under it, as a plain button with a Press action rather than a
+// menu button (whose only action a reader cannot press). A click pops the menu up. Space or Enter opens
+// it with an entry active, `active` (the first when it answers null or is unset): a reader learns of a
+// menu only through the entry that takes the focus (pop-ups stay out of the tree), and the arrows go on
+// from it. Never a nested event loop.
+void attachDesktopMenu(
+    QAbstractButton *button, QMenu *menu, std::function<QAction *()> active = {}, int gap = 0);

@@ -157,6 +157,7 @@ QToolButton *transportButton(PlayerGlyph glyph, const QString &name, QWidget *pa
     setPlainToolTip(button, name);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: transparent; }"
                                          "QToolButton:hover { background: rgba(255,255,255,0.14); }"));
+    desktopFocusRingOver(button, 18);
     return button;
 }
 
@@ -340,12 +341,13 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     m_speedButton->setToolTip(QStringLiteral("Playback speed"));
     m_speedButton->setIcon(playerGlyphIcon(PlayerGlyph::speed, QColor::fromRgba(DesktopColors::ink)));
     m_speedButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    m_speedButton->setPopupMode(QToolButton::InstantPopup);
     m_speedButton->setCursor(Qt::PointingHandCursor);
     m_speedButton->setStyleSheet(QStringLiteral(
         "QToolButton { border: 1px solid #CDD2DE; border-radius: 10px; padding: 6px 10px; color: #1B1F2E; "
         "font-weight: 600; } QToolButton::menu-indicator { image: none; width: 0; }"));
+    // Opened by the button itself rather than as its menu, so a reader can press the button.
     auto *menu = new QMenu(m_speedButton);
+    m_speedMenu = menu;
     menu->setObjectName(QStringLiteral("playerSpeedMenu"));
     auto *group = new QActionGroup(menu);
     for (const RateChoice &choice : rateChoices) {
@@ -355,7 +357,8 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, rate = choice.rate] { _changeRate(rate); });
     }
-    m_speedButton->setMenu(menu);
+    attachDesktopMenu(m_speedButton, menu, [group] { return group->checkedAction(); });
+    desktopFocusRingOver(m_speedButton, 10);
     bar->addWidget(m_speedButton);
 
     auto *complete
@@ -400,11 +403,15 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     m_seek->setObjectName(QStringLiteral("playerSeek"));
     m_seek->setAccessibleName(QStringLiteral("Seek"));
     m_seek->setRange(0, 0);
+    // The arrows step as the player's own keys do (milliseconds otherwise).
+    m_seek->setSingleStep(5000);
+    m_seek->setPageStep(30000);
     m_seek->setStyleSheet(QStringLiteral(
         "QSlider::groove:horizontal { height: 4px; background: rgba(255,255,255,0.25); border-radius: 2px; }"
         "QSlider::sub-page:horizontal { background: #F8D82F; border-radius: 2px; }"
         "QSlider::handle:horizontal { background: white; width: 14px; height: 14px; margin: -5px 0; border-radius: "
         "7px; }"));
+    desktopFocusRingOver(m_seek, 8);
     connect(m_seek, &QSlider::sliderPressed, this, [this] { m_seeking = true; });
     connect(m_seek, &QSlider::sliderReleased, this, [this] {
         m_seeking = false;
@@ -840,7 +847,7 @@ void DesktopNativeMediaPlayerScreen::_refresh()
     m_progressLabel->setText(progressText());
     m_speedButton->setText(_rateLabel(m_rate));
     m_speedButton->setAccessibleName(QStringLiteral("Playback speed ") + _rateLabel(m_rate));
-    for (QAction *action : m_speedButton->menu()->actions())
+    for (QAction *action : m_speedMenu->actions())
         action->setChecked(qFuzzyCompare(action->data().toReal(), m_rate));
     m_scrim->setVisible((m_opening || m_buffering) && !m_failed);
     m_messagePanel->setVisible(m_failed);

@@ -12,6 +12,7 @@ class ClockTimer;
 class KitLabel;
 class MovingWatermark;
 class QLabel;
+class QMenu;
 class MediaPlayback;
 class QPushButton;
 class QSlider;
@@ -153,6 +154,7 @@ private:
     QWidget *m_topBar = nullptr;
     KitLabel *m_progressLabel = nullptr;
     QToolButton *m_speedButton = nullptr;
+    QMenu *m_speedMenu = nullptr;
     QWidget *m_scrim = nullptr;
     QWidget *m_messagePanel = nullptr;
     KitLabel *m_messageText = nullptr;

@@ -1,6 +1,6 @@
 // The real checkout page (the sample academy's stand-in gateway script, not the suite's fake gateway)
 // used the way a screen reader does: on a display with a session bus and the accessibility bus, the
-// page's buttons are in the window's accessibility tree by name, and the reader reaches "Pay".
+// page's buttons are in the window's accessibility tree by name, and the reader pays with "Pay".
 
 #include "reader_session.h"
 #include "test_helpers.h"
@@ -17,6 +17,9 @@
 #include "tools/sample_backend/sample_academy.h"
 
 #include <QAccessible>
+#include <QPushButton>
+#include <QApplication>
+#include <QWindow>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -110,10 +113,18 @@ private slots:
             root->resize(430, 900);
             root->show();
             QVERIFY(QTest::qWaitForWindowExposed(root.get()));
+            // A desktop activates a window it shows; this display has no window manager to do it.
+            root->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(root.get()));
             // The bridge turns on once it has reached the accessibility bus.
             QTRY_VERIFY_WITH_TIMEOUT(QAccessible::isActive(), 20000);
             Navigator nav(root.get());
-            nav.push(new QWidget, QStringLiteral("Store"));
+            // The store page's buy button holds the keyboard when the checkout opens over it.
+            auto *store = new QWidget;
+            auto *buy = new QPushButton(QStringLiteral("Buy"), store);
+            nav.push(store, QStringLiteral("Store"));
+            buy->setFocus();
+            QTRY_VERIFY(buy->hasFocus());
             WebCheckoutGateway gateway;
             std::optional<PaymentGateway::Success> success;
             gateway.onSuccess([&](const PaymentGateway::Success &event) { success = event; });
@@ -141,13 +152,22 @@ private slots:
             QVERIFY(actions);
             if (actions->actionNames().contains(QAccessibleActionInterface::pressAction())) {
                 actions->doAction(QAccessibleActionInterface::pressAction());
-                QTRY_VERIFY_WITH_TIMEOUT(success.has_value(), 20000);
-                QCOMPARE(success->orderId, std::optional<QString>(orderId));
             } else {
                 QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::setFocusAction()));
                 actions->doAction(QAccessibleActionInterface::setFocusAction());
                 QTRY_VERIFY_WITH_TIMEOUT(pay->state().focused, 10000);
+                // The reader's Enter comes from the display to the active window and on through its
+                // focus chain to the page. Starting the engine took the display's input focus from the
+                // window here (no window manager keeps it, as a desktop does): the desktop's part is
+                // done again first.
+                root->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(root.get()));
+                QWidget *keyboard = QApplication::focusWidget();
+                QVERIFY(keyboard && gateway.view()->widget()->isAncestorOf(keyboard));
+                QTest::keyClick(root->windowHandle(), Qt::Key_Return);
             }
+            QTRY_VERIFY_WITH_TIMEOUT(success.has_value(), 20000);
+            QCOMPARE(success->orderId, std::optional<QString>(orderId));
         }
         AppAnalyticsService::setInstance(nullptr);
         SecureStore::setInstance(nullptr);

@@ -26,7 +26,6 @@
 #include "platform/state/navigator.h"
 #include "platform/state/scaffold_messenger.h"
 
-#include <QAccessible>
 #include <QDebug>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,32 +44,6 @@
 #include <cmath>
 
 namespace {
-
-// Opens a button's menu on Space or Enter with its first entry active: a reader learns of a menu only
-// through the entry that takes the focus (pop-ups stay out of the tree), and the arrows go on from it.
-class MenuKeyOpener : public QObject
-{
-public:
-    MenuKeyOpener(QAbstractButton *button, std::function<void(bool byKey)> open)
-        : QObject(button)
-        , m_open(std::move(open))
-    {
-        button->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() != QEvent::KeyPress || watched != parent()
-            || !static_cast<QWidget *>(watched)->isEnabled() || !isPressKey(static_cast<QKeyEvent *>(event)))
-            return false;
-        m_open(true);
-        return true;
-    }
-
-private:
-    std::function<void(bool)> m_open;
-};
 
 const Json &member(const Json &map, const char *key)
 {
@@ -693,21 +666,7 @@ QWidget *DesktopTestResultScreen::_hero(const Values &v)
         QStringLiteral("Analysis PDF in English"), this, [this] { _generateAnalysisPdf(QStringLiteral("english")); });
     menu->addAction(
         QStringLiteral("Analysis PDF in Tamil"), this, [this] { _generateAnalysisPdf(QStringLiteral("tamil")); });
-    // A popup, not exec(): the report starts from the choice without a nested loop.
-    const auto open = [button = m_pdfButton, menu](bool byKey) {
-        menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
-        if (!byKey || menu->actions().isEmpty())
-            return;
-        menu->setActiveAction(menu->actions().first());
-        // Qt tells a reader of a menu entry only when the arrows reach it, not when it is made active.
-        if (QAccessible::isActive()) {
-            QAccessibleEvent focus(menu, QAccessible::Focus);
-            focus.setChild(0);
-            QAccessible::updateAccessibility(&focus);
-        }
-    };
-    connect(m_pdfButton, &QPushButton::clicked, this, [open] { open(false); });
-    new MenuKeyOpener(m_pdfButton, open);
+    attachDesktopMenu(m_pdfButton, menu, {}, 4);
     buttons->addWidget(m_pdfButton);
     buttons->addStretch();
     middle->addLayout(buttons);
