@@ -18,7 +18,9 @@
 #include "app/desktop/shell/library/desktop_favorites_page.h"
 #include "app/desktop/shell/search/desktop_search_results.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
+#include "app/screen/chat/chat_detail_screen.h"
 #include "app/screen/chat/chat_screen.h"
+#include "app/screen/community/community_post_detail_screen.h"
 #include "app/screen/community/community_screen.h"
 #include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/ebook/ebook_category.h"
@@ -26,6 +28,7 @@
 #include "app/screen/freetest/free_test_category.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
 #include "app/screen/freevideocourses/free_details_courses.h"
+#include "app/screen/leaderboard/leaderboard_screen.h"
 #include "app/screen/live_classes/live_class_section.h"
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/paid_courses/details_courses.h"
@@ -34,6 +37,7 @@
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
+#include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
@@ -363,6 +367,76 @@ QMap<QString, Page> pages()
                 return new FreeDetailsCourses(in);
             },
             QStringLiteral("Start from the ground up."), QStringLiteral("No Courses Data Found"), {} });
+    const auto testBoard = [](FakeBackend &b) {
+        b.onJson("POST", "/api/leaderboard/test-series",
+            ok(Json { { "leaderboard",
+                Json::array({ Json { { "rank", 1 }, { "name", "Meera Iyer" }, { "total_score", "48" }, { "user_id", 7 } } }) } }));
+    };
+    rows.insert(QStringLiteral("phone test series leaderboard"),
+        { testBoard, [](ShellFixture &) { return new LeaderboardScreen(31, QStringLiteral("SBI PO Mocks"), QStringLiteral("test")); },
+            QStringLiteral("Meera Iyer"), QStringLiteral("No test ranks yet"), {} });
+    rows.insert(QStringLiteral("phone test series leaderboard, dark"),
+        { testBoard, [](ShellFixture &) { return new LeaderboardScreen(31, QStringLiteral("SBI PO Mocks"), QStringLiteral("test")); },
+            QStringLiteral("Meera Iyer"), QStringLiteral("No test ranks yet"), {}, true, true });
+    rows.insert(QStringLiteral("phone course leaderboard"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/leaderboard/course",
+                 ok(Json { { "total_videos", 4 },
+                     { "leaderboard", Json::array({ Json { { "rank", 1 }, { "name", "Arun Kumar" }, { "completed_videos", 4 } } }) } }));
+         },
+            [](ShellFixture &) { return new LeaderboardScreen(118, QStringLiteral("CTET"), QStringLiteral("course")); },
+            QStringLiteral("Arun Kumar"), QStringLiteral("No course finishers yet"), {} });
+    rows.insert(QStringLiteral("phone course details, content"),
+        { [](FakeBackend &b) {
+             b.onJson("*", "/api/topic-get",
+                 ok(Json::array({ Json { { "id", 21 }, { "title", "Child Development" }, { "status", "active" }, { "total_video", 4 } } })));
+         },
+            [](ShellFixture &) {
+                PackageDetailsInputs in;
+                in.id = 118;
+                in.title = QStringLiteral("CTET Paper 1 Complete");
+                auto *details = new DetailsCourses(in);
+                details->selectTab(1);
+                return details;
+            },
+            QStringLiteral("Child Development"), QStringLiteral("No course content available yet"), {} });
+    rows.insert(QStringLiteral("phone test batch details"),
+        { [](FakeBackend &b) {
+             b.onJson("*", "/api/test-batch-topic-get",
+                 ok(Json::array({ Json { { "id", 31 }, { "title", "Prelims mocks" }, { "status", "active" }, { "total_video", 4 } } })));
+         },
+            [](ShellFixture &) {
+                PackageDetailsInputs in;
+                in.id = 301;
+                in.title = QStringLiteral("SBI PO Prelims Test Batch");
+                auto *details = new DetailsTestBatch(in);
+                details->selectTab(1);
+                return details;
+            },
+            QStringLiteral("Prelims mocks"), QStringLiteral("No Courses Data Found"), {} });
+    const auto post = [](FakeBackend &b) {
+        b.onJson("GET", "/api/community/posts/7",
+            ok(Json { { "id", 7 }, { "channel_name", "CTET Preparation" }, { "title", "Revision plan" },
+                { "body", "<p>Week 1</p>" }, { "allow_comments", false }, { "comments", Json::array() } }));
+    };
+    const auto postRefresh = [](QWidget *page) { auto loading = static_cast<CommunityPostDetailScreen *>(page)->_load(); };
+    rows.insert(QStringLiteral("phone community post"),
+        { post, [](ShellFixture &) { return new CommunityPostDetailScreen(7); }, QStringLiteral("Revision plan"),
+            QStringLiteral("Post not found"), {} });
+    rows.insert(QStringLiteral("phone community post, refresh, dark"),
+        { post, [](ShellFixture &) { return new CommunityPostDetailScreen(7); }, QStringLiteral("Revision plan"),
+            QStringLiteral("Post not found"), postRefresh, true, true });
+    const auto thread12 = [](FakeBackend &b) {
+        b.onJson("POST", "/api/get-support-ticket", ok(Json::array({ Json { { "message", "Staff answer" }, { "ref_id", 12 } } })));
+    };
+    const auto openThread = [](ShellFixture &) {
+        return new ChatDetailScreen(QStringLiteral("12"), QStringLiteral("Support"), QStringLiteral("Refund"));
+    };
+    rows.insert(QStringLiteral("phone chat thread"),
+        { thread12, openThread, QStringLiteral("Staff answer"), QStringLiteral("No messages yet"), {} });
+    rows.insert(QStringLiteral("phone chat thread, refresh"),
+        { thread12, openThread, QStringLiteral("Staff answer"), QStringLiteral("No messages yet"),
+            [](QWidget *page) { auto loading = static_cast<ChatDetailScreen *>(page)->_loadMessages(); } });
     rows.insert(QStringLiteral("phone my purchases"),
         { purchases, [](ShellFixture &) { return new PurchasesCourse; }, QStringLiteral("SBI PO Complete Course"),
             QStringLiteral("No courses yet"), {} });
