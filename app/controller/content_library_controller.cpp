@@ -3,6 +3,7 @@
 #include "app/controller/controller_support.h"
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QDebug>
@@ -32,8 +33,13 @@ QCoro::Task<> ContentLibraryController::load(QString slug, std::optional<qint64>
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
         const Json &data = JsonRecord::field(envelope, "data");
-        if (ReplyRules::statusCodeIs200(envelope) && data.is_object()) {
+        // A web page or a server error says it failed, not the stand-in's "Success".
+        if (const std::optional<QString> failure = LoadReplies::failure(envelope)) {
+            libraryMessage = *failure;
+        } else if (ReplyRules::statusCodeIs200(envelope) && data.is_object()) {
             pageData = ContentLibraryPageData::fromJson(data);
+            // A stored copy standing in for a failed request is shown under the failure's words.
+            libraryMessage = LoadReplies::storedCopyFailure(envelope).value_or(QString());
         } else {
             libraryMessage
                 = ReplyRules::messageTextIfPresent(envelope).value_or(QStringLiteral("Unable to load this library."));

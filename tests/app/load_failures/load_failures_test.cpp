@@ -22,6 +22,7 @@
 #include "app/screen/chat/chat_screen.h"
 #include "app/screen/community/community_post_detail_screen.h"
 #include "app/screen/community/community_screen.h"
+#include "app/screen/content_library/content_library_screen.h"
 #include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/ebook/ebook_category.h"
 #include "app/screen/ebook/my_purchases_ebook.h"
@@ -437,6 +438,17 @@ QMap<QString, Page> pages()
     rows.insert(QStringLiteral("phone chat thread, refresh"),
         { thread12, openThread, QStringLiteral("Staff answer"), QStringLiteral("No messages yet"),
             [](QWidget *page) { auto loading = static_cast<ChatDetailScreen *>(page)->_loadMessages(); } });
+    const auto library = [](FakeBackend &b) {
+        b.onJson("GET", "/api/content-libraries/gk",
+            ok(Json { { "library", Json { { "title", "GK Notes" } } },
+                { "folders", Json::array({ Json { { "id", 71 }, { "title", "Current Affairs" } } }) }, { "items", Json::array() } }));
+    };
+    const auto openLibrary = [](ShellFixture &) { return new ContentLibraryScreen(QStringLiteral("gk"), QStringLiteral("Notes")); };
+    rows.insert(QStringLiteral("phone content library"),
+        { library, openLibrary, QStringLiteral("Current Affairs"), QStringLiteral("Nothing here yet"), {} });
+    rows.insert(QStringLiteral("phone content library, refresh"),
+        { library, openLibrary, QStringLiteral("Current Affairs"), QStringLiteral("Nothing here yet"),
+            [](QWidget *page) { static_cast<ContentLibraryScreen *>(page)->controller()->load(QStringLiteral("gk"), std::nullopt); } });
     rows.insert(QStringLiteral("phone my purchases"),
         { purchases, [](ShellFixture &) { return new PurchasesCourse; }, QStringLiteral("SBI PO Complete Course"),
             QStringLiteral("No courses yet"), {} });
