@@ -35,6 +35,7 @@
 #include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/paid_courses.h"
 #include "app/screen/paid_courses/subjectlist_data.h"
+#include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
@@ -449,6 +450,26 @@ QMap<QString, Page> pages()
     rows.insert(QStringLiteral("phone content library, refresh"),
         { library, openLibrary, QStringLiteral("Current Affairs"), QStringLiteral("Nothing here yet"),
             [](QWidget *page) { static_cast<ContentLibraryScreen *>(page)->controller()->load(QStringLiteral("gk"), std::nullopt); } });
+    rows.insert(QStringLiteral("phone lessons"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/video-package-detail-get",
+                 ok(Json { { "package_detail", Json { { "id", 1 } } },
+                     { "playlist", Json { { "data", Json::array({ Json { { "id", 51 }, { "title", "Linear equations" },
+                                                  { "video_link", "https://vimeo.com/1" }, { "video_platform", "vimeo" },
+                                                  { "purchase_or_not", true } } }) },
+                                         { "total", 1 } } } }));
+         },
+            [](ShellFixture &) {
+                LessonListInputs in;
+                in.packageId = 1;
+                in.topicId = 2;
+                in.subTopicId = 5;
+                in.subTopicTitle = QStringLiteral("Algebra");
+                in.packageTitle = QStringLiteral("Maths");
+                in.topicTitle = QStringLiteral("Numbers");
+                return new SubjectWiseVideoListPaidCourses(in);
+            },
+            QStringLiteral("Linear equations"), QStringLiteral("Content coming soon"), {} });
     rows.insert(QStringLiteral("phone my purchases"),
         { purchases, [](ShellFixture &) { return new PurchasesCourse; }, QStringLiteral("SBI PO Complete Course"),
             QStringLiteral("No courses yet"), {} });
