@@ -184,7 +184,10 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
         if (!self)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        // No connection, a server error or a web page is a failure, never "No free tests yet".
+        listFailure = LoadReplies::failure(envelope);
+        listFailureOf = categoryId;
+        if (ReplyRules::statusCodeIs200(envelope) && !listFailure) {
             allTestList = ControllerSupport::readList<AllTestData>(ControllerSupport::member(envelope, "data"), "data");
             allTestListCategoryId = categoryId;
             isLoading = false;
@@ -192,13 +195,16 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
             emit changed();
         } else {
             isLoading = false;
-            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
+            if (!ReplyRules::statusCodeIs200(envelope))
+                ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         isLoading = false;
-        ControllerSupport::errorNotice(ControllerSupport::describeFailure("AllTestFreePackage", error));
+        listFailure = ControllerSupport::describeFailure("AllTestFreePackage", error);
+        listFailureOf = categoryId;
+        ControllerSupport::errorNotice(*listFailure);
     }
     if (!self)
         co_return;

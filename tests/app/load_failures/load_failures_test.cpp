@@ -26,6 +26,7 @@
 #include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/ebook/ebook_category.h"
 #include "app/screen/ebook/my_purchases_ebook.h"
+#include "app/controller/test_details_controller.h"
 #include "app/screen/freetest/free_test_category.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
 #include "app/screen/freevideocourses/free_details_courses.h"
@@ -39,6 +40,7 @@
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
+#include "app/screen/search/search_page.h"
 #include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
 #include "app/theme/lms_theme.h"
@@ -470,6 +472,29 @@ QMap<QString, Page> pages()
                 return new SubjectWiseVideoListPaidCourses(in);
             },
             QStringLiteral("Linear equations"), QStringLiteral("Content coming soon"), {} });
+    rows.insert(QStringLiteral("phone free tests"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/all-free-test-series-package",
+                 ok(Json::array({ Json { { "id", 1 }, { "title", "RRB NTPC Free Mock" }, { "avg_rating", "4.0" }, { "total_review", 2 } } })));
+             b.onJson("POST", "/api/review-get", ok(Json::array()));
+         },
+            [](ShellFixture &) {
+                return new FreeTestPage(ControllerRegistry::instance().find<AllTestFreePackageController>(), 1,
+                    QStringLiteral("Railway Exams"));
+            },
+            QStringLiteral("RRB NTPC Free Mock"), QStringLiteral("No free tests yet"), {} });
+    rows.insert(QStringLiteral("phone search"),
+        { [](FakeBackend &b) {
+             Json hits = ok(Json::array({ Json { { "id", 9 }, { "title", "SBI Clerk Mock Series" }, { "price", "0" } } }));
+             hits["video_course"] = Json::array();
+             b.onJson("POST", "/api/test-series-list-filter", hits);
+         },
+            [](ShellFixture &) {
+                auto *page = new SearchPage;
+                page->_doSearch(QStringLiteral("SBI"));
+                return page;
+            },
+            QStringLiteral("SBI Clerk Mock Series"), QStringLiteral("No results found"), {} });
     rows.insert(QStringLiteral("phone my purchases"),
         { purchases, [](ShellFixture &) { return new PurchasesCourse; }, QStringLiteral("SBI PO Complete Course"),
             QStringLiteral("No courses yet"), {} });
