@@ -104,6 +104,7 @@ QCoro::Task<> ChatController::fetchChatDetails(QString refId, QString type)
     // Another thread's messages never show while this one loads, nor after its load fails.
     if (refId != m_detailRef) {
         chatDetailList.clear();
+        detailFailure.reset();
         m_detailRef = refId;
     }
     isDetailLoading = true;
@@ -115,13 +116,17 @@ QCoro::Task<> ChatController::fetchChatDetails(QString refId, QString type)
         if (!self || generation != m_detailGeneration)
             co_return;
         const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope))
+        // No connection, a server error or a web page is a failure, never a thread without messages.
+        detailFailure = LoadReplies::failure(envelope);
+        if (!detailFailure && ReplyRules::statusCodeIs200(envelope))
             chatDetailList
                 = ControllerSupport::readList<ChatDetailModel>(ControllerSupport::member(envelope, "data"), "data");
-        else
+        else if (!detailFailure)
             ControllerSupport::errorNotice(messageOr(envelope, "Failed to load chat details"));
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching chat details: " + QString::fromUtf8(error.what());
+        if (self && generation == m_detailGeneration)
+            detailFailure = ControllerSupport::describeFailure("ChatController", error);
     }
     if (!self || generation != m_detailGeneration)
         co_return;

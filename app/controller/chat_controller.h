@@ -24,6 +24,8 @@ public:
     // The last list fetch got a reply that could not be read (the screen offers Retry).
     bool listLoadFailed = false;
     QList<ChatDetailModel> chatDetailList;
+    // Why the last load of the thread's messages failed, in words; none when the backend answered.
+    std::optional<QString> detailFailure;
 
     QCoro::Task<> fetchChatList();
     QCoro::Task<> fetchChatDetails(QString refId, QString type);

@@ -3,6 +3,7 @@
 #include "app/controller/controller_support.h"
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/async/off_thread.h"
 
@@ -40,10 +41,17 @@ QCoro::Task<> ContentLibraryController::load(QString slug, std::optional<qint64>
             const Json envelope = ControllerSupport::decodeEnvelope(reply);
             const Json &data = JsonRecord::field(envelope, "data");
             Read out;
-            if (ReplyRules::statusCodeIs200(envelope) && data.is_object())
+            // A web page or a server error says it failed, not the stand-in's "Success".
+            if (const std::optional<QString> failure = LoadReplies::failure(envelope)) {
+                out.message = *failure;
+            } else if (ReplyRules::statusCodeIs200(envelope) && data.is_object()) {
                 out.page = ContentLibraryPageData::fromJson(data);
-            else
-                out.message = ReplyRules::messageTextIfPresent(envelope).value_or(QStringLiteral("Unable to load this library."));
+                // A stored copy standing in for a failed request is shown under the failure's words.
+                out.message = LoadReplies::storedCopyFailure(envelope).value_or(QString());
+            } else {
+                out.message
+                    = ReplyRules::messageTextIfPresent(envelope).value_or(QStringLiteral("Unable to load this library."));
+            }
             return out;
         };
         auto reading = runOffThread(std::move(read));
@@ -52,8 +60,7 @@ QCoro::Task<> ContentLibraryController::load(QString slug, std::optional<qint64>
             co_return;
         if (page.page)
             pageData = std::move(*page.page);
-        else
-            libraryMessage = page.message;
+        libraryMessage = page.message;
     } catch (const std::exception &error) {
         if (!self)
             co_return;

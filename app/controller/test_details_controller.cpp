@@ -190,20 +190,25 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
         // stays on screen.
         struct Read {
             std::optional<QList<AllTestData>> list;
-            QString message;
+            std::optional<QString> failure;
+            std::optional<QString> refusal; // the backend's words for a reply that is not 200
         };
         auto reading = ControllerSupport::readOffThread(std::move(reply), [](const Json &envelope) {
             Read out;
-            if (ReplyRules::statusCodeIs200(envelope))
+            // No connection, a server error or a web page is a failure, never "No free tests yet".
+            out.failure = LoadReplies::failure(envelope);
+            if (ReplyRules::statusCodeIs200(envelope) && !out.failure)
                 out.list = ControllerSupport::readList<AllTestData>(ControllerSupport::member(envelope, "data"), "data");
-            else
-                out.message = ReplyRules::messageTextOrThrow(envelope);
+            else if (!ReplyRules::statusCodeIs200(envelope))
+                out.refusal = ReplyRules::messageTextOrThrow(envelope);
             return out;
         });
         Read page = co_await std::move(reading);
         if (!self)
             co_return;
         isLoading = false;
+        listFailure = page.failure;
+        listFailureOf = categoryId;
         if (page.list) {
             // The reviews are asked again for the rows shown from the new list.
             m_reviewsAsked.clear();
@@ -212,14 +217,16 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
                 [old = std::exchange(allTestList, std::move(*page.list))]() mutable { old.clear(); });
             allTestListCategoryId = categoryId;
             emit changed();
-        } else {
-            ControllerSupport::errorNotice(page.message);
+        } else if (page.refusal) {
+            ControllerSupport::errorNotice(*page.refusal);
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         isLoading = false;
-        ControllerSupport::errorNotice(ControllerSupport::describeFailure("AllTestFreePackage", error));
+        listFailure = ControllerSupport::describeFailure("AllTestFreePackage", error);
+        listFailureOf = categoryId;
+        ControllerSupport::errorNotice(*listFailure);
     }
     if (!self)
         co_return;

@@ -57,6 +57,9 @@ public:
     QList<AllTestData> allTestList;
     // The category allTestList was loaded for.
     std::optional<qint64> allTestListCategoryId;
+    // Why the list of listFailureOf failed to load; none when the backend answered.
+    std::optional<QString> listFailure;
+    std::optional<qint64> listFailureOf;
     QMap<qint64, double> averageRatings;
     QMap<qint64, qint64> reviewCounts;
 

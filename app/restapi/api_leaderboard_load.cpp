@@ -5,16 +5,23 @@
 #include "app/restapi/replies/api_replies.h"
 #include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "app/restapi/token_source.h"
 #include "platform/json/json_values.h"
 
 namespace ApiLeaderboards {
 
-QCoro::Task<LeaderboardLoad> testSeries(qint64 testPackageId)
+namespace {
+
+QCoro::Task<LeaderboardLoad> load(const char *path, qint64 packageId)
 {
     LeaderboardLoad load;
     try {
-        auto request = ApiServicesRequests::postWithToken(
-            ApiUrl::endpoint(ApiPath::leaderboardTestSeries), ApiServicesRequests::packageBody(testPackageId));
+        // Signed out there is no board to ask for: nothing failed, nothing is ranked.
+        auto tokenRead = TokenSource::readOrNone();
+        const auto token = co_await std::move(tokenRead);
+        if (!token)
+            co_return load;
+        auto request = ApiServicesRequests::postWithToken(ApiUrl::endpoint(path), ApiServicesRequests::packageBody(packageId));
         const EnvelopeReply reply = co_await std::move(request);
         const Json &envelope = reply.decodeBody();
         load.failure = LoadReplies::failure(envelope);
@@ -28,6 +35,18 @@ QCoro::Task<LeaderboardLoad> testSeries(qint64 testPackageId)
         load.failure = LoadReplies::unreadableText();
     }
     co_return load;
+}
+
+} // namespace
+
+QCoro::Task<LeaderboardLoad> testSeries(qint64 testPackageId)
+{
+    return load(ApiPath::leaderboardTestSeries, testPackageId);
+}
+
+QCoro::Task<LeaderboardLoad> course(qint64 packageId)
+{
+    return load(ApiPath::leaderboardCourse, packageId);
 }
 
 } // namespace ApiLeaderboards

@@ -18,5 +18,6 @@ struct LeaderboardLoad {
 namespace ApiLeaderboards {
 
 QCoro::Task<LeaderboardLoad> testSeries(qint64 testPackageId);
+QCoro::Task<LeaderboardLoad> course(qint64 packageId);
 
 } // namespace ApiLeaderboards

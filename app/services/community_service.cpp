@@ -3,6 +3,7 @@
 #include "app/restapi/api_envelope.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/own_request.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/token_source.h"
 #include "platform/json/json.h"
@@ -28,6 +29,15 @@ QCoro::Task<QNetworkRequest> request(QString url)
     for (const auto &[name, value] : CommunityService::_headers(token))
         result.setRawHeader(name, value);
     co_return result;
+}
+
+QCoro::Task<HttpReply> fetch(QString url)
+{
+    auto requestTask = request(url);
+    const QNetworkRequest built = co_await std::move(requestTask);
+    auto getTask = OwnRequest::get(built, limits());
+    const HttpReply reply = co_await std::move(getTask);
+    co_return reply;
 }
 
 // The reply's message in text form when it has one, else fallback.
@@ -76,10 +86,8 @@ Json CommunityService::_decode(int httpStatus, const QByteArray &body)
 
 QCoro::Task<Json> CommunityService::_get(QString url)
 {
-    auto requestTask = request(url);
-    const QNetworkRequest built = co_await std::move(requestTask);
-    auto getTask = OwnRequest::get(built, limits());
-    const HttpReply reply = co_await std::move(getTask);
+    auto fetchTask = fetch(url);
+    const HttpReply reply = co_await std::move(fetchTask);
     co_return _decode(reply.statusCode, reply.body);
 }
 
@@ -120,9 +128,13 @@ QCoro::Task<QList<CommunityPost>> CommunityService::posts(std::optional<qint64> 
 QCoro::Task<CommunityPost> CommunityService::postDetail(qint64 postId)
 {
     const QString url = ApiUrl::communityPostDetail(postId);
-    auto getTask = _get(url);
-    const Json reply = co_await std::move(getTask);
+    auto fetchTask = fetch(url);
+    const HttpReply http = co_await std::move(fetchTask);
+    const Json reply = _decode(http.statusCode, http.body);
     const Json &data = JsonRecord::field(reply, "data");
+    const std::optional<Json> decoded = parseJson(http.body);
+    if (!decoded || !decoded->is_object() || http.statusCode >= 500 || LoadReplies::failure(reply))
+        throw CommunityLoadError(messageOr(reply, "Unable to load post").toStdString());
     if (!ReplyRules::statusCodeIs200(reply) || !data.is_object())
         fail(reply, "Unable to load post");
     co_return CommunityPost::fromJson(data);

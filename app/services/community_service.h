@@ -19,6 +19,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A community load that failed before the backend answered in its own words: no JSON object (a web
+// page from a proxy) or a server error. A page says it could not load, not that the thing is gone.
+class CommunityLoadError : public CommunityServiceError
+{
+public:
+    using CommunityServiceError::CommunityServiceError;
+};
+
 // The backend's community endpoints, sent directly (not through the REST client's cache, analytics
 // or session check) with their own headers. Failures throw: CommunityServiceError with the backend's
 // message, or the transport's error for a time-out or a connection failure.

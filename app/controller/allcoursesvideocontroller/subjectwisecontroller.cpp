@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
@@ -44,6 +45,9 @@ QCoro::Task<> SubjectWiseController::_fetchPage(int page, QCoro::Task<EnvelopeRe
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
+        // No connection or a server error is a failure, never a sub-topic without lessons (a web page
+        // fails on its missing package below).
+        loadFailure = LoadReplies::failure(envelope);
         if (ReplyRules::statusCodeIs200(envelope)) {
             // The whole page is read before anything changes, so a bad reply leaves the list as it was.
             const Json &data = member(envelope, "data");
@@ -82,6 +86,7 @@ QCoro::Task<> SubjectWiseController::_fetchPage(int page, QCoro::Task<EnvelopeRe
         if (!self || generation != m_generation)
             co_return;
         failureNotice("SubjectWiseController", error);
+        loadFailure = describeFailure("SubjectWiseController", error);
         isLoading = false;
     }
     safeUpdate();
@@ -99,7 +104,11 @@ QCoro::Task<> SubjectWiseController::fetchTestPackageContents(qint64 subTopicId,
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        loadFailure = LoadReplies::failure(envelope);
+        if (loadFailure && ReplyRules::statusCodeIs200(envelope)) {
+            // A web page in place of the reply: the screen says it failed.
+            isLoading = false;
+        } else if (ReplyRules::statusCodeIs200(envelope)) {
             QList<videocoursesmodel::Data> items = readList<videocoursesmodel::Data>(member(envelope, "data"), "data");
             lessons.clear();
             lessons.append(items);
@@ -115,6 +124,7 @@ QCoro::Task<> SubjectWiseController::fetchTestPackageContents(qint64 subTopicId,
         if (!self || generation != m_generation)
             co_return;
         failureNotice("SubjectWiseController", error);
+        loadFailure = describeFailure("SubjectWiseController", error);
         isLoading = false;
     }
     safeUpdate();

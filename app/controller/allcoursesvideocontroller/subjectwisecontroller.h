@@ -26,6 +26,8 @@ public:
     bool hasMore = true;
     qint64 totalLessons = 0;
     std::optional<PackageVideoDetails> packageDetails;
+    // Why the last lesson request failed, in words; none when the backend answered.
+    std::optional<QString> loadFailure;
 
     QCoro::Task<> fetchSubjectVideoDetailList(int page, qint64 packageId, qint64 topicId, qint64 subTopicId);
     QCoro::Task<> fetchTestBatchSubjectVideoDetailList(int page, qint64 testBatchId, qint64 topicId, qint64 subTopicId);

@@ -2,6 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include <QPointer>
@@ -17,6 +18,7 @@ QCoro::Task<> FilterController::fetchSearchFilter(QString search)
     QPointer<FilterController> self(this);
     const quint64 generation = ++m_generation;
     isLoading = true;
+    searchedTerm = search;
     emit changed();
     try {
         auto getSearchTask = ApiServices::getSearch(search);
@@ -24,7 +26,9 @@ QCoro::Task<> FilterController::fetchSearchFilter(QString search)
         if (!self || generation != m_generation)
             co_return;
         const Json envelope = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        // No connection, a server error or a web page is a failed search, never "No results found".
+        searchFailure = LoadReplies::failure(envelope);
+        if (ReplyRules::statusCodeIs200(envelope) && !searchFailure) {
             // Both lists are read before either is replaced; a reply without video courses has none.
             QList<SearchModel> tests = readList<SearchModel>(member(envelope, "data"), "data");
             QList<VideoCourse> videos = readOptionalList<VideoCourse>(envelope, "video_course");
@@ -33,12 +37,14 @@ QCoro::Task<> FilterController::fetchSearchFilter(QString search)
             isLoading = false;
         } else {
             isLoading = false;
-            errorNotice(ReplyRules::messageText(envelope));
+            if (!ReplyRules::statusCodeIs200(envelope))
+                errorNotice(ReplyRules::messageText(envelope));
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;
         isLoading = false;
+        searchFailure = describeFailure("FilterController", error);
         failureNotice("FilterController", error);
     }
     emit changed();

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 // The hits of the catalogue search. A reply to a query that a later one replaced is dropped.
 class FilterController : public Controller
 {
@@ -17,6 +19,9 @@ public:
     bool isLoading = false;
     QList<SearchModel> testPackageResults;
     QList<VideoCourse> videoPackageResults;
+    // The last query asked, and why its search failed (none when the backend answered).
+    QString searchedTerm;
+    std::optional<QString> searchFailure;
 
     QCoro::Task<> fetchSearchFilter(QString search);
 

@@ -10,6 +10,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_chat_widgets.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/async/clock.h"
 #include "platform/pickers/image_picker.h"
 #include "platform/state/controller_registry.h"
@@ -115,6 +116,17 @@ void ChatDetailScreen::_render()
     for (const ChatDetailModel &message : std::as_const(m_controller->chatDetailList))
         if (!message.ref_id || QString::number(*message.ref_id) == refId)
             shown.append(&message);
+    QPointer<ChatDetailScreen> self(this);
+    const auto retry = afterClick(this, [self] {
+        if (self)
+            auto loading = self->_loadMessages();
+    });
+    const std::optional<QString> &failure = m_controller->detailFailure;
+    if (shown.isEmpty() && failure) {
+        m_scroll = nullptr;
+        m_frame->setBody(LoadFailedState::asBody(QStringLiteral("Could not load the messages"), *failure, retry));
+        return;
+    }
     if (shown.isEmpty()) {
         m_scroll = nullptr;
         auto *holder = new QWidget;
@@ -135,7 +147,19 @@ void ChatDetailScreen::_render()
     for (const ChatDetailModel *message : shown)
         column->addWidget(_buildMessageItem(*message));
     m_scroll = threadScrollArea(QStringLiteral("threadMessages"), content);
-    m_frame->setBody(m_scroll);
+    if (failure) {
+        // The messages shown before stay under the strip.
+        auto *body = new QWidget;
+        auto *stack = new QVBoxLayout(body);
+        stack->setContentsMargins(0, 0, 0, 0);
+        stack->setSpacing(0);
+        auto *strip = new LoadFailedStrip(*failure, retry);
+        stack->addWidget(strip);
+        stack->addWidget(m_scroll, 1);
+        m_frame->setBody(body);
+    } else {
+        m_frame->setBody(m_scroll);
+    }
     _scrollToBottom();
 }
 

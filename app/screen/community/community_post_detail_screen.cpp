@@ -14,6 +14,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/rich_text_view.h"
+#include "app/widget/load_failed_state.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -87,19 +88,28 @@ CommunityPostDetailScreen::CommunityPostDetailScreen(qint64 id, QWidget *parent)
 
 QCoro::Task<> CommunityPostDetailScreen::_load()
 {
-    // The loading flag is never raised here: a refresh keeps the post on screen until the reply.
+    // The loading flag is raised only without a post: a refresh keeps the post on screen until the reply.
     QPointer<CommunityPostDetailScreen> self(this);
+    if (!m_post && !m_loading) {
+        m_loading = true;
+        _rebuild();
+    }
     try {
         auto request = CommunityService::postDetail(postId);
         CommunityPost post = co_await std::move(request);
         if (!self)
             co_return;
         m_post = std::move(post);
+        m_failure.reset();
         m_loading = false;
         _rebuild();
     } catch (const std::exception &error) {
         if (!self)
             co_return;
+        // The backend's own refusal means the post is gone; anything else is a load that failed.
+        const bool refused = dynamic_cast<const CommunityServiceError *>(&error)
+            && !dynamic_cast<const CommunityLoadError *>(&error);
+        m_failure = refused ? std::nullopt : std::optional<QString>(CommunityParts::failureText(error));
         m_loading = false;
         _rebuild();
         CommunityParts::snack(CommunityParts::failureText(error));
@@ -151,6 +161,18 @@ void CommunityPostDetailScreen::_rebuild()
         m_frame->setBody(CatalogueParts::centredSpinner());
         return;
     }
+    QPointer<CommunityPostDetailScreen> self(this);
+    const auto retry = afterClick(this, [self] {
+        if (self)
+            auto loading = self->_load();
+    });
+    if (!m_post && m_failure) {
+        m_list = nullptr;
+        m_frame->setBody(LoadFailedState::asBody(QStringLiteral("Could not load the post"), *m_failure, retry));
+        m_frame->setFooter(nullptr);
+        m_composer = nullptr;
+        return;
+    }
     if (!m_post) {
         // No pull-to-refresh here: the student leaves and opens the post again.
         m_list = nullptr;
@@ -169,7 +191,6 @@ void CommunityPostDetailScreen::_rebuild()
     }
     int scroll = 0;
     if (!m_list) {
-        QPointer<CommunityPostDetailScreen> self(this);
         m_list = new RefreshList([self] { return loadOf(self); });
         m_list->setObjectName(QStringLiteral("communityPostList"));
         m_list->setMargins(scaled(16), scaled(14), scaled(16), scaled(20));
@@ -179,13 +200,14 @@ void CommunityPostDetailScreen::_rebuild()
         scroll = m_list->verticalScrollBar()->value();
         m_list->clear();
     }
+    if (m_failure)
+        m_list->addItem(new LoadFailedStrip(*m_failure, retry));
     m_list->addItem(_postBody(*m_post));
     m_list->addItem(_comments(*m_post));
     m_list->addStretch();
     m_list->verticalScrollBar()->setValue(scroll);
 
     if (m_post->allow_comments && !m_composer) {
-        QPointer<CommunityPostDetailScreen> self(this);
         m_composer = new ChatComposer(
             m_text, QStringLiteral("Write a comment\u2026"),
             [self] {

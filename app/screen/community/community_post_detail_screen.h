@@ -30,6 +30,8 @@ public:
     bool loading() const { return m_loading; }
     bool sending() const { return m_sending; }
     const std::optional<CommunityPost> &post() const { return m_post; }
+    // Why the last load failed, in words; none when the backend answered (a refusal keeps "Post not found").
+    const std::optional<QString> &failure() const { return m_failure; }
     QTextDocument *commentController() const { return m_text; }
     ChatComposer *composer() const { return m_composer; }
 
@@ -46,6 +48,7 @@ private:
     bool m_loading = true;
     bool m_sending = false;
     std::optional<CommunityPost> m_post;
+    std::optional<QString> m_failure;
     QTextDocument *m_text;
     CatalogueFrame *m_frame;
     RefreshList *m_list = nullptr;

@@ -16,6 +16,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/lazy_column.h"
 #include "app/widget/kit/kit_label.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/screen_scale.h"
@@ -252,20 +253,13 @@ void ContentLibraryScreen::_render()
         m_shown = shown;
         return;
     }
+    QPointer<ContentLibraryScreen> self(this);
+    const auto retry = afterClick(this, [self] {
+        if (self && self->_controller)
+            self->_controller->load(self->slug, self->folderId);
+    });
     if (shown == Shown::failed) {
-        auto *body = new QWidget;
-        auto *column = new QVBoxLayout(body);
-        column->setContentsMargins(scaled(20), scaled(20), scaled(20), scaled(20));
-        column->setSpacing(scaled(14));
-        column->addStretch();
-        column->addWidget(new LearnEmptyCard(KitIcon(IconName::cloudOff), QStringLiteral("Could not load"),
-            _controller->libraryMessage));
-        column->addWidget(new NavyCta(QStringLiteral("Retry"), [this] {
-            if (_controller)
-                _controller->load(slug, folderId);
-        }, KitIcon(IconName::refresh), false, true));
-        column->addStretch();
-        setBody(body);
+        setBody(LoadFailedState::asBody(QStringLiteral("Could not load"), _controller->libraryMessage, retry));
         m_shown = shown;
         return;
     }
@@ -283,6 +277,9 @@ void ContentLibraryScreen::_render()
     m_list->clear();
     m_list->setMargins(scaled(14), scaled(14), scaled(14), scaled(20));
     m_list->setSpacing(scaled(12));
+    // A failed reload keeps the page under a strip that says so.
+    if (!_controller->libraryMessage.isEmpty())
+        m_list->addItem(new LoadFailedStrip(_controller->libraryMessage, retry));
     m_list->addItem(_libraryBody(*data));
     m_list->addStretch();
 }

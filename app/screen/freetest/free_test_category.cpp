@@ -7,6 +7,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/widget/lazy_column.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 
 #include <QPointer>
@@ -102,6 +103,16 @@ void FreeTestPage::_render()
     // Each review count that arrives rebuilds the rows: the list keeps its place.
     auto *previous = qobject_cast<RefreshList *>(body());
     const int offset = previous ? previous->verticalScrollBar()->value() : 0;
+    // A failed load is said as such, never as "No free tests yet".
+    if (list.isEmpty() && m_controller->listFailure && m_controller->listFailureOf == categoryId) {
+        QPointer<FreeTestPage> self(this);
+        setBody(LoadFailedState::asBody(QStringLiteral("Could not load the free tests"), *m_controller->listFailure,
+            afterClick(this, [self] {
+                if (self)
+                    auto fetching = self->_fetch();
+            })));
+        return;
+    }
     if (list.isEmpty()) {
         auto *empty = new LearnEmptyCard(IconName::assignment, QStringLiteral("No free tests yet"),
             QStringLiteral("Free test series will appear here once Admin publishes them."));

@@ -1,6 +1,6 @@
 #include "app/screen/leaderboard/leaderboard_screen.h"
 
-#include "app/restapi/api_services.h"
+#include "app/restapi/api_leaderboard_load.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
@@ -8,6 +8,7 @@
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/json/json.h"
 
 #include <QHBoxLayout>
@@ -282,13 +283,18 @@ LeaderboardScreen::LeaderboardScreen(qint64 packageId, const QString &title, con
 QCoro::Task<> LeaderboardScreen::_load()
 {
     QPointer<LeaderboardScreen> self(this);
-    auto loading = _isCourse() ? ApiServices::getCourseLeaderboard(m_packageId)
-                               : ApiServices::getTestSeriesLeaderboard(m_packageId);
-    const std::optional<Json> answer = co_await std::move(loading);
-    if (!self)
+    const quint64 generation = ++m_generation;
+    if (!m_loading) {
+        m_loading = true;
+        _render();
+    }
+    auto loading = _isCourse() ? ApiLeaderboards::course(m_packageId) : ApiLeaderboards::testSeries(m_packageId);
+    const LeaderboardLoad answer = co_await std::move(loading);
+    if (!self || generation != m_generation)
         co_return;
-    if (answer)
-        m_data = PackageLeaderboard::fromJson(*answer);
+    if (answer.board)
+        m_data = PackageLeaderboard::fromJson(*answer.board);
+    m_failure = answer.failure;
     m_loading = false;
     _render();
     emit loaded();
@@ -310,6 +316,24 @@ void LeaderboardScreen::_render()
         m_column->addWidget(spinner, 0, Qt::AlignHCenter);
         m_column->addSpacing(sc(40));
         return;
+    }
+    if (m_failure) {
+        QPointer<LeaderboardScreen> self(this);
+        const auto retry = afterClick(this, [self] {
+            if (self)
+                auto loading = self->_load();
+        });
+        // Nothing shown yet: the failure stands in place of the board (never "No test ranks yet").
+        if (!m_data) {
+            m_column->addSpacing(sc(12));
+            m_column->addWidget(new LoadFailedState(QStringLiteral("Could not load the leaderboard"), *m_failure, retry));
+            m_column->addSpacing(sc(12));
+            // The panel keeps its own height in a tall host.
+            m_column->addStretch(1);
+            return;
+        }
+        m_column->addWidget(new LoadFailedStrip(*m_failure, retry));
+        m_column->addSpacing(sc(10));
     }
     m_column->addWidget(_buildHeroCard());
     m_column->addSpacing(sc(10));

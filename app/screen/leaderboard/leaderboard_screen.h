@@ -22,7 +22,8 @@ public:
 };
 
 // The ranking of one package's students, shown inside a host screen's "Leaderboard" tab: statistics,
-// the student's own rank and the ranked list with a podium of the first three. Loads once.
+// the student's own rank and the ranked list with a podium of the first three. Loads once; a load
+// that fails says so with Retry, never as a board without ranks.
 class LeaderboardScreen : public QWidget
 {
     Q_OBJECT
@@ -34,6 +35,8 @@ public:
 
     bool isLoading() const { return m_loading; }
     const std::optional<PackageLeaderboard> &data() const { return m_data; }
+    // Why the last load failed, in words; none when the backend answered.
+    const std::optional<QString> &failure() const { return m_failure; }
     bool _isCourse() const { return m_kind == QLatin1String("course"); }
 
     // The metrics of a row (a missing value prints as 0).
@@ -62,5 +65,7 @@ private:
     QString m_kind;
     bool m_loading = true;
     std::optional<PackageLeaderboard> m_data;
+    std::optional<QString> m_failure;
+    quint64 m_generation = 0;
     QVBoxLayout *m_column;
 };

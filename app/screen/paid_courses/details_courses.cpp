@@ -587,6 +587,19 @@ QWidget *DetailsCourses::_content()
         items.append(new LearnSegment({ QStringLiteral("Course content"), QStringLiteral("Free demo") }, demoShown ? 1 : 0,
             [this](int index) { setFreeDemo(index == 1); }));
     }
+    // A failed load is said as such, never as "No course content available yet".
+    if (listed.isEmpty() && !demoShown && m_controller->paidSubjectsFailure
+        && m_controller->paidSubjectsFailureOf == _key()) {
+        QPointer<DetailsCourses> self(this);
+        items.append(new LoadFailedState(QStringLiteral("Could not load the course content"),
+            *m_controller->paidSubjectsFailure, afterClick(this, [self] {
+                if (self) {
+                    self->m_controller->fetchVideoCategoryList(self->m_inputs.id, QStringLiteral("paid"));
+                    self->m_controller->fetchVideoCategoryList(self->m_inputs.id, QStringLiteral("free"));
+                }
+            })));
+        return column(items, sc(12));
+    }
     if (listed.isEmpty()) {
         auto *empty = text(QStringLiteral("No course content available yet"),
             homeFont(500, AppColor::textSecondaryColor(), 13 * learnScale()));

@@ -17,6 +17,7 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/tap_area.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/preferences.h"
 
@@ -391,6 +392,15 @@ QWidget *SearchPage::_results()
     if (!m_searched)
         return new LearnEmptyCard(KitIcon(IconName::search), QStringLiteral("Search for courses"),
             QStringLiteral("Type a course or test series name to find it."));
+    // A failed search is said as such, never as "No results found" (nor as the hits of an earlier query).
+    if (m_filter && m_filter->searchFailure) {
+        QPointer<SearchPage> self(this);
+        const QString term = m_filter->searchedTerm;
+        return new LoadFailedState(QStringLiteral("Could not search"), *m_filter->searchFailure, afterClick(this, [self, term] {
+            if (self && self->m_filter)
+                self->m_filter->fetchSearchFilter(term);
+        }));
+    }
     const QList<VideoCourse> videos = m_filter ? m_filter->videoPackageResults : QList<VideoCourse>();
     const QList<SearchModel> tests = m_filter ? m_filter->testPackageResults : QList<SearchModel>();
     if (videos.isEmpty() && tests.isEmpty())

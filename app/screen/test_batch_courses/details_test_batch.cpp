@@ -216,6 +216,19 @@ void DetailsTestBatch::_render()
         return;
     }
     const bool ours = m_controller->paidSubjectsOf == _key();
+    // A failed load is said as such, never as "No Courses Data Found".
+    if ((!ours || m_controller->paidSubjects.isEmpty()) && m_controller->paidSubjectsFailure
+        && m_controller->paidSubjectsFailureOf == _key()) {
+        m_page = nullptr;
+        QPointer<DetailsTestBatch> self(this);
+        setBody(LoadFailedState::asBody(QStringLiteral("Could not load the test batch"), *m_controller->paidSubjectsFailure,
+            afterClick(this, [self] {
+                if (self)
+                    self->m_controller->fetchTestBatchVideoCategoryList(self->m_inputs.id);
+            })));
+        setFooter(nullptr);
+        return;
+    }
     if (!ours || m_controller->paidSubjects.isEmpty()) {
         m_page = nullptr;
         auto *empty = CatalogueParts::centredText(QStringLiteral("No Courses Data Found"), AppColor::textSecondaryColor());

@@ -18,22 +18,30 @@
 #include "app/desktop/shell/library/desktop_favorites_page.h"
 #include "app/desktop/shell/search/desktop_search_results.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
+#include "app/screen/chat/chat_detail_screen.h"
 #include "app/screen/chat/chat_screen.h"
+#include "app/screen/community/community_post_detail_screen.h"
 #include "app/screen/community/community_screen.h"
+#include "app/screen/content_library/content_library_screen.h"
 #include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/ebook/ebook_category.h"
 #include "app/screen/ebook/my_purchases_ebook.h"
+#include "app/controller/test_details_controller.h"
 #include "app/screen/freetest/free_test_category.h"
 #include "app/screen/freevideocourses/free_all_courses.h"
 #include "app/screen/freevideocourses/free_details_courses.h"
+#include "app/screen/leaderboard/leaderboard_screen.h"
 #include "app/screen/live_classes/live_class_section.h"
 #include "app/screen/notification/notification_page.h"
 #include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/paid_courses.h"
 #include "app/screen/paid_courses/subjectlist_data.h"
+#include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
 #include "app/screen/paid_test_series_list/test_category.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/purchases_course_list/purchases_course.h"
+#include "app/screen/search/search_page.h"
+#include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
@@ -363,6 +371,130 @@ QMap<QString, Page> pages()
                 return new FreeDetailsCourses(in);
             },
             QStringLiteral("Start from the ground up."), QStringLiteral("No Courses Data Found"), {} });
+    const auto testBoard = [](FakeBackend &b) {
+        b.onJson("POST", "/api/leaderboard/test-series",
+            ok(Json { { "leaderboard",
+                Json::array({ Json { { "rank", 1 }, { "name", "Meera Iyer" }, { "total_score", "48" }, { "user_id", 7 } } }) } }));
+    };
+    rows.insert(QStringLiteral("phone test series leaderboard"),
+        { testBoard, [](ShellFixture &) { return new LeaderboardScreen(31, QStringLiteral("SBI PO Mocks"), QStringLiteral("test")); },
+            QStringLiteral("Meera Iyer"), QStringLiteral("No test ranks yet"), {} });
+    rows.insert(QStringLiteral("phone test series leaderboard, dark"),
+        { testBoard, [](ShellFixture &) { return new LeaderboardScreen(31, QStringLiteral("SBI PO Mocks"), QStringLiteral("test")); },
+            QStringLiteral("Meera Iyer"), QStringLiteral("No test ranks yet"), {}, true, true });
+    rows.insert(QStringLiteral("phone course leaderboard"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/leaderboard/course",
+                 ok(Json { { "total_videos", 4 },
+                     { "leaderboard", Json::array({ Json { { "rank", 1 }, { "name", "Arun Kumar" }, { "completed_videos", 4 } } }) } }));
+         },
+            [](ShellFixture &) { return new LeaderboardScreen(118, QStringLiteral("CTET"), QStringLiteral("course")); },
+            QStringLiteral("Arun Kumar"), QStringLiteral("No course finishers yet"), {} });
+    rows.insert(QStringLiteral("phone course details, content"),
+        { [](FakeBackend &b) {
+             b.onJson("*", "/api/topic-get",
+                 ok(Json::array({ Json { { "id", 21 }, { "title", "Child Development" }, { "status", "active" }, { "total_video", 4 } } })));
+         },
+            [](ShellFixture &) {
+                PackageDetailsInputs in;
+                in.id = 118;
+                in.title = QStringLiteral("CTET Paper 1 Complete");
+                auto *details = new DetailsCourses(in);
+                details->selectTab(1);
+                return details;
+            },
+            QStringLiteral("Child Development"), QStringLiteral("No course content available yet"), {} });
+    rows.insert(QStringLiteral("phone test batch details"),
+        { [](FakeBackend &b) {
+             b.onJson("*", "/api/test-batch-topic-get",
+                 ok(Json::array({ Json { { "id", 31 }, { "title", "Prelims mocks" }, { "status", "active" }, { "total_video", 4 } } })));
+         },
+            [](ShellFixture &) {
+                PackageDetailsInputs in;
+                in.id = 301;
+                in.title = QStringLiteral("SBI PO Prelims Test Batch");
+                auto *details = new DetailsTestBatch(in);
+                details->selectTab(1);
+                return details;
+            },
+            QStringLiteral("Prelims mocks"), QStringLiteral("No Courses Data Found"), {} });
+    const auto post = [](FakeBackend &b) {
+        b.onJson("GET", "/api/community/posts/7",
+            ok(Json { { "id", 7 }, { "channel_name", "CTET Preparation" }, { "title", "Revision plan" },
+                { "body", "<p>Week 1</p>" }, { "allow_comments", false }, { "comments", Json::array() } }));
+    };
+    const auto postRefresh = [](QWidget *page) { auto loading = static_cast<CommunityPostDetailScreen *>(page)->_load(); };
+    rows.insert(QStringLiteral("phone community post"),
+        { post, [](ShellFixture &) { return new CommunityPostDetailScreen(7); }, QStringLiteral("Revision plan"),
+            QStringLiteral("Post not found"), {} });
+    rows.insert(QStringLiteral("phone community post, refresh, dark"),
+        { post, [](ShellFixture &) { return new CommunityPostDetailScreen(7); }, QStringLiteral("Revision plan"),
+            QStringLiteral("Post not found"), postRefresh, true, true });
+    const auto thread12 = [](FakeBackend &b) {
+        b.onJson("POST", "/api/get-support-ticket", ok(Json::array({ Json { { "message", "Staff answer" }, { "ref_id", 12 } } })));
+    };
+    const auto openThread = [](ShellFixture &) {
+        return new ChatDetailScreen(QStringLiteral("12"), QStringLiteral("Support"), QStringLiteral("Refund"));
+    };
+    rows.insert(QStringLiteral("phone chat thread"),
+        { thread12, openThread, QStringLiteral("Staff answer"), QStringLiteral("No messages yet"), {} });
+    rows.insert(QStringLiteral("phone chat thread, refresh"),
+        { thread12, openThread, QStringLiteral("Staff answer"), QStringLiteral("No messages yet"),
+            [](QWidget *page) { auto loading = static_cast<ChatDetailScreen *>(page)->_loadMessages(); } });
+    const auto library = [](FakeBackend &b) {
+        b.onJson("GET", "/api/content-libraries/gk",
+            ok(Json { { "library", Json { { "title", "GK Notes" } } },
+                { "folders", Json::array({ Json { { "id", 71 }, { "title", "Current Affairs" } } }) }, { "items", Json::array() } }));
+    };
+    const auto openLibrary = [](ShellFixture &) { return new ContentLibraryScreen(QStringLiteral("gk"), QStringLiteral("Notes")); };
+    rows.insert(QStringLiteral("phone content library"),
+        { library, openLibrary, QStringLiteral("Current Affairs"), QStringLiteral("Nothing here yet"), {} });
+    rows.insert(QStringLiteral("phone content library, refresh"),
+        { library, openLibrary, QStringLiteral("Current Affairs"), QStringLiteral("Nothing here yet"),
+            [](QWidget *page) { static_cast<ContentLibraryScreen *>(page)->controller()->load(QStringLiteral("gk"), std::nullopt); } });
+    rows.insert(QStringLiteral("phone lessons"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/video-package-detail-get",
+                 ok(Json { { "package_detail", Json { { "id", 1 } } },
+                     { "playlist", Json { { "data", Json::array({ Json { { "id", 51 }, { "title", "Linear equations" },
+                                                  { "video_link", "https://vimeo.com/1" }, { "video_platform", "vimeo" },
+                                                  { "purchase_or_not", true } } }) },
+                                         { "total", 1 } } } }));
+         },
+            [](ShellFixture &) {
+                LessonListInputs in;
+                in.packageId = 1;
+                in.topicId = 2;
+                in.subTopicId = 5;
+                in.subTopicTitle = QStringLiteral("Algebra");
+                in.packageTitle = QStringLiteral("Maths");
+                in.topicTitle = QStringLiteral("Numbers");
+                return new SubjectWiseVideoListPaidCourses(in);
+            },
+            QStringLiteral("Linear equations"), QStringLiteral("Content coming soon"), {} });
+    rows.insert(QStringLiteral("phone free tests"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/all-free-test-series-package",
+                 ok(Json::array({ Json { { "id", 1 }, { "title", "RRB NTPC Free Mock" }, { "avg_rating", "4.0" }, { "total_review", 2 } } })));
+             b.onJson("POST", "/api/review-get", ok(Json::array()));
+         },
+            [](ShellFixture &) {
+                return new FreeTestPage(ControllerRegistry::instance().find<AllTestFreePackageController>(), 1,
+                    QStringLiteral("Railway Exams"));
+            },
+            QStringLiteral("RRB NTPC Free Mock"), QStringLiteral("No free tests yet"), {} });
+    rows.insert(QStringLiteral("phone search"),
+        { [](FakeBackend &b) {
+             Json hits = ok(Json::array({ Json { { "id", 9 }, { "title", "SBI Clerk Mock Series" }, { "price", "0" } } }));
+             hits["video_course"] = Json::array();
+             b.onJson("POST", "/api/test-series-list-filter", hits);
+         },
+            [](ShellFixture &) {
+                auto *page = new SearchPage;
+                page->_doSearch(QStringLiteral("SBI"));
+                return page;
+            },
+            QStringLiteral("SBI Clerk Mock Series"), QStringLiteral("No results found"), {} });
     rows.insert(QStringLiteral("phone my purchases"),
         { purchases, [](ShellFixture &) { return new PurchasesCourse; }, QStringLiteral("SBI PO Complete Course"),
             QStringLiteral("No courses yet"), {} });

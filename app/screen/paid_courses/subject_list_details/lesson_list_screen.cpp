@@ -14,6 +14,7 @@
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -391,7 +392,10 @@ QCoro::Task<> LessonListScreen::_loadMore()
 void LessonListScreen::_render()
 {
     const QList<Lesson> &lessons = m_controller->lessons;
-    const Shown state = m_controller->isLoading ? Shown::loading : (lessons.isEmpty() ? Shown::empty : Shown::list);
+    // A failed load with nothing to show is said as such, never as "Content coming soon".
+    const Shown state = m_controller->isLoading ? Shown::loading
+        : lessons.isEmpty()                     ? (m_controller->loadFailure ? Shown::failed : Shown::empty)
+                                                : Shown::list;
     if (state == m_state && state != Shown::list)
         return;
     const bool fresh = state != m_state || !m_list;
@@ -405,6 +409,15 @@ void LessonListScreen::_render()
     }
     if (state == Shown::loading) {
         setBody(CatalogueParts::centredSpinner());
+        return;
+    }
+    if (state == Shown::failed) {
+        QPointer<LessonListScreen> self(this);
+        setBody(LoadFailedState::asBody(QStringLiteral("Could not load the lessons"), *m_controller->loadFailure,
+            afterClick(this, [self] {
+                if (self)
+                    auto refreshing = self->_refreshContents();
+            })));
         return;
     }
     if (state == Shown::empty) {

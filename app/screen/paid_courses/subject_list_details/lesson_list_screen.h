@@ -145,7 +145,7 @@ private:
     QString m_lastIdKey;
     qint64 m_lastCount = 0;
     quint64 m_reloadGeneration = 0;
-    enum class Shown { none, loading, empty, list };
+    enum class Shown { none, loading, failed, empty, list };
     Shown m_state = Shown::none;
     RefreshList *m_list = nullptr;
     QList<LessonRow *> m_rows;
