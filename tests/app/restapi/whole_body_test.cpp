@@ -369,8 +369,16 @@ private slots:
             QCOMPARE(outcome.kept.size(), kept ? 1 : 0);
         else if (!kept)
             QCOMPARE(outcome.kept, QStringList());
-        // A ranged request is asked only where the structure proves nothing.
-        QCOMPARE(raw.requests().size(), proof == 0 ? 1 : 2);
+        // A ranged request is asked only where the structure proves nothing. Counted by its Range header:
+        // on a busy machine Qt's transport sends a GET again by itself when the server's close reaches it
+        // before the reply's bytes, so the plain GETs may be two.
+        QByteArrayList heads;
+        int ranged = 0;
+        for (const QByteArray &request : raw.requests()) {
+            heads << request.left(request.indexOf("\r\n\r\n"));
+            ranged += request.contains("\r\nRange: bytes=70000-") ? 1 : 0;
+        }
+        QVERIFY2(ranged == (proof == 0 ? 0 : 1), heads.join("\n----\n").constData());
     }
 };
 
