@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/restapi/api_envelope.h"
+#include "app/restapi/replies/load_replies.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"
 #include "platform/async/off_thread.h"
 #include "platform/json/json_values.h"
@@ -11,6 +13,7 @@
 
 #include <exception>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -50,6 +53,32 @@ auto readOffThread(EnvelopeReply reply, Read read) -> QCoro::Task<std::invoke_re
         return read(decodeEnvelope(held));
     };
     auto reading = runOffThread(std::move(work));
+    co_return co_await std::move(reading);
+}
+
+// A list reply read on a pool thread: the records of a good answer; else why the load failed (no
+// connection, a server error, a body that is not the backend's JSON) and the reply's own message.
+template <class Records> struct ListRead {
+    std::optional<Records> records;
+    std::optional<QString> failure;
+    QString message;
+};
+
+// readOffThread for a list reply: records(envelope) runs only on a 200 answer that is not a failure.
+template <class Read>
+auto readListOffThread(EnvelopeReply reply, Read records)
+    -> QCoro::Task<ListRead<std::invoke_result_t<Read &, const Json &>>>
+{
+    using Records = std::invoke_result_t<Read &, const Json &>;
+    auto reading = readOffThread(std::move(reply), [records = std::move(records)](const Json &envelope) mutable {
+        ListRead<Records> out;
+        out.failure = LoadReplies::failure(envelope);
+        if (ReplyRules::statusCodeIs200(envelope) && !out.failure)
+            out.records = records(envelope);
+        else
+            out.message = ReplyRules::messageText(envelope);
+        return out;
+    });
     co_return co_await std::move(reading);
 }
 

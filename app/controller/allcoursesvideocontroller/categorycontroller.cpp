@@ -40,28 +40,15 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
             co_return;
         // A reply can hold thousands of categories: a pool thread reads them while the loading state
         // stays on screen.
-        struct Read {
-            std::optional<QList<CategoryData>> categories;
-            std::optional<QString> failure;
-            QString message;
-        };
-        auto reading = readOffThread(std::move(reply), [](const Json &envelope) {
-            Read out;
-            out.failure = LoadReplies::failure(envelope);
-            if (ReplyRules::statusCodeIs200(envelope) && !out.failure)
-                out.categories = _readPayload(envelope);
-            else
-                out.message = ReplyRules::messageText(envelope);
-            return out;
-        });
-        Read page = co_await std::move(reading);
+        auto reading = readListOffThread(std::move(reply), [](const Json &envelope) { return _readPayload(envelope); });
+        auto page = co_await std::move(reading);
         if (!self || generation != m_generation)
             co_return;
         loadFailure = page.failure;
         loadFailureKind = kind;
         isLoading = false;
-        if (page.categories) {
-            _take(std::move(*page.categories));
+        if (page.records) {
+            _take(std::move(*page.records));
             categoriesKind = kind;
         } else {
             errorNotice(page.message);

@@ -40,28 +40,15 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
             co_return;
         // A category can hold thousands of packages: a pool thread reads them while the loading state
         // stays on screen.
-        struct Read {
-            std::optional<categorymodel::Data> data;
-            std::optional<QString> failure;
-            QString message;
-        };
-        auto reading = readOffThread(std::move(reply), [](const Json &envelope) {
-            Read out;
-            out.failure = LoadReplies::failure(envelope);
-            if (ReplyRules::statusCodeIs200(envelope) && !out.failure)
-                out.data = _readPayload(envelope);
-            else
-                out.message = ReplyRules::messageText(envelope);
-            return out;
-        });
-        Read page = co_await std::move(reading);
+        auto reading = readListOffThread(std::move(reply), [](const Json &envelope) { return _readPayload(envelope); });
+        auto page = co_await std::move(reading);
         if (!self || generation != m_generation)
             co_return;
         loadFailure = page.failure;
         loadFailureCategoryId = categoryId;
         isLoading = false;
-        if (page.data) {
-            _take(std::move(*page.data));
+        if (page.records) {
+            _take(std::move(*page.records));
             packagesCategoryId = categoryId;
         } else {
             errorNotice(page.message);

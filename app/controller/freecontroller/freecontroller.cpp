@@ -29,33 +29,20 @@ QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
             co_return;
         // A category can hold thousands of packages: a pool thread reads them while the loading state
         // stays on screen.
-        struct Read {
-            std::optional<QList<categorymodel::VideoPackage>> packages;
-            std::optional<QString> failure;
-            QString message;
-        };
-        auto reading = readOffThread(std::move(reply), [](const Json &envelope) {
-            Read out;
-            out.failure = LoadReplies::failure(envelope);
-            if (ReplyRules::statusCodeIs200(envelope) && !out.failure) {
-                const Json &data = member(envelope, "data");
-                out.packages
-                    = readList<categorymodel::VideoPackage>(member(data, "video_package_free"), "video_package_free");
-            } else {
-                out.message = ReplyRules::messageText(envelope);
-            }
-            return out;
+        auto reading = readListOffThread(std::move(reply), [](const Json &envelope) {
+            return readList<categorymodel::VideoPackage>(
+                member(member(envelope, "data"), "video_package_free"), "video_package_free");
         });
-        Read page = co_await std::move(reading);
+        auto page = co_await std::move(reading);
         if (!self || generation != m_generation)
             co_return;
         loadFailure = page.failure;
         loadFailureCategoryId = categoryId;
         isLoading = false;
-        if (page.packages) {
+        if (page.records) {
             // The list it replaces can be thousands long too: a pool thread frees it.
             QThreadPool::globalInstance()->start(
-                [old = std::exchange(freePackages, std::move(*page.packages))]() mutable { old.clear(); });
+                [old = std::exchange(freePackages, std::move(*page.records))]() mutable { old.clear(); });
             packagesCategoryId = categoryId;
         } else {
             errorNotice(page.message);
