@@ -60,8 +60,8 @@ TestSeriesList::TestSeriesList(qint64 category, const QString &name, QWidget *pa
     setAccessibleName(title);
     setAppBar(new LearnAppBar(title, named ? std::optional<QString>(QStringLiteral("Test series")) : std::nullopt));
     connect(m_controller, &Controller::changed, this, &TestSeriesList::_render);
+    // The fetch draws what the controller holds before it asks.
     _fetch(false);
-    _render();
 }
 
 QList<AllPaidTestData> TestSeriesList::packages() const
@@ -113,10 +113,17 @@ void TestSeriesList::_render()
     if (all.isEmpty() && (m_fetching || m_controller->isLoading)) {
         if (!qobject_cast<LoadingState *>(body())) {
             m_list = nullptr;
+            m_drawn.reset();
             setBody(new LoadingState(QStringLiteral("Loading test series")));
         }
         return;
     }
+    Drawn drawn { all, m_filter, std::nullopt };
+    if (all.isEmpty() && m_controller->paidTestListFailureCategoryId == categoryId)
+        drawn.failure = m_controller->paidTestListFailure;
+    if (m_list && m_drawn && drawn.same(*m_drawn))
+        return;
+    m_drawn = drawn;
     QPointer<TestSeriesList> self(this);
     if (!m_list) {
         m_list = new RefreshList([self]() -> QCoro::Task<> {
@@ -132,8 +139,8 @@ void TestSeriesList::_render()
     m_list->setMargins(sc(14), sc(12), sc(14), sc(20));
     m_list->setSpacing(sc(10));
     // A failed fetch is said as such, never as "No tests available" or "0 series".
-    if (all.isEmpty() && m_controller->paidTestListFailure && m_controller->paidTestListFailureCategoryId == categoryId) {
-        m_list->addItem(new LoadFailedState(QStringLiteral("Could not load the test series"), *m_controller->paidTestListFailure,
+    if (drawn.failure) {
+        m_list->addItem(new LoadFailedState(QStringLiteral("Could not load the test series"), *drawn.failure,
                             afterClick(this, [self] {
                                 if (self)
                                     self->forcedRefresh();

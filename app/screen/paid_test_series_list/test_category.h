@@ -5,6 +5,10 @@
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/catalogue_screens.h"
 
+#include <QList>
+
+#include <optional>
+
 class AllPaidTestPackageController;
 
 // The exam categories that have paid test series.
@@ -45,4 +49,17 @@ private:
     int m_filter = 0;
     bool m_fetching = false;
     RefreshList *m_list = nullptr;
+    // What the list shows now: a render that would show the same again keeps it (the controller says
+    // "changed" at the start of every fetch, and a held list is drawn again for nothing).
+    struct Drawn {
+        QList<AllPaidTestData> list; // shares the data of the list drawn, so its address is not reused
+        int filter = -1;
+        std::optional<QString> failure;
+        bool same(const Drawn &other) const
+        {
+            return list.isSharedWith(other.list) && list.size() == other.list.size() && filter == other.filter
+                && failure == other.failure;
+        }
+    };
+    std::optional<Drawn> m_drawn;
 };
