@@ -9,6 +9,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "layout_checks.h"
 
@@ -67,9 +68,25 @@ private slots:
         // A desktop activates a window it shows; this display has no window manager to do it.
         f.root->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(f.root.get()));
-        // The Tab road to it is the offscreen keyboard test's; here the keyboard is put there directly.
-        button->setFocus(Qt::TabFocusReason);
-        QTRY_VERIFY(button && button->hasFocus());
+        // Tab from the page's first control, as a student does. The bridge hands each key to the reader's
+        // registry and delivers it when the registry answers, later: a press waits for the focus to move
+        // before the next, or two presses in flight step over a stop between two looks.
+        auto *back = result->findChild<DesktopBackButton *>();
+        QVERIFY(back);
+        back->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(back->hasFocus());
+        QStringList passed;
+        for (int i = 0; i < 20 && button && !button->hasFocus(); ++i) {
+            QWidget *from = QApplication::focusWidget();
+            QVERIFY(from);
+            QTest::keyClick(from, Qt::Key_Tab);
+            QTRY_VERIFY2(QApplication::focusWidget() != from, qPrintable(passed.join(QStringLiteral(" > "))));
+            QWidget *at = QApplication::focusWidget();
+            // What a reader is told of the stop: its name, or a button's text.
+            passed << QAccessible::queryAccessibleInterface(at)->text(QAccessible::Name);
+        }
+        QVERIFY2(button && button->hasFocus(), qPrintable(passed.join(QStringLiteral(" > "))));
+        QVERIFY2(passed.contains(QStringLiteral("Review solutions")), qPrintable(passed.join(QStringLiteral(" > "))));
 
         const int before = reader.heard();
         QTest::keyClick(button.data(), Qt::Key_Space);
