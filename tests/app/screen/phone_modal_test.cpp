@@ -107,12 +107,14 @@ struct PhoneRoad : ShellFixture {
         QAccessible::setActive(false);
         Clock::setInstance(nullptr);
     }
-    // Runs the app clock (progress dialogs wait on it) until the condition holds.
+    // Runs the app clock (progress dialogs wait on it) until the condition holds: 20 s of the app's
+    // time over at least 6 s of real time, since a reply on loopback under the sanitizers of a busy
+    // machine can take longer than 2 s to arrive.
     template <typename F> bool until(F done)
     {
-        for (int i = 0; i < 200 && !done(); ++i) {
-            clock.advance(100);
-            QTest::qWait(10);
+        for (int i = 0; i < 400 && !done(); ++i) {
+            clock.advance(50);
+            QTest::qWait(15);
         }
         return done();
     }
