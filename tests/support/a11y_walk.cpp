@@ -134,3 +134,28 @@ QStringList a11yFaults(QWidget *root)
         walk(QAccessible::queryAccessibleInterface(root), faults, 0);
     return faults;
 }
+
+QList<QAccessibleInterface *> a11yReached(QWidget *root)
+{
+    QList<QAccessibleInterface *> found;
+    QList<QAccessibleInterface *> queue { QAccessible::queryAccessibleInterface(root) };
+    while (!queue.isEmpty()) {
+        QAccessibleInterface *at = queue.takeFirst();
+        if (!at || !at->isValid() || at->state().invisible)
+            continue;
+        found << at;
+        for (int i = 0; i < at->childCount(); ++i)
+            queue << at->child(i);
+    }
+    return found;
+}
+
+bool a11yReaches(QWidget *root, const QWidget *part)
+{
+    for (QAccessibleInterface *at : a11yReached(root)) {
+        auto *widget = qobject_cast<QWidget *>(at->object());
+        if (widget && (widget == part || part->isAncestorOf(widget)))
+            return true;
+    }
+    return false;
+}

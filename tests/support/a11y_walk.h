@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QStringList>
 
+class QAccessibleInterface;
 class QWidget;
 
 // Walks the accessibility tree below root the way a screen reader meets it, over showing objects
@@ -15,3 +17,9 @@ class QWidget;
 //                  reader is told to press.
 // Each line names the object by role, name, object name and class, and the path of class names above.
 QStringList a11yFaults(QWidget *root);
+
+// Every showing object a reader reaches from root's interface, breadth first (hidden ones and all
+// under them are left out).
+QList<QAccessibleInterface *> a11yReached(QWidget *root);
+// Whether a reader reaches part, or anything inside it, from root.
+bool a11yReaches(QWidget *root, const QWidget *part);

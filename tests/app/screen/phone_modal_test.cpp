@@ -5,6 +5,7 @@
 #include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
+#include "a11y_walk.h"
 #include "test_registry.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
@@ -29,36 +30,11 @@ namespace {
 
 const QSize kPhone(375, 812);
 
-QList<QAccessibleInterface *> reached(QWidget *root)
-{
-    QList<QAccessibleInterface *> found;
-    QList<QAccessibleInterface *> queue { QAccessible::queryAccessibleInterface(root) };
-    while (!queue.isEmpty()) {
-        QAccessibleInterface *at = queue.takeFirst();
-        if (!at || !at->isValid() || at->state().invisible)
-            continue;
-        found << at;
-        for (int i = 0; i < at->childCount(); ++i)
-            queue << at->child(i);
-    }
-    return found;
-}
-
-bool reaches(QWidget *root, const QWidget *part)
-{
-    for (QAccessibleInterface *at : reached(root)) {
-        auto *widget = qobject_cast<QWidget *>(at->object());
-        if (widget && (widget == part || part->isAncestorOf(widget)))
-            return true;
-    }
-    return false;
-}
-
 // The showing object named `name` a reader reaches from the root, with `action` (a press by default).
 QAccessibleInterface *reachable(QWidget *root, const QString &name,
     const QString &action = QAccessibleActionInterface::pressAction())
 {
-    for (QAccessibleInterface *at : reached(root)) {
+    for (QAccessibleInterface *at : a11yReached(root)) {
         if (at->text(QAccessible::Name) != name)
             continue;
         if (action.isEmpty() || (at->actionInterface() && at->actionInterface()->actionNames().contains(action)))
@@ -77,7 +53,7 @@ struct CoverWatch {
         watching = QObject::connect(nav, &Navigator::routeChanged, [this, nav, root](const RouteInfo &top) {
             if (!top.isDialog)
                 return;
-            if (QWidget *page = nav->currentPage(); page && reaches(root, page))
+            if (QWidget *page = nav->currentPage(); page && a11yReaches(root, page))
                 faults << QStringLiteral("%1 reachable under %2").arg(QString::fromLatin1(page->metaObject()->className()), top.name);
         });
     }
@@ -170,7 +146,7 @@ private slots:
         auto *sheet = f.root->findChild<_TestPasswordSheet *>();
 
         // The page is gone for the reader, and what it held of the page presses nothing.
-        QVERIFY(!reaches(f.root.get(), details));
+        QVERIFY(!a11yReaches(f.root.get(), details));
         if (QAccessibleInterface *held = QAccessible::accessibleInterface(heldStart); held && held->actionInterface())
             held->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         f.until([] { return false; });

@@ -3,6 +3,7 @@
 // its look, and gets focus back when it is uncovered; notices stay reachable.
 
 #include "test_helpers.h"
+#include "a11y_walk.h"
 #include "test_registry.h"
 
 #include "platform/state/modal_block.h"
@@ -17,32 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Every showing object a reader reaches from the root's interface.
-QList<QAccessibleInterface *> reached(QWidget *root)
-{
-    QList<QAccessibleInterface *> found;
-    QList<QAccessibleInterface *> queue { QAccessible::queryAccessibleInterface(root) };
-    while (!queue.isEmpty()) {
-        QAccessibleInterface *at = queue.takeFirst();
-        if (!at || !at->isValid() || at->state().invisible)
-            continue;
-        found << at;
-        for (int i = 0; i < at->childCount(); ++i)
-            queue << at->child(i);
-    }
-    return found;
-}
-
-bool reaches(QWidget *root, const QWidget *part)
-{
-    for (QAccessibleInterface *at : reached(root)) {
-        auto *widget = qobject_cast<QWidget *>(at->object());
-        if (widget && (widget == part || part->isAncestorOf(widget)))
-            return true;
-    }
-    return false;
-}
 
 // A page or dialog of a line edit and a button that counts its presses.
 struct Part {
@@ -104,13 +79,13 @@ private slots:
         const QImage pageLook = page.widget->grab().toImage();
         page.field->setFocus();
         QTRY_COMPARE(QApplication::focusWidget(), page.field);
-        QVERIFY(reaches(&host, page.button));
+        QVERIFY(a11yReaches(&host, page.button));
         const QAccessible::Id held = QAccessible::uniqueId(QAccessible::queryAccessibleInterface(page.button));
 
         Part dialog(QStringLiteral("Dialog"));
         nav.openDialog(dialog.widget);
-        QVERIFY(!reaches(&host, page.widget));
-        QVERIFY(reaches(&host, dialog.button));
+        QVERIFY(!a11yReaches(&host, page.widget));
+        QVERIFY(a11yReaches(&host, dialog.button));
         // What a reader found before is gone, and the page is not pressed through it.
         QAccessibleInterface *old = QAccessible::accessibleInterface(held);
         if (old && old->actionInterface())
@@ -132,20 +107,20 @@ private slots:
         notice.text = QStringLiteral("Saved for offline");
         notice.actionLabel = QStringLiteral("View");
         messenger.showSnackBar(notice);
-        QTRY_VERIFY(reaches(&host, &messenger));
+        QTRY_VERIFY(a11yReaches(&host, &messenger));
 
         // A dialog over a dialog covers the lower one too; closing it uncovers that one only.
         Part upper(QStringLiteral("Upper"));
         nav.openDialog(upper.widget);
-        QVERIFY(!reaches(&host, dialog.widget));
-        QVERIFY(reaches(&host, upper.button));
+        QVERIFY(!a11yReaches(&host, dialog.widget));
+        QVERIFY(a11yReaches(&host, upper.button));
         QVERIFY(nav.closeDialog(upper.widget));
-        QVERIFY(reaches(&host, dialog.button));
-        QVERIFY(!reaches(&host, page.widget));
+        QVERIFY(a11yReaches(&host, dialog.button));
+        QVERIFY(!a11yReaches(&host, page.widget));
 
         // Closed, the page is back for a reader, and focus is where it was.
         QVERIFY(nav.closeDialog(dialog.widget));
-        QVERIFY(reaches(&host, page.button));
+        QVERIFY(a11yReaches(&host, page.button));
         QCOMPARE(QApplication::focusWidget(), page.field);
         QAccessibleInterface *button = QAccessible::queryAccessibleInterface(page.button);
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
@@ -166,12 +141,12 @@ private slots:
         panel.widget->setParent(&screen);
         ModalBlock::coverSiblingsWhileShown(panel.widget);
         panel.widget->show();
-        QVERIFY(!reaches(&screen, body.widget));
-        QVERIFY(reaches(&screen, panel.button));
+        QVERIFY(!a11yReaches(&screen, body.widget));
+        QVERIFY(a11yReaches(&screen, panel.button));
         QVERIFY(panel.widget->isAncestorOf(QApplication::focusWidget()));
         QVERIFY(!tabReaches(body.widget));
         panel.widget->hide();
-        QVERIFY(reaches(&screen, body.button));
+        QVERIFY(a11yReaches(&screen, body.button));
         QCOMPARE(QApplication::focusWidget(), body.field);
     }
 };
