@@ -759,7 +759,8 @@ void benchDownloads()
     f.root->resize(kPhone);
     HeldDownloads downloads;
     QList<OfflineFileMap> rows;
-    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
+    // In UTC, as the library reads them from the files.
+    const QDateTime start(QDate(2026, 3, 1), QTime(9, 0), Qt::UTC);
     for (int i = 0; i < kSavedCourses; ++i) {
         OfflineFileMap row;
         row.path = QStringLiteral("/saved/video_%1.mp4").arg(i);

@@ -304,9 +304,17 @@ void DownloadVideo::_rebuild()
         m_header->hide();
         m_header->deleteLater();
     }
-    m_allItems = m_controller ? _allItems(m_controller->downloadedFiles(), m_controller->allDownloadedPdfs())
-                              : QList<OfflineItem>();
-    m_allCourses = _buildCourseSummaries(m_allItems);
+    // The library is merged and grouped again only when its lists changed: a download's progress or a
+    // new storage figure rebuilds the header and the list from the folders already made.
+    const QList<OfflineFileMap> files = m_controller ? m_controller->downloadedFiles() : QList<OfflineFileMap>();
+    const QList<OfflineFileMap> pdfs = m_controller ? m_controller->allDownloadedPdfs() : QList<OfflineFileMap>();
+    if (!m_grouped || !files.isSharedWith(m_groupedFiles) || !pdfs.isSharedWith(m_groupedPdfs)) {
+        m_grouped = true;
+        m_groupedFiles = files;
+        m_groupedPdfs = pdfs;
+        m_allItems = _allItems(files, pdfs);
+        m_allCourses = _buildCourseSummaries(m_allItems);
+    }
     m_header = column({ _buildStorageBar(), _buildDownloadActivity(), _buildTabs() }, 12);
     m_headerColumn->addWidget(m_header);
     m_searchBox->setVisible(m_tab != issues);

@@ -67,7 +67,11 @@ private:
     QScrollArea *m_list = nullptr;
     QVBoxLayout *m_listColumn = nullptr;
     LazyColumn *m_rows = nullptr;
-    // The library as of the last rebuild, merged and grouped once for the tabs and the list.
+    // The library as of the last rebuild, merged and grouped once for the tabs and the list, and the
+    // controller's lists it was made from.
+    bool m_grouped = false;
+    QList<OfflineFileMap> m_groupedFiles;
+    QList<OfflineFileMap> m_groupedPdfs;
     QList<OfflineItem> m_allItems;
     QList<OfflineCourse> m_allCourses;
     // What the selected list shows (one of them holds rows).

@@ -228,6 +228,7 @@ int OfflineCourse::pdfCount() const
 QList<OfflineItem> OfflineRules::_allItems(const QList<OfflineFileMap> &videos, const QList<OfflineFileMap> &pdfs)
 {
     QList<OfflineItem> items;
+    items.reserve(videos.size() + pdfs.size());
     appendRows(items, videos, OfflineItemType::video);
     appendRows(items, pdfs, OfflineItemType::pdf);
     return sortedNewestFirst(std::move(items));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGraphicsEffect>
+#include <QPixmap>
 
 // Draws a widget faded and shrunk about its centre: the pop-up's entrance and the review carousel's
 // neighbours. At full opacity and scale it draws the widget as it is, so a resting widget costs nothing.
@@ -21,4 +22,8 @@ protected:
 private:
     double m_opacity = 1;
     double m_scale = 1;
+    // The widget's picture shrunk to m_shrunkScale, and which picture it was made from.
+    QPixmap m_shrunk;
+    qint64 m_shrunkFrom = 0;
+    double m_shrunkScale = 1;
 };

@@ -146,7 +146,9 @@ void LearnTapCard::mouseReleaseEvent(QMouseEvent *event)
 
 // ---- Picture box ----
 
-// Paints above the picture: the caller's overlay, then the corners cut in the colour behind.
+// Paints above the picture: the caller's overlay, then the corners cut in the colour behind. With an
+// overlay the cover is drawn once into a picture of its size and copied at every repaint (a scrolling
+// list repaints its pictures at every step); without one only the corners are filled.
 class LearnPicture::Cover : public QWidget
 {
 public:
@@ -157,28 +159,59 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    // The owner's shape, overlay or colours changed.
+    void forget()
+    {
+        m_drawn = QPixmap();
+        update();
+    }
+
 protected:
+    void changeEvent(QEvent *event) override
+    {
+        // A theme change: the overlay reads its colours when drawn.
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            m_drawn = QPixmap();
+        QWidget::changeEvent(event);
+    }
+
     void paintEvent(QPaintEvent *) override
     {
+        if (!m_owner->m_overlay) {
+            QPainter painter(this);
+            _draw(painter);
+            return;
+        }
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_drawn.isNull() || m_drawn.size() != pixels || m_drawn.devicePixelRatio() != ratio) {
+            m_drawn = QPixmap(pixels);
+            m_drawn.setDevicePixelRatio(ratio);
+            m_drawn.fill(Qt::transparent);
+            QPainter painter(&m_drawn);
+            _draw(painter);
+        }
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(rect());
-        const QPainterPath shape = m_owner->_shape();
-        if (m_owner->m_overlay) {
-            painter.save();
-            painter.setClipPath(shape);
-            m_owner->m_overlay(painter, box);
-            painter.restore();
-        }
-        if (m_owner->m_behind.isValid()) {
-            QPainterPath outside;
-            outside.addRect(box.adjusted(-1, -1, 1, 1));
-            painter.fillPath(outside.subtracted(shape), m_owner->m_behind);
-        }
+        painter.drawPixmap(0, 0, m_drawn);
     }
 
 private:
+    void _draw(QPainter &painter) const
+    {
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(rect());
+        if (m_owner->m_overlay) {
+            painter.save();
+            painter.setClipPath(m_owner->m_shape);
+            m_owner->m_overlay(painter, box);
+            painter.restore();
+        }
+        if (m_owner->m_behind.isValid())
+            painter.fillPath(m_owner->m_outside, m_owner->m_behind);
+    }
+
     LearnPicture *m_owner;
+    QPixmap m_drawn;
 };
 
 LearnPicture::LearnPicture(const QString &address, QWidget *placeholder, HomeImageFit fit, QSize size, qreal radius,
@@ -203,12 +236,20 @@ void LearnPicture::_fit()
 {
     m_image->setGeometry(rect().adjusted(m_inset, m_inset, -m_inset, -m_inset));
     m_cover->setGeometry(rect());
+    // The shape and the corners outside it are paths made here, not at every paint.
+    m_shape = _shape();
+    m_outside = QPainterPath();
+    if (m_behind.isValid()) {
+        m_outside.addRect(QRectF(rect()).adjusted(-1, -1, 1, 1));
+        m_outside = m_outside.subtracted(m_shape);
+    }
+    m_cover->forget();
     if (m_behind.isValid() || size().isEmpty())
         return;
     if (m_circle)
         setMask(QRegion(rect(), QRegion::Ellipse));
     else
-        setMask(QRegion(_shape().toFillPolygon().toPolygon()));
+        setMask(QRegion(m_shape.toFillPolygon().toPolygon()));
 }
 
 QPainterPath LearnPicture::_shape() const
@@ -272,7 +313,7 @@ QSize LearnPicture::sizeHint() const
 void LearnPicture::setOverlay(Overlay overlay)
 {
     m_overlay = std::move(overlay);
-    m_cover->update();
+    m_cover->forget();
 }
 
 void LearnPicture::resizeEvent(QResizeEvent *)
@@ -286,7 +327,7 @@ void LearnPicture::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(m_ground);
-    painter.drawPath(_shape());
+    painter.drawPath(m_shape);
 }
 
 QWidget *learnPlaceholder(const KitIcon &icon, int size, const QColor &color)

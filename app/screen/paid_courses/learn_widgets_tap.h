@@ -101,6 +101,9 @@ private:
     HomeImage *m_image;
     Cover *m_cover;
     Overlay m_overlay;
+    // The box's shape, and what lies outside it (painted in the colour behind), for its size.
+    QPainterPath m_shape;
+    QPainterPath m_outside;
     friend class Cover;
 };
 

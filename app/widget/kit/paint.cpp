@@ -206,21 +206,29 @@ qreal sigmaForBlur(qreal blur)
 
 int blurredShadows = 0;
 
-QString shadowKey(const KitShadow &shadow, qreal radius, qreal dpr, const QSize &exact)
+// The values that make a shadow's picture, as bytes: a key made at every paint of every card, so no
+// number is formatted as text.
+QByteArray shadowKey(const KitShadow &shadow, qreal radius, qreal dpr, const QSize &exact)
 {
-    QString key = QStringLiteral("r%1d%2s%3x%4").arg(radius).arg(dpr).arg(exact.width()).arg(exact.height());
-    for (const KitShadowLayer &layer : shadow)
-        key += QStringLiteral("|%1,%2,%3,%4")
-                   .arg(layer.color.rgba(), 0, 16)
-                   .arg(layer.offset.x())
-                   .arg(layer.offset.y())
-                   .arg(layer.blur);
+    QByteArray key;
+    key.reserve(qsizetype(sizeof(qreal) * 2 + sizeof(int) * 2 + shadow.size() * (sizeof(QRgb) + sizeof(qreal) * 3)));
+    const auto add = [&key](const auto value) { key.append(reinterpret_cast<const char *>(&value), sizeof(value)); };
+    add(radius);
+    add(dpr);
+    add(exact.width());
+    add(exact.height());
+    for (const KitShadowLayer &layer : shadow) {
+        add(layer.color.rgba());
+        add(layer.offset.x());
+        add(layer.offset.y());
+        add(layer.blur);
+    }
     return key;
 }
 
-QCache<QString, QPixmap> &shadowCache()
+QCache<QByteArray, QPixmap> &shadowCache()
 {
-    static QCache<QString, QPixmap> cache(1024);
+    static QCache<QByteArray, QPixmap> cache(1024);
     return cache;
 }
 
@@ -311,7 +319,7 @@ void KitShadowPainter::paint(
     painter.setOpacity(painter.opacity() * opacity);
     if (target.width() >= 2 * border + 2 && target.height() >= 2 * border + 2) {
         // Nine slices: corners and edges from a small template, the middle stretched.
-        const QString key = shadowKey(shadow, radius, dpr, QSize());
+        const QByteArray key = shadowKey(shadow, radius, dpr, QSize());
         QPixmap *pixmap = shadowCache().object(key);
         if (!pixmap) {
             const qreal side = 2 * (radius + std::ceil(pad)) + 2;
@@ -350,7 +358,7 @@ void KitShadowPainter::paint(
                 const bool edge = (row == 1) != (column == 1);
                 if (tiles && edge) {
                     const bool across = row != 1; // top and bottom edges run across
-                    const QString stripKey = key + QStringLiteral("|strip%1%2").arg(row).arg(column);
+                    const QByteArray stripKey = key + char('0' + row) + char('0' + column);
                     QPixmap *cached = shadowCache().object(stripKey);
                     QPixmap strip = cached ? *cached : QPixmap();
                     if (!cached) {
@@ -374,7 +382,7 @@ void KitShadowPainter::paint(
         }
     } else {
         // Small boxes (badges) get a pixmap of their own size, still cached.
-        const QString key = shadowKey(shadow, radius, dpr, box.size().toSize());
+        const QByteArray key = shadowKey(shadow, radius, dpr, box.size().toSize());
         QPixmap *pixmap = shadowCache().object(key);
         if (!pixmap) {
             pixmap = new QPixmap(renderShadow(shadow, radius, box.size(), reach, dpr));

@@ -9,6 +9,7 @@
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_courses/learn_widgets_lessons.h"
 #include "app/screen/paid_courses/learn_widgets_reviews.h"
+#include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/theme/app_color.h"
 #include "app/theme/lms_theme.h"
 #include "app/widget/curriculum_notice.h"
@@ -19,6 +20,7 @@
 
 #include <QHBoxLayout>
 #include <QNetworkAccessManager>
+#include <QPainter>
 #include <QTest>
 
 namespace {
@@ -758,6 +760,31 @@ private slots:
             parts << sheet;
             return parts;
         });
+    }
+
+    // A picture's cover (its overlay and cut corners) is drawn once and copied at every repaint: a
+    // theme switch and a new overlay still show at once.
+    void pictureCoverFollowsThemeAndOverlay()
+    {
+        QWidget page;
+        LmsTheme::applyTo(&page, LmsTheme::light());
+        auto *column = new QVBoxLayout(&page);
+        auto *picture = new LearnPicture(QString(), new QWidget, HomeImageFit::contain, QSize(40, 40), 8, Qt::white,
+            AppColor::surfaceColor());
+        picture->setOverlay([](QPainter &painter, const QRectF &box) {
+            painter.fillRect(box, AppColor::isDark() ? Qt::green : Qt::red);
+        });
+        column->addWidget(picture);
+        page.resize(100, 100);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const auto centre = [picture] { return picture->grab().toImage().pixelColor(20, 20); };
+        QCOMPARE(centre(), QColor(Qt::red));
+        LmsTheme::applyTo(&page, LmsTheme::dark());
+        QCOMPARE(centre(), QColor(Qt::green));
+        picture->setOverlay([](QPainter &painter, const QRectF &box) { painter.fillRect(box, Qt::blue); });
+        QCOMPARE(centre(), QColor(Qt::blue));
+        LmsTheme::applyTo(&page, LmsTheme::light());
     }
 
     void grabCatalogue()

@@ -214,7 +214,9 @@ QList<DesktopOfflineMediaRecord> DesktopOfflineLibrary::_scanMediaItems(
         record.subTopic = orElse(field("subTopic"), subTopicFallback);
         record.quality = field("quality");
         record.size = sizeLabel(info.size());
-        record.modifiedAt = info.lastModified();
+        // In UTC: the lists sort and compare these times, and a local time asks the C library for its
+        // offset at every comparison (thousands per screen for a large library).
+        record.modifiedAt = info.lastModified().toUTC();
         record.sidecar = sidecar;
         records << record;
     }

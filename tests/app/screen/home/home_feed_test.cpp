@@ -579,6 +579,36 @@ private slots:
         QCOMPARE(carousel->dots()->level(2), 1.0);
     }
 
+    // A faded card is shrunk once per look: a change of the card, or of its scale, shows at the next paint.
+    void fadedCardRepaintsItsChanges()
+    {
+        QWidget page;
+        page.setFixedSize(120, 120);
+        auto *card = new QWidget(&page);
+        card->setGeometry(10, 10, 100, 100);
+        card->setAutoFillBackground(true);
+        const auto fill = [card](const QColor &colour) {
+            QPalette palette = card->palette();
+            palette.setColor(QPalette::Window, colour);
+            card->setPalette(palette);
+        };
+        fill(Qt::red);
+        auto *effect = new HomeScaleFadeEffect(card);
+        effect->setOpacity(0.999);
+        effect->setScale(0.5);
+        card->setGraphicsEffect(effect);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        const auto at = [&page](int x, int y) { return page.grab().toImage().pixelColor(x, y); };
+        const auto reddish = [](const QColor &c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; };
+        QVERIFY(reddish(at(60, 60)));
+        QVERIFY(!reddish(at(15, 15))); // shrunk about its centre
+        fill(Qt::blue);
+        QTRY_VERIFY(at(60, 60).blue() > 200);
+        effect->setScale(1.0 - 1e-3);
+        QTRY_VERIFY(at(15, 15).blue() > 200);
+    }
+
     // The automatic step goes to the next card and from the last back to the first; one card never moves.
     void carouselSteps()
     {
