@@ -78,6 +78,10 @@ void EbookCategory::_render()
     // Another kind's categories (the list is shared) count as none.
     const QList<CategoryData> categories
         = m_controller->categoriesKind == kEbookKind ? m_controller->categories : QList<CategoryData>();
+    // The same list again (the controller says "changed" at the start of every fetch): what is shown stays.
+    if (m_shown == Shown::grid && m_grid && !categories.isEmpty() && categories.isSharedWith(m_drawn)
+        && categories.size() == m_drawn.size())
+        return;
     const bool loading = m_controller->isLoading && categories.isEmpty();
     setAppBar(new LearnAppBar(QStringLiteral("E-books"),
         loading ? std::nullopt : std::optional<QString>(QStringLiteral("Pick a category"))));
@@ -91,6 +95,7 @@ void EbookCategory::_render()
     if (shown == m_shown && shown != Shown::grid)
         return;
     m_shown = shown;
+    m_drawn = categories;
     m_grid = nullptr;
     if (shown == Shown::loading) {
         setBody(CatalogueParts::centredSpinner());

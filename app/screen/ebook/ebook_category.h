@@ -34,6 +34,8 @@ private:
     CatalogueGrid *m_grid = nullptr;
     enum class Shown { none, loading, failed, empty, grid };
     Shown m_shown = Shown::none;
+    // The categories the grid shows (sharing their data, so their address is not reused).
+    QList<CategoryData> m_drawn;
 };
 
 // The books of one e-book category: owned marks, prices, hearts, details and checkout, paged by scroll.

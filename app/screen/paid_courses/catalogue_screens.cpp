@@ -86,6 +86,11 @@ void CategoryGridScreen::_render()
                               : (list.isEmpty() ? Shown::empty : Shown::grid);
     if (state == m_state && state != Shown::grid)
         return;
+    // The same list again (the controller says "changed" at the start of every fetch, and a held list
+    // is drawn from the constructor and the fetch): what is shown stays.
+    if (state == Shown::grid && m_state == Shown::grid && m_grid && list.isSharedWith(m_shown)
+        && list.size() == m_shown.size())
+        return;
     m_state = state;
     m_shown = list;
     m_grid = nullptr;
@@ -186,6 +191,8 @@ void PackageListScreen::_render()
         : failure             ? Shown::failed
                               : (list.isEmpty() ? Shown::empty : Shown::list);
     if (state == m_state && state != Shown::list)
+        return;
+    if (state == Shown::list && m_state == Shown::list && list.isSharedWith(m_shown) && list.size() == m_shown.size())
         return;
     m_state = state;
     m_shown = list;

@@ -71,6 +71,9 @@ QList<AllPaidTestData> TestSeriesList::packages() const
 
 QList<AllPaidTestData> TestSeriesList::_filtered(const QList<AllPaidTestData> &packages, int index)
 {
+    // "All" shares the list rather than copying every series.
+    if (index != 1 && index != 2)
+        return packages;
     QList<AllPaidTestData> kept;
     for (const AllPaidTestData &package : packages) {
         if (index == 1 && !package.purchase_or_not.value_or(false))
