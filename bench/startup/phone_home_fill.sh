@@ -30,34 +30,17 @@ grep -q 'KESTOVAR_LAYOUT:STRING=phone' "$build/CMakeCache.txt" || {
 }
 
 if [[ -z "${KESTOVAR_FILL_INNER:-}" ]]; then
+  source "$(dirname "${BASH_SOURCE[0]}")/sample_session.sh"
   work=$(mktemp -d)
   loaders=()
   trap 'kill -TERM "${backend_pid:-0}" "${loaders[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
-  port="${KESTOVAR_SAMPLE_BACKEND_PORT:-$((20000 + RANDOM % 20000))}"
-  "$backend" --port "$port" >"$work/backend.log" 2>&1 &
-  backend_pid=$!
-  for _ in $(seq 100); do
-    grep -q "listening" "$work/backend.log" && break
-    sleep 0.1
-  done
+  start_sample_backend "$backend" "$work"
   for ((i = 0; i < ${BENCH_LOAD:-0}; i++)); do
     (while :; do :; done) &
     loaders+=($!)
   done
-  mkdir -p "$work/home" "$work/run" && chmod 700 "$work/run"
-  export HOME="$work/home" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/home/.config"
-  export XDG_DATA_HOME="$work/home/.local/share" XDG_CACHE_HOME="$work/home/.cache"
-  export KESTOVAR_API_BASE="http://127.0.0.1:$port/api/" KESTOVAR_STORAGE_EMULATOR_HOST="127.0.0.1:$port"
-  export KESTOVAR_CONNECTIVITY_HOST=localhost QT_LOGGING_RULES="*.debug=false" QTWEBENGINE_DISABLE_SANDBOX=1
-  export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}" KESTOVAR_FILL_INNER=1
-  KESTOVAR_KEYRING_PASSWORD="$(head -c 18 /dev/urandom | base64)"
-  export KESTOVAR_KEYRING_PASSWORD
-  # Not exec: the trap above stops the backend and the loaders afterwards.
-  # shellcheck disable=SC2016
-  dbus-run-session -- bash -c \
-    'printf "%s" "$KESTOVAR_KEYRING_PASSWORD" | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-     unset KESTOVAR_KEYRING_PASSWORD
-     exec "$@"' keyring "$0" "$build" "$runs"
+  export KESTOVAR_FILL_INNER=1
+  in_keyring_session "$0" "$build" "$runs"
   exit $?
 fi
 
