@@ -17,9 +17,12 @@ for line in sys.stdin:
             samples.append(current)
         current = None
         continue
-    if not line.startswith((" ", "\t")):
-        head = line.split()
-        current = (int(head[0]), float(head[1].rstrip(":")) * 1000 - start_ns / 1e6, [])
+    head = re.match(r"^\s*(\d+)\s+([\d.]+):\s*$", line)
+    if head:
+        # A sample's first line: the thread and the time (perf pads the thread id with spaces).
+        if current:
+            samples.append(current)
+        current = (int(head.group(1)), float(head.group(2)) * 1000 - start_ns / 1e6, [])
         continue
     if current is not None:
         parts = line.strip().split(None, 1)

@@ -53,7 +53,7 @@ median() { sort -n | awk '{a[NR] = $1} END {printf "%.1f", (NR % 2) ? a[(NR + 1)
 if [[ -n "${BENCH_PERF:-}" ]]; then
   # One run under perf: the window thread's samples inside the fill's gaps above 16 ms, by the
   # program's own function on the stack nearest the sample (where the time went).
-  data="$(mktemp)"
+  data="${PERF_DATA:-$(mktemp)}"
   LD_PRELOAD="$probe" perf record -q -k CLOCK_MONOTONIC -F 4000 --call-graph dwarf,16384 -o "$data" \
     "$program" >"$out" 2>/dev/null &
   pid=$!
@@ -65,7 +65,7 @@ if [[ -n "${BENCH_PERF:-}" ]]; then
   wait "$pid" 2>/dev/null || true
   cat "$out"
   perf script -i "$data" -F tid,time,ip,sym,dso 2>/dev/null | python3 "$(dirname "$0")/fill_samples.py" "$out"
-  rm -f "$data"
+  [[ -n "${PERF_DATA:-}" ]] || rm -f "$data"
   exit 0
 fi
 
