@@ -11,7 +11,7 @@
 #   kestovar_zudevu_zeruvuru app kestovar_sample_backend kestovar_sample_sign_in bench_fill_probe
 #   BENCH_LOAD=N runs N busy loops beside it (a loaded machine).
 #   BENCH_PERF=1 runs the program once under perf instead and prints where the window's thread spent
-#   the fill's gaps above 16 ms (bench/startup/fill_samples.py).
+#   the fill's gaps above 16 ms (bench/startup/fill_samples.py); PERF_DATA=<file> keeps the recording.
 set -euo pipefail
 
 build="$(realpath "$1")"
