@@ -2,6 +2,8 @@
 
 #include <QEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QVariantAnimation>
 
 PageFade::PageFade(QWidget *page, int durationMs)
@@ -20,7 +22,6 @@ PageFade::PageFade(QWidget *page, int durationMs)
         host->installEventFilter(this);
     page->installEventFilter(this);
     connect(page, &QObject::destroyed, this, &PageFade::finish);
-    _takeGround();
     m_animation->setDuration(durationMs);
     m_animation->setStartValue(0.0);
     m_animation->setEndValue(1.0);
@@ -50,16 +51,26 @@ void PageFade::finish()
     emit finished(m_page);
 }
 
-void PageFade::_takeGround()
+void PageFade::_paintGround(QPainter &painter) const
 {
+    // What shows behind the page: the host's own ground, without its children, painted as the toolkit
+    // paints a widget's background. Painted at every frame rather than kept: a picture of the page's
+    // size is a large first allocation in the turn that makes the page (and rendering the host would
+    // lay out every widget of the incoming page in that turn).
     QWidget *host = parentWidget();
-    const qreal ratio = devicePixelRatioF();
-    m_ground = QPixmap((QSizeF(size()) * ratio).toSize());
-    m_ground.setDevicePixelRatio(ratio);
-    // What shows behind the page: the host's own ground, without its children.
-    m_ground.fill(host ? host->palette().color(QPalette::Window) : QColor(Qt::white));
-    if (host)
-        host->render(&m_ground, QPoint(), QRegion(geometry()), QWidget::DrawWindowBackground);
+    painter.fillRect(rect(), host ? host->palette().color(QPalette::Window) : QColor(Qt::white));
+    if (!host)
+        return;
+    painter.save();
+    painter.translate(-geometry().topLeft());
+    if (host->autoFillBackground() || host->isWindow())
+        painter.fillRect(host->rect(), host->palette().brush(host->backgroundRole()));
+    if (host->testAttribute(Qt::WA_StyledBackground)) {
+        QStyleOption option;
+        option.initFrom(host);
+        host->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, host);
+    }
+    painter.restore();
 }
 
 void PageFade::_take()
@@ -81,7 +92,7 @@ bool PageFade::eventFilter(QObject *watched, QEvent *event)
 void PageFade::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_ground);
+    _paintGround(painter);
     if (m_picture.isNull())
         return;
     painter.setOpacity(m_opacity);

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QWidget>
 
+class QPainter;
 class QVariantAnimation;
 
 // Fades a page in over its host's ground. The page is rendered once into a picture, and an opaque
@@ -32,13 +33,12 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void _takeGround();
+    void _paintGround(QPainter &painter) const;
     void _take();
 
     QPointer<QWidget> m_page;
     QVariantAnimation *m_animation;
     qreal m_opacity = 0;
-    QPixmap m_ground;
     QPixmap m_picture;
     bool m_taken = false;
     bool m_done = false;

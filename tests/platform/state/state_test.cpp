@@ -294,6 +294,31 @@ private slots:
         const int before = busy->paints;
         QTRY_VERIFY(busy->paints > before + 3); // painted live again
     }
+
+    // The ground under a fade is the host's as its style sheet draws it (the app dresses its root so).
+    void aFadeRisesOverAStyledHost()
+    {
+        QWidget host;
+        host.setStyleSheet(QStringLiteral("QWidget#fadeHost { background: #0000ff; }"));
+        host.setObjectName(QStringLiteral("fadeHost"));
+        host.setAttribute(Qt::WA_StyledBackground);
+        host.resize(200, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        Navigator nav(&host);
+        nav.push(page("before"));
+        auto *red = new QWidget;
+        red->setObjectName(QStringLiteral("redPage"));
+        red->setStyleSheet(QStringLiteral("QWidget#redPage { background: #ff0000; }"));
+        red->setAttribute(Qt::WA_StyledBackground);
+        nav.replaceAll(red, "/red", Navigator::Transition::Fade);
+        QTest::qWait(Navigator::fadeDurationMs / 2);
+        QVERIFY(nav.isFading(red));
+        const QColor middle = host.grab().toImage().pixelColor(100, 150);
+        QVERIFY2(middle.red() > 20 && middle.red() < 235 && middle.blue() > 20 && middle.blue() < 235
+                && middle.green() < 20,
+            qPrintable(middle.name()));
+    }
 };
 
 class StateValuesTest : public QObject
