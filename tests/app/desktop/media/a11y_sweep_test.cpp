@@ -118,7 +118,9 @@ private slots:
             QVERIFY(f.root->grab().save(QDir(grabFolder()).filePath(QStringLiteral("player_keyboard_focus.png"))));
         const qint64 before = playback->position();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-        QTRY_VERIFY(playback->position() >= before + 4000);
+        // A paused player reports the new position once the seek has decoded a picture there: under the
+        // sanitizers, with the suite running beside it, that can take longer than the default wait.
+        QTRY_VERIFY_WITH_TIMEOUT(playback->position() >= before + 4000, 15000);
 
         QVERIFY(tabTo(f.root.get(), QStringLiteral("playerFullScreen")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
