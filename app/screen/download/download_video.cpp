@@ -308,8 +308,8 @@ void DownloadVideo::_rebuild()
     // new storage figure rebuilds the header and the list from the folders already made.
     const QList<OfflineFileMap> files = m_controller ? m_controller->downloadedFiles() : QList<OfflineFileMap>();
     const QList<OfflineFileMap> pdfs = m_controller ? m_controller->allDownloadedPdfs() : QList<OfflineFileMap>();
-    if (!m_grouped || !files.isSharedWith(m_groupedFiles) || !pdfs.isSharedWith(m_groupedPdfs)) {
-        m_grouped = true;
+    // (Before the first grouping both kept lists are empty, as is what was made from them.)
+    if (!files.isSharedWith(m_groupedFiles) || !pdfs.isSharedWith(m_groupedPdfs)) {
         m_groupedFiles = files;
         m_groupedPdfs = pdfs;
         m_allItems = _allItems(files, pdfs);

@@ -69,7 +69,6 @@ private:
     LazyColumn *m_rows = nullptr;
     // The library as of the last rebuild, merged and grouped once for the tabs and the list, and the
     // controller's lists it was made from.
-    bool m_grouped = false;
     QList<OfflineFileMap> m_groupedFiles;
     QList<OfflineFileMap> m_groupedPdfs;
     QList<OfflineItem> m_allItems;

@@ -2,6 +2,7 @@
 // a web page in place of its JSON, then answers well: each says its load failed and offers Retry
 // (never its empty state), and Retry brings the content back.
 
+#include "lesson_list_fixture.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -461,16 +462,7 @@ QMap<QString, Page> pages()
                                                   { "purchase_or_not", true } } }) },
                                          { "total", 1 } } } }));
          },
-            [](ShellFixture &) {
-                LessonListInputs in;
-                in.packageId = 1;
-                in.topicId = 2;
-                in.subTopicId = 5;
-                in.subTopicTitle = QStringLiteral("Algebra");
-                in.packageTitle = QStringLiteral("Maths");
-                in.topicTitle = QStringLiteral("Numbers");
-                return new SubjectWiseVideoListPaidCourses(in);
-            },
+            [](ShellFixture &) { return new SubjectWiseVideoListPaidCourses(sampleLessonListInputs()); },
             QStringLiteral("Linear equations"), QStringLiteral("Content coming soon"), {} });
     rows.insert(QStringLiteral("phone free tests"),
         { [](FakeBackend &b) {

@@ -2,6 +2,7 @@
 // or dialog is open the page under it is out of reach (a press on an object found before it opened
 // does nothing), and the lesson list's Back still works after a Back that closed a sheet.
 
+#include "lesson_list_fixture.h"
 #include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -179,13 +180,7 @@ private slots:
         f.backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"),
             ok(Json { { "package_detail", Json { { "id", 1 } } }, { "playlist", Json { { "data", items }, { "total", 1 } } } }));
         f.show(new QWidget, QStringLiteral("below"));
-        LessonListInputs in;
-        in.packageId = 1;
-        in.topicId = 2;
-        in.subTopicId = 5;
-        in.subTopicTitle = QStringLiteral("Algebra");
-        in.packageTitle = QStringLiteral("Maths");
-        in.topicTitle = QStringLiteral("Numbers");
+        const LessonListInputs in = sampleLessonListInputs();
         auto *screen = new SubjectWiseVideoListPaidCourses(in);
         f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
         QTRY_COMPARE(screen->rows().size(), 1);

@@ -1,6 +1,7 @@
 // The phone's main screens walked the way a screen reader walks them: no pressable without a name or
 // an action, no picture or text that is a button, over what shows.
 
+#include "lesson_list_fixture.h"
 #include "a11y_walk.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -77,13 +78,7 @@ bool openLessonList(ShellFixture &f)
             { "purchase_or_not", true }, { "pdf_file", "https://cdn.test/notes.pdf" } });
     f.backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"),
         ok(Json { { "package_detail", Json { { "id", 1 } } }, { "playlist", Json { { "data", items }, { "total", 3 } } } }));
-    LessonListInputs in;
-    in.packageId = 1;
-    in.topicId = 2;
-    in.subTopicId = 5;
-    in.subTopicTitle = QStringLiteral("Algebra");
-    in.packageTitle = QStringLiteral("Maths");
-    in.topicTitle = QStringLiteral("Numbers");
+    const LessonListInputs in = sampleLessonListInputs();
     auto *screen = new SubjectWiseVideoListPaidCourses(in);
     f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
     return QTest::qWaitFor([screen] { return screen->rows().size() == 3; }, 5000);

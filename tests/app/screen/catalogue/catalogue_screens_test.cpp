@@ -2,6 +2,7 @@
 // per category, lesson paging (a further page, a failed page asked again, a reload meanwhile), the
 // sub-topic jump, the locked dialog, player routes and the PDF-opened mark.
 
+#include "lesson_list_fixture.h"
 #include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -74,18 +75,6 @@ template <typename T> T *topAs(Navigator &nav)
 bool scrollable(LessonListScreen *screen)
 {
     return screen->list() && screen->list()->verticalScrollBar()->maximum() > 400;
-}
-
-LessonListInputs paidInputs()
-{
-    LessonListInputs in;
-    in.packageId = 1;
-    in.topicId = 2;
-    in.subTopicId = 5;
-    in.subTopicTitle = QStringLiteral("Algebra");
-    in.packageTitle = QStringLiteral("Maths");
-    in.topicTitle = QStringLiteral("Numbers");
-    return in;
 }
 
 // A phone-sized fixture with the lesson controller reset.
@@ -219,7 +208,7 @@ private slots:
                 return FakeResponse::json(Json { { "status", false }, { "status_code", 500 }, { "message", "Busy" } });
             return FakeResponse::json(lessonPage(100, 0, 20));
         });
-        auto *screen = new SubjectWiseVideoListPaidCourses(paidInputs());
+        auto *screen = new SubjectWiseVideoListPaidCourses(sampleLessonListInputs());
         f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
         QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 20 && scrollable(screen); }));
         auto *controller = ControllerRegistry::instance().find<SubjectWiseController>();
@@ -261,7 +250,7 @@ private slots:
             slow.hold = true;
             return slow;
         });
-        auto *screen = new SubjectWiseVideoListPaidCourses(paidInputs());
+        auto *screen = new SubjectWiseVideoListPaidCourses(sampleLessonListInputs());
         f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
         QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 20 && scrollable(screen); }));
         screen->list()->verticalScrollBar()->setValue(screen->list()->verticalScrollBar()->maximum());
@@ -282,7 +271,7 @@ private slots:
         bool purchased = false;
         f.backend.onHandler("POST", QStringLiteral("/api/video-package-detail-get"),
             [&](const RecordedRequest &) { return FakeResponse::json(lessonPage(7, 2, 2, purchased)); });
-        auto *screen = new SubjectWiseVideoListPaidCourses(paidInputs());
+        auto *screen = new SubjectWiseVideoListPaidCourses(sampleLessonListInputs());
         f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
         QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 2; }));
         clickWidget(screen->rows()[0]);
@@ -331,7 +320,7 @@ private slots:
         f.backend.onJson("POST", "/api/video-package-detail-get",
             ok(Json { { "package_detail", Json { { "id", 1 } } },
                 { "playlist", Json { { "data", Json::array({ lesson }) }, { "total", 1 } } } }));
-        auto *screen = new SubjectWiseVideoListPaidCourses(paidInputs());
+        auto *screen = new SubjectWiseVideoListPaidCourses(sampleLessonListInputs());
         f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
         QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 1; }));
         clickWidget(screen->rows()[0]);
@@ -349,7 +338,7 @@ private slots:
         FakeResponse pdf = FakeResponse::text("%PDF-1.7 notes", 200, "application/pdf");
         pdf.hold = true;
         f.backend.on("GET", QStringLiteral("/notes.pdf"), pdf);
-        auto *screen = new SubjectWiseVideoListPaidCourses(paidInputs());
+        auto *screen = new SubjectWiseVideoListPaidCourses(sampleLessonListInputs());
         f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
         QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 1; }));
         videocoursesmodel::Data lesson = ControllerRegistry::instance().find<SubjectWiseController>()->lessons.first();
@@ -387,7 +376,7 @@ private slots:
         RawHttpResponder silent;
         silent.setMode(RawHttpResponder::Mode::Stall);
         f.backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"), lessonPage(7, 1, 1));
-        auto *screen = new SubjectWiseVideoListPaidCourses(paidInputs());
+        auto *screen = new SubjectWiseVideoListPaidCourses(sampleLessonListInputs());
         f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
         QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 1; }));
         videocoursesmodel::Data lesson = ControllerRegistry::instance().find<SubjectWiseController>()->lessons.first();
@@ -415,7 +404,7 @@ private slots:
         Json page = lessonPage(1, 1, 1);
         page["data"]["playlist"]["data"][0].erase("purchase_or_not");
         f.backend.onJson("POST", QStringLiteral("/api/test-batch-video-package-detail-get"), page);
-        LessonListInputs in = paidInputs();
+        LessonListInputs in = sampleLessonListInputs();
         in.purchased = true;
         auto *screen = new SubjectWiseVideoTestBatch(in);
         f.show(screen, QStringLiteral("SubjectWiseVideoTestBatch"));
@@ -431,7 +420,7 @@ private slots:
         page["data"]["playlist"]["data"][1] = Json { { "id", 2 }, { "title", "Notes" }, { "pdf_file", "https://x.example/n.pdf" },
             { "purchase_or_not", true } };
         f.backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"), page);
-        auto *screen = new SubjectWiseVideoListPaidCourses(paidInputs());
+        auto *screen = new SubjectWiseVideoListPaidCourses(sampleLessonListInputs());
         f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
         QVERIFY(QTest::qWaitFor([&] { return screen->rows().size() == 2; }));
         QVERIFY(QTest::qWaitFor([&] { return visibleTexts(screen).contains(QStringLiteral("0 of 2 lessons completed")); }));
