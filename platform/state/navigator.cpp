@@ -6,11 +6,13 @@
 
 #include "platform/async/completer.h"
 
+#include <QEasingCurve>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 struct NavigatorRouteResult {
     Completer<QVariant> done;
@@ -35,6 +37,19 @@ public:
         layout->setContentsMargins(24, 24, 24, 24);
         layout->addWidget(dialog, 0, Qt::AlignCenter);
         setFocusPolicy(Qt::StrongFocus);
+        if (options.barrierFadeInMs > 0) {
+            m_dim = 0;
+            auto *rise = new QVariantAnimation(this);
+            rise->setDuration(options.barrierFadeInMs);
+            rise->setStartValue(0.0);
+            rise->setEndValue(1.0);
+            rise->setEasingCurve(QEasingCurve::OutCubic);
+            connect(rise, &QVariantAnimation::valueChanged, this, [this](const QVariant &value) {
+                m_dim = value.toReal();
+                update();
+            });
+            rise->start(QAbstractAnimation::DeleteWhenStopped);
+        }
     }
 
     std::function<void()> onBarrierTap;
@@ -43,7 +58,9 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        painter.fillRect(rect(), m_options.barrierColor);
+        QColor color = m_options.barrierColor;
+        color.setAlphaF(color.alphaF() * m_dim);
+        painter.fillRect(rect(), color);
     }
     void mousePressEvent(QMouseEvent *event) override
     {
@@ -67,6 +84,7 @@ protected:
 private:
     QPointer<QWidget> m_dialog;
     DialogOptions m_options;
+    qreal m_dim = 1;
 };
 
 } // namespace

@@ -27,6 +27,9 @@ struct DialogOptions {
     // back() is refused while it is on top.
     bool blocksBack = false;
     QColor barrierColor = QColor(0, 0, 0, 138);
+    // The dimming rises from clear to barrierColor over this long (OutCubic) when the dialog opens;
+    // 0 dims at once. The barrier paints its own colour for it: no effect renders the dialog.
+    int barrierFadeInMs = 0;
 };
 
 // The route stack of the root view. Pages fill the host widget; dialogs are routes drawn over the

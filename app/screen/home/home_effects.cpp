@@ -30,6 +30,7 @@ void HomeScaleFadeEffect::draw(QPainter *painter)
 {
     if (m_opacity >= 1 && m_scale >= 1) {
         m_shrunk = QPixmap();
+        m_drawnFrom = 0;
         drawSource(painter);
         return;
     }
@@ -39,26 +40,37 @@ void HomeScaleFadeEffect::draw(QPainter *painter)
     const QPixmap pixmap = sourcePixmap(Qt::LogicalCoordinates, &offset, QGraphicsEffect::PadToEffectiveBoundingRect);
     if (pixmap.isNull())
         return;
-    // The widget's picture stays the same until the widget changes: it is shrunk once for it and the
-    // scale, and a repaint of the page around it (a picture arriving, a spinner) blends the shrunk copy.
-    if (pixmap.cacheKey() != m_shrunkFrom || m_scale != m_shrunkScale) {
+    const auto shrinkOnto = [this, &pixmap](QPainter &target) {
         const QSizeF logical = pixmap.deviceIndependentSize();
-        m_shrunk = QPixmap(pixmap.size());
-        m_shrunk.setDevicePixelRatio(pixmap.devicePixelRatio());
-        m_shrunk.fill(Qt::transparent);
-        QPainter shrink(&m_shrunk);
-        shrink.setRenderHint(QPainter::SmoothPixmapTransform);
         const QPointF centre(logical.width() / 2, logical.height() / 2);
-        shrink.translate(centre);
-        shrink.scale(m_scale, m_scale);
-        shrink.translate(-centre);
-        shrink.drawPixmap(QPointF(0, 0), pixmap);
-        shrink.end();
-        m_shrunkFrom = pixmap.cacheKey();
-        m_shrunkScale = m_scale;
-    }
+        target.setRenderHint(QPainter::SmoothPixmapTransform);
+        target.translate(centre);
+        target.scale(m_scale, m_scale);
+        target.translate(-centre);
+        target.drawPixmap(QPointF(0, 0), pixmap);
+    };
     painter->save();
     painter->setOpacity(painter->opacity() * m_opacity);
-    painter->drawPixmap(offset, m_shrunk);
+    if (pixmap.cacheKey() != m_drawnFrom || m_scale != m_drawnScale) {
+        // A new picture or scale (a frame of an animation, a changed widget): shrunk straight onto the
+        // target, with no second picture made for a look that the next frame replaces.
+        m_shrunk = QPixmap();
+        m_drawnFrom = pixmap.cacheKey();
+        m_drawnScale = m_scale;
+        painter->translate(offset);
+        shrinkOnto(*painter);
+    } else {
+        // The same picture at the same scale again (the page around a resting neighbour repainted):
+        // shrunk once into a copy that later repaints blend. The widget's picture stays the same until
+        // the widget changes.
+        if (m_shrunk.isNull()) {
+            m_shrunk = QPixmap(pixmap.size());
+            m_shrunk.setDevicePixelRatio(pixmap.devicePixelRatio());
+            m_shrunk.fill(Qt::transparent);
+            QPainter shrink(&m_shrunk);
+            shrinkOnto(shrink);
+        }
+        painter->drawPixmap(offset, m_shrunk);
+    }
     painter->restore();
 }

@@ -22,8 +22,9 @@ protected:
 private:
     double m_opacity = 1;
     double m_scale = 1;
-    // The widget's picture shrunk to m_shrunkScale, and which picture it was made from.
+    // The widget's picture and scale last drawn, and that picture shrunk once it was drawn the same
+    // twice (empty while every frame brings a new scale or picture).
+    qint64 m_drawnFrom = 0;
+    double m_drawnScale = 1;
     QPixmap m_shrunk;
-    qint64 m_shrunkFrom = 0;
-    double m_shrunkScale = 1;
 };

@@ -14,7 +14,6 @@
 
 #include <QAbstractButton>
 #include <QEasingCurve>
-#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -207,38 +206,26 @@ void HomePopupDialog::resizeEvent(QResizeEvent *)
 
 void HomePopupDialog::_animateIn()
 {
-    // Both effects go when the pop-up stands still: they would slow every later paint.
+    // The effect goes when the pop-up stands still: it would slow every later paint. The barrier
+    // behind dims itself over the same time (kEnterMs, see show()).
     auto *grow = new HomeScaleFadeEffect(this);
     grow->setOpacity(0);
     grow->setScale(kEnterScale);
     setGraphicsEffect(grow);
-    QWidget *barrier = parentWidget();
-    QGraphicsOpacityEffect *dim = nullptr;
-    if (barrier && !barrier->graphicsEffect()) {
-        dim = new QGraphicsOpacityEffect(barrier);
-        dim->setOpacity(0);
-        barrier->setGraphicsEffect(dim);
-    }
     m_entering = true;
     auto *animation = new QVariantAnimation(this);
     animation->setDuration(kEnterMs);
     animation->setStartValue(0.0);
     animation->setEndValue(1.0);
     animation->setEasingCurve(QEasingCurve::OutCubic);
-    QPointer<QGraphicsOpacityEffect> dimGuard(dim);
-    connect(animation, &QVariantAnimation::valueChanged, grow, [grow, dimGuard](const QVariant &value) {
+    connect(animation, &QVariantAnimation::valueChanged, grow, [grow](const QVariant &value) {
         const double t = value.toDouble();
         grow->setOpacity(t);
         grow->setScale(kEnterScale + (1 - kEnterScale) * t);
-        if (dimGuard)
-            dimGuard->setOpacity(t);
     });
-    QPointer<QWidget> barrierGuard(barrier);
-    connect(animation, &QVariantAnimation::finished, this, [this, barrierGuard, dimGuard] {
+    connect(animation, &QVariantAnimation::finished, this, [this] {
         m_entering = false;
         setGraphicsEffect(nullptr);
-        if (barrierGuard && dimGuard && barrierGuard->graphicsEffect() == dimGuard)
-            barrierGuard->setGraphicsEffect(nullptr);
     });
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }
@@ -262,6 +249,7 @@ QCoro::Task<bool> HomePopupDialog::show(QString imageUrl)
     DialogOptions options;
     options.barrierColor = kBarrier;
     options.barrierDismissible = true;
+    options.barrierFadeInMs = kEnterMs;
     const int route = navigator->openDialog(dialog, options, QStringLiteral("HomePopup"));
     dialog->_animateIn();
     auto resultTask = navigator->result(route);

@@ -15,6 +15,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cmath>
+
 namespace {
 
 int g_built = 0;
@@ -318,6 +320,33 @@ private slots:
         QVERIFY2(middle.red() > 20 && middle.red() < 235 && middle.blue() > 20 && middle.blue() < 235
                 && middle.green() < 20,
             qPrintable(middle.name()));
+    }
+
+    void aDialogsBarrierDimsInItself()
+    {
+        QWidget host;
+        host.setStyleSheet(QStringLiteral("QWidget#dimHost { background: #ffffff; }"));
+        host.setObjectName(QStringLiteral("dimHost"));
+        host.setAttribute(Qt::WA_StyledBackground);
+        host.resize(200, 300);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        Navigator nav(&host);
+        nav.push(page("below"));
+        auto *dialog = new QWidget;
+        dialog->setFixedSize(20, 20);
+        DialogOptions options;
+        options.barrierColor = QColor(0, 0, 0, 200);
+        options.barrierFadeInMs = 200;
+        nav.openDialog(dialog, options);
+        const auto corner = [&host] { return host.grab().toImage().pixelColor(5, 5).red(); };
+        // Clear when it opens, without an effect that would render the dialog at every frame...
+        QVERIFY2(corner() > 240, qPrintable(QString::number(corner())));
+        QWidget *barrier = host.findChild<QWidget *>("dialogBarrier");
+        QVERIFY(barrier);
+        QCOMPARE(barrier->graphicsEffect(), nullptr);
+        // ...and the dialog's own dimming once the time has passed.
+        QTRY_VERIFY2(std::abs(corner() - 55) <= 2, qPrintable(QString::number(corner())));
     }
 };
 

@@ -607,6 +607,27 @@ private slots:
         QTRY_VERIFY(at(60, 60).blue() > 200);
         effect->setScale(1.0 - 1e-3);
         QTRY_VERIFY(at(15, 15).blue() > 200);
+        // A frame of an animation (a new scale, drawn through the kept frame) looks as the same scale
+        // does at rest (drawn from the shrunk copy).
+        effect->setOpacity(0.6);
+        effect->setScale(0.7);
+        const QImage moving = page.grab().toImage();
+        const QImage resting = page.grab().toImage();
+        QCOMPARE(moving.size(), resting.size());
+        int worst = 0;
+        for (int y = 0; y < moving.height(); ++y) {
+            for (int x = 0; x < moving.width(); ++x) {
+                const QColor a = moving.pixelColor(x, y);
+                const QColor b = resting.pixelColor(x, y);
+                worst = std::max({ worst, std::abs(a.red() - b.red()), std::abs(a.green() - b.green()),
+                    std::abs(a.blue() - b.blue()) });
+            }
+        }
+        QVERIFY2(worst <= 3, qPrintable(QString::number(worst)));
+        const QColor inside = moving.pixelColor(60, 60);
+        const QColor outside = moving.pixelColor(20, 20); // the card at 0.7 spans 25..95
+        QVERIFY2(inside.blue() - inside.red() > 100, qPrintable(inside.name()));
+        QVERIFY2(std::abs(outside.blue() - outside.red()) < 20, qPrintable(outside.name()));
     }
 
     // The automatic step goes to the next card and from the last back to the first; one card never moves.
