@@ -1,5 +1,6 @@
 #include "app/screen/live_classes/live_class_section.h"
 
+#include "app/controller/controller_support.h"
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
@@ -293,17 +294,23 @@ QCoro::Task<> LiveClassSection::_loadClasses()
     _render();
     try {
         auto request = ApiServices::getLiveClasses(packageId, packageType);
-        const EnvelopeReply reply = co_await std::move(request);
-        const Json &body = reply.decodeBody();
-        // No connection, a server error or a web page in place of the list is a failure, never "No
-        // live classes scheduled".
-        const std::optional<Json> data = LoadReplies::listIn(body);
-        if (!data)
-            throw std::runtime_error(LoadReplies::failure(body).value_or(LoadReplies::unreadableText()).toStdString());
-        QList<_LiveClassItem> items;
-        for (const Json &row : *data)
-            if (row.is_object())
-                items.append(_LiveClassItem::fromJson(row));
+        EnvelopeReply reply = co_await std::move(request);
+        // Read on a pool thread: an academy can schedule thousands.
+        auto reading = ControllerSupport::readOffThread(std::move(reply), [](const Json &body) {
+            // No connection, a server error or a web page in place of the list is a failure, never "No
+            // live classes scheduled".
+            const std::optional<Json> data = LoadReplies::listIn(body);
+            if (!data)
+                throw std::runtime_error(
+                    LoadReplies::failure(body).value_or(LoadReplies::unreadableText()).toStdString());
+            QList<_LiveClassItem> items;
+            items.reserve(qsizetype(data->size()));
+            for (const Json &row : *data)
+                if (row.is_object())
+                    items.append(_LiveClassItem::fromJson(row));
+            return items;
+        });
+        const QList<_LiveClassItem> items = co_await std::move(reading);
         if (!self)
             co_return;
         m_items = items;
