@@ -55,6 +55,16 @@ QWidget *page(const QString &text)
     return label;
 }
 
+// A shown 200 x 300 host whose ground is its style sheet's colour, as the app dresses its root.
+void dressHost(QWidget &host, const QString &colour)
+{
+    host.setObjectName(QStringLiteral("styledHost"));
+    host.setStyleSheet(QStringLiteral("QWidget#styledHost { background: %1; }").arg(colour));
+    host.setAttribute(Qt::WA_StyledBackground);
+    host.resize(200, 300);
+    host.show();
+}
+
 } // namespace
 
 class RegistryTest : public QObject
@@ -301,11 +311,7 @@ private slots:
     void aFadeRisesOverAStyledHost()
     {
         QWidget host;
-        host.setStyleSheet(QStringLiteral("QWidget#fadeHost { background: #0000ff; }"));
-        host.setObjectName(QStringLiteral("fadeHost"));
-        host.setAttribute(Qt::WA_StyledBackground);
-        host.resize(200, 300);
-        host.show();
+        dressHost(host, QStringLiteral("#0000ff"));
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         Navigator nav(&host);
         nav.push(page("before"));
@@ -325,11 +331,7 @@ private slots:
     void aDialogsBarrierDimsInItself()
     {
         QWidget host;
-        host.setStyleSheet(QStringLiteral("QWidget#dimHost { background: #ffffff; }"));
-        host.setObjectName(QStringLiteral("dimHost"));
-        host.setAttribute(Qt::WA_StyledBackground);
-        host.resize(200, 300);
-        host.show();
+        dressHost(host, QStringLiteral("#ffffff"));
         QVERIFY(QTest::qWaitForWindowExposed(&host));
         Navigator nav(&host);
         nav.push(page("below"));
