@@ -66,7 +66,9 @@
 #include "app/widget/notices.h"
 #include "app/widget/scroll_area_accessibility.h"
 #include "app/widget/unseen_widget_accessibility.h"
+#include "platform/media/media_module.h"
 #include "platform/state/controller_registry.h"
+#include "platform/web/web_module.h"
 
 #include <QHash>
 
@@ -227,6 +229,12 @@ public:
 };
 
 } // namespace
+
+void prepareAppEnvironment()
+{
+    MediaModule::chooseBackend();
+    WebModule::exposePagesToReaders();
+}
 
 void installAppHooks()
 {

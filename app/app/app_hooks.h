@@ -6,3 +6,9 @@
 // scroll areas' interface for screen readers. Runs once at start-up, before the first screen (tests
 // call it from their shared main); installing again replaces the same hooks.
 void installAppHooks();
+
+// Sets what the program asks of the process environment (the media back end, web pages shown to
+// screen readers), keeping values the user set. Other threads read the environment without a lock,
+// so this runs once at start-up on the window's thread, before any player, thumbnail or web view is
+// made (the program's entry, the tests' and benches' mains).
+void prepareAppEnvironment();

@@ -84,6 +84,7 @@ void AppStartup::resetForTest()
 
 QCoro::Task<> AppStartup::main()
 {
+    prepareAppEnvironment();
     installAppHooks();
     // The UI binding is the engine, already running when the entry is called.
     auto asking = DesktopUpdater::instance().pendingInstallAtLaunch();

@@ -6,6 +6,7 @@
 // is curl followed by the same step (fdatasync of the file, then of its folder), timed as one; the
 // bare curl figure is printed beside it. The two take turns over the runs (BENCH_DOWNLOAD_RUNS, 3 by
 // default), so neither always meets the page cache as the other left it; figures are medians.
+#include "app/app/app_hooks.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "platform/media/media_module.h"
 #include "platform/storage/standard_folders.h"
@@ -229,6 +230,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     // The thumbnail after a download loads the media module, as the program does, from the built data folder.
+    prepareAppEnvironment();
     MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
     QTemporaryDir dir;
     StandardFolders::setRoot(dir.path());

@@ -2,6 +2,7 @@
 // painted frame in the lesson player and in a bare QMediaPlayer + QVideoWidget (target ratio <= 1.2),
 // then CPU seconds per 10 s of playback with the watermark moving and hidden (target ratio <= 1.15).
 
+#include "app/app/app_hooks.h"
 #include "app/desktop/media/desktop_video_player.h"
 #include "app/desktop/media/desktop_native_media_player.h"
 #include "app/desktop/media/desktop_video_watermark.h"
@@ -136,6 +137,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "qt.multimedia.*=false;qt.qpa.*=false");
     QApplication app(argc, argv);
+    prepareAppEnvironment();
     MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
     const int runs = argc > 1 ? std::max(1, atoi(argv[1])) : 5;

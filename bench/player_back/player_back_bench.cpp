@@ -285,6 +285,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     installAppHooks();
+    prepareAppEnvironment();
     MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
     if (!MediaFixtures::instance().available) {
         std::printf("no media fixtures: %s\n", qPrintable(MediaFixtures::instance().why));

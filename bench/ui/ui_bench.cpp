@@ -432,6 +432,7 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     installAppHooks();
+    prepareAppEnvironment();
     MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
     // Arguments pick parts ("a", "b", "c"); none runs all three. "a-alone" is one run of (a) in this process;
     // "a-count" the same run counting what the accessibility layer does (its figures do not depend on load).

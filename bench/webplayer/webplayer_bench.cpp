@@ -7,6 +7,7 @@
 #include "shell_fixture.h"
 #include "web_test_support.h"
 
+#include "app/app/app_hooks.h"
 #include "app/desktop/media/desktop_video_player.h"
 #include "app/desktop/media/desktop_web_media_player.h"
 #include "platform/media/media_module.h"
@@ -131,6 +132,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     // The shell loads the media module once it is ready, from the built data folder as the program does.
+    prepareAppEnvironment();
     MediaModule::setModulePath(QStringLiteral(KESTOVAR_BENCH_MEDIA_MODULE));
 
     QString why;

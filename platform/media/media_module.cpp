@@ -64,6 +64,12 @@ void MediaModule::preload()
     std::call_once(once, [] { QThreadPool::globalInstance()->start([] { load(); }); });
 }
 
+void MediaModule::chooseBackend()
+{
+    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
+        qputenv("QT_MEDIA_BACKEND", "gstreamer");
+}
+
 MediaPlayback *MediaModule::createPlayback(QObject *parent)
 {
     QString error;

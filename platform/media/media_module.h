@@ -17,6 +17,12 @@ public:
     // Starts loading it on a worker thread, once, so that the first player or PDF opens without
     // waiting for it on the window's thread.
     static void preload();
+    // Chooses QtMultimedia's GStreamer back end for the process unless the user chose one: it plays
+    // MP4 and HLS here with their length known, where this Qt version's FFmpeg back end is a preview
+    // that reports no length for HLS. It writes the environment, which other threads read without a
+    // lock (a media back end reads dozens of variables as it starts): call it once at start, on the
+    // window's thread, before any player or thumbnail is made.
+    static void chooseBackend();
 
     // A new player owned by parent (loads the module first). When the module cannot be loaded, a
     // player that reports the reason as its error once given a source.

@@ -23,12 +23,14 @@ void WebModule::setModulePath(const QString &path)
     module().setPath(path);
 }
 
+void WebModule::exposePagesToReaders()
+{
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
+        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
+}
+
 bool WebModule::load(QString *error)
 {
-    // On Linux the engine shows a page to a screen reader only when this is set before it starts (it
-    // still builds the page's tree only while a reader is on); a value the user chose stays.
-    if (!module().isLoaded() && !qEnvironmentVariableIsSet("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY"))
-        qputenv("QTWEBENGINE_ENABLE_LINUX_ACCESSIBILITY", "1");
     return module().load(error);
 }
 

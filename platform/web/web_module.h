@@ -14,6 +14,11 @@ public:
     // Loads the module once; later calls answer the first outcome. False with the reason on failure.
     static bool load(QString *error = nullptr);
     static bool isLoaded();
+    // On Linux the engine shows a page to a screen reader only when the environment says so before
+    // it starts (it still builds a page's tree only while a reader is on); a value the user chose
+    // stays. Writes the environment, which other threads read without a lock: call it once at start,
+    // on the window's thread, before the module is loaded.
+    static void exposePagesToReaders();
 
     // A new view owned by parent (loads the module first); null when the module cannot be loaded.
     static WebView *createView(QWidget *parent, const WebViewOptions &options = {});

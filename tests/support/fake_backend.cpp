@@ -148,12 +148,11 @@ FakeBackend::FakeBackend(QObject *parent)
 
 FakeBackend::~FakeBackend()
 {
-    if (m_setApiBase) {
-        if (m_previousApiBase)
-            qputenv("KESTOVAR_API_BASE", *m_previousApiBase);
-        else
-            qunsetenv("KESTOVAR_API_BASE");
-    }
+    // Put back, never removed: the shared test main sets the name before any thread starts, and only
+    // adding or removing a name moves the environment under a thread reading it (a player's back end
+    // reads dozens of variables as it starts); an empty value is no address to the app.
+    if (m_setApiBase)
+        qputenv("KESTOVAR_API_BASE", m_previousApiBase);
 }
 
 QString FakeBackend::baseUrl() const
@@ -198,8 +197,7 @@ void FakeBackend::useAsApiBase()
 {
     if (!m_setApiBase) {
         m_setApiBase = true;
-        if (qEnvironmentVariableIsSet("KESTOVAR_API_BASE"))
-            m_previousApiBase = qgetenv("KESTOVAR_API_BASE");
+        m_previousApiBase = qgetenv("KESTOVAR_API_BASE");
     }
     qputenv("KESTOVAR_API_BASE", apiBase().toUtf8());
 }

@@ -133,7 +133,7 @@ private:
         QPointer<QTcpSocket> socket;
     };
     QList<Held> m_held;
-    std::optional<QByteArray> m_previousApiBase;
+    QByteArray m_previousApiBase;
     bool m_setApiBase = false;
     bool m_tls = false;
     std::unique_ptr<QTemporaryDir> m_certificateDir;

@@ -149,10 +149,16 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (!qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    // Tests point the app at their fake backend and back again while other threads run (a thumbnail's
+    // media back end reads the environment as it starts): the name is there from the start, empty
+    // (no address), so those changes replace a value and never add or remove a name.
+    if (!qEnvironmentVariableIsSet("KESTOVAR_API_BASE"))
+        qputenv("KESTOVAR_API_BASE", QByteArray());
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestovar_tests"));
-    // The upward hooks as the program installs them at start-up.
+    // The environment and the upward hooks as the program sets them at start-up.
+    prepareAppEnvironment();
     installAppHooks();
     // Players and PDFs open through the build's media module.
     MediaModule::setModulePath(QStringLiteral(KESTOVAR_TEST_MEDIA_MODULE));

@@ -60,14 +60,6 @@ QString withoutQuery(const QString &resource)
     return mark < 0 ? resource : resource.left(mark);
 }
 
-// QtMultimedia's GStreamer backend plays MP4 and HLS here with its length known; the FFmpeg backend
-// of this Qt version is a preview that reports no length for HLS. Set before the first player.
-void chooseMediaBackend()
-{
-    if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-        qputenv("QT_MEDIA_BACKEND", "gstreamer");
-}
-
 void logCaptureProtectionOnce()
 {
 #ifdef Q_OS_LINUX
@@ -242,7 +234,6 @@ DesktopNativeMediaPlayerScreen::DesktopNativeMediaPlayerScreen(videocoursesmodel
     setObjectName(QStringLiteral("desktopNativeMediaPlayer"));
     setFocusPolicy(Qt::StrongFocus);
     logCaptureProtectionOnce();
-    chooseMediaBackend();
 
     // 1. The engine, its output and the five reports.
     m_player = MediaModule::createPlayback(this);

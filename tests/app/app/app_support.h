@@ -46,7 +46,7 @@ struct AppFixture {
         AppStartup::setRootView(nullptr);
         root.reset();
         DesktopUpdater::instance().resetForTest();
-        qunsetenv("KESTOVAR_API_BASE");
+        qputenv("KESTOVAR_API_BASE", QByteArray()); // emptied, not removed: see the test main
         SecureStore::setInstance(nullptr);
         Preferences::setInstance(nullptr);
         StandardFolders::setRoot({});

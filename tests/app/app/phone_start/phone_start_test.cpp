@@ -62,7 +62,7 @@ struct PhoneStart {
         CloudBackend::resetForTest();
         DesktopUpdater::instance().resetForTest();
         qunsetenv("KESTOVAR_FIRESTORE_EMULATOR_HOST");
-        qunsetenv("KESTOVAR_API_BASE");
+        qputenv("KESTOVAR_API_BASE", QByteArray()); // emptied, not removed: see the test main
         SecureStore::setInstance(nullptr);
         Preferences::setInstance(nullptr);
         StandardFolders::setRoot({});
