@@ -17,6 +17,7 @@
 #include <QSlider>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -117,10 +118,16 @@ private slots:
         if (!grabFolder().isEmpty()) // the focus mark on the dark strip, for a look by eye
             QVERIFY(f.root->grab().save(QDir(grabFolder()).filePath(QStringLiteral("player_keyboard_focus.png"))));
         const qint64 before = playback->position();
+        const qint64 length = seek->maximum();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
-        // A paused player reports the new position once the seek has decoded a picture there: under the
-        // sanitizers, with the suite running beside it, that can take longer than the default wait.
-        QTRY_VERIFY_WITH_TIMEOUT(playback->position() >= before + 4000, 15000);
+        // Five seconds on, or to the end when fewer are left: on a loaded machine the lesson may have
+        // played most of its 20 s before the pause. A paused player reports the new position once the
+        // seek has decoded a picture there: under the sanitizers, with the suite running beside it,
+        // that can take longer than the default wait.
+        const qint64 expected = std::min(before + 4000, length - 1000);
+        QTRY_VERIFY2_WITH_TIMEOUT(playback->position() >= expected,
+            qPrintable(QStringLiteral("from %1 ms of %2 ms, now at %3 ms").arg(before).arg(length).arg(playback->position())),
+            15000);
 
         QVERIFY(tabTo(f.root.get(), QStringLiteral("playerFullScreen")));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
