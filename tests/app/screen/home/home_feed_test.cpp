@@ -607,7 +607,7 @@ private slots:
         QTRY_VERIFY(at(60, 60).blue() > 200);
         effect->setScale(1.0 - 1e-3);
         QTRY_VERIFY(at(15, 15).blue() > 200);
-        // A frame of an animation (a new scale, drawn through the kept frame) looks as the same scale
+        // A frame of an animation (a new scale, shrunk straight onto the page) looks as the same scale
         // does at rest (drawn from the shrunk copy).
         effect->setOpacity(0.6);
         effect->setScale(0.7);
