@@ -3,6 +3,7 @@
 #include "app/desktop/shell/components/catalog_values.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -23,25 +24,31 @@ constexpr qint64 noSequence = 999999;
 
 // The reply's envelope, or a failure with the backend's message (or the fallback) when it is not ok.
 // A success whose body was no JSON at all (a captive portal's page) fails too: it is not an empty list.
-Json okReply(const EnvelopeReply &reply, const QString &fallback)
+// Nothing is copied: a reply can hold thousands of rows.
+const Json &okReply(const EnvelopeReply &reply, const QString &fallback)
 {
-    if (ReplyRules::isStandInForNonJsonBody(reply.decodeBody()))
+    const Json &body = reply.decodeBody();
+    if (ReplyRules::isStandInForNonJsonBody(body) || !body.is_object())
         throw DesktopCatalogError(fallback.toStdString());
-    const Json body = asMap(reply.decodeBody());
     if (!isApiOk(body))
         throw DesktopCatalogError(apiMessage(body, fallback).toStdString());
     return body;
 }
 
-Json listOrEmpty(const Json &value)
+const Json &listOrEmpty(const Json &value)
 {
-    return value.is_array() ? value : Json::array();
+    static const Json empty = Json::array();
+    return value.is_array() ? value : empty;
 }
 
-Json member(const Json &object, const char *key)
+// The member key of an object; null when it has none or is no object.
+const Json &member(const Json &object, const char *key)
 {
+    static const Json none;
+    if (!object.is_object())
+        return none;
     const auto found = object.find(key);
-    return found == object.end() ? Json() : *found;
+    return found == object.end() ? none : *found;
 }
 
 // Reads every row with read; a row the model refuses fails the whole list, nothing is returned partly.
@@ -68,6 +75,18 @@ template <typename Package> QList<Package> shownPackages(QList<Package> packages
     return packages;
 }
 
+// read(reply) on a pool thread: a reply can hold thousands of rows, and the window goes on drawing
+// while they are decoded and read. The reply is freed there too. What read throws reaches the caller.
+template <class Read>
+auto readOffThread(EnvelopeReply reply, Read read) -> QCoro::Task<std::invoke_result_t<Read &, const EnvelopeReply &>>
+{
+    auto reading = runOffThread([reply = std::move(reply), read = std::move(read)]() mutable {
+        const EnvelopeReply held = std::move(reply);
+        return read(held);
+    });
+    co_return co_await std::move(reading);
+}
+
 } // namespace
 
 QCoro::Task<QList<DesktopCatalogCategory>> fetchDesktopCategories(QString kind)
@@ -75,19 +94,22 @@ QCoro::Task<QList<DesktopCatalogCategory>> fetchDesktopCategories(QString kind)
     ApiServices::CacheOptions options;
     options.forceRefresh = true;
     auto request = ApiServices::getCategoryList(kind, options);
-    const EnvelopeReply reply = co_await std::move(request);
-    const Json body = okReply(reply, categoriesFailed);
-    auto categories
-        = readRows<DesktopCatalogCategory>(listOrEmpty(member(body, "data")), categoriesFailed, [](const Json &row) {
-              const CategoryData data = CategoryData::fromJson(row);
-              return DesktopCatalogCategory(
-                  data.id.value_or(0), cleanCategoryName(data.title, QStringLiteral("Category")));
-          });
-    categories.removeIf([](const DesktopCatalogCategory &category) { return category.id() <= 0; });
-    // Plain code-unit order: upper case before lower case, the same on every machine.
-    std::stable_sort(categories.begin(), categories.end(),
-        [](const DesktopCatalogCategory &a, const DesktopCatalogCategory &b) { return a.name() < b.name(); });
-    co_return categories;
+    EnvelopeReply reply = co_await std::move(request);
+    auto reading = readOffThread(std::move(reply), [](const EnvelopeReply &answer) {
+        const Json &body = okReply(answer, categoriesFailed);
+        auto categories = readRows<DesktopCatalogCategory>(
+            listOrEmpty(member(body, "data")), categoriesFailed, [](const Json &row) {
+                const CategoryData data = CategoryData::fromJson(row);
+                return DesktopCatalogCategory(
+                    data.id.value_or(0), cleanCategoryName(data.title, QStringLiteral("Category")));
+            });
+        categories.removeIf([](const DesktopCatalogCategory &category) { return category.id() <= 0; });
+        // Plain code-unit order: upper case before lower case, the same on every machine.
+        std::stable_sort(categories.begin(), categories.end(),
+            [](const DesktopCatalogCategory &a, const DesktopCatalogCategory &b) { return a.name() < b.name(); });
+        return categories;
+    });
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<VideoPackageList>> fetchDesktopVideoPackages(DesktopCatalogMode mode, DesktopCatalogCategory category)
@@ -103,13 +125,15 @@ QCoro::Task<QList<VideoPackageList>> fetchDesktopVideoPackages(DesktopCatalogMod
         auto request = ApiServices::getAllVideoPackage(category.id(), options);
         reply = co_await std::move(request);
     }
-    const Json body = okReply(reply, videoPackagesFailed);
-    const Json rows = listOrEmpty(member(asMap(member(body, "data")), free ? "video_package_free" : "video_package"));
-    const QString name = category.name();
-    auto packages = readRows<VideoPackageList>(rows, videoPackagesFailed, [&name, free](const Json &row) {
-        return desktopVideoPackageFromCatalog(categorymodel::VideoPackage::fromJson(row), name, free);
+    auto reading = readOffThread(std::move(reply), [name = category.name(), free](const EnvelopeReply &answer) {
+        const Json &body = okReply(answer, videoPackagesFailed);
+        const Json &rows = listOrEmpty(member(member(body, "data"), free ? "video_package_free" : "video_package"));
+        auto packages = readRows<VideoPackageList>(rows, videoPackagesFailed, [&name, free](const Json &row) {
+            return desktopVideoPackageFromCatalog(categorymodel::VideoPackage::fromJson(row), name, free);
+        });
+        return shownPackages(std::move(packages));
     });
-    co_return shownPackages(std::move(packages));
+    co_return co_await std::move(reading);
 }
 
 QCoro::Task<QList<TestPackageList>> fetchDesktopTestPackages(DesktopCatalogMode mode, DesktopCatalogCategory category)
@@ -125,15 +149,17 @@ QCoro::Task<QList<TestPackageList>> fetchDesktopTestPackages(DesktopCatalogMode 
         auto request = ApiServices::getAllPaidTestSeries(category.id(), options);
         reply = co_await std::move(request);
     }
-    const Json body = okReply(reply, testPackagesFailed);
-    // The test rows come straight under data, not wrapped in an object.
-    const Json rows = listOrEmpty(member(body, "data"));
-    const QString name = category.name();
-    auto packages = readRows<TestPackageList>(rows, testPackagesFailed, [&name, free](const Json &row) {
-        return free ? desktopFreeTestPackageFromCatalog(AllTestData::fromJson(row), name)
-                    : desktopPaidTestPackageFromCatalog(AllPaidTestData::fromJson(row), name);
+    auto reading = readOffThread(std::move(reply), [name = category.name(), free](const EnvelopeReply &answer) {
+        const Json &body = okReply(answer, testPackagesFailed);
+        // The test rows come straight under data, not wrapped in an object.
+        const Json &rows = listOrEmpty(member(body, "data"));
+        auto packages = readRows<TestPackageList>(rows, testPackagesFailed, [&name, free](const Json &row) {
+            return free ? desktopFreeTestPackageFromCatalog(AllTestData::fromJson(row), name)
+                        : desktopPaidTestPackageFromCatalog(AllPaidTestData::fromJson(row), name);
+        });
+        return shownPackages(std::move(packages));
     });
-    co_return shownPackages(std::move(packages));
+    co_return co_await std::move(reading);
 }
 
 VideoPackageList desktopVideoPackageFromCatalog(

@@ -1,8 +1,10 @@
 #include "desktop_catalog_pages.h"
 
 #include "app/desktop/kit/desktop_choosers.h"
+#include "app/desktop/kit/desktop_lazy_grid.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/shell/catalog/catalog_category_chooser.h"
 #include "app/desktop/shell/package_cards.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/body_slot.h"
@@ -12,15 +14,25 @@
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace DesktopCatalog {
 
 namespace {
 
 constexpr int chipHeight = 36;
+
+// Puts fresh in the place of held. The list it replaces can be thousands long: a pool thread frees it.
+template <class T> void freeOnPool(QList<T> &held, QList<T> fresh)
+{
+    QList<T> old = std::exchange(held, std::move(fresh));
+    if (!old.isEmpty())
+        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.clear(); });
+}
 
 QString modeWord(DesktopCatalogMode mode)
 {
@@ -60,22 +72,35 @@ CatalogBody::CatalogBody(Fields fields, QWidget *parent)
     // The first line of chips sits level with the middle of the Paid/Free control.
     wrap->setContentsMargins(0, std::max(0, (segmented->sizeHint().height() - chipHeight) / 2), 0, 0);
     const auto onCategory = fields.onCategory;
-    for (const DesktopCatalogCategory &category : std::as_const(fields.categories)) {
-        const bool selected = fields.selectedCategory && fields.selectedCategory->id() == category.id();
-        auto *pill = new DesktopPill(category.name(), selected, std::nullopt, chips);
+    const std::optional<qint64> selectedId
+        = fields.selectedCategory ? std::optional<qint64>(fields.selectedCategory->id()) : std::nullopt;
+    const QList<int> shownChips = rowChips(fields.categories, selectedId);
+    for (const int index : shownChips) {
+        const DesktopCatalogCategory category = fields.categories.at(index);
+        auto *pill = new DesktopPill(category.name(), selectedId == category.id(), std::nullopt, chips);
         connect(pill, &DesktopPill::tapped, this, [onCategory, category] {
             if (onCategory)
                 onCategory(category);
         });
         wrap->addWidget(pill);
     }
+    if (shownChips.size() < fields.categories.size()) {
+        // The rest of a long list: a dialog that makes its chips as they are scrolled to.
+        const qsizetype hidden = fields.categories.size() - shownChips.size();
+        auto *more = new DesktopPill(QStringLiteral("More"), false, int(hidden), chips);
+        more->setObjectName(QStringLiteral("catalogMoreCategories"));
+        more->setAccessibleName(QStringLiteral("More exam categories"));
+        more->setAccessibleDescription(QStringLiteral("%1 more, in a list you can search").arg(hidden));
+        const auto onMore = fields.onMoreCategories;
+        connect(more, &DesktopPill::tapped, this, [onMore] {
+            if (onMore)
+                onMore();
+        });
+        wrap->addWidget(more);
+    }
     controls->addWidget(chips, 1);
     column->addLayout(controls);
     column->addSpacing(20);
-
-    // The cards are handed over even when another state is shown; they belong to the body either way.
-    for (QWidget *card : std::as_const(fields.cards))
-        card->setParent(this);
 
     QWidget *state = nullptr;
     if (fields.categoriesLoading || fields.packagesLoading) {
@@ -88,19 +113,40 @@ CatalogBody::CatalogBody(Fields fields, QWidget *parent)
     } else if (fields.error) {
         state = new ShellPage::EmptyState(QStringLiteral("Could not load this list"), *fields.error,
             QStringLiteral("Try again"), fields.onRetry, this);
-    } else if (fields.categories.isEmpty() || fields.cards.isEmpty()) {
+    } else if (fields.categories.isEmpty() || fields.cardCount <= 0 || !fields.makeCard) {
         state = new ShellPage::EmptyState(fields.emptyTitle,
             QStringLiteral("Choose another exam, or switch between Paid and Free."), QString(), {}, this);
     } else {
-        state = new ShellPage::CardGrid(fields.cards, std::nullopt, minTileWidth, this);
-        state->setObjectName(QStringLiteral("catalogCards"));
-    }
-    if (state != nullptr && !qobject_cast<ShellPage::CardGrid *>(state)) {
-        for (QWidget *card : std::as_const(fields.cards))
-            card->hide();
+        // The cards near the view only: a category of thousands of packages costs its screenful.
+        auto measure = [](int width) {
+            const int columns = ShellPage::CardGrid::columnsFor(width, minTileWidth);
+            return DesktopLazyGrid::Tiles {
+                columns, ShellPage::CardGrid::tileSize(width, columns), qreal(ShellPage::CardGrid::gap) };
+        };
+        auto *grid = new DesktopLazyGrid(measure, fields.makeCard, int(minTileWidth), this);
+        grid->setObjectName(QStringLiteral("catalogCards"));
+        grid->reset(fields.cardCount);
+        state = grid;
     }
     column->addWidget(state);
     column->addStretch(1);
+}
+
+QList<int> CatalogBody::rowChips(const QList<DesktopCatalogCategory> &categories, std::optional<qint64> selectedId)
+{
+    const qsizetype all = categories.size();
+    const int shown = int(all > chipRowLimit ? chipRowLimit - 1 : all);
+    QList<int> indexes;
+    indexes.reserve(shown + 1);
+    for (int i = 0; i < shown; ++i)
+        indexes << i;
+    if (shown < categories.size() && selectedId) {
+        const auto chosen = std::find_if(categories.cbegin() + shown, categories.cend(),
+            [&](const DesktopCatalogCategory &category) { return category.id() == *selectedId; });
+        if (chosen != categories.cend())
+            indexes << int(chosen - categories.cbegin());
+    }
+    return indexes;
 }
 
 DesktopCatalogPage::DesktopCatalogPage(QWidget *parent)
@@ -134,7 +180,7 @@ QCoro::Task<> DesktopCatalogPage::_loadCategories()
     m_categoriesLoading = true;
     m_packagesLoading = false;
     m_error.reset();
-    m_categories.clear();
+    freeOnPool(m_categories, {});
     m_selected.reset();
     _clearPackages();
     _rebuild();
@@ -156,9 +202,9 @@ QCoro::Task<> DesktopCatalogPage::_loadCategories()
         _rebuild();
         co_return;
     }
-    m_categories = categories;
     if (!categories.isEmpty())
         m_selected = categories.first();
+    freeOnPool(m_categories, std::move(categories));
     // Loading the packages shows the new state.
     auto packages = _loadPackages();
     co_await std::move(packages);
@@ -222,15 +268,26 @@ void DesktopCatalogPage::_rebuild()
     fields.categories = m_categories;
     fields.selectedCategory = m_selected;
     fields.onCategory = [this](const DesktopCatalogCategory &category) { _changeCategory(category); };
+    fields.onMoreCategories = [this] {
+        QPointer<DesktopCatalogPage> self(this);
+        openCategoryChooser(m_categories, m_selected ? std::optional<qint64>(m_selected->id()) : std::nullopt,
+            [self](const DesktopCatalogCategory &category) {
+                if (self)
+                    self->_changeCategory(category);
+            });
+    };
     fields.categoriesLoading = m_categoriesLoading;
     fields.packagesLoading = m_packagesLoading;
     fields.error = m_error;
     fields.onRetry = [this] { _loadCategories(); };
     fields.emptyTitle
         = QStringLiteral("No ") + modeWord(m_mode) + QLatin1Char(' ') + _listNoun() + QStringLiteral(" here yet");
-    // Cards are made only when they are what the body shows.
-    if (!m_categoriesLoading && !m_packagesLoading && !m_error && !m_categories.isEmpty())
-        fields.cards = _cards();
+    // Cards are made only when they are what the body shows, and then only those near the view.
+    if (!m_categoriesLoading && !m_packagesLoading && !m_error && !m_categories.isEmpty()) {
+        fields.cardCount = _cardCount();
+        QPointer<DesktopCatalogPage> self(this);
+        fields.makeCard = [self](int index) -> QWidget * { return self ? self->_card(index) : nullptr; };
+    }
 
     swapScrollBody(m_scroll, new CatalogBody(std::move(fields)));
 }
@@ -259,33 +316,31 @@ QCoro::Task<std::function<void()>> DesktopVideoPackagesPage::_fetchPackages(
 {
     auto request = DesktopCatalog::fetchDesktopVideoPackages(mode, category);
     QList<VideoPackageList> packages = co_await std::move(request);
-    co_return [this, packages = std::move(packages)] { m_packages = packages; };
+    co_return [this, packages = std::move(packages)]() mutable { DesktopCatalog::freeOnPool(m_packages, std::move(packages)); };
 }
 
 void DesktopVideoPackagesPage::_clearPackages()
 {
-    m_packages.clear();
+    DesktopCatalog::freeOnPool(m_packages, {});
 }
 
-QList<QWidget *> DesktopVideoPackagesPage::_cards()
+QWidget *DesktopVideoPackagesPage::_card(int index)
 {
+    if (index < 0 || index >= m_packages.size())
+        return nullptr;
     const bool free = isFree();
     const QString contentType = free ? QStringLiteral("free") : QStringLiteral("paid");
-    const QString tag = _selectedName();
-    QList<QWidget *> cards;
-    for (const VideoPackageList &package : std::as_const(m_packages)) {
-        const OpenVideoPackage open = m_open;
-        auto tap = [open, package, free, contentType] {
-            if (free || package.purchaseOrNot == true) {
-                if (open)
-                    open(package, contentType);
-            } else {
-                showMobilePurchaseNotice(package.title);
-            }
-        };
-        cards << ShellPage::videoPackageCard(package, tap, free, tag);
-    }
-    return cards;
+    const VideoPackageList package = m_packages.at(index);
+    const OpenVideoPackage open = m_open;
+    auto tap = [open, package, free, contentType] {
+        if (free || package.purchaseOrNot == true) {
+            if (open)
+                open(package, contentType);
+        } else {
+            showMobilePurchaseNotice(package.title);
+        }
+    };
+    return ShellPage::videoPackageCard(package, tap, free, _selectedName());
 }
 
 QString DesktopVideoPackagesPage::_listNoun() const
@@ -310,32 +365,30 @@ QCoro::Task<std::function<void()>> DesktopTestCatalogPage::_fetchPackages(
 {
     auto request = DesktopCatalog::fetchDesktopTestPackages(mode, category);
     QList<TestPackageList> packages = co_await std::move(request);
-    co_return [this, packages = std::move(packages)] { m_packages = packages; };
+    co_return [this, packages = std::move(packages)]() mutable { DesktopCatalog::freeOnPool(m_packages, std::move(packages)); };
 }
 
 void DesktopTestCatalogPage::_clearPackages()
 {
-    m_packages.clear();
+    DesktopCatalog::freeOnPool(m_packages, {});
 }
 
-QList<QWidget *> DesktopTestCatalogPage::_cards()
+QWidget *DesktopTestCatalogPage::_card(int index)
 {
+    if (index < 0 || index >= m_packages.size())
+        return nullptr;
     const bool free = isFree();
-    const QString tag = _selectedName();
-    QList<QWidget *> cards;
-    for (const TestPackageList &package : std::as_const(m_packages)) {
-        const OpenTestPackage open = m_open;
-        auto tap = [open, package, free] {
-            if (free || package.purchaseOrNot == true) {
-                if (open)
-                    open(package);
-            } else {
-                showMobilePurchaseNotice(package.title);
-            }
-        };
-        cards << ShellPage::testPackageCard(package, tap, m_action, free, tag);
-    }
-    return cards;
+    const TestPackageList package = m_packages.at(index);
+    const OpenTestPackage open = m_open;
+    auto tap = [open, package, free] {
+        if (free || package.purchaseOrNot == true) {
+            if (open)
+                open(package);
+        } else {
+            showMobilePurchaseNotice(package.title);
+        }
+    };
+    return ShellPage::testPackageCard(package, tap, m_action, free, _selectedName());
 }
 
 DesktopTestsPage::DesktopTestsPage(OpenTestPackage open, QWidget *parent)

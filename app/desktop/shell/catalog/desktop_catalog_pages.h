@@ -15,7 +15,9 @@ class QScrollArea;
 namespace DesktopCatalog {
 
 // The body the three catalogue pages share: the Paid/Free switch and the category chips over one of
-// a spinner, the error state, the empty state or the cards. Built anew from the page's state.
+// a spinner, the error state, the empty state or the cards. Built anew from the page's state. The
+// cards are made as they come near the view (a DesktopLazyGrid) and the row shows at most
+// chipRowLimit chips, the chosen one among them; "More" opens every category in a dialog.
 class CatalogBody : public QWidget
 {
     Q_OBJECT
@@ -26,17 +28,26 @@ public:
         QList<DesktopCatalogCategory> categories;
         std::optional<DesktopCatalogCategory> selectedCategory;
         std::function<void(const DesktopCatalogCategory &)> onCategory;
+        // "More" beside a row that does not hold every category.
+        std::function<void()> onMoreCategories;
         bool categoriesLoading = false;
         bool packagesLoading = false;
         std::optional<QString> error;
         std::function<void()> onRetry;
         QString emptyTitle;
-        QList<QWidget *> cards;
+        int cardCount = 0;
+        // Makes the card at an index; the grid takes it.
+        std::function<QWidget *(int index)> makeCard;
     };
 
     static constexpr qreal minTileWidth = 250;
+    static constexpr int chipRowLimit = 12;
 
     explicit CatalogBody(Fields fields, QWidget *parent = nullptr);
+
+    // The chips the row shows for a list: all of a short one; of a longer one the first
+    // chipRowLimit - 1 and the chosen one when it is not among them (more hide behind "More").
+    static QList<int> rowChips(const QList<DesktopCatalogCategory> &categories, std::optional<qint64> selectedId);
 };
 
 // What the three pages share: the state, the loads, and the checks that drop a reply which no
@@ -69,7 +80,9 @@ protected:
     virtual QCoro::Task<std::function<void()>> _fetchPackages(
         DesktopCatalogMode mode, DesktopCatalogCategory category) = 0;
     virtual void _clearPackages() = 0;
-    virtual QList<QWidget *> _cards() = 0;
+    virtual int _cardCount() const = 0;
+    // The card of the package at index, or null past the end.
+    virtual QWidget *_card(int index) = 0;
     // "video courses", "test series" or "test series with results".
     virtual QString _listNoun() const = 0;
 
@@ -103,7 +116,8 @@ protected:
     QCoro::Task<std::function<void()>> _fetchPackages(
         DesktopCatalog::DesktopCatalogMode mode, DesktopCatalog::DesktopCatalogCategory category) override;
     void _clearPackages() override;
-    QList<QWidget *> _cards() override;
+    int _cardCount() const override { return int(m_packages.size()); }
+    QWidget *_card(int index) override;
     QString _listNoun() const override;
 
 private:
@@ -125,7 +139,8 @@ protected:
     QCoro::Task<std::function<void()>> _fetchPackages(
         DesktopCatalog::DesktopCatalogMode mode, DesktopCatalog::DesktopCatalogCategory category) override;
     void _clearPackages() override;
-    QList<QWidget *> _cards() override;
+    int _cardCount() const override { return int(m_packages.size()); }
+    QWidget *_card(int index) override;
     QString _listNoun() const override { return m_listNoun; }
 
 private:

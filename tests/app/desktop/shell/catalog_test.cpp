@@ -5,6 +5,8 @@
 #include "test_registry.h"
 
 #include "app/desktop/kit/desktop_choosers.h"
+#include "app/desktop/kit/desktop_indicators.h"
+#include "app/desktop/kit/desktop_lazy_grid.h"
 #include "app/desktop/shell/catalog/catalog_readers.h"
 #include "app/desktop/shell/catalog/desktop_catalog_pages.h"
 #include "app/desktop/shell/components/catalog_values.h"
@@ -12,7 +14,11 @@
 #include "app/widget/kit/label.h"
 #include "platform/json/json_values.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace CatalogFixtures;
@@ -632,6 +638,71 @@ private slots:
         clickText(page, action);
         QCOMPARE(opened.items, QStringList({ openedAs }));
         QVERIFY(!f.nav->isDialogOpen());
+    }
+
+    // 100,000 categories and 100,000 packages: the row holds a bounded set of chips, the chosen one among
+    // them, and "More" for the rest; the cards made stay within two screens' worth, scrolled or not.
+    // "More" opens every category in a dialog that also makes only what it shows; a name found there
+    // and taken with Enter becomes the chosen chip and loads its packages.
+    void longListsMakeWhatIsSeen()
+    {
+        constexpr int count = 100000;
+        ThemedShellFixture f;
+        Json names = Json::array();
+        Json rows = Json::array();
+        for (int i = 1; i <= count; ++i) {
+            // Zero-padded, so the categories' name order is their id order.
+            names.push_back(category(i, QStringLiteral("Exam %1").arg(i, 6, 10, QLatin1Char('0')).toUtf8().constData()));
+            rows.push_back(videoRow(i, QStringLiteral("Course %1").arg(i), i));
+        }
+        f.backend.onJson("POST", categoriesPath, ok(names));
+        f.backend.onJson("POST", paidVideoPath, paidVideos(rows));
+        Opened opened;
+        auto *page = makePage(PageKind::videos, opened);
+        f.show(page, QStringLiteral("/videos"));
+        QTRY_VERIFY_WITH_TIMEOUT(!cardTitles(page).isEmpty(), 20000);
+        auto *grid = page->findChild<DesktopLazyGrid *>(QStringLiteral("catalogCards"));
+        QVERIFY(grid);
+        QCOMPARE(grid->count(), count);
+        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("catalogScroll"));
+        const int columns = ShellPage::CardGrid::columnsFor(grid->width(), DesktopCatalog::CatalogBody::minTileWidth);
+        const int rowsPerScreen = scroll->viewport()->height() / grid->tileRect(0).height() + 2;
+        const int twoScreens = 2 * columns * rowsPerScreen;
+        QTest::qWait(200); // the rows around the view
+        QVERIFY2(page->findChildren<ShellPage::PackageCard *>().size() <= twoScreens,
+            qPrintable(QString::number(page->findChildren<ShellPage::PackageCard *>().size())));
+        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+        QTest::qWait(300);
+        QVERIFY(cardTitles(page).contains(QStringLiteral("Course %1").arg(count)));
+        QVERIFY2(page->findChildren<ShellPage::PackageCard *>().size() <= twoScreens,
+            qPrintable(QString::number(page->findChildren<ShellPage::PackageCard *>().size())));
+
+        const QStringList chips = chipTexts(page);
+        QCOMPARE(chips.size(), DesktopCatalog::CatalogBody::chipRowLimit);
+        QCOMPARE(chips.first(), QStringLiteral("*Exam 000001"));
+        QCOMPARE(chips.last(), QStringLiteral("More"));
+        auto *more = page->findChild<DesktopPill *>(QStringLiteral("catalogMoreCategories"));
+        QVERIFY(more);
+        QCOMPARE(more->accessibleName(), QStringLiteral("More exam categories"));
+        clickWidget(more);
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        auto *choices = f.root->findChild<DesktopLazyGrid *>(QStringLiteral("catalogCategoryChoices"));
+        QVERIFY(choices);
+        QTRY_VERIFY(!choices->tiles().isEmpty());
+        QCOMPARE(choices->count(), count);
+        QVERIFY2(choices->tiles().size() < 200, qPrintable(QString::number(choices->tiles().size())));
+        auto *find = f.root->findChild<QLineEdit *>(QStringLiteral("catalogCategoryFind"));
+        QVERIFY(find);
+        QCOMPARE(QApplication::focusWidget(), find);
+        QTest::keyClicks(find, QStringLiteral("099999"));
+        QCOMPARE(choices->count(), 1);
+        QTest::keyClick(find, Qt::Key_Return);
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+        QTRY_VERIFY_WITH_TIMEOUT(categoryIdsSent(f.backend, paidVideoPath).contains(99999), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!cardTitles(page).isEmpty(), 20000);
+        const QStringList chosen = chipTexts(page);
+        QCOMPARE(chosen.size(), DesktopCatalog::CatalogBody::chipRowLimit + 1);
+        QCOMPARE(chosen.at(chosen.size() - 2), QStringLiteral("*Exam 099999"));
     }
 
     // A page removed while its request runs ignores the late reply; a new page asks again.
