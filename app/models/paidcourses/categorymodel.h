@@ -15,6 +15,7 @@ struct CategoryData {
 
     static CategoryData fromJson(const Json &json);
     Json toJson() const;
+    bool operator==(const CategoryData &other) const = default;
 };
 
 // One category as listed inside a package reply.
@@ -55,6 +56,7 @@ struct VideoPackage {
     static VideoPackage fromJson(const Json &json);
     // Leaves out expiry_days and package_id.
     Json toJson() const;
+    bool operator==(const VideoPackage &other) const = default;
 };
 
 // The data object of the package replies of paid video courses and test batches.

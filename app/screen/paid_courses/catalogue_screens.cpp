@@ -36,6 +36,13 @@ QWidget *failedBody(const QString &reason, std::function<void()> retry)
     return LoadFailedState::asBody(QStringLiteral("Could not load the categories"), reason, std::move(retry));
 }
 
+// Whether a list holds what the one on screen holds: the same shared list, else the same items in the
+// same order (an equal copy of a long list is compared once, when its refresh arrives).
+template <class T> bool sameItems(const QList<T> &list, const QList<T> &shown)
+{
+    return list.size() == shown.size() && (list.isSharedWith(shown) || list == shown);
+}
+
 QWidget *loadingBody(const QString &message)
 {
     if (message.isEmpty())
@@ -86,10 +93,10 @@ void CategoryGridScreen::_render()
                               : (list.isEmpty() ? Shown::empty : Shown::grid);
     if (state == m_state && state != Shown::grid)
         return;
-    // The same list again (the controller says "changed" at the start of every fetch, and a held list
-    // is drawn from the constructor and the fetch): what is shown stays.
-    if (state == Shown::grid && m_state == Shown::grid && m_grid && list.isSharedWith(m_shown)
-        && list.size() == m_shown.size())
+    // The same items again (the controller says "changed" at the start of every fetch, a held list is
+    // drawn from the constructor and the fetch, and a background refresh brings an equal copy): what is
+    // shown stays, scrolled where it was.
+    if (state == Shown::grid && m_state == Shown::grid && m_grid && sameItems(list, m_shown))
         return;
     m_state = state;
     m_shown = list;
@@ -192,7 +199,7 @@ void PackageListScreen::_render()
                               : (list.isEmpty() ? Shown::empty : Shown::list);
     if (state == m_state && state != Shown::list)
         return;
-    if (state == Shown::list && m_state == Shown::list && list.isSharedWith(m_shown) && list.size() == m_shown.size())
+    if (state == Shown::list && m_state == Shown::list && sameItems(list, m_shown))
         return;
     m_state = state;
     m_shown = list;

@@ -8,6 +8,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/controller/test_details_controller.h"
 #include "app/screen/all_pdf_screen/ebook_file_list.h"
 #include "app/screen/content_library/content_library_screen.h"
@@ -193,6 +194,70 @@ private slots:
         QVERIFY(itemOf(shown.constFirst()) > 1);
         for (int i = 1; i < shown.size(); ++i)
             QCOMPARE(itemOf(shown[i]), itemOf(shown[i - 1]) + 1);
+    }
+    // A category grid opened again shows the categories the controller holds and refreshes them in the
+    // background. A refresh that brings the same items keeps the grid as it is, scrolled where it was.
+    void sameItemsRefreshKeepsTheGridAndItsPlace_data()
+    {
+        QTest::addColumn<Make>("make");
+        QTest::newRow("paid course categories") << Make([] { return new PaidCourses; });
+        QTest::newRow("free course categories") << Make([] { return new FreeAllCourses; });
+    }
+    void sameItemsRefreshKeepsTheGridAndItsPlace()
+    {
+        QFETCH(Make, make);
+        ShellFixture f;
+        const PhoneGrabScope phone(f.root.get(), false);
+        f.storeToken(QStringLiteral("tok-1"));
+        routeLongLists(f.backend);
+        QWidget *first = make();
+        f.show(first, QStringLiteral("page"));
+        QTRY_VERIFY(!itemWidgets(first).isEmpty());
+        f.nav->back();
+
+        const QString path = QStringLiteral("/api/category-get-ac-package");
+        FakeResponse refresh = FakeResponse::json(envelope(200, items()));
+        refresh.hold = true;
+        f.backend.on("*", path, refresh);
+        auto *page = qobject_cast<CategoryGridScreen *>(make());
+        QVERIFY(page);
+        f.show(page, QStringLiteral("page"));
+        QTRY_VERIFY(!itemWidgets(page).isEmpty());
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        const QPointer<CatalogueGrid> grid = page->grid();
+        QVERIFY(grid);
+        auto *scroll = page->findChild<QScrollArea *>();
+        QVERIFY(scroll);
+        QScrollBar *bar = scroll->verticalScrollBar();
+        QTRY_VERIFY(bar->maximum() > 0);
+        bar->setValue(bar->maximum() / 2);
+        const int scrolled = bar->value();
+        // The first tile wholly in view.
+        const auto firstInView = [page, scroll]() -> QWidget * {
+            for (QWidget *tile : itemWidgets(page)) {
+                if (tile->mapTo(scroll->viewport(), QPoint()).y() >= 0)
+                    return tile;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(firstInView() && itemOf(firstInView()) > 1);
+        const QPointer<QWidget> seen = firstInView();
+        const int seenItem = itemOf(seen);
+
+        auto *controller = ControllerRegistry::instance().find<CategoryController>();
+        QVERIFY(controller);
+        const QList<CategoryData> held = controller->categories;
+        f.backend.releaseHeld();
+        // The refresh's equal copy has replaced what the controller held.
+        QTRY_VERIFY(!controller->categories.isSharedWith(held));
+        QCOMPARE(controller->categories, held);
+        QCOMPARE(page->grid(), grid.data());
+        QVERIFY(grid);
+        QCOMPARE(page->findChild<QScrollArea *>(), scroll);
+        QCOMPARE(bar->value(), scrolled);
+        QVERIFY(seen);
+        QCOMPARE(firstInView(), seen.data());
+        QCOMPARE(itemOf(seen), seenItem);
     }
 };
 
