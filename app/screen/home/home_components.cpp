@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -521,13 +522,15 @@ double HomeCourseRail::heightFor(const QWidget *context, const QList<QWidget *> 
     return heightFor(window ? window->width() : 375, scaleOf(context), titles);
 }
 
-HomeCourseRail::HomeCourseRail(
-    const QString &title, QList<Card> cards, std::function<void()> onSeeAll, QWidget *parent)
+HomeCourseRail::HomeCourseRail(const QString &title, int count, std::function<Card(int index)> cardAt,
+    std::function<void()> onSeeAll, QWidget *parent)
     : QWidget(parent)
+    , m_count(cardAt ? std::max(0, count) : 0)
+    , m_cardAt(std::move(cardAt))
 {
     setObjectName(QStringLiteral("homeCourseRail"));
     setAccessibleName(title);
-    if (cards.isEmpty()) {
+    if (m_count == 0) {
         setFixedHeight(0);
         return;
     }
@@ -552,36 +555,50 @@ HomeCourseRail::HomeCourseRail(
     m_row->setContentsMargins(px(14 * s), 0, px(14 * s), 0);
     m_row->setSpacing(px(10 * s));
     m_row->addStretch(1);
-    QStringList titles;
-    for (const Card &card : std::as_const(cards))
-        titles.append(card.data.title);
+    m_scale = s;
     const QWidget *window = this->window();
-    const double across = window && window != this ? window->width() : 375;
-    m_height = px(heightFor(across, s, titles));
+    m_across = window && window != this ? window->width() : 375;
+    // The height from the first titles; a longer rail measures the rest as they join.
+    QStringList titles;
+    for (qsizetype i = 0; i < std::min(m_count, measuredTitles); ++i)
+        titles.append(m_cardAt(int(i)).data.title);
+    m_height = px(heightFor(m_across, s, titles));
+    m_twoLines = m_height != px(heightFor(m_across, s, {}));
     scroll->setWidget(strip);
     // setWidget turns the fill on; the screen's ground shows through instead.
     strip->setAutoFillBackground(false);
     scroll->setFixedHeight(m_height);
     column->addWidget(scroll);
+    m_scroll = scroll;
     // The cards a screen shows across (and one more, partly shown) now, made under the strip they
-    // join (sized for its window, and taken through the style sheet once); the rest later.
-    const double step = HomeCourseCard::width(this) + 10 * s;
-    const qsizetype now = std::max<qsizetype>(1, qsizetype(std::ceil(across / std::max(1.0, step))) + 1);
-    for (qsizetype i = 0; i < cards.size(); ++i) {
-        if (i < now)
-            _addCard(cards.at(i));
-        else
-            m_waiting << cards.at(i);
-    }
-    if (!m_waiting.isEmpty()) {
-        m_slices = std::make_unique<KitTimeSlices>(this, [this] { _addWaiting(); });
+    // join (sized for its window, and taken through the style sheet once); a screen more later, and
+    // the rest as the rail is scrolled towards them.
+    m_step = HomeCourseCard::width(this) + 10 * s;
+    m_ahead = std::max<qsizetype>(1, qsizetype(std::ceil(m_across / std::max(1.0, m_step))) + 1);
+    m_wanted = std::min(m_count, 2 * m_ahead);
+    for (const qsizetype now = std::min(m_count, m_ahead); m_made < now; ++m_made)
+        _addCard(int(m_made));
+    m_slices = std::make_unique<KitTimeSlices>(this, [this] { _addWaiting(); });
+    if (m_made < m_wanted)
         m_slices->next();
-    }
+    connect(scroll->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { _wantAhead(); });
 }
 
-void HomeCourseRail::_addCard(const Card &card)
+void HomeCourseRail::_addCard(int index)
 {
+    const Card card = m_cardAt(index);
     QWidget *strip = m_row->parentWidget();
+    if (!m_twoLines && index >= measuredTitles
+        && heightFor(m_across, m_scale, { card.data.title }) > heightFor(m_across, m_scale, {})) {
+        // A title of two lines past those measured: the rail and its cards grow by a line.
+        m_twoLines = true;
+        m_height = px(heightFor(m_across, m_scale, { card.data.title }));
+        m_scroll->setFixedHeight(m_height);
+        for (int i = 0; i < m_row->count(); ++i) {
+            if (QWidget *made = m_row->itemAt(i)->widget())
+                made->setFixedHeight(m_height);
+        }
+    }
     auto *widget = new HomeCourseCard(card.data, card.onTap, strip);
     widget->setFixedHeight(m_height);
     // Before the closing stretch.
@@ -594,13 +611,27 @@ void HomeCourseRail::_addCard(const Card &card)
 void HomeCourseRail::_addWaiting()
 {
     QList<int> indexes;
-    for (int i = 0; i < m_waiting.size(); ++i)
-        indexes << i;
-    const QList<int> left = KitTimeSlices::take(indexes, [this](int index) { _addCard(m_waiting.at(index)); });
-    m_waiting = m_waiting.mid(m_waiting.size() - left.size());
+    for (qsizetype i = m_made; i < m_wanted; ++i)
+        indexes << int(i);
+    const QList<int> left = KitTimeSlices::take(indexes, [this](int index) {
+        _addCard(index);
+        m_made = index + 1;
+    });
     emit cardsAdded();
-    if (!m_waiting.isEmpty())
+    if (!left.isEmpty())
         m_slices->next();
+}
+
+void HomeCourseRail::_wantAhead()
+{
+    // The card at the view's right edge, and a screen of cards past it.
+    const int right = m_scroll->horizontalScrollBar()->value() + m_scroll->viewport()->width();
+    const qsizetype edge = qsizetype(std::ceil(right / std::max(1.0, m_step)));
+    const qsizetype wanted = std::min(m_count, edge + m_ahead);
+    if (wanted <= m_wanted)
+        return;
+    m_wanted = wanted;
+    m_slices->next();
 }
 
 // ---- HomeProfileReminder ----

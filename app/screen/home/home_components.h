@@ -14,6 +14,7 @@
 #include <memory>
 
 class QHBoxLayout;
+class QScrollArea;
 
 // The one-line announcement; a tap shows the whole notice in a bottom sheet.
 class HomeNoticeStrip : public QWidget
@@ -77,7 +78,9 @@ private:
 };
 
 // A titled horizontal list of course cards with "See all". The cards that fit across the screen are
-// made at once, the others one slice per later turn of the event loop, so a rail never costs a frame.
+// made at once, a screen more one slice per later turn of the event loop, so a rail never costs a
+// frame; the others as the rail is scrolled towards them, a screen ahead of the view. A rail of
+// thousands costs what the student has scrolled through.
 class HomeCourseRail : public QWidget
 {
     Q_OBJECT
@@ -87,13 +90,22 @@ public:
         HomeCardData data;
         std::function<void()> onTap;
     };
-    HomeCourseRail(const QString &title, QList<Card> cards, std::function<void()> onSeeAll, QWidget *parent = nullptr);
+    // The titles a rail measures at once for its height: a later card whose title takes two lines
+    // makes the rail one line taller when it joins.
+    static constexpr qsizetype measuredTitles = 64;
+
+    // count cards, each asked of cardAt when it is made.
+    HomeCourseRail(const QString &title, int count, std::function<Card(int index)> cardAt,
+        std::function<void()> onSeeAll, QWidget *parent = nullptr);
     // The height of the card list: a two-line title anywhere makes every card one line taller.
     static double heightFor(const QWidget *context, const QList<QWidget *> &cards);
     // The same from titles at a screen width and scale (text size setting ignored).
     static double heightFor(double screenWidth, double scale, const QStringList &titles);
-    // Whether every card has joined the rail.
-    bool complete() const { return m_waiting.isEmpty(); }
+    // Whether the cards wanted so far (those across the screen and a screen ahead of the view) have
+    // joined the rail.
+    bool complete() const { return m_made >= m_wanted; }
+    // How many cards the rail has made, and holds.
+    int madeCount() const { return int(m_made); }
 
 signals:
     // Cards joined the rail (at the end of the focus chain): a screen that orders its parts for Tab
@@ -101,13 +113,23 @@ signals:
     void cardsAdded();
 
 private:
-    void _addCard(const Card &card);
+    void _addCard(int index);
     void _addWaiting();
+    // Wants the cards up to a screen past the view's right edge.
+    void _wantAhead();
 
     QHBoxLayout *m_row = nullptr;
+    QScrollArea *m_scroll = nullptr;
     int m_height = 0;
-    // Cards not made yet.
-    QList<Card> m_waiting;
+    bool m_twoLines = false;
+    double m_across = 375;
+    double m_scale = 1;
+    double m_step = 1;
+    qsizetype m_ahead = 1; // cards across the screen and one more
+    qsizetype m_count = 0;
+    std::function<Card(int index)> m_cardAt;
+    qsizetype m_made = 0;
+    qsizetype m_wanted = 0;
     std::unique_ptr<KitTimeSlices> m_slices;
 };
 

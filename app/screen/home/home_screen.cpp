@@ -746,13 +746,18 @@ bool HomeScreen::_stepBelowFold()
             box->setContentsMargins(0, 0, 0, 0);
             box->setSpacing(0);
             box->addWidget(new HomeSectionHeader(QStringLiteral("What our students say")));
-            QList<HomeReviewCard *> cards;
-            for (const StudentReview &review : m_home->studentReviews)
-                cards.append(new HomeReviewCard(review.studentName.value_or(QString()).trimmed(),
+            // A card is made as it comes into view: a home of thousands of reviews makes a few.
+            const QList<StudentReview> shown = m_home->studentReviews;
+            const auto makeCard = [shown](int index) -> HomeReviewCard * {
+                if (index < 0 || index >= shown.size())
+                    return nullptr;
+                const StudentReview &review = shown.at(index);
+                return new HomeReviewCard(review.studentName.value_or(QString()).trimmed(),
                     review.studentPhoto.value_or(QString()).trimmed(), review.review.value_or(QString()).trimmed(),
                     HomeReviewCard::starsOf(review.rating), review.verifiedLabel.value_or(QString()).trimmed(),
-                    review.courseTitle.value_or(QString()).trimmed(), true));
-            box->addWidget(new HomeReviewCarousel(cards, 150, kReviewIntervalMs));
+                    review.courseTitle.value_or(QString()).trimmed(), true);
+            };
+            box->addWidget(new HomeReviewCarousel(int(shown.size()), makeCard, 150, kReviewIntervalMs));
             m_reviews = reviews;
             column->addWidget(reviews);
         }
@@ -907,33 +912,41 @@ QWidget *HomeScreen::_topSection(bool wide)
 
 QWidget *HomeScreen::_rail(const HomeRailRef &ref)
 {
-    QList<HomeCourseRail::Card> cards;
+    // A card's record is made when the rail makes its card: a rail of thousands makes a few.
+    std::function<HomeCourseRail::Card(int)> cardAt;
+    int count = 0;
     QString title;
     QString seeAll;
     if (ref.kind == HomeCourseKind::test) {
         const TestPackage &group = m_home->testPackage.at(ref.index);
         title = group.showCase.value_or(QString());
         seeAll = QStringLiteral("TestCategory");
-        for (const TestPackageList &row : *group.testPackage) {
+        const QList<TestPackageList> rows = group.testPackage.value_or(QList<TestPackageList>());
+        count = int(rows.size());
+        cardAt = [rows](int index) {
+            const TestPackageList &row = rows.at(index);
             const HomeDestination to = HomeRules::testCardDestination(row);
-            cards.append({ HomeRules::testCard(row), [to] { open(to); } });
-        }
+            return HomeCourseRail::Card { HomeRules::testCard(row), [to] { open(to); } };
+        };
     } else {
         const bool video = ref.kind == HomeCourseKind::video;
         const home_model::VideoPackage &group
             = video ? m_home->videoPackage.at(ref.index) : m_home->testBatchPackage.at(ref.index);
         title = group.showCase.value_or(QString());
         seeAll = video ? QStringLiteral("PaidCourses") : QStringLiteral("TestBatchCategory");
-        for (const VideoPackageList &row : *group.videoPackage) {
+        const QList<VideoPackageList> rows = group.videoPackage.value_or(QList<VideoPackageList>());
+        count = int(rows.size());
+        cardAt = [rows, video](int index) {
+            const VideoPackageList &row = rows.at(index);
             const HomeDestination to = video ? HomeRules::videoCardDestination(row) : HomeRules::batchCardDestination(row);
-            cards.append({ video ? HomeRules::videoCard(row) : HomeRules::batchCard(row), [to] { open(to); } });
-        }
+            return HomeCourseRail::Card { video ? HomeRules::videoCard(row) : HomeRules::batchCard(row), [to] { open(to); } };
+        };
     }
     // Made straight under the feed it joins: moving a finished rail there would take every widget of
     // it through the style sheet again.
     auto *list = qobject_cast<RefreshList *>(m_body.data());
     auto *rail = new HomeCourseRail(
-        title, cards, [seeAll] { open(HomeDestination::route(seeAll)); }, list ? list->content() : this);
+        title, count, cardAt, [seeAll] { open(HomeDestination::route(seeAll)); }, list ? list->content() : this);
     connect(rail, &HomeCourseRail::cardsAdded, this, [this] {
         // This turn (if it comes after the cards) and the next, where their paint lands.
         m_restTurns = 2;

@@ -133,6 +133,11 @@ void HomePagerDots::paintEvent(QPaintEvent *)
     double x = (width() - total) / 2;
     for (double level : std::as_const(m_levels)) {
         const double w = h + 12 * m_s * level;
+        if (x + w < 0 || x > width()) {
+            // Outside the widget (a pager of thousands): nothing to draw.
+            x += w + gap;
+            continue;
+        }
         painter.setBrush(QColor::fromRgbF(idle.redF() + (m_active.redF() - idle.redF()) * level,
             idle.greenF() + (m_active.greenF() - idle.greenF()) * level,
             idle.blueF() + (m_active.blueF() - idle.blueF()) * level,
@@ -164,22 +169,58 @@ void HomePageController::_attach(HomePager *pager)
 
 HomePager::HomePager(const QList<QWidget *> &pages, double fraction, QWidget *parent)
     : QWidget(parent)
-    , m_pages(pages)
+    , m_count(int(pages.size()))
     , m_fraction(fraction)
     , m_animation(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("homePager"));
-    for (QWidget *page : m_pages) {
+    for (int i = 0; i < pages.size(); ++i) {
+        QWidget *page = pages.at(i);
         page->setParent(this);
         page->installEventFilter(this);
+        m_pages.emplace(i, page);
     }
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) { setPosition(v.toDouble()); });
     connect(m_animation, &QVariantAnimation::finished, this, [this] { emit scrollEnded(); });
 }
 
+HomePager::HomePager(int count, Make make, double fraction, QWidget *parent)
+    : HomePager(QList<QWidget *>(), fraction, parent)
+{
+    m_count = std::max(0, count);
+    m_make = std::move(make);
+}
+
+QWidget *HomePager::page(int index) const
+{
+    const auto it = m_pages.find(index);
+    return it == m_pages.end() ? nullptr : it->second.data();
+}
+
+QList<int> HomePager::madeIndexes() const
+{
+    QList<int> indexes;
+    for (const auto &[index, page] : m_pages) {
+        if (page)
+            indexes << index;
+    }
+    return indexes;
+}
+
+QWidget *HomePager::_make(int index)
+{
+    QWidget *page = m_make ? m_make(index) : nullptr;
+    if (!page)
+        return nullptr;
+    page->setParent(this);
+    page->installEventFilter(this);
+    m_pages.emplace(index, page);
+    return page;
+}
+
 void HomePager::animateTo(int page, int ms, bool easeInOut)
 {
-    if (m_pages.isEmpty())
+    if (m_count <= 0)
         return;
     page = std::clamp(page, 0, count() - 1);
     m_animation->stop();
@@ -213,11 +254,41 @@ void HomePager::_place()
 {
     const double pageWidth = width() * m_fraction;
     const double start = (width() - pageWidth) / 2;
-    for (int i = 0; i < m_pages.size(); ++i) {
+    const auto shows = [&](int i) {
         const double x = start + (i - m_position) * pageWidth;
-        m_pages.at(i)->setGeometry(px(x), 0, px(pageWidth), height());
-        m_pages.at(i)->setVisible(x + pageWidth > 0 && x < width());
+        return x + pageWidth > 0 && x < width();
+    };
+    QList<int> fresh;
+    if (m_make && pageWidth > 0) {
+        // The pages in view and a neighbour either side are made; the others go.
+        const int first = std::max(0, int(std::floor(m_position - start / pageWidth)) - 1);
+        const int last = std::min(m_count - 1, int(std::ceil(m_position + (width() - start) / pageWidth)) + 1);
+        for (auto it = m_pages.begin(); it != m_pages.end();) {
+            if (it->first >= first && it->first <= last && it->second) {
+                ++it;
+                continue;
+            }
+            if (QWidget *gone = it->second) {
+                gone->hide();
+                // Later: a press inside the page may be what moved the pager.
+                gone->deleteLater();
+            }
+            it = m_pages.erase(it);
+        }
+        for (int i = first; i <= last; ++i) {
+            if (!m_pages.count(i) && _make(i))
+                fresh << i;
+        }
     }
+    for (const auto &[i, page] : m_pages) {
+        if (!page)
+            continue;
+        const double x = start + (i - m_position) * pageWidth;
+        page->setGeometry(px(x), 0, px(pageWidth), height());
+        page->setVisible(shows(i));
+    }
+    for (int i : std::as_const(fresh))
+        emit pageMade(i);
 }
 
 void HomePager::_settle()
@@ -306,17 +377,18 @@ HomeBannerSlider::HomeBannerSlider(bool framed, const QStringList &images, HomeP
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     const double s = HomeScale::of(this);
-    QList<QWidget *> pages;
-    for (int i = 0; i < images.size(); ++i)
-        pages.append(new BannerPage(images.at(i), [onTap, i] {
+    // A banner's page is made as it comes into view: a home of thousands of banners makes a few.
+    const auto makePage = [images, onTap](int i) -> QWidget * {
+        return new BannerPage(images.at(i), [onTap, i] {
             if (onTap)
                 onTap(i);
-        }));
+        });
+    };
     m_frame = new QWidget(this);
     m_frame->setObjectName(QStringLiteral("homeBannerFrame"));
-    m_pager = new HomePager(pages, 1.0, m_frame);
-    if (!pages.isEmpty())
-        m_pager->setPosition(std::clamp(currentIndex, 0, int(pages.size()) - 1));
+    m_pager = new HomePager(int(images.size()), makePage, 1.0, m_frame);
+    if (!images.isEmpty())
+        m_pager->setPosition(std::clamp(currentIndex, 0, int(images.size()) - 1));
     auto *dots = images.size() >= 2 ? new HomePagerDots(int(images.size()), m_current, s, kAccentYellow,
                                           [](const QWidget *) { return QColor(255, 255, 255, 166); }, m_frame)
                                     : nullptr;
@@ -553,26 +625,55 @@ void HomeReviewCard::paintEvent(QPaintEvent *)
 
 // ---- HomeReviewCarousel ----
 
+namespace {
+
+// Each page holds its card with 5 of space on each side; the card fades and shrinks with distance.
+QWidget *reviewPage(HomeReviewCard *card, double s)
+{
+    auto *page = new QWidget;
+    auto *holder = new QHBoxLayout(page);
+    holder->setContentsMargins(px(5 * s), 0, px(5 * s), 0);
+    holder->addWidget(card);
+    card->setGraphicsEffect(new HomeScaleFadeEffect(card));
+    return page;
+}
+
+} // namespace
+
 HomeReviewCarousel::HomeReviewCarousel(const QList<HomeReviewCard *> &cards, int height, int intervalMs, QWidget *parent)
     : QWidget(parent)
     , m_count(int(cards.size()))
+{
+    const double s = HomeScale::of(this);
+    QList<QWidget *> pages;
+    for (HomeReviewCard *card : cards)
+        pages.append(reviewPage(card, s));
+    m_timer.setInterval(intervalMs);
+    _build(new HomePager(pages, 0.84), height);
+}
+
+HomeReviewCarousel::HomeReviewCarousel(
+    int count, std::function<HomeReviewCard *(int index)> makeCard, int height, int intervalMs, QWidget *parent)
+    : QWidget(parent)
+    , m_count(std::max(0, count))
+{
+    QPointer<HomeReviewCarousel> self(this);
+    auto makePage = [self, makeCard = std::move(makeCard)](int index) -> QWidget * {
+        HomeReviewCard *card = self && makeCard ? makeCard(index) : nullptr;
+        return card ? reviewPage(card, HomeScale::of(self)) : nullptr;
+    };
+    m_timer.setInterval(intervalMs);
+    _build(new HomePager(m_count, std::move(makePage), 0.84), height);
+}
+
+void HomeReviewCarousel::_build(HomePager *pager, int height)
 {
     setObjectName(QStringLiteral("homeReviewCarousel"));
     const double s = HomeScale::of(this);
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(px(8 * s));
-    QList<QWidget *> pages;
-    for (HomeReviewCard *card : cards) {
-        // Each page holds its card with 5 of space on each side; the card fades and shrinks with distance.
-        auto *page = new QWidget;
-        auto *holder = new QHBoxLayout(page);
-        holder->setContentsMargins(px(5 * s), 0, px(5 * s), 0);
-        holder->addWidget(card);
-        card->setGraphicsEffect(new HomeScaleFadeEffect(card));
-        pages.append(page);
-    }
-    m_pager = new HomePager(pages, 0.84);
+    m_pager = pager;
     m_pager->setFixedHeight(px(height * s));
     column->addWidget(m_pager);
     if (m_count >= 2) {
@@ -581,11 +682,12 @@ HomeReviewCarousel::HomeReviewCarousel(const QList<HomeReviewCard *> &cards, int
         column->addWidget(m_dots);
     }
     connect(m_pager, &HomePager::positionChanged, this, [this] { _restyle(); });
+    // A card made as it comes into view takes the look of its distance at once.
+    connect(m_pager, &HomePager::pageMade, this, [this] { _restyle(); });
     // The next step is counted from the end of a slide: a tick in mid-slide (a busy window can stretch
     // one past the interval) would send the card back where it came from.
     connect(m_pager, &HomePager::scrollStarted, this, [this] { m_timer.stop(); });
     connect(m_pager, &HomePager::scrollEnded, this, [this] { _start(); });
-    m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { _tick(); });
     _restyle();
     _start();
@@ -594,11 +696,11 @@ HomeReviewCarousel::HomeReviewCarousel(const QList<HomeReviewCard *> &cards, int
 void HomeReviewCarousel::_restyle()
 {
     const double position = m_pager->position();
-    const QList<QWidget *> pages = m_pager->pages();
-    for (int i = 0; i < pages.size(); ++i) {
+    for (int i : m_pager->madeIndexes()) {
         const double d = std::min(1.0, std::abs(position - i));
-        auto *card = pages.at(i)->layout()->itemAt(0)->widget();
-        if (auto *effect = qobject_cast<HomeScaleFadeEffect *>(card->graphicsEffect())) {
+        QLayoutItem *held = m_pager->page(i)->layout() ? m_pager->page(i)->layout()->itemAt(0) : nullptr;
+        QWidget *card = held ? held->widget() : nullptr;
+        if (auto *effect = card ? qobject_cast<HomeScaleFadeEffect *>(card->graphicsEffect()) : nullptr) {
             effect->setOpacity(1 - 0.45 * d);
             effect->setScale(1 - 0.08 * d);
         }

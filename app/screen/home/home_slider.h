@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <map>
 #include <optional>
 
 class QVariantAnimation;
@@ -64,10 +65,18 @@ class HomePager : public QWidget
 {
     Q_OBJECT
 public:
+    using Make = std::function<QWidget *(int index)>;
+    // Pages made beforehand, all kept.
     HomePager(const QList<QWidget *> &pages, double fraction, QWidget *parent = nullptr);
-    int count() const { return int(m_pages.size()); }
+    // count pages made as they come into view, with a neighbour either side, and dropped again when
+    // farther: a pager of thousands costs a few pages.
+    HomePager(int count, Make make, double fraction, QWidget *parent = nullptr);
+    int count() const { return m_count; }
     double position() const { return m_position; }
-    QList<QWidget *> pages() const { return m_pages; }
+    // The page at index, or null while it is not made.
+    QWidget *page(int index) const;
+    // The indexes of the pages made, in order.
+    QList<int> madeIndexes() const;
     void animateTo(int page, int ms, bool easeInOut);
     void setPosition(double position);
     bool dragging() const { return m_dragging; }
@@ -77,6 +86,8 @@ signals:
     void positionChanged(double position);
     void scrollStarted(bool byDrag);
     void scrollEnded();
+    // A page was made (lazy pagers), placed and shown.
+    void pageMade(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -85,8 +96,12 @@ protected:
 private:
     void _place();
     void _settle();
+    // Makes the page at index under the pager.
+    QWidget *_make(int index);
 
-    QList<QWidget *> m_pages;
+    int m_count = 0;
+    Make m_make; // lazy pagers only
+    std::map<int, QPointer<QWidget>> m_pages;
     double m_fraction;
     double m_position = 0;
     int m_reported = 0;
@@ -157,12 +172,16 @@ class HomeReviewCarousel : public QWidget
     Q_OBJECT
 public:
     HomeReviewCarousel(const QList<HomeReviewCard *> &cards, int height, int intervalMs, QWidget *parent = nullptr);
+    // count cards made as they come into view (a home of thousands of reviews costs a few cards).
+    HomeReviewCarousel(int count, std::function<HomeReviewCard *(int index)> makeCard, int height, int intervalMs,
+        QWidget *parent = nullptr);
     bool timerActive() const { return m_timer.isActive(); }
     HomePager *pager() const { return m_pager; }
     HomePagerDots *dots() const { return m_dots; }
     void _start();
 
 private:
+    void _build(HomePager *pager, int height);
     void _restyle();
     void _tick();
 
