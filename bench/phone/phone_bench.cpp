@@ -54,6 +54,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QListView>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -134,10 +135,13 @@ bool runUntil(const std::function<bool()> &done, int ms = 10000)
 }
 
 // A fling: the view scrolled by step pixels every 16 ms from the top to the end. Answers the
-// longest gap of the window meanwhile.
-qint64 fling(QScrollBar *bar, const char *phase, int step = 160)
+// longest gap of the window meanwhile. The bar is asked for at every step: a page that rebuilds its
+// body (a background refresh arriving) frees the bar it had, and the fling goes on with the new one;
+// without a bar it ends.
+qint64 fling(const std::function<QScrollBar *()> &barOf, const char *phase, int step = 160)
 {
-    bar->setValue(0);
+    if (QScrollBar *bar = barOf())
+        bar->setValue(0);
     runEventLoop(50);
     // Under callgrind a fling's first stretch holds every kind of turn it has.
     const bool marked = TurnMarks::instance().on;
@@ -150,8 +154,11 @@ qint64 fling(QScrollBar *bar, const char *phase, int step = 160)
     tick.setTimerType(Qt::PreciseTimer);
     tick.setInterval(16);
     QObject::connect(&tick, &QTimer::timeout, &loop, [&] {
-        if (bar->value() >= bar->maximum() || (marked && ++steps > 150))
+        QScrollBar *bar = barOf();
+        if (!bar || bar->value() >= bar->maximum() || (marked && ++steps > 150)) {
             loop.quit();
+            return;
+        }
         bar->setValue(bar->value() + step);
     });
     tick.start();
@@ -161,6 +168,25 @@ qint64 fling(QScrollBar *bar, const char *phase, int step = 160)
     monitor.stop();
     TurnMarks::instance().end();
     return monitor.longestGapMs();
+}
+
+// A fling of a bar that lives as long as its view; should it go, the fling ends there.
+qint64 fling(QScrollBar *bar, const char *phase, int step = 160)
+{
+    const QPointer<QScrollBar> held(bar);
+    return fling([held] { return held.data(); }, phase, step);
+}
+
+// The vertical bar of the page's scroll area on screen now (a rebuilt body brings a new one).
+QScrollBar *shownBarOf(const QPointer<QWidget> &page)
+{
+    if (!page)
+        return nullptr;
+    for (QScrollArea *scroll : page->findChildren<QScrollArea *>()) {
+        if (scroll->isVisible())
+            return scroll->verticalScrollBar();
+    }
+    return nullptr;
 }
 
 qint64 idleGap(int ms)
@@ -702,9 +728,10 @@ void benchCatalogues(const QStringList &parts)
             TurnMarks::instance().end();
             const qint64 after = monitor.longestGapMs();
             const qsizetype reviewsOpened = f.backend.requestsTo(QStringLiteral("/api/review-get")).size();
+            const QPointer<QWidget> shown(page);
             qint64 flung = -1;
-            if (auto *scroll = page->findChild<QScrollArea *>())
-                flung = fling(scroll->verticalScrollBar(), (phase + " fling").constData(), 400);
+            if (shownBarOf(shown))
+                flung = fling([shown] { return shownBarOf(shown); }, (phase + " fling").constData(), 400);
             std::printf("(c)   %s, %s: shown in %.1f ms, longest gap of the opening %lld ms, over the next second "
                         "%lld ms; fling to the end %lld ms (target <= 16 + floor)\n",
                 kind.label, which, shownMs, static_cast<long long>(std::max(untilShown, after)),
