@@ -68,6 +68,21 @@ private slots:
         results->_changeMode(DesktopCatalog::DesktopCatalogMode::free);
         QTest::qWait(600);
         QVERIFY(f.root->grab().save(folder + QStringLiteral("/catalog_results_error_1280x720.png")));
+
+        // A long list of exams: the row ends in "More", which opens every exam in a dialog.
+        QList<QPair<qint64, QString>> exams;
+        for (int i = 1; i <= 40; ++i)
+            exams.append({ i, QStringLiteral("Exam %1").arg(i, 2, 10, QLatin1Char('0')) });
+        f.backend.onJson("POST", CatalogFixtures::categoriesPath, CatalogFixtures::categories(exams));
+        shell->_setIndex(0);
+        shell->_setIndex(2);
+        QTest::qWait(900);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/catalog_video_courses_more_1280x720.png")));
+        auto *more = shell->findChild<QWidget *>(QStringLiteral("catalogMoreCategories"));
+        QVERIFY(more);
+        clickWidget(more);
+        QTest::qWait(600);
+        QVERIFY(f.root->grab().save(folder + QStringLiteral("/catalog_category_chooser_1280x720.png")));
     }
 };
 
