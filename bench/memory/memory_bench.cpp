@@ -230,6 +230,8 @@ void benchRounds(bool desktop)
             screen.open(f);
             screen.close(f);
         }
+        // The fake backend records every request it serves; that record is the bench's, not the app's.
+        f.backend.clearRequests();
         if (round == 0 || round % 50 == 0 || round == last) {
             runEventLoop(300);
             const Reading now = readNow();
