@@ -23,6 +23,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
@@ -543,6 +544,49 @@ private slots:
         QCOMPARE(dots->level(1), 1.0);
         QCOMPARE(dots->level(0), 0.0);
         QCOMPARE(dots->level(2), 0.0);
+    }
+
+    // A rail, the banners and the reviews of a feed of 100,000 each make what is in view and a little
+    // around it; a rail scrolled along makes the cards ahead of where it is, no more.
+    void longFeedListsMakeWhatIsSeen()
+    {
+        constexpr int count = 100000;
+        PhoneShellFixture f;
+        auto *page = new QWidget;
+        auto *column = new QVBoxLayout(page);
+        auto *rail = new HomeCourseRail(QStringLiteral("Courses"), count, [](int index) {
+            HomeCardData data;
+            data.title = QStringLiteral("Course %1").arg(index + 1);
+            return HomeCourseRail::Card { data, {} };
+        }, {});
+        QStringList images;
+        for (int i = 0; i < count; ++i)
+            images << QString();
+        auto *banners = new HomeBannerSlider(false, images, nullptr, 0, {}, {});
+        auto *reviews = new HomeReviewCarousel(count, [](int index) {
+            return new HomeReviewCard(QStringLiteral("Student %1").arg(index), {}, {}, 5, {}, {}, true);
+        }, 150, 60 * 60 * 1000);
+        column->addWidget(rail);
+        column->addWidget(banners);
+        column->addWidget(reviews);
+        f.show(page, QStringLiteral("Feed"));
+        QTRY_VERIFY(rail->complete());
+        const int screenful = rail->madeCount();
+        QVERIFY2(screenful > 0 && screenful <= 12, qPrintable(QString::number(screenful)));
+        QVERIFY(banners->pager()->madeIndexes().size() <= 3);
+        QVERIFY(reviews->pager()->madeIndexes().size() <= 6);
+        QCOMPARE(page->findChildren<HomeReviewCard *>().size(), reviews->pager()->madeIndexes().size());
+
+        auto *strip = rail->findChild<QScrollArea *>(QStringLiteral("homeRailList"));
+        QVERIFY(strip);
+        strip->horizontalScrollBar()->setValue(strip->horizontalScrollBar()->maximum());
+        QTRY_VERIFY(rail->complete() && rail->madeCount() > screenful);
+        QVERIFY2(rail->madeCount() <= 3 * screenful, qPrintable(QString::number(rail->madeCount())));
+        reviews->pager()->setPosition(5000);
+        const QList<int> made = reviews->pager()->madeIndexes();
+        QVERIFY(made.contains(5000) && made.constFirst() >= 4997 && made.constLast() <= 5003);
+        QVERIFY2(made.size() <= 6, qPrintable(QString::number(made.size())));
+        QTRY_COMPARE(page->findChildren<HomeReviewCard *>().size(), reviews->pager()->madeIndexes().size());
     }
 
     // Review cards fade and shrink with their distance from the current position; the dots follow.
