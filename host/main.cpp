@@ -119,6 +119,9 @@ private:
 
 int main(int argc, char **argv)
 {
+    // Before anything reads the token: a crash must not leave it on disk in a core file.
+    if (qEnvironmentVariable("KESTOVAR_ALLOW_CORE_DUMPS") != QLatin1String("1"))
+        native::suppressCrashDumps();
     native::limitAllocatorArenas();
     native::attachConsole();
     // Read before Qt takes its own options out of argv: every argument belongs to the app.

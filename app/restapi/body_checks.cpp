@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 
 namespace BodyChecks {
 
@@ -79,60 +80,142 @@ QString extensionOf(const QString &fileName)
     return fileName.mid(dot + 1).toLower();
 }
 
+namespace {
+
+struct Box {
+    QByteArray type;
+    qint64 headerSize = 8;
+    qint64 size = 0; // header included
+};
+
+// The box at `offset` that must end by `limit`; none when its header is unreadable, its size runs
+// past the limit, or it runs "to the end of the file" (size 0), which says nothing about that end.
+std::optional<Box> boxAt(QIODevice &body, qint64 offset, qint64 limit)
+{
+    char header[16];
+    if (limit - offset < 8 || !readAt(body, offset, header, 8))
+        return std::nullopt;
+    Box box;
+    quint64 size = qFromBigEndian<quint32>(header);
+    box.type = QByteArray(header + 4, 4);
+    if (size == 1) {
+        if (limit - offset < 16 || !readAt(body, offset + 8, header + 8, 8))
+            return std::nullopt;
+        size = qFromBigEndian<quint64>(header + 8);
+        box.headerSize = 16;
+    }
+    if (size < quint64(box.headerSize) || size > quint64(limit - offset))
+        return std::nullopt;
+    box.size = qint64(size);
+    return box;
+}
+
+// Whether the movie box starting at `offset` holds movie extends (mvex): the file is fragmented.
+// The children are read up to the first that does not parse; a player cannot read past it either.
+bool movieIsFragmented(QIODevice &body, qint64 offset, const Box &movie)
+{
+    const qint64 end = offset + movie.size;
+    qint64 child = offset + movie.headerSize;
+    for (int boxes = 0; child < end && boxes < kMaxTopLevelBoxes; ++boxes) {
+        const std::optional<Box> box = boxAt(body, child, end);
+        if (!box)
+            return false;
+        if (box->type == "mvex")
+            return true;
+        child += box->size;
+    }
+    return false;
+}
+
+bool isPdfPadding(char byte)
+{
+    return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' || byte == '\f' || byte == '\0';
+}
+
+} // namespace
+
 bool isoMediaBoxesWhole(QIODevice &body)
 {
     const qint64 size = body.size();
     qint64 offset = 0;
-    bool movie = false;
-    bool media = false;
+    int movies = 0;
+    int media = 0;
     for (int boxes = 0; offset < size; ++boxes) {
         if (boxes == kMaxTopLevelBoxes)
             return false;
-        char header[16];
-        if (!readAt(body, offset, header, 8))
+        const std::optional<Box> box = boxAt(body, offset, size);
+        if (!box)
             return false;
-        quint64 boxSize = qFromBigEndian<quint32>(header);
-        const QByteArray type(header + 4, 4);
-        qint64 headerSize = 8;
-        if (boxSize == 1) {
-            if (!readAt(body, offset + 8, header + 8, 8))
-                return false;
-            boxSize = qFromBigEndian<quint64>(header + 8);
-            headerSize = 16;
-        }
-        // Size 0 means "to the end of the file": it says nothing about where the file should end.
-        if (boxSize < quint64(headerSize) || boxSize > quint64(size - offset))
+        // A fragment, or a second media box: a file cut after it still adds up.
+        if (box->type == "moof" || (box->type == "mdat" && ++media > 1))
             return false;
-        movie = movie || type == "moov";
-        media = media || type == "mdat";
-        offset += qint64(boxSize);
+        if (box->type == "moov" && (++movies > 1 || movieIsFragmented(body, offset, *box)))
+            return false;
+        offset += box->size;
     }
-    return offset == size && movie && media;
+    return offset == size && movies == 1 && media == 1;
 }
 
-bool pdfEndMarkerPresent(QIODevice &body)
+bool pdfEndsWithMarker(QIODevice &body)
 {
     const qint64 size = body.size();
     const qint64 from = std::max<qint64>(0, size - kPdfEndWindow);
     if (!body.seek(from))
         return false;
-    return body.read(size - from).contains("%%EOF");
+    QByteArray tail = body.read(size - from);
+    qsizetype end = tail.size();
+    while (end > 0 && isPdfPadding(tail.at(end - 1)))
+        --end;
+    tail.truncate(end);
+    return tail.endsWith("%%EOF");
+}
+
+qint64 announcedLength(const QVariant &contentLength, const QByteArray &contentEncoding)
+{
+    const QByteArray encoding = contentEncoding.trimmed().toLower();
+    if (!contentLength.isValid() || !(encoding.isEmpty() || encoding == "identity"))
+        return -1;
+    bool ok = false;
+    const qint64 length = contentLength.toLongLong(&ok);
+    return ok && length >= 0 ? length : -1;
+}
+
+Verdict judge(const BodyEnd &end, QIODevice &body)
+{
+    if (end.announced >= 0) {
+        if (end.received > end.announced)
+            return Verdict::pastLength;
+        if (end.received < end.announced || body.size() != end.received)
+            return Verdict::shortOfLength;
+        return Verdict::whole;
+    }
+    if (end.received <= 0 || body.size() != end.received)
+        return Verdict::unproven;
+    if (end.rangeEndConfirmed)
+        return Verdict::whole;
+    if (body.seek(0)) {
+        const QByteArray head = body.read(kPdfMarkerWindow + 4);
+        if (head.contains("%PDF-") && pdfEndsWithMarker(body))
+            return Verdict::whole;
+        if (opensIsoMedia(head) && isoMediaBoxesWhole(body))
+            return Verdict::whole;
+    }
+    return end.acceptsRanges ? Verdict::askServer : Verdict::unproven;
 }
 
 bool provenWhole(const BodyEnd &end, QIODevice &body)
 {
-    if (end.announced >= 0)
-        return end.received == end.announced && body.size() == end.received;
-    if (end.received <= 0 || body.size() != end.received)
-        return false;
-    if (end.rangeEndConfirmed)
-        return true;
-    if (!body.seek(0))
-        return false;
-    const QByteArray head = body.read(kPdfMarkerWindow + 4);
-    if (head.left(kPdfMarkerWindow + 4).contains("%PDF-") && pdfEndMarkerPresent(body))
-        return true;
-    return opensIsoMedia(head) && isoMediaBoxesWhole(body);
+    return judge(end, body) == Verdict::whole;
+}
+
+QByteArray rangePastEnd(qint64 received)
+{
+    return "bytes=" + QByteArray::number(received) + '-';
+}
+
+bool answersNothingPast(int status)
+{
+    return status == 416;
 }
 
 } // namespace BodyChecks

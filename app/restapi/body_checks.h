@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
 
 class QIODevice;
 
@@ -22,20 +23,46 @@ QString extensionOf(const QString &fileName);
 struct BodyEnd {
     qint64 announced = -1; // Content-Length of a body sent as it is (not compressed); -1 when none
     qint64 received = 0;
-    // The server takes byte ranges and answered 416 to a ranged request from `received`: it has
-    // nothing past what arrived.
+    // The server said it takes byte ranges (Accept-Ranges: bytes) and has not been asked yet.
+    bool acceptsRanges = false;
+    // The server answered 416 to a ranged request from `received`: it has nothing past what arrived.
     bool rangeEndConfirmed = false;
 };
 
-// Whether the body, as saved in `body` (open for reading), is provably whole. The transport cannot
-// tell a finished body sent without a length from one whose connection closed early, so without a
-// length this needs the server's word (the ranged request) or the file's own structure: an MP4
-// whose top-level boxes add up exactly to its size and include moov and mdat, or a PDF whose %%EOF
-// marker lies within its last 1024 bytes. Anything else is treated as cut short.
+// The length a body is measured against: the Content-Length (a QVariant as the transport reads the
+// header; invalid when absent) unless the body was sent compressed, whose length counts the
+// compressed bytes. -1 when there is none to measure against.
+qint64 announcedLength(const QVariant &contentLength, const QByteArray &contentEncoding);
+
+// What a saver does with a body it received.
+enum class Verdict {
+    whole, // keep it
+    shortOfLength, // fewer bytes than announced (or than the file holds): the connection closed early
+    pastLength, // more bytes than announced
+    askServer, // nothing proves the end yet: ask for the range past it (rangePastEnd), then judge again
+    unproven, // no proof of its end: treat it as cut short
+};
+
+// Judges the body as saved in `body` (open for reading). With a length, the length decides. Without
+// one the transport cannot tell a finished body from one whose connection closed early, so this
+// needs the server's word (the ranged request answered 416) or the file's own structure (below).
+// Anything else is treated as cut short.
+Verdict judge(const BodyEnd &end, QIODevice &body);
+// judge() answering whole.
 bool provenWhole(const BodyEnd &end, QIODevice &body);
 
+// The Range header of the question "is there anything past the bytes received?".
+QByteArray rangePastEnd(qint64 received);
+// Whether the status answering that question says there is nothing more (416).
+bool answersNothingPast(int status);
+
 // The content proofs on their own.
+// An MP4 whose top-level boxes add up exactly to its size with one moov and one mdat. A fragmented
+// file (mvex in moov, or moof boxes) or one with several mdat boxes proves nothing: cut at a box
+// boundary it still adds up.
 bool isoMediaBoxesWhole(QIODevice &body);
-bool pdfEndMarkerPresent(QIODevice &body);
+// A PDF whose body ends with %%EOF, followed at most by white space or NUL padding. An earlier
+// marker proves nothing: every revision of an incrementally saved PDF ends with one.
+bool pdfEndsWithMarker(QIODevice &body);
 
 } // namespace BodyChecks

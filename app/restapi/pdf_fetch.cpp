@@ -24,19 +24,19 @@ QNetworkAccessManager &network()
     return applicationNetwork(manager);
 }
 
-// Asks the server for the bytes after the ones received: 416 means there are none. Only the status
+// Asks the server for the bytes after the ones received (BodyChecks' question). Only the status
 // matters, so a reply that starts sending a body is dropped at once.
 QCoro::Task<bool> serverHasNothingPast(QUrl url, qint64 received)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Range", "bytes=" + QByteArray::number(received) + '-');
+    request.setRawHeader("Range", BodyChecks::rangePastEnd(received));
     QNetworkReply *reply = network().get(request);
     ClockTimer *idle = Clock::instance().createTimer(reply);
     QObject::connect(idle, &ClockTimer::timeout, reply, &QNetworkReply::abort);
     idle->start(std::chrono::milliseconds(pdfFetchInactivityMs));
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
-        if (reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 416)
+        if (!BodyChecks::answersNothingPast(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
             reply->abort();
     });
     if (!reply->isFinished()) {
@@ -44,7 +44,8 @@ QCoro::Task<bool> serverHasNothingPast(QUrl url, qint64 received)
         co_await std::move(finishedTask);
     }
     idle->stop();
-    const bool nothingPast = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 416;
+    const bool nothingPast
+        = BodyChecks::answersNothingPast(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     reply->deleteLater();
     co_return nothingPast;
 }
@@ -105,29 +106,28 @@ QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> fil
     result->status = status.isValid() ? status.toInt() : 0;
     result->brokeOff = result->stalled
         || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied);
-    // A connection closed before the announced length is a cut body, whatever the transport said.
-    // A compressed body is announced by its compressed length, so only a plain one is measured.
-    const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
-    const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-    const bool plain = encoding.isEmpty() || encoding == "identity";
-    if (announced.isValid() && plain && result->writeError.isEmpty() && result->received != announced.toLongLong())
-        result->brokeOff = true;
-    // The transport takes a connection closed mid-body as the end of any body, so a reply without a
-    // length is whole only when it can be shown to be: see BodyChecks::provenWhole.
-    if (!result->brokeOff && result->writeError.isEmpty() && result->status >= 200 && result->status <= 299
-        && !(announced.isValid() && plain)) {
-        BodyChecks::BodyEnd end;
-        end.received = result->received;
+    // The transport takes a connection closed mid-body as the end of any body: a body is whole only
+    // when BodyChecks can show it is (the announced length met, or without one the server's 416 or
+    // the file's structure). A body of any status that falls short of its length is cut.
+    BodyChecks::BodyEnd end;
+    end.announced = BodyChecks::announcedLength(
+        reply->header(QNetworkRequest::ContentLengthHeader), reply->rawHeader("Content-Encoding"));
+    end.received = result->received;
+    end.acceptsRanges = reply->rawHeader("Accept-Ranges").trimmed().toLower() == "bytes";
+    const bool success = result->status >= 200 && result->status <= 299;
+    if (!result->brokeOff && result->writeError.isEmpty() && (success || end.announced >= 0)) {
         QFile saved(file->fileName());
-        bool whole = saved.open(QIODevice::ReadOnly) && BodyChecks::provenWhole(end, saved);
-        if (!whole && saved.isOpen() && result->received > 0
-            && reply->rawHeader("Accept-Ranges").trimmed().toLower() == "bytes") {
+        saved.open(QIODevice::ReadOnly);
+        BodyChecks::Verdict verdict = BodyChecks::judge(end, saved);
+        if (verdict == BodyChecks::Verdict::askServer && success) {
             auto probing = serverHasNothingPast(reply->url(), result->received);
             end.rangeEndConfirmed = co_await std::move(probing);
-            whole = BodyChecks::provenWhole(end, saved);
+            end.acceptsRanges = false;
+            verdict = BodyChecks::judge(end, saved);
         }
-        if (!whole) {
-            qDebug().noquote() << "[PdfFetch] a body without a length could not be shown to be whole";
+        if (verdict != BodyChecks::Verdict::whole) {
+            if (end.announced < 0)
+                qDebug().noquote() << "[PdfFetch] a body without a length could not be shown to be whole";
             result->brokeOff = true;
         }
     }

@@ -57,6 +57,14 @@ QCoro::Task<> SecureStorageService::saveToken(QString token, bool keep)
     co_await std::move(writeTask);
 }
 
+QCoro::Task<> SecureStorageService::removeToken()
+{
+    runToken().reset();
+    const QString key = QString::fromLatin1(tokenKey);
+    auto removeTask = SecureStore::instance().remove(key);
+    co_await std::move(removeTask);
+}
+
 QCoro::Task<> SecureStorageService::clearAll()
 {
     runToken().reset();

@@ -18,6 +18,8 @@ public:
     // Stores the token; with keep false it is held for this run only and any stored token is removed,
     // so the next start asks to sign in.
     static QCoro::Task<> saveToken(QString token, bool keep = true);
+    // Forgets the token of this run and removes the stored one.
+    static QCoro::Task<> removeToken();
     // Deletes every entry the app keeps in the secure store, not only the token.
     static QCoro::Task<> clearAll();
 

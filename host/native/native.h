@@ -37,4 +37,10 @@ void applySystemTheme(NativeHandle window);
 // each worker thread an allocation arena of its own. Nothing where the allocator needs no setting.
 void limitAllocatorArenas();
 
+// Keeps this process from leaving an image of its memory (which holds the sign-in token) on disk when
+// it crashes: the core file size limit drops to 0, which the processes it starts (the web engine's
+// helpers) inherit; on Windows the system's error reporting takes no dump of it. Debuggers and
+// profilers can still attach. Called first thing in main unless KESTOVAR_ALLOW_CORE_DUMPS=1.
+void suppressCrashDumps();
+
 } // namespace native

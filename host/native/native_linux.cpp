@@ -5,6 +5,7 @@
 #include "utf8.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace native {
 
@@ -48,6 +49,17 @@ void limitAllocatorArenas()
     // and one shared by the workers apart.
     mallopt(M_ARENA_MAX, 2);
 #endif
+}
+
+void suppressCrashDumps()
+{
+    // Only the soft limit: the hard one stays, so a developer's shell can raise it again for a child
+    // it starts by hand. PR_SET_DUMPABLE is left alone, since it would also keep debuggers out.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_CORE, &limit) != 0)
+        return;
+    limit.rlim_cur = 0;
+    ::setrlimit(RLIMIT_CORE, &limit);
 }
 
 } // namespace native

@@ -26,6 +26,11 @@
 #ifndef WDA_EXCLUDEFROMCAPTURE
 #define WDA_EXCLUDEFROMCAPTURE 0x00000011
 #endif
+// werapi.h's flag for reports without the heap; its function is looked up in kernel32 instead of
+// declared by that header, which not every SDK can include on its own.
+#ifndef WER_FAULT_REPORTING_FLAG_NOHEAP
+#define WER_FAULT_REPORTING_FLAG_NOHEAP 1
+#endif
 // Older SDK headers do not name the dark title bar attribute.
 #ifndef DWMWA_USE_IMMERSIVE_DARK_MODE
 #define DWMWA_USE_IMMERSIVE_DARK_MODE 20
@@ -69,6 +74,16 @@ std::string utf16ToUtf8(const wchar_t *text)
 HWND toHwnd(NativeHandle window)
 {
     return reinterpret_cast<HWND>(window);
+}
+
+// An exception nothing handled ends the process at once, with the exception's code: the system's
+// error reporting, which would write a dump of the whole memory, is never reached. Not called while
+// a debugger is attached; the debugger sees the exception instead.
+LONG WINAPI endWithoutReport(EXCEPTION_POINTERS *exception)
+{
+    const UINT code = exception && exception->ExceptionRecord ? exception->ExceptionRecord->ExceptionCode : 1;
+    ::TerminateProcess(::GetCurrentProcess(), code);
+    return EXCEPTION_EXECUTE_HANDLER;
 }
 
 } // namespace
@@ -125,6 +140,22 @@ void applySystemTheme(NativeHandle window)
 void limitAllocatorArenas()
 {
     // The system heap needs no setting.
+}
+
+void suppressCrashDumps()
+{
+    // No fault dialog, and no report for the exceptions that reach the top unhandled.
+    ::SetErrorMode(::GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX);
+    ::SetUnhandledExceptionFilter(endWithoutReport);
+    // Faults that skip the filter (fail-fast ends) are still reported: without the heap, where the
+    // token lives.
+    using SetReportFlags = HRESULT(WINAPI *)(DWORD);
+    if (const HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll")) {
+        // Through void (*)(): the one function pointer type any other may be cast from.
+        if (const auto set = reinterpret_cast<SetReportFlags>(
+                reinterpret_cast<void (*)()>(::GetProcAddress(kernel, "WerSetFlags"))))
+            (void)set(WER_FAULT_REPORTING_FLAG_NOHEAP);
+    }
 }
 
 // Minimum tracking size of the window at its monitor's DPI (WM_GETMINMAXINFO).

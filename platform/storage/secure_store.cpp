@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QTimer>
 
+#include <algorithm>
 #include <coroutine>
 #include <deque>
 
@@ -64,7 +65,9 @@ SecureStore &SecureStore::instance()
 {
     if (g_installed)
         return *g_installed;
-    static SecureStore *store = new KeychainSecureStore();
+    // Made once and kept to the end: the held entries live as long as the process.
+    static KeychainSecureStore *keyring = new KeychainSecureStore();
+    static SecureStore *store = new HeldSecureStore(*keyring);
     return *store;
 }
 
@@ -93,6 +96,7 @@ QCoro::Task<> memoryPrelude(int delayMs, std::shared_ptr<bool> alive, const std:
 
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
+    ++reads;
     auto memoryPreludeTask = memoryPrelude(delayMs, m_alive, &failWith);
     co_await std::move(memoryPreludeTask);
     const auto found = entries.constFind(key);
@@ -120,6 +124,121 @@ QCoro::Task<> MemorySecureStore::clearAll()
     auto memoryPreludeTask = memoryPrelude(delayMs, m_alive, &failWith);
     co_await std::move(memoryPreludeTask);
     entries.clear();
+}
+
+// ---- HeldSecureStore
+
+struct HeldSecureStore::Private {
+    SecureStore *backing = nullptr;
+    // What is known of each entry: its value, or none when it is known to be absent.
+    QHash<QString, std::optional<QString>> held;
+    // A change counter: every write, removal or clear takes the next number, so a read or write can
+    // tell whether a change of its entry began after it did.
+    quint64 changes = 0;
+    QHash<QString, quint64> lastChange;
+    quint64 lastClear = 0;
+    // Set when that clear ended well: every entry not changed since is known to be absent.
+    bool clearedAll = false;
+    // A read of the backing store under way, with the readers that joined it.
+    struct Flight {
+        quint64 since = 0;
+        std::vector<Completer<std::optional<QString>>> joined;
+    };
+    QHash<QString, std::shared_ptr<Flight>> flights;
+
+    quint64 changedAt(const QString &key) const { return std::max(lastChange.value(key, 0), lastClear); }
+
+    // Forgets the entry before the change reaches the backing store, and answers the change's number.
+    quint64 beginChange(const QString &key)
+    {
+        held.remove(key);
+        flights.remove(key);
+        lastChange.insert(key, ++changes);
+        return changes;
+    }
+};
+
+HeldSecureStore::HeldSecureStore(SecureStore &backing)
+    : d(std::make_shared<Private>())
+{
+    d->backing = &backing;
+}
+
+HeldSecureStore::~HeldSecureStore() = default;
+
+QCoro::Task<std::optional<QString>> HeldSecureStore::read(QString key)
+{
+    auto self = d;
+    if (const auto known = self->held.constFind(key); known != self->held.cend()) {
+        // A copy: the held value stays.
+        std::optional<QString> value = *known;
+        co_return value;
+    }
+    if (self->clearedAll && self->changedAt(key) == self->lastClear)
+        co_return std::nullopt;
+    if (const auto flight = self->flights.value(key); flight && flight->since == self->changedAt(key)) {
+        Completer<std::optional<QString>> joined;
+        flight->joined.push_back(joined);
+        auto answer = joined.future();
+        co_return co_await std::move(answer);
+    }
+    auto flight = std::make_shared<Private::Flight>();
+    flight->since = self->changedAt(key);
+    self->flights.insert(key, flight);
+    std::optional<QString> value;
+    try {
+        auto reading = self->backing->read(key);
+        value = co_await std::move(reading);
+    } catch (...) {
+        // A failed read holds nothing: the next read asks the backing store again.
+        if (self->flights.value(key) == flight)
+            self->flights.remove(key);
+        for (const auto &joined : flight->joined)
+            joined.fail(std::current_exception());
+        throw;
+    }
+    if (self->flights.value(key) == flight)
+        self->flights.remove(key);
+    // Held only when no change of the entry began meanwhile: that change decides what is held.
+    if (flight->since == self->changedAt(key))
+        self->held.insert(key, value);
+    for (const auto &joined : flight->joined)
+        joined.complete(value);
+    co_return value;
+}
+
+QCoro::Task<> HeldSecureStore::write(QString key, QString value)
+{
+    auto self = d;
+    const quint64 change = self->beginChange(key);
+    auto writing = self->backing->write(key, value);
+    co_await std::move(writing);
+    if (self->changedAt(key) == change)
+        self->held.insert(key, value);
+}
+
+QCoro::Task<> HeldSecureStore::remove(QString key)
+{
+    auto self = d;
+    const quint64 change = self->beginChange(key);
+    auto removing = self->backing->remove(key);
+    co_await std::move(removing);
+    if (self->changedAt(key) == change)
+        self->held.insert(key, std::nullopt);
+}
+
+QCoro::Task<> HeldSecureStore::clearAll()
+{
+    auto self = d;
+    self->held.clear();
+    self->flights.clear();
+    self->clearedAll = false;
+    const quint64 change = ++self->changes;
+    self->lastClear = change;
+    auto clearing = self->backing->clearAll();
+    co_await std::move(clearing);
+    if (self->lastClear == change)
+        self->clearedAll = true;
 }
 
 // ---- KeychainSecureStore

@@ -26,7 +26,8 @@ public:
     // Deletes every entry the app has stored.
     virtual QCoro::Task<> clearAll() = 0;
 
-    // The keyring-backed store unless a test installed another (not owned; nullptr restores).
+    // The keyring-backed store, held in memory (HeldSecureStore), unless a test installed another
+    // (not owned; nullptr restores).
     static SecureStore &instance();
     static void setInstance(SecureStore *store);
 };
@@ -47,10 +48,35 @@ public:
     // Every operation waits this long (on the installed Clock) before answering.
     int delayMs = 0;
     QHash<QString, QString> entries;
+    // How many reads reached the store (answered or failed).
+    int reads = 0;
 
 private:
     // An operation still waiting when the store goes must not touch it afterwards.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// Holds what it read from or wrote to another store, so each entry is read from the backing store
+// once per run: the keyring costs a round trip to the secret service per read. A removed or cleared
+// entry is forgotten before the backing store is asked, so it is never answered from memory again;
+// a read or write that fails holds nothing, and a read that a change overtook is not held. Reads of
+// one entry asked while one is under way share it. Changes made to the backing store by another
+// process are not seen until the next start.
+class HeldSecureStore : public SecureStore
+{
+public:
+    // `backing` is not owned and must outlive this store.
+    explicit HeldSecureStore(SecureStore &backing);
+    ~HeldSecureStore() override;
+
+    QCoro::Task<std::optional<QString>> read(QString key) override;
+    QCoro::Task<> write(QString key, QString value) override;
+    QCoro::Task<> remove(QString key) override;
+    QCoro::Task<> clearAll() override;
+
+private:
+    struct Private;
+    std::shared_ptr<Private> d;
 };
 
 // The platform keyring through QtKeychain (Secret Service on Linux, Credential Manager on

@@ -173,7 +173,7 @@ void fuzzReplyRules(const Json &envelope, QByteArrayView body)
     BodyChecks::BodyEnd end;
     end.received = bytes.size();
     const bool whole = BodyChecks::provenWhole(end, saved);
-    fuzzCheck(!whole || BodyChecks::isoMediaBoxesWhole(saved) || BodyChecks::pdfEndMarkerPresent(saved),
+    fuzzCheck(!whole || BodyChecks::isoMediaBoxesWhole(saved) || BodyChecks::pdfEndsWithMarker(saved),
         "a body proven whole by its content carries one of the proofs");
     const std::optional<Json> object = ApiReplies::objectIn(bytes);
     fuzzCheck(object == (envelope.is_object() ? std::optional<Json>(envelope) : std::nullopt), "objectIn");

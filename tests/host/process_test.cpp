@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
+
 namespace {
 
 // A copy of the program in its own folder, with the given module (or none) as data/app.so.
@@ -57,6 +59,19 @@ Run runProgram(const QTemporaryDir &dir, const QStringList &arguments)
         }
     }
     return run;
+}
+
+// The soft core file size limit of a running process as /proc shows it ("0", "unlimited", ...).
+QByteArray softCoreLimit(qint64 pid)
+{
+    QFile limits(QStringLiteral("/proc/%1/limits").arg(pid));
+    if (!limits.open(QIODevice::ReadOnly))
+        return "<unreadable>";
+    for (const QByteArray &line : limits.readAll().split('\n')) {
+        if (line.startsWith("Max core file size"))
+            return line.mid(int(qstrlen("Max core file size"))).simplified().split(' ').value(0);
+    }
+    return "<missing>";
 }
 
 } // namespace
@@ -124,6 +139,62 @@ private slots:
         QVERIFY(process.waitForFinished(10000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
+    }
+
+    // A crash must not leave the token on disk in a core file: started from a shell that allows
+    // cores (ulimit -c unlimited), the program runs with a core limit of 0 unless asked for cores.
+    void coreLimitIsZeroUnlessAsked_data()
+    {
+        QTest::addColumn<QString>("allow");
+        QTest::addColumn<bool>("cores");
+        QTest::newRow("not asked") << QString() << false;
+        QTest::newRow("asked") << QStringLiteral("1") << true;
+        QTest::newRow("another value") << QStringLiteral("yes") << false;
+    }
+    void coreLimitIsZeroUnlessAsked()
+    {
+        QFETCH(QString, allow);
+        QFETCH(bool, cores);
+        struct rlimit limit {};
+        QVERIFY(::getrlimit(RLIMIT_CORE, &limit) == 0);
+        if (limit.rlim_max == 0)
+            QSKIP("core files are forbidden here (hard limit 0): nothing to take away");
+        QTemporaryDir dir;
+        QVERIFY(stageProgram(dir, QStringLiteral(KESTOVAR_PROBE_MODULE)));
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.remove(QStringLiteral("KESTOVAR_PROBE_OUT")); // the probe stays open
+        env.insert(QStringLiteral("KESTOVAR_PROBE_PAINT"), QStringLiteral("NoSuchWidget"));
+        env.remove(QStringLiteral("KESTOVAR_ALLOW_CORE_DUMPS"));
+        if (!allow.isEmpty())
+            env.insert(QStringLiteral("KESTOVAR_ALLOW_CORE_DUMPS"), allow);
+        process.setProcessEnvironment(env);
+        // What `ulimit -c unlimited` does, up to what this machine allows.
+        process.setChildProcessModifier([] {
+            struct rlimit raised {};
+            if (::getrlimit(RLIMIT_CORE, &raised) == 0) {
+                raised.rlim_cur = raised.rlim_max;
+                ::setrlimit(RLIMIT_CORE, &raised);
+            }
+        });
+        process.start(dir.filePath(QStringLiteral("kestovar_zudevu_zeruvuru")));
+        QVERIFY(process.waitForStarted());
+        QByteArray said;
+        while (!said.contains("window-painted-ns") && process.state() == QProcess::Running) {
+            if (process.waitForReadyRead(30000))
+                said += process.readAllStandardOutput();
+            else
+                break;
+        }
+        QVERIFY2(said.contains("window-painted-ns"), said.constData());
+        const QByteArray soft = softCoreLimit(process.processId());
+        process.terminate();
+        QVERIFY(process.waitForFinished(10000));
+        if (cores)
+            QVERIFY2(soft != "0" && !soft.startsWith('<'), soft.constData());
+        else
+            QCOMPARE(soft, QByteArray("0"));
     }
 };
 

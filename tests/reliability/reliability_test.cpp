@@ -1,4 +1,6 @@
+#include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/desktop/media/downloads/downloads_ledger.h"
+#include "test_helpers.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
@@ -145,6 +147,78 @@ private slots:
     }
 };
 
+// What a kill between a download's steps leaves is settled at the next start: the dead window's
+// ledger temporary goes, a whole video renamed into place but never recorded is adopted, a cut one
+// is deleted; a live window writing the ledger meanwhile loses nothing.
+class LeftoversKillTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void killedBetweenStepsIsSettledAtStart()
+    {
+        QTemporaryDir dir;
+        QProcess killed;
+        killed.start(KESTOVAR_LEDGER_WRITER, { dir.path(), QStringLiteral("--leave-unrecorded") });
+        QVERIFY(killed.waitForStarted());
+        QByteArray said;
+        while (!said.contains("ready") && killed.waitForReadyRead(30000))
+            said += killed.readAllStandardOutput();
+        QVERIFY2(said.contains("ready"), killed.readAllStandardError().constData());
+        const QString deadTemporary
+            = dir.path() + QStringLiteral("/documents/downloads_metadata.json.%1.tmp").arg(killed.processId());
+        killed.kill();
+        QVERIFY(killed.waitForFinished());
+        QVERIFY(QFile::exists(deadTemporary));
+
+        StandardFolders::setRoot(dir.path());
+        const QString folder = DesktopOfflineLibrary::videoRootPath() + QStringLiteral("/Course/Topic");
+        const QString whole = folder + QStringLiteral("/whole_720p.mp4");
+        const QString cut = folder + QStringLiteral("/cut_720p.mp4");
+        {
+            // Another window is writing the ledger while this one starts.
+            QProcess live;
+            live.start(KESTOVAR_LEDGER_WRITER, { dir.path(), QStringLiteral("live"), QStringLiteral("3") });
+            QVERIFY(live.waitForStarted());
+            live.waitForReadyRead(30000);
+            DownloadedCoursesController controller;
+            while (live.state() == QProcess::Running)
+                finishOrThrow(controller.settleLeftovers());
+            QCOMPARE(live.exitStatus(), QProcess::NormalExit);
+            QVERIFY2(live.exitCode() == 0, live.readAllStandardError().constData());
+            const QStringList written = acknowledged(live);
+            const std::optional<Json> ledger = readLedger(dir.path());
+            QVERIFY(ledger && !written.isEmpty());
+            for (const QString &id : written)
+                QVERIFY2(ledger->contains(id.toStdString()), qPrintable(id));
+
+            QVERIFY(!QFile::exists(deadTemporary));
+            QCOMPARE(QDir(dir.path() + "/documents").entryList({ "downloads_metadata.json*.tmp" }, QDir::Files),
+                QStringList());
+            const Json &adopted = ledger->at("local_1");
+            QCOMPARE(jsonTextForm(adopted.at("status")), QString("complete"));
+            QCOMPARE(jsonTextForm(adopted.at("progress")), QString("100"));
+            QVERIFY(QFile::exists(whole + ".meta.json"));
+            const Json &removed = ledger->at("local_2");
+            QCOMPARE(jsonTextForm(removed.at("status")), QString("failed"));
+            QVERIFY(!QFile::exists(cut));
+
+            // The two pages agree: the adopted video is listed with its details and has no task row;
+            // the removed one has only its failed row.
+            finishOrThrow(controller.refreshDownloadTasks());
+            QStringList rows;
+            for (const DownloadTaskView &row : controller.downloadTasks.value())
+                rows << row.taskId;
+            QCOMPARE(rows, QStringList { "local_2" });
+            QStringList saved;
+            for (const DesktopOfflineMediaRecord &file : runOrThrow(DesktopOfflineLibrary::instance().listVideoItems()))
+                saved << file.course + " / " + file.title + " / " + file.quality;
+            QCOMPARE(saved, QStringList { "Algebra Course / Lesson 1 / 720p" });
+        }
+        StandardFolders::setRoot(QString());
+    }
+};
+
 KESTOVAR_TEST(LedgerKillTest)
+KESTOVAR_TEST(LeftoversKillTest)
 KESTOVAR_TEST(TwoWritersTest)
 #include "reliability_test.moc"

@@ -12,7 +12,6 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/notices.h"
-#include "platform/storage/secure_store.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -401,7 +400,7 @@ void DesktopForgotPasswordDialog::_forgetToken()
     m_tokenStored = false;
     auto forget = []() -> QCoro::Task<> {
         try {
-            auto removing = SecureStore::instance().remove(QString::fromLatin1(SecureStorageService::tokenKey));
+            auto removing = SecureStorageService::removeToken();
             co_await std::move(removing);
         } catch (const std::exception &error) {
             qDebug().noquote() << "[DesktopForgotPassword] reset token could not be removed:" << error.what();
@@ -450,7 +449,7 @@ QCoro::Task<> DesktopForgotPasswordDialog::_verifyOtp()
                 _rebuild();
             } else {
                 // Closed while the token was being stored: it must not outlive the dialog.
-                auto removing = SecureStore::instance().remove(QString::fromLatin1(SecureStorageService::tokenKey));
+                auto removing = SecureStorageService::removeToken();
                 co_await std::move(removing);
             }
         } else {

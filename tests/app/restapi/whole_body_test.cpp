@@ -44,6 +44,41 @@ QByteArray pdfWithEnd(int fill)
     return "%PDF-1.7\n" + QByteArray(fill, 'p') + "\ntrailer\n<< /Root 1 0 R >>\nstartxref\n9\n%%EOF\n";
 }
 
+// A PDF saved incrementally: a second revision follows the first one's %%EOF.
+QByteArray pdfWithTwoRevisions(int fill)
+{
+    return pdfWithEnd(fill) + "2 0 obj\n<< /Type /Page >>\n" + QByteArray(fill, 'q')
+        + "\ntrailer\n<< /Root 1 0 R /Prev 9 >>\nstartxref\n99\n%%EOF\n";
+}
+
+// A fragmented MP4: moov holding mvex, then moof + mdat pairs of `mediaBytes` each.
+QByteArray fragmentedMp4(int fragments, int mediaBytes)
+{
+    QByteArray file = box("ftyp", QByteArray("iso6\0\0\x02\0iso6mp41", 16))
+        + box("moov", box("mvhd", QByteArray(100, '\0')) + box("mvex", box("trex", QByteArray(24, '\0'))));
+    for (int i = 0; i < fragments; ++i)
+        file += box("moof", box("mfhd", QByteArray(8, '\0'))) + box("mdat", QByteArray(mediaBytes, 'f'));
+    return file;
+}
+
+// An MP4 whose media lies in two mdat boxes after its moov.
+QByteArray mp4WithTwoMediaBoxes(int mediaBytes)
+{
+    return mp4(mediaBytes) + box("mdat", QByteArray(mediaBytes, 'w'));
+}
+
+// The cut at a boundary that a body's own structure cannot tell from its end: 300 bytes past an
+// inner %%EOF of a PDF, or after a whole fragment of a fragmented MP4.
+QByteArray cutAtBoundary(bool video, int bytes)
+{
+    if (video) {
+        const QByteArray whole = fragmentedMp4(3, bytes / 3);
+        return whole.left(fragmentedMp4(2, bytes / 3).size());
+    }
+    const QByteArray first = pdfWithEnd(bytes);
+    return pdfWithTwoRevisions(bytes).left(first.size() + 300);
+}
+
 // The first `bytes` of a file too long to send whole: a PDF without its end, or an MP4 whose media
 // box runs past what is sent.
 QByteArray startOf(bool video, int bytes)
@@ -64,7 +99,7 @@ bool proven(qint64 announced, const QByteArray &bytes, bool rangeEnd = false)
     return BodyChecks::provenWhole(end, body);
 }
 
-enum class Fault { cutChunked, cutWithLength, webPageWithFileType, empty };
+enum class Fault { cutChunked, cutWithLength, webPageWithFileType, empty, cutAtBoundary };
 
 constexpr int kChunk = 32 * 1024;
 constexpr int kChunks = 10;
@@ -93,6 +128,8 @@ QByteArray faultReply(Fault fault, bool video)
     }
     case Fault::empty:
         return head + "Content-Length: 0\r\n\r\n";
+    case Fault::cutAtBoundary:
+        return head + "Connection: close\r\n\r\n" + cutAtBoundary(video, kChunk * kChunks);
     }
     return {};
 }
@@ -269,6 +306,31 @@ private slots:
         QTest::newRow("no length, MP4 box running to the end") << qint64(-1) << toEnd << false << false;
         QTest::newRow("no length, server has nothing past the end")
             << qint64(-1) << QByteArray("PK\x03\x04 any bytes") << true << true;
+
+        // Boundaries that the structure cannot tell from an end: refused without a length or a 416,
+        // while the whole files are kept by either.
+        const QByteArray revised = pdfWithTwoRevisions(5000);
+        const QByteArray fragmented = fragmentedMp4(3, 5000);
+        const QByteArray twoMedia = mp4WithTwoMediaBoxes(5000);
+        QTest::newRow("no length, PDF cut 300 bytes past an inner marker")
+            << qint64(-1) << cutAtBoundary(false, 5000) << false << false;
+        QTest::newRow("no length, PDF cut right after an inner marker")
+            << qint64(-1) << revised.left(pdf.size()) + "2 0 obj" << false << false;
+        QTest::newRow("no length, PDF of two revisions whole") << qint64(-1) << revised << false << true;
+        QTest::newRow("no length, PDF marker then white space and NUL padding")
+            << qint64(-1) << pdf + QByteArray(" \r\n\t\f\0\0\0", 8) << false << true;
+        QTest::newRow("no length, PDF marker then other bytes")
+            << qint64(-1) << pdf + "x\n" << false << false;
+        QTest::newRow("no length, fragmented MP4 cut after a fragment")
+            << qint64(-1) << cutAtBoundary(true, 15000) << false << false;
+        QTest::newRow("no length, fragmented MP4 whole") << qint64(-1) << fragmented << false << false;
+        QTest::newRow("no length, MP4 with two media boxes whole") << qint64(-1) << twoMedia << false << false;
+        QTest::newRow("length met, PDF of two revisions") << qint64(revised.size()) << revised << false << true;
+        QTest::newRow("length met, fragmented MP4") << qint64(fragmented.size()) << fragmented << false << true;
+        QTest::newRow("length met, MP4 with two media boxes") << qint64(twoMedia.size()) << twoMedia << false << true;
+        QTest::newRow("server has nothing past the end, fragmented MP4") << qint64(-1) << fragmented << true << true;
+        QTest::newRow("server has nothing past the end, MP4 with two media boxes")
+            << qint64(-1) << twoMedia << true << true;
         QTest::newRow("no length, empty, server has nothing past the end") << qint64(-1) << QByteArray() << true
                                                                            << false;
     }
@@ -313,7 +375,7 @@ private slots:
         QTest::addColumn<Fault>("fault");
         const QList<QPair<Fault, const char *>> faults { { Fault::cutChunked, "cut chunked" },
             { Fault::cutWithLength, "cut with length" }, { Fault::webPageWithFileType, "web page with the file's type" },
-            { Fault::empty, "empty" } };
+            { Fault::empty, "empty" }, { Fault::cutAtBoundary, "no length, cut at a boundary" } };
         for (Saver saver : kSavers) {
             for (const auto &[fault, name] : faults)
                 QTest::addRow("%s, %s", saverName(saver), name) << saver << fault;

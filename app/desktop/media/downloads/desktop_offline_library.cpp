@@ -1,12 +1,14 @@
 #include "desktop_offline_library.h"
 
 #include "app/desktop/media/downloads/downloads_ledger.h"
+#include "app/restapi/body_checks.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QCoroFuture>
+#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -129,13 +131,21 @@ QByteArray DesktopOfflineLibrary::encodeSidecar(const Json &sidecar)
     return QByteArray::fromStdString(dumpJson(sidecar));
 }
 
-QCoro::Task<> DesktopOfflineLibrary::recordVideoDownload(QString fileName, QString filePath, QString packageTitle,
-    QString quality, QString sourceUrl, QString subTopic, QString title, QString topic)
+Json DesktopOfflineLibrary::_videoSidecar(const QString &fileName, const QString &filePath,
+    const QString &packageTitle, const QString &quality, const QString &sourceUrl, const QString &subTopic,
+    const QString &title, const QString &topic)
 {
     Json sidecar = baseSidecar("video", fileName, filePath, title, packageTitle, topic, subTopic);
     sidecar["quality"] = quality.toStdString();
     sidecar["sourceUrl"] = withoutQuery(sourceUrl).toStdString();
     sidecar["downloadedAt"] = DownloadsLedger::timestamp().toStdString();
+    return sidecar;
+}
+
+QCoro::Task<> DesktopOfflineLibrary::recordVideoDownload(QString fileName, QString filePath, QString packageTitle,
+    QString quality, QString sourceUrl, QString subTopic, QString title, QString topic)
+{
+    Json sidecar = _videoSidecar(fileName, filePath, packageTitle, quality, sourceUrl, subTopic, title, topic);
     return _writeSidecar(std::move(filePath), std::move(sidecar));
 }
 
@@ -308,6 +318,56 @@ QCoro::Task<> DesktopOfflineLibrary::repair()
             _repairRoot(pdfRoot);
         });
         co_await work;
+    });
+}
+
+bool DesktopOfflineLibrary::_provenWholeVideo(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(1028);
+    return !BodyChecks::looksLikeWebPage(head) && BodyChecks::headMatches(BodyChecks::extensionOf(path), head)
+        && BodyChecks::isoMediaBoxesWhole(file);
+}
+
+QCoro::Task<QHash<QString, bool>> DesktopOfflineLibrary::repair(QList<UnfinishedVideo> unfinished)
+{
+    return _withLock([unfinished = std::move(unfinished)]() -> QCoro::Task<QHash<QString, bool>> {
+        const QString videoRoot = videoRootPath();
+        const QString pdfRoot = pdfRootPath();
+        // Named first: GCC 12 destroys a lambda's captures twice when it is built inside co_await.
+        QFuture<QHash<QString, bool>> work = QtConcurrent::run([videoRoot, pdfRoot, unfinished] {
+            _repairRoot(videoRoot);
+            _repairRoot(pdfRoot);
+            QHash<QString, bool> settled;
+            for (const UnfinishedVideo &video : unfinished) {
+                const QFileInfo file(video.filePath);
+                if (!SafePath::isInside(videoRoot, video.filePath) || !file.isFile() || file.isSymLink())
+                    continue;
+                if (QFileInfo::exists(video.filePath + kSidecarSuffix)) {
+                    settled.insert(video.filePath, true);
+                    continue;
+                }
+                // Only a transfer that proved its body renames it into place, but nothing on disk
+                // says this one did: its own structure must.
+                if (_provenWholeVideo(video.filePath)) {
+                    const Json sidecar = _videoSidecar(video.fileName, video.filePath, video.packageTitle,
+                        video.quality, video.sourceUrl, video.subTopic, video.title, video.topic);
+                    QString error;
+                    if (writeFileAtomically(video.filePath + kSidecarSuffix, encodeSidecar(sidecar), &error)) {
+                        settled.insert(video.filePath, true);
+                        continue;
+                    }
+                    qDebug().noquote() << "[Downloads] the details of a saved video could not be written:" << error;
+                    continue;
+                }
+                if (_deleteFileAndSidecar(video.filePath).isEmpty())
+                    settled.insert(video.filePath, false);
+            }
+            return settled;
+        });
+        co_return co_await work;
     });
 }
 

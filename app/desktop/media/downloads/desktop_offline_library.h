@@ -5,6 +5,7 @@
 
 #include <QCoroTask>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -25,6 +26,12 @@ struct DesktopOfflineMediaRecord {
     Json sidecar = Json::object();
 
     bool operator==(const DesktopOfflineMediaRecord &) const = default;
+};
+
+// A video a download put in place whose ledger entry never said it finished (the program ended
+// between the two steps), with the entry's details.
+struct UnfinishedVideo {
+    QString fileName, filePath, packageTitle, quality, sourceUrl, subTopic, title, topic;
 };
 
 // Courses in the order each first appears (newest file first), each with its sorted sub-topics.
@@ -54,6 +61,11 @@ public:
 
     // Deletes sidecars whose media file is gone.
     QCoro::Task<> repair();
+    // The same, then settles each unfinished video whose file is in place, so the library and the
+    // ledger agree: one with its sidecar is kept as it is; one without is recorded from its entry
+    // when its own structure proves it whole, and deleted otherwise. Answers the paths kept (true)
+    // and deleted (false); a path whose file is not there is left out.
+    QCoro::Task<QHash<QString, bool>> repair(QList<UnfinishedVideo> unfinished);
     // Deletes a saved video or PDF with its sidecar and the folders that become empty. A path
     // outside both roots is refused.
     QCoro::Task<> deleteVideo(QString path);
@@ -82,6 +94,11 @@ private:
     static QString _safeString(const Json &value);
     static CourseGroups _groupByCourse(const QList<DesktopOfflineMediaRecord> &records);
     static void _repairRoot(const QString &root);
+    static Json _videoSidecar(const QString &fileName, const QString &filePath, const QString &packageTitle,
+        const QString &quality, const QString &sourceUrl, const QString &subTopic, const QString &title,
+        const QString &topic);
+    // Whether a saved video's own bytes prove it whole (its kind's first bytes, its boxes adding up).
+    static bool _provenWholeVideo(const QString &path);
     static void _safeDelete(const QString &path);
     // Empty on success, else the reason.
     static QString _deleteFileAndSidecar(const QString &path);

@@ -142,7 +142,8 @@ struct DownloadTransferWorker::Private {
     QTimer *stallTimer = nullptr;
     QElapsedTimer sinceProgress;
     qint64 received = 0;
-    qint64 expected = -1;
+    qint64 expected = -1; // the Content-Length, for progress
+    qint64 announced = -1; // the length the body is measured against (BodyChecks::announcedLength)
     int lastPercent = -1;
     bool cancelled = false;
     bool stalled = false;
@@ -232,6 +233,7 @@ void DownloadTransferWorker::drain()
         }
         const QVariant length = d->reply->header(QNetworkRequest::ContentLengthHeader);
         d->expected = length.isValid() ? length.toLongLong() : -1;
+        d->announced = BodyChecks::announcedLength(length, d->reply->rawHeader("Content-Encoding"));
     }
     while (d->reply->bytesAvailable() > 0) {
         const QByteArray chunk = d->reply->read(kChunkBytes);
@@ -283,16 +285,26 @@ void DownloadTransferWorker::onFinished()
         return fail(d->failure);
     if (status != 200 && status > 0)
         return fail(QStringLiteral("The server answered HTTP %1.").arg(status));
-    // A connection closed before the announced length reaches us either as an error or as a short reply,
-    // depending on when the socket's close is read; both are the same fault to the student.
-    if (error == QNetworkReply::NoError && d->expected >= 0 && d->received < d->expected)
-        return fail(networkErrorText(QNetworkReply::RemoteHostClosedError));
     if (error != QNetworkReply::NoError)
         return fail(networkErrorText(error));
     if (status != 200)
         return fail(QStringLiteral("Network download failed"));
-    if (d->expected >= 0 && d->received != d->expected)
-        return fail(QStringLiteral("The server sent more than the announced %1 bytes.").arg(d->expected));
+    // A connection closed before the announced length reaches us either as an error or as a short reply,
+    // depending on when the socket's close is read; both are the same fault to the student. Without a
+    // length the transport cannot tell a whole body from one whose connection closed early: BodyChecks
+    // judges either way.
+    BodyChecks::BodyEnd end;
+    end.announced = d->announced;
+    end.received = d->received;
+    end.acceptsRanges = d->acceptsRanges;
+    QFile saved(d->partPath);
+    saved.open(QIODevice::ReadOnly);
+    const BodyChecks::Verdict verdict = BodyChecks::judge(end, saved);
+    saved.close();
+    if (verdict == BodyChecks::Verdict::shortOfLength)
+        return fail(networkErrorText(QNetworkReply::RemoteHostClosedError));
+    if (verdict == BodyChecks::Verdict::pastLength)
+        return fail(QStringLiteral("The server sent more than the announced %1 bytes.").arg(d->announced));
     if (d->received == 0)
         return fail(QStringLiteral("The server sent an empty file."));
     // The Content-Type may be generic or wrong: the body's first bytes say what it is.
@@ -302,30 +314,24 @@ void DownloadTransferWorker::onFinished()
         return fail(QStringLiteral("The server did not return a valid file."));
     if (!synced)
         return fail(QStringLiteral("Could not write the file to disk."));
-    if (d->expected >= 0)
+    if (verdict == BodyChecks::Verdict::whole)
         return publish();
-
-    // Without a length the transport cannot tell a whole body from one whose connection closed early.
-    BodyChecks::BodyEnd end;
-    end.received = d->received;
-    QFile saved(d->partPath);
-    if (saved.open(QIODevice::ReadOnly) && BodyChecks::provenWhole(end, saved))
-        return publish();
-    if (!d->acceptsRanges)
-        return fail(networkErrorText(QNetworkReply::RemoteHostClosedError));
-    askForRangePastEnd();
+    if (verdict == BodyChecks::Verdict::askServer)
+        return askForRangePastEnd();
+    fail(networkErrorText(QNetworkReply::RemoteHostClosedError));
 }
 
 void DownloadTransferWorker::askForRangePastEnd()
 {
     QNetworkRequest request(d->finalUrl);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    request.setRawHeader("Range", "bytes=" + QByteArray::number(d->received) + '-');
+    request.setRawHeader("Range", BodyChecks::rangePastEnd(d->received));
     d->probing = true;
     d->reply = d->network->get(request);
     // Only the status matters: a reply that starts sending a body is dropped at once.
     connect(d->reply, &QNetworkReply::metaDataChanged, this, [this] {
-        if (d->reply && d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 416)
+        if (d->reply
+            && !BodyChecks::answersNothingPast(d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
             d->reply->abort();
     });
     connect(d->reply, &QNetworkReply::finished, this, &DownloadTransferWorker::onRangeAnswered);
@@ -337,7 +343,8 @@ void DownloadTransferWorker::onRangeAnswered()
     if (d->done || !d->reply)
         return;
     d->stallTimer->stop();
-    const bool nothingPast = d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 416;
+    const bool nothingPast
+        = BodyChecks::answersNothingPast(d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
     d->reply->deleteLater();
     d->reply = nullptr;
     if (d->cancelled) {
@@ -346,11 +353,9 @@ void DownloadTransferWorker::onRangeAnswered()
     }
     if (d->stalled)
         return fail(QStringLiteral("The download stalled."));
-    if (!nothingPast)
-        return fail(networkErrorText(QNetworkReply::RemoteHostClosedError));
     BodyChecks::BodyEnd end;
     end.received = d->received;
-    end.rangeEndConfirmed = true;
+    end.rangeEndConfirmed = nothingPast;
     QFile saved(d->partPath);
     if (!saved.open(QIODevice::ReadOnly) || !BodyChecks::provenWhole(end, saved))
         return fail(networkErrorText(QNetworkReply::RemoteHostClosedError));

@@ -10,6 +10,7 @@
 #include "platform/state/scaffold_messenger.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
+#include "platform/storage/temporary_file.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -23,6 +24,10 @@
 #include <stdexcept>
 
 namespace {
+
+// A part file untouched this long has no writer: a running transfer writes far more often, or
+// gives up after its inactivity limit and removes the file itself.
+constexpr qint64 kStalePartSeconds = 180;
 
 // How long a purge waits for its cancelled transfers to let go of their files.
 constexpr std::chrono::milliseconds kPurgeWaitLimit { 10000 };
@@ -168,13 +173,111 @@ void DownloadedCoursesController::_startLoads()
             }
         }(std::move(task), what);
     };
-    detach(DesktopOfflineLibrary::instance().repair(), "Repair");
-    detach(loadDownloadedFiles(), "Video load");
-    detach(loadCourses(), "Course map load");
-    detach(loadCoursesWithPdfs(), "PDF course map load");
-    detach(loadAllDownloadedPdfs(), "PDF load");
-    detach(calculateStorageUsed(), "Storage total");
-    detach(refreshDownloadTasks(), "Task list");
+    // The lists are read once the library and the ledger agree.
+    [](QPointer<DownloadedCoursesController> self, auto detach) -> QCoro::Task<> {
+        try {
+            auto settling = self->settleLeftovers();
+            co_await std::move(settling);
+        } catch (const std::exception &error) {
+            qDebug().noquote() << "[Downloads] Repair failed: " + QString::fromUtf8(error.what());
+        }
+        if (!self)
+            co_return;
+        detach(self->loadDownloadedFiles(), "Video load");
+        detach(self->loadCourses(), "Course map load");
+        detach(self->loadCoursesWithPdfs(), "PDF course map load");
+        detach(self->loadAllDownloadedPdfs(), "PDF load");
+        detach(self->calculateStorageUsed(), "Storage total");
+        detach(self->refreshDownloadTasks(), "Task list");
+    }(QPointer<DownloadedCoursesController>(this), detach);
+}
+
+QCoro::Task<> DownloadedCoursesController::settleLeftovers()
+{
+    QPointer<DownloadedCoursesController> self(this);
+    DownloadsLedger &store = DownloadsLedger::instance();
+    try {
+        auto sweeping = store.removeLeftoverTemporaries();
+        co_await std::move(sweeping);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "[Downloads] Leftover ledger files not removed: " + QString::fromUtf8(error.what());
+    }
+    auto reading = store.readDownloadMetadata();
+    const Json entries = co_await std::move(reading);
+    if (!self)
+        co_return;
+    QList<UnfinishedVideo> unfinished;
+    QHash<QString, QStringList> idsByPath;
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
+        const Json &entry = it.value();
+        const QString id = QString::fromStdString(it.key());
+        if (!entry.is_object() || entryTextOr(entry, "contentType", QString()) != QLatin1String("video"))
+            continue;
+        if (entryTextOr(entry, "backend", QString()) != QLatin1String(backendMarker)
+            && !id.startsWith(QLatin1String("local_")))
+            continue;
+        const QString path = entryTextOr(entry, "filePath", QString());
+        if (DownloadsLedger::statusFromKey(entryTextOr(entry, "status", QString())) == DownloadTaskState::complete
+            || !_isLibraryPath(path) || m_runningPaths.contains(path))
+            continue;
+        if (!idsByPath.contains(path)) {
+            unfinished << UnfinishedVideo { entryTextOr(entry, "fileName", QFileInfo(path).fileName()), path,
+                entryTextOr(entry, "packageTitle", QString()), entryTextOr(entry, "quality", QString()),
+                entryTextOr(entry, "sourceUrl", QString()), entryTextOr(entry, "subTopic", QString()),
+                entryTextOr(entry, "videoTitle", QFileInfo(path).completeBaseName()),
+                entryTextOr(entry, "topic", QStringLiteral("General")) };
+        }
+        idsByPath[path] << id;
+    }
+    auto repairing = DesktopOfflineLibrary::instance().repair(unfinished);
+    const QHash<QString, bool> settled = co_await std::move(repairing);
+    if (!self || settled.isEmpty())
+        co_return;
+    for (auto it = settled.cbegin(); it != settled.cend(); ++it) {
+        qDebug().noquote() << (it.value() ? "[Downloads] adopted a saved video left unrecorded: "
+                                          : "[Downloads] removed a saved video not proven whole: ")
+                + QFileInfo(it.key()).fileName();
+    }
+    // Each entry of a settled path says what became of its file; an entry changed meanwhile is left.
+    auto change = [settled, idsByPath, now = utf8(DownloadsLedger::timestamp())](Json &ledger) {
+        bool changed = false;
+        for (auto path = settled.cbegin(); path != settled.cend(); ++path) {
+            const qint64 bytes = path.value() ? QFileInfo(path.key()).size() : 0;
+            for (const QString &id : idsByPath.value(path.key())) {
+                const std::string key = utf8(id);
+                if (!ledger.contains(key) || !ledger.at(key).is_object())
+                    continue;
+                Json &entry = ledger[key];
+                if (entryTextOr(entry, "filePath", QString()) != path.key()
+                    || DownloadsLedger::statusFromKey(entryTextOr(entry, "status", QString()))
+                        == DownloadTaskState::complete)
+                    continue;
+                if (path.value()) {
+                    entry["status"] = "complete";
+                    entry["progress"] = 100;
+                    entry["sizeMB"] = utf8(DownloadsLedger::sizeLabel(bytes));
+                    entry.erase("error");
+                } else {
+                    entry["status"] = "failed";
+                    entry["progress"] = 0;
+                    entry["error"] = "The saved file could not be shown to be whole.";
+                }
+                entry["updatedAt"] = now;
+                changed = true;
+            }
+        }
+        return changed;
+    };
+    auto recording = store.changeInTurn(std::move(change));
+    co_await std::move(recording);
+}
+
+void DownloadedCoursesController::_removeStaleParts(const QString &folder) const
+{
+    QSet<QString> running;
+    for (auto it = m_runningPaths.cbegin(); it != m_runningPaths.cend(); ++it)
+        running.insert(QFileInfo(it.key()).fileName() + QStringLiteral(".part"));
+    TemporaryFile::removeStaleParts(folder, QStringLiteral("*.part"), running, kStalePartSeconds);
 }
 
 void DownloadedCoursesController::onClose()
@@ -240,9 +343,7 @@ QCoro::Task<QString> DownloadedCoursesController::startVideoDownload(QString fil
         co_await std::move(removeMetadataByFilePathTask);
         if (!self)
             throw std::runtime_error("The downloads were closed.");
-        const QString partPath = filePath + QStringLiteral(".part");
-        if (QFileInfo::exists(partPath))
-            QFile::remove(partPath);
+        _removeStaleParts(QFileInfo(filePath).absolutePath());
 
         Json entry = Json::object();
         entry["contentType"] = "video";
@@ -359,7 +460,7 @@ QCoro::Task<> DownloadedCoursesController::_runLocalVideoDownload(
     }
     if (!stepFailure.isEmpty() && self) {
         // A saved file without its details or entry is still listed by the scan; a part file is not.
-        QFile::remove(start.filePath + QStringLiteral(".part"));
+        _removeStaleParts(QFileInfo(start.filePath).absolutePath());
         try {
             auto upsertDownloadMetadataTask
                 = DownloadsLedger::instance().upsertDownloadMetadata(taskId, statusFields("failed", 0, stepFailure));
@@ -484,9 +585,8 @@ QCoro::Task<> DownloadedCoursesController::removeDownloadTask(DownloadTaskView r
             co_return;
         // The row's path comes from a user-writable file: only a part file inside the library goes.
         const QString partPath = row.filePath + QStringLiteral(".part");
-        if (!row.filePath.isEmpty() && !m_runningPaths.contains(row.filePath) && _isLibraryPath(partPath)
-            && QFileInfo::exists(partPath))
-            QFile::remove(partPath);
+        if (!row.filePath.isEmpty() && _isLibraryPath(partPath))
+            _removeStaleParts(QFileInfo(partPath).absolutePath());
         auto refreshDownloadTasksTask = refreshDownloadTasks();
         co_await std::move(refreshDownloadTasksTask);
     } catch (const std::exception &error) {

@@ -75,6 +75,12 @@ public:
     // Completes when no transfer of this controller runs any more (tests, shutdown).
     QCoro::Task<> whenIdle();
 
+    // Settles what a run that ended mid-download left (start-up runs it before the lists load): the
+    // ledger's temporary files go, and each video put in place while its entry never said it finished
+    // is adopted (entry complete) when its own structure proves it whole, or deleted (entry failed),
+    // so the Downloads page and the lesson lists agree.
+    QCoro::Task<> settleLeftovers();
+
 signals:
     // A transfer ended (complete, failed or cancelled) and its follow-up steps ran.
     void transferEnded(const QString &taskId);
@@ -82,8 +88,11 @@ signals:
     void transferStopped(const QString &taskId);
 
 private:
-    // The start-up loads, in order, none awaited.
+    // The start-up loads, in order, none awaited, after the leftovers of an earlier run are settled.
     void _startLoads();
+    // Removes the part files in a folder that no transfer of this run fills and that no other window
+    // has written to lately.
+    void _removeStaleParts(const QString &folder) const;
     struct Start {
         QString fileName, filePath, packageTitle, quality, savedDir, subTopic, topic, url, videoTitle;
     };

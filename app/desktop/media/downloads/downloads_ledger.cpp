@@ -373,6 +373,22 @@ QCoro::Task<> DownloadsLedger::removeTask(QString taskId)
     return changeInTurn(std::move(change));
 }
 
+QCoro::Task<> DownloadsLedger::removeLeftoverTemporaries()
+{
+    auto sweep = []() -> QCoro::Task<> {
+        auto work = [] {
+            const QFileInfo ledger(metadataFile());
+            // Every name a writer of the ledger has used: "<ledger>.<pid>.tmp", and "<ledger>.tmp".
+            for (const QString &pattern : { ledger.fileName() + QStringLiteral(".*.tmp"),
+                     ledger.fileName() + QStringLiteral(".tmp") })
+                TemporaryFile::removeStaleParts(ledger.absolutePath(), pattern, {}, 0);
+        };
+        QCoro::Task<> running = runOffThread(std::move(work));
+        co_await std::move(running);
+    };
+    return withMetadataLock(std::move(sweep));
+}
+
 QCoro::Task<> DownloadsLedger::saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes,
     QString packageTitle, QString sourceUrl, QString subTopic, QString topic, QString title)
 {

@@ -60,6 +60,10 @@ public:
     QCoro::Task<> removeMetadataByFilePath(QString filePath);
     // Removes one task's entry, then writes.
     QCoro::Task<> removeTask(QString taskId);
+    // Removes the temporary files that writers ended mid-write left (a killed window's file keeps its
+    // process id in its name, so no later write replaces it). Runs in a turn of the lock, which every
+    // window takes before it writes: no live window's temporary file is being written meanwhile.
+    QCoro::Task<> removeLeftoverTemporaries();
     // Records a saved PDF as one complete entry under its path-derived id (replacing an earlier one).
     QCoro::Task<> saveDownloadMetadata(QString fileName, QString filePath, qint64 sizeBytes, QString packageTitle,
         QString sourceUrl, QString subTopic, QString topic, QString title);
