@@ -14,7 +14,7 @@ QString unreadableText()
 
 std::optional<QString> failure(const Json &envelope)
 {
-    if (!envelope.is_object() || ReplyRules::isStandInForNonJsonBody(envelope))
+    if (!envelope.is_object())
         return unreadableText();
     const std::optional<qint64> code = jsonInteger(JsonRecord::field(envelope, "status_code"));
     if (code && *code >= 500)

@@ -2,7 +2,6 @@
 
 #include "app/desktop/shell/components/catalog_values.h"
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -22,11 +21,9 @@ const QString testPackagesFailed = QStringLiteral("Unable to load test packages"
 constexpr qint64 noSequence = 999999;
 
 // The reply's envelope, or a failure with the backend's message (or the fallback) when it is not ok.
-// A success whose body was no JSON at all (a captive portal's page) fails too: it is not an empty list.
+// A web page in place of the JSON (a captive portal's page) arrives as the unreadable reply and fails here.
 Json okReply(const EnvelopeReply &reply, const QString &fallback)
 {
-    if (ReplyRules::isStandInForNonJsonBody(reply.decodeBody()))
-        throw DesktopCatalogError(fallback.toStdString());
     const Json body = asMap(reply.decodeBody());
     if (!isApiOk(body))
         throw DesktopCatalogError(apiMessage(body, fallback).toStdString());
