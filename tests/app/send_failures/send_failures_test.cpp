@@ -11,6 +11,7 @@
 #include "app/desktop/doubts/desktop_doubt_thread.h"
 #include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/auth/desktop_input.h"
+#include "app/screen/auth/auth_widgets.h"
 #include "app/screen/auth/login.h"
 #include "app/screen/chat/chat_detail_screen.h"
 #include "app/screen/community/community_post_detail_screen.h"
@@ -100,7 +101,7 @@ QMap<QString, Send> sends()
             [](ShellFixture &f) -> QWidget * {
                 auto *screen = new DoubtThreadScreen(12, QStringLiteral("Course Doubt"), QStringLiteral("SBI PO Prelims"));
                 f.show(screen, QStringLiteral("DoubtThreadScreen"));
-                QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+                (void)QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
                 screen->messageController()->setPlainText(kDoubt);
                 return screen;
             },
@@ -118,7 +119,7 @@ QMap<QString, Send> sends()
             [](ShellFixture &f) -> QWidget * {
                 auto *screen = new DesktopReviewsScreen(118, QStringLiteral("Video Package"), QStringLiteral("CTET Paper 1"));
                 f.show(screen, QStringLiteral("reviews"));
-                QTest::qWaitFor([screen] { return !screen->isLoading(); }, 5000);
+                (void)QTest::qWaitFor([screen] { return !screen->isLoading(); }, 5000);
                 screen->_openWriteReview();
                 auto *dialog = f.root->findChild<_WriteReviewDialog *>();
                 if (!dialog)
@@ -184,7 +185,7 @@ QMap<QString, Send> sends()
             [](ShellFixture &f) -> QWidget * {
                 auto *screen = new CommunityPostDetailScreen(7);
                 f.show(screen, QStringLiteral("CommunityPostDetailScreen"));
-                QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+                (void)QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
                 screen->commentController()->setPlainText(kComment);
                 return screen;
             },
@@ -206,7 +207,7 @@ QMap<QString, Send> sends()
             [](ShellFixture &f) -> QWidget * {
                 auto *screen = new CommunityScreen;
                 f.show(screen, QStringLiteral("CommunityScreen"));
-                QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+                (void)QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
                 return screen;
             },
             [](QWidget *w) { finishOrThrow(static_cast<CommunityScreen *>(w)->_toggleChannel(1)); },
@@ -268,7 +269,7 @@ void setFault(ShellFixture &f, Fault fault)
         break;
     case Fault::cutJson:
         f.backend.answerEveryRequest(
-            FakeResponse::text(R"({"status":true,"status_code":200,"message":"Sav)", 200, "application/json"));
+            FakeResponse::text("{\"status\":true,\"status_code\":200,\"message\":\"Sav", 200, "application/json"));
         break;
     }
 }

@@ -185,7 +185,7 @@ private slots:
         QTest::newRow("refused") << 0 << QByteArray();
         QTest::newRow("web page") << 200 << QByteArray("<html><body>Sign in to the Wi-Fi</body></html>");
         QTest::newRow("502") << 502 << QByteArray("<html><body>Bad Gateway</body></html>");
-        QTest::newRow("cut JSON") << 200 << QByteArray(R"({"status":true,"status_code":200,"da)");
+        QTest::newRow("cut JSON") << 200 << QByteArray("{\"status\":true,\"status_code\":200,\"da");
     }
     void unreachedVerificationIsCheckedAgain()
     {
