@@ -1,6 +1,7 @@
 #include "catalog_readers.h"
 
 #include "app/desktop/shell/components/catalog_values.h"
+#include "app/restapi/api_client.h"
 #include "app/restapi/api_services.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
@@ -21,10 +22,13 @@ const QString testPackagesFailed = QStringLiteral("Unable to load test packages"
 constexpr qint64 noSequence = 999999;
 
 // The reply's envelope, or a failure with the backend's message (or the fallback) when it is not ok.
-// A web page in place of the JSON (a captive portal's page) arrives as the unreadable reply and fails here.
+// A web page in place of the JSON (a captive portal's page) arrives as the transport's unreadable reply:
+// it fails in the list's own words.
 Json okReply(const EnvelopeReply &reply, const QString &fallback)
 {
     const Json body = asMap(reply.decodeBody());
+    if (body == ApiClient::_unreadableReplyPayload())
+        throw DesktopCatalogError(fallback.toStdString());
     if (!isApiOk(body))
         throw DesktopCatalogError(apiMessage(body, fallback).toStdString());
     return body;
