@@ -156,6 +156,9 @@ QCoro::Task<bool> ChatController::sendMessage(
         co_return true;
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error sending message: " + QString::fromUtf8(error.what());
+        // The message stays in the composer; the student is told it did not go.
+        if (self)
+            ControllerSupport::errorNotice(QStringLiteral("Message not sent. Please check your connection and try again."));
     }
     co_return false;
 }

@@ -152,8 +152,9 @@ QString ApiClient::_cacheKey(
 
 bool ApiClient::_isCacheableSuccess(const Json &envelope)
 {
-    // A web page in place of the backend's JSON (a proxy, a captive portal) is no answer to keep.
-    return ReplyRules::statusCodeIs200OrStatusTrue(envelope) && !ReplyRules::isStandInForNonJsonBody(envelope);
+    // A web page in place of the backend's JSON (a proxy, a captive portal) reaches here as the
+    // unreadable reply (status false, 500), so it is never kept as an answer.
+    return ReplyRules::statusCodeIs200OrStatusTrue(envelope);
 }
 
 std::optional<ApiEnvelope> ApiClient::_readCache(

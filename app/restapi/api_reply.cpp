@@ -185,6 +185,12 @@ ApiClient::ReplyEnvelope ApiClient::envelopeFromReply(
                 _removeSecrets(*decoded);
                 return { std::move(*decoded), true };
             }
+            // A body that is there but is no JSON (a proxy's or a captive portal's web page) is not
+            // the academy's answer: it reads as unreadable, never as a success. An empty body is.
+            if (!decoded && !trimmedText(*text).isEmpty()) {
+                restLog("ApiClient", QStringLiteral("Handle Response Error: the body is not JSON"));
+                return { unreadableEnvelope(), false };
+            }
             return { ApiEnvelopes::make(
                          true, status, decoded ? std::move(*decoded) : Json(), QStringLiteral("Success")),
                 false };

@@ -1,5 +1,6 @@
 #include "app/services/community_service.h"
 
+#include "app/restapi/api_client.h"
 #include "app/restapi/api_envelope.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/own_request.h"
@@ -75,8 +76,13 @@ QList<QPair<QByteArray, QByteArray>> CommunityService::_headers(const std::optio
 
 Json CommunityService::_decode(int httpStatus, const QByteArray &body)
 {
-    if (std::optional<Json> decoded = parseJson(body); decoded && decoded->is_object())
+    const std::optional<Json> decoded = parseJson(body);
+    if (decoded && decoded->is_object())
         return *decoded;
+    // A success whose body is no JSON at all (a proxy's or a captive portal's web page) is not the
+    // backend's answer: it reads as the transport's unreadable reply, so nothing counts as done.
+    if (!decoded && httpStatus >= 200 && httpStatus <= 299 && !body.trimmed().isEmpty())
+        return ApiClient::_unreadableReplyPayload();
     Json reply = Json::object();
     reply["status_code"] = httpStatus;
     reply["message"] = "Unable to connect to community";

@@ -46,7 +46,8 @@ public:
 
     // "accept" and "content-type" JSON, and "authorization" only with a non-empty token.
     static QList<QPair<QByteArray, QByteArray>> _headers(const std::optional<QString> &token);
-    // A JSON object body as it is; anything else a reply naming the HTTP status.
+    // A JSON object body as it is; a non-empty 2xx body that is no JSON the transport's unreadable reply
+    // (status_code 500); anything else a reply naming the HTTP status.
     static Json _decode(int httpStatus, const QByteArray &body);
 
 private:

@@ -33,7 +33,7 @@ void statusRules(const Json &envelope)
     fuzzCheck(is200 == isInteger200(code), "statusCodeIs200 accepts only the integer 200");
     if (!envelope.is_object()) {
         fuzzCheck(!is200 && !statusCodeIs200OrStatusTrue(envelope) && !statusCodeOrStatusReads200OrSuccessTrue(envelope)
-                && !statusCodeTextIs200(envelope) && !isStandInForNonJsonBody(envelope),
+                && !statusCodeTextIs200(envelope),
             "a value that is not an object is never accepted");
     }
     if (is200) {
@@ -63,8 +63,6 @@ void statusRules(const Json &envelope)
         const Json &chosen = JsonRecord::firstPresent(envelope, { "status_code", "statusCode" });
         fuzzCheck(jsonTextForm(chosen) == QStringLiteral("200"), "statusCodeOrCamelCaseFromText gives 200 only for 200");
     }
-    if (isStandInForNonJsonBody(envelope))
-        fuzzCheck(JsonRecord::field(envelope, "data").is_null(), "the stand-in has no data");
 }
 
 void messageRules(const Json &envelope)

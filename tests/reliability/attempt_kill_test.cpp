@@ -1,4 +1,4 @@
-#include "app/desktop/online_tests/desktop_attempt_draft.h"
+#include "app/services/attempt_draft.h"
 #include "platform/storage/standard_folders.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -50,8 +50,8 @@ private slots:
             }
             if (highestAcknowledged == 0)
                 continue;
-            const std::optional<DesktopAttemptDraft> draft
-                = runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u1"), 5, false));
+            const std::optional<AttemptDraft> draft
+                = runOrThrow(AttemptDraft::load(QStringLiteral("u1"), 5, false));
             if (!draft) {
                 ++unreadable;
                 continue;

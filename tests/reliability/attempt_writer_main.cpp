@@ -1,7 +1,7 @@
 // Answers the questions of one attempt, saving the draft after each answer, and prints
 // "ack <question id> <start in ms>" once a save is done, so a test that kills it knows what must
 // survive. A draft left by an earlier run is continued from its own start. Arguments: <root>.
-#include "app/desktop/online_tests/desktop_attempt_draft.h"
+#include "app/services/attempt_draft.h"
 #include "platform/async/clock.h"
 #include "platform/storage/standard_folders.h"
 
@@ -15,10 +15,10 @@ namespace {
 QCoro::Task<> answerLoop()
 {
     const QString key = QStringLiteral("u1");
-    auto loadTask = DesktopAttemptDraft::load(key, 5, false);
-    std::optional<DesktopAttemptDraft> draft = co_await std::move(loadTask);
+    auto loadTask = AttemptDraft::load(key, 5, false);
+    std::optional<AttemptDraft> draft = co_await std::move(loadTask);
     if (!draft) {
-        draft = DesktopAttemptDraft();
+        draft = AttemptDraft();
         draft->userKey = key;
         draft->testId = 5;
         draft->startedAt = Clock::instance().now();

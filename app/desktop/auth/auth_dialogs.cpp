@@ -329,8 +329,7 @@ QCoro::Task<> DesktopOtpLoginDialog::_verifyOtp()
             co_return;
         }
         // A success without a token cannot sign anyone in.
-        errorToast(result.ok() ? result.messageOr(QStringLiteral("Sign-in failed. Please try again."))
-                               : result.messageOr(QStringLiteral("Invalid OTP")));
+        errorToast(result.signInFailure(QStringLiteral("Invalid OTP")));
     } catch (const SignInNotSavedError &) {
         showSignInNotSaved();
     } catch (const std::exception &error) {
@@ -453,8 +452,7 @@ QCoro::Task<> DesktopForgotPasswordDialog::_verifyOtp()
                 co_await std::move(removing);
             }
         } else {
-            errorToast(result.ok() ? result.messageOr(QStringLiteral("Sign-in failed. Please try again."))
-                                   : result.messageOr(QStringLiteral("Invalid OTP")));
+            errorToast(result.signInFailure(QStringLiteral("Invalid OTP")));
         }
     } catch (const SignInNotSavedError &) {
         showSignInNotSaved();

@@ -10,6 +10,11 @@ QString AuthReply::messageOr(const QString &fallback) const
     return message && !message->trimmed().isEmpty() ? *message : fallback;
 }
 
+QString AuthReply::signInFailure(const QString &fallback) const
+{
+    return ok() ? QStringLiteral("Sign-in failed. Please try again.") : messageOr(fallback);
+}
+
 AuthReply AuthReply::read(const EnvelopeReply &reply)
 {
     const Json &body = reply.decodeBody();

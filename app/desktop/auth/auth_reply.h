@@ -18,6 +18,9 @@ struct AuthReply {
     bool ok() const { return statusCode == 200; }
     // The message, or the fallback when there is none or it is blank.
     QString messageOr(const QString &fallback) const;
+    // What a sign-in that did not sign in says: the refusal's message, or the fallback; a success
+    // without a token says "Sign-in failed. Please try again.", never its own message (a red "Success").
+    QString signInFailure(const QString &fallback) const;
 
     static AuthReply read(const EnvelopeReply &reply);
 };

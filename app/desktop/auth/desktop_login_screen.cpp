@@ -504,8 +504,7 @@ QCoro::Task<> DesktopLoginScreen::_login()
         auto closing = closeProgress();
         co_await std::move(closing);
         // A success without a token cannot sign anyone in.
-        errorToast(result.ok() ? result.messageOr(QStringLiteral("Sign-in failed. Please try again."))
-                               : result.messageOr(QString()));
+        errorToast(result.signInFailure(QStringLiteral("Sign-in failed. Please try again.")));
     } catch (const SignInNotSavedError &) {
         notSaved = true;
     } catch (const std::exception &error) {

@@ -106,7 +106,7 @@ double DesktopAttemptRun::_negativeMark() const
 
 QString DesktopAttemptRun::_userKey() const
 {
-    return DesktopAttemptDraft::userKeyFor(currentProfile());
+    return AttemptDraft::userKeyFor(currentProfile());
 }
 
 DesktopAttemptRun::Legend DesktopAttemptRun::_legend() const
@@ -221,8 +221,8 @@ QCoro::Task<> DesktopAttemptRun::_restoreOrStart()
 {
     QPointer<DesktopAttemptRun> self(this);
     const QString key = _userKey();
-    auto loadTask = DesktopAttemptDraft::load(key, _testId(), practice);
-    std::optional<DesktopAttemptDraft> draft = co_await std::move(loadTask);
+    auto loadTask = AttemptDraft::load(key, _testId(), practice);
+    std::optional<AttemptDraft> draft = co_await std::move(loadTask);
     if (!self || !m_host->_shown())
         co_return;
     AttemptIdSet ids;
@@ -283,7 +283,7 @@ QCoro::Task<> DesktopAttemptRun::_restoreOrStart()
             _startClock();
             co_return;
         }
-        auto removeTask = DesktopAttemptDraft::remove(key, _testId(), practice);
+        auto removeTask = AttemptDraft::remove(key, _testId(), practice);
         co_await std::move(removeTask);
         if (!self || !m_host->_shown())
             co_return;
@@ -432,10 +432,10 @@ void DesktopAttemptRun::_setLanguage(const QString &language)
 
 // ---- Drafts ----
 
-DesktopAttemptDraft DesktopAttemptRun::_draftFromState()
+AttemptDraft DesktopAttemptRun::_draftFromState()
 {
     _captureQuestionTime();
-    DesktopAttemptDraft draft;
+    AttemptDraft draft;
     draft.userKey = _userKey();
     draft.testId = _testId();
     draft.isPractice = practice;
@@ -454,7 +454,7 @@ QCoro::Task<> DesktopAttemptRun::_saveDraft()
 {
     if (_questions.isEmpty() || _testId() == 0)
         co_return;
-    const DesktopAttemptDraft draft = _draftFromState();
+    const AttemptDraft draft = _draftFromState();
     try {
         auto saveTask = draft.save();
         co_await std::move(saveTask);
@@ -515,7 +515,7 @@ QCoro::Task<> DesktopAttemptRun::_submit(bool autoSubmit)
     if (outcome.accepted) {
         stopClocks();
         _submitMessage.reset();
-        auto removeTask = DesktopAttemptDraft::remove(key, _testId(), practice);
+        auto removeTask = AttemptDraft::remove(key, _testId(), practice);
         co_await std::move(removeTask);
         if (!self || !m_host->_shown())
             co_return;
@@ -526,7 +526,7 @@ QCoro::Task<> DesktopAttemptRun::_submit(bool autoSubmit)
     if (!m_host->_shown())
         co_return;
     if (!outcome.retryable) {
-        auto removeTask = DesktopAttemptDraft::remove(key, _testId(), practice);
+        auto removeTask = AttemptDraft::remove(key, _testId(), practice);
         co_await std::move(removeTask);
         if (!self || !m_host->_shown())
             co_return;

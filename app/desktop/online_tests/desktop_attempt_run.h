@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/online_tests/desktop_attempt_draft.h"
+#include "app/services/attempt_draft.h"
 #include "app/desktop/online_tests/desktop_attempt_scoring.h"
 #include "app/models/allfreetestmodel/freetestdetailsmodel.h"
 #include "app/models/other/profilemodel.h"
@@ -122,7 +122,7 @@ public:
     void _setLanguage(const QString &language);
     void _captureQuestionTime();
     QCoro::Task<> _saveDraft();
-    DesktopAttemptDraft _draftFromState();
+    AttemptDraft _draftFromState();
     QCoro::Task<> _submit(bool autoSubmit = false);
 
     // Stops the clock and a pending retry (the screen is closing).

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/desktop/online_tests/desktop_attempt_draft.h"
+#include "app/services/attempt_draft.h"
 #include "app/models/test_submission_model.h"
 #include "app/models/testmodel/questionmodel.h"
 #include "app/restapi/replies/test_submission_reply.h"

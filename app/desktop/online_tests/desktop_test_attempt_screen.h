@@ -57,7 +57,7 @@ public:
     void _setLanguage(const QString &language) { m_run->_setLanguage(language); }
     void _captureQuestionTime() { m_run->_captureQuestionTime(); }
     QCoro::Task<> _saveDraft() { return m_run->_saveDraft(); }
-    DesktopAttemptDraft _draftFromState() { return m_run->_draftFromState(); }
+    AttemptDraft _draftFromState() { return m_run->_draftFromState(); }
     QCoro::Task<> _submit(bool autoSubmit = false) { return m_run->_submit(autoSubmit); }
     QCoro::Task<bool> _confirmLeave();
     void _notice(const QString &title, const QString &text) override;

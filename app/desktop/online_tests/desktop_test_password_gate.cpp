@@ -181,7 +181,7 @@ QCoro::Task<> _DesktopTestPasswordDialog::_verifyPassword()
         const EnvelopeReply reply = co_await std::move(request);
         Json body = reply.decodeBody();
         // Bytes that were not JSON carry nothing of the backend's.
-        if (!body.is_object() || ReplyRules::isStandInForNonJsonBody(body))
+        if (!body.is_object())
             body = Json::object();
         const qint64 status = ReplyRules::statusCodeAsInteger(body, reply.statusCode);
         const Json data = body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object();

@@ -1,5 +1,6 @@
 #include "app/restapi/replies/load_replies.h"
 
+#include "app/restapi/api_client.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include "platform/json/json.h"
@@ -14,7 +15,9 @@ QString unreadableText()
 
 std::optional<QString> failure(const Json &envelope)
 {
-    if (!envelope.is_object() || ReplyRules::isStandInForNonJsonBody(envelope))
+    // The transport's unreadable reply (a web page in place of the JSON, a body cut short) reads as
+    // the page's own words for a reply that could not be read.
+    if (!envelope.is_object() || envelope == ApiClient::_unreadableReplyPayload())
         return unreadableText();
     const std::optional<qint64> code = jsonInteger(JsonRecord::field(envelope, "status_code"));
     if (code && *code >= 500)

@@ -106,14 +106,6 @@ int statusCodeOrCamelCaseFromText(const Json &envelope)
     return (code.is_null() ? QStringLiteral("0") : jsonTextForm(code)).toInt();
 }
 
-bool isStandInForNonJsonBody(const Json &envelope)
-{
-    return envelope.is_object() && envelope.size() == 4 && JsonRecord::field(envelope, "status") == Json(true)
-        && envelope.contains("data") && JsonRecord::field(envelope, "data").is_null()
-        && JsonRecord::field(envelope, "message") == Json("Success")
-        && jsonInteger(JsonRecord::field(envelope, "status_code"));
-}
-
 QString messageText(const Json &envelope)
 {
     const Json &value = JsonRecord::field(envelope, "message");

@@ -41,9 +41,6 @@ qint64 statusCodeAsInteger(const Json &envelope, qint64 fallback);
 // trimming, so " 401" and 401.0 give 0); 0 when neither is present.
 int statusCodeOrCamelCaseFromText(const Json &envelope);
 
-// The envelope the transport makes for a 2xx reply whose body held no JSON value of the backend's (a
-// captive portal's page, an empty body): status true, data null, message "Success", nothing else.
-bool isStandInForNonJsonBody(const Json &envelope);
 
 // ---- Message ----
 

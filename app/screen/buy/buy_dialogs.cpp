@@ -112,14 +112,20 @@ void closeProgress(const QPointer<QWidget> &dialog)
         navigator->closeDialog(dialog);
 }
 
-QPointer<QWidget> openPaymentFailed(const QString &message, const QString &orderId, std::function<void()> onRetry)
+namespace {
+
+// A dialog with an icon and a title, the message, the order id in a box when it is not empty, and
+// a quiet action that only closes beside a navy one that closes and then acts.
+QPointer<QWidget> openOutcome(const QString &name, IconName icon, const QColor &iconColor, const QString &heading,
+    const QString &message, const QString &orderId, const QString &dismissText, const QString &actionText,
+    std::function<void()> onAction)
 {
     Navigator *navigator = Navigator::instance();
     if (!navigator)
         return nullptr;
     auto *panel = new Panel(scaled(20));
-    panel->setObjectName(QStringLiteral("BuyPaymentFailed"));
-    panel->setAccessibleName(QStringLiteral("Payment Failed"));
+    panel->setObjectName(name);
+    panel->setAccessibleName(heading);
     auto *column = new QVBoxLayout(panel);
     const int pad = int(scaled(22));
     column->setContentsMargins(pad, pad, pad, int(scaled(16)));
@@ -127,8 +133,8 @@ QPointer<QWidget> openPaymentFailed(const QString &message, const QString &order
 
     auto *title = new QHBoxLayout;
     title->setSpacing(int(scaled(10)));
-    title->addWidget(LearnParts::glyph(KitIcon(IconName::error, true), int(scaled(26)), int(scaled(26)), PhonePalette::failure));
-    title->addWidget(kitLabel(QStringLiteral("Payment Failed"), homeFont(800, AppColor::textPrimaryColor(), scaled(18))), 1);
+    title->addWidget(LearnParts::glyph(KitIcon(icon, true), int(scaled(26)), int(scaled(26)), iconColor));
+    title->addWidget(kitLabel(heading, homeFont(800, AppColor::textPrimaryColor(), scaled(18))), 1);
     column->addLayout(title);
     auto *body = kitLabel(message, homeFont(500, AppColor::textSecondaryColor(), scaled(13.5), 1.45), 8);
     body->setObjectName(QStringLiteral("BuyFailedMessage"));
@@ -144,15 +150,15 @@ QPointer<QWidget> openPaymentFailed(const QString &message, const QString &order
     auto *actions = new QHBoxLayout;
     actions->setSpacing(int(scaled(8)));
     actions->addStretch();
-    auto *cancel = new LearnMiniButton({}, QStringLiteral("Cancel"), Qt::transparent, LearnColors::navyAction,
+    auto *cancel = new LearnMiniButton({}, dismissText, Qt::transparent, LearnColors::navyAction,
         Qt::transparent, int(scaled(40)), close);
     cancel->setObjectName(QStringLiteral("BuyFailedCancel"));
     actions->addWidget(cancel);
-    auto *retry = new LearnMiniButton({}, QStringLiteral("Retry"), LearnColors::navy, Qt::white, LearnColors::navy,
-        int(scaled(40)), [close, onRetry] {
+    auto *retry = new LearnMiniButton({}, actionText, LearnColors::navy, Qt::white, LearnColors::navy,
+        int(scaled(40)), [close, onAction] {
             close();
-            if (onRetry)
-                onRetry();
+            if (onAction)
+                onAction();
         });
     retry->setObjectName(QStringLiteral("BuyFailedRetry"));
     actions->addWidget(retry);
@@ -160,8 +166,26 @@ QPointer<QWidget> openPaymentFailed(const QString &message, const QString &order
 
     panel->setFixedWidth(dialogWidth(navigator, int(scaled(360))));
     new KitShadowUnderlay(panel, { KitShadowLayer { AppColor::shadowColor(panel, 0.18, 0.18), QPointF(0, 8), 24 } }, 20);
-    navigator->openDialog(panel, DialogOptions {}, QStringLiteral("BuyPaymentFailed"));
+    navigator->openDialog(panel, DialogOptions {}, name);
     return panel;
+}
+
+} // namespace
+
+QPointer<QWidget> openPaymentFailed(const QString &message, const QString &orderId, std::function<void()> onRetry)
+{
+    return openOutcome(QStringLiteral("BuyPaymentFailed"), IconName::error, PhonePalette::failure,
+        QStringLiteral("Payment Failed"), message, orderId, QStringLiteral("Cancel"), QStringLiteral("Retry"),
+        std::move(onRetry));
+}
+
+QPointer<QWidget> openVerificationPending(const QString &orderId, std::function<void()> onCheckAgain)
+{
+    return openOutcome(QStringLiteral("BuyVerificationPending"), IconName::schedule, LearnColors::navyAction,
+        QStringLiteral("Payment being checked"),
+        QStringLiteral("We could not confirm your payment with the academy yet. It is being checked: check again in "
+                       "a moment, or contact support with this order ID if it does not appear in My Purchases."),
+        orderId, QStringLiteral("Later"), QStringLiteral("Check again"), std::move(onCheckAgain));
 }
 
 } // namespace BuyDialogs

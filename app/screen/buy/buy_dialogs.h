@@ -19,5 +19,9 @@ void closeProgress(const QPointer<QWidget> &dialog);
 // "Payment Failed": the message, the order id in a box when it is not empty, Cancel and Retry (which
 // closes the dialog first). A tap outside closes it.
 QPointer<QWidget> openPaymentFailed(const QString &message, const QString &orderId, std::function<void()> onRetry);
+// "Payment being checked": a verification that never reached the academy (no connection, a web page in
+// place of its answer, a server error). Says so with the order id; "Later" closes, "Check again" closes
+// and asks again. A tap outside closes it.
+QPointer<QWidget> openVerificationPending(const QString &orderId, std::function<void()> onCheckAgain);
 
 } // namespace BuyDialogs

@@ -8,6 +8,7 @@
 #include "app/models/other/appdetailsmodel.h"
 #include "app/models/purchase/purchasesmodel.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/buy/buy_dialogs.h"
 #include "app/screen/buy/buy_rules.h"
@@ -572,6 +573,12 @@ QCoro::Task<> BuyPage::_verifyAndOpenSuccess(PaymentGateway::Success event)
             _refreshPurchasesAndOpenCourse(*event.orderId, *event.paymentId);
             co_return;
         }
+        // No answer of the academy's (no connection, a web page, a server error): the payment may well
+        // have gone through, so it is neither opened nor called failed; the student can ask again.
+        if (LoadReplies::failure(envelope)) {
+            _showVerificationPending(event);
+            co_return;
+        }
         const QString message = ReplyRules::messageTextOrThrow(envelope);
         _showVerificationError(message.isEmpty() ? QStringLiteral("Payment verification failed.") : message);
     } catch (const std::exception &) {
@@ -579,6 +586,17 @@ QCoro::Task<> BuyPage::_verifyAndOpenSuccess(PaymentGateway::Success event)
         if (self)
             _showVerificationError(QStringLiteral("Payment verification failed. Please contact support."));
     }
+}
+
+void BuyPage::_showVerificationPending(const PaymentGateway::Success &event)
+{
+    if (!_isShown())
+        return;
+    QPointer<BuyPage> self(this);
+    BuyDialogs::openVerificationPending(event.orderId.value_or(QString()), [self, event] {
+        if (self)
+            auto verifying = self->_verifyAndOpenSuccess(event);
+    });
 }
 
 void BuyPage::_showVerificationError(const QString &text)

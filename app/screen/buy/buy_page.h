@@ -52,6 +52,8 @@ private:
     void _handleExternalWallet(const PaymentGateway::ExternalWallet &event);
     QCoro::Task<> _reportPaymentFailure(PaymentGateway::Failure event);
     void _refreshPurchasesAndOpenCourse(const QString &orderId, const QString &paymentId);
+    // The verification never reached the academy: "Payment being checked", with "Check again".
+    void _showVerificationPending(const PaymentGateway::Success &event);
     void _showVerificationError(const QString &text);
     void _showPaymentFailedDialog(const QString &message);
     bool _isShown() const;

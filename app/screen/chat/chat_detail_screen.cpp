@@ -209,7 +209,9 @@ QCoro::Task<> ChatDetailScreen::_sendTextMessage()
     if (!self)
         co_return;
     if (sent) {
-        _messageController->clear();
+        // Only the sent text goes: anything typed meanwhile stays in the composer.
+        if (_messageController->toPlainText().trimmed() == text)
+            _messageController->clear();
         if (onRefreshUnread)
             onRefreshUnread();
     }

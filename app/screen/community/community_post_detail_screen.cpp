@@ -127,7 +127,9 @@ QCoro::Task<> CommunityPostDetailScreen::_submitComment()
         auto call = CommunityService::comment(m_post->id, text);
         const QString message = co_await std::move(call);
         if (self) {
-            m_text->clear();
+            // Only the sent text goes: anything typed meanwhile stays in the box.
+            if (m_text->toPlainText().trimmed() == text)
+                m_text->clear();
             CommunityParts::snack(message);
         }
     } catch (const std::exception &error) {

@@ -285,7 +285,9 @@ QCoro::Task<> DoubtThreadScreen::_send()
     if (!self)
         co_return;
     if (accepted) {
-        m_text->clear();
+        // Only the sent text goes: anything typed meanwhile stays in the composer.
+        if (m_text->toPlainText().trimmed() == text)
+            m_text->clear();
         auto loadTask = _load();
         co_await std::move(loadTask);
         if (!self)

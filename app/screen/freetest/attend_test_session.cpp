@@ -3,11 +3,14 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/controller/test_attempt_controller.h"
 #include "app/restapi/test_submit_model_series_service.h"
+#include "app/services/attempt_draft.h"
 #include "app/services/test_progress_service.h"
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/preferences.h"
+
+#include <QDebug>
 
 #include <algorithm>
 
@@ -30,6 +33,7 @@ void AttendTestSession::begin()
     if (_controller)
         _controller->resetAttemptState();
     _timeInSeconds = std::max(0, attempt.duration) * 60;
+    _startedAt = Clock::instance().now();
     startTimer();
     if (_controller)
         _controller->changeLanguage(attempt.language);
@@ -54,9 +58,18 @@ QCoro::Task<> AttendTestSession::_load()
     co_await std::move(fetchFreeTestDetailListTask);
     if (!self || !controller)
         co_return;
+    std::optional<int> restoredIndex;
+    if (!controller->questions.isEmpty()) {
+        auto restoreTask = _restoreDraft();
+        restoredIndex = co_await std::move(restoreTask);
+        if (!self || !controller)
+            co_return;
+    }
     const QStringList subjects = controller->getSubjects();
     if (!subjects.isEmpty())
         controller->setCurrentSubject(subjects.first());
+    if (restoredIndex)
+        controller->setCurrentQuestionIndex(*restoredIndex);
     _ready = true;
     // Nothing to answer: the clock stops, and the student leaves without sending an empty attempt.
     if (controller->questions.isEmpty())
@@ -141,6 +154,98 @@ void AttendTestSession::_captureTime()
     _questionClockMs = now;
 }
 
+// ---- The draft ----
+
+QString AttendTestSession::_draftOwner() const
+{
+    return AttemptDraft::userKeyFor(_user ? _user->userProfile.value() : std::nullopt);
+}
+
+AttemptDraft AttendTestSession::_draftFromState() const
+{
+    AttemptDraft draft;
+    draft.userKey = _draftOwner();
+    draft.testId = attempt.testId;
+    draft.startedAt = _startedAt;
+    if (isTimed())
+        draft.durationSeconds = qint64(attempt.duration) * 60;
+    if (!_controller)
+        return draft;
+    for (const QuestionData &question : std::as_const(_controller->questions)) {
+        if (!question.id)
+            continue;
+        const qint64 id = *question.id;
+        if (const auto answer = _controller->selectedAnswers.constFind(id); answer != _controller->selectedAnswers.cend())
+            draft.answers.insert(id, *answer);
+        if (_controller->markedForReview.contains(id))
+            draft.marked.insert(id);
+        if (_controller->visitedQuestions.contains(id))
+            draft.visited.insert(id);
+    }
+    for (const auto &[id, seconds] : _timeSpent.entries())
+        draft.questionSeconds.insert(id, seconds);
+    draft.index = _controller->currentQuestionIndex;
+    draft.language = _controller->selectedLanguage.toLower();
+    return draft;
+}
+
+QCoro::Task<std::optional<int>> AttendTestSession::_restoreDraft()
+{
+    QPointer<AttendTestSession> self(this);
+    auto loadTask = AttemptDraft::load(_draftOwner(), attempt.testId, false);
+    const std::optional<AttemptDraft> draft = co_await std::move(loadTask);
+    if (!self || !_controller)
+        co_return std::nullopt;
+    _draftRead = true;
+    if (!draft)
+        co_return std::nullopt;
+    QList<qint64> ids;
+    for (const QuestionData &question : std::as_const(_controller->questions)) {
+        if (question.id)
+            ids.append(*question.id);
+    }
+    for (const auto &[id, letter] : draft->answers.entries()) {
+        if (ids.contains(id))
+            _controller->submitAnswer(id, letter);
+    }
+    for (const qint64 id : draft->marked.ids()) {
+        if (ids.contains(id) && !_controller->isMarkedForReview(id))
+            _controller->toggleMarkForReview(id);
+    }
+    for (const qint64 id : draft->visited.ids()) {
+        if (ids.contains(id))
+            _controller->markAsVisited(id);
+    }
+    for (const auto &[id, seconds] : draft->questionSeconds.entries()) {
+        if (ids.contains(id))
+            _timeSpent.add(id, seconds);
+    }
+    // The attempt keeps its first start: the clock ran on while the program was gone.
+    _startedAt = draft->startedAt;
+    if (isTimed()) {
+        const qint64 totalMs = qint64(attempt.duration) * 60 * 1000;
+        const qint64 leftMs = std::clamp<qint64>(
+            _startedAt.toMSecsSinceEpoch() + totalMs - Clock::instance().nowMs(), 0, totalMs);
+        _timeInSeconds = int((leftMs + 999) / 1000);
+        _deadlineWallMs = Clock::instance().nowMs() + leftMs;
+        _deadlineMonoMs = Clock::instance().monotonicMs() + leftMs;
+    }
+    co_return std::clamp(draft->index, 0, int(_controller->questions.size()) - 1);
+}
+
+QCoro::Task<> AttendTestSession::_saveDraft()
+{
+    if (!_draftRead || !_controller || _controller->questions.isEmpty() || attempt.testId == 0)
+        co_return;
+    const AttemptDraft draft = _draftFromState();
+    try {
+        auto saveTask = draft.save();
+        co_await std::move(saveTask);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Attempt draft save failed: ") + QString::fromUtf8(error.what());
+    }
+}
+
 // ---- Answering and moving ----
 
 void AttendTestSession::_persistCurrentSelection(bool captureTime)
@@ -152,6 +257,7 @@ void AttendTestSession::_persistCurrentSelection(bool captureTime)
     }
     if (captureTime)
         _captureTime();
+    auto saving = _saveDraft();
 }
 
 void AttendTestSession::_syncSelectedOptionFromCurrentQuestion()
@@ -178,6 +284,7 @@ void AttendTestSession::_onOptionTap(const QString &letter)
     else
         _controller->submitAnswer(question->id, _selectedOption);
     m_host->_scheduleRebuild();
+    auto saving = _saveDraft();
 }
 
 void AttendTestSession::_goNext()
@@ -188,6 +295,7 @@ void AttendTestSession::_goNext()
     _captureTime();
     _controller->nextQuestion();
     _syncSelectedOptionFromCurrentQuestion();
+    auto saving = _saveDraft();
 }
 
 void AttendTestSession::_goPrevious()
@@ -198,6 +306,7 @@ void AttendTestSession::_goPrevious()
     _captureTime();
     _controller->previousQuestion();
     _syncSelectedOptionFromCurrentQuestion();
+    auto saving = _saveDraft();
 }
 
 bool AttendTestSession::_saveAndNext()
@@ -209,6 +318,7 @@ bool AttendTestSession::_saveAndNext()
         _captureTime();
         _controller->nextQuestion();
         _syncSelectedOptionFromCurrentQuestion();
+        auto saving = _saveDraft();
         return false;
     }
     _persistCurrentSelection(true);
@@ -228,6 +338,7 @@ void AttendTestSession::_onReview()
     if (_controller->hasNextQuestion())
         _controller->nextQuestion();
     _syncSelectedOptionFromCurrentQuestion();
+    auto saving = _saveDraft();
 }
 
 void AttendTestSession::_onClear()
@@ -237,6 +348,7 @@ void AttendTestSession::_onClear()
     _selectedOption.clear();
     const std::optional<QuestionData> question = _controller->getCurrentQuestion();
     _controller->clearAnswer(question ? question->id : std::nullopt);
+    auto saving = _saveDraft();
 }
 
 void AttendTestSession::_jumpTo(int index)
@@ -248,6 +360,7 @@ void AttendTestSession::_jumpTo(int index)
     _controller->setCurrentQuestionIndex(index);
     _syncSelectedOptionFromCurrentQuestion();
     _restartQuestionClock();
+    auto saving = _saveDraft();
 }
 
 void AttendTestSession::_selectSubject(const QString &subject)
@@ -259,6 +372,7 @@ void AttendTestSession::_selectSubject(const QString &subject)
     _controller->setCurrentSubject(subject);
     _syncSelectedOptionFromCurrentQuestion();
     _restartQuestionClock();
+    auto saving = _saveDraft();
 }
 
 void AttendTestSession::_toggleLanguage()
@@ -285,6 +399,7 @@ QCoro::Task<> AttendTestSession::submitTestData(qint64 testId)
     m_host->_scheduleRebuild();
     const qint64 packageId = attempt.packageId;
     const QString title = attempt.title;
+    const QString draftOwner = _draftOwner();
     try {
         _persistCurrentSelection(true);
         FreeTestScoring::Input input;
@@ -302,6 +417,8 @@ QCoro::Task<> AttendTestSession::submitTestData(qint64 testId)
         if (FreeTestScoring::accepted(reply)) {
             if (self)
                 stopClock();
+            auto removeTask = AttemptDraft::remove(draftOwner, testId, false);
+            co_await std::move(removeTask);
             Preferences &prefs = Preferences::instance();
             const QString key = FreeTestScoring::timingsKey(testId);
             if (!prefs.contains(key))

@@ -4,13 +4,16 @@
 #include "app/screen/freetest/attend_test_free_scoring.h"
 
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 #include <chrono>
+#include <optional>
 
 class ClockTimer;
+struct AttemptDraft;
 class TestQuestionController;
 class UserController;
 
@@ -38,7 +41,9 @@ public:
 // the answers it stores in the question controller, the time on each question, and the submission
 // scored on the device with its limit. The remaining time follows a deadline on the app clock, so a
 // stalled loop or a suspended machine gives no extra time. The screen owns it as a child, so its clock
-// goes with the screen.
+// goes with the screen. Every change is written to the attempt's draft (the store the desktop attempt
+// uses, under the same key), so a program the system killed opens the attempt again with its answers,
+// marks and the time that is really left; an accepted submission removes the draft.
 class AttendTestSession : public QObject
 {
     Q_OBJECT
@@ -65,8 +70,10 @@ public:
 
     // A fresh attempt: the controller reset, the countdown started, the display language set.
     void begin();
-    // Asks for the questions; once they are in (or failed), the first subject is current and the
-    // question clock starts. Without questions the clock stops: there is nothing to send.
+    // Asks for the questions; once they are in (or failed), the saved draft of this attempt comes
+    // back when there is one (answers, marks, time on each question, the question on screen and the
+    // deadline), else the first subject is current; the question clock starts. Without questions the
+    // clock stops: there is nothing to send.
     QCoro::Task<> _load();
     void stopClock();
 
@@ -89,8 +96,16 @@ public:
     // nothing.
     QCoro::Task<> submitTestData(qint64 testId);
 
+    // The attempt as its draft holds it.
+    AttemptDraft _draftFromState() const;
+
 private:
     void startTimer();
+    // Restores the saved draft into the controller and the clock; the question index to show, if any.
+    QCoro::Task<std::optional<int>> _restoreDraft();
+    // Writes the draft; a failure only goes to the log (the attempt goes on).
+    QCoro::Task<> _saveDraft();
+    QString _draftOwner() const;
     void _tick();
     qint64 _secondsLeft() const;
     void _captureTime();
@@ -110,4 +125,7 @@ private:
     QuestionTimes _timeSpent;
     bool _submitting = false;
     bool _ready = false;
+    // Set once the saved draft was read: nothing is written over it before.
+    bool _draftRead = false;
+    QDateTime _startedAt;
 };

@@ -9,7 +9,7 @@ namespace TestPasswordRules {
 
 Reading readReply(const Json &decoded, int httpStatus)
 {
-    const Json body = decoded.is_object() && !ReplyRules::isStandInForNonJsonBody(decoded) ? decoded : Json::object();
+    const Json body = decoded.is_object() ? decoded : Json::object();
     const qint64 status = ReplyRules::statusCodeAsInteger(body, httpStatus);
     const Json data = body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object();
     Reading reading;

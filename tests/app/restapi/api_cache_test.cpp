@@ -157,6 +157,29 @@ private slots:
         QCOMPARE(f.backend.requests().size(), 4);
     }
 
+    // A web page answered with 200 (a captive portal, a proxy) is never stored as the answer: with
+    // nothing stored the caller gets the unreadable reply; over a good copy the good copy stays.
+    void webPageIsNeverStored()
+    {
+        RestFixture f;
+        const QString url = f.backend.url("/api/home-page");
+        const FakeResponse page = FakeResponse::text("<html><body>Sign in to the Wi-Fi</body></html>", 200, "text/html");
+        f.backend.on("GET", "/api/home-page", page);
+        const ApiEnvelope first = cachedGet(url, 45s);
+        QCOMPARE(ApiEnvelopes::statusCode(first), 500);
+        QVERIFY(first.at("status") == Json(false));
+        QVERIFY(!Preferences::instance().contains(cacheKeyOf(url)));
+
+        f.backend.onJson("GET", "/api/home-page", kOk);
+        cachedGet(url, 45s);
+        f.backend.on("GET", "/api/home-page", page);
+        f.clock.advance(std::chrono::minutes(5));
+        cachedGet(url, 45s);
+        const Json entry = Json::parse(Preferences::instance().getString(cacheKeyOf(url))->toStdString());
+        QCOMPARE(entry["data"].dump(), kOk.dump());
+        QCOMPARE(f.backend.requests().size(), 3);
+    }
+
     void failedForcedRefreshStillShowsTheFailure()
     {
         RestFixture f;

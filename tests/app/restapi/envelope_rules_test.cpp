@@ -32,13 +32,14 @@ private slots:
                                      << QByteArray(
                                             R"({"status":true,"status_code":204,"data":null,"message":"Success"})")
                                      << false;
+        // A web page or cut JSON is not the backend's answer: the unreadable reply, never "Success".
         QTest::newRow("2xx not json") << 201 << QByteArray() << html << QByteArray("<p>hi</p>")
                                       << QByteArray(
-                                             R"({"status":true,"status_code":201,"data":null,"message":"Success"})")
+                                             R"({"status":false,"status_code":500,"data":{},"message":"Something went wrong while reading the server response."})")
                                       << false;
         QTest::newRow("2xx truncated json")
             << 200 << QByteArray() << json << QByteArray(R"({"status":tr)")
-            << QByteArray(R"({"status":true,"status_code":200,"data":null,"message":"Success"})") << false;
+            << QByteArray(R"({"status":false,"status_code":500,"data":{},"message":"Something went wrong while reading the server response."})") << false;
         QTest::newRow("404 html")
             << 404 << QByteArray("Not Found") << html << QByteArray("<html><h1>404</h1></html>")
             << QByteArray(R"({"status":false,"status_code":404,"data":{},"message":"Requested data was not found."})")

@@ -151,26 +151,33 @@ private slots:
         QCOMPARE(ReplyRules::messageTextIfPresent(value).value_or(QStringLiteral("F")), textOr);
     }
 
-    // Only the transport's envelope for a body without JSON counts, not a backend reply that looks alike.
-    void standInForABodyWithoutJson_data()
+    // A 2xx body that is there but is no JSON is the unreadable reply; an empty body and JSON of any
+    // shape keep the success rule, whatever the Content-Type says.
+    void twoHundredBodyWithoutJson_data()
     {
         QTest::addColumn<QByteArray>("contentType");
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("standIn");
-        QTest::newRow("html page") << QByteArray("text/html") << QByteArray("<html>Sign in to Wi-Fi</html>") << true;
+        QTest::addColumn<bool>("success");
+        QTest::newRow("html page") << QByteArray("text/html") << QByteArray("<html>Sign in to Wi-Fi</html>") << false;
+        QTest::newRow("html page named json") << QByteArray("application/json") << QByteArray("<html>Proxy error</html>") << false;
+        QTest::newRow("cut json") << QByteArray("application/json") << QByteArray("{\"status\":true,\"status_code\":2") << false;
         QTest::newRow("empty body") << QByteArray("application/json") << QByteArray() << true;
-        QTest::newRow("empty list") << QByteArray("application/json") << QByteArray("[]") << false;
-        QTest::newRow("backend object") << QByteArray("application/json")
-                                        << QByteArray("{\"status\":true,\"status_code\":200,\"data\":[]}") << false;
+        QTest::newRow("blank body") << QByteArray("text/plain") << QByteArray(" \r\n") << true;
+        QTest::newRow("empty list") << QByteArray("application/json") << QByteArray("[]") << true;
+        QTest::newRow("backend object as text/html") << QByteArray("text/html")
+                                        << QByteArray("{\"status\":true,\"status_code\":200,\"data\":[]}") << true;
     }
-    void standInForABodyWithoutJson()
+    void twoHundredBodyWithoutJson()
     {
         QFETCH(QByteArray, contentType);
         QFETCH(QByteArray, body);
-        QFETCH(bool, standIn);
+        QFETCH(bool, success);
         const ApiEnvelope envelope = ApiClient::envelopeFromReply(200, "OK", contentType, body).envelope;
-        QCOMPARE(ReplyRules::isStandInForNonJsonBody(envelope), standIn);
-        QVERIFY(ReplyRules::statusCodeIs200(envelope));
+        QCOMPARE(ReplyRules::statusCodeIs200(envelope), success);
+        if (!success) {
+            QVERIFY(envelope == ApiClient::_unreadableReplyPayload());
+            QCOMPARE(ReplyRules::messageText(envelope), QStringLiteral("Something went wrong while reading the server response."));
+        }
     }
 
     void envelopeReplyKeepsTheEnvelopeAndMakesBytesOnDemand()

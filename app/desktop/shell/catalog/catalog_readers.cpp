@@ -1,8 +1,8 @@
 #include "catalog_readers.h"
 
 #include "app/desktop/shell/components/catalog_values.h"
+#include "app/restapi/api_client.h"
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "platform/async/off_thread.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
@@ -23,12 +23,13 @@ const QString testPackagesFailed = QStringLiteral("Unable to load test packages"
 constexpr qint64 noSequence = 999999;
 
 // The reply's envelope, or a failure with the backend's message (or the fallback) when it is not ok.
-// A success whose body was no JSON at all (a captive portal's page) fails too: it is not an empty list.
-// Nothing is copied: a reply can hold thousands of rows.
+// A web page in place of the JSON (a captive portal's page) arrives as the transport's unreadable reply:
+// it fails in the list's own words, as does a body that is no object. Nothing is copied: a reply can hold
+// thousands of rows.
 const Json &okReply(const EnvelopeReply &reply, const QString &fallback)
 {
     const Json &body = reply.decodeBody();
-    if (ReplyRules::isStandInForNonJsonBody(body) || !body.is_object())
+    if (!body.is_object() || body == ApiClient::_unreadableReplyPayload())
         throw DesktopCatalogError(fallback.toStdString());
     if (!isApiOk(body))
         throw DesktopCatalogError(apiMessage(body, fallback).toStdString());

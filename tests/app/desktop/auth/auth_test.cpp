@@ -85,11 +85,12 @@ private slots:
             << "9876543210"
             << "secret" << QByteArray("{\"status\":true,\"status_code\":200,\"data\":{}}")
             << "Sign-in failed. Please try again." << 1;
+        // A success's own message is never shown as the failure (it would read "Success" in red).
         QTest::newRow("200 with empty token")
             << "9876543210"
             << "secret"
-            << QByteArray("{\"status\":true,\"status_code\":200,\"message\":\"Nope\",\"data\":{\"token\":\"\"}}")
-            << "Nope" << 1;
+            << QByteArray("{\"status\":true,\"status_code\":200,\"message\":\"Success\",\"data\":{\"token\":\"\"}}")
+            << "Sign-in failed. Please try again." << 1;
         QTest::newRow("token not text") << "9876543210"
                                         << "secret" << QByteArray("{\"status_code\":200,\"data\":{\"token\":123}}")
                                         << "An error occurred: The server's token is not text." << 1;

@@ -1,7 +1,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "app/desktop/online_tests/desktop_attempt_draft.h"
+#include "app/services/attempt_draft.h"
 #include "platform/async/fake_clock.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
@@ -17,9 +17,9 @@
 
 namespace {
 
-DesktopAttemptDraft sampleDraft()
+AttemptDraft sampleDraft()
 {
-    DesktopAttemptDraft draft;
+    AttemptDraft draft;
     draft.userKey = QStringLiteral("u42");
     draft.testId = 377;
     draft.startedAt = QDateTime(QDate(2026, 1, 5), QTime(9, 0), Qt::UTC).toLocalTime();
@@ -56,11 +56,11 @@ private slots:
 
     void fileNameAndJsonForm()
     {
-        const DesktopAttemptDraft draft = sampleDraft();
-        const QString path = DesktopAttemptDraft::path(draft.userKey, draft.testId, false);
+        const AttemptDraft draft = sampleDraft();
+        const QString path = AttemptDraft::path(draft.userKey, draft.testId, false);
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("u42_377_official.json"));
         QCOMPARE(QFileInfo(path).dir().dirName(), QStringLiteral("desktop_attempt_drafts"));
-        QCOMPARE(QFileInfo(DesktopAttemptDraft::path(QStringLiteral("k:1 x"), 5, true)).fileName(),
+        QCOMPARE(QFileInfo(AttemptDraft::path(QStringLiteral("k:1 x"), 5, true)).fileName(),
             QStringLiteral("k_1_x_5_practice.json"));
 
         const QDateTime saved(QDate(2026, 1, 5), QTime(9, 5, 30, 250), Qt::UTC);
@@ -71,16 +71,16 @@ private slots:
                            "\"answers\":{\"12\":\"b\",\"3\":\"a\"},\"marked\":[3],\"visited\":[12,3],"
                            "\"questionSeconds\":{\"12\":40},\"index\":1,\"language\":\"tamil\","
                            "\"savedAt\":\"2026-01-05T09:05:30.250Z\"}"));
-        DesktopAttemptDraft untimed = draft;
+        AttemptDraft untimed = draft;
         untimed.durationSeconds.reset();
         QVERIFY(untimed.toJson().at("durationSeconds").is_null());
 
         // Saved and loaded back whole; a stored key with other characters stays as it was.
-        DesktopAttemptDraft odd = draft;
+        AttemptDraft odd = draft;
         odd.userKey = QStringLiteral("k:7");
         finishOrThrow(odd.save());
-        const std::optional<DesktopAttemptDraft> back
-            = runOrThrow(DesktopAttemptDraft::load(QStringLiteral("k:7"), 377, false));
+        const std::optional<AttemptDraft> back
+            = runOrThrow(AttemptDraft::load(QStringLiteral("k:7"), 377, false));
         QVERIFY(back);
         QCOMPARE(back->userKey, QStringLiteral("k:7"));
         QCOMPARE(back->startedAt, draft.startedAt);
@@ -90,7 +90,7 @@ private slots:
         QVERIFY(back->questionSeconds == draft.questionSeconds);
         QCOMPARE(back->index, 1);
         QCOMPARE(back->language, QStringLiteral("tamil"));
-        QVERIFY(!QFile::exists(DesktopAttemptDraft::path(QStringLiteral("k:7"), 377, false) + ".tmp"));
+        QVERIFY(!QFile::exists(AttemptDraft::path(QStringLiteral("k:7"), 377, false) + ".tmp"));
     }
 
     void lenientRead_data()
@@ -130,7 +130,7 @@ private slots:
         QFETCH(QString, check);
         const std::optional<Json> parsed = parseJson(json);
         QVERIFY(parsed);
-        const std::optional<DesktopAttemptDraft> draft = DesktopAttemptDraft::fromJson(*parsed);
+        const std::optional<AttemptDraft> draft = AttemptDraft::fromJson(*parsed);
         QCOMPARE(draft.has_value(), loads);
         if (!draft)
             return;
@@ -169,26 +169,26 @@ private slots:
 
     void loadMatchesOwnerTestAndKind()
     {
-        DesktopAttemptDraft practice = sampleDraft();
+        AttemptDraft practice = sampleDraft();
         practice.isPractice = true;
         finishOrThrow(practice.save());
-        QVERIFY(runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, true)));
-        QVERIFY(!runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, false)));
+        QVERIFY(runOrThrow(AttemptDraft::load(QStringLiteral("u42"), 377, true)));
+        QVERIFY(!runOrThrow(AttemptDraft::load(QStringLiteral("u42"), 377, false)));
         // A file whose stored owner or kind differs from its name is foreign.
-        const QString official = DesktopAttemptDraft::path(QStringLiteral("u42"), 377, false);
-        QFile::copy(DesktopAttemptDraft::path(QStringLiteral("u42"), 377, true), official);
-        QVERIFY(!runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, false)));
+        const QString official = AttemptDraft::path(QStringLiteral("u42"), 377, false);
+        QFile::copy(AttemptDraft::path(QStringLiteral("u42"), 377, true), official);
+        QVERIFY(!runOrThrow(AttemptDraft::load(QStringLiteral("u42"), 377, false)));
         writeFile(official, "{not json");
-        QVERIFY(!runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, false)));
+        QVERIFY(!runOrThrow(AttemptDraft::load(QStringLiteral("u42"), 377, false)));
         QVERIFY(QFile::exists(official)); // never deleted by a load
-        finishOrThrow(DesktopAttemptDraft::remove(QStringLiteral("u42"), 377, true));
-        QVERIFY(!runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, true)));
-        finishOrThrow(DesktopAttemptDraft::remove(QStringLiteral("u42"), 377, true)); // nothing there: fine
+        finishOrThrow(AttemptDraft::remove(QStringLiteral("u42"), 377, true));
+        QVERIFY(!runOrThrow(AttemptDraft::load(QStringLiteral("u42"), 377, true)));
+        finishOrThrow(AttemptDraft::remove(QStringLiteral("u42"), 377, true)); // nothing there: fine
     }
 
     void expiry()
     {
-        DesktopAttemptDraft draft = sampleDraft();
+        AttemptDraft draft = sampleDraft();
         const QDateTime end = draft.startedAt.addSecs(3600);
         QVERIFY(draft.deadline() == std::optional<QDateTime>(end));
         QVERIFY(!draft.isExpired(end.addMSecs(-1)));
@@ -227,14 +227,14 @@ private slots:
         QFETCH(std::optional<QString>, email);
         QFETCH(QString, key);
         if (key == QStringLiteral("MOBILE"))
-            key = QStringLiteral("k") + DesktopAttemptDraft::stableHash(QStringLiteral("9876543210"));
+            key = QStringLiteral("k") + AttemptDraft::stableHash(QStringLiteral("9876543210"));
         Profile profile;
         profile.id = id;
         profile.mobile = mobile;
         profile.email = email;
-        QCOMPARE(DesktopAttemptDraft::userKeyFor(profile), key);
+        QCOMPARE(AttemptDraft::userKeyFor(profile), key);
         if (!id && !mobile && !email)
-            QCOMPARE(DesktopAttemptDraft::userKeyFor(std::nullopt), key);
+            QCOMPARE(AttemptDraft::userKeyFor(std::nullopt), key);
     }
 
     void twoStudentsNeverShareAKey()
@@ -244,13 +244,13 @@ private slots:
         first.email = QStringLiteral("Aa@x.in");
         Profile second;
         second.email = QStringLiteral("BB@x.in");
-        QVERIFY(DesktopAttemptDraft::userKeyFor(first) != DesktopAttemptDraft::userKeyFor(second));
+        QVERIFY(AttemptDraft::userKeyFor(first) != AttemptDraft::userKeyFor(second));
 
-        DesktopAttemptDraft draft = sampleDraft();
-        draft.userKey = DesktopAttemptDraft::userKeyFor(first);
+        AttemptDraft draft = sampleDraft();
+        draft.userKey = AttemptDraft::userKeyFor(first);
         finishOrThrow(draft.save());
-        QVERIFY(!runOrThrow(DesktopAttemptDraft::load(DesktopAttemptDraft::userKeyFor(second), draft.testId, false)));
-        QVERIFY(runOrThrow(DesktopAttemptDraft::load(draft.userKey, draft.testId, false)));
+        QVERIFY(!runOrThrow(AttemptDraft::load(AttemptDraft::userKeyFor(second), draft.testId, false)));
+        QVERIFY(runOrThrow(AttemptDraft::load(draft.userKey, draft.testId, false)));
     }
 
     void aLinkAtTheTemporaryNameIsNotFollowed_data()
@@ -262,15 +262,15 @@ private slots:
     void aLinkAtTheTemporaryNameIsNotFollowed()
     {
         QFETCH(bool, dangling);
-        const DesktopAttemptDraft draft = sampleDraft();
-        const QString path = DesktopAttemptDraft::path(draft.userKey, draft.testId, false);
+        const AttemptDraft draft = sampleDraft();
+        const QString path = AttemptDraft::path(draft.userKey, draft.testId, false);
         const PlantedLink link(path + QStringLiteral(".tmp"), dangling);
         QVERIFY(link.isPlanted());
         finishOrThrow(draft.save());
         QVERIFY(link.outsideUnchanged());
         QVERIFY(!QFileInfo(path).isSymLink());
-        const std::optional<DesktopAttemptDraft> back
-            = runOrThrow(DesktopAttemptDraft::load(draft.userKey, draft.testId, false));
+        const std::optional<AttemptDraft> back
+            = runOrThrow(AttemptDraft::load(draft.userKey, draft.testId, false));
         QVERIFY(back);
         QCOMPARE(back->answers, draft.answers);
     }
@@ -279,7 +279,7 @@ private slots:
     {
         // Saves started without waiting for each other: the file ends with the last one, whole.
         std::vector<QCoro::Task<>> saves;
-        DesktopAttemptDraft draft = sampleDraft();
+        AttemptDraft draft = sampleDraft();
         for (int i = 0; i < 40; ++i) {
             draft.index = i;
             draft.answers.insert(1000 + i, QStringLiteral("c"));
@@ -287,8 +287,8 @@ private slots:
         }
         for (QCoro::Task<> &save : saves)
             finishOrThrow(std::move(save));
-        const std::optional<DesktopAttemptDraft> back
-            = runOrThrow(DesktopAttemptDraft::load(QStringLiteral("u42"), 377, false));
+        const std::optional<AttemptDraft> back
+            = runOrThrow(AttemptDraft::load(QStringLiteral("u42"), 377, false));
         QVERIFY(back);
         QCOMPARE(back->index, 39);
         QCOMPARE(back->answers.size(), 42);
@@ -296,10 +296,10 @@ private slots:
 
     void failingSaveThrows()
     {
-        DesktopAttemptDraft draft = sampleDraft();
+        AttemptDraft draft = sampleDraft();
         draft.testId = 999;
         // A folder where the file should be: the rename cannot replace it.
-        QDir().mkpath(DesktopAttemptDraft::path(draft.userKey, draft.testId, false));
+        QDir().mkpath(AttemptDraft::path(draft.userKey, draft.testId, false));
         bool failed = false;
         try {
             finishOrThrow(draft.save());

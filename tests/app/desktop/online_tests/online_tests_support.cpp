@@ -95,15 +95,15 @@ DesktopTestAttemptScreen *OnlineTestsFixture::openAttempt(const TestSeries &test
     return screen;
 }
 
-std::optional<DesktopAttemptDraft> OnlineTestsFixture::draft(qint64 testId, bool practice)
+std::optional<AttemptDraft> OnlineTestsFixture::draft(qint64 testId, bool practice)
 {
-    return runTask(DesktopAttemptDraft::load(QStringLiteral("u42"), testId, practice)).value_or(std::nullopt);
+    return runTask(AttemptDraft::load(QStringLiteral("u42"), testId, practice)).value_or(std::nullopt);
 }
 
 void OnlineTestsFixture::saveDraft(qint64 testId, bool practice, const QDateTime &startedAt,
     std::optional<qint64> duration, int answered, const QList<qint64> &extraAnswerIds)
 {
-    DesktopAttemptDraft saved;
+    AttemptDraft saved;
     saved.userKey = QStringLiteral("u42");
     saved.testId = testId;
     saved.isPractice = practice;

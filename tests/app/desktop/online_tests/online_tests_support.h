@@ -2,7 +2,7 @@
 
 #include "shell_fixture.h"
 
-#include "app/desktop/online_tests/desktop_attempt_draft.h"
+#include "app/services/attempt_draft.h"
 #include "app/models/allfreetestmodel/freetestdetailsmodel.h"
 #include "platform/async/fake_clock.h"
 
@@ -28,7 +28,7 @@ struct OnlineTestsFixture : ShellFixture {
     // Pushes an attempt screen and waits until its questions loaded and it started or restored.
     DesktopTestAttemptScreen *openAttempt(const TestSeries &test, bool practice = false, bool waitForStart = true);
     // The draft on disk now (loaded the way the screen loads it).
-    std::optional<DesktopAttemptDraft> draft(qint64 testId, bool practice = false);
+    std::optional<AttemptDraft> draft(qint64 testId, bool practice = false);
     // Saves a draft for the student with answers to questions 1..answered.
     void saveDraft(qint64 testId, bool practice, const QDateTime &startedAt, std::optional<qint64> duration,
         int answered, const QList<qint64> &extraAnswerIds = {});

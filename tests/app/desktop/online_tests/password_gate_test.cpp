@@ -61,8 +61,9 @@ private slots:
             << true << "Wrong" << false;
         QTest::newRow("refused without message") << "pw" << 200 << QByteArray("{\"status_code\":422,\"data\":{}}")
                                                  << true << "Invalid test password" << false;
-        QTest::newRow("not json") << "pw" << 200 << QByteArray("<html>nope</html>") << true << "Invalid test password"
-                                  << false;
+        // A web page is no refusal of the password: it says the reply could not be read.
+        QTest::newRow("not json") << "pw" << 200 << QByteArray("<html>nope</html>") << true
+                                  << "Something went wrong while reading the server response." << false;
         QTest::newRow("status missing, http 403")
             << "pw" << 403 << QByteArray("{\"message\":\"Locked\",\"data\":{\"verified\":true}}") << true << "Locked"
             << false;

@@ -195,7 +195,7 @@ private slots:
         QVERIFY(findByText(screen, QStringLiteral("No questions in this test yet.")));
         QVERIFY(!screen->run()->_clock);
         QTest::qWait(50);
-        QVERIFY(!QFile::exists(DesktopAttemptDraft::path(QStringLiteral("u42"), 16, false)));
+        QVERIFY(!QFile::exists(AttemptDraft::path(QStringLiteral("u42"), 16, false)));
         const int depth = f.nav->depth();
         QVERIFY(f.clickDialogButton(QStringLiteral("Back")));
         QTRY_COMPARE(f.nav->depth(), depth - 1);

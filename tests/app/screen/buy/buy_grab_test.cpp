@@ -1,6 +1,6 @@
 // Pictures of the checkout for a look by eye (KESTOVAR_GRAB_DIR), light and dark at 375 x 812: the plain
-// checkout, with a coupon, made free by a coupon, the failure dialog, and the success page for an e-book
-// and for a course.
+// checkout, with a coupon, made free by a coupon, the failure dialog, a payment being checked, and the
+// success page for an e-book and for a course.
 
 #include "fake_payment_gateway.h"
 #include "phone_grab_scope.h"
@@ -80,6 +80,15 @@ private slots:
             static_cast<FakePaymentGateway *>(plain->gateway())->fail({});
             QTRY_VERIFY(f.root->findChild<QWidget *>(QStringLiteral("BuyPaymentFailed")));
             grab(QStringLiteral("buy_failure_dialog"));
+            f.nav->back();
+
+            // Paid, but the verification met a web page: the payment is being checked.
+            f.backend.on("POST", QStringLiteral("/api/payment-verify"),
+                FakeResponse::text("<html><body>Sign in to the Wi-Fi</body></html>", 200, "text/html"));
+            static_cast<FakePaymentGateway *>(plain->gateway())->succeed(
+                { QStringLiteral("pay_Nf8KQ2sT1xYz"), QStringLiteral("order_SAMPLE4821"), QStringLiteral("sig") });
+            QTRY_VERIFY(f.root->findChild<QWidget *>(QStringLiteral("BuyVerificationPending")));
+            grab(QStringLiteral("buy_verification_pending"));
             f.nav->back();
 
             BuyPage::Item book = course;

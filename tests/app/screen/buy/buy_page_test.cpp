@@ -18,6 +18,7 @@
 
 #include <QAbstractButton>
 #include <QLineEdit>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -172,6 +173,53 @@ private slots:
         QCOMPARE(c.f.nav->currentPage(), c.page);
         QVERIFY(!c.dialog("BuyProgress"));
         QCOMPARE(c.f.backend.requestsTo(QStringLiteral("/api/payment-verify")).isEmpty(), !complete);
+    }
+
+    // A verification that never reached the academy (no connection, a web page, a proxy's error page,
+    // JSON cut short) neither opens the item nor calls the payment failed: it is being checked, and
+    // "Check again" verifies the same payment once more.
+    void unreachedVerificationIsCheckedAgain_data()
+    {
+        QTest::addColumn<int>("status"); // 0: the connection is refused
+        QTest::addColumn<QByteArray>("body");
+        QTest::newRow("refused") << 0 << QByteArray();
+        QTest::newRow("web page") << 200 << QByteArray("<html><body>Sign in to the Wi-Fi</body></html>");
+        QTest::newRow("502") << 502 << QByteArray("<html><body>Bad Gateway</body></html>");
+        QTest::newRow("cut JSON") << 200 << QByteArray("{\"status\":true,\"status_code\":200,\"da");
+    }
+    void unreachedVerificationIsCheckedAgain()
+    {
+        QFETCH(int, status);
+        QFETCH(QByteArray, body);
+        Checkout c;
+        c.open(item(QStringLiteral("Ebook")));
+        c.pay();
+        QTRY_COMPARE(c.gateway()->openedOptions.size(), 1);
+        const QByteArray apiBase = qgetenv("KESTOVAR_API_BASE");
+        if (status == 0) {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost);
+            const quint16 port = probe.serverPort();
+            probe.close();
+            qputenv("KESTOVAR_API_BASE", QStringLiteral("http://127.0.0.1:%1/api/").arg(port).toUtf8());
+        } else {
+            c.f.backend.answerEveryRequest(FakeResponse::text(body, status, "text/html"));
+        }
+        c.gateway()->succeed({ QStringLiteral("pay_9"), QStringLiteral("order_1"), QStringLiteral("sig") });
+        QTRY_VERIFY(c.dialog("BuyVerificationPending"));
+        QWidget *pending = c.dialog("BuyVerificationPending");
+        QVERIFY(visibleTexts(pending).contains(QStringLiteral("Payment being checked")));
+        QVERIFY(visibleTexts(pending).contains(QStringLiteral("Order ID: order_1")));
+        QCOMPARE(c.f.nav->currentPage(), c.page);
+        QVERIFY(!c.dialog("BuyProgress"));
+        QVERIFY(!c.dialog("BuyPaymentFailed"));
+        QCOMPARE(c.f.backend.requestsTo(QStringLiteral("/api/payment-verify")).size(), status == 0 ? 0 : 1);
+
+        qputenv("KESTOVAR_API_BASE", apiBase);
+        c.f.backend.answerEveryRequest(std::nullopt);
+        pending->findChild<QAbstractButton *>(QStringLiteral("BuyFailedRetry"))->click();
+        QTRY_COMPARE(c.f.nav->currentRouteName(), QStringLiteral("BuySuccess"));
+        QCOMPARE(c.f.backend.requestsTo(QStringLiteral("/api/payment-verify")).size(), status == 0 ? 1 : 2);
     }
 
     // A failure is reported (without waiting) and offered again: Retry generates a new order.

@@ -6,7 +6,9 @@
 #include "test_registry.h"
 
 #include "app/controller/test_attempt_controller.h"
+#include "app/controller/homecontroller/usercontroller.h"
 #include "app/screen/freetest/attend_test_session.h"
+#include "app/services/attempt_draft.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/preferences.h"
 
@@ -199,6 +201,77 @@ private slots:
         finishOrThrow(a.session->submitTestData(56));
         QCOMPARE(a.host.submitted.size(), 2);
         QCOMPARE(f.submissions().size(), 5);
+    }
+
+    // The system killed the program mid-attempt (with or without a failed submission first): the same
+    // test opened again brings back the answers, the marks, the question on screen and the time on each
+    // question, and the clock shows only the time really left. An accepted submission ends the draft.
+    void answersAndTimeComeBackAfterAKill()
+    {
+        FreeTestFixture f;
+        f.routeQuestions(FreeTestFixture::questions(5));
+        f.routeSubmit(Json { { "status_code", 500 }, { "message", "Server busy" } });
+        const QString owner = AttemptDraft::userKeyFor(::find<UserController>()->userProfile.value());
+        const auto answered = [&](int count) {
+            const std::optional<AttemptDraft> draft = runTask(AttemptDraft::load(owner, 61, false)).value_or(std::nullopt);
+            return draft && draft->answers.size() == count;
+        };
+        {
+            Attempt a(61, 10);
+            a.session->_onOptionTap(QStringLiteral("b"));
+            f.advanceSeconds(20);
+            a.session->_goNext();
+            a.session->_onOptionTap(QStringLiteral("c"));
+            a.session->_goNext();
+            a.session->_onOptionTap(QStringLiteral("a"));
+            a.session->_onReview();
+            f.advanceSeconds(70);
+            finishOrThrow(a.session->submitTestData(61));
+            QVERIFY(a.host.submitted.isEmpty());
+            QTRY_VERIFY(answered(3));
+        }
+        // Gone for a minute; the controller is a fresh one's.
+        f.clock.advance(60000);
+        ::find<TestQuestionController>()->resetAttemptState();
+
+        Attempt b(61, 10);
+        auto *controller = ::find<TestQuestionController>();
+        const QMap<qint64, QString> expected { { 1, QStringLiteral("b") }, { 2, QStringLiteral("c") }, { 3, QStringLiteral("a") } };
+        QCOMPARE(controller->selectedAnswers, expected);
+        QVERIFY(controller->isMarkedForReview(3));
+        QCOMPARE(controller->currentQuestionIndex, 3);
+        QCOMPARE(b.session->timeInSeconds(), 600 - 90 - 60);
+        QCOMPARE(b.session->timeSpent().value(1), 20);
+        f.advanceSeconds(1);
+        QCOMPARE(b.session->timeInSeconds(), 600 - 90 - 60 - 1);
+
+        // Accepted: the draft goes, and the next attempt of the test starts afresh.
+        f.routeSubmit(accepted());
+        finishOrThrow(b.session->submitTestData(61));
+        QCOMPARE(b.host.submitted, QList<qint64> { 61 });
+        QVERIFY(!runTask(AttemptDraft::load(owner, 61, false)).value_or(std::nullopt));
+    }
+
+    // Time that ran out while the program was gone sends the restored answers at the next tick.
+    void attemptThatExpiredWhileKilledIsSent()
+    {
+        FreeTestFixture f;
+        f.routeQuestions(FreeTestFixture::questions(3));
+        f.routeSubmit(accepted());
+        {
+            Attempt a(62, 1);
+            a.session->_onOptionTap(QStringLiteral("a"));
+            f.advanceSeconds(10);
+            const QString owner = AttemptDraft::userKeyFor(::find<UserController>()->userProfile.value());
+            QTRY_VERIFY(runTask(AttemptDraft::load(owner, 62, false)).value_or(std::nullopt).has_value());
+        }
+        f.clock.advance(120000);
+        Attempt b(62, 1);
+        QCOMPARE(b.session->timeInSeconds(), 0);
+        f.advanceSeconds(1);
+        QTRY_COMPARE(b.host.submitted, QList<qint64> { 62 });
+        const Json sent = f.submissions().first().json();
+        QVERIFY(sent.at("time_taken") == Json("60"));
     }
 };
 

@@ -9,7 +9,7 @@
 #include "test_helpers.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/desktop/online_tests/desktop_attempt_draft.h"
+#include "app/services/attempt_draft.h"
 #include "app/desktop/online_tests/desktop_test_attempt_screen.h"
 #include "app/restapi/api_services.h"
 #include "platform/media/media_module.h"
@@ -87,7 +87,7 @@ private slots:
         attempt->_selectAnswer(QStringLiteral("b"));
         attempt->_goTo(1);
         attempt->_selectAnswer(QStringLiteral("a"));
-        const QString draft = DesktopAttemptDraft::path(DesktopAttemptDraft::userKeyFor(profile), 4011, false);
+        const QString draft = AttemptDraft::path(AttemptDraft::userKeyFor(profile), 4011, false);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(draft), 8000);
 
         // The close: the app's navigator goes, then the root view with every page, then the events

@@ -72,9 +72,9 @@ private:
     QList<QPair<qint64, V>> m_entries;
 };
 
-// The working state of an unfinished desktop attempt, kept in one small JSON file per student, test
-// and kind (practice or official) so the attempt and its clock survive a closed screen or program.
-struct DesktopAttemptDraft {
+// The working state of an unfinished attempt of either layout, kept in one small JSON file per student,
+// test and kind (practice or official) so the attempt and its clock survive a closed screen or program.
+struct AttemptDraft {
     QString userKey;
     qint64 testId = 0;
     bool isPractice = false;
@@ -94,13 +94,13 @@ struct DesktopAttemptDraft {
     // savedAt is the moment of writing (the clock's now when absent).
     Json toJson(const std::optional<QDateTime> &savedAt = std::nullopt) const;
     // Lenient per field; none when the test id or the start cannot be read.
-    static std::optional<DesktopAttemptDraft> fromJson(const Json &json);
+    static std::optional<AttemptDraft> fromJson(const Json &json);
 
     // Writes the file atomically; saves (and loads and removals) of drafts run one after the other
     // in the order they were started. Throws when the file system fails.
     QCoro::Task<> save() const;
     // None for a missing, unreadable or foreign file; never fails and never changes the file.
-    static QCoro::Task<std::optional<DesktopAttemptDraft>> load(QString userKey, qint64 testId, bool isPractice);
+    static QCoro::Task<std::optional<AttemptDraft>> load(QString userKey, qint64 testId, bool isPractice);
     // Deletes the file when there is one; never fails.
     static QCoro::Task<> remove(QString userKey, qint64 testId, bool isPractice);
 

@@ -1,4 +1,4 @@
-#include "desktop_attempt_draft.h"
+#include "app/services/attempt_draft.h"
 
 #include "platform/async/clock.h"
 #include "platform/json/json.h"
@@ -26,6 +26,7 @@
 
 namespace {
 
+// The folder keeps the name the first (desktop) drafts were written under, so they still restore.
 const char *const kFolder = "desktop_attempt_drafts";
 
 // One worker for every draft file operation: a later save waits for the one before it, and a
@@ -140,20 +141,20 @@ QString isoUtc(const QDateTime &moment)
 
 } // namespace
 
-std::optional<QDateTime> DesktopAttemptDraft::deadline() const
+std::optional<QDateTime> AttemptDraft::deadline() const
 {
     if (!durationSeconds)
         return std::nullopt;
     return startedAt.addSecs(*durationSeconds);
 }
 
-bool DesktopAttemptDraft::isExpired(const QDateTime &now) const
+bool AttemptDraft::isExpired(const QDateTime &now) const
 {
     const std::optional<QDateTime> end = deadline();
     return end && !(now < *end);
 }
 
-Json DesktopAttemptDraft::toJson(const std::optional<QDateTime> &savedAt) const
+Json AttemptDraft::toJson(const std::optional<QDateTime> &savedAt) const
 {
     Json json = Json::object();
     json["version"] = 1;
@@ -184,11 +185,11 @@ Json DesktopAttemptDraft::toJson(const std::optional<QDateTime> &savedAt) const
     return json;
 }
 
-std::optional<DesktopAttemptDraft> DesktopAttemptDraft::fromJson(const Json &json)
+std::optional<AttemptDraft> AttemptDraft::fromJson(const Json &json)
 {
     if (!json.is_object())
         return std::nullopt;
-    DesktopAttemptDraft draft;
+    AttemptDraft draft;
     draft.userKey = textOf(json, "userKey");
     const auto testIdValue = json.find("testId");
     const std::optional<qint64> testId = testIdValue == json.end() ? std::nullopt : intFromText(*testIdValue);
@@ -224,7 +225,7 @@ std::optional<DesktopAttemptDraft> DesktopAttemptDraft::fromJson(const Json &jso
     return draft;
 }
 
-QString DesktopAttemptDraft::path(const QString &userKey, qint64 testId, bool isPractice)
+QString AttemptDraft::path(const QString &userKey, qint64 testId, bool isPractice)
 {
     const QString folder = QDir(StandardFolders::appSupport()).filePath(QLatin1String(kFolder));
     QDir().mkpath(folder);
@@ -241,7 +242,7 @@ QString DesktopAttemptDraft::path(const QString &userKey, qint64 testId, bool is
     return QDir(folder).filePath(name);
 }
 
-QCoro::Task<> DesktopAttemptDraft::save() const
+QCoro::Task<> AttemptDraft::save() const
 {
     const QString target = path(userKey, testId, isPractice);
     const std::string text = dumpJson(toJson());
@@ -253,7 +254,7 @@ QCoro::Task<> DesktopAttemptDraft::save() const
         throw std::runtime_error(error.toStdString());
 }
 
-QCoro::Task<std::optional<DesktopAttemptDraft>> DesktopAttemptDraft::load(
+QCoro::Task<std::optional<AttemptDraft>> AttemptDraft::load(
     QString userKey, qint64 testId, bool isPractice)
 {
     const QString target = path(userKey, testId, isPractice);
@@ -269,20 +270,20 @@ QCoro::Task<std::optional<DesktopAttemptDraft>> DesktopAttemptDraft::load(
     const std::optional<Json> decoded = parseJson(bytes);
     if (!decoded || !decoded->is_object())
         co_return std::nullopt;
-    std::optional<DesktopAttemptDraft> draft = fromJson(*decoded);
+    std::optional<AttemptDraft> draft = fromJson(*decoded);
     if (!draft || draft->userKey != userKey || draft->testId != testId || draft->isPractice != isPractice)
         co_return std::nullopt;
     co_return draft;
 }
 
-QCoro::Task<> DesktopAttemptDraft::remove(QString userKey, qint64 testId, bool isPractice)
+QCoro::Task<> AttemptDraft::remove(QString userKey, qint64 testId, bool isPractice)
 {
     const QString target = path(userKey, testId, isPractice);
     QFuture<void> work = QtConcurrent::run(&draftFiles(), [target] { QFile::remove(target); });
     co_await work;
 }
 
-QString DesktopAttemptDraft::stableHash(const QString &text)
+QString AttemptDraft::stableHash(const QString &text)
 {
     // SHA-256 is the same in every run and, unlike a short multiplier hash, gives two students'
     // mobiles or e-mails one key only by an impractical accident.
@@ -290,7 +291,7 @@ QString DesktopAttemptDraft::stableHash(const QString &text)
     return QString::fromLatin1(digest.toHex().left(kOwnerHashDigits));
 }
 
-QString DesktopAttemptDraft::userKeyFor(const std::optional<Profile> &profile)
+QString AttemptDraft::userKeyFor(const std::optional<Profile> &profile)
 {
     if (profile && profile->id)
         return QStringLiteral("u") + QString::number(*profile->id);
