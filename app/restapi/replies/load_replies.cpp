@@ -1,5 +1,6 @@
 #include "app/restapi/replies/load_replies.h"
 
+#include "app/restapi/api_client.h"
 #include "app/restapi/replies/reply_rules.h"
 
 #include "platform/json/json.h"
@@ -7,19 +8,70 @@
 
 namespace LoadReplies {
 
+namespace {
+
+// The transport's envelope for a 2xx reply that held no JSON object of the backend's (a captive
+// portal's page, a body cut short): status true, data null, message "Success" and nothing else.
+bool isStandInForNonJsonBody(const Json &envelope)
+{
+    return envelope.size() == 4 && JsonRecord::field(envelope, "status") == Json(true)
+        && envelope.contains("data") && JsonRecord::field(envelope, "data").is_null()
+        && JsonRecord::field(envelope, "message") == Json("Success")
+        && jsonInteger(JsonRecord::field(envelope, "status_code"));
+}
+
+bool sameMessage(const Json &envelope, const ApiEnvelope &made)
+{
+    return JsonRecord::field(envelope, "message") == JsonRecord::field(made, "message");
+}
+
+// The envelope the transport makes when no reply arrived (no connection, a time-out, a failed
+// handshake): never one the backend sent.
+bool isNoReply(const Json &envelope)
+{
+    for (const NetworkErrorKind kind :
+        { NetworkErrorKind::Connection, NetworkErrorKind::Timeout, NetworkErrorKind::Tls, NetworkErrorKind::Other }) {
+        if (sameMessage(envelope, ApiClient::_networkErrorPayload(kind)))
+            return true;
+    }
+    return false;
+}
+
+// The envelope the transport makes for a reply it could not read.
+bool isUnreadableReply(const Json &envelope)
+{
+    return sameMessage(envelope, ApiClient::_unreadableReplyPayload());
+}
+
+} // namespace
+
+QString unreachableText()
+{
+    return QStringLiteral("The academy could not be reached. Check your connection and try again.");
+}
+
 QString unreadableText()
 {
     return QStringLiteral("The server sent a reply that could not be read. Please try again.");
 }
 
+QString busyText()
+{
+    return QStringLiteral("The academy is busy right now. Please try again in a moment.");
+}
+
 std::optional<QString> failure(const Json &envelope)
 {
-    if (!envelope.is_object() || ReplyRules::isStandInForNonJsonBody(envelope))
+    if (!envelope.is_object() || isStandInForNonJsonBody(envelope))
         return unreadableText();
     const std::optional<qint64> code = jsonInteger(JsonRecord::field(envelope, "status_code"));
-    if (code && *code >= 500)
-        return ReplyRules::trimmedMessageOr(envelope, QStringLiteral("Something went wrong. Please try again."));
-    return std::nullopt;
+    if (!code || *code < 500)
+        return std::nullopt;
+    if (isNoReply(envelope))
+        return unreachableText();
+    if (isUnreadableReply(envelope))
+        return unreadableText();
+    return busyText();
 }
 
 std::optional<QString> storedCopyFailure(const Json &envelope)
@@ -40,6 +92,13 @@ std::optional<Json> listIn(const Json &envelope, const char *key)
     if (!value.is_array())
         return std::nullopt;
     return value;
+}
+
+QString messageFor(const Json &envelope)
+{
+    if (const std::optional<QString> why = failure(envelope))
+        return *why;
+    return ReplyRules::messageText(envelope);
 }
 
 } // namespace LoadReplies
