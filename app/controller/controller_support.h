@@ -92,7 +92,7 @@ auto readListOffThread(EnvelopeReply reply, Read records, const char *component 
             // another type: either way the reply is not in the shape this list reads.
             logUnreadable(component, error);
             out.records.reset();
-            out.failure = LoadReplies::unreadableText();
+            out.failure = QString::fromLatin1(unreadableDataText);
             out.message = *out.failure;
         }
         return out;
