@@ -58,14 +58,25 @@ QCoro::Task<> ChatController::fetchChatList()
     emit changed();
     try {
         auto getAllChatListTask = ApiServices::getAllChatList();
-        const EnvelopeReply reply = co_await std::move(getAllChatListTask);
+        EnvelopeReply reply = co_await std::move(getAllChatListTask);
         if (!self)
             co_return;
-        const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        auto reading = ControllerSupport::readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) {
+                return ControllerSupport::readList<ChatListModel>(ControllerSupport::member(envelope, "data"), "data");
+            },
+            "ChatController");
+        auto page = co_await std::move(reading);
+        if (!self)
+            co_return;
+        // No connection, a server error or a reply that cannot be read is a failure, never "No
+        // conversations yet"; the rows shown before stay.
+        listLoadFailure = page.failure;
+        listLoadFailed = page.failure.has_value();
+        if (page.records) {
             Preferences &preferences = Preferences::instance();
-            QList<ChatListModel> rows
-                = ControllerSupport::readList<ChatListModel>(ControllerSupport::member(envelope, "data"), "data");
+            QList<ChatListModel> rows = std::move(*page.records);
             for (ChatListModel &row : rows) {
                 const QString refId = row.ref_id ? QString::number(*row.ref_id) : QString();
                 if (!row.type || row.type->isEmpty())
@@ -82,14 +93,15 @@ QCoro::Task<> ChatController::fetchChatList()
             }
             chatList = rows;
         } else {
-            ControllerSupport::errorNotice(messageOr(envelope, "Failed to load chat list"));
+            ControllerSupport::errorNotice(
+                page.message.isEmpty() ? QStringLiteral("Failed to load chat list") : page.message);
         }
-        // No connection or a server error is a failure, never "No conversations yet".
-        listLoadFailed = LoadReplies::failure(envelope).has_value();
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching chat list: " + QString::fromUtf8(error.what());
-        if (self)
+        if (self) {
             listLoadFailed = true;
+            listLoadFailure = LoadReplies::unreadableText();
+        }
     }
     if (!self)
         co_return;
@@ -112,17 +124,25 @@ QCoro::Task<> ChatController::fetchChatDetails(QString refId, QString type)
     try {
         Preferences::instance().setString(typeKey(refId), type);
         auto getSupportTicketTask = ApiServices::getSupportTicket(refId, type);
-        const EnvelopeReply reply = co_await std::move(getSupportTicketTask);
+        EnvelopeReply reply = co_await std::move(getSupportTicketTask);
         if (!self || generation != m_detailGeneration)
             co_return;
-        const Json envelope = ControllerSupport::decodeEnvelope(reply);
+        auto reading = ControllerSupport::readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) {
+                return ControllerSupport::readList<ChatDetailModel>(ControllerSupport::member(envelope, "data"), "data");
+            },
+            "ChatController");
+        auto page = co_await std::move(reading);
+        if (!self || generation != m_detailGeneration)
+            co_return;
         // No connection, a server error or a web page is a failure, never a thread without messages.
-        detailFailure = LoadReplies::failure(envelope);
-        if (!detailFailure && ReplyRules::statusCodeIs200(envelope))
-            chatDetailList
-                = ControllerSupport::readList<ChatDetailModel>(ControllerSupport::member(envelope, "data"), "data");
+        detailFailure = page.failure;
+        if (page.records)
+            chatDetailList = std::move(*page.records);
         else if (!detailFailure)
-            ControllerSupport::errorNotice(messageOr(envelope, "Failed to load chat details"));
+            ControllerSupport::errorNotice(
+                page.message.isEmpty() ? QStringLiteral("Failed to load chat details") : page.message);
     } catch (const std::exception &error) {
         qDebug().noquote() << "Error fetching chat details: " + QString::fromUtf8(error.what());
         if (self && generation == m_detailGeneration)

@@ -21,8 +21,9 @@ public:
     bool isLoading = true;
     bool isDetailLoading = false;
     QList<ChatListModel> chatList;
-    // The last list fetch got a reply that could not be read (the screen offers Retry).
+    // The last list fetch failed (the screen offers Retry), and why in words; none when it arrived.
     bool listLoadFailed = false;
+    std::optional<QString> listLoadFailure;
     QList<ChatDetailModel> chatDetailList;
     // Why the last load of the thread's messages failed, in words; none when the backend answered.
     std::optional<QString> detailFailure;

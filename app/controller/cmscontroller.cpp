@@ -97,32 +97,17 @@ QCoro::Task<> CmsController::_applyScreenRecordingPolicy(bool allowed)
 namespace {
 
 // One page of notifications as read from its reply.
-struct NotificationsRead {
-    bool ok = false;
+struct NotificationsPage {
     QList<NotifyModel> items;
     bool hasMore = false;
 };
 
-// A page that did not arrive, with the words the page says.
-class LoadFailed : public std::runtime_error
+NotificationsPage readNotificationPage(const Json &envelope)
 {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-NotificationsRead readNotificationPage(const EnvelopeReply &reply)
-{
-    const Json &decoded = decodeEnvelope(reply);
-    NotificationsRead page;
-    // No connection or a server error is a failure the page says, never "No notifications yet".
-    if (const std::optional<QString> failure = LoadReplies::failure(decoded))
-        throw LoadFailed(failure->toStdString());
-    if (!ReplyRules::statusCodeIs200(decoded))
-        return page;
-    const Json &data = member(decoded, "data");
+    const Json &data = member(envelope, "data");
+    NotificationsPage page;
     page.items = readList<NotifyModel>(member(data, "data"), "data.data");
     page.hasMore = !member(data, "next_page_url").is_null();
-    page.ok = true;
     return page;
 }
 
@@ -138,33 +123,29 @@ QCoro::Task<> CmsController::getNotification(int pageNumber)
         if (!self || generation != m_notificationGeneration)
             co_return;
         // A page can hold thousands: a pool thread reads the records and frees the reply (it holds
-        // the only reference), while the window goes on drawing.
-        auto read = [reply = std::move(reply)]() mutable {
-            const EnvelopeReply held = std::move(reply);
-            return readNotificationPage(held);
-        };
-        auto reading = runOffThread(std::move(read));
-        NotificationsRead page = co_await std::move(reading);
+        // the only reference), while the window goes on drawing. No connection, a server error or a
+        // reply that cannot be read is a failure the page says, never "No notifications yet".
+        auto reading = readListOffThread(std::move(reply), &readNotificationPage, "CmsController");
+        auto page = co_await std::move(reading);
         if (!self || generation != m_notificationGeneration)
             co_return;
-        if (page.ok) {
+        if (page.records) {
             if (pageNumber > 1) {
-                notifications.append(std::move(page.items));
+                notifications.append(std::move(page.records->items));
             } else {
                 // The list it replaces can be thousands long too: a pool thread frees it.
                 QThreadPool::globalInstance()->start(
-                    [old = std::exchange(notifications, std::move(page.items))]() mutable { old.clear(); });
+                    [old = std::exchange(notifications, std::move(page.records->items))]() mutable { old.clear(); });
             }
-            hasMoreNotifications = page.hasMore;
+            hasMoreNotifications = page.records->hasMore;
         }
-        notificationError.reset();
+        notificationError = page.failure;
     } catch (const std::exception &error) {
         if (!self || generation != m_notificationGeneration)
             co_return;
         qDebug().noquote()
             << QStringLiteral("[CmsController] notifications unreadable: %1").arg(QString::fromUtf8(error.what()));
-        notificationError = dynamic_cast<const LoadFailed *>(&error) ? QString::fromUtf8(error.what())
-                                                                     : LoadReplies::unreadableText();
+        notificationError = LoadReplies::unreadableText();
     }
     isLoading = false;
     emit changed();

@@ -42,6 +42,12 @@ void requireIntegerTotal(const Json &data)
         throw RecordReadError("\"total\" is missing or not an integer");
 }
 
+void logUnreadable(const char *component, const std::exception &error)
+{
+    qDebug().noquote() << QStringLiteral("[%1] reply could not be read: %2")
+                              .arg(QString::fromLatin1(component), QString::fromUtf8(error.what()));
+}
+
 void errorNotice(const QString &text)
 {
     record("error", text);

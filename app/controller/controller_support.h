@@ -29,6 +29,9 @@ inline constexpr const char *unreadableDataText = "Some data could not be read. 
 // The reply's envelope; throws RecordReadError when it is not a JSON object.
 const Json &decodeEnvelope(const EnvelopeReply &reply);
 
+// Logs why a reply could not be read under component (any thread).
+void logUnreadable(const char *component, const std::exception &error);
+
 // Each element of a JSON list read with T::fromJson; throws RecordReadError when value is not a list.
 template <class T> QList<T> readList(const Json &value, std::string_view what)
 {
@@ -57,28 +60,44 @@ auto readOffThread(EnvelopeReply reply, Read read) -> QCoro::Task<std::invoke_re
 }
 
 // A list reply read on a pool thread: the records of a good answer; else why the load failed (no
-// connection, a server error, a body that is not the backend's JSON) and the reply's own message.
+// connection, a server error, a body that is not the backend's JSON, data of the wrong shape) and the
+// text its notice shows.
 template <class Records> struct ListRead {
     std::optional<Records> records;
     std::optional<QString> failure;
+    // Empty for a good answer; the failure's words for a failed load (never the transport's stand-in
+    // "Success"); else the backend's own message for a reply it refused.
     QString message;
 };
 
-// readOffThread for a list reply: records(envelope) runs only on a 200 answer that is not a failure.
+// The one read of a list reply, on a pool thread: records(envelope) runs only on a 200 answer that is
+// not a failure. Data of the wrong shape (records throws, or the reply is no object) is a failed load, never an empty list; the detail goes to the log under component.
 template <class Read>
-auto readListOffThread(EnvelopeReply reply, Read records)
+auto readListOffThread(EnvelopeReply reply, Read records, const char *component = "ListRead")
     -> QCoro::Task<ListRead<std::invoke_result_t<Read &, const Json &>>>
 {
     using Records = std::invoke_result_t<Read &, const Json &>;
-    auto reading = readOffThread(std::move(reply), [records = std::move(records)](const Json &envelope) mutable {
+    auto work = [reply = std::move(reply), records = std::move(records), component]() mutable {
+        const EnvelopeReply held = std::move(reply);
         ListRead<Records> out;
-        out.failure = LoadReplies::failure(envelope);
-        if (ReplyRules::statusCodeIs200(envelope) && !out.failure)
-            out.records = records(envelope);
-        else
-            out.message = ReplyRules::messageText(envelope);
+        try {
+            const Json &envelope = decodeEnvelope(held);
+            out.failure = LoadReplies::failure(envelope);
+            if (ReplyRules::statusCodeIs200(envelope) && !out.failure)
+                out.records = records(envelope);
+            else
+                out.message = LoadReplies::messageFor(envelope);
+        } catch (const std::exception &error) {
+            // A record read throws RecordReadError, or the JSON library's own error on a value of
+            // another type: either way the reply is not in the shape this list reads.
+            logUnreadable(component, error);
+            out.records.reset();
+            out.failure = QString::fromLatin1(unreadableDataText);
+            out.message = *out.failure;
+        }
         return out;
-    });
+    };
+    auto reading = runOffThread(std::move(work));
     co_return co_await std::move(reading);
 }
 

@@ -128,16 +128,26 @@ QCoro::Task<> EbookController::getEbookList(int pageNumber, qint64 categoryId)
     QPointer<EbookController> self(this);
     try {
         auto getEbookListTask = ApiServices::getEbookList(pageNumber, categoryId);
-        const EnvelopeReply reply = co_await std::move(getEbookListTask);
+        EnvelopeReply reply = co_await std::move(getEbookListTask);
         if (!self)
             co_return;
-        const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
-            // Rows are read before the list is emptied, so a bad page keeps the rows shown.
-            const Json &data = ControllerSupport::member(envelope, "data");
-            QList<EbookModel> rows
-                = ControllerSupport::readList<EbookModel>(ControllerSupport::member(data, "data"), "data.data");
-            ControllerSupport::requireIntegerTotal(data);
+        // Rows are read before the list is emptied, so a bad page keeps the rows shown.
+        auto reading = ControllerSupport::readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) {
+                const Json &data = ControllerSupport::member(envelope, "data");
+                QList<EbookModel> rows
+                    = ControllerSupport::readList<EbookModel>(ControllerSupport::member(data, "data"), "data.data");
+                ControllerSupport::requireIntegerTotal(data);
+                return rows;
+            },
+            "Ebook");
+        auto page = co_await std::move(reading);
+        if (!self)
+            co_return;
+        isLoading = false;
+        if (page.records) {
+            QList<EbookModel> rows = std::move(*page.records);
             if (pageNumber == 1)
                 ebookList.clear();
             for (EbookModel &row : rows) {
@@ -154,13 +164,10 @@ QCoro::Task<> EbookController::getEbookList(int pageNumber, qint64 categoryId)
                 ebookList.append(rows);
                 hasMore = true;
             }
-            isLoading = false;
             ebookLoadFailure.reset();
         } else {
-            const QString text = ReplyRules::messageTextOrThrow(envelope);
-            isLoading = false;
-            ControllerSupport::errorNotice(text);
-            ebookLoadFailure = LoadReplies::failure(envelope);
+            ControllerSupport::errorNotice(page.message);
+            ebookLoadFailure = page.failure;
         }
     } catch (const std::exception &error) {
         if (!self)
@@ -179,32 +186,37 @@ QCoro::Task<> EbookController::fetchPurchaseEbookList()
     QPointer<EbookController> self(this);
     try {
         auto getPurchaseEbookListTask = ApiServices::getPurchaseEbookList();
-        const EnvelopeReply reply = co_await std::move(getPurchaseEbookListTask);
+        EnvelopeReply reply = co_await std::move(getPurchaseEbookListTask);
         if (!self)
             co_return;
-        const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
-            const Json &data = ControllerSupport::member(envelope, "data");
-            const QList<EbookPurchasesModel> rows = ControllerSupport::readList<EbookPurchasesModel>(
-                ControllerSupport::member(data, "data"), "data.data");
-            ControllerSupport::requireIntegerTotal(data);
-            purchasedEbookList.clear();
-            if (rows.isEmpty()) {
-                hasMore = false;
-            } else {
-                purchasedEbookList.append(rows);
-                hasMore = true;
-            }
+        auto reading = ControllerSupport::readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) {
+                const Json &data = ControllerSupport::member(envelope, "data");
+                QList<EbookPurchasesModel> rows = ControllerSupport::readList<EbookPurchasesModel>(
+                    ControllerSupport::member(data, "data"), "data.data");
+                ControllerSupport::requireIntegerTotal(data);
+                return rows;
+            },
+            "Ebook");
+        auto page = co_await std::move(reading);
+        if (!self)
+            co_return;
+        if (page.records) {
+            purchasedEbookList = std::move(*page.records);
+            hasMore = !purchasedEbookList.isEmpty();
         }
         isLoading = false;
-        // No connection or a server error is a failure, never "No books yet".
-        purchasedLoadFailed = LoadReplies::failure(envelope).has_value();
+        // No connection, a server error or a reply that cannot be read is a failure, never "No books yet".
+        purchasedLoadFailed = page.failure.has_value();
+        purchasedLoadFailure = page.failure;
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         qDebug().noquote() << "[Ebook] purchased e-books not read:" << error.what();
         isLoading = false;
         purchasedLoadFailed = true;
+        purchasedLoadFailure = LoadReplies::unreadableText();
     }
     if (!self)
         co_return;

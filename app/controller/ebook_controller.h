@@ -45,6 +45,8 @@ public:
     QList<EbookPurchasesModel> purchasedEbookList;
     // The last purchased-list fetch got a reply that could not be read (the screen offers Retry).
     bool purchasedLoadFailed = false;
+    // Why, in words; none after a load that arrived.
+    std::optional<QString> purchasedLoadFailure;
     // Why the last catalogue fetch failed (no connection, a server error, an unreadable reply); none
     // after one that arrived.
     std::optional<QString> ebookLoadFailure;

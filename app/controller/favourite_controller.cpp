@@ -18,18 +18,25 @@ QCoro::Task<> loadFavourites(QPointer<WishController> self, QString kind, bool n
     std::optional<QString> failed;
     try {
         auto favouriteListTask = ApiServices::favouriteList(kind);
-        const EnvelopeReply reply = co_await std::move(favouriteListTask);
+        EnvelopeReply reply = co_await std::move(favouriteListTask);
         if (!self)
             co_return;
-        const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        failed = LoadReplies::failure(envelope);
-        if (!failed && ReplyRules::statusCodeIs200(envelope)) {
-            const Json &data = ControllerSupport::member(envelope, "data");
-            const Json &rows = nestedRows ? ControllerSupport::member(data, "data") : data;
-            (self.data()->*target) = ControllerSupport::readList<T>(rows, nestedRows ? "data.data" : "data");
-        } else {
-            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
-        }
+        auto reading = ControllerSupport::readListOffThread(
+            std::move(reply),
+            [nestedRows](const Json &envelope) {
+                const Json &data = ControllerSupport::member(envelope, "data");
+                const Json &rows = nestedRows ? ControllerSupport::member(data, "data") : data;
+                return ControllerSupport::readList<T>(rows, nestedRows ? "data.data" : "data");
+            },
+            "Wish");
+        auto page = co_await std::move(reading);
+        if (!self)
+            co_return;
+        failed = page.failure;
+        if (page.records)
+            (self.data()->*target) = std::move(*page.records);
+        else
+            ControllerSupport::errorNotice(page.message);
     } catch (const std::exception &error) {
         // The list keeps what it had; the page says the failure with Retry.
         qDebug().noquote() << "[Wish] favourites" << kind << "not read:" << error.what();

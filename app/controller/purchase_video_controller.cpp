@@ -20,36 +20,48 @@ QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber
     bool arrived = false;
     try {
         auto getPurchaseCourseTask = ApiServices::getPurchaseCourse(pageNumber, forceRefresh);
-        const EnvelopeReply reply = co_await std::move(getPurchaseCourseTask);
+        EnvelopeReply reply = co_await std::move(getPurchaseCourseTask);
         if (!self)
             co_return false;
-        const Json envelope = ControllerSupport::decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(envelope)) {
-            const Json &data = ControllerSupport::member(envelope, "data");
-            const QList<PurchasesModel> rows
-                = ControllerSupport::readList<PurchasesModel>(ControllerSupport::member(data, "data"), "data.data");
-            ControllerSupport::requireIntegerTotal(data);
+        struct Page {
+            QList<PurchasesModel> rows;
+            std::optional<QString> storedCopyFailure;
+        };
+        auto reading = ControllerSupport::readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) {
+                const Json &data = ControllerSupport::member(envelope, "data");
+                Page page;
+                page.rows = ControllerSupport::readList<PurchasesModel>(ControllerSupport::member(data, "data"), "data.data");
+                ControllerSupport::requireIntegerTotal(data);
+                page.storedCopyFailure = LoadReplies::storedCopyFailure(envelope);
+                return page;
+            },
+            "PurchaseVideo");
+        auto read = co_await std::move(reading);
+        if (!self)
+            co_return false;
+        isLoading = false;
+        if (read.records) {
             if (pageNumber == 1)
                 purchaseList.clear();
-            if (rows.isEmpty()) {
+            if (read.records->rows.isEmpty()) {
                 hasMore = false;
             } else {
-                purchaseList.append(rows);
+                purchaseList.append(read.records->rows);
                 hasMore = true;
             }
-            isLoading = false;
             loadFailed = false;
             // The stored copy answered for a refresh that failed: the list stands, and the failure is said.
-            loadFailure = LoadReplies::storedCopyFailure(envelope);
+            loadFailure = read.records->storedCopyFailure;
             arrived = true;
         } else {
-            const QString text = ReplyRules::messageTextOrThrow(envelope);
-            isLoading = false;
-            ControllerSupport::errorNotice(text);
-            // No connection or a server error is a failure the screens say, never "no purchases".
-            if (const std::optional<QString> failure = LoadReplies::failure(envelope)) {
+            ControllerSupport::errorNotice(read.message);
+            // No connection, a server error or a reply that cannot be read is a failure the screens
+            // say, never "no purchases".
+            if (read.failure) {
                 loadFailed = true;
-                loadFailure = failure;
+                loadFailure = read.failure;
             }
         }
     } catch (const std::exception &error) {

@@ -188,37 +188,30 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
             co_return;
         // A category can hold thousands of series: a pool thread reads them while the loading state
         // stays on screen.
-        struct Read {
-            std::optional<QList<AllTestData>> list;
-            std::optional<QString> failure;
-            std::optional<QString> refusal; // the backend's words for a reply that is not 200
-        };
-        auto reading = ControllerSupport::readOffThread(std::move(reply), [](const Json &envelope) {
-            Read out;
-            // No connection, a server error or a web page is a failure, never "No free tests yet".
-            out.failure = LoadReplies::failure(envelope);
-            if (ReplyRules::statusCodeIs200(envelope) && !out.failure)
-                out.list = ControllerSupport::readList<AllTestData>(ControllerSupport::member(envelope, "data"), "data");
-            else if (!ReplyRules::statusCodeIs200(envelope))
-                out.refusal = ReplyRules::messageTextOrThrow(envelope);
-            return out;
-        });
-        Read page = co_await std::move(reading);
+        auto reading = ControllerSupport::readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) {
+                return ControllerSupport::readList<AllTestData>(ControllerSupport::member(envelope, "data"), "data");
+            },
+            "AllTestFreePackage");
+        auto page = co_await std::move(reading);
         if (!self)
             co_return;
         isLoading = false;
+        // No connection, a server error, a web page or data of the wrong shape is a failure, never
+        // "No free tests yet".
         listFailure = page.failure;
         listFailureOf = categoryId;
-        if (page.list) {
+        if (page.records) {
             // The reviews are asked again for the rows shown from the new list.
             m_reviewsAsked.clear();
             m_reviewsWaiting.clear();
             QThreadPool::globalInstance()->start(
-                [old = std::exchange(allTestList, std::move(*page.list))]() mutable { old.clear(); });
+                [old = std::exchange(allTestList, std::move(*page.records))]() mutable { old.clear(); });
             allTestListCategoryId = categoryId;
             emit changed();
-        } else if (page.refusal) {
-            ControllerSupport::errorNotice(*page.refusal);
+        } else {
+            ControllerSupport::errorNotice(page.message);
         }
     } catch (const std::exception &error) {
         if (!self)
@@ -370,28 +363,16 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
             co_return;
         // A category can hold thousands of series: a pool thread reads them while the loading state
         // stays on screen.
-        struct Read {
-            std::optional<QList<AllPaidTestData>> list;
-            std::optional<QString> failure;
-            QString message;
-        };
-        auto reading = ControllerSupport::readOffThread(std::move(reply), [](const Json &envelope) {
-            Read out;
-            out.failure = LoadReplies::failure(envelope);
-            if (ReplyRules::statusCodeIs200(envelope))
-                out.list = _readPayload(envelope);
-            else
-                out.message = ReplyRules::messageTextOrThrow(envelope);
-            return out;
-        });
-        Read page = co_await std::move(reading);
+        auto reading = ControllerSupport::readListOffThread(
+            std::move(reply), [](const Json &envelope) { return _readPayload(envelope); }, "AllPaidTestPackage");
+        auto page = co_await std::move(reading);
         if (!self)
             co_return;
         paidTestListFailureCategoryId = categoryId;
         paidTestListFailure = page.failure;
         isLoading = false;
-        if (page.list) {
-            _take(std::move(*page.list));
+        if (page.records) {
+            _take(std::move(*page.records));
             paidTestListCategoryId = categoryId;
         } else {
             ControllerSupport::errorNotice(page.message);
@@ -464,6 +445,7 @@ QCoro::Task<> TestRankResultController::fetchTestRankResult(qint64 testId)
     QPointer<TestRankResultController> self(this);
     isLoading = true;
     loadFailed = false;
+    loadFailure.reset();
     emit changed();
     bool stored = false;
     try {
@@ -480,14 +462,16 @@ QCoro::Task<> TestRankResultController::fetchTestRankResult(qint64 testId)
             m_testId = testId;
             stored = true;
         } else {
-            ControllerSupport::errorNotice(ReplyRules::messageTextOrThrow(envelope));
-            loadFailed = LoadReplies::failure(envelope).has_value();
+            loadFailure = LoadReplies::failure(envelope);
+            loadFailed = loadFailure.has_value();
+            ControllerSupport::errorNotice(LoadReplies::messageFor(envelope));
         }
     } catch (const std::exception &error) {
         if (!self)
             co_return;
         loadFailed = true;
-        ControllerSupport::errorNotice(ControllerSupport::describeFailure("TestRankResult", error));
+        loadFailure = ControllerSupport::describeFailure("TestRankResult", error);
+        ControllerSupport::errorNotice(*loadFailure);
     }
     if (!self)
         co_return;

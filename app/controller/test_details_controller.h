@@ -141,6 +141,8 @@ public:
     bool isLoading = false;
     // The last fetch ended without a readable reply (the screen offers Retry).
     bool loadFailed = false;
+    // Why, in words; none after a load that arrived.
+    std::optional<QString> loadFailure;
     std::optional<TestRankModel> rankModel;
 
     QCoro::Task<> fetchTestRankResult(qint64 testId);

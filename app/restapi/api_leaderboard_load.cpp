@@ -12,6 +12,22 @@ namespace ApiLeaderboards {
 
 namespace {
 
+// A board whose ranked rows are not a list of records (an object in place of the list, a row that is
+// a number): a reply of the wrong shape, never a board with no rows yet.
+bool hasUnreadableRows(const Json &board)
+{
+    const Json &rows = JsonRecord::field(board, "leaderboard");
+    if (rows.is_null())
+        return false;
+    if (!rows.is_array())
+        return true;
+    for (const Json &row : rows) {
+        if (!row.is_object())
+            return true;
+    }
+    return false;
+}
+
 QCoro::Task<LeaderboardLoad> load(const char *path, qint64 packageId)
 {
     LeaderboardLoad load;
@@ -28,8 +44,11 @@ QCoro::Task<LeaderboardLoad> load(const char *path, qint64 packageId)
         if (!load.failure) {
             load.board = ApiReplies::dataMap(envelope);
             // A board the page cannot read is no empty board.
-            if (!load.board && ReplyRules::statusCodeIs200(envelope) && !JsonRecord::field(envelope, "data").is_null())
+            if ((!load.board && ReplyRules::statusCodeIs200(envelope) && !JsonRecord::field(envelope, "data").is_null())
+                || (load.board && hasUnreadableRows(*load.board))) {
+                load.board.reset();
                 load.failure = LoadReplies::unreadableText();
+            }
         }
     } catch (const std::exception &) {
         load.failure = LoadReplies::unreadableText();

@@ -3,13 +3,17 @@
 #include "app/restapi/api_services_requests.h"
 #include "app/restapi/replies/api_replies.h"
 #include "app/restapi/replies/load_replies.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"
+#include "platform/json/json_values.h"
 
 #include <QDateTime>
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QNetworkRequest>
 #include <QUrl>
+
+#include <algorithm>
 
 using namespace ApiServicesRequests;
 
@@ -49,6 +53,19 @@ QCoro::Task<std::optional<Json>> ApiServices::loadDoubtThread(qint64 refId, QStr
     Json envelope = co_await std::move(sending);
     if (const std::optional<QString> failure = LoadReplies::failure(envelope))
         throw ApiServicesError(failure->toStdString());
+    // A thread of the wrong shape (messages that are no list of records, data that is neither) is a
+    // failed load: the student's thread is not shown as one never started.
+    if (ReplyRules::statusCodeIs200(envelope)) {
+        const Json &data = JsonRecord::field(envelope, "data");
+        const Json &messages = data.is_object() ? JsonRecord::field(data, "messages") : data;
+        bool readable = data.is_null() || data.is_object() || data.is_array();
+        if (readable && !messages.is_null()) {
+            readable = messages.is_array()
+                && std::all_of(messages.begin(), messages.end(), [](const Json &entry) { return entry.is_object(); });
+        }
+        if (!readable)
+            throw ApiServicesError(LoadReplies::unreadableText().toStdString());
+    }
     co_return ApiReplies::dataMap(std::move(envelope));
 }
 

@@ -22,8 +22,9 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
     QPointer<CategoryController> self(this);
     const quint64 generation = ++m_generation;
     m_kind = kind;
-    // A list already on screen stays without a spinner while it refreshes.
-    isLoading = categories.isEmpty();
+    // A list of this kind already on screen stays without a spinner while it refreshes; another kind's
+    // list is nothing this kind's screens can show, so they show the loading state.
+    isLoading = categories.isEmpty() || categoriesKind != kind;
     emit changed();
 
     ApiServices::CacheOptions options;
@@ -40,7 +41,8 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
             co_return;
         // A reply can hold thousands of categories: a pool thread reads them while the loading state
         // stays on screen.
-        auto reading = readListOffThread(std::move(reply), [](const Json &envelope) { return _readPayload(envelope); });
+        auto reading = readListOffThread(
+            std::move(reply), [](const Json &envelope) { return _readPayload(envelope); }, "CategoryController");
         auto page = co_await std::move(reading);
         if (!self || generation != m_generation)
             co_return;

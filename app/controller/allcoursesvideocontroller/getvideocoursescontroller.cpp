@@ -42,45 +42,56 @@ QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
     QPointer<GetVideoCoursesController> self(this);
     quint64 &counter = target == Target::Free ? m_freeGeneration : m_paidGeneration;
     const quint64 generation = ++counter;
+    std::optional<QString> &failure = target == Target::Free ? freeSubjectsFailure : paidSubjectsFailure;
+    QString &failureOf = target == Target::Free ? freeSubjectsFailureOf : paidSubjectsFailureOf;
     isLoading = true;
     emit changed();
     try {
-        const EnvelopeReply reply = co_await std::move(request);
+        EnvelopeReply reply = co_await std::move(request);
         if (!self || generation != counter)
             co_return;
-        const Json envelope = decodeEnvelope(reply);
-        if (target == Target::Paid) {
-            paidSubjectsFailure = LoadReplies::failure(envelope);
-            paidSubjectsFailureOf = key;
-        }
-        if (!ReplyRules::statusCodeIs200(envelope) || LoadReplies::failure(envelope)) {
-            isLoading = false;
-            if (!ReplyRules::statusCodeIs200(envelope))
-                errorNotice(ReplyRules::messageText(envelope));
+        struct Lists {
+            QList<CategoryWiseData> subjects;
+            QList<Faculty> faculty;
+            QList<CourseIcon> icons;
+        };
+        auto reading = readListOffThread(
+            std::move(reply),
+            [withIcons](const Json &envelope) {
+                Lists lists;
+                lists.subjects = readList<CategoryWiseData>(member(envelope, "data"), "data");
+                lists.faculty = readOptionalList<Faculty>(envelope, "faculty");
+                if (withIcons)
+                    lists.icons = readOptionalList<CourseIcon>(envelope, "course_icon");
+                return lists;
+            },
+            "GetVideoCoursesController");
+        auto page = co_await std::move(reading);
+        if (!self || generation != counter)
+            co_return;
+        // No connection, a server error or data of the wrong shape is a failed load, never a course
+        // without subjects.
+        failure = page.failure;
+        failureOf = key;
+        isLoading = false;
+        if (!page.records) {
+            errorNotice(page.message);
             emit changed();
             co_return;
         }
-        QList<CategoryWiseData> subjects = readList<CategoryWiseData>(member(envelope, "data"), "data");
-        QList<Faculty> faculty = readOptionalList<Faculty>(envelope, "faculty");
-        QList<CourseIcon> icons;
-        if (withIcons)
-            icons = readOptionalList<CourseIcon>(envelope, "course_icon");
-
-        (target == Target::Free ? freeSubjects : paidSubjects) = std::move(subjects);
+        (target == Target::Free ? freeSubjects : paidSubjects) = std::move(page.records->subjects);
         (target == Target::Free ? freeSubjectsOf : paidSubjectsOf) = key;
         facultyOf = key;
-        facultyMembers = std::move(faculty);
+        facultyMembers = std::move(page.records->faculty);
         if (withIcons)
-            featureIcons = std::move(icons);
-        isLoading = false;
+            featureIcons = std::move(page.records->icons);
     } catch (const std::exception &error) {
         if (!self || generation != counter)
             co_return;
         isLoading = false;
-        if (target == Target::Paid) {
-            paidSubjectsFailure = describeFailure("GetVideoCoursesController", error);
-            paidSubjectsFailureOf = key;
-        }
+        // Data of the wrong shape is a failed load, never a course without subjects.
+        failure = describeFailure("GetVideoCoursesController", error);
+        failureOf = key;
         failureNotice("GetVideoCoursesController", error);
     }
     emit changed();
@@ -93,16 +104,20 @@ QCoro::Task<> GetVideoCoursesController::fetchReviews(qint64 refId, QString type
     std::optional<QString> failure;
     try {
         auto getReviewsTask = ApiServices::getReviews(refId, type);
-        const EnvelopeReply reply = co_await std::move(getReviewsTask);
+        EnvelopeReply reply = co_await std::move(getReviewsTask);
         if (!self || generation != m_reviewsGeneration)
             co_return;
-        const Json envelope = decodeEnvelope(reply);
-        failure = LoadReplies::failure(envelope);
-        if (!failure) {
-            packageReviews = ReplyRules::statusCodeIs200(envelope)
-                ? readList<ReviewModel>(member(envelope, "data"), "data")
-                : QList<ReviewModel>();
-        }
+        auto reading = readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) { return readList<ReviewModel>(member(envelope, "data"), "data"); },
+            "GetVideoCourses");
+        auto page = co_await std::move(reading);
+        if (!self || generation != m_reviewsGeneration)
+            co_return;
+        failure = page.failure;
+        // The backend's refusal answers no reviews.
+        if (!failure)
+            packageReviews = page.records.value_or(QList<ReviewModel>());
     } catch (const std::exception &error) {
         if (!self || generation != m_reviewsGeneration)
             co_return;

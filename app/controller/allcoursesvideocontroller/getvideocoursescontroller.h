@@ -31,9 +31,12 @@ public:
     QString freeSubjectsOf;
     QString facultyOf;
     QString reviewsOf;
-    // Why the paid subjects of paidSubjectsFailureOf failed to load; none when they arrived.
+    // Why the paid subjects of paidSubjectsFailureOf failed to load; none when they arrived. The same
+    // for the free subjects.
     std::optional<QString> paidSubjectsFailure;
     QString paidSubjectsFailureOf;
+    std::optional<QString> freeSubjectsFailure;
+    QString freeSubjectsFailureOf;
     // Why the last fetch of reviewsOf's reviews failed; none after a reply the backend answered. A failed
     // fetch keeps the reviews an earlier one read for the same package.
     std::optional<QString> reviewsFailure;

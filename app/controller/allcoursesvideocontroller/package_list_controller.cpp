@@ -40,7 +40,8 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
             co_return;
         // A category can hold thousands of packages: a pool thread reads them while the loading state
         // stays on screen.
-        auto reading = readListOffThread(std::move(reply), [](const Json &envelope) { return _readPayload(envelope); });
+        auto reading = readListOffThread(
+            std::move(reply), [](const Json &envelope) { return _readPayload(envelope); }, "PackageListController");
         auto page = co_await std::move(reading);
         if (!self || generation != m_generation)
             co_return;

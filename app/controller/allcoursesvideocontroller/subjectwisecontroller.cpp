@@ -41,32 +41,45 @@ QCoro::Task<> SubjectWiseController::_fetchPage(int page, QCoro::Task<EnvelopeRe
     QPointer<SubjectWiseController> self(this);
     const quint64 generation = ++m_generation;
     try {
-        const EnvelopeReply reply = co_await std::move(request);
+        EnvelopeReply reply = co_await std::move(request);
         if (!self || generation != m_generation)
             co_return;
-        const Json envelope = decodeEnvelope(reply);
-        // No connection or a server error is a failure, never a sub-topic without lessons (a web page
-        // fails on its missing package below).
-        loadFailure = LoadReplies::failure(envelope);
-        if (ReplyRules::statusCodeIs200(envelope)) {
-            // The whole page is read before anything changes, so a bad reply leaves the list as it was.
-            const Json &data = member(envelope, "data");
-            const Json &detail = member(data, "package_detail");
-            if (!detail.is_object())
-                throw RecordReadError(std::string("The field \"package_detail\" holds ") + detail.type_name()
-                    + " where an object was expected.");
-            PackageVideoDetails details = PackageVideoDetails::fromJson(detail);
-            const Json &playlistValue = member(data, "playlist");
-            const Json playlist = playlistValue.is_null() ? Json::object() : playlistValue;
-            QList<videocoursesmodel::Data> items
-                = readList<videocoursesmodel::Data>(member(playlist, "data"), "playlist.data");
-            Json total = member(playlist, "total");
-            if (total.is_null())
-                total = member(data, "total");
-            const qint64 totalCount = jsonInteger(total).value_or(0);
-
-            packageDetails = std::move(details);
-            totalLessons = std::max<qint64>(totalCount, items.size());
+        struct Page {
+            PackageVideoDetails details;
+            QList<videocoursesmodel::Data> items;
+            qint64 total = 0;
+        };
+        // The whole page is read before anything changes, so a bad reply leaves the list as it was.
+        auto reading = readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) {
+                const Json &data = member(envelope, "data");
+                const Json &detail = member(data, "package_detail");
+                if (!detail.is_object())
+                    throw RecordReadError(std::string("The field \"package_detail\" holds ") + detail.type_name()
+                        + " where an object was expected.");
+                Page page;
+                page.details = PackageVideoDetails::fromJson(detail);
+                const Json &playlistValue = member(data, "playlist");
+                const Json playlist = playlistValue.is_null() ? Json::object() : playlistValue;
+                page.items = readList<videocoursesmodel::Data>(member(playlist, "data"), "playlist.data");
+                Json total = member(playlist, "total");
+                if (total.is_null())
+                    total = member(data, "total");
+                page.total = jsonInteger(total).value_or(0);
+                return page;
+            },
+            "SubjectWiseController");
+        auto read = co_await std::move(reading);
+        if (!self || generation != m_generation)
+            co_return;
+        // No connection, a server error or a reply that cannot be read is a failure, never a
+        // sub-topic without lessons.
+        loadFailure = read.failure;
+        if (read.records) {
+            packageDetails = std::move(read.records->details);
+            QList<videocoursesmodel::Data> &items = read.records->items;
+            totalLessons = std::max<qint64>(read.records->total, items.size());
             if (page == 1)
                 lessons.clear();
             if (items.isEmpty()) {
@@ -75,13 +88,11 @@ QCoro::Task<> SubjectWiseController::_fetchPage(int page, QCoro::Task<EnvelopeRe
                 lessons.append(items);
                 hasMore = true;
             }
-            isLoading = false;
         } else {
-            const QString text = ReplyRules::messageText(envelope);
-            errorNotice(text.isEmpty() ? QStringLiteral("Error loading videos") : text);
-            // A spinner the screen set before asking must not stay forever.
-            isLoading = false;
+            errorNotice(read.message.isEmpty() ? QStringLiteral("Error loading videos") : read.message);
         }
+        // A spinner the screen set before asking must not stay forever.
+        isLoading = false;
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;
@@ -100,26 +111,26 @@ QCoro::Task<> SubjectWiseController::fetchTestPackageContents(qint64 subTopicId,
     safeUpdate();
     try {
         auto testPackageContentsListTask = ApiServices::testPackageContentsList(subTopicId, testPackageId);
-        const EnvelopeReply reply = co_await std::move(testPackageContentsListTask);
+        EnvelopeReply reply = co_await std::move(testPackageContentsListTask);
         if (!self || generation != m_generation)
             co_return;
-        const Json envelope = decodeEnvelope(reply);
-        loadFailure = LoadReplies::failure(envelope);
-        if (loadFailure && ReplyRules::statusCodeIs200(envelope)) {
-            // A web page in place of the reply: the screen says it failed.
-            isLoading = false;
-        } else if (ReplyRules::statusCodeIs200(envelope)) {
-            QList<videocoursesmodel::Data> items = readList<videocoursesmodel::Data>(member(envelope, "data"), "data");
-            lessons.clear();
-            lessons.append(items);
-            totalLessons = items.size();
+        auto reading = readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) { return readList<videocoursesmodel::Data>(member(envelope, "data"), "data"); },
+            "SubjectWiseController");
+        auto read = co_await std::move(reading);
+        if (!self || generation != m_generation)
+            co_return;
+        // A web page or a server error in place of the reply: the screen says it failed.
+        loadFailure = read.failure;
+        if (read.records) {
+            lessons = std::move(*read.records);
+            totalLessons = lessons.size();
             hasMore = false;
-            isLoading = false;
-        } else {
-            const QString text = ReplyRules::messageText(envelope);
-            errorNotice(text.isEmpty() ? QStringLiteral("Error loading test contents") : text);
-            isLoading = false;
+        } else if (!read.failure) {
+            errorNotice(read.message.isEmpty() ? QStringLiteral("Error loading test contents") : read.message);
         }
+        isLoading = false;
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;

@@ -56,18 +56,26 @@ QCoro::Task<> SubtopicController::_fetch(QCoro::Task<EnvelopeReply> request, boo
     QPointer<SubtopicController> self(this);
     const quint64 generation = m_generation;
     try {
-        const EnvelopeReply reply = co_await std::move(request);
+        EnvelopeReply reply = co_await std::move(request);
         if (!self || generation != m_generation)
             co_return;
-        const Json envelope = decodeEnvelope(reply);
-        loadFailure = LoadReplies::failure(envelope);
-        if (ReplyRules::statusCodeIs200(envelope) && !loadFailure) {
-            _finishFetch(readList<SubTopicModel>(member(envelope, "data"), "data"));
+        auto reading = readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) { return readList<SubTopicModel>(member(envelope, "data"), "data"); },
+            "SubtopicController");
+        auto page = co_await std::move(reading);
+        if (!self || generation != m_generation)
+            co_return;
+        // No connection, a server error or a reply of the wrong shape is a failure, never a subject
+        // without topics.
+        loadFailure = page.failure;
+        if (page.records) {
+            _finishFetch(std::move(*page.records));
         } else {
             isLoading = false;
             emit changed();
-            if (!ReplyRules::statusCodeIs200(envelope))
-                errorNotice(ReplyRules::messageText(envelope));
+            if (noticeOnUnreadable || !page.failure)
+                errorNotice(page.message);
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)

@@ -41,30 +41,15 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
             co_return;
         // A feed can hold thousands of categories: a pool thread reads the records and frees the
         // reply (it holds the only reference), while the window goes on drawing.
-        struct Read {
-            std::optional<Feed> feed;
-            QString message;
-            std::optional<QString> failure;
-        };
-        auto read = [reply = std::move(reply)]() mutable {
-            const EnvelopeReply held = std::move(reply);
-            const Json &decoded = decodeEnvelope(held);
-            Read out;
-            out.failure = LoadReplies::failure(decoded);
-            if (ReplyRules::statusCodeIs200(decoded) && !out.failure)
-                out.feed = _readHomePayload(decoded);
-            else if (!ReplyRules::statusCodeIs200(decoded))
-                out.message = ReplyRules::messageText(decoded);
-            return out;
-        };
-        auto reading = runOffThread(std::move(read));
-        Read page = co_await std::move(reading);
+        auto reading = readListOffThread(
+            std::move(reply), [](const Json &envelope) { return _readHomePayload(envelope); }, "HomeController");
+        auto page = co_await std::move(reading);
         if (!self || generation != m_generation)
             co_return;
         isLoading = false;
         loadFailure = page.failure;
-        if (page.feed)
-            _takeFeed(std::move(*page.feed));
+        if (page.records)
+            _takeFeed(std::move(*page.records));
         else
             errorNotice(page.message);
     } catch (const std::exception &error) {

@@ -22,23 +22,33 @@ QCoro::Task<> FilterController::fetchSearchFilter(QString search)
     emit changed();
     try {
         auto getSearchTask = ApiServices::getSearch(search);
-        const EnvelopeReply reply = co_await std::move(getSearchTask);
+        EnvelopeReply reply = co_await std::move(getSearchTask);
         if (!self || generation != m_generation)
             co_return;
-        const Json envelope = decodeEnvelope(reply);
-        // No connection, a server error or a web page is a failed search, never "No results found".
-        searchFailure = LoadReplies::failure(envelope);
-        if (ReplyRules::statusCodeIs200(envelope) && !searchFailure) {
-            // Both lists are read before either is replaced; a reply without video courses has none.
-            QList<SearchModel> tests = readList<SearchModel>(member(envelope, "data"), "data");
-            QList<VideoCourse> videos = readOptionalList<VideoCourse>(envelope, "video_course");
-            testPackageResults = std::move(tests);
-            videoPackageResults = std::move(videos);
-            isLoading = false;
+        struct Results {
+            QList<SearchModel> tests;
+            QList<VideoCourse> videos;
+        };
+        // Both lists are read before either is replaced; a reply without video courses has none.
+        auto reading = readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) {
+                return Results { readList<SearchModel>(member(envelope, "data"), "data"),
+                    readOptionalList<VideoCourse>(envelope, "video_course") };
+            },
+            "FilterController");
+        auto page = co_await std::move(reading);
+        if (!self || generation != m_generation)
+            co_return;
+        // No connection, a server error, a web page or a reply of the wrong shape is a failed search,
+        // never "No results found".
+        searchFailure = page.failure;
+        isLoading = false;
+        if (page.records) {
+            testPackageResults = std::move(page.records->tests);
+            videoPackageResults = std::move(page.records->videos);
         } else {
-            isLoading = false;
-            if (!ReplyRules::statusCodeIs200(envelope))
-                errorNotice(ReplyRules::messageText(envelope));
+            errorNotice(page.message);
         }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)

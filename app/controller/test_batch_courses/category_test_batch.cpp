@@ -21,18 +21,22 @@ QCoro::Task<> CategoryTestBatchController::fetchCategoryData()
     emit changed();
     try {
         auto getCategoryListTask = ApiServices::getCategoryList(QStringLiteral("paid_test_batch"));
-        const EnvelopeReply reply = co_await std::move(getCategoryListTask);
+        EnvelopeReply reply = co_await std::move(getCategoryListTask);
         if (!self || generation != m_generation)
             co_return;
-        const Json envelope = decodeEnvelope(reply);
-        loadFailure = LoadReplies::failure(envelope);
-        if (ReplyRules::statusCodeIs200(envelope) && !loadFailure) {
-            categories = readList<CategoryData>(member(envelope, "data"), "data");
-            isLoading = false;
-        } else {
-            isLoading = false;
-            errorNotice(ReplyRules::messageText(envelope));
-        }
+        auto reading = readListOffThread(
+            std::move(reply),
+            [](const Json &envelope) { return readList<CategoryData>(member(envelope, "data"), "data"); },
+            "CategoryTestBatchController");
+        auto page = co_await std::move(reading);
+        if (!self || generation != m_generation)
+            co_return;
+        loadFailure = page.failure;
+        isLoading = false;
+        if (page.records)
+            categories = std::move(*page.records);
+        else
+            errorNotice(page.message);
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;

@@ -8,6 +8,7 @@
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"
+#include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -326,7 +327,7 @@ ContentsTree::ContentsTree(QWidget *parent)
 
 void ContentsTree::setContents(const QList<CategoryWiseData> &topics,
     const std::optional<CategoryWiseData> &selectedTopic, const QList<SubTopicModel> &subTopics,
-    const std::optional<SubTopicModel> &selectedSubTopic, bool loadingSubTopics)
+    const std::optional<SubTopicModel> &selectedSubTopic, bool loadingSubTopics, bool subTopicsFailed)
 {
     setPaneTexts(m_pane, QStringLiteral("Course contents"),
         QString::number(topics.size())
@@ -353,6 +354,11 @@ void ContentsTree::setContents(const QList<CategoryWiseData> &topics,
         column->setSpacing(2);
         if (loadingSubTopics) {
             column->addWidget(new Spinner(brand(), 2.5, 20), 0, Qt::AlignLeft);
+        } else if (subTopicsFailed) {
+            auto *none = label(QStringLiteral("Topics not loaded."), DesktopText::small());
+            none->setObjectName(QStringLiteral("courseSubTopicsFailed"));
+            none->setContentsMargins(10, 6, 0, 6);
+            column->addWidget(none);
         } else if (subTopics.isEmpty()) {
             auto *none = label(QStringLiteral("No topics in this subject yet."), DesktopText::small());
             none->setContentsMargins(10, 6, 0, 6);
@@ -482,10 +488,16 @@ LessonsPane::LessonsPane(QWidget *parent)
     m_spinnerPage = centred(new Spinner(brand(), 3, 32));
     m_emptyPage = new EmptyPanel(
         QStringLiteral("No lessons here yet"), QStringLiteral("Choose another topic on the left."), true);
+    m_failedPage = new QWidget;
+    m_failedSlot = new QVBoxLayout(m_failedPage);
+    m_failedSlot->setContentsMargins(16, 16, 16, 16);
     auto *listContent = new QWidget;
     m_list = new QVBoxLayout(listContent);
     m_list->setContentsMargins(0, 6, 0, 6);
     m_list->setSpacing(0);
+    m_stripSlot = new QVBoxLayout;
+    m_stripSlot->setContentsMargins(12, 0, 12, 6);
+    m_list->addLayout(m_stripSlot);
     // The rows stand above the more row, in the tab order too.
     auto measure = [](int width) {
         return DesktopLazyGrid::Tiles { 1, QSizeF(width, LessonRow::rowHeight), 0 };
@@ -513,6 +525,7 @@ LessonsPane::LessonsPane(QWidget *parent)
     m_scroll = desktopColumnScroll(listContent);
     m_stack->addWidget(m_spinnerPage);
     m_stack->addWidget(m_emptyPage);
+    m_stack->addWidget(m_failedPage);
     m_stack->addWidget(m_scroll);
     m_pane = new DesktopPane(QStringLiteral("Lessons"), QStringLiteral("Loading..."), m_stack);
     auto *layout = new QVBoxLayout(this);
@@ -589,11 +602,49 @@ void LessonsPane::sync(const QString &title, bool loading, const QList<Lesson> &
     m_more->setEnabled(!loading);
     m_more->setIcon(loading ? QIcon() : KitIcon(IconName::expandMore).toQIcon(brand(), 18));
     m_moreSpinner->setVisible(loading);
+    m_loading = loading;
+    _showPage();
+}
 
+void LessonsPane::setFailure(std::optional<Failure> failure)
+{
+    if (m_failedPanel) {
+        m_failedPanel->hide();
+        m_failedPanel->deleteLater();
+        m_failedPanel = nullptr;
+    }
+    if (m_strip) {
+        m_strip->hide();
+        m_strip->deleteLater();
+        m_strip = nullptr;
+    }
+    m_failure = std::move(failure);
+    if (m_failure) {
+        m_failedPanel = new ShellPage::LoadFailedPanel(m_failure->title, m_failure->reason, m_failure->retry, m_failedPage);
+        m_failedSlot->addWidget(m_failedPanel, 0, Qt::AlignTop);
+        m_strip = new ShellPage::LoadFailedStrip(m_failure->title + QStringLiteral(". ") + m_failure->reason,
+            m_failure->retry, m_scroll->widget());
+        m_stripSlot->addWidget(m_strip);
+    }
+    _showPage();
+}
+
+void LessonsPane::_showPage()
+{
+    const bool failed = m_failure && !m_loading;
+    if (m_strip)
+        m_strip->setVisible(failed && !m_lessons.isEmpty());
+    // A list that did not load has no count to tell.
+    if (failed && m_lessons.isEmpty() && m_subtitle != QStringLiteral("Not loaded")) {
+        m_subtitle = QStringLiteral("Not loaded");
+        setPaneTexts(m_pane, m_title, m_subtitle);
+    }
     QWidget *page = m_scroll;
-    if (loading && lessons.isEmpty())
+    if (m_loading && m_lessons.isEmpty())
         page = m_spinnerPage;
-    else if (lessons.isEmpty())
+    else if (failed && m_lessons.isEmpty())
+        page = m_failedPage;
+    else if (m_lessons.isEmpty())
         page = m_emptyPage;
     m_stack->setCurrentWidget(page);
 }
@@ -841,6 +892,8 @@ ContentsArea::ContentsArea(QWidget *parent)
     m_spinner->setParent(this);
     m_empty = new EmptyPanel(QStringLiteral("No lessons yet"),
         QStringLiteral("Lessons will appear here as soon as they are added to this course."), false, this);
+    m_failed = new QWidget(this);
+    new QVBoxLayout(m_failed);
     m_tree = new ContentsTree(this);
     m_lessons = new LessonsPane(this);
     m_preview = new LessonPreview(this);
@@ -851,6 +904,21 @@ void ContentsArea::setMode(Mode mode)
 {
     m_mode = mode;
     _place();
+}
+
+void ContentsArea::setFailure(const QString &reason, std::function<void()> retry)
+{
+    QLayout *layout = m_failed->layout();
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        if (QWidget *widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+    layout->addWidget(new ShellPage::LoadFailedPanel(
+        QStringLiteral("Could not load the course contents"), reason, std::move(retry), m_failed));
+    layout->setAlignment(Qt::AlignTop);
 }
 
 void ContentsArea::resizeEvent(QResizeEvent *event)
@@ -864,12 +932,14 @@ void ContentsArea::_place()
     const bool row = m_mode == Mode::row;
     m_spinner->setVisible(m_mode == Mode::spinner);
     m_empty->setVisible(m_mode == Mode::empty);
+    m_failed->setVisible(m_mode == Mode::failed);
     m_tree->setVisible(row);
     m_lessons->setVisible(row);
     const bool preview = showsPreview();
     m_preview->setVisible(row && preview);
     m_spinner->setGeometry(rect());
     m_empty->setGeometry(rect());
+    m_failed->setGeometry(rect());
     const int width = this->width();
     const int height = this->height();
     const int treeWidth = width >= wideTreeFrom ? 330 : 290;

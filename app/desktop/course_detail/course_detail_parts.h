@@ -66,9 +66,11 @@ class ContentsTree : public QWidget
 public:
     explicit ContentsTree(QWidget *parent = nullptr);
 
+    // subTopicsFailed: the selected topic's sub-topics did not load (the lessons pane says why, with
+    // Retry); the topic then reads as not loaded, never as one without sub-topics.
     void setContents(const QList<CategoryWiseData> &topics, const std::optional<CategoryWiseData> &selectedTopic,
         const QList<SubTopicModel> &subTopics, const std::optional<SubTopicModel> &selectedSubTopic,
-        bool loadingSubTopics);
+        bool loadingSubTopics, bool subTopicsFailed = false);
 
     std::function<void(const CategoryWiseData &)> onTopic;
     std::function<void(const SubTopicModel &)> onSubTopic;
@@ -125,6 +127,16 @@ public:
     void sync(const QString &title, bool loading, const QList<Lesson> &lessons, const std::optional<qint64> &selectedId,
         bool hasMore, quint64 generation);
 
+    // Why the lessons (or the sub-topics they come from) did not load, and the reload Retry runs: the
+    // failure panel in place of the list when it holds nothing, a strip above the rows it keeps
+    // otherwise. None: the failure is gone.
+    struct Failure {
+        QString title;
+        QString reason;
+        std::function<void()> retry;
+    };
+    void setFailure(std::optional<Failure> failure);
+
     QString subtitle() const { return m_subtitle; }
     // The rows made, in list order: those in view and near it.
     QList<LessonRow *> rows() const;
@@ -140,11 +152,19 @@ public:
 
 private:
     LessonRow *_makeRow(int index);
+    void _showPage();
 
     DesktopPane *m_pane;
     QStackedWidget *m_stack;
     QWidget *m_spinnerPage;
     QWidget *m_emptyPage;
+    QWidget *m_failedPage;
+    QVBoxLayout *m_failedSlot;
+    QWidget *m_failedPanel = nullptr;
+    QVBoxLayout *m_stripSlot;
+    QWidget *m_strip = nullptr;
+    std::optional<Failure> m_failure;
+    bool m_loading = false;
     QScrollArea *m_scroll;
     QVBoxLayout *m_list;
     QWidget *m_moreRow;
@@ -199,12 +219,14 @@ class ContentsArea : public QWidget
 {
     Q_OBJECT
 public:
-    enum class Mode { spinner, empty, row };
+    enum class Mode { spinner, empty, failed, row };
 
     explicit ContentsArea(QWidget *parent = nullptr);
 
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);
+    // The failure panel Mode::failed shows: the contents did not load, with the reload Retry runs.
+    void setFailure(const QString &reason, std::function<void()> retry);
     bool showsPreview() const { return width() >= previewFrom; }
 
     ContentsTree *tree() const { return m_tree; }
@@ -228,6 +250,7 @@ private:
     bool m_previewShown = false;
     QWidget *m_spinner;
     QWidget *m_empty;
+    QWidget *m_failed = nullptr;
     ContentsTree *m_tree;
     LessonsPane *m_lessons;
     LessonPreview *m_preview;

@@ -356,6 +356,8 @@ QCoro::Task<> DesktopCourseDetailScreen::_selectTopic(CategoryWiseData topic)
     m_selectedLesson.reset();
     m_loadingSubtopics = true;
     m_loadingLessons = false;
+    m_subtopicsFailure.reset();
+    m_lessonsFailure.reset();
     m_lessons->lessons.clear();
     _refreshContents();
     _refreshLessons();
@@ -373,6 +375,7 @@ QCoro::Task<> DesktopCourseDetailScreen::_selectTopic(CategoryWiseData topic)
     if (!self || generation != m_topicGeneration || !m_subtopics)
         co_return;
     m_loadingSubtopics = false;
+    m_subtopicsFailure = m_subtopics->loadFailure;
     _refreshContents();
     if (!m_subtopics->subTopics.isEmpty()) {
         auto selectSubtopicTask = _selectSubtopic(m_subtopics->subTopics.first());
@@ -389,6 +392,7 @@ QCoro::Task<> DesktopCourseDetailScreen::_selectSubtopic(SubTopicModel subTopic)
     m_selectedSubtopic = subTopic;
     m_selectedLesson.reset();
     m_loadingLessons = true;
+    m_lessonsFailure.reset();
     m_lessonPage = 1;
     m_lessons->lessons.clear();
     m_lessons->currentPage = 1;
@@ -417,6 +421,7 @@ QCoro::Task<> DesktopCourseDetailScreen::_selectSubtopic(SubTopicModel subTopic)
     else
         m_selectedLesson = lessons->lessons.first();
     m_loadingLessons = false;
+    m_lessonsFailure = lessons->loadFailure;
     _refreshLessons();
     _refreshPreview();
 }
@@ -428,6 +433,7 @@ QCoro::Task<> DesktopCourseDetailScreen::_loadMoreContents()
         co_return;
     const quint64 generation = m_subtopicGeneration;
     m_loadingLessons = true;
+    m_lessonsFailure.reset();
     _refreshLessons();
     const int next = m_lessonPage + 1;
     const qint64 topicId = m_selectedTopic ? m_selectedTopic->id.value_or(0) : 0;
@@ -442,11 +448,25 @@ QCoro::Task<> DesktopCourseDetailScreen::_loadMoreContents()
             = lessons->fetchSubjectVideoDetailList(next, _packageId(), topicId, subTopicId);
         co_await std::move(fetchSubjectVideoDetailListTask);
     }
-    if (!self || generation != m_subtopicGeneration)
+    if (!self || generation != m_subtopicGeneration || !lessons)
         co_return;
-    m_lessonPage = next;
+    // A page that did not arrive is asked for again, not skipped.
+    m_lessonsFailure = lessons->loadFailure;
+    if (!m_lessonsFailure)
+        m_lessonPage = next;
     m_loadingLessons = false;
     _refreshLessons();
+}
+
+std::optional<QString> DesktopCourseDetailScreen::_topicsFailure() const
+{
+    if (!m_videoCourses)
+        return std::nullopt;
+    const bool free = !isTestBatch && contentType == QLatin1String("free");
+    const QString key = (isTestBatch ? QStringLiteral("batch:%1") : QStringLiteral("video:%1")).arg(_packageId());
+    if ((free ? m_videoCourses->freeSubjectsFailureOf : m_videoCourses->paidSubjectsFailureOf) != key)
+        return std::nullopt;
+    return free ? m_videoCourses->freeSubjectsFailure : m_videoCourses->paidSubjectsFailure;
 }
 
 void DesktopCourseDetailScreen::_refreshContents()
@@ -457,15 +477,26 @@ void DesktopCourseDetailScreen::_refreshContents()
     ContentsArea::Mode mode = ContentsArea::Mode::row;
     // Before the first request goes out the course is loading, not empty.
     const bool notAskedYet = _packageId() != 0 && !m_loadBegun;
+    const std::optional<QString> failure = topics.isEmpty() ? _topicsFailure() : std::nullopt;
     if ((notAskedYet || (m_videoCourses && m_videoCourses->isLoading)) && !m_topicsReady)
         mode = ContentsArea::Mode::spinner;
+    else if (failure)
+        mode = ContentsArea::Mode::failed;
     else if (topics.isEmpty())
         mode = ContentsArea::Mode::empty;
+    // A load that failed is said as such, never as a course without lessons; Retry loads it again here.
+    const QString shownFailure = mode == ContentsArea::Mode::failed ? *failure : QString();
+    if (shownFailure != m_shownContentsFailure) {
+        m_shownContentsFailure = shownFailure;
+        if (!shownFailure.isEmpty())
+            m_contents->setFailure(shownFailure, afterClick(this, [this] { _loadTopics(); }));
+    }
     m_contents->setMode(mode);
     if (mode != ContentsArea::Mode::row)
         return;
     m_contents->tree()->setContents(topics, m_selectedTopic,
-        m_subtopics ? m_subtopics->subTopics : QList<SubTopicModel>(), m_selectedSubtopic, m_loadingSubtopics);
+        m_subtopics ? m_subtopics->subTopics : QList<SubTopicModel>(), m_selectedSubtopic, m_loadingSubtopics,
+        m_subtopicsFailure.has_value() && !m_loadingSubtopics);
     _refreshLessons();
 }
 
@@ -478,6 +509,29 @@ void DesktopCourseDetailScreen::_refreshLessons()
         title = *m_selectedSubtopic->title;
     else if (m_selectedTopic && m_selectedTopic->title)
         title = *m_selectedTopic->title;
+    // What did not load is said in the lessons pane with its Retry, never as "No lessons here yet".
+    std::optional<LessonsPane::Failure> failure;
+    if (m_subtopicsFailure && !m_loadingSubtopics && m_selectedTopic) {
+        failure = LessonsPane::Failure { QStringLiteral("Could not load this subject's topics"), *m_subtopicsFailure,
+            afterClick(this, [this] {
+                if (m_selectedTopic)
+                    _selectTopic(*m_selectedTopic);
+            }) };
+    } else if (m_lessonsFailure && !m_loadingLessons && m_selectedSubtopic) {
+        const bool more = m_lessons->lessons.size() > 0;
+        failure = LessonsPane::Failure { QStringLiteral("Could not load the lessons"), *m_lessonsFailure,
+            afterClick(this, [this, more] {
+                if (more)
+                    _loadMoreContents();
+                else if (m_selectedSubtopic)
+                    _selectSubtopic(*m_selectedSubtopic);
+            }) };
+    }
+    const QString shown = failure ? failure->title + QLatin1Char('\n') + failure->reason : QString();
+    if (shown != m_shownLessonsFailure) {
+        m_shownLessonsFailure = shown;
+        m_contents->lessons()->setFailure(std::move(failure));
+    }
     // Paging belongs to a sub-topic: without one there is nothing more to ask for.
     const bool hasMore = m_selectedSubtopic && m_lessons->hasMore;
     m_contents->lessons()->sync(title, m_loadingLessons, m_lessons->lessons,

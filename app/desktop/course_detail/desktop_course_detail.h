@@ -105,6 +105,8 @@ private:
     void _refreshReviewsFailure();
     void _refreshContents();
     void _refreshLessons();
+    // Why this course's topics did not load; none when they did or no fetch failed.
+    std::optional<QString> _topicsFailure() const;
     QCoro::Task<> _refreshPreview();
     QCoro::Task<> _afterPlayer(int routeId);
     // Back from the reviews: the rating fact reads the reviews again.
@@ -130,6 +132,12 @@ private:
     bool m_topicsReady = false;
     bool m_loadingSubtopics = false;
     bool m_loadingLessons = false;
+    // Why the selected topic's sub-topics, or the selected sub-topic's lessons, did not load.
+    std::optional<QString> m_subtopicsFailure;
+    std::optional<QString> m_lessonsFailure;
+    // What the failure panels show now, so a change that leaves them as they were keeps them.
+    QString m_shownContentsFailure;
+    QString m_shownLessonsFailure;
     int m_lessonPage = 1;
     // Stale replies are dropped: each selection bumps its list's generation.
     quint64 m_topicGeneration = 0;

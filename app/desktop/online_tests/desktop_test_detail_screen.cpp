@@ -23,6 +23,7 @@
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/restapi/api_leaderboard_load.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/access_forms/access_form_gate.h"
 #include "app/widget/kit/body_slot.h"
@@ -262,31 +263,38 @@ QCoro::Task<> DesktopTestDetailScreen::_load()
     _loading = true;
     _rebuild();
     std::optional<FreeTestDetailsModel> loaded;
-    bool keep = false;
+    std::optional<QString> failure;
     try {
         auto request = ApiServices::getFreeTestDetailPackage(packageId);
         const EnvelopeReply reply = co_await std::move(request);
         if (!self || generation != m_generation)
             co_return;
         const Json &body = reply.decodeBody();
-        if (!body.is_object())
-            throw std::runtime_error("The package reply is not an object.");
-        if (ReplyRules::statusCodeIs200(body))
+        failure = LoadReplies::failure(body);
+        if (!failure && ReplyRules::statusCodeIs200(body)) {
             loaded = FreeTestDetailsModel::fromJson(body);
-        else
-            keep = true;
+            // A reply without the package is one of the wrong shape, not a package.
+            if (!loaded->data)
+                throw RecordReadError("The package reply holds no data.");
+        } else if (!failure) {
+            // The backend refused: its words, or the page's own.
+            failure = ReplyRules::trimmedMessageOr(body,
+                QStringLiteral("This test series could not be loaded. Check your connection and refresh."));
+        }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;
         qDebug().noquote() << "[DesktopTestDetail] package not read:" << error.what();
+        loaded.reset();
+        failure = LoadReplies::unreadableText();
     }
+    // A failed load keeps the tests and the leaderboard already shown, under a strip that says so.
+    _loadFailure = failure;
     if (loaded) {
         _details = loaded;
         const QList<TestSeries> tests = _tests();
         _selected = tests.isEmpty() ? std::nullopt : std::optional<TestSeries>(tests.first());
         _loadLeaderboard();
-    } else if (!keep) {
-        _details.reset();
     }
     _loading = false;
     if (_shown())
@@ -433,18 +441,34 @@ void DesktopTestDetailScreen::_rebuild()
     column->addWidget(bar);
     setAccessibleName(_title());
 
-    if (_loading) {
+    const auto retry = afterClick(this, [this] { _load(); });
+    const bool held = _details && _details->data;
+    if (_loading && !held) {
         column->addStretch();
         column->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand)), 0, Qt::AlignCenter);
         column->addStretch();
-    } else if (!_details || !_details->data) {
-        column->addWidget(
-            _empty(QStringLiteral("This test series could not be loaded. Check your connection and refresh.")), 1);
+    } else if (!held) {
+        auto *box = new QWidget;
+        auto *around = new QVBoxLayout(box);
+        around->setContentsMargins(24, 40, 24, 24);
+        around->addWidget(new ShellPage::LoadFailedPanel(QStringLiteral("Could not load this test series"),
+                              _loadFailure.value_or(QStringLiteral(
+                                  "This test series could not be loaded. Check your connection and refresh.")),
+                              retry),
+            0, Qt::AlignTop);
+        around->addStretch(1);
+        column->addWidget(box, 1);
     } else {
         auto *inner = new QWidget;
         auto *stack = new QVBoxLayout(inner);
         stack->setContentsMargins(24, 20, 24, 24);
         stack->setSpacing(16);
+        if (_loadFailure && !_loading) {
+            auto *strip = new ShellPage::LoadFailedStrip(
+                QStringLiteral("Could not refresh this test series. ") + *_loadFailure, retry);
+            strip->setObjectName(QStringLiteral("testDetailLoadFailed"));
+            stack->addWidget(strip);
+        }
         stack->addWidget(_hero());
         stack->addWidget(new DesktopLiveClassesPanel(QMargins(), QStringLiteral("test_series"), packageId));
         m_compact = _isCompact();

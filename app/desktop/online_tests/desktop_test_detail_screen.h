@@ -31,6 +31,8 @@ public:
 
     bool _loading = true;
     std::optional<FreeTestDetailsModel> _details;
+    // Why the last load of the package failed; none after one that arrived.
+    std::optional<QString> _loadFailure;
     std::optional<TestSeries> _selected;
     std::optional<Json> _leaderboard;
     // Why the last leaderboard load failed; the board of an earlier load stays under it.

@@ -2,6 +2,7 @@
 
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/restapi/api_services.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/auth/auth_checks.h"
 #include "app/screen/auth/auth_widgets.h"
@@ -247,10 +248,13 @@ QCoro::Task<> Login::_login()
     try {
         auto request = ApiServices::login(identifier, password);
         const Json reply = (co_await std::move(request)).envelope();
-        if (ReplyRules::statusCodeIs200(reply)) {
-            const std::optional<QString> token = AuthChecks::tokenOf(reply);
-            if (!token)
-                throw std::runtime_error("The sign-in reply carries no token.");
+        // No reply, a server error or a reply that is not the backend's sign-in is said as what happened.
+        const std::optional<QString> unanswered = LoadReplies::failure(reply);
+        const std::optional<QString> token = unanswered ? std::nullopt : AuthChecks::tokenOf(reply);
+        if (unanswered || (ReplyRules::statusCodeIs200(reply) && !token)) {
+            auto telling = AuthChecks::closeProgressAndTell(unanswered.value_or(LoadReplies::unreadableText()));
+            co_await std::move(telling);
+        } else if (ReplyRules::statusCodeIs200(reply)) {
             auto saving = SecureStorageService::saveToken(*token);
             co_await std::move(saving);
             auto closing = closeProgress();

@@ -2,6 +2,7 @@
 
 #include "app/context/app_engine.h"
 #include "app/controller/chat_controller.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/screen/chat/chat_detail_screen.h"
 #include "app/screen/chat/support_thread_parts.h"
 #include "app/screen/chat/support_thread_rules.h"
@@ -166,13 +167,10 @@ void ChatScreen::_rebuild()
     if (rows.isEmpty() && m_controller->listLoadFailed) {
         QPointer<ChatScreen> self(this);
         auto *failed = new LoadFailedState(QStringLiteral("Could not load your conversations"),
-            QStringLiteral("The server sent a reply that could not be read. Please try again."), [self] {
-                // After the click: the reload replaces the button that was pressed.
-                QTimer::singleShot(0, self, [self] {
-                    if (self)
-                        auto loading = self->reload();
-                });
-            });
+            m_controller->listLoadFailure.value_or(LoadReplies::unreadableText()), afterClick(this, [self] {
+                if (self)
+                    auto loading = self->reload();
+            }));
         failed->setObjectName(QStringLiteral("chatListError"));
         m_list->addItem(failed);
     } else if (rows.isEmpty()) {

@@ -82,7 +82,11 @@ void EbookCategory::_render()
     if (m_shown == Shown::grid && m_grid && !categories.isEmpty() && categories.isSharedWith(m_drawn)
         && categories.size() == m_drawn.size())
         return;
-    const bool loading = m_controller->isLoading && categories.isEmpty();
+    // Until an answer for e-books came (the shared list may be serving another kind meanwhile) the
+    // grid is loading, never empty.
+    const bool answered
+        = m_controller->categoriesKind == kEbookKind || m_controller->loadFailureKind == kEbookKind;
+    const bool loading = categories.isEmpty() && (m_controller->isLoading || !answered);
     setAppBar(new LearnAppBar(QStringLiteral("E-books"),
         loading ? std::nullopt : std::optional<QString>(QStringLiteral("Pick a category"))));
     // A failed fetch is said as such, never as "No categories found".
@@ -115,7 +119,8 @@ void EbookCategory::_render()
         column->addWidget(new LearnEmptyCard(KitIcon(IconName::menuBook), QStringLiteral("No categories found"),
             QStringLiteral("E-book categories will appear here once available.")));
         column->addWidget(new NavyCta(QStringLiteral("Retry"),
-            [this] { m_controller->fetchCategoryData(kEbookKind, true); }, KitIcon(IconName::refresh), false, true));
+            afterClick(this, [this] { m_controller->fetchCategoryData(kEbookKind, true); }), KitIcon(IconName::refresh),
+            false, true));
         column->addStretch();
         setBody(body);
         return;

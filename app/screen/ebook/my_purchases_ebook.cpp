@@ -90,16 +90,15 @@ void MyPurchasesEbook::_rebuild()
         if (m_ebooks->purchasedEbookList.isEmpty() && m_ebooks->purchasedLoadFailed) {
             QPointer<EbookController> ebooks = m_ebooks;
             auto *failed = new LoadFailedState(QStringLiteral("Could not load your books"),
-                QStringLiteral("The server sent a reply that could not be read. Please try again."), [ebooks] {
-                    // After the click: the rebuild replaces the button that was pressed.
-                    QTimer::singleShot(0, ebooks, [ebooks] {
-                        if (!ebooks)
-                            return;
-                        ebooks->isLoading = true;
-                        emit ebooks->changed();
-                        ebooks->fetchPurchaseEbookList();
-                    });
-                });
+                m_ebooks->purchasedLoadFailure.value_or(
+                    QStringLiteral("The server sent a reply that could not be read. Please try again.")),
+                afterClick(m_ebooks, [ebooks] {
+                    if (!ebooks)
+                        return;
+                    ebooks->isLoading = true;
+                    emit ebooks->changed();
+                    ebooks->fetchPurchaseEbookList();
+                }));
             failed->setObjectName(QStringLiteral("myBooksError"));
             list->addItem(failed);
         } else if (m_ebooks->purchasedEbookList.isEmpty()) {

@@ -535,10 +535,11 @@ void NotificationPage::_rebuild()
         spacer->setFixedHeight(px(120 * s));
         list->addItem(spacer);
         QPointer<NotificationPage> self(this);
-        auto *failed = new LoadFailedState(QStringLiteral("Could not load notifications"), *m_cms->notificationError, [self] {
+        auto *failed = new LoadFailedState(QStringLiteral("Could not load notifications"), *m_cms->notificationError,
+            afterClick(this, [self] {
                 if (self)
-                    QTimer::singleShot(0, self, [self] { self->_firstLoad(); });
-            });
+                    self->_firstLoad();
+            }));
         failed->setObjectName(QStringLiteral("notificationError"));
         list->addItem(failed);
     } else if (m_cms->notifications.isEmpty()) {

@@ -504,10 +504,11 @@ void PurchasesCourse::_placeMiddle()
         QPointer<PurchasesCourse> self(this);
         auto *failed = new LoadFailedState(QStringLiteral("Could not load your purchases"),
             m_purchases->loadFailure.value_or(
-                QStringLiteral("The server sent a reply that could not be read. Please try again.")), [self] {
+                QStringLiteral("The server sent a reply that could not be read. Please try again.")),
+            afterClick(this, [self] {
                 if (self)
                     self->refresh();
-            });
+            }));
         failed->setObjectName(QStringLiteral("purchasesError"));
         middle = failed;
     } else if (kind == Middle::empty) {

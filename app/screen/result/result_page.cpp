@@ -436,10 +436,11 @@ QWidget *ResultPage::_buildBody()
         // The reply could not be read: say so and offer another try, never a zero result.
         QPointer<ResultPage> self(this);
         auto *failed = new LoadFailedState(QStringLiteral("Could not load the result"),
-            QStringLiteral("The server sent a reply that could not be read. Please try again."), [self] {
+            _rank->loadFailure.value_or(QStringLiteral("The server sent a reply that could not be read. Please try again.")),
+            afterClick(this, [self] {
                 if (self && self->_rank)
                     self->_rank->fetchTestRankResult(self->testId);
-            });
+            }));
         failed->setObjectName(QStringLiteral("resultError"));
         layout->addStretch(1);
         layout->addWidget(failed);

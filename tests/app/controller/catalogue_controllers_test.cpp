@@ -46,6 +46,12 @@ private slots:
         QCOMPARE(titles(controller.categories), (QStringList { "paid_video_course 1", "paid_video_course 2" }));
         QCOMPARE(loadingSeen, (QList<bool> { true, false }));
 
+        // Another kind's list is nothing an e-book screen can show: it loads, never reads as empty.
+        loadingSeen.clear();
+        QVERIFY(finish(controller.fetchCategoryData(QStringLiteral("ebook"), true)));
+        QCOMPARE(loadingSeen, (QList<bool> { true, false }));
+
+        // The same kind again refreshes without a spinner.
         loadingSeen.clear();
         QVERIFY(finish(controller.fetchCategoryData(QStringLiteral("ebook"), true)));
         QCOMPARE(loadingSeen, (QList<bool> { false, false }));

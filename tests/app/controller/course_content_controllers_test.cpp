@@ -1,5 +1,6 @@
 #include "controller_fixture.h"
 
+#include "app/restapi/replies/load_replies.h"
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/controller/allcoursesvideocontroller/subjectwisecontroller.h"
 #include "app/controller/allcoursesvideocontroller/subtopiccontroller.h"
@@ -118,7 +119,9 @@ private slots:
         SubjectWiseController controller;
         QVERIFY(controller.isLoading);
         QVERIFY(finish(controller.fetchSubjectVideoDetailList(1, 1, 1, 1)));
-        QCOMPARE(f.errors, QStringList { "Error loading videos" });
+        // A server error says the academy is busy, in the notice as on the page.
+        QCOMPARE(f.errors, QStringList { LoadReplies::busyText() });
+        QCOMPARE(controller.loadFailure, std::optional<QString>(LoadReplies::busyText()));
         QVERIFY(!controller.isLoading);
 
         // No playlist: unreadable, and nothing of the reply is kept.
@@ -196,7 +199,7 @@ private slots:
         next = ControllerFixture::failure(500, "Server error");
         QVERIFY(finish(controller.fetchReviews(3, QStringLiteral("Video Package"))));
         QCOMPARE(controller.packageReviews.size(), 3);
-        QCOMPARE(controller.reviewsFailure, std::optional<QString>(QStringLiteral("Server error")));
+        QCOMPARE(controller.reviewsFailure, std::optional<QString>(LoadReplies::busyText()));
         QVERIFY(finish(controller.fetchReviews(4, QStringLiteral("Video Package"))));
         QVERIFY(controller.packageReviews.isEmpty());
         QVERIFY(controller.reviewsFailure);

@@ -1,6 +1,7 @@
 #include "controller_fixture.h"
 
 #include "app/controller/homecontroller/homecontroller.h"
+#include "app/restapi/replies/load_replies.h"
 #include "test_registry.h"
 
 #include <QTest>
@@ -102,7 +103,9 @@ private slots:
         HomeController controller;
         controller._applyHomePayload(reply(feed("a.png")));
         QVERIFY(finish(controller.fetchHome(true)));
-        QCOMPARE(f.errors, QStringList { "Try later" });
+        // A server error is said as what happened, whatever words its reply carried.
+        QCOMPARE(f.errors, QStringList { LoadReplies::busyText() });
+        QCOMPARE(controller.loadFailure, std::optional<QString>(LoadReplies::busyText()));
         QCOMPARE(controller.banner.first().image, std::optional<QString>("a.png"));
         QVERIFY(!controller.isLoading);
     }

@@ -1,5 +1,6 @@
 #include "app/controller/paymentgatway_controller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/restapi/replies/load_replies.h"
 #include "controller_fixture.h"
 #include "test_registry.h"
 
@@ -123,7 +124,7 @@ private slots:
         // A failed page says so, so the screen does not advance past it (page 3 has no cached copy).
         fixture.backend.onJson("GET", "/api/all-purchase-history", ControllerFixture::envelope(500, nullptr, "Down"));
         QCOMPARE(runTask(controller.fetchPurchaseEbookList(3, true)), std::optional<bool>(false));
-        QCOMPARE(fixture.errors, QStringList { "Down" });
+        QCOMPARE(fixture.errors, QStringList { LoadReplies::busyText() });
         QCOMPARE(controller.purchaseList.size(), 1);
         QVERIFY(!controller.isLoading);
     }

@@ -7,6 +7,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/community/desktop_community.h"
@@ -15,6 +16,7 @@
 #include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
+#include "app/desktop/kit/desktop_tiles.h"
 #include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
 #include "app/desktop/shell/search/desktop_search_results.h"
@@ -60,6 +62,8 @@ namespace {
 
 // What a proxy or a captive portal answers in place of the backend.
 const QByteArray kWebPage = "<!DOCTYPE html><html><body><h1>Sign in to the network</h1></body></html>";
+// A reply cut off halfway through its JSON.
+const QByteArray kCutJson = R"({"status":true,"status_code":200,"message":"ok","data":[{"id":1,"title":"Bank)";
 
 Json ok(const Json &data)
 {
@@ -83,6 +87,11 @@ struct Page {
     bool dark = false;
     // Set: the part of the page whose failure is under test (another part may fail on its own).
     QString part;
+    // Set: answers of the wrong shape (an object where a list is read, a list where an object is);
+    // the page then also meets a JSON body cut in half and these, each a failure with Retry.
+    std::function<void(FakeBackend &)> wrongShape;
+    // Set: what else must hold while the failure shows (no figure read as zero).
+    std::function<void(QWidget *)> whileFailed;
 };
 
 // An address on loopback where nothing listens: every request is refused.
@@ -187,6 +196,26 @@ QMap<QString, Page> pages()
                     118, QStringLiteral("Video Package"));
             },
             false });
+    const auto openCourse = [](ShellFixture &) {
+        PurchasesModel purchase;
+        purchase.test_video_id = 118;
+        purchase.title = QStringLiteral("CTET Paper 1 Complete");
+        return new DesktopCourseDetailScreen(purchase, false, QStringLiteral("paid"));
+    };
+    const auto topicsOfWrongShape = [](FakeBackend &b) {
+        b.onJson("POST", "/api/topic-get", ok(Json { { "id", 40 }, { "title", "Quantitative Aptitude" } }));
+    };
+    rows.insert(QStringLiteral("desktop course detail contents"),
+        { course, openCourse, QStringLiteral("Quantitative Aptitude"), QStringLiteral("No lessons yet"), {}, false, false,
+            QStringLiteral("courseContentsArea"), topicsOfWrongShape });
+    rows.insert(QStringLiteral("desktop course detail contents, refresh"),
+        { course, openCourse, QStringLiteral("Quantitative Aptitude"), QStringLiteral("No topics in this subject yet."),
+            [](QWidget *page) {
+                auto *screen = static_cast<DesktopCourseDetailScreen *>(page);
+                auto choosing = screen->_selectTopic(CategoryWiseData::fromJson(Json { { "id", 40 }, { "title", "Quantitative Aptitude" } }));
+            },
+            false, false, QStringLiteral("courseLessonsPane"),
+            [](FakeBackend &b) { b.onJson("POST", "/api/sub-topic-get", ok(Json { { "id", 9 } })); } });
     const auto series = [](FakeBackend &b) {
         b.onJson("POST", "/api/test-package-detail-get",
             ok(Json { { "package_detail", Json { { "id", 8 }, { "title", "Bank Mock Series" }, { "purchase_or_not", 1 } } },
@@ -204,6 +233,29 @@ QMap<QString, Page> pages()
             QStringLiteral("Meera Iyer"), QStringLiteral("Rankings appear once students take the tests."),
             [](QWidget *page) { static_cast<DesktopTestDetailScreen *>(page)->_loadLeaderboard(); }, false, false,
             QStringLiteral("testDetailLeaderboard") });
+    const auto seriesOfWrongShape = [](FakeBackend &b) {
+        b.onJson("POST", "/api/test-package-detail-get",
+            ok(Json { { "package_detail", Json { { "id", 8 }, { "title", "Bank Mock Series" } } },
+                { "test_series", Json { { "id", 81 }, { "title", "First Mock" } } } }));
+    };
+    rows.insert(QStringLiteral("desktop test detail"),
+        { series,
+            [](ShellFixture &f) {
+                f.root->resize(1280, 1100);
+                return new DesktopTestDetailScreen(8);
+            },
+            QStringLiteral("First Mock"), QStringLiteral("No tests have been added to this series yet."), {}, false, false,
+            QString(), seriesOfWrongShape });
+    rows.insert(QStringLiteral("desktop test detail, refresh"),
+        { series,
+            [](ShellFixture &f) {
+                f.root->resize(1280, 1100);
+                return new DesktopTestDetailScreen(8);
+            },
+            QStringLiteral("Meera Iyer"), QStringLiteral("No tests have been added to this series yet."),
+            [](QWidget *page) { auto loading = static_cast<DesktopTestDetailScreen *>(page)->_load(); }, false, false,
+            QString(), seriesOfWrongShape,
+            [](QWidget *root) { QVERIFY2(shows(root, QStringLiteral("First Mock")), "the tests stay under the strip"); } });
     rows.insert(QStringLiteral("desktop notifications"),
         { notifications, [](ShellFixture &) { return new DesktopNotificationsScreen; }, QStringLiteral("Results are out"),
             QStringLiteral("No notifications yet."), {}, false });
@@ -212,7 +264,10 @@ QMap<QString, Page> pages()
             QStringLiteral("No channels found"), {}, false });
     rows.insert(QStringLiteral("desktop doubt thread"),
         { thread, [](ShellFixture &) { return new DesktopDoubtThreadScreen(118, QStringLiteral("video_course"), QStringLiteral("CTET")); },
-            QStringLiteral("Why is option C right?"), QStringLiteral("Start your doubt thread"), {}, false });
+            QStringLiteral("Why is option C right?"), QStringLiteral("Start your doubt thread"), {}, false, false, QString(),
+            [](FakeBackend &b) {
+                b.onJson("POST", "/api/doubts/thread", ok(Json { { "messages", Json { { "message", "Why?" } } } }));
+            } });
     rows.insert(QStringLiteral("desktop my courses, refresh"),
         { purchases,
             [](ShellFixture &) {
@@ -235,7 +290,20 @@ QMap<QString, Page> pages()
                 ControllerRegistry::instance().find<PurchaseVideoController>()->fetchPurchaseEbookList(1, true);
                 return page;
             },
-            QStringLiteral("SBI PO Complete Course"), QStringLiteral("Nothing here yet"), {}, false });
+            QStringLiteral("SBI PO Complete Course"), QStringLiteral("Nothing here yet"), {}, false, false, QString(),
+            [](FakeBackend &b) {
+                b.onJson("GET", "/api/all-purchase-history", ok(Json { { "data", Json { { "id", 9001 } } }, { "total", 1 } }));
+            },
+            [](QWidget *root) {
+                // The purchases did not load: no figure reads zero.
+                const QWidget *stats = root->findChild<QWidget *>(QStringLiteral("dashboardStats"));
+                QVERIFY(stats);
+                const QList<DesktopFigureLine *> figures = stats->findChildren<DesktopFigureLine *>();
+                QVERIFY(!figures.isEmpty());
+                for (const DesktopFigureLine *figure : figures)
+                    QVERIFY2(!figure->text().startsWith(QLatin1Char('0')), qPrintable(figure->text()));
+                QVERIFY(!shows(stats, QStringLiteral("0%")));
+            } });
     rows.insert(QStringLiteral("desktop search results"),
         { purchases,
             [](ShellFixture &) {
@@ -390,7 +458,12 @@ QMap<QString, Page> pages()
                      { "leaderboard", Json::array({ Json { { "rank", 1 }, { "name", "Arun Kumar" }, { "completed_videos", 4 } } }) } }));
          },
             [](ShellFixture &) { return new LeaderboardScreen(118, QStringLiteral("CTET"), QStringLiteral("course")); },
-            QStringLiteral("Arun Kumar"), QStringLiteral("No course finishers yet"), {} });
+            QStringLiteral("Arun Kumar"), QStringLiteral("No course finishers yet"), {}, true, false, QString(),
+            [](FakeBackend &b) {
+                b.onJson("POST", "/api/leaderboard/course",
+                    ok(Json { { "total_participants", 9 },
+                        { "leaderboard", Json { { "1", Json { { "rank", 1 }, { "name", "Arun Kumar" } } } } } }));
+            } });
     rows.insert(QStringLiteral("phone course details, content"),
         { [](FakeBackend &b) {
              b.onJson("*", "/api/topic-get",
@@ -575,13 +648,78 @@ private slots:
                 && (shownFailure(f.root.get(), page.part) != before.data() || shows(f.root.get(), QStringLiteral("could not be read"))),
             qPrintable(visibleTexts(f.root.get()).join('|')));
 
+        if (page.whileFailed) {
+            page.whileFailed(f.root.get());
+            if (QTest::currentTestFailed())
+                return;
+        }
+
+        if (page.wrongShape) {
+            // A JSON body cut in half, then JSON of the wrong shape: each a failure, never the empty state.
+            const auto failsAgain = [&](const std::function<void()> &answer) {
+                answer();
+                const qsizetype before = f.backend.requests().size();
+                QVERIFY(retry(f.root.get(), page.part));
+                QTRY_VERIFY(f.backend.requests().size() > before);
+                QTRY_VERIFY2(failedAndNotEmpty() && shows(f.root.get(), QStringLiteral("could not be read")),
+                    qPrintable(visibleTexts(f.root.get()).join('|')));
+                if (page.refresh)
+                    QVERIFY2(shows(f.root.get(), page.content), "content shown before stays under the strip");
+                if (page.whileFailed)
+                    page.whileFailed(f.root.get());
+            };
+            failsAgain([&] { f.backend.answerEveryRequest(FakeResponse::text(kCutJson, 200, "application/json")); });
+            if (QTest::currentTestFailed())
+                return;
+            failsAgain([&] {
+                f.backend.answerEveryRequest(std::nullopt);
+                page.routes(f.backend);
+                page.wrongShape(f.backend);
+            });
+            if (QTest::currentTestFailed())
+                return;
+        }
+
         // The backend answers again: Retry brings the content back.
         f.backend.answerEveryRequest(std::nullopt);
-        if (!page.refresh)
+        if (!page.refresh || page.wrongShape)
             page.routes(f.backend);
         QVERIFY(retry(f.root.get(), page.part));
         QTRY_VERIFY2(shows(f.root.get(), page.content) && !shownFailure(f.root.get(), page.part),
             qPrintable(visibleTexts(f.root.get()).join('|')));
+    }
+
+    // The e-book grid while its first load is slow and the shared category list holds another kind's
+    // categories: loading, never "No categories found".
+    void ebookGridWhileSlowFirstLoad()
+    {
+        ShellFixture f;
+        f.storeToken(QStringLiteral("tok-1"));
+        const QSize previous = ScreenScale::instance().screenSize();
+        ScreenScale::instance().setScreenSize(QSize(375, 812));
+        const auto restore = qScopeGuard([previous] { ScreenScale::instance().setScreenSize(previous); });
+        f.root->resize(375, 812);
+        f.backend.onHandler("POST", QStringLiteral("/api/category-get-ac-package"), [](const RecordedRequest &request) {
+            if (request.json().value("select_course_test_free_paid", std::string()) == "ebook") {
+                FakeResponse held = FakeResponse::json(ok(Json::array({ category(4, "Banking Exams") })));
+                held.hold = true;
+                return held;
+            }
+            return FakeResponse::json(ok(Json::array({ category(1, "Railway Exams") })));
+        });
+        auto *categories = ControllerRegistry::instance().find<CategoryController>();
+        auto courses = categories->fetchCategoryData(QStringLiteral("paid_video_course"), true);
+        QTRY_COMPARE(categories->categoriesKind, std::optional<QString>(QStringLiteral("paid_video_course")));
+
+        auto *grid = new EbookCategory;
+        f.show(grid, QStringLiteral("ebook grid"));
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        QCoreApplication::processEvents();
+        QVERIFY2(!shows(f.root.get(), QStringLiteral("No categories found")), qPrintable(visibleTexts(f.root.get()).join('|')));
+        QVERIFY(!shows(f.root.get(), QStringLiteral("Railway Exams")));
+
+        f.backend.releaseHeld();
+        QTRY_VERIFY2(shows(f.root.get(), QStringLiteral("Banking Exams")), qPrintable(visibleTexts(f.root.get()).join('|')));
     }
 };
 

@@ -1,6 +1,8 @@
 #include "test_registry.h"
 
+#include "app/restapi/api_client.h"
 #include "app/restapi/replies/api_replies.h"
+#include "app/restapi/replies/load_replies.h"
 #include "platform/json/json.h"
 
 #include <QTest>
@@ -155,6 +157,50 @@ private slots:
         QVERIFY(result);
         QVERIFY((*result)["data"]["city"] == "D1");
         QVERIFY((*result)["data"]["state"] == "S1");
+    }
+
+    // What a failed load says is what happened, from the envelopes the transport really makes.
+    void loadFailureWords_data()
+    {
+        QTest::addColumn<QString>("envelope");
+        QTest::addColumn<QString>("words");
+        const auto fromReply = [](int status, QByteArrayView type, QByteArrayView body) {
+            return QString::fromStdString(ApiClient::envelopeFromReply(status, "", type, body).envelope.dump());
+        };
+        const QByteArray page = "<!DOCTYPE html><html><body>Sign in to the network</body></html>";
+        const QString unreachable = LoadReplies::unreachableText();
+        const QString unreadable = LoadReplies::unreadableText();
+        const QString busy = LoadReplies::busyText();
+        QTest::newRow("connection refused")
+            << QString::fromStdString(ApiClient::_networkErrorPayload(NetworkErrorKind::Connection).dump()) << unreachable;
+        QTest::newRow("time-out")
+            << QString::fromStdString(ApiClient::_networkErrorPayload(NetworkErrorKind::Timeout).dump()) << unreachable;
+        QTest::newRow("web page with 200") << fromReply(200, "text/html", page) << unreadable;
+        QTest::newRow("JSON cut in half") << fromReply(200, "application/json", R"({"status_code":200,"data":[{"id")")
+                                          << unreadable;
+        QTest::newRow("body too large")
+            << QString::fromStdString(ApiClient::_unreadableReplyPayload().dump()) << unreadable;
+        QTest::newRow("a list, no envelope") << R"([1,2])" << unreadable;
+        QTest::newRow("502 web page") << fromReply(502, "text/html", page) << busy;
+        QTest::newRow("503 without a body") << fromReply(503, "text/plain", "") << busy;
+        QTest::newRow("500 with the backend's words")
+            << fromReply(500, "application/json", R"({"message":"Database down"})") << busy;
+        QTest::newRow("404 from the backend")
+            << fromReply(404, "application/json", R"({"message":"No such package"})") << QString();
+        QTest::newRow("200 from the backend") << fromReply(200, "application/json", R"({"status_code":200,"data":[]})")
+                                              << QString();
+    }
+    void loadFailureWords()
+    {
+        QFETCH(QString, envelope);
+        QFETCH(QString, words);
+        const Json parsed = Json::parse(envelope.toStdString());
+        QCOMPARE(LoadReplies::failure(parsed).value_or(QString()), words);
+        // A notice says the failure's words, never the stand-in's "Success"; else the backend's own.
+        const QString notice = LoadReplies::messageFor(parsed);
+        if (!words.isEmpty())
+            QCOMPARE(notice, words);
+        QVERIFY(notice != QLatin1String("Success"));
     }
 };
 

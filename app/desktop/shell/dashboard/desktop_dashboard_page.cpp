@@ -361,24 +361,37 @@ QWidget *DesktopDashboardPage::_topBlock(const QString &notice, QWidget *hero)
 
 QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
 {
-    const QString percentText = QString::number(summary.percent()) + QLatin1Char('%');
+    // The purchases did not load: the figures are unknown, never zero.
+    const bool unknown = m_purchases && m_purchases->purchaseList.isEmpty() && m_purchases->loadFailure;
+    const QString unknownText = QStringLiteral("\u2014");
+    const auto figure = [&](qint64 value) { return unknown ? unknownText : QString::number(value); };
+    const QString percentText = unknown ? unknownText : QString::number(summary.percent()) + QLatin1Char('%');
     auto *percent = new KitLabel(percentText, DesktopText::bodyStrong().withSize(12).withWeight(600));
     percent->setAlignment(Qt::AlignCenter);
-    auto *ring = new DesktopProgressRing(summary.fraction(), 48, 5, QColor::fromRgba(DesktopColors::brand),
-        QColor::fromRgba(DesktopColors::brandTint), percent);
+    auto *ring = new DesktopProgressRing(unknown ? 0.0 : summary.fraction(), 48, 5,
+        QColor::fromRgba(DesktopColors::brand), QColor::fromRgba(DesktopColors::brandTint), percent);
     // The ring would name its clamped fraction; the page's percent may pass 100.
-    ring->setAccessibleName(percentText);
+    ring->setAccessibleName(unknown ? QStringLiteral("Not loaded") : percentText);
     const QList<QWidget *> tiles {
-        new DesktopStatTile(QStringLiteral("Courses and test series"), QString::number(summary.courses.size()),
+        new DesktopStatTile(QStringLiteral("Courses and test series"), figure(summary.courses.size()),
             KitIcon(IconName::school), DesktopTone::brand),
-        new DesktopStatTile(QStringLiteral("Lessons and tests done"), QString::number(summary.done),
+        new DesktopStatTile(QStringLiteral("Lessons and tests done"), figure(summary.done),
             KitIcon(IconName::taskAlt), DesktopTone::success,
-            summary.total >= 1 ? QStringLiteral("/ ") + QString::number(summary.total) : QString()),
+            !unknown && summary.total >= 1 ? QStringLiteral("/ ") + QString::number(summary.total) : QString()),
         new DesktopStatTile(QStringLiteral("Across all your courses"), QStringLiteral("Progress"), std::nullopt,
             DesktopTone::brand, QString(), ring),
-        new DesktopStatTile(summary.ebookCount == 1 ? QStringLiteral("Ebook") : QStringLiteral("Ebooks"),
-            QString::number(summary.ebookCount), KitIcon(IconName::book), DesktopTone::warning),
+        new DesktopStatTile(summary.ebookCount == 1 && !unknown ? QStringLiteral("Ebook") : QStringLiteral("Ebooks"),
+            figure(summary.ebookCount), KitIcon(IconName::book), DesktopTone::warning),
     };
+    if (unknown) {
+        // A reader hears that the figure is missing, not a dash.
+        for (QWidget *tile : tiles) {
+            for (DesktopFigureLine *line : tile->findChildren<DesktopFigureLine *>()) {
+                if (line->text() == unknownText)
+                    line->setAccessibleName(QStringLiteral("Not loaded"));
+            }
+        }
+    }
     auto *row = new ResponsiveRow(tiles, 230);
     row->setObjectName(QStringLiteral("dashboardStats"));
     return row;

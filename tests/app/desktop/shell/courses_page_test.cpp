@@ -4,6 +4,7 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/restapi/replies/load_replies.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/kit/desktop_choosers.h"
 #include "app/desktop/kit/desktop_tiles.h"
@@ -449,7 +450,7 @@ private slots:
 
         clickWidget(loadMore(page));
         QTRY_VERIFY(!page->isFetching());
-        QVERIFY(f.waitForNotice(QStringLiteral("Server busy, try again")));
+        QVERIFY(f.waitForNotice(LoadReplies::busyText()));
         QCOMPARE(purchases()->page, 1);
         QCOMPARE(cardTitles(page), QStringList({ "First" }));
         QVERIFY(loadMore(page) && loadMore(page)->isEnabled());
@@ -562,7 +563,7 @@ private slots:
         history.failing << 1;
         clickWidget(findByText(page, QStringLiteral("Refresh")));
         QTRY_VERIFY(!page->isFetching());
-        QVERIFY(f.waitForNotice(QStringLiteral("Server busy, try again")));
+        QVERIFY(f.waitForNotice(LoadReplies::busyText()));
         QCOMPARE(cardTitles(page), QStringList({ "First" }));
     }
 
