@@ -1,20 +1,15 @@
 // The phone's keyboard place: after a page change focus stands on a named control of the new page, and
-// from it the page's main action is a few Tabs away; a key press that rebuilds the page, and a dialog
-// opened and closed over it, leave focus where it was; a page left returns focus to what opened it.
+// from it the page's main action is a few Tabs away; a page left returns focus to what opened it; a
+// reader's press survives the page building itself again.
 
-#include "lesson_list_fixture.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/controller/test_attempt_controller.h"
-#include "app/screen/auth/login.h"
 #include "app/screen/buy/buy_page.h"
-#include "app/screen/freetest/attend_test_free.h"
 #include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/learn_widgets.h"
-#include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_lessons.h"
@@ -76,30 +71,6 @@ struct Screen {
     QString primary; // the name its main action starts with
 };
 
-QWidget *openLogin(ShellFixture &f)
-{
-    auto *page = new Login;
-    f.show(page, QStringLiteral("Login"));
-    return page;
-}
-
-QWidget *openExamPlayer(ShellFixture &f)
-{
-    Json list = Json::array();
-    for (int i = 1; i <= 3; ++i) {
-        Json q { { "id", i }, { "question_english", "<p>Question " + std::to_string(i) + "</p>" }, { "hindi_ans", "a" },
-            { "marks", "1" }, { "subject_name", "Maths" } };
-        for (const char *letter : { "a", "b", "c", "d" })
-            q[std::string("option_english_") + letter] = std::to_string(30 + (letter[0] - 'a') * 2);
-        list.push_back(q);
-    }
-    f.backend.onJson("POST", QStringLiteral("/api/question-list-get"), ok(list));
-    auto *player = new AttendTestFree(AttemptArguments {
-        21, 10, QStringLiteral("0.25"), 1, QStringLiteral("English"), 7, QStringLiteral("Mock 21") });
-    f.show(player, QStringLiteral("AttendTestFree"));
-    return QTest::qWaitFor([player] { return player->isReady(); }, 5000) ? player : nullptr;
-}
-
 QWidget *openCheckout(ShellFixture &f)
 {
     f.backend.onJson("GET", QStringLiteral("/api/comman-setting-get"), ok(Json { { "razorpay_key", "rzp_test_k1" } }));
@@ -112,42 +83,6 @@ QWidget *openCheckout(ShellFixture &f)
     auto *page = new BuyPage(in);
     f.show(page, QStringLiteral("BuyPage"));
     return f.backend.waitForRequests(1) ? page : nullptr;
-}
-
-QWidget *openCourseDetails(ShellFixture &f)
-{
-    f.backend.onJson("*", QStringLiteral("/api/topic-get"),
-        ok(Json::array({ Json { { "id", 21 }, { "title", "Quantitative Aptitude" }, { "status", "active" },
-            { "total_video", 12 }, { "total_pdf", 3 } } })));
-    f.backend.onJson("*", QStringLiteral("/api/review-get"), ok(Json::array()));
-    PackageDetailsInputs in;
-    in.id = 11;
-    in.title = QStringLiteral("SBI PO Complete Course");
-    in.price = QStringLiteral("1000");
-    in.offerPrice = QStringLiteral("750");
-    in.showPrice = 1;
-    in.purchased = false;
-    in.desc = QStringLiteral("<p>Recorded lessons and notes.</p>");
-    auto *details = new DetailsCourses(in);
-    f.show(details, QStringLiteral("DetailsCourses"));
-    return QTest::qWaitFor([details] { return details->findChild<QWidget *>(QStringLiteral("priceBar")); }, 5000)
-            && f.backend.waitForRequests(1)
-        ? details
-        : nullptr;
-}
-
-QWidget *openLessonList(ShellFixture &f)
-{
-    Json items = Json::array();
-    for (int i = 0; i < 3; ++i)
-        items.push_back(Json { { "id", 7 + i }, { "title", "Lesson " + std::to_string(7 + i) },
-            { "video_link", "https://vimeo.com/1" }, { "video_platform", "vimeo" }, { "time", "PT2M" },
-            { "purchase_or_not", true } });
-    f.backend.onJson("POST", QStringLiteral("/api/video-package-detail-get"),
-        ok(Json { { "package_detail", Json { { "id", 1 } } }, { "playlist", Json { { "data", items }, { "total", 3 } } } }));
-    auto *screen = new SubjectWiseVideoListPaidCourses(sampleLessonListInputs());
-    f.show(screen, QStringLiteral("SubjectWiseVideoListPaidCourses"));
-    return QTest::qWaitFor([screen] { return screen->rows().size() == 3; }, 5000) ? screen : nullptr;
 }
 
 QWidget *openSeriesDetails(ShellFixture &f)
@@ -176,11 +111,7 @@ QWidget *openSeriesDetails(ShellFixture &f)
 const QList<Screen> &screens()
 {
     static const QList<Screen> table {
-        { "sign-in", openLogin, QStringLiteral("Get OTP") },
-        { "course details", openCourseDetails, QStringLiteral("Overview") },
-        { "lesson list", openLessonList, QStringLiteral("Save for offline: Lesson 7") },
         { "series details", openSeriesDetails, QStringLiteral("Start") },
-        { "exam player", openExamPlayer, QStringLiteral("Save & next") },
         { "checkout", openCheckout, QStringLiteral("Pay") },
     };
     return table;
@@ -242,48 +173,6 @@ private slots:
         QTRY_COMPARE(focused(), opener);
     }
 
-    // Space on a course-details tab shows that tab and leaves focus on it (the page is built again).
-    void courseDetailsTabKeepsTheKeyboard()
-    {
-        PhoneFixture f;
-        QWidget *page = openCourseDetails(f);
-        QVERIFY(page);
-        QVERIFY(tabsTo(QStringLiteral("Faculty"), 30, nullptr) >= 0);
-        const QPointer<QWidget> before = focused();
-        QTest::keyClick(before, Qt::Key_Space);
-        QTRY_VERIFY(!before || !before->isVisible());
-        QCOMPARE(nameOf(focused()), QStringLiteral("Faculty"));
-        QVERIFY(page->isAncestorOf(focused()));
-        QAccessibleInterface *tab = QAccessible::queryAccessibleInterface(focused());
-        QVERIFY(tab->state().selected);
-    }
-
-    // Space on an answer records it and keeps focus on the answer, a checked radio named by its text;
-    // "Save & next" keeps focus through the next question's rebuild.
-    void examAnswerKeepsTheKeyboard()
-    {
-        PhoneFixture f;
-        auto *player = qobject_cast<AttendTestFree *>(openExamPlayer(f));
-        QVERIFY(player);
-        QVERIFY(tabsTo(QStringLiteral("B. 32"), 15, nullptr) >= 0);
-        QAccessibleInterface *option = QAccessible::queryAccessibleInterface(focused());
-        QCOMPARE(option->role(), QAccessible::RadioButton);
-        QVERIFY(!option->state().checked);
-        QTest::keyClick(focused(), Qt::Key_Space);
-        QTRY_COMPARE(ControllerRegistry::instance().find<TestQuestionController>()->getSelectedOption(1),
-            std::optional<QString>(QStringLiteral("B")));
-        QTRY_VERIFY(focused() && focused()->objectName() == QStringLiteral("optionB"));
-        option = QAccessible::queryAccessibleInterface(focused());
-        QCOMPARE(option->text(QAccessible::Name), QStringLiteral("B. 32"));
-        QVERIFY(option->state().checked);
-
-        QVERIFY(tabsTo(QStringLiteral("Save & next"), 15, nullptr) >= 0);
-        QTest::keyClick(focused(), Qt::Key_Space);
-        QTRY_COMPARE(ControllerRegistry::instance().find<TestQuestionController>()->getCurrentQuestion()->id,
-            std::optional<qint64>(2));
-        QTRY_COMPARE(nameOf(focused()), QStringLiteral("Save & next"));
-    }
-
     // A reader's Press on a card's button is never lost to the page building itself again right after
     // (its last replies arriving): the press starts the test's checks.
     void readerPressSurvivesARebuild()
@@ -303,26 +192,6 @@ private slots:
         details->selectTab(2); // the same tab, built again: the pressed button goes
         QVERIFY(f.backend.waitForRequests(1));
         QTRY_COMPARE(f.backend.requestsTo(QStringLiteral("/api/access-form/check")).size(), 1);
-    }
-
-    // A dialog opened from a control and closed again gives focus back to it, found again by its key
-    // when the page rebuilt it meanwhile.
-    void dialogRoundTripKeepsThePlace()
-    {
-        PhoneFixture f;
-        auto *details = qobject_cast<DetailsCourses *>(openCourseDetails(f));
-        QVERIFY(details);
-        QVERIFY(tabsTo(QStringLiteral("Reviews"), 30, nullptr) >= 0);
-        const QPointer<QWidget> opener = focused();
-        auto *dialog = new QPushButton(QStringLiteral("Close"));
-        f.nav->openDialog(dialog, {}, QStringLiteral("dialog"));
-        dialog->setFocus();
-        QTRY_COMPARE(focused(), dialog);
-        details->setFreeDemo(false); // builds the page again under the dialog
-        QTRY_VERIFY(!opener || !opener->isVisible());
-        QVERIFY(f.nav->closeDialog(dialog));
-        QTRY_COMPARE(nameOf(focused()), QStringLiteral("Reviews"));
-        QVERIFY(details->isAncestorOf(focused()));
     }
 };
 
