@@ -64,6 +64,7 @@
 #include "app/services/secure_storage_service.h"
 #include "app/widget/course_update_marquee.h"
 #include "app/widget/notices.h"
+#include "app/widget/button_accessibility.h"
 #include "app/widget/scroll_area_accessibility.h"
 #include "app/widget/unseen_widget_accessibility.h"
 #include "platform/media/media_module.h"
@@ -264,5 +265,6 @@ void installAppHooks()
     CourseUpdateMarquee::setLoader(
         [](int packageId, QString screenType) { return ApiServices::getAppMarquees(packageId, std::move(screenType)); });
     installScrollAreaAccessibility();
+    installButtonAccessibility();
     installUnseenWidgetAccessibility();
 }

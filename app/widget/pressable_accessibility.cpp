@@ -32,7 +32,7 @@ public:
             press();
     }
 
-    const QAccessible::Role role;
+    QAccessible::Role role;
     bool selected = false;
     bool checkable = false;
     bool checked = false;
@@ -177,6 +177,17 @@ void setPressableSelected(QWidget *widget, bool selected)
     changed.selected = true;
     QAccessibleStateChangeEvent event(widget, changed);
     QAccessible::updateAccessibility(&event);
+}
+
+void setPressableRole(QWidget *widget, QAccessible::Role role)
+{
+    PressHook *hook = widget ? hookOf(widget) : nullptr;
+    if (!hook || hook->role == role)
+        return;
+    hook->role = role;
+    // The interface holds the role it was made with: the next asker gets one with the new role.
+    if (QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(accessible));
 }
 
 void setPressableChecked(QWidget *widget, bool checked)

@@ -19,6 +19,10 @@ bool isPressKey(const QKeyEvent *key);
 // for its accessible interface (in its constructor).
 void makePressable(QWidget *widget, std::function<void()> press, QAccessible::Role role = QAccessible::Button);
 
+// A pressable made by a base class that knows it only as a button takes the role of what it is (an
+// answer option is a radio button). Call it in the constructor, like makePressable.
+void setPressableRole(QWidget *widget, QAccessible::Role role);
+
 // A pressable tab tells a reader whether it is the selected one.
 void setPressableSelected(QWidget *widget, bool selected);
 

@@ -6,6 +6,7 @@
 
 #include "platform/async/completer.h"
 
+#include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
 #include <QKeyEvent>
@@ -150,6 +151,7 @@ bool Navigator::back(const QVariant &result)
     const Route removed = m_routes.takeLast();
     dispose(removed, result);
     updateVisibility();
+    settleFocus();
     notifyChange();
     return true;
 }
@@ -185,6 +187,7 @@ bool Navigator::closeDialog(QWidget *dialog, const QVariant &result)
             const Route removed = m_routes.takeAt(i);
             dispose(removed, result);
             updateVisibility();
+            settleFocus();
             notifyChange();
             return true;
         }
@@ -239,6 +242,7 @@ int Navigator::add(
     route.options = options;
     // Controllers looked up while the route is built are linked to it.
     ControllerRegistry::instance().setCurrentRoute(route.id);
+    rememberFocusBelow(!isDialog);
     if (isDialog) {
         auto *barrier = new DialogBarrier(content, options, m_host);
         const int id = route.id;
@@ -266,6 +270,8 @@ int Navigator::add(
         fadeIn(route.widget, route.content);
     if (isDialog)
         route.widget->setFocus();
+    else
+        focusFirstControl(route);
     notifyChange();
     return route.id;
 }
@@ -276,6 +282,10 @@ void Navigator::dispose(const Route &route, const QVariant &result)
     applyModal();
     ModalBlock::unblock(route.widget, false);
     if (route.widget) {
+        // Focus left inside would be handed on by the hide with Qt's Tab reason, to whatever stop comes
+        // next; the route below takes it back where it was (settleFocus).
+        if (QWidget *focus = QApplication::focusWidget(); focus && route.widget->isAncestorOf(focus))
+            focus->clearFocus();
         route.widget->hide();
         route.widget->deleteLater();
     }
@@ -369,4 +379,53 @@ bool Navigator::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_host && event->type() == QEvent::Resize)
         layoutRoutes();
     return QObject::eventFilter(watched, event);
+}
+
+void Navigator::rememberFocusBelow(bool clear)
+{
+    if (m_routes.isEmpty() || !m_routes.last().widget)
+        return;
+    Route &below = m_routes.last();
+    if (FocusPlace place = FocusPlace::inside(below.widget); !place.isEmpty()) {
+        below.returnTo = place;
+        // A page goes over it and hides it: focus leaves first, so the hide hands it to no one.
+        if (clear)
+            place.control()->clearFocus();
+    }
+}
+
+void Navigator::focusFirstControl(const Route &route)
+{
+    QWidget *scope = route.widget;
+    if (!scope || !scope->isVisible())
+        return;
+    // A page that put focus somewhere itself (a search field) keeps it.
+    const QWidget *chosen = scope->window()->focusWidget();
+    if (chosen && (chosen == scope || scope->isAncestorOf(chosen)) && chosen->isVisible())
+        return;
+    // No control yet (a page still loading): the page itself, so the next Tab starts inside it and a
+    // reader hears its name.
+    QWidget *target = firstTabStop(scope);
+    if (!target)
+        target = route.content ? route.content.data() : scope;
+    target->setFocus(Qt::OtherFocusReason);
+}
+
+void Navigator::settleFocus()
+{
+    if (m_routes.isEmpty())
+        return;
+    const Route &top = m_routes.last();
+    QWidget *scope = top.widget;
+    if (!scope || !scope->isVisible())
+        return;
+    QWidget *focus = QApplication::focusWidget();
+    // Focus in another window (a system dialog) is left alone; focus already back in place too.
+    if (focus && focus->window() != scope->window())
+        return;
+    if (focus && (focus == scope || scope->isAncestorOf(focus)) && focus->isVisible() && !ModalBlock::isBlocked(focus))
+        return;
+    if (top.returnTo.restoreIn(scope))
+        return;
+    focusFirstControl(top);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/state/focus_place.h"
+
 #include <QCoroTask>
 #include <QHash>
 #include <QList>
@@ -106,6 +108,8 @@ private:
         bool isDialog = false;
         DialogOptions options;
         std::function<bool()> backGuard;
+        // Where focus stood in this route when a route was put over it: it goes back there when uncovered.
+        FocusPlace returnTo;
     };
 
     int add(QWidget *content, const QString &name, bool isDialog, const DialogOptions &options, Transition transition);
@@ -115,6 +119,11 @@ private:
     void applyModal();
     void fadeIn(QWidget *widget, QWidget *content);
     void notifyChange();
+    // Focus follows the route stack: a new page starts on its first control, an uncovered route on the
+    // control it had (found again by key if it was rebuilt meanwhile).
+    void rememberFocusBelow(bool clear);
+    void focusFirstControl(const Route &route);
+    void settleFocus();
 
     QPointer<QWidget> m_host;
     QList<Route> m_routes;

@@ -13,6 +13,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/state/controller_registry.h"
+#include "platform/state/focus_place.h"
 #include "platform/state/navigator.h"
 
 #include <QCloseEvent>
@@ -436,6 +437,8 @@ void AttendTestFree::_scheduleRebuild()
 
 void AttendTestFree::_rebuildBar()
 {
+    // The close, palette and submit buttons keep keyboard and reader focus across the swap.
+    const FocusKeeper keep(this);
     ExamBar::Inputs in;
     const int duration = attempt().duration;
     in.remaining = duration >= 1 ? _session->timeInSeconds() : 0;
@@ -482,6 +485,9 @@ void AttendTestFree::_rebuildBar()
 
 void AttendTestFree::_rebuild()
 {
+    // An answer, a move or a new language rebuilds the bar, body and footer: focus stays on the same
+    // control (the option just chosen, Save & next), never thrown to the bar's first button.
+    const FocusKeeper keep(this);
     _rebuildQueued = false;
     _wideShown = isWide();
     _rebuildBar();
@@ -690,7 +696,7 @@ QWidget *AttendTestFree::_buildOptionTile(const QString &letter, const QuestionD
                 self->_onOptionTap(letter);
         });
     option->setObjectName(QStringLiteral("option") + letter);
-    option->setAccessibleName(QStringLiteral("Option ") + letter);
+    option->setAccessibleName(ExamOption::spokenName(letter, text));
     return option;
 }
 

@@ -8,6 +8,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
+#include "platform/state/focus_place.h"
 #include "platform/storage/public_downloads.h"
 
 #include <QPainter>
@@ -42,13 +43,16 @@ void CatalogueFrame::setAppBar(LearnAppBar *bar)
 
 void CatalogueFrame::setBody(QWidget *body)
 {
-    if (m_body) {
-        m_body->hide();
-        m_body->deleteLater();
-    }
+    QWidget *old = m_body;
     m_body = body;
     const int at = m_bar ? 1 : 0;
     m_column->insertWidget(at, body, 1);
+    if (old) {
+        // The place stays where it was: focus goes to the same control of the new body before the old goes.
+        handFocusOver(old, body, this);
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void CatalogueFrame::setFooter(QWidget *footer)

@@ -8,6 +8,7 @@
 #include "app/widget/kit/wrap_layout.h"
 #include "app/widget/plain_accessibility.h"
 #include "platform/state/navigator.h"
+#include "platform/state/focus_place.h"
 #include "platform/state/plain_tool_tip.h"
 
 #include <QFontMetricsF>
@@ -369,6 +370,13 @@ SaveIcon::SaveIcon(SaveState state, int progress, std::function<void()> onTap, Q
     }
 }
 
+void SaveIcon::setLesson(const QString &title)
+{
+    const QString lesson = title.simplified();
+    setAccessibleName(lesson.isEmpty() ? tooltipFor(m_state) : tooltipFor(m_state) + QStringLiteral(": ") + lesson);
+    setProperty(FocusPlace::keyProperty, QStringLiteral("lessonSave:") + lesson);
+}
+
 QSize SaveIcon::sizeHint() const
 {
     return size();
@@ -655,6 +663,7 @@ QWidget *LessonRow::_trailing(const Inputs &in)
     case Trailing::saveIcon:
         m_saveIcon
             = new SaveIcon(in.saveState, in.saveProgress, in.saveState == SaveState::saving ? in.onCancel : in.onSave);
+        m_saveIcon->setLesson(in.title);
         return m_saveIcon;
     }
     return nullptr;

@@ -58,6 +58,9 @@ public:
     SaveIcon(SaveState state, int progress, std::function<void()> onTap, QWidget *parent = nullptr);
     static QString tooltipFor(SaveState state);
     SaveState state() const { return m_state; }
+    // Names the lesson it saves, for a reader among the list's many save controls ("Save for offline:
+    // Lesson 7"); the tooltip stays short. The lesson's title is also the key focus comes back to.
+    void setLesson(const QString &title);
     // Whether the ring spins (saving without a known progress yet).
     bool spins() const { return m_spinner != nullptr; }
     QSize sizeHint() const override;

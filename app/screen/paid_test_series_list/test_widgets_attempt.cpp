@@ -8,6 +8,7 @@
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/tap_area.h"
 #include "app/widget/kit/wrap_layout.h"
+#include "app/widget/pressable_accessibility.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -15,6 +16,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollArea>
+#include <QTextDocumentFragment>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -448,7 +450,12 @@ ExamOption::ExamOption(
 {
     const double s = testScale();
     setAccessibleName(QStringLiteral("Option ") + label);
-    setAccessibleDescription(spokenText(state));
+    if (reacts()) {
+        setPressableRole(this, QAccessible::RadioButton);
+        setPressableChecked(this, state == ExamOptionState::selected);
+    } else {
+        setAccessibleDescription(spokenText(state));
+    }
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto *row = new QHBoxLayout(this);
     // Room for the disc on the left and the mark on the right, painted by the option itself.
@@ -459,6 +466,14 @@ ExamOption::ExamOption(
         content->setSizePolicy(QSizePolicy::Expanding, content->sizePolicy().verticalPolicy());
         row->addWidget(content, 1, Qt::AlignVCenter);
     }
+}
+
+QString ExamOption::spokenName(const QString &letter, const QString &html)
+{
+    QString plain = QTextDocumentFragment::fromHtml(html).toPlainText().simplified();
+    if (plain.isEmpty())
+        plain = QStringLiteral("-");
+    return letter.toUpper() + QStringLiteral(". ") + plain;
 }
 
 void ExamOption::paintEvent(QPaintEvent *)

@@ -130,7 +130,9 @@ public:
     ExamQuestionCard(const QList<QWidget *> &chips, QWidget *body, QWidget *parent = nullptr);
 };
 
-// One answer option: letter disc, content and a round mark, coloured by state.
+// One answer option: letter disc, content and a round mark, coloured by state. One that takes taps is a
+// choice: a radio button to a reader, checked while selected, named by spokenName() where the caller
+// knows the option's text. One shown without taps (a solution) tells its state in its description.
 class ExamOption : public PhoneTapCard
 {
     Q_OBJECT
@@ -146,6 +148,8 @@ public:
         QWidget *parent = nullptr);
     static Look look(ExamOptionState state, bool dark);
     ExamOptionState state() const { return m_state; }
+    // "B. 36": the letter and the option's text (HTML) as plain words.
+    static QString spokenName(const QString &letter, const QString &html);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -782,7 +782,7 @@ QWidget *ViewSolution::_buildReattemptOptionTile(
             });
         });
     option->setObjectName(QStringLiteral("practice") + letter);
-    option->setAccessibleName(QStringLiteral("Option ") + letter + (selected ? QStringLiteral(" selected") : QString()));
+    option->setAccessibleName(ExamOption::spokenName(letter, optionText));
     return option;
 }
 

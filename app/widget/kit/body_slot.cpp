@@ -1,5 +1,7 @@
 #include "body_slot.h"
 
+#include "platform/state/focus_place.h"
+
 #include <QLayout>
 #include <QScrollArea>
 #include <QWidget>
@@ -16,6 +18,7 @@ void swapScrollBody(QScrollArea *scroll, QWidget *fresh)
     QWidget *old = scroll->takeWidget();
     setScrollBody(scroll, fresh);
     if (old) {
+        handFocusOver(old, fresh, scroll);
         old->hide();
         old->deleteLater();
     }
@@ -25,11 +28,13 @@ QWidget *swapLayoutChild(QWidget *owner, QWidget *current, QWidget *fresh)
 {
     if (current == fresh)
         return current;
-    if (current) {
-        owner->layout()->removeWidget(current);
-        current->deleteLater();
-    }
     if (fresh)
         owner->layout()->addWidget(fresh);
+    if (current) {
+        handFocusOver(current, fresh, owner);
+        owner->layout()->removeWidget(current);
+        current->hide();
+        current->deleteLater();
+    }
     return fresh;
 }

@@ -71,10 +71,12 @@ const QList<Tappable> &tappables()
             QStringLiteral("Mobile"), QAccessible::PageTab, QStringLiteral("1") },
         { "answer option",
             [](Tapped t) {
-                return new ExamOption(QStringLiteral("B"), new QLabel(QStringLiteral("36")), ExamOptionState::none,
-                    [t] { t(QStringLiteral("B")); });
+                auto *option = new ExamOption(QStringLiteral("B"), new QLabel(QStringLiteral("36")),
+                    ExamOptionState::none, [t] { t(QStringLiteral("B")); });
+                option->setAccessibleName(ExamOption::spokenName(QStringLiteral("B"), QStringLiteral("<p>36</p>")));
+                return option;
             },
-            QStringLiteral("Option B"), QAccessible::Button, QStringLiteral("B") },
+            QStringLiteral("B. 36"), QAccessible::RadioButton, QStringLiteral("B") },
         { "next test card",
             [](Tapped t) {
                 return new TestNextUpCard(QStringLiteral("Full Mock Test 1"), QStringLiteral("10 Q"),
@@ -135,6 +137,8 @@ private slots:
         QVERIFY(!accessible->rect().isEmpty());
         if (row.role == QAccessible::PageTab)
             QVERIFY(!accessible->state().selected);
+        if (row.role == QAccessible::RadioButton)
+            QVERIFY(accessible->state().checkable && !accessible->state().checked);
         accessible->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QCOMPARE(taps, QStringList { row.tap });
 

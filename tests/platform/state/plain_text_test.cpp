@@ -8,6 +8,7 @@
 #include "platform/state/plain_tool_tip.h"
 #include "platform/state/scaffold_messenger.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QLabel>
 #include <QTest>
@@ -139,6 +140,15 @@ private slots:
         anchor.show();
         setPlainToolTip(&anchor, title);
         QCOMPARE(showToolTip(&anchor, anchor.toolTip()), title);
+        // A reader hears the same words, never the escaped form of the tooltip.
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&anchor);
+        QCOMPARE(accessible->text(QAccessible::Description), title);
+        // A later plain tooltip takes the place of the one before, and a description of the widget's own stays.
+        setPlainToolTip(&anchor, QStringLiteral("Notes"));
+        QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("Notes"));
+        anchor.setAccessibleDescription(QStringLiteral("Opens the notes"));
+        setPlainToolTip(&anchor, title);
+        QCOMPARE(accessible->text(QAccessible::Description), QStringLiteral("Opens the notes"));
     }
 };
 

@@ -17,6 +17,7 @@
 #include "app/widget/load_failed_state.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
+#include "platform/state/focus_place.h"
 #include "platform/state/navigator.h"
 
 #include <QEvent>
@@ -137,6 +138,8 @@ void LessonListScreen::_refreshSaveStates()
             continue;
         LessonRow *fresh = _row(lessons[i]);
         delete m_list->column()->replaceWidget(m_rows[i], fresh);
+        // A save that starts or ends keeps focus on the row's save control, not the next row.
+        handFocusOver(m_rows[i], fresh, m_list);
         m_rows[i]->hide();
         m_rows[i]->deleteLater();
         m_rows[i] = fresh;
@@ -144,6 +147,7 @@ void LessonListScreen::_refreshSaveStates()
     if (m_header) {
         QWidget *header = _header();
         delete m_list->column()->replaceWidget(m_header, header);
+        handFocusOver(m_header, header, m_list);
         m_header->hide();
         m_header->deleteLater();
         m_header = header;
@@ -471,6 +475,7 @@ void LessonListScreen::_render()
         for (int i = 0; i < m_rows.size() && i < lessons.size(); ++i) {
             LessonRow *row = _row(lessons[i]);
             delete column->replaceWidget(m_rows[i], row);
+            handFocusOver(m_rows[i], row, m_list);
             m_rows[i]->hide();
             m_rows[i]->deleteLater();
             m_rows[i] = row;
@@ -480,6 +485,7 @@ void LessonListScreen::_render()
             LessonRow *gone = m_rows.takeLast();
             m_rowIds.removeLast();
             column->removeWidget(gone);
+            handFocusOver(gone, m_rows.isEmpty() ? nullptr : m_rows.last(), m_list);
             gone->hide();
             gone->deleteLater();
         }
@@ -493,6 +499,7 @@ void LessonListScreen::_render()
     }
     QWidget *header = _header();
     delete column->replaceWidget(m_header, header);
+    handFocusOver(m_header, header, m_list);
     m_header->hide();
     m_header->deleteLater();
     m_header = header;

@@ -13,6 +13,7 @@
 #include "app/screen/paid_courses/subject_list_details/subject_wise_video_list_paid_courses.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -96,6 +97,11 @@ private slots:
         QCOMPARE(row->saveState(), SaveState::idle);
         QVERIFY(row->saveIcon());
 
+        QCOMPARE(row->saveIcon()->accessibleName(), QStringLiteral("Save for offline: Sets and Logic"));
+        // Reached by keyboard: the place stays on the row's save control through both sheets and the
+        // row's rebuild for the save that started.
+        row->saveIcon()->setFocus(Qt::TabFocusReason);
+
         // A lesson without notes goes straight to the qualities, 480p first and recommended.
         clickWidget(row->saveIcon());
         QTRY_VERIFY(visibleTexts(f.root.get()).contains(QStringLiteral("Choose video quality")));
@@ -114,6 +120,8 @@ private slots:
         QTRY_VERIFY(!f.nav->isDialogOpen());
         QTRY_VERIFY(f.messenger->isShowing());
         QVERIFY(f.messenger->currentAction());
+        QTRY_COMPARE(QApplication::focusWidget(), screen->rows().first()->saveIcon());
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Cancel download: Sets and Logic"));
 
         // The notice stays, but the next save's sheet keeps every choice within reach.
         QTRY_COMPARE(screen->rows().size(), 1);
