@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <stdexcept>
@@ -213,8 +212,7 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
             // The reviews are asked again for the rows shown from the new list.
             m_reviewsAsked.clear();
             m_reviewsWaiting.clear();
-            QThreadPool::globalInstance()->start(
-                [old = std::exchange(allTestList, std::move(*page.list))]() mutable { old.clear(); });
+            freeOffThread(std::exchange(allTestList, std::move(*page.list)));
             allTestListCategoryId = categoryId;
             emit changed();
         } else if (page.refusal) {
@@ -326,7 +324,7 @@ QList<AllPaidTestData> AllPaidTestPackageController::_readPayload(const Json &en
 void AllPaidTestPackageController::_take(QList<AllPaidTestData> list)
 {
     // The list it replaces can be thousands long too: a pool thread frees it.
-    QThreadPool::globalInstance()->start([old = std::exchange(paidTestList, std::move(list))]() mutable { old.clear(); });
+    freeOffThread(std::exchange(paidTestList, std::move(list)));
 }
 
 QCoro::Task<> AllPaidTestPackageController::_onBackgroundRefresh(qint64 categoryId, std::shared_ptr<const Json> fresh)
