@@ -2,6 +2,7 @@
 
 #include "app/models/paidcourses/videocoursesmodel.h"
 #include "app/models/purchase/purchasesmodel.h"
+#include "platform/json/json_fwd.h"
 
 #include <QCoroTask>
 #include <QString>
@@ -35,6 +36,9 @@ struct LessonProgress {
     bool complete = false;
     // watched / total in whole percent, 0..100; 0 without a total.
     int percent() const;
+
+    // "watched" and "total" as whole seconds (0 unless numbers), "complete" only when true.
+    static LessonProgress fromRecord(const Json &record);
 };
 
 // One safe file or folder name: path and reserved characters become "_", trimmed, "Untitled" when

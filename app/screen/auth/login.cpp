@@ -4,6 +4,7 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/auth/auth_checks.h"
+#include "app/screen/auth/auth_replies.h"
 #include "app/screen/auth/auth_widgets.h"
 #include "app/screen/auth/register.h"
 #include "app/screen/auth/verifyotp.h"
@@ -246,19 +247,20 @@ QCoro::Task<> Login::_login()
     std::optional<QString> failure;
     try {
         auto request = ApiServices::login(identifier, password);
-        const Json reply = (co_await std::move(request)).envelope();
-        if (ReplyRules::statusCodeIs200(reply)) {
-            const std::optional<QString> token = AuthChecks::tokenOf(reply);
+        const EnvelopeReply answered = co_await std::move(request);
+        const AuthReplies::Account reply = AuthReplies::readAccount(answered);
+        if (reply.accepted) {
+            const std::optional<QString> token = reply.token;
             if (!token)
                 throw std::runtime_error("The sign-in reply carries no token.");
             auto saving = SecureStorageService::saveToken(*token);
             co_await std::move(saving);
             auto closing = closeProgress();
             co_await std::move(closing);
-            successToast(ReplyRules::messageText(reply));
+            successToast(reply.message);
             AuthChecks::openSignedInRoot();
         } else {
-            auto telling = AuthChecks::closeProgressAndTell(ReplyRules::messageText(reply));
+            auto telling = AuthChecks::closeProgressAndTell(reply.message);
             co_await std::move(telling);
         }
     } catch (const std::exception &error) {

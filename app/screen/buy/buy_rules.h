@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class EnvelopeReply;
 struct Profile;
 
 // The checkout's sums and the formats it hands on, kept apart from the screen so each is checked alone.
@@ -51,5 +52,13 @@ Breakdown breakdown(const QString &price, const QString &offerPrice, bool coupon
 // The options handed to the gateway's checkout, in the gateway's key order.
 Json checkoutOptions(const QString &key, double payable, const QString &purchaseType, const QString &gatewayOrderId,
     const QString &description, const std::optional<Profile> &profile);
+
+// The backend's answer to a payment check: verified, else its message (empty when it gives none).
+// Throws RecordReadError when the message is there but is not text.
+struct PaymentCheck {
+    bool verified = false;
+    QString message;
+};
+PaymentCheck readPaymentCheck(const EnvelopeReply &reply);
 
 } // namespace BuyRules
