@@ -116,7 +116,7 @@ const QHash<QString, PageMaker> &pages()
             } },
         { QStringLiteral("PurchasesCourse"),
             [](const QVariantMap &a) -> QWidget * {
-                return new PurchasesCourse(a.value(QStringLiteral("showBackButton")).toBool());
+                return new PurchasesCourse(PurchasesCourseArguments::fromArguments(a).showBackButton);
             } },
         { QStringLiteral("DownloadVideo"),
             [](const QVariantMap &a) -> QWidget * {

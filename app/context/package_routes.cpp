@@ -97,3 +97,13 @@ DoubtThreadArguments DoubtThreadArguments::fromArguments(const QVariantMap &a)
     return { a.value(QStringLiteral("refId")).toLongLong(), a.value(QStringLiteral("doubtType")).toString(),
         a.value(QStringLiteral("title")).toString() };
 }
+
+QVariantMap PurchasesCourseArguments::toArguments() const
+{
+    return { { QStringLiteral("showBackButton"), showBackButton } };
+}
+
+PurchasesCourseArguments PurchasesCourseArguments::fromArguments(const QVariantMap &a)
+{
+    return { a.value(QStringLiteral("showBackButton")).toBool() };
+}

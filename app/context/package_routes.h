@@ -66,3 +66,12 @@ struct DoubtThreadArguments {
     QVariantMap toArguments() const;
     static DoubtThreadArguments fromArguments(const QVariantMap &arguments);
 };
+
+// "PurchasesCourse": the student's purchases, opened from notification taps and after a checkout; with
+// a back button when it is pushed over another page rather than shown as a shell tab.
+struct PurchasesCourseArguments {
+    bool showBackButton = false;
+
+    QVariantMap toArguments() const;
+    static PurchasesCourseArguments fromArguments(const QVariantMap &arguments);
+};

@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <utility>
 
@@ -134,8 +133,7 @@ QCoro::Task<> CmsController::getNotification(int pageNumber)
                 notifications.append(std::move(page.records->items));
             } else {
                 // The list it replaces can be thousands long too: a pool thread frees it.
-                QThreadPool::globalInstance()->start(
-                    [old = std::exchange(notifications, std::move(page.records->items))]() mutable { old.clear(); });
+                freeOffThread(std::exchange(notifications, std::move(page.records->items)));
             }
             hasMoreNotifications = page.records->hasMore;
         }

@@ -10,7 +10,6 @@
 #include <QDebug>
 #include <QMetaObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <stdexcept>
@@ -206,8 +205,7 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
             // The reviews are asked again for the rows shown from the new list.
             m_reviewsAsked.clear();
             m_reviewsWaiting.clear();
-            QThreadPool::globalInstance()->start(
-                [old = std::exchange(allTestList, std::move(*page.records))]() mutable { old.clear(); });
+            freeOffThread(std::exchange(allTestList, std::move(*page.records)));
             allTestListCategoryId = categoryId;
             emit changed();
         } else {
@@ -319,7 +317,7 @@ QList<AllPaidTestData> AllPaidTestPackageController::_readPayload(const Json &en
 void AllPaidTestPackageController::_take(QList<AllPaidTestData> list)
 {
     // The list it replaces can be thousands long too: a pool thread frees it.
-    QThreadPool::globalInstance()->start([old = std::exchange(paidTestList, std::move(list))]() mutable { old.clear(); });
+    freeOffThread(std::exchange(paidTestList, std::move(list)));
 }
 
 QCoro::Task<> AllPaidTestPackageController::_onBackgroundRefresh(qint64 categoryId, std::shared_ptr<const Json> fresh)

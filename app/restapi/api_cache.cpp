@@ -11,8 +11,6 @@
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
 
-#include <QThreadPool>
-
 #include <memory>
 
 namespace {
@@ -272,7 +270,7 @@ QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString u
         if (onBackgroundRefreshShared)
             onBackgroundRefreshShared(fresh);
         // Freeing a large reply's tree is work too: a pool thread does it.
-        QThreadPool::globalInstance()->start([fresh = std::move(fresh)]() mutable { fresh.reset(); });
+        freeOffThread(std::move(fresh));
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Background refresh failed: ") + QString::fromUtf8(error.what()));
     }

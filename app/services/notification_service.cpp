@@ -253,7 +253,7 @@ void NotificationService::_route(const Destination &d)
         else if (d.purchaseType.contains(QStringLiteral("test package")) && hasId)
             push(QStringLiteral("TestSeriesDetails"), TestSeriesDetailsArguments { *d.id, std::nullopt, false }.toArguments());
         else
-            push(QStringLiteral("PurchasesCourse"), { { "showBackButton", true } });
+            push(QStringLiteral("PurchasesCourse"), PurchasesCourseArguments { true }.toArguments());
     } else if (isOneOf(kind, { "video_course", "course" })) {
         push(QStringLiteral("PaidCourses"));
     } else if (isOneOf(kind, { "test_series", "test" })) {
@@ -266,7 +266,7 @@ void NotificationService::_route(const Destination &d)
         if (hasId)
             push(QStringLiteral("DetailsTestBatch"), PackageDetailsInputs::byId(*d.id).toArguments());
         else
-            push(QStringLiteral("PurchasesCourse"), { { "showBackButton", true } });
+            push(QStringLiteral("PurchasesCourse"), PurchasesCourseArguments { true }.toArguments());
     } else if (isOneOf(kind, { "announcement", "notification" })) {
         push(QStringLiteral("NotificationPage"));
     } else {

@@ -2,12 +2,18 @@
 
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <type_traits>
+#include <utility>
+
+// The one way off the window's thread: runOffThread for work whose result the caller awaits,
+// freeOffThread for values the caller drops. Nothing else in the app starts work on the pool.
 
 // Runs work (a callable without arguments) on a pool thread and resumes the awaiting coroutine on
 // its own thread with work's result, moved, never copied (a parsed file can be megabytes). What work
@@ -37,4 +43,16 @@ template <typename Work> auto runOffThread(Work work) -> QCoro::Task<std::invoke
         std::rethrow_exception(outcome->failure);
     if constexpr (!std::is_void_v<Result>)
         co_return std::move(*outcome->value);
+}
+
+// Drops held (moved in: a list thousands long that was just replaced, the last reference to a large
+// reply's tree) on a pool thread, so their destructors never stall the window. The caller gives up
+// what it passes: the values, or their shared data, must be used by nobody else from now on.
+template <typename... Held> void freeOffThread(Held &&...held)
+{
+    static_assert((!std::is_lvalue_reference_v<Held> && ...), "freeOffThread takes what it frees by move");
+    QThreadPool::globalInstance()->start([... held = std::move(held)]() mutable {
+        // Destroyed here, on the pool thread, whenever the pool deletes the task itself.
+        [[maybe_unused]] std::tuple<Held...> dropped(std::move(held)...);
+    });
 }

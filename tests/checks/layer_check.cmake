@@ -1,9 +1,9 @@
 # The include directions of the repository (docs/ARCHITECTURE.md, "Layers"): every include of one of
 # our files (quoted, or in angle brackets from the repository root) is mapped to its folder's layer and
 # must point to a layer that layer may use; no two modules (a header with its source) may include each
-# other through any chain; no widget class declared or made below the screens; no JSON decoded in a
-# widget's files; no reply's "status_code" read outside restapi/ and models/; and no source file loose
-# at the desktop root. Run as: cmake -DROOT=<repository> -P layer_check.cmake
+# other through any chain; no widget class declared or made below the screens; no JSON decoded or
+# taken apart in a widget's files; no reply's "status_code" read outside restapi/ and models/; no bare start on the
+# global thread pool in app/; and no source file loose at the desktop root. Run as: cmake -DROOT=<repository> -P layer_check.cmake
 # With -DPROBE=ON the named exceptions are left out (the probe trees of layer_check_probes.cmake).
 
 cmake_minimum_required(VERSION 3.25)
@@ -42,24 +42,9 @@ set(status_code_writers
   "app/services/community_service.cpp"
   "the community service builds the envelope of a reply that held no JSON"
 )
-# Widget files (a file whose module declares a widget class) that decode JSON themselves, and why.
-# The rule: a screen gets records from a reader in a rules or model file, never the reply's tree.
-set(json_decoders
-  "app/screen/live_classes/live_class_section.cpp"
-  "pending: the phone live-class list and its join read the reply in the section: their readers go to live_class_rules"
-  "app/screen/buy/buy_page.cpp"
-  "pending: the payment check reads status and message where the checkout shows the outcome: a reader goes to buy_rules"
-  "app/desktop/policy/desktop_policy_screen.cpp"
-  "pending: the information page reads its one description field in the screen: the reader goes beside the page's rules"
-  "app/desktop/online_tests/result/desktop_test_result_screen.cpp"
-  "pending: the result screen keeps the rank reply as a tree its panels read: a rank record replaces it"
-  "app/desktop/online_tests/desktop_test_detail_screen.cpp"
-  "pending: the test detail checks the package reply's status before FreeTestDetailsModel reads it: the check goes to the model's reader"
-  "app/desktop/notifications/desktop_notifications_screen.cpp"
-  "pending: the notification page reads the page envelope (list and next page) in the screen: a page reader goes beside NotifyModel"
-  "app/desktop/live_classes/desktop_live_classes.cpp"
-  "pending: the desktop live-class panel reads its list and join replies in the panel: they share the phone's readers once those exist"
-)
+# Widget files (a file whose module declares a widget class) that may take JSON apart themselves, and
+# why. None may: a screen gets records from a reader in a rules or model file, never the reply's tree.
+set(json_decoders)
 if(PROBE)
   set(exceptions)
   set(status_code_writers)
@@ -155,14 +140,26 @@ foreach(source IN LISTS sources)
       list(APPEND violations "widget made outside the screens: ${source} makes one")
     endif()
   endif()
-  # A screen gets records from a reader, never a reply's JSON tree to take apart itself.
+  # A screen gets records from a reader, never a reply's JSON tree to take apart itself: no decoding,
+  # no envelope, and none of the calls that read a JSON value (members, lookups, type tests, get<>).
   if(source MATCHES "^app/" AND module IN_LIST widget_modules
-      AND flat MATCHES "(decodeBody|parseJson|json::parse|Json::parse) ?\\(")
+      AND (flat MATCHES "(decodeBody|decodeEnvelope|parseJson|json::parse|Json::parse|objectIn|objectFromBytes|valueFromText) ?\\("
+        OR flat MATCHES "\\.envelope ?\\( ?\\)"
+        OR flat MATCHES "(JsonRecord::[A-Za-z]+|[^A-Za-z_0-9]member) ?\\("
+        OR flat MATCHES "\\.(at|value|find|contains|count) ?\\( ?\""
+        OR flat MATCHES "\\[ ?\"[^\"]*\" ?\\]"
+        OR flat MATCHES "is_(array|object|string|number|boolean|null|discarded|primitive|structured)(_integer|_unsigned|_float)? ?\\( ?\\)"
+        OR flat MATCHES "\\.get ?<"))
     if(source IN_LIST decoders)
       list(APPEND used_decoders "${source}")
     else()
-      list(APPEND violations "JSON decoded in a widget file: ${source}")
+      list(APPEND violations "JSON read in a widget file, move the read to a rules or model file: ${source}")
     endif()
+  endif()
+  # Off the window's thread there is one door, platform/async/off_thread.h: runOffThread for work
+  # whose result is awaited, freeOffThread for what is dropped; no bare start on the global pool.
+  if(source MATCHES "^app/" AND flat MATCHES "globalInstance\\(\\) ?-> ?start ?\\(")
+    list(APPEND violations "work started on the global pool, use runOffThread or freeOffThread: ${source}")
   endif()
   # The desktop layout keeps one folder per feature: no source file loose at its root.
   if(source MATCHES "^app/desktop/[^/]+$")
@@ -347,4 +344,4 @@ if(violations OR on_cycles)
 endif()
 math(EXPR exception_count "${count} / 2")
 list(LENGTH decoders decoder_count)
-message("layers hold: ${file_count} files, ${exception_count} named exceptions, ${decoder_count} widget files decoding JSON")
+message("layers hold: ${file_count} files, ${exception_count} named exceptions, ${decoder_count} widget files reading JSON")

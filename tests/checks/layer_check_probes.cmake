@@ -73,6 +73,13 @@ probe(screen_makes_widget pass
   app/screen/a.cpp "auto *button = new QPushButton(QStringLiteral(\"Sign in\"));")
 probe(reader_beside_screen_decodes pass
   app/screen/a.h "class A : public QWidget {};" app/screen/a_rules.cpp "const Json &body = reply.decodeBody();")
+probe(frees_through_the_door pass
+  app/controller/a.cpp "freeOffThread(std::exchange(list, std::move(fresh)));"
+  app/app/b.cpp "QThreadPool::globalInstance()->setExpiryTimeout(2000);")
+probe(widget_file_hands_reply_to_reader pass
+  app/screen/a.h "class A : public QWidget {};"
+  app/screen/a.cpp "const Join join = LiveClassRules::readJoin(reply);\nif (m_answers.value(key).isEmpty()) return;\nJson answers = Json::object();"
+  app/screen/a_rules.cpp "const Json &body = reply.envelope();\nif (body.is_object()) return body.at(\"data\");")
 probe(comment_names_status_code pass
   app/screen/a.cpp "// the reply's status_code decides")
 
@@ -113,10 +120,28 @@ probe(widget_file_parses_text fail
   app/desktop/x/a.cpp "class A final : public QFrame {};\nJson read(const QByteArray &t) { return Json::parse(t); }")
 probe(widget_file_parses_bytes fail
   app/widget/a.h "struct A : public QLabel {};" app/widget/a.cpp "auto body = parseJson (bytes);")
+probe(widget_file_takes_envelope fail
+  app/screen/a.h "class A : public QWidget {};" app/screen/a.cpp "const Json envelope = reply.envelope ();")
+probe(widget_file_reads_member_at fail
+  app/desktop/x/a.h "class A : public QFrame {};" app/desktop/x/a.cpp "rank = row.at(\"rank\");")
+probe(widget_file_indexes_json fail
+  app/desktop/x/a.h "class A : public QFrame {};" app/desktop/x/a.cpp "const Json data = envelope[\"data\"];")
+probe(widget_file_tests_json_type fail
+  app/screen/a.h "class A : public QWidget {};" app/screen/a.cpp "if (list.is_array()) read(list);")
+probe(widget_file_reads_field fail
+  app/screen/a.h "class A : public QWidget {};" app/screen/a.cpp "const Json &v = JsonRecord::field(message, \"status\");")
+probe(widget_file_reads_member fail
+  app/screen/a.h "class A : public QWidget {};" app/screen/a.cpp "const Json &d = ControllerSupport::member(e, \"data\");")
+probe(widget_file_gets_value fail
+  app/widget/a.h "struct A : public QLabel {};" app/widget/a.cpp "const bool live = value.get<bool>();")
+probe(widget_file_decodes_envelope fail
+  app/screen/a.h "class A : public QWidget {};" app/screen/a.cpp "const Json &b = ControllerSupport::decodeEnvelope(reply);")
 probe(screen_reads_status_code fail
   app/screen/a.cpp "int a = json[\"status_code\"];")
 probe(platform_reads_status_code fail
   platform/a.cpp "auto a = json.find(\"status_code\");")
+probe(bare_pool_start fail
+  app/controller/a.cpp "QThreadPool::globalInstance()\n    ->start([old = std::move(old)]() mutable { old.clear(); });")
 
 probe(desktop_root_file fail
   app/desktop/a.cpp "int a = 0;")

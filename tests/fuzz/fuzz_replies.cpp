@@ -1,20 +1,36 @@
-// The named reply rules, the single-result readers and the phone screens' readers of raw replies, with
+// The named reply rules, the single-result readers and the screens' readers of whole replies, with
 // the promises their headers make checked against each other.
 #include "fuzz_support.h"
 
+#include "app/desktop/course_detail/lesson_progress.h"
+#include "app/desktop/doubts/doubt_thread_rules.h"
+#include "app/desktop/live_classes/desktop_live_class_rules.h"
+#include "app/desktop/notifications/notification_page_rules.h"
+#include "app/desktop/online_tests/result/result_rank_rules.h"
+#include "app/desktop/online_tests/test_detail_rules.h"
+#include "app/desktop/policy/policy_page_rules.h"
+#include "app/desktop/reviews/review_replies.h"
+#include "app/restapi/api_envelope.h"
 #include "app/restapi/body_checks.h"
 #include "app/restapi/replies/api_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/restapi/replies/test_submission_reply.h"
+#include "app/screen/access_forms/access_form_rules.h"
+#include "app/screen/auth/auth_replies.h"
+#include "app/screen/doubts/doubt_thread_rules.h"
 #include "app/screen/home/dashborad_rules.h"
 #include "app/screen/home/drawer_menu_service.h"
 #include "app/screen/paid_test_series_list/test_password_rules.h"
+#include "app/screen/live_classes/live_class_rules.h"
 #include "app/screen/result/result_rules.h"
+#include "app/screen/review/review_rules.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
 #include <QBuffer>
 #include <QByteArray>
+
+#include <stdexcept>
 
 namespace {
 
@@ -151,6 +167,59 @@ void phoneReplies(const Json &envelope)
     }
 }
 
+// The screens' readers of whole replies: each hands its screen records, or throws what it says it
+// throws, whatever the reply holds.
+void screenReaders(const Json &envelope, QByteArrayView body)
+{
+    const EnvelopeReply reply = EnvelopeReply::fromEnvelope(envelope);
+    const auto tolerated = [](const auto &read) {
+        try {
+            read();
+        } catch (const std::runtime_error &) {
+            // RecordReadError is one too: a reader's way of saying the reply is unreadable.
+        }
+    };
+    tolerated([&] { LiveClassRules::readClasses(envelope); });
+    tolerated([&] {
+        const LiveClassRules::JoinReply join = LiveClassRules::readJoin(reply);
+        fuzzCheck(join.accepted || !join.message.isNull(), "a refused join has a notice");
+    });
+    const DesktopLiveClassReplies::ClassList classes = DesktopLiveClassReplies::readClasses(reply);
+    fuzzCheck(!classes.failure || classes.classes.isEmpty(), "a failed class list holds no classes");
+    for (const _LiveClass &liveClass : classes.classes)
+        fuzzCheck(liveClass.id > 0 && !liveClass.title.isEmpty(), "a class has an id and a title");
+    const DesktopLiveClassReplies::Join join = DesktopLiveClassReplies::readJoin(reply, kFallback);
+    fuzzCheck((join.accepted && !join.address.isEmpty()) || !join.message.isNull(), "a join opens or says why not");
+    PolicyPageRules::readDescription(reply);
+    tolerated([&] { NotificationPageRules::readPage(reply); });
+    tolerated([&] { TestDetailRules::readPackage(reply); });
+    const TestDetailRules::Board board = TestDetailRules::readBoard(JsonRecord::field(envelope, "data"));
+    fuzzCheck(board.rows.size() <= 20, "the leaderboard panel shows twenty rows at most");
+    ResultRank::values(envelope, QStringLiteral("Asha"));
+    fuzzCheck(ResultRank::leaderRows(envelope, QStringLiteral("1")).size() <= 10, "the top ten");
+    ResultRank::reportInputs(envelope);
+    ResultRank::readReply(reply);
+    const ReviewReplies::ReviewList reviews = ReviewReplies::readReviews(reply);
+    fuzzCheck(!reviews.failure || reviews.reviews.isEmpty(), "a failed review list holds no reviews");
+    ReviewReplies::readSubmitted(reply);
+    tolerated([&] { ReviewRules::readSubmitted(reply); });
+    MyReviewStatus::fromAnswer(envelope);
+    if (!body.isEmpty())
+        tolerated([&] { AccessFormRules::readSubmitted(body.toByteArray(), 200); });
+    tolerated([&] {
+        const AuthReplies::Account account = AuthReplies::readAccount(reply);
+        fuzzCheck(account.accepted == (account.statusCode == 200), "an account reply is accepted on 200 only");
+        fuzzCheck(!account.user || account.token, "a user is read only with a token");
+    });
+    fuzzCheck(!AuthReplies::registrationRefusal(envelope).isEmpty(), "a refused registration says why");
+    AuthReplies::readPinReply(envelope);
+    AuthReplies::readStatsPairs(envelope);
+    DoubtThreadRules::messagesOf(envelope);
+    DesktopDoubtThreadRules::messagesOf(envelope);
+    const DesktopCourseDetail::LessonProgress progress = DesktopCourseDetail::LessonProgress::fromRecord(envelope);
+    fuzzCheck(progress.percent() >= 0 && progress.percent() <= 100, "a lesson's progress is a percentage");
+}
+
 } // namespace
 
 void fuzzReplyRules(const Json &envelope, QByteArrayView body)
@@ -160,6 +229,7 @@ void fuzzReplyRules(const Json &envelope, QByteArrayView body)
     singleResults(envelope);
     submissionReply(envelope);
     phoneReplies(envelope);
+    screenReaders(envelope, body);
     if (body.isEmpty())
         return;
     // The envelope is these bytes decoded (null when they are not JSON).

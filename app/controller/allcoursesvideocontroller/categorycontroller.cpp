@@ -4,10 +4,10 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/async/off_thread.h"
 
 #include <QDebug>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <utility>
 
@@ -79,7 +79,7 @@ QList<CategoryData> CategoryController::_readPayload(const Json &envelope)
 void CategoryController::_take(QList<CategoryData> list)
 {
     // The list it replaces can be thousands long too: a pool thread frees it.
-    QThreadPool::globalInstance()->start([old = std::exchange(categories, std::move(list))]() mutable { old.clear(); });
+    freeOffThread(std::exchange(categories, std::move(list)));
 }
 
 QCoro::Task<> CategoryController::_onBackgroundRefresh(quint64 generation, std::shared_ptr<const Json> envelope)

@@ -3,10 +3,10 @@
 #include "app/controller/controller_support.h"
 #include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/async/off_thread.h"
 
 #include <QDebug>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <utility>
 
@@ -84,11 +84,7 @@ void PackageListController::_take(categorymodel::Data read)
 {
     QList<categorymodel::VideoPackage> list = read.video_package.value_or(QList<categorymodel::VideoPackage>());
     // What it replaces can be thousands of packages too: a pool thread frees it.
-    QThreadPool::globalInstance()->start([old = std::exchange(packages, std::move(list)),
-                                             oldData = std::exchange(packageData, std::move(read))]() mutable {
-        old.clear();
-        oldData.reset();
-    });
+    freeOffThread(std::exchange(packages, std::move(list)), std::exchange(packageData, std::move(read)));
 }
 
 void PackageListController::setSelectedCategory(qint64 categoryId)

@@ -4,9 +4,9 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/async/off_thread.h"
 
 #include <QPointer>
-#include <QThreadPool>
 
 #include <utility>
 
@@ -41,8 +41,7 @@ QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
         isLoading = false;
         if (page.records) {
             // The list it replaces can be thousands long too: a pool thread frees it.
-            QThreadPool::globalInstance()->start(
-                [old = std::exchange(freePackages, std::move(*page.records))]() mutable { old.clear(); });
+            freeOffThread(std::exchange(freePackages, std::move(*page.records)));
             packagesCategoryId = categoryId;
         } else {
             errorNotice(page.message);

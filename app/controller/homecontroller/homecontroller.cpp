@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QPointer>
-#include <QThreadPool>
 
 #include <utility>
 
@@ -121,9 +120,8 @@ HomeController::Feed HomeController::_readHomePayload(const Json &reply)
 
 void HomeController::_takeFeed(Feed feed)
 {
-    Feed old = std::exchange(static_cast<Feed &>(*this), std::move(feed));
     // The feed it replaces can be thousands of records too: a pool thread frees it.
-    QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old = Feed(); });
+    freeOffThread(std::exchange(static_cast<Feed &>(*this), std::move(feed)));
 }
 
 QList<home_model::VideoPackage> HomeController::_testBatchGroups(const Json &value)

@@ -118,14 +118,6 @@ int courseProgressPercent(const PurchasesModel &purchase)
     return static_cast<int>(std::lround(courseProgressFraction(purchase) * 100.0));
 }
 
-int LessonProgress::percent() const
-{
-    if (total < 1)
-        return 0;
-    const long percent = std::lround(static_cast<double>(watched) / static_cast<double>(total) * 100.0);
-    return static_cast<int>(std::clamp<long>(percent, 0, 100));
-}
-
 QString _safeSegment(const QString &text)
 {
     QString result = text;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/paidcourses/videocoursesmodel.h"
+#include "app/desktop/course_detail/lesson_progress.h"
 #include "app/models/purchase/purchasesmodel.h"
 
 #include <QCoroTask>
@@ -27,15 +28,6 @@ bool _isPdfContent(const videocoursesmodel::Data &lesson);
 // The purchase's progress as a fraction: values above 1 are percentages; clamped to 0..1.
 double courseProgressFraction(const PurchasesModel &purchase);
 int courseProgressPercent(const PurchasesModel &purchase);
-
-// How far a lesson was watched, from its stored progress record.
-struct LessonProgress {
-    qint64 watched = 0;
-    qint64 total = 0;
-    bool complete = false;
-    // watched / total in whole percent, 0..100; 0 without a total.
-    int percent() const;
-};
 
 // One safe file or folder name: path and reserved characters become "_", trimmed, "Untitled" when
 // empty; then the shared safety core (no control characters, no dot-only name, a length cap).

@@ -45,16 +45,6 @@ QString textOr(const std::optional<QString> &text, const QString &fallback)
     return text && !text->isEmpty() ? *text : fallback;
 }
 
-qint64 wholeSeconds(const Json &record, const char *key)
-{
-    if (!record.is_object())
-        return 0;
-    const auto found = record.find(key);
-    if (found == record.end() || !found->is_number())
-        return 0;
-    return static_cast<qint64>(found->get<double>());
-}
-
 } // namespace
 
 DesktopCourseDetailScreen::DesktopCourseDetailScreen(
@@ -549,12 +539,8 @@ QCoro::Task<> DesktopCourseDetailScreen::_refreshPreview()
         const std::optional<Json> record = co_await std::move(getVideoProgressTask);
         if (!self || generation != m_previewGeneration)
             co_return;
-        if (record) {
-            progress.watched = wholeSeconds(*record, "watched");
-            progress.total = wholeSeconds(*record, "total");
-            const auto complete = record->find("complete");
-            progress.complete = complete != record->end() && complete->is_boolean() && complete->get<bool>();
-        }
+        if (record)
+            progress = LessonProgress::fromRecord(*record);
     }
     if (m_contents)
         m_contents->preview()->showLesson(lesson, progress);

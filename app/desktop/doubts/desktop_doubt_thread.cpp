@@ -13,7 +13,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
-#include "platform/json/json_values.h"
+#include "platform/json/json.h"
 
 #include <QDebug>
 #include <QHBoxLayout>
@@ -189,16 +189,6 @@ protected:
     }
 };
 
-QList<Json> objectsOf(const Json &list)
-{
-    QList<Json> result;
-    for (const Json &element : list) {
-        if (element.is_object())
-            result.append(element);
-    }
-    return result;
-}
-
 } // namespace
 
 DesktopDoubtThreadScreen::DesktopDoubtThreadScreen(
@@ -225,24 +215,6 @@ DesktopDoubtThreadScreen::DesktopDoubtThreadScreen(
     // Opening: a full load at once, then a silent one every 12 s while the screen lives.
     _load(false);
     m_poll->start(pollInterval, true);
-}
-
-bool DesktopDoubtThreadScreen::isAcademyReply(const Json &message)
-{
-    const std::optional<double> sender = jsonNumber(JsonRecord::field(message, "sender_id"));
-    return sender && *sender == 1.0;
-}
-
-QString DesktopDoubtThreadScreen::messageText(const Json &message)
-{
-    const Json &value = JsonRecord::field(message, "message");
-    return value.is_null() ? QString() : jsonTextForm(value);
-}
-
-QString DesktopDoubtThreadScreen::timeText(const Json &message)
-{
-    const Json &value = JsonRecord::field(message, "created_at");
-    return value.is_null() ? QString() : jsonTextForm(value);
 }
 
 QCoro::Task<> DesktopDoubtThreadScreen::_load(bool silent)
@@ -275,14 +247,7 @@ QCoro::Task<> DesktopDoubtThreadScreen::_load(bool silent)
     else
         --m_fullLoads;
     // A failed load keeps what is shown: a lost connection is not an empty thread.
-    std::optional<QList<Json>> received;
-    if (thread && thread->is_object()) {
-        const Json &list = JsonRecord::field(*thread, "messages");
-        if (list.is_null())
-            received = QList<Json>();
-        else if (list.is_array())
-            received = objectsOf(list);
-    }
+    const std::optional<QList<DesktopDoubtMessage>> received = DesktopDoubtThreadRules::messagesOf(thread);
     bool changed = !silent;
     if (received && ticket > m_appliedTicket && ticket > m_sendFloor) {
         changed = changed || m_messages != *received || m_failure.has_value();
@@ -460,7 +425,7 @@ void DesktopDoubtThreadScreen::_rebuildMessages()
         layout->setSpacing(10);
         if (m_failure)
             layout->addWidget(new ShellPage::LoadFailedStrip(*m_failure, afterClick(this, [this] { _load(false); })));
-        for (const Json &message : std::as_const(m_messages))
+        for (const DesktopDoubtMessage &message : std::as_const(m_messages))
             layout->addWidget(_messageBubble(message));
         layout->addStretch();
         m_list = desktopColumnScroll(list);
@@ -474,13 +439,13 @@ void DesktopDoubtThreadScreen::_rebuildMessages()
         m_list->verticalScrollBar()->setValue(scrolled);
 }
 
-QWidget *DesktopDoubtThreadScreen::_messageBubble(const Json &message)
+QWidget *DesktopDoubtThreadScreen::_messageBubble(const DesktopDoubtMessage &message)
 {
-    const bool academy = isAcademyReply(message);
+    const bool academy = message.academy;
     auto *row = new QWidget;
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto *bubble = new Bubble(messageText(message), timeText(message), academy);
+    auto *bubble = new Bubble(message.text, message.time, academy);
     if (academy) {
         layout->addWidget(bubble);
         layout->addStretch();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/desktop/doubts/doubt_thread_rules.h"
 #include "platform/json/json.h"
 
 #include <QCoroTask>
@@ -29,7 +30,7 @@ public:
     bool isLoading() const { return m_fullLoads > 0; }
     bool isRefreshing() const { return m_silentLoads > 0; }
     bool isSending() const { return m_sending; }
-    const QList<Json> &messages() const { return m_messages; }
+    const QList<DesktopDoubtMessage> &messages() const { return m_messages; }
     DesktopGrowingTextEdit *composer() const { return m_composer; }
     DesktopBusyButton *sendButton() const { return m_send; }
     QScrollArea *messageList() const { return m_list; }
@@ -38,17 +39,11 @@ public:
     QCoro::Task<> _send();
     void _scrollToBottom();
 
-    // Whether a message is the academy's reply: its sender_id is the number 1 (1.0 too).
-    static bool isAcademyReply(const Json &message);
-    // The text a message shows, and its time line (empty: none).
-    static QString messageText(const Json &message);
-    static QString timeText(const Json &message);
-
 private:
     QWidget *_header();
     QWidget *_contextPanel();
     QWidget *_chatPanel();
-    QWidget *_messageBubble(const Json &message);
+    QWidget *_messageBubble(const DesktopDoubtMessage &message);
     QWidget *_emptyState();
     QWidget *_inputBar();
     void _rebuildMessages();
@@ -60,7 +55,7 @@ private:
     std::optional<QString> m_failure;
     int m_silentLoads = 0;
     bool m_sending = false;
-    QList<Json> m_messages;
+    QList<DesktopDoubtMessage> m_messages;
     // Every load takes a ticket; a reply is applied only when no later load's reply was applied and it
     // started after the last accepted send.
     quint64 m_nextTicket = 0;

@@ -3,16 +3,12 @@
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_theme.h"
-#include "app/models/json_value_readers.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/load_replies.h"
 #include "app/widget/load_failed_state.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
-#include "platform/json/json.h"
-#include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
 
 #include <QDebug>
@@ -164,22 +160,6 @@ private:
 
 } // namespace
 
-_LiveClass _LiveClass::fromJson(const Json &json)
-{
-    _LiveClass result;
-    result.id = JsonValueReaders::notifyAsInt(JsonRecord::field(json, "id")).value_or(0);
-    const QString title = JsonValueReaders::textOrAbsent(JsonRecord::field(json, "title")).value_or(QString()).trimmed();
-    result.title = title.isEmpty() ? QStringLiteral("Live class") : title;
-    result.startsAt = JsonValueReaders::localDateTimeValue(JsonRecord::field(json, "starts_at"));
-    result.durationMinutes
-        = int(JsonValueReaders::notifyAsInt(JsonRecord::field(json, "duration_minutes")).value_or(60));
-    const Json &live = JsonRecord::field(json, "is_live_now");
-    result.liveNow = live.is_boolean() && live.get<bool>();
-    const Json &join = JsonRecord::field(json, "can_join");
-    result.canJoin = join.is_boolean() && join.get<bool>();
-    return result;
-}
-
 DesktopLiveClassesPanel::DesktopLiveClassesPanel(
     const QMargins &insets, const QString &packageType, qint64 packageId, QWidget *parent)
     : QWidget(parent)
@@ -250,20 +230,11 @@ QCoro::Task<> DesktopLiveClassesPanel::_load()
     try {
         auto request = ApiServices::getLiveClasses(m_packageId, m_packageType);
         const EnvelopeReply reply = co_await std::move(request);
-        const Json &body = reply.decodeBody();
         // No connection, a server error or a web page is said as such; a backend refusal still
         // hides the panel.
-        failure = LoadReplies::failure(body);
-        const Json &list = body.is_object() ? JsonRecord::field(body, "data") : body;
-        if (!failure && body.is_object() && list.is_array()) {
-            for (const Json &item : list) {
-                if (!item.is_object())
-                    continue;
-                const _LiveClass liveClass = _LiveClass::fromJson(item);
-                if (liveClass.id > 0)
-                    classes.append(liveClass);
-            }
-        }
+        DesktopLiveClassReplies::ClassList read = DesktopLiveClassReplies::readClasses(reply);
+        failure = read.failure;
+        classes = std::move(read.classes);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopLiveClasses] not loaded:" << error.what();
         classes.clear();
@@ -288,27 +259,16 @@ QCoro::Task<> DesktopLiveClassesPanel::_join(qint64 classId)
     try {
         auto request = ApiServices::joinLiveClass(classId);
         const EnvelopeReply reply = co_await std::move(request);
-        const Json &body = reply.decodeBody();
-        bool accepted = false;
-        QString address;
-        if (body.is_object()) {
-            accepted = ReplyRules::statusCodeTextOrHttpIs200(body, reply.statusCode);
-            const Json &data = JsonRecord::field(body, "data");
-            if (data.is_object()) {
-                const Json &url = JsonRecord::field(data, "join_url");
-                address = url.is_null() ? QString() : jsonTextForm(url);
-            }
-        }
-        if (accepted && !address.isEmpty()) {
-            const QUrl url(address, QUrl::StrictMode);
+        const DesktopLiveClassReplies::Join join
+            = DesktopLiveClassReplies::readJoin(reply, QStringLiteral("You cannot join this class right now."));
+        if (join.accepted && !join.address.isEmpty()) {
+            const QUrl url(join.address, QUrl::StrictMode);
             if (!url.isValid())
                 throw std::runtime_error("join address does not parse");
             // Only web addresses leave the app; what the browser does with it is not awaited.
             ExternalOpener::openUrl(url);
         } else {
-            const QString fallback = QStringLiteral("You cannot join this class right now.");
-            const Json &message = body.is_object() ? JsonRecord::field(body, "message") : Json();
-            _say(message.is_null() ? fallback : jsonTextForm(message));
+            _say(join.message);
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopLiveClasses] join failed:" << error.what();

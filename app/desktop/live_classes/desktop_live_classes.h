@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/json/json_fwd.h"
+#include "app/desktop/live_classes/desktop_live_class_rules.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -11,18 +11,6 @@
 #include <optional>
 
 class QVBoxLayout;
-
-// One live class of a package as the panel reads it.
-struct _LiveClass {
-    qint64 id = 0;
-    QString title;
-    std::optional<QDateTime> startsAt; // local time
-    int durationMinutes = 60;
-    bool liveNow = false;
-    bool canJoin = false;
-
-    static _LiveClass fromJson(const Json &json);
-};
 
 // The live classes of one package under a detail screen's hero: live ones first, then by start time,
 // two shown until the student asks for all; "Join class" opens the meeting in the browser. Without

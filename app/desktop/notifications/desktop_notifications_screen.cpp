@@ -6,11 +6,11 @@
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_theme.h"
+#include "app/desktop/notifications/notification_page_rules.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/desktop/shell/components/shell_widgets.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/load_replies.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/load_failed_state.h"
 #include "app/widget/kit/kit_icon.h"
@@ -172,24 +172,11 @@ QCoro::Task<> DesktopNotificationsScreen::_load(bool reset)
         const EnvelopeReply reply = co_await std::move(request);
         if (!self || generation != m_generation)
             co_return;
-        const Json &envelope = reply.decodeBody();
-        failure = LoadReplies::failure(envelope);
-        if (!failure && !ReplyRules::statusCodeIs200(envelope))
-            failure = ReplyRules::trimmedMessageOr(envelope, LoadReplies::unreadableText());
+        NotificationPageRules::Page read = NotificationPageRules::readPage(reply);
+        failure = read.failure;
         if (!failure) {
-            const Json data = envelope.contains("data") ? envelope["data"] : Json();
-            QList<NotifyModel> received;
-            if (data.is_object() && data.contains("data") && !data["data"].is_null()) {
-                const Json &list = data["data"];
-                if (!list.is_array())
-                    throw std::runtime_error("notification list is not a list");
-                for (const Json &item : list) {
-                    if (item.is_object())
-                        received.append(NotifyModel::fromJson(item));
-                }
-            }
-            m_items.append(received);
-            m_hasMore = data.is_object() && data.contains("next_page_url") && !data["next_page_url"].is_null();
+            m_items.append(read.items);
+            m_hasMore = read.hasMore;
             if (m_hasMore)
                 ++m_page;
         }

@@ -17,6 +17,7 @@
 #include "app/desktop/online_tests/desktop_test_password_gate.h"
 #include "app/desktop/online_tests/desktop_test_texts.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
+#include "app/desktop/online_tests/test_detail_rules.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/shell/components/purchase_routing.h"
@@ -24,7 +25,6 @@
 #include "app/restapi/api_leaderboard_load.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/load_replies.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/screen/access_forms/access_form_gate.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
@@ -32,7 +32,6 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/load_failed_state.h"
 #include "app/widget/pressable_accessibility.h"
-#include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/navigator.h"
@@ -138,16 +137,6 @@ private:
     QRgb m_from;
     QRgb m_to;
 };
-
-QString textOfKeys(const Json &row, std::initializer_list<const char *> keys, const QString &fallback)
-{
-    for (const char *key : keys) {
-        const auto found = row.find(key);
-        if (found != row.end() && !found->is_null())
-            return jsonTextForm(*found);
-    }
-    return fallback;
-}
 
 } // namespace
 
@@ -269,18 +258,9 @@ QCoro::Task<> DesktopTestDetailScreen::_load()
         const EnvelopeReply reply = co_await std::move(request);
         if (!self || generation != m_generation)
             co_return;
-        const Json &body = reply.decodeBody();
-        failure = LoadReplies::failure(body);
-        if (!failure && ReplyRules::statusCodeIs200(body)) {
-            loaded = FreeTestDetailsModel::fromJson(body);
-            // A reply without the package is one of the wrong shape, not a package.
-            if (!loaded->data)
-                throw RecordReadError("The package reply holds no data.");
-        } else if (!failure) {
-            // The backend refused: its words, or the page's own.
-            failure = ReplyRules::trimmedMessageOr(body,
-                QStringLiteral("This test series could not be loaded. Check your connection and refresh."));
-        }
+        TestDetailRules::PackageRead read = TestDetailRules::readPackage(reply);
+        loaded = std::move(read.package);
+        failure = std::move(read.failure);
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;
@@ -787,20 +767,10 @@ QWidget *DesktopTestDetailScreen::_rankMark(qint64 rank)
 
 QWidget *DesktopTestDetailScreen::_leaderboardPanel()
 {
-    const bool hasRank = _leaderboard && _leaderboard->is_object() && _leaderboard->contains("my_rank")
-        && !_leaderboard->at("my_rank").is_null();
-    const QString subtitle = hasRank ? QStringLiteral("Your rank: #") + jsonTextForm(_leaderboard->at("my_rank"))
-                                     : QStringLiteral("Top scores in this series");
-    QList<Json> rows;
-    if (_leaderboard && _leaderboard->is_object() && _leaderboard->contains("leaderboard")
-        && _leaderboard->at("leaderboard").is_array()) {
-        for (const Json &row : _leaderboard->at("leaderboard")) {
-            if (row.is_object())
-                rows.append(row);
-            if (rows.size() == 20)
-                break;
-        }
-    }
+    const TestDetailRules::Board board = TestDetailRules::readBoard(_leaderboard);
+    const QString subtitle = board.ownRank ? QStringLiteral("Your rank: #") + *board.ownRank
+                                           : QStringLiteral("Top scores in this series");
+    const QList<TestDetailRules::BoardRow> &rows = board.rows;
     QWidget *child = nullptr;
     const auto retry = afterClick(this, [this] { _loadLeaderboard(); });
     if (rows.isEmpty() && _leaderboardFailure) {
@@ -827,15 +797,12 @@ QWidget *DesktopTestDetailScreen::_leaderboardPanel()
         if (_leaderboardFailure)
             column->addWidget(new ShellPage::LoadFailedStrip(*_leaderboardFailure, retry));
         for (int i = 0; i < rows.size(); ++i) {
-            const Json &row = rows.at(i);
-            std::optional<qint64> rank;
-            if (row.contains("rank"))
-                rank = parseIntegerText(jsonTextForm(row.at("rank")));
-            const QString name = textOfKeys(row, { "name", "user_name" }, QStringLiteral("Student"));
-            const QString image = textOfKeys(row, { "profile_image", "profile", "image" }, QString());
-            const QString score = textOfKeys(row, { "total_score", "marks" }, QStringLiteral("0"));
-            const bool own
-                = ownId && row.contains("user_id") && jsonTextForm(row.at("user_id")) == QString::number(*ownId);
+            const TestDetailRules::BoardRow &row = rows.at(i);
+            const std::optional<qint64> &rank = row.rank;
+            const QString &name = row.name;
+            const QString &image = row.image;
+            const QString &score = row.score;
+            const bool own = ownId && row.userId && *row.userId == QString::number(*ownId);
             auto *item = new QWidget;
             item->setObjectName(own ? QStringLiteral("leaderboardOwnRow") : QStringLiteral("leaderboardRow"));
             if (own) {

@@ -5,8 +5,8 @@
 #include "app/desktop/kit/desktop_card.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/policy/desktop_back.h"
+#include "app/desktop/policy/policy_page_rules.h"
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/rich_text_view.h"
@@ -80,16 +80,7 @@ QCoro::Task<> DesktopPolicyScreen::_load()
     try {
         auto request = ApiServices::getCmsPage(slug);
         const EnvelopeReply reply = co_await std::move(request);
-        const Json &body = reply.decodeBody();
-        if (ReplyRules::statusCodeTextIs200(body)) {
-            const auto data = body.find("data");
-            if (data != body.end() && data->is_object()) {
-                const auto text = data->find("description");
-                if (text != data->end() && !text->is_null())
-                    description = text->is_string() ? QString::fromStdString(text->get<std::string>())
-                                                    : QString::fromStdString(text->dump());
-            }
-        }
+        description = PolicyPageRules::readDescription(reply);
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopPolicy] page not loaded:" << error.what();
     }

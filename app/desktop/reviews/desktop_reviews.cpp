@@ -6,15 +6,14 @@
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/policy/desktop_back.h"
+#include "app/desktop/reviews/review_replies.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/load_replies.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/widget/load_failed_state.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
-#include "platform/json/json_values.h"
 #include "platform/state/navigator.h"
 
 #include <QAbstractButton>
@@ -200,12 +199,7 @@ QString DesktopReviewsScreen::reviewerName(const ReviewModel &review)
 
 std::optional<QString> DesktopReviewsScreen::statusText(const std::optional<Json> &myStatus)
 {
-    if (!myStatus || !myStatus->is_object())
-        return std::nullopt;
-    const Json &status = JsonRecord::field(*myStatus, "status");
-    if (status.is_null())
-        return std::nullopt;
-    return jsonTextForm(status);
+    return MyReviewStatus::fromAnswer(myStatus).status;
 }
 
 QCoro::Task<> DesktopReviewsScreen::_load()
@@ -221,19 +215,14 @@ QCoro::Task<> DesktopReviewsScreen::_load()
     try {
         auto reviewsRequest = ApiServices::getReviews(referenceId, type);
         const EnvelopeReply reply = co_await std::move(reviewsRequest);
-        const Json envelope = reply.envelope();
-        const std::optional<Json> list = LoadReplies::listIn(envelope);
-        if (!list)
-            failure = LoadReplies::failure(envelope).value_or(LoadReplies::unreadableText());
+        ReviewReplies::ReviewList read = ReviewReplies::readReviews(reply);
+        failure = read.failure;
         if (!failure) {
             auto statusRequest = ApiServices::getMyReviewStatus(referenceId, type);
             status = co_await std::move(statusRequest);
             if (!self)
                 co_return;
-            for (const Json &item : *list) {
-                if (item.is_object())
-                    reviews.append(ReviewModel::fromJson(item));
-            }
+            reviews = std::move(read.reviews);
         }
     } catch (const std::exception &error) {
         qDebug().noquote() << "[DesktopReviews] not loaded:" << error.what();
@@ -532,15 +521,13 @@ QCoro::Task<> _WriteReviewDialog::_submit()
     try {
         auto request = ApiServices::submitReview(m_referenceId, m_type, m_rating, text);
         const EnvelopeReply reply = co_await std::move(request);
-        const Json envelope = reply.envelope();
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        const ReviewReplies::Submitted submitted = ReviewReplies::readSubmitted(reply);
+        if (submitted.accepted) {
             if (self)
                 self->_close(true);
-            desktopSnack(QStringLiteral("Review submitted"),
-                ReplyRules::messageTextOr(envelope, QStringLiteral("Your review has been submitted successfully.")));
+            desktopSnack(QStringLiteral("Review submitted"), submitted.message);
         } else {
-            desktopSnack(QStringLiteral("Unable to submit review"),
-                ReplyRules::messageTextOr(envelope, QStringLiteral("Please try again.")));
+            desktopSnack(QStringLiteral("Unable to submit review"), submitted.message);
         }
     } catch (const std::exception &error) {
         desktopSnack(QStringLiteral("Unable to submit review"), QString::fromUtf8(error.what()));

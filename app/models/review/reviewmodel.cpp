@@ -70,3 +70,15 @@ Json ReviewModel::toJson() const
         out["user"] = user->toJson();
     return out;
 }
+
+MyReviewStatus MyReviewStatus::fromAnswer(const std::optional<Json> &answer)
+{
+    MyReviewStatus read;
+    if (!answer || !answer->is_object())
+        return read;
+    read.known = true;
+    const Json &value = JsonRecord::field(*answer, "status");
+    if (!value.is_null())
+        read.status = jsonTextForm(value);
+    return read;
+}

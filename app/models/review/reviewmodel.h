@@ -31,3 +31,12 @@ struct ReviewModel {
     static ReviewModel fromJson(const Json &json);
     Json toJson() const;
 };
+
+// What the student's own review status answer says: known only when the answer is an object; then
+// the status's text form, or none when it has none.
+struct MyReviewStatus {
+    bool known = false;
+    std::optional<QString> status;
+
+    static MyReviewStatus fromAnswer(const std::optional<Json> &answer);
+};

@@ -1,9 +1,7 @@
 #include "app/screen/access_forms/access_form_gate_screen.h"
 
-#include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/api_replies.h"
-#include "app/restapi/replies/reply_rules.h"
+#include "app/screen/access_forms/access_form_rules.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_widgets.h"
@@ -385,17 +383,10 @@ QCoro::Task<> AccessFormGateScreen::_submit()
     try {
         auto sending = ApiServices::submitAccessForm(m_form.form_id, answers, files, m_packageId, m_packageType);
         const HttpReply reply = co_await std::move(sending);
-        // A reply that is no envelope (a proxy's or portal's page, even with HTTP 200) accepted nothing
-        // the student can rely on.
-        const std::optional<Json> envelope = ApiReplies::objectIn(reply.body);
-        if (!envelope)
-            throw std::runtime_error("the reply is not a JSON object");
-        const Json &body = *envelope;
-        const qint64 code = ReplyRules::statusCodeAsInteger(body, reply.statusCode);
-        if (code == 200) {
-            const Json data = JsonValueReaders::mapValue(JsonRecord::field(body, "data"));
-            const bool canContinue = JsonValueReaders::boolValue(JsonRecord::field(data, "can_continue"));
-            successToast(ReplyRules::messageTextIfPresent(body).value_or(m_form.success_message));
+        const AccessFormRules::Submitted answer = AccessFormRules::readSubmitted(reply.body, reply.statusCode);
+        if (answer.accepted) {
+            const bool canContinue = answer.canContinue;
+            successToast(answer.message.value_or(m_form.success_message));
             if (self) {
                 if (canContinue) {
                     m_busy = false;
@@ -407,7 +398,7 @@ QCoro::Task<> AccessFormGateScreen::_submit()
                 _rebuild();
             }
         } else {
-            errorToast(ReplyRules::messageTextOr(body, kUnableToSubmit));
+            errorToast(answer.message.value_or(kUnableToSubmit));
         }
     } catch (const std::exception &e) {
         qDebug() << "[AccessFormGateScreen] submission failed:" << e.what();

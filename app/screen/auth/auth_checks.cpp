@@ -2,6 +2,7 @@
 
 #include "app/context/app_layout.h"
 #include "app/context/app_routes.h"
+#include "app/screen/auth/auth_replies.h"
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
 #include "platform/state/navigator.h"
@@ -99,18 +100,7 @@ QUrl helpChatLink()
 
 std::optional<QString> tokenOf(const Json &reply)
 {
-    if (!reply.is_object())
-        return std::nullopt;
-    const auto data = reply.find("data");
-    if (data == reply.end() || !data->is_object())
-        return std::nullopt;
-    const auto token = data->find("token");
-    if (token == data->end() || !token->is_string())
-        return std::nullopt;
-    const QString text = QString::fromStdString(token->get<std::string>());
-    if (text.isEmpty())
-        return std::nullopt;
-    return text;
+    return AuthReplies::tokenOf(reply);
 }
 
 QCoro::Task<std::optional<Json>> sendWithProgress(

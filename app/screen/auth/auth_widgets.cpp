@@ -3,7 +3,7 @@
 #include "app/context/app_routes.h"
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_url.h"
-#include "app/restapi/replies/reply_rules.h"
+#include "app/screen/auth/auth_replies.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/theme/app_fonts.h"
@@ -532,21 +532,7 @@ void AuthStatsCard::resetShared()
 
 std::optional<QList<AuthStatsCard::Pair>> AuthStatsCard::readPairs(const Json &reply)
 {
-    if (!reply.is_object() || !ReplyRules::statusCodeIs200(reply))
-        return std::nullopt;
-    const auto data = reply.find("data");
-    if (data == reply.end() || !data->is_object())
-        return std::nullopt;
-    QList<Pair> pairs;
-    const std::pair<const char *, QString> fields[] = { { "students", QStringLiteral("Students") },
-        { "youtube", QStringLiteral("YouTube family") }, { "campuses", QStringLiteral("Campuses in TN") } };
-    for (const auto &[key, label] : fields) {
-        const auto value = data->find(key);
-        const QString text = value == data->end() || value->is_null() ? QString() : jsonTextForm(*value).trimmed();
-        if (!text.isEmpty())
-            pairs.append({ text, label });
-    }
-    return pairs;
+    return AuthReplies::readStatsPairs(reply);
 }
 
 void AuthStatsCard::_load()

@@ -1,8 +1,8 @@
 #include "app/screen/auth/createpassword.h"
 
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/screen/auth/auth_checks.h"
+#include "app/screen/auth/auth_replies.h"
 #include "app/screen/auth/auth_widgets.h"
 #include "app/services/secure_storage_service.h"
 #include "app/theme/phone_palette.h"
@@ -79,12 +79,13 @@ QCoro::Task<> CreatePassword::_changePassword()
     std::optional<QString> failure;
     try {
         auto request = ApiServices::passwordSet(password);
-        const Json reply = (co_await std::move(request)).envelope();
-        const int code = ReplyRules::statusCodeIs200(reply) ? 200 : ReplyRules::statusCodeFromIntegerOrText(reply);
+        const EnvelopeReply answered = co_await std::move(request);
+        const AuthReplies::Account reply = AuthReplies::readAccount(answered);
+        const int code = reply.statusCode;
         if (code == 200) {
             auto closing = closeProgress();
             co_await std::move(closing);
-            successToast(ReplyRules::messageText(reply));
+            successToast(reply.message);
             auto waiting = delay(1000ms);
             co_await std::move(waiting);
             AuthChecks::openSignedInRoot();
@@ -95,7 +96,7 @@ QCoro::Task<> CreatePassword::_changePassword()
             co_await std::move(clearing);
             AuthChecks::openSignIn();
         } else {
-            auto telling = AuthChecks::closeProgressAndTell(ReplyRules::messageText(reply));
+            auto telling = AuthChecks::closeProgressAndTell(reply.message);
             co_await std::move(telling);
         }
     } catch (const std::exception &error) {

@@ -5,6 +5,7 @@
 #include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/auth/auth_checks.h"
+#include "app/screen/auth/auth_replies.h"
 #include "app/screen/auth/auth_widgets.h"
 #include "app/screen/auth/register.h"
 #include "app/screen/auth/verifyotp.h"
@@ -247,22 +248,22 @@ QCoro::Task<> Login::_login()
     std::optional<QString> failure;
     try {
         auto request = ApiServices::login(identifier, password);
-        const Json reply = (co_await std::move(request)).envelope();
+        const EnvelopeReply answered = co_await std::move(request);
+        const AuthReplies::Account reply = AuthReplies::readAccount(answered);
         // No reply, a server error or a reply that is not the backend's sign-in is said as what happened.
-        const std::optional<QString> unanswered = LoadReplies::failure(reply);
-        const std::optional<QString> token = unanswered ? std::nullopt : AuthChecks::tokenOf(reply);
-        if (unanswered || (ReplyRules::statusCodeIs200(reply) && !token)) {
-            auto telling = AuthChecks::closeProgressAndTell(unanswered.value_or(LoadReplies::unreadableText()));
+        if (reply.failure || (reply.accepted && !reply.token)) {
+            auto telling = AuthChecks::closeProgressAndTell(reply.failure.value_or(LoadReplies::unreadableText()));
             co_await std::move(telling);
-        } else if (ReplyRules::statusCodeIs200(reply)) {
-            auto saving = SecureStorageService::saveToken(*token);
+        } else if (reply.accepted) {
+            const QString token = *reply.token;
+            auto saving = SecureStorageService::saveToken(token);
             co_await std::move(saving);
             auto closing = closeProgress();
             co_await std::move(closing);
-            successToast(ReplyRules::messageText(reply));
+            successToast(reply.message);
             AuthChecks::openSignedInRoot();
         } else {
-            auto telling = AuthChecks::closeProgressAndTell(ReplyRules::messageText(reply));
+            auto telling = AuthChecks::closeProgressAndTell(reply.message);
             co_await std::move(telling);
         }
     } catch (const std::exception &error) {

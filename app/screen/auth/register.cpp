@@ -3,6 +3,7 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "app/screen/auth/auth_checks.h"
+#include "app/screen/auth/auth_replies.h"
 #include "app/screen/auth/auth_widgets.h"
 #include "app/screen/auth/verifyotp.h"
 #include "app/screen/common/phone_pages.h"
@@ -125,14 +126,7 @@ QCoro::Task<> Register::_register()
                 navigator->push(new VerifyOtp(m_mobile->text()), QStringLiteral("VerifyOtp"));
         co_return;
     }
-    QString text = ReplyRules::messageText(*reply).trimmed();
-    if (text.isEmpty()) {
-        const auto error = reply->find("error");
-        if (error != reply->end() && error->is_string())
-            text = QString::fromStdString(error->get<std::string>()).trimmed();
-    }
-    if (text.isEmpty())
-        text = QStringLiteral("Registration failed");
+    const QString text = AuthReplies::registrationRefusal(*reply);
     // The screen's own snack bar shows at once, so a repeat the notice skips is still seen.
     if (self)
         _showSnack(text);

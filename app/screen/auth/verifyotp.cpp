@@ -129,12 +129,13 @@ QCoro::Task<> OtpScreenBase::_verifyOtp()
     std::optional<QString> failure;
     try {
         auto request = ApiServices::otpVerify(m_mobile, m_otp->text());
-        const Json reply = (co_await std::move(request)).envelope();
-        if (ReplyRules::statusCodeIs200(reply)) {
+        const EnvelopeReply answered = co_await std::move(request);
+        const AuthReplies::Account reply = AuthReplies::readAccount(answered);
+        if (reply.accepted) {
             auto accepting = _accepted(reply);
             co_await std::move(accepting);
         } else {
-            auto telling = AuthChecks::closeProgressAndTell(ReplyRules::messageText(reply));
+            auto telling = AuthChecks::closeProgressAndTell(reply.message);
             co_await std::move(telling);
         }
     } catch (const std::exception &error) {
@@ -177,18 +178,17 @@ QCoro::Task<EnvelopeReply> VerifyOtp::_requestCode()
     return ApiServices::mobileOtpSend(mobile());
 }
 
-QCoro::Task<> VerifyOtp::_accepted(Json reply)
+QCoro::Task<> VerifyOtp::_accepted(AuthReplies::Account reply)
 {
-    const std::optional<QString> token = AuthChecks::tokenOf(reply);
-    const auto userJson = reply.find("user");
+    const std::optional<QString> &token = reply.token;
     // Without both a token and a user nobody can be signed in: nothing is stored.
-    if (!token || userJson == reply.end() || !userJson->is_object()) {
+    if (!token || !reply.user) {
         auto telling = AuthChecks::closeProgressAndTell(QStringLiteral("Invalid OTP"));
         co_await std::move(telling);
         co_return;
     }
-    const UserData user = UserData::fromJson(*userJson);
-    const QString message = ReplyRules::messageText(reply);
+    const UserData user = *reply.user;
+    const QString message = reply.message;
     const bool hasPhoto = user.profile && !user.profile->isEmpty();
     // Both or neither: the record goes first and is taken back when the token cannot be kept, so a
     // failed write never leaves a token that signs in next time without its record.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/restapi/api_envelope.h"
+#include "app/screen/auth/auth_replies.h"
 #include "platform/json/json_fwd.h"
 
 #include <QCoroTask>
@@ -36,7 +37,7 @@ protected:
     // The request of "Resend code".
     virtual QCoro::Task<EnvelopeReply> _requestCode() = 0;
     // A 200 reply to the code: store, leave, tell. The progress dialog is still open.
-    virtual QCoro::Task<> _accepted(Json reply) = 0;
+    virtual QCoro::Task<> _accepted(AuthReplies::Account reply) = 0;
     void _startTimer();
     void _setSecondsLeft(int seconds);
 
@@ -60,5 +61,5 @@ public:
 
 protected:
     QCoro::Task<EnvelopeReply> _requestCode() override;
-    QCoro::Task<> _accepted(Json reply) override;
+    QCoro::Task<> _accepted(AuthReplies::Account reply) override;
 };

@@ -1,7 +1,6 @@
 #include "app/screen/auth/verifyotp_forgotpassword.h"
 
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/screen/auth/auth_checks.h"
 #include "app/screen/auth/createpassword.h"
 #include "app/services/secure_storage_service.h"
@@ -23,9 +22,9 @@ QCoro::Task<EnvelopeReply> VerifyOtpForgotPassword::_requestCode()
     return ApiServices::passwordReset(mobile());
 }
 
-QCoro::Task<> VerifyOtpForgotPassword::_accepted(Json reply)
+QCoro::Task<> VerifyOtpForgotPassword::_accepted(AuthReplies::Account reply)
 {
-    const std::optional<QString> token = AuthChecks::tokenOf(reply);
+    const std::optional<QString> &token = reply.token;
     if (!token) {
         auto telling = AuthChecks::closeProgressAndTell(QStringLiteral("Invalid OTP"));
         co_await std::move(telling);
@@ -37,7 +36,7 @@ QCoro::Task<> VerifyOtpForgotPassword::_accepted(Json reply)
     co_await std::move(waiting);
     auto closing = closeProgress();
     co_await std::move(closing);
-    successToast(ReplyRules::messageText(reply));
+    successToast(reply.message);
     if (Navigator *navigator = Navigator::instance())
         navigator->replaceAll(new CreatePassword, QStringLiteral("CreatePassword"));
 }

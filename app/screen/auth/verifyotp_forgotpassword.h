@@ -11,5 +11,5 @@ public:
 
 protected:
     QCoro::Task<EnvelopeReply> _requestCode() override;
-    QCoro::Task<> _accepted(Json reply) override;
+    QCoro::Task<> _accepted(AuthReplies::Account reply) override;
 };

@@ -8,8 +8,6 @@
 #include "app/models/other/appdetailsmodel.h"
 #include "app/models/purchase/purchasesmodel.h"
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/load_replies.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/screen/buy/buy_dialogs.h"
 #include "app/screen/buy/buy_rules.h"
 #include "app/screen/common/home_style.h"
@@ -568,18 +566,18 @@ QCoro::Task<> BuyPage::_verifyAndOpenSuccess(PaymentGateway::Success event)
         BuyDialogs::closeProgress(progress);
         if (!self)
             co_return;
-        const Json &envelope = reply.decodeBody();
-        if (ReplyRules::statusCodeIs200(envelope)) {
+        const BuyRules::PaymentCheck check = BuyRules::readPaymentCheck(reply);
+        if (check.verified) {
             _refreshPurchasesAndOpenCourse(*event.orderId, *event.paymentId);
             co_return;
         }
         // No answer of the academy's (no connection, a web page, a server error): the payment may well
         // have gone through, so it is neither opened nor called failed; the student can ask again.
-        if (LoadReplies::failure(envelope)) {
+        if (check.unanswered) {
             _showVerificationPending(event);
             co_return;
         }
-        const QString message = ReplyRules::messageTextOrThrow(envelope);
+        const QString &message = check.message;
         _showVerificationError(message.isEmpty() ? QStringLiteral("Payment verification failed.") : message);
     } catch (const std::exception &) {
         BuyDialogs::closeProgress(progress);

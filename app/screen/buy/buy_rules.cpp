@@ -1,6 +1,9 @@
 #include "app/screen/buy/buy_rules.h"
 
 #include "app/models/other/profilemodel.h"
+#include "app/restapi/api_envelope.h"
+#include "app/restapi/replies/load_replies.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "platform/json/json.h"
 
@@ -95,6 +98,16 @@ Json checkoutOptions(const QString &key, double payable, const QString &purchase
     options["description"] = description.toStdString();
     options["prefill"] = std::move(prefill);
     return options;
+}
+
+PaymentCheck readPaymentCheck(const EnvelopeReply &reply)
+{
+    const Json &envelope = reply.decodeBody();
+    if (LoadReplies::failure(envelope))
+        return { false, true, QString() };
+    if (ReplyRules::statusCodeIs200(envelope))
+        return { true, false, QString() };
+    return { false, false, ReplyRules::messageTextOrThrow(envelope) };
 }
 
 } // namespace BuyRules

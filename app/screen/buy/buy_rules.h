@@ -6,6 +6,7 @@
 
 #include <optional>
 
+class EnvelopeReply;
 struct Profile;
 
 // The checkout's sums and the formats it hands on, kept apart from the screen so each is checked alone.
@@ -51,5 +52,16 @@ Breakdown breakdown(const QString &price, const QString &offerPrice, bool coupon
 // The options handed to the gateway's checkout, in the gateway's key order.
 Json checkoutOptions(const QString &key, double payable, const QString &purchaseType, const QString &gatewayOrderId,
     const QString &description, const std::optional<Profile> &profile);
+
+// The backend's answer to a payment check: verified, else its message (empty when it gives none).
+// Unanswered when the academy's answer never came (no connection, a web page, a server error): the
+// payment may have gone through, so it is neither verified nor refused.
+// Throws RecordReadError when the message is there but is not text.
+struct PaymentCheck {
+    bool verified = false;
+    bool unanswered = false;
+    QString message;
+};
+PaymentCheck readPaymentCheck(const EnvelopeReply &reply);
 
 } // namespace BuyRules

@@ -1,6 +1,7 @@
 #include "app/screen/buy/buy_page.h"
 
 #include "app/context/app_routes.h"
+#include "app/context/package_routes.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
@@ -132,7 +133,7 @@ BuySuccess::BuySuccess(const QString &paymentId_, const QString &orderId_, const
             if (ebook)
                 backToShell(QStringLiteral("MyPurchasesEbook"));
             else
-                backToShell(QStringLiteral("PurchasesCourse"), { { QStringLiteral("showBackButton"), true } });
+                backToShell(QStringLiteral("PurchasesCourse"), PurchasesCourseArguments { true }.toArguments());
         },
         KitIcon(ebook ? IconName::menuBook : IconName::playArrow), false, 50 * learnScale());
     primary->setObjectName(QStringLiteral("BuySuccessPrimary"));

@@ -1,10 +1,10 @@
 #include "app/screen/doubts/doubt_thread_screen.h"
 
 #include "app/restapi/api_services.h"
-#include "app/restapi/api_url.h"
 #include "app/screen/chat/chat_text.h"
 #include "app/screen/chat/support_thread_parts.h"
 #include "app/screen/common/home_style.h"
+#include "app/screen/doubts/doubt_thread_rules.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
@@ -36,7 +36,7 @@
 #include <stdexcept>
 
 struct DoubtThreadScreen::Messages {
-    QList<Json> list;
+    QList<DoubtMessage> list;
 };
 
 namespace {
@@ -131,7 +131,7 @@ DoubtThreadScreen::~DoubtThreadScreen()
     delete m_messages;
 }
 
-const QList<Json> &DoubtThreadScreen::messages() const
+const QList<DoubtMessage> &DoubtThreadScreen::messages() const
 {
     return m_messages->list;
 }
@@ -153,55 +153,6 @@ void DoubtThreadScreen::_rememberContextTitle()
     preferences.setString(
         QStringLiteral("chat_context_") + normalised + QLatin1Char('_') + QString::number(refId), trimmed);
     preferences.setString(QStringLiteral("chat_type_") + QString::number(refId), doubtType);
-}
-
-std::optional<QString> DoubtThreadScreen::_firstNonEmpty(const Json &message, std::initializer_list<const char *> keys)
-{
-    for (const char *key : keys) {
-        const Json &value = JsonRecord::field(message, key);
-        if (value.is_null())
-            continue;
-        const QString text = jsonTextForm(value).trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    return std::nullopt;
-}
-
-bool DoubtThreadScreen::isOwnMessage(const Json &message)
-{
-    const Json &mine = JsonRecord::field(message, "is_mine");
-    if (mine.is_null()) {
-        // Without the flag, everything not sent by the academy (sender 1) is the student's.
-        const std::optional<double> sender = jsonNumber(JsonRecord::field(message, "sender_id"));
-        return (sender ? qint64(*sender) : 0) != 1;
-    }
-    if (mine.is_boolean())
-        return mine.get<bool>();
-    if (mine.is_number())
-        return jsonNumber(mine) == 1.0;
-    if (mine.is_string()) {
-        const QString text = jsonTextForm(mine);
-        return text == QLatin1String("1") || text.toLower() == QLatin1String("true");
-    }
-    return false;
-}
-
-QString DoubtThreadScreen::linkOf(const Json &message)
-{
-    return ApiUrl::resolveMediaUrl(_firstNonEmpty(message,
-        { "attachment_url", "media_url", "file_url", "image_url", "attachment", "image", "attachment_path",
-            "media_path", "file_path" }));
-}
-
-QString DoubtThreadScreen::kindOf(const Json &message)
-{
-    return _firstNonEmpty(message, { "attachment_type", "media_type" }).value_or(QString());
-}
-
-QString DoubtThreadScreen::timeOf(const Json &message)
-{
-    return _firstNonEmpty(message, { "created_at_human", "time", "created_at" }).value_or(QString());
 }
 
 QCoro::Task<> DoubtThreadScreen::_load()
@@ -228,15 +179,7 @@ QCoro::Task<> DoubtThreadScreen::_load()
         co_return;
     }
     m_loaded = true;
-    QList<Json> list;
-    if (reply && reply->is_object()) {
-        const Json &messages = JsonRecord::field(*reply, "messages");
-        if (messages.is_array())
-            for (const Json &entry : messages)
-                if (entry.is_object())
-                    list.append(entry);
-    }
-    m_messages->list = list;
+    m_messages->list = DoubtThreadRules::messagesOf(reply);
     m_loading = false;
     _render();
     _scrollToBottom();
@@ -384,14 +327,12 @@ QWidget *DoubtThreadScreen::_contextCard()
     return card;
 }
 
-QWidget *DoubtThreadScreen::_messageBubble(const Json &message)
+QWidget *DoubtThreadScreen::_messageBubble(const DoubtMessage &message)
 {
-    const bool mine = isOwnMessage(message);
-    const Json &text = JsonRecord::field(message, "message");
-    QWidget *content = threadMessageContent(text.is_null() ? QString() : jsonTextForm(text), linkOf(message),
-        kindOf(message), mine,
+    const bool mine = message.own;
+    QWidget *content = threadMessageContent(message.text, message.link, message.kind, mine,
         [mine](const QString &) { return attachmentLabel(QStringLiteral("Attachment"), mine); });
-    auto *bubble = new ChatBubble(mine, content, timeOf(message), nullptr, mine ? QString() : QStringLiteral("Admin"));
+    auto *bubble = new ChatBubble(mine, content, message.time, nullptr, mine ? QString() : QStringLiteral("Admin"));
     bubble->setObjectName(mine ? QStringLiteral("ownMessage") : QStringLiteral("academyMessage"));
     return bubble;
 }
@@ -449,7 +390,7 @@ void DoubtThreadScreen::_render()
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(scaled(12), scaled(8), scaled(12), scaled(12));
     column->setSpacing(0);
-    for (const Json &message : std::as_const(m_messages->list))
+    for (const DoubtMessage &message : std::as_const(m_messages->list))
         column->addWidget(_messageBubble(message));
     column->addStretch(1);
     m_scroll = threadScrollArea(QStringLiteral("doubtMessages"), content);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/doubts/doubt_thread_rules.h"
 #include "platform/json/json_fwd.h"
 
 #include <QCoroTask>
@@ -37,7 +38,7 @@ public:
     bool _isTest() const;
     bool loading() const { return m_loading; }
     bool sending() const { return m_sending; }
-    const QList<Json> &messages() const;
+    const QList<DoubtMessage> &messages() const;
     QTextDocument *messageController() const { return m_text; }
     ChatComposer *composer() const { return m_composer; }
 
@@ -48,19 +49,12 @@ public:
     QCoro::Task<> _pickAttachment();
     QCoro::Task<> _sendAttachment(QString path);
 
-    // Readings of one message.
-    static bool isOwnMessage(const Json &message);
-    static QString linkOf(const Json &message);
-    static QString kindOf(const Json &message);
-    static QString timeOf(const Json &message);
-    static std::optional<QString> _firstNonEmpty(const Json &message, std::initializer_list<const char *> keys);
-
 private:
     void _render();
     void _setSending(bool sending);
     void _snack(const QString &text);
     QWidget *_contextCard();
-    QWidget *_messageBubble(const Json &message);
+    QWidget *_messageBubble(const DoubtMessage &message);
     void _scrollToBottom();
 
     struct Messages;

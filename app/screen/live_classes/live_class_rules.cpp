@@ -1,6 +1,9 @@
 #include "app/screen/live_classes/live_class_rules.h"
 
 #include "app/models/json_value_readers.h"
+#include "app/restapi/api_envelope.h"
+#include "app/restapi/replies/load_replies.h"
+#include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -10,6 +13,7 @@
 #include <QPair>
 #include <QRegularExpression>
 
+#include <stdexcept>
 #include <utility>
 
 #ifndef KESTOVAR_MEETING_DOMAIN
@@ -215,6 +219,41 @@ QString _zoomWebClientUrl(const QString &link, const QString &meetingId, const Q
 QString redacted(const QUrl &url)
 {
     return url.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString(QUrl::FullyEncoded);
+}
+
+QList<_LiveClassItem> readClasses(const Json &envelope)
+{
+    const std::optional<Json> data = LoadReplies::listIn(envelope);
+    if (!data)
+        throw std::runtime_error(LoadReplies::failure(envelope).value_or(LoadReplies::unreadableText()).toStdString());
+    QList<_LiveClassItem> items;
+    items.reserve(qsizetype(data->size()));
+    for (const Json &row : *data)
+        if (row.is_object())
+            items.append(_LiveClassItem::fromJson(row));
+    return items;
+}
+
+JoinReply readJoin(const EnvelopeReply &reply)
+{
+    const Json &body = reply.decodeBody();
+    if (!body.is_object())
+        throw std::runtime_error("the reply is not an object");
+    JoinReply join;
+    if (!ReplyRules::statusCodeIsNumberOrHttp200(body, reply.statusCode)) {
+        join.message = ReplyRules::messageTextOr(body, QStringLiteral("Unable to join now."));
+        return join;
+    }
+    join.accepted = true;
+    const Json data = JsonValueReaders::mapValue(JsonRecord::field(body, "data"));
+    const auto text = [&data](const char *key) {
+        const Json &value = JsonRecord::field(data, key);
+        return value.is_null() ? QString() : jsonTextForm(value);
+    };
+    join.link = text("join_url");
+    join.meetingId = text("meeting_id").trimmed();
+    join.passcode = text("meeting_passcode").trimmed();
+    return join;
 }
 
 } // namespace LiveClassRules

@@ -3,10 +3,13 @@
 #include "platform/json/json_fwd.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <optional>
+
+class EnvelopeReply;
 
 // One class of a package's live-class list, read leniently: every field is present after reading.
 struct _LiveClassItem {
@@ -57,6 +60,22 @@ QString _zoomWebClientUrl(const QString &link, const QString &meetingId, const Q
 // The address with its query and fragment left out, for diagnostics: the web-client address carries the
 // passcode and the student's name.
 QString redacted(const QUrl &url);
+
+// The classes of a list reply (its objects only). No connection, a server error or a web page in place
+// of the list is a failure, never an empty list: it throws std::runtime_error with the failure's words.
+QList<_LiveClassItem> readClasses(const Json &envelope);
+
+// What a join reply says: accepted with the address and meeting the reply gives, or refused with the
+// backend's message ("Unable to join now." when it gives none).
+struct JoinReply {
+    bool accepted = false;
+    QString message;
+    QString link; // empty when the reply names none
+    QString meetingId; // trimmed; empty when the reply names none
+    QString passcode; // trimmed; empty when the reply names none
+};
+// Throws std::runtime_error when the reply holds no object.
+JoinReply readJoin(const EnvelopeReply &reply);
 
 } // namespace LiveClassRules
 

@@ -2,10 +2,7 @@
 
 #include "app/controller/controller_support.h"
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/load_replies.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/live_classes/live_class_web_view.h"
 #include "app/screen/common/phone_pages.h"
@@ -19,8 +16,7 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "app/widget/lazy_column.h"
-#include "platform/json/json.h"
-#include "platform/json/json_values.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 
@@ -32,7 +28,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <stdexcept>
 
 namespace {
 
@@ -296,20 +291,7 @@ QCoro::Task<> LiveClassSection::_loadClasses()
         auto request = ApiServices::getLiveClasses(packageId, packageType);
         EnvelopeReply reply = co_await std::move(request);
         // Read on a pool thread: an academy can schedule thousands.
-        auto reading = ControllerSupport::readOffThread(std::move(reply), [](const Json &body) {
-            // No connection, a server error or a web page in place of the list is a failure, never "No
-            // live classes scheduled".
-            const std::optional<Json> data = LoadReplies::listIn(body);
-            if (!data)
-                throw std::runtime_error(
-                    LoadReplies::failure(body).value_or(LoadReplies::unreadableText()).toStdString());
-            QList<_LiveClassItem> items;
-            items.reserve(qsizetype(data->size()));
-            for (const Json &row : *data)
-                if (row.is_object())
-                    items.append(_LiveClassItem::fromJson(row));
-            return items;
-        });
+        auto reading = ControllerSupport::readOffThread(std::move(reply), &LiveClassRules::readClasses);
         const QList<_LiveClassItem> items = co_await std::move(reading);
         if (!self)
             co_return;
@@ -368,15 +350,11 @@ QCoro::Task<> LiveClassSection::_join(_LiveClassItem item)
         const EnvelopeReply reply = co_await std::move(request);
         if (!self)
             co_return;
-        const Json &body = reply.decodeBody();
-        if (!body.is_object())
-            throw std::runtime_error("the reply is not an object");
-        if (!ReplyRules::statusCodeIsNumberOrHttp200(body, reply.statusCode)) {
-            _showMessage(ReplyRules::messageTextOr(body, QStringLiteral("Unable to join now.")));
+        const LiveClassRules::JoinReply join = LiveClassRules::readJoin(reply);
+        if (!join.accepted) {
+            _showMessage(join.message);
         } else {
-            const Json data = JsonValueReaders::mapValue(JsonRecord::field(body, "data"));
-            const Json &joinUrl = JsonRecord::field(data, "join_url");
-            const QString link = joinUrl.is_null() ? QString() : jsonTextForm(joinUrl);
+            const QString &link = join.link;
             if (link.isEmpty() || !QUrl(link, QUrl::StrictMode).isValid()) {
                 _showMessage(QStringLiteral("Live class link is not available."));
             } else {
@@ -385,11 +363,8 @@ QCoro::Task<> LiveClassSection::_join(_LiveClassItem item)
                 if (!self)
                     co_return;
                 const QString name = _studentName();
-                const Json &replyId = JsonRecord::field(data, "meeting_id");
-                const QString fromReply = replyId.is_null() ? QString() : jsonTextForm(replyId).trimmed();
-                const QString meetingId = fromReply.isEmpty() ? item.meetingId : fromReply;
-                const Json &replyPasscode = JsonRecord::field(data, "meeting_passcode");
-                const QString passcode = replyPasscode.is_null() ? QString() : jsonTextForm(replyPasscode).trimmed();
+                const QString meetingId = join.meetingId.isEmpty() ? item.meetingId : join.meetingId;
+                const QString &passcode = join.passcode;
                 auto joinMeetingTask
                     = ZoomMeetingSdkService::joinMeeting(meetingId, passcode, name, QString(), QString());
                 co_await std::move(joinMeetingTask);
@@ -508,9 +483,7 @@ void LiveClassSection::_render()
     if (m_loading) {
         fresh = CatalogueParts::centredSpinner();
     } else if (m_error) {
-        fresh = _StateCard(IconName::wifiOff, QStringLiteral("Live classes unavailable"), *m_error,
-            QStringLiteral("Retry"), reload);
-        fresh->setProperty("loadFailure", true);
+        fresh = new LoadFailedState(QStringLiteral("Could not load the live classes"), *m_error, afterClick(this, reload));
     } else if (!m_items.isEmpty()) {
         fresh = _cards();
     } else {
@@ -519,7 +492,7 @@ void LiveClassSection::_render()
             QStringLiteral("Refresh"), reload);
     }
     // The state cards sit in the section's padding, at the top of a bounded section.
-    if (fresh->objectName() == QLatin1String("liveClassStateCard")) {
+    if (fresh->objectName() == QLatin1String("liveClassStateCard") || qobject_cast<LoadFailedState *>(fresh)) {
         auto *holder = new QWidget;
         auto *column = new QVBoxLayout(holder);
         column->setContentsMargins(scaled(16), scaled(16), scaled(16), scaled(16));

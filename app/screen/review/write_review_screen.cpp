@@ -1,19 +1,19 @@
 #include "app/screen/review/write_review_screen.h"
 
-#include "app/controller/controller_support.h"
+#include "app/models/review/reviewmodel.h"
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_widgets_cards.h"
 #include "app/screen/profile/account_widgets.h"
+#include "app/screen/review/review_rules.h"
 #include "app/theme/app_color.h"
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "platform/async/timeout.h"
-#include "platform/json/json_values.h"
+#include "platform/json/json.h"
 #include "platform/state/navigator.h"
 
 #include <QCoroSignal>
@@ -255,10 +255,10 @@ QCoro::Task<> WriteReviewScreen::_checkExistingReview()
     QPointer<WriteReviewScreen> self(this);
     auto asking = ApiServices::getMyReviewStatus(m_refId, m_type);
     const std::optional<Json> answer = co_await std::move(asking);
-    if (!self || !answer || !answer->is_object())
+    const MyReviewStatus mine = MyReviewStatus::fromAnswer(answer);
+    if (!self || !mine.known)
         co_return;
-    const Json &value = JsonRecord::field(*answer, "status");
-    const std::optional<QString> status = value.is_null() ? std::nullopt : std::optional(jsonTextForm(value));
+    const std::optional<QString> status = mine.status;
     m_existingStatus = status;
     if (m_banner) {
         m_banner->hide();
@@ -319,9 +319,9 @@ QCoro::Task<> WriteReviewScreen::_submit()
         const EnvelopeReply reply = co_await std::move(sending);
         if (!self || !_stillShown())
             co_return;
-        const Json &body = ControllerSupport::decodeEnvelope(reply);
-        const QString message = ReplyRules::messageTextOrThrow(body);
-        accepted = ReplyRules::statusCodeIsNumber200(body);
+        const ReviewRules::Submitted submitted = ReviewRules::readSubmitted(reply);
+        const QString &message = submitted.message;
+        accepted = submitted.accepted;
         if (accepted) {
             _snack(message.isEmpty() ? QStringLiteral("Review Submitted Successfully") : message, true);
         } else {

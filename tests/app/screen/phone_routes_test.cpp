@@ -109,6 +109,10 @@ private slots:
             << QVariantMap { { QStringLiteral("refId"), qint64(118) }, { QStringLiteral("doubtType"), QStringLiteral("Course Doubt") },
                    { QStringLiteral("title"), QStringLiteral("Polity") } }
             << doubt;
+        QTest::newRow("purchases pushed over a page")
+            << PurchasesCourseArguments { true }.toArguments()
+            << QVariantMap { { QStringLiteral("showBackButton"), true } }
+            << RoundTrip([](const QVariantMap &map) { return PurchasesCourseArguments::fromArguments(map).toArguments(); });
         const RoundTrip result = [](const QVariantMap &map) { return ResultArguments::fromArguments(map).toArguments(); };
         QTest::newRow("result after an attempt")
             << ResultArguments { 9, 31, QStringLiteral("Test Series"), QStringLiteral("Mock 1"), true }.toArguments()
@@ -174,6 +178,7 @@ private slots:
             { QStringLiteral("typeLabel"), QStringLiteral("Quiz") }, { QStringLiteral("type"), QStringLiteral("Test Series") } });
         QCOMPARE(labelled.type, QStringLiteral("Quiz"));
         QVERIFY(!labelled.ignoreCooldown);
+        QVERIFY(!PurchasesCourseArguments::fromArguments({}).showBackButton);
         const AttemptArguments attempt = AttemptArguments::fromArguments({});
         QCOMPARE(attempt.testId, qint64(0));
         QCOMPARE(attempt.duration, 0);

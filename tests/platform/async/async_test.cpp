@@ -3,9 +3,13 @@
 
 #include "platform/async/completer.h"
 #include "platform/async/fake_clock.h"
+#include "platform/async/off_thread.h"
 #include "platform/async/timeout.h"
 
+#include <QMutex>
 #include <QTest>
+#include <QThread>
+#include <QThreadPool>
 
 #include <stdexcept>
 
@@ -313,8 +317,60 @@ private slots:
     }
 };
 
+// What freeOffThread is given is destroyed on a pool thread, whole, and once.
+class FreeOffThreadTest : public QObject
+{
+    Q_OBJECT
+
+    struct Freed {
+        QMutex lock;
+        QList<QThread *> threads;
+    };
+
+    // Records the thread that destroys it; a moved-from shell records nothing.
+    struct Tracked {
+        std::shared_ptr<Freed> freed;
+        QList<int> payload;
+
+        Tracked(std::shared_ptr<Freed> to, QList<int> values)
+            : freed(std::move(to))
+            , payload(std::move(values))
+        {
+        }
+        Tracked(const Tracked &) = default;
+        Tracked(Tracked &&) = default;
+        ~Tracked()
+        {
+            if (!freed)
+                return;
+            QMutexLocker locked(&freed->lock);
+            freed->threads.append(QThread::currentThread());
+        }
+    };
+
+private slots:
+    void dropsOnAPoolThread()
+    {
+        auto freed = std::make_shared<Freed>();
+        QList<int> list(100000, 7);
+        const int *data = list.constData();
+        {
+            Tracked first(freed, std::move(list));
+            Tracked second(freed, {});
+            QCOMPARE(first.payload.constData(), data); // moved, never copied
+            freeOffThread(std::move(first), std::move(second));
+        }
+        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QMutexLocker locked(&freed->lock);
+        QCOMPARE(freed->threads.size(), 2);
+        for (QThread *thread : std::as_const(freed->threads))
+            QVERIFY(thread != QThread::currentThread());
+    }
+};
+
 KESTOVAR_TEST(FakeClockTest)
 KESTOVAR_TEST(CompleterTest)
 KESTOVAR_TEST(TimeoutTest)
+KESTOVAR_TEST(FreeOffThreadTest)
 
 #include "async_test.moc"

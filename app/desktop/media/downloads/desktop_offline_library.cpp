@@ -2,19 +2,18 @@
 
 #include "app/desktop/media/downloads/downloads_ledger.h"
 #include "app/restapi/body_checks.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 
-#include <QCoroFuture>
 #include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <set>
@@ -240,18 +239,16 @@ QList<DesktopOfflineMediaRecord> DesktopOfflineLibrary::_scanMediaItems(
 QCoro::Task<QList<DesktopOfflineMediaRecord>> DesktopOfflineLibrary::listVideoItems()
 {
     const QString root = _videoRoot();
-    // A named future: GCC 12 destroys a lambda's captures twice when it is built inside co_await.
-    QFuture<QList<DesktopOfflineMediaRecord>> scan
-        = QtConcurrent::run([root] { return _scanMediaItems(root, QStringList { QStringLiteral(".mp4") }); });
-    co_return co_await scan;
+    // A named task: GCC 12 destroys a lambda's captures twice when it is built inside co_await.
+    auto scan = runOffThread([root] { return _scanMediaItems(root, QStringList { QStringLiteral(".mp4") }); });
+    co_return co_await std::move(scan);
 }
 
 QCoro::Task<QList<DesktopOfflineMediaRecord>> DesktopOfflineLibrary::listPdfItems()
 {
     const QString root = _pdfRoot();
-    QFuture<QList<DesktopOfflineMediaRecord>> scan
-        = QtConcurrent::run([root] { return _scanMediaItems(root, QStringList { QStringLiteral(".pdf") }); });
-    co_return co_await scan;
+    auto scan = runOffThread([root] { return _scanMediaItems(root, QStringList { QStringLiteral(".pdf") }); });
+    co_return co_await std::move(scan);
 }
 
 CourseGroups DesktopOfflineLibrary::_groupByCourse(const QList<DesktopOfflineMediaRecord> &records)
@@ -313,11 +310,11 @@ QCoro::Task<> DesktopOfflineLibrary::repair()
     return _withLock([]() -> QCoro::Task<> {
         const QString videoRoot = videoRootPath();
         const QString pdfRoot = pdfRootPath();
-        QFuture<void> work = QtConcurrent::run([videoRoot, pdfRoot] {
+        auto work = runOffThread([videoRoot, pdfRoot] {
             _repairRoot(videoRoot);
             _repairRoot(pdfRoot);
         });
-        co_await work;
+        co_await std::move(work);
     });
 }
 
@@ -336,8 +333,7 @@ QCoro::Task<QHash<QString, bool>> DesktopOfflineLibrary::repair(QList<Unfinished
     return _withLock([unfinished = std::move(unfinished)]() -> QCoro::Task<QHash<QString, bool>> {
         const QString videoRoot = videoRootPath();
         const QString pdfRoot = pdfRootPath();
-        // Named first: GCC 12 destroys a lambda's captures twice when it is built inside co_await.
-        QFuture<QHash<QString, bool>> work = QtConcurrent::run([videoRoot, pdfRoot, unfinished] {
+        auto work = runOffThread([videoRoot, pdfRoot, unfinished] {
             _repairRoot(videoRoot);
             _repairRoot(pdfRoot);
             QHash<QString, bool> settled;
@@ -367,7 +363,7 @@ QCoro::Task<QHash<QString, bool>> DesktopOfflineLibrary::repair(QList<Unfinished
             }
             return settled;
         });
-        co_return co_await work;
+        co_return co_await std::move(work);
     });
 }
 
@@ -401,8 +397,8 @@ QCoro::Task<> DesktopOfflineLibrary::deleteVideo(QString path)
     if (!isInsideLibrary(path))
         throw std::runtime_error("The file lies outside the offline library.");
     // Removing a large file can take a while on some file systems: off the window's thread.
-    QFuture<QString> work = QtConcurrent::run([path] { return _deleteFileAndSidecar(path); });
-    const QString error = co_await work;
+    auto work = runOffThread([path] { return _deleteFileAndSidecar(path); });
+    const QString error = co_await std::move(work);
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
 }
@@ -411,12 +407,12 @@ QCoro::Task<> DesktopOfflineLibrary::clearAll()
 {
     return _withLock([]() -> QCoro::Task<> {
         const QStringList roots { videoRootPath(), pdfRootPath() };
-        QFuture<bool> work = QtConcurrent::run([roots] {
+        auto work = runOffThread([roots] {
             // removeRecursively deletes links, never what they point to.
             return std::all_of(roots.begin(), roots.end(),
                 [](const QString &root) { return !QFileInfo::exists(root) || QDir(root).removeRecursively(); });
         });
-        const bool cleared = co_await work;
+        const bool cleared = co_await std::move(work);
         if (!cleared)
             throw std::runtime_error("The offline library could not be cleared.");
     });
@@ -440,15 +436,13 @@ qint64 DesktopOfflineLibrary::_totalBytes(const QString &root, const QStringList
 QCoro::Task<qint64> DesktopOfflineLibrary::totalVideoBytes()
 {
     const QString root = videoRootPath();
-    QFuture<qint64> total
-        = QtConcurrent::run([root] { return _totalBytes(root, QStringList { QStringLiteral(".mp4") }); });
-    co_return co_await total;
+    auto total = runOffThread([root] { return _totalBytes(root, QStringList { QStringLiteral(".mp4") }); });
+    co_return co_await std::move(total);
 }
 
 QCoro::Task<qint64> DesktopOfflineLibrary::totalPdfBytes()
 {
     const QString root = pdfRootPath();
-    QFuture<qint64> total
-        = QtConcurrent::run([root] { return _totalBytes(root, QStringList { QStringLiteral(".pdf") }); });
-    co_return co_await total;
+    auto total = runOffThread([root] { return _totalBytes(root, QStringList { QStringLiteral(".pdf") }); });
+    co_return co_await std::move(total);
 }

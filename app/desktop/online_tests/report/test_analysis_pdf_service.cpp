@@ -6,6 +6,7 @@
 #include "app/restapi/http_exchange.h"
 #include "app/theme/app_fonts.h"
 #include "platform/async/clock.h"
+#include "platform/async/off_thread.h"
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/standard_folders.h"
 
@@ -23,9 +24,7 @@
 #include <QPointer>
 #include <QTextLayout>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
-#include <QCoroFuture>
 
 #include <cmath>
 #include <stdexcept>
@@ -404,7 +403,7 @@ QCoro::Task<QString> TestAnalysisPdfService::generate(QString language, Solution
     // One reading of the clock names the file and dates the pages.
     inputs->moment = Clock::instance().now();
     // Decoding, the Tamil texts, layout and the file all happen on a worker: the window stays live.
-    QFuture<QString> work = QtConcurrent::run([inputs, bodies = std::move(bodies), folder]() -> QString {
+    auto work = runOffThread([inputs, bodies = std::move(bodies), folder]() -> QString {
         for (auto it = bodies.cbegin(); it != bodies.cend(); ++it) {
             const QImage image = decodeImage(it.value());
             if (!image.isNull())
@@ -420,7 +419,7 @@ QCoro::Task<QString> TestAnalysisPdfService::generate(QString language, Solution
             return QStringLiteral("!") + error;
         return path;
     });
-    const QString result = co_await work;
+    const QString result = co_await std::move(work);
     if (result.startsWith(QLatin1Char('!')))
         throw std::runtime_error(
             QStringLiteral("The report could not be written: %1").arg(result.mid(1)).toStdString());

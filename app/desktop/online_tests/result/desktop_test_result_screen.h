@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/models/testmodel/solutionmodel.h"
+#include "app/desktop/online_tests/result/result_rank_rules.h"
 #include "platform/json/json.h"
 
 #include <QCoroTask>
@@ -37,35 +38,10 @@ public:
         int total() const { return correct + wrong + skipped; }
     };
 
-    // What the hero, the cards and the tiles show, derived from the rank reply.
-    struct Values {
-        double score = 0;
-        std::optional<double> total;
-        double fraction = 0;
-        QString scoreText;
-        QString outOfText; // empty when the total is absent
-        std::optional<int> percentile;
-        QString headline;
-        QString infoLine;
-        QString rankValue;
-        QString rankCaption;
-        QString accuracyValue;
-        QString accuracyCaption;
-        QStringList tiles; // correct, wrong, skipped, negative, time, per question
-    };
-
-    // One row of the top ten.
-    struct LeaderRow {
-        int rank = 0;
-        QString name;
-        QString image;
-        QString score;
-        bool own = false;
-    };
-
-    static Json _map(const Json &value);
-    static std::optional<double> _num(const Json &value);
-    static QString _fmt(double value);
+    // The screen's values and rows come from the rank reply's reader (result_rank_rules.h).
+    using Values = ResultRank::Values;
+    using LeaderRow = ResultRank::LeaderRow;
+    static QString _fmt(double value) { return ResultRank::formatNumber(value); }
     static Values values(const Json &rankReply, const QString &profileName);
     static QList<_Section> _sectionStats(const QList<AllQuestionList> &questions);
     // The focus tip for these sections; empty when there is none.

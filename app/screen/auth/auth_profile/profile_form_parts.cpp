@@ -1,6 +1,5 @@
 #include "app/screen/auth/auth_profile/profile_form_parts.h"
 
-#include "app/restapi/replies/reply_rules.h"
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
@@ -88,27 +87,6 @@ QCoro::Task<std::optional<QString>> pickBirthDate(QDate first, QString title)
     if (!picked)
         co_return std::nullopt;
     co_return dateText(*picked);
-}
-
-PinFill readPinReply(const Json &reply)
-{
-    PinFill fill;
-    const auto data = reply.is_object() ? reply.find("data") : reply.end();
-    if (ReplyRules::statusCodeIs200(reply) && data != reply.end() && data->is_object()) {
-        fill.ok = true;
-        auto textOf = [&](const char *key) {
-            const auto value = data->find(key);
-            return value == data->end() || value->is_null() ? QString() : jsonTextForm(*value);
-        };
-        fill.city = textOf("city");
-        fill.state = textOf("state");
-        return fill;
-    }
-    fill.message = ReplyRules::messageTextOr(
-        reply, QStringLiteral("City and state could not be auto-filled. Please enter manually."));
-    if (fill.message.trimmed().isEmpty())
-        fill.message = QStringLiteral("City and state could not be auto-filled. Please enter manually.");
-    return fill;
 }
 
 QCoro::Task<std::optional<QString>> pickPhoto(bool crop)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/screen/auth/auth_replies.h"
 #include "platform/json/json_fwd.h"
 
 #include <QCoroTask>
@@ -29,14 +30,9 @@ QCoro::Task<std::optional<QString>> pickBirthDate(QDate first, QString title);
 // field stays a text field, so a reader reads the date it holds.
 void makeDateField(QLineEdit *field, QWidget *button, const QString &name, std::function<void()> open);
 
-// What a PIN-code reply fills in: city and state (texts, empty when absent), or the failure notice.
-struct PinFill {
-    bool ok = false;
-    QString city;
-    QString state;
-    QString message;
-};
-PinFill readPinReply(const Json &reply);
+// What a PIN-code reply fills in (read in auth_replies.h).
+using PinFill = AuthReplies::PinFill;
+using AuthReplies::readPinReply;
 
 // Picks a photo (quality 80, width 800), optionally crops it square, and answers its path; nothing
 // when the student cancels. Tells the student itself about an empty file or a failure.

@@ -1,5 +1,6 @@
 // Pictures of the live-class section for a look by eye (KESTOVAR_GRAB_DIR), light and dark at 375 x 812:
-// a list with a class in each state (one opening), the list scrolled to its end, and the empty state.
+// a list with a class in each state (one opening), the list scrolled to its end, the empty state and a
+// failed load.
 
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -82,6 +83,13 @@ private slots:
 
             f.show(LiveClassSection::hostPage(QStringLiteral("video_course"), 0), QStringLiteral("LiveClassSection"));
             QVERIFY(save(f, QStringLiteral("live_classes_empty"), dark));
+
+            f.backend.onJson("POST", QStringLiteral("/api/live-classes"), envelope(500, nullptr, QStringLiteral("Down")), 500);
+            QWidget *failedPage = LiveClassSection::hostPage(QStringLiteral("video_course"), 118);
+            f.show(failedPage, QStringLiteral("LiveClassSection"));
+            auto *failing = failedPage->findChild<LiveClassSection *>();
+            QTRY_VERIFY(failing->errorText());
+            QVERIFY(save(f, QStringLiteral("live_classes_failed"), dark));
             LmsTheme::setActive(LmsTheme::light());
             ScreenScale::instance().setScreenSize(previous);
         }

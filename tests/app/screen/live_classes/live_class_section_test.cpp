@@ -8,6 +8,7 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/screen/live_classes/live_class_section.h"
 #include "app/screen/live_classes/live_class_web_view.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 
@@ -141,7 +142,7 @@ private slots:
     }
 
     // A server error is a failed load, not "No live classes scheduled" (read as empty it would report
-    // the failure as success): the error card, whose Retry asks again.
+    // the failure as success): the phone's failure panel, whose Retry asks again.
     void serverErrorIsTheErrorCard()
     {
         ShellFixture f;
@@ -149,7 +150,8 @@ private slots:
         LiveClassSection *section = open(f);
         QTRY_VERIFY(!section->loading());
         QVERIFY(section->errorText());
-        QVERIFY(findByText(section, QStringLiteral("Live classes unavailable")));
+        QVERIFY(section->findChild<LoadFailedState *>());
+        QVERIFY(findByText(section, QStringLiteral("Could not load the live classes")));
         QVERIFY(!findByText(section, QStringLiteral("No live classes scheduled")));
         answerList(f, Json::array({ row(1, "Doubt clearing", true) }));
         clickWidget(findByText(section, QStringLiteral("Retry")));

@@ -7,6 +7,7 @@
 #include "app/models/chat/chatmodels.h"
 #include "app/screen/chat/chat_screen.h"
 #include "app/screen/chat/support_thread_rules.h"
+#include "app/screen/doubts/doubt_thread_rules.h"
 #include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/review/write_review_screen.h"
 #include "platform/json/json.h"
@@ -190,7 +191,7 @@ private slots:
     {
         QFETCH(QByteArray, json);
         QFETCH(bool, own);
-        QCOMPARE(DoubtThreadScreen::isOwnMessage(Json::parse(json.toStdString())), own);
+        QCOMPARE(DoubtThreadRules::isOwnMessage(Json::parse(json.toStdString())), own);
     }
 
     void doubtReadings()
@@ -198,11 +199,11 @@ private slots:
         const Json message = Json::parse(std::string(
             "{\"attachment_url\":\" \",\"media_url\":null,\"image\":\"uploads/doubts/a.png\",\"media_type\":\"image\","
             "\"time\":\"\",\"created_at\":\"2026-01-05 10:00\",\"created_at_human\":null}"));
-        QVERIFY(DoubtThreadScreen::linkOf(message).endsWith(QStringLiteral("/uploads/doubts/a.png")));
-        QVERIFY(DoubtThreadScreen::linkOf(message).startsWith(QStringLiteral("http")));
-        QCOMPARE(DoubtThreadScreen::kindOf(message), QStringLiteral("image"));
-        QCOMPARE(DoubtThreadScreen::timeOf(message), QStringLiteral("2026-01-05 10:00"));
-        QCOMPARE(DoubtThreadScreen::linkOf(Json::object()), QString());
+        QVERIFY(DoubtThreadRules::linkOf(message).endsWith(QStringLiteral("/uploads/doubts/a.png")));
+        QVERIFY(DoubtThreadRules::linkOf(message).startsWith(QStringLiteral("http")));
+        QCOMPARE(DoubtThreadRules::kindOf(message), QStringLiteral("image"));
+        QCOMPARE(DoubtThreadRules::timeOf(message), QStringLiteral("2026-01-05 10:00"));
+        QCOMPARE(DoubtThreadRules::linkOf(Json::object()), QString());
     }
 
     void reviewWords()
