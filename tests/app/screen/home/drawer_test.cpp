@@ -9,6 +9,7 @@
 #include "test_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -298,6 +299,56 @@ private slots:
         QVERIFY(drawer->isVisible());
         auto switching = theme->setDarkMode(false);
         finishOrThrow(std::move(switching));
+    }
+
+    // By keyboard the drawer is read top down (the menu, made again from the backend's answer, before
+    // the footer's social links), and Escape closes it from any control in it.
+    void keyboard()
+    {
+        PhoneShellFixture f;
+        f.backend.on("GET", QStringLiteral("/api/app-drawer-menus"),
+            FakeResponse { 200,
+                QByteArray::fromStdString(envelope(200,
+                    Json::array({ { { "section", "learning" }, { "title", "Weekend batch" }, { "action_key", "url" },
+                        { "target_url", "https://kestovar.example/w" } } }))
+                                              .dump()),
+                "application/json", {}, std::chrono::milliseconds(0), true });
+        Dashborad *shell = f.openShell();
+        f.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.root.get()));
+        shell->openDrawer();
+        QTest::qWait(10);
+        DrawerPage *drawer = shell->drawer();
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        f.backend.releaseHeld();
+        QTRY_VERIFY(drawer->menuFromBackend());
+        QWidget *menu = drawer->findChild<QWidget *>(QStringLiteral("drawerMenu"));
+        QWidget *footer = drawer->findChild<QWidget *>(QStringLiteral("drawerFooter"));
+        // Walk Tab through the drawer from its first stop: every menu stop before any footer stop.
+        QWidget *start = drawer->nextInFocusChain();
+        while (start && !(start->focusPolicy() & Qt::TabFocus))
+            start = start->nextInFocusChain();
+        QVERIFY(start);
+        start->setFocus(Qt::OtherFocusReason);
+        bool inFooter = false;
+        int menuStops = 0;
+        for (int i = 0; i < 40; ++i) {
+            QWidget *at = QApplication::focusWidget();
+            QVERIFY(at && drawer->isAncestorOf(at));
+            if (footer->isAncestorOf(at))
+                inFooter = true;
+            else if (menu->isAncestorOf(at)) {
+                QVERIFY2(!inFooter, "a menu entry after the social links");
+                ++menuStops;
+            }
+            QTest::keyClick(at, Qt::Key_Tab);
+            if (QApplication::focusWidget() == start)
+                break;
+        }
+        QVERIFY(menuStops > 3 && inFooter);
+        QCOMPARE(QApplication::focusWidget(), start);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!shell->isDrawerOpen());
     }
 
     // "Sign out": the preferences first, then the secure store, then the sign-in screen alone, and the
