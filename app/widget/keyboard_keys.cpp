@@ -121,7 +121,10 @@ private:
         if (area->focusPolicy() & Qt::TabFocus) {
             if (area->accessibleName().isEmpty())
                 area->setAccessibleName(firstText(area));
-            return false;
+            // One that shows no text either (an empty list) has nothing to read or scroll: no stop.
+            if (!area->accessibleName().isEmpty())
+                return false;
+            area->setFocusPolicy(Qt::ClickFocus);
         }
         if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
             return false;

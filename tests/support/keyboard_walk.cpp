@@ -63,6 +63,7 @@ KeyboardWalk walkByKeyboard(QWidget *root, int presses, const QString &grabPrefi
     installKeyboardFocusMark(root);
     QWidget *mark = markOf(root);
     root->activateWindow();
+    QApplication::setActiveWindow(root->window());
     if (!QTest::qWaitForWindowActive(root)) {
         walk.faults << QStringLiteral("the window did not become active");
         return walk;

@@ -499,7 +499,9 @@ void DrawerPage::_orderTabs()
         if (!part)
             continue;
         for (QWidget *at = part->nextInFocusChain(); at && at != part; at = at->nextInFocusChain()) {
-            if (part->isAncestorOf(at) && !at->isHidden() && (at->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+            // New parts show from the next turn; only a part hidden on purpose (one going) is left out.
+            const bool going = at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            if (part->isAncestorOf(at) && !going && (at->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
                 order.append(at);
         }
     }

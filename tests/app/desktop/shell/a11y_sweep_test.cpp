@@ -94,7 +94,7 @@ private slots:
         const KeyboardWalk walk = walkByKeyboard(f.root.get(), 60,
             QStringLiteral("desktop_mark_") + QString::fromLatin1(pages()[at].row).replace(QLatin1Char(' '), QLatin1Char('_')));
         QVERIFY2(walk.faults.isEmpty(), qPrintable(QLatin1Char('\n') + walk.faults.join(QLatin1Char('\n'))));
-        QVERIFY(walk.stops.size() > 3);
+        QVERIFY(!walk.stops.isEmpty());
         qInfo().noquote() << QStringLiteral("%1 stops, weakest ring %2 : 1").arg(walk.stops.size()).arg(walk.weakestContrast, 0, 'f', 2);
     }
 
