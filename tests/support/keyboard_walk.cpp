@@ -65,7 +65,9 @@ KeyboardWalk walkByKeyboard(QWidget *root, int presses, const QString &grabPrefi
     root->activateWindow();
     QApplication::setActiveWindow(root->window());
     if (!QTest::qWaitForWindowActive(root)) {
-        walk.faults << QStringLiteral("the window did not become active");
+        walk.faults << QStringLiteral("the window did not become active; active: ") + describe(QApplication::activeWindow())
+                + QStringLiteral(", popup: ") + describe(QApplication::activePopupWidget())
+                + QStringLiteral(", modal: ") + describe(QApplication::activeModalWidget());
         return walk;
     }
     QSet<QString> kinds;
