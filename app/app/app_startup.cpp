@@ -13,6 +13,7 @@
 #include "app/services/notification_service.h"
 #include "app/theme/app_fonts.h"
 #include "app/widget/focus_mark.h"
+#include "app/widget/keyboard_keys.h"
 #include "platform/async/timeout.h"
 #include "platform/notifications/push_messaging.h"
 #include "platform/state/controller_registry.h"
@@ -156,10 +157,11 @@ QCoro::Task<> AppStartup::_startApp(bool desktop)
         auto limited = withTimeout(orientation(), orientationLimit);
         co_await std::move(limited);
         _initializeMobileServices();
-        // The phone layout marks the control Tab reaches.
-        if (QWidget *root = rootView())
-            installKeyboardFocusMark(root);
     }
+    // Both layouts mark the control the keyboard reached and share the keys of buttons and lists.
+    installKeyboardKeys();
+    if (QWidget *root = rootView())
+        installKeyboardFocusMark(root);
     // 4. The theme controller, kept for the process; it loads the stored choice by itself.
     ControllerRegistry::instance().put(new AppThemeController(false), ControllerRegistry::Lifetime::Permanent);
     // 5. The root app.

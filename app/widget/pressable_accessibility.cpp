@@ -21,6 +21,8 @@ public:
         , role(role)
         , m_press(std::move(press))
     {
+        // Found by name by the program's key rules: the widget's own Space and Enter press it.
+        setObjectName(QStringLiteral("pressHook"));
         widget->installEventFilter(this);
     }
 
@@ -42,7 +44,9 @@ protected:
     {
         if (event->type() != QEvent::KeyPress || watched != parent() || !isPressKey(static_cast<QKeyEvent *>(event)))
             return false;
-        press();
+        // Once per press: a held key's repeats press nothing more.
+        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            press();
         return true;
     }
 

@@ -105,25 +105,22 @@ public:
             qApp->removeEventFilter(this);
     }
 
-    // Focus into the overlay: where it was inside it, or the overlay, or its first stop.
+    // Focus into the overlay: where it was inside it, or its first stop, or the overlay itself.
     static void focusOverlay(QWidget *overlay, QWidget *current)
     {
         QWidget *target = nullptr;
         if (overlay && overlay->isVisible()) {
             if (QWidget *last = overlay->focusWidget(); inside(last, overlay) && last->isVisible() && last->isEnabled())
                 target = last;
-            else if (overlay->focusPolicy() != Qt::NoFocus)
-                target = overlay;
-            else {
-                for (QWidget *next = overlay->nextInFocusChain(); next && next != overlay; next = next->nextInFocusChain()) {
-                    if (!inside(next, overlay))
-                        break;
-                    if (takesTabFocus(next, overlay->window())) {
-                        target = next;
-                        break;
-                    }
-                }
+            for (QWidget *next = overlay->nextInFocusChain(); !target && next && next != overlay;
+                 next = next->nextInFocusChain()) {
+                if (!inside(next, overlay))
+                    break;
+                if (takesTabFocus(next, overlay->window()))
+                    target = next;
             }
+            if (!target && overlay->focusPolicy() != Qt::NoFocus)
+                target = overlay;
         }
         if (target)
             target->setFocus(Qt::OtherFocusReason);

@@ -6,6 +6,7 @@
 
 #include "platform/async/completer.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
@@ -23,6 +24,44 @@ namespace {
 
 QPointer<Navigator> g_navigator;
 
+// What a reader hears for a dialog: its own name, else the first text it shows (its title).
+QString dialogName(QWidget *dialog)
+{
+    if (!dialog->accessibleName().isEmpty())
+        return dialog->accessibleName();
+    for (QWidget *part : dialog->findChildren<QWidget *>()) {
+        if (part->isHidden())
+            continue;
+        QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(part);
+        if (!accessible || accessible->role() != QAccessible::StaticText)
+            continue;
+        if (const QString name = accessible->text(QAccessible::Name).simplified(); !name.isEmpty())
+            return name.left(120);
+    }
+    return QStringLiteral("Dialog");
+}
+
+// Focus into a dialog that opens: where it put focus itself, else its first control, else the
+// barrier, named after the dialog.
+void focusDialog(QWidget *barrier, QWidget *dialog)
+{
+    const auto canTake = [barrier](QWidget *widget, Qt::FocusPolicy policy) {
+        return widget && widget != barrier && barrier->isAncestorOf(widget) && widget->isVisibleTo(barrier)
+            && widget->isEnabled() && (widget->focusPolicy() & policy) == policy && !widget->focusProxy();
+    };
+    QWidget *target = dialog ? dialog->focusWidget() : nullptr;
+    if (!canTake(target, Qt::ClickFocus)) {
+        target = nullptr;
+        for (QWidget *next = barrier->nextInFocusChain(); next && next != barrier; next = next->nextInFocusChain()) {
+            if (canTake(next, Qt::TabFocus)) {
+                target = next;
+                break;
+            }
+        }
+    }
+    (target ? target : barrier)->setFocus(Qt::OtherFocusReason);
+}
+
 // The dimmed layer under a dialog; holds the dialog centred.
 class DialogBarrier : public QWidget
 {
@@ -37,7 +76,10 @@ public:
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(24, 24, 24, 24);
         layout->addWidget(dialog, 0, Qt::AlignCenter);
-        setFocusPolicy(Qt::StrongFocus);
+        // It holds focus only when the dialog has no control (Escape still reaches it from inside): no
+        // Tab stop of its own, and named after the dialog.
+        setFocusPolicy(Qt::ClickFocus);
+        setAccessibleName(dialogName(dialog));
         if (options.barrierFadeInMs > 0) {
             m_dim = 0;
             auto *rise = new QVariantAnimation(this);
@@ -269,7 +311,7 @@ int Navigator::add(
     if (transition == Transition::Fade)
         fadeIn(route.widget, route.content);
     if (isDialog)
-        route.widget->setFocus();
+        focusDialog(route.widget, route.content);
     else
         focusFirstControl(route);
     notifyChange();

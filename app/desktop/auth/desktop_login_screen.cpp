@@ -213,6 +213,10 @@ QWidget *DesktopLoginScreen::_buildFormColumn()
     m_eye->setFixedSize(36, 36);
     m_eye->setIconSize(QSize(20, 20));
     m_eye->setCursor(Qt::PointingHandCursor);
+    // A Tab stop named "Show password", checked while the password shows.
+    m_eye->setFocusPolicy(Qt::TabFocus);
+    m_eye->setCheckable(true);
+    m_eye->setAccessibleName(QStringLiteral("Show password"));
     m_eye->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: transparent; }"
                                         "QToolButton:hover { background: #EEF0F4; }"));
     connect(m_eye, &QToolButton::clicked, this, [this] { _togglePassword(); });
@@ -301,7 +305,7 @@ void DesktopLoginScreen::_togglePassword()
     m_eye->setIcon(KitIcon(m_showPassword ? IconName::visibility : IconName::visibilityOff)
                        .toQIcon(QColor::fromRgba(DesktopColors::mutedText), 20));
     setPlainToolTip(m_eye, tip);
-    m_eye->setAccessibleName(tip);
+    m_eye->setChecked(m_showPassword);
 }
 
 QWidget *DesktopLoginScreen::_buildBrandPanel(bool tall)

@@ -7,9 +7,12 @@
 #include <QPushButton>
 #include <QStyleOptionButton>
 #include <QStylePainter>
+#include <QTimer>
+#include <QPointer>
 #include <QVariant>
 
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -210,7 +213,8 @@ void DesktopLightButton::paintEvent(QPaintEvent *)
 
 namespace {
 
-// Opens the menu on a pressing key before the button takes the key as a click.
+// Opens the menu on a pressing key before the button takes the key as a click, and tells a click of
+// the mouse from one that came another way (Enter, or a reader's Press, which arrives as a click).
 class MenuKeys : public QObject
 {
 public:
@@ -221,11 +225,25 @@ public:
         button->installEventFilter(this);
     }
 
+    // Whether the click now being handled followed a press of the mouse on the button.
+    bool takeMousePress() { return std::exchange(m_mousePressed, false); }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::KeyPress || watched != parent()
-            || !static_cast<QWidget *>(watched)->isEnabled() || !isPressKey(static_cast<QKeyEvent *>(event)))
+        if (watched != parent())
+            return false;
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            m_mousePressed = true;
+            return false;
+        }
+        if (event->type() == QEvent::MouseButtonRelease) {
+            // A release off the button clicks nothing: the press is forgotten once the release is handled.
+            QTimer::singleShot(0, this, [this] { m_mousePressed = false; });
+            return false;
+        }
+        if (event->type() != QEvent::KeyPress || !static_cast<QWidget *>(watched)->isEnabled()
+            || !isPressKey(static_cast<QKeyEvent *>(event)))
             return false;
         m_open(true);
         return true;
@@ -233,6 +251,7 @@ protected:
 
 private:
     std::function<void(bool)> m_open;
+    bool m_mousePressed = false;
 };
 
 } // namespace
@@ -249,6 +268,10 @@ void attachDesktopMenu(QAbstractButton *button, QMenu *menu, std::function<QActi
         // Qt tells the reader of the entry made active in a shown menu (heard over the bus).
         menu->setActiveAction(entry);
     };
-    QObject::connect(button, &QAbstractButton::clicked, menu, [open] { open(false); });
-    new MenuKeys(button, open);
+    auto *keys = new MenuKeys(button, open);
+    // A click the mouse made pops the menu up; any other (Enter, a reader's Press, which arrives as a
+    // click) opens it as a key does, on an entry.
+    QObject::connect(button, &QAbstractButton::clicked, menu, [open, watch = QPointer<MenuKeys>(keys)] {
+        open(!watch || !watch->takeMousePress());
+    });
 }

@@ -216,8 +216,6 @@ void DesktopPill::paintEvent(QPaintEvent *)
         const qreal x = 14 + labelWidth + 6;
         drawLine(painter, QRectF(x, 0, width() - x, height()), pillCountText(), countText(), countColor);
     }
-    if (desktopKeyboardFocus(this))
-        desktopPaintFocusMark(painter, QRectF(rect()), radius);
 }
 
 DesktopMeta::DesktopMeta(const KitIcon &icon, const QString &text, const QColor &color, QWidget *parent)

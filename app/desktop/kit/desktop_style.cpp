@@ -321,12 +321,12 @@ void DesktopStyle::drawControl(
         const bool enabled = option->state & State_Enabled;
         const bool pressed = option->state & (State_Sunken | State_On);
         const bool hovered = option->state & State_MouseOver;
-        const bool focused = (option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange);
         QColor background = enabled ? style.background : style.disabledBackground;
         const QColor foreground = enabled ? style.foreground : style.disabledForeground;
-        // State layers in the foreground colour, as the kit's buttons react everywhere.
-        if (enabled && (pressed || hovered || focused))
-            background = blend(background, foreground, pressed ? 0.14 : focused ? 0.12 : 0.08);
+        // State layers in the foreground colour, as the kit's buttons react everywhere; the keyboard's
+        // focus mark is the ring drawn over the window (widget/focus_mark.h).
+        if (enabled && (pressed || hovered))
+            background = blend(background, foreground, pressed ? 0.14 : 0.08);
 
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -335,10 +335,6 @@ void DesktopStyle::drawControl(
         if (style.borderWidth > 0 && style.borderColor.alpha() > 0)
             shape.border = enabled ? style.borderColor : QColor::fromRgba(DesktopColors::hairline);
         drawButtonShape(painter, option->rect.topLeft(), shape);
-        if (focused && style.borderWidth <= 0) {
-            painter->setPen(QPen(DesktopColors::withOpacity(DesktopColors::brand, 0.45), 2));
-            painter->drawRoundedRect(box.adjusted(1, 1, -1, -1), style.radius - 1, style.radius - 1);
-        }
 
         ButtonFont &buttonFont = buttonFontFor(*style.textStyle);
         const QFont &font = buttonFont.font;

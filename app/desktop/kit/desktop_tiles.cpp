@@ -100,7 +100,6 @@ DesktopTapBox::DesktopTapBox(std::function<void()> onTap, QWidget *parent)
         if (m_onTap)
             m_onTap();
     });
-    desktopFocusRingOver(this, 16);
 }
 
 void DesktopTapBox::mousePressEvent(QMouseEvent *event)

@@ -149,7 +149,6 @@ QToolButton *transportButton(PlayerGlyph glyph, const QString &name, QWidget *pa
     setPlainToolTip(button, name);
     button->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: transparent; }"
                                          "QToolButton:hover { background: rgba(255,255,255,0.14); }"));
-    desktopFocusRingOver(button, 18);
     return button;
 }
 
@@ -349,7 +348,6 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
         connect(action, &QAction::triggered, this, [this, rate = choice.rate] { _changeRate(rate); });
     }
     attachDesktopMenu(m_speedButton, menu, [group] { return group->checkedAction(); });
-    desktopFocusRingOver(m_speedButton, 10);
     bar->addWidget(m_speedButton);
 
     auto *complete
@@ -402,7 +400,6 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
         "QSlider::sub-page:horizontal { background: #F8D82F; border-radius: 2px; }"
         "QSlider::handle:horizontal { background: white; width: 14px; height: 14px; margin: -5px 0; border-radius: "
         "7px; }"));
-    desktopFocusRingOver(m_seek, 8);
     connect(m_seek, &QSlider::sliderPressed, this, [this] { m_seeking = true; });
     connect(m_seek, &QSlider::sliderReleased, this, [this] {
         m_seeking = false;

@@ -24,6 +24,7 @@
 #include <QDebug>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
@@ -592,6 +593,17 @@ void DesktopWebMediaPlayerScreen::_buildUi()
     _refresh();
 }
 
+void DesktopWebMediaPlayerScreen::keyPressEvent(QKeyEvent *event)
+{
+    // Escape leaves the lesson as Back does (saving first); keys the page did not take reach here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        _closePlayer();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 bool DesktopWebMediaPlayerScreen::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_area && event->type() == QEvent::Resize)
@@ -615,7 +627,10 @@ void DesktopWebMediaPlayerScreen::_layoutLayers()
 void DesktopWebMediaPlayerScreen::_refresh()
 {
     m_progressLabel->setText(_progressLabel(_currentWatched(), _effectiveTotal()));
-    // Covered panels are hidden too, so screen readers read only what is on screen.
+    // Covered panels are hidden too, so screen readers read only what is on screen. The page under the
+    // failure panel is hidden as well: it would keep Tab inside itself and never let it reach the bar.
+    if (m_viewWidget)
+        m_viewWidget->setVisible(!m_failed);
     m_unavailable->setVisible(!m_viewWidget && !(m_loading && !m_failed));
     m_failure->setVisible(m_failed);
     m_loadingOverlay->setVisible(m_loading && !m_failed);

@@ -150,8 +150,6 @@ void PaletteBox::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     paintPaletteSquare(painter, QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5), m_state, m_side, m_current, text());
-    if (desktopKeyboardFocus(this))
-        desktopPaintFocusMark(painter, QRectF(rect()), 9);
 }
 
 // ---- LegendEntry ----
@@ -413,8 +411,6 @@ void OptionRow::paintEvent(QPaintEvent *)
     painter.setPen(QPen(QColor::fromRgba(m_chosen ? DesktopColors::brand : DesktopColors::hairline), m_chosen ? 2 : 1));
     painter.setBrush(m_chosen ? QColor::fromRgba(DesktopColors::brandTint) : QColor(Qt::white));
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
-    if (desktopKeyboardFocus(this))
-        desktopPaintFocusMark(painter, QRectF(rect()).adjusted(3, 3, -3, -3), 9);
 }
 
 void OptionRow::mouseReleaseEvent(QMouseEvent *)

@@ -514,8 +514,7 @@ QWidget *DesktopTestAttemptScreen::_topBar()
     close->setCursor(Qt::PointingHandCursor);
     close->setStyleSheet(
         QStringLiteral("QToolButton { border: none; border-radius: 20px; background: rgba(255,255,255,0.10); }"
-                       "QToolButton:hover { background: rgba(255,255,255,0.20); }"
-                       "QToolButton:focus { border: 2px solid white; }"));
+                       "QToolButton:hover { background: rgba(255,255,255,0.20); }"));
     connect(close, &QToolButton::clicked, this, [this] { _confirmLeave(); });
     row->addWidget(close);
 
@@ -551,15 +550,13 @@ QWidget *DesktopTestAttemptScreen::_topBar()
         choice->setCursor(Qt::PointingHandCursor);
         choice->setFont(DesktopText::label().font());
         const bool chosen = m_run->_language == value;
-        // Reached by Tab only, so the focus look below never follows a click.
+        // Reached by Tab only; the keyboard's mark is the window's focus ring.
         choice->setFocusPolicy(Qt::TabFocus);
         choice->setStyleSheet(chosen
                 ? QStringLiteral("QPushButton { background: white; color: #1B1F2E; border: none;"
-                                 " border-radius: 8px; padding: 6px 14px; }"
-                                 "QPushButton:focus { border: 2px solid #1B1F2E; padding: 4px 12px; }")
+                                 " border-radius: 8px; padding: 6px 14px; }")
                 : QStringLiteral("QPushButton { background: transparent; color: white; border: none;"
-                                 " border-radius: 8px; padding: 6px 14px; }"
-                                 "QPushButton:focus { border: 2px solid white; padding: 4px 12px; }"));
+                                 " border-radius: 8px; padding: 6px 14px; }"));
         const QString chosenValue = value;
         connect(choice, &QPushButton::clicked, this, [this, chosenValue] { _setLanguage(chosenValue); });
         choiceRow->addWidget(choice);

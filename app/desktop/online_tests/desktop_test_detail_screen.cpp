@@ -80,14 +80,10 @@ public:
 protected:
     void paintEvent(QPaintEvent *) override
     {
-        const bool focusMark = desktopKeyboardFocus(this);
-        if (!m_selected && !focusMark)
+        if (!m_selected)
             return;
         QPainter painter(this);
-        if (m_selected)
-            painter.fillRect(rect(), QColor::fromRgba(DesktopColors::brandTint));
-        if (focusMark)
-            desktopPaintFocusMark(painter, QRectF(rect()), 8);
+        painter.fillRect(rect(), QColor::fromRgba(DesktopColors::brandTint));
     }
     void mouseReleaseEvent(QMouseEvent *) override
     {

@@ -995,7 +995,10 @@ AuthEyeButton::AuthEyeButton(bool visible, std::function<void()> onTap, qreal sc
     , m_scale(scale)
 {
     setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    // A Tab stop, checked while the password shows; a tap leaves focus in the field.
+    setFocusPolicy(Qt::TabFocus);
+    setCheckable(true);
+    setAccessibleName(QStringLiteral("Show password"));
     setObjectName(QStringLiteral("authEye"));
     setShown(visible);
     connect(this, &QAbstractButton::clicked, this, [onTap] {
@@ -1009,7 +1012,7 @@ void AuthEyeButton::setShown(bool visible)
     m_visible = visible;
     const QString tip = visible ? QStringLiteral("Hide password") : QStringLiteral("Show password");
     setPlainToolTip(this, tip);
-    setAccessibleName(tip);
+    setChecked(visible);
     update();
 }
 

@@ -39,6 +39,7 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
@@ -270,6 +271,16 @@ protected:
     {
         if (!m_drawer || !m_drawer->geometry().contains(event->position().toPoint()))
             m_onOutside();
+    }
+    // Escape closes the drawer as a tap outside does (keys its controls leave reach here).
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+            event->accept();
+            m_onOutside();
+            return;
+        }
+        QWidget::keyPressEvent(event);
     }
 
 private:

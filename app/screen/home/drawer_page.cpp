@@ -411,6 +411,7 @@ void DrawerPage::_replaceHeader()
     m_header->hide();
     m_header->deleteLater();
     m_header = next;
+    _orderTabs();
 }
 
 QCoro::Task<> DrawerPage::_loadFigures(QPointer<DrawerPage> self, QPointer<PurchaseVideoController> purchases)
@@ -484,7 +485,28 @@ void DrawerPage::_buildMenuList()
     m_list->addSpacing(8);
     m_list->addWidget(_buildLogoutTile());
     m_list->addStretch(1);
+    _orderTabs();
     emit menuShown();
+}
+
+void DrawerPage::_orderTabs()
+{
+    // Header, menu, then the footer's links, whichever was made last (the menu comes again from the
+    // backend, the header with the profile).
+    QList<QWidget *> order;
+    QWidget *footer = findChild<QWidget *>(QStringLiteral("drawerFooter"), Qt::FindDirectChildrenOnly);
+    for (QWidget *part : { m_header, m_list ? m_list->parentWidget() : nullptr, footer }) {
+        if (!part)
+            continue;
+        for (QWidget *at = part->nextInFocusChain(); at && at != part; at = at->nextInFocusChain()) {
+            // New parts show from the next turn; only a part hidden on purpose (one going) is left out.
+            const bool going = at->isHidden() && at->testAttribute(Qt::WA_WState_ExplicitShowHide);
+            if (part->isAncestorOf(at) && !going && (at->focusPolicy() & Qt::TabFocus) == Qt::TabFocus)
+                order.append(at);
+        }
+    }
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 QWidget *DrawerPage::_buildHeader()

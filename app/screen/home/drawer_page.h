@@ -81,6 +81,7 @@ private:
     QWidget *_buildLogoutTile();
     void _openProfile();
     void _push(QWidget *page, const QString &name);
+    void _orderTabs();
 
     QPointer<UserController> m_user;
     QPointer<AppThemeController> m_theme;

@@ -22,6 +22,7 @@
 #include "platform/storage/preferences.h"
 
 #include <QEvent>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -221,7 +222,10 @@ QWidget *SearchPage::_searchBox()
 
 bool SearchPage::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+    // The window losing or regaining the focus (another window, the window closing) changes nothing:
+    // a rebuild then would run while the window is taken down.
+    if (watched == m_field && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        && static_cast<QFocusEvent *>(event)->reason() != Qt::ActiveWindowFocusReason) {
         const bool recent = event->type() == QEvent::FocusIn && m_field->text().isEmpty();
         if (recent != m_showRecent) {
             m_showRecent = recent;

@@ -3,6 +3,8 @@
 
 #include "lesson_list_fixture.h"
 #include "a11y_walk.h"
+#include "keyboard_walk.h"
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -370,6 +372,44 @@ private slots:
         }
         ScreenScale::instance().setScreenSize(QSize(375, 812));
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
+
+    // The same screens by keyboard, in the light and the dark theme: every Tab stop is named and wears
+    // the one focus mark (clearly, on its ground), no stop keeps Tab, and a tap takes the mark away.
+    void keyboardOnTheMainScreens_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<bool>("dark");
+        for (int i = 0; i < screens().size(); ++i) {
+            QTest::newRow(qPrintable(QString::fromLatin1(screens()[i].row) + QStringLiteral(" light"))) << i << false;
+            QTest::newRow(qPrintable(QString::fromLatin1(screens()[i].row) + QStringLiteral(" dark"))) << i << true;
+        }
+    }
+    void keyboardOnTheMainScreens()
+    {
+        QFETCH(int, at);
+        QFETCH(bool, dark);
+        setDesktopLayoutForTest(false);
+        const std::unique_ptr<void, void (*)(void *)> desktopAgain(
+            reinterpret_cast<void *>(1), [](void *) { setDesktopLayoutForTest(true); });
+        ShellFixture f;
+        PhoneGrabScope phone(f.root.get(), dark);
+        f.storeToken(QStringLiteral("tok-1"));
+        ScreenScale::instance().setScreenSize(QSize(430, 900));
+        f.root->resize(430, 900);
+        QVERIFY(screens()[at].open(f));
+        QTest::qWait(50);
+        const QString row = QString::fromLatin1(screens()[at].row).replace(QLatin1Char(' '), QLatin1Char('_'));
+        const KeyboardWalk walk = walkByKeyboard(
+            f.root.get(), 60, QStringLiteral("phone_mark_") + row + (dark ? QStringLiteral("_dark") : QStringLiteral("_light")));
+        ScreenScale::instance().setScreenSize(QSize(375, 812));
+        // The exam player's window takes no activation on the offscreen platform (no window is active
+        // afterwards); without an active window no key reaches it.
+        if (!walk.faults.isEmpty() && walk.faults.first().startsWith(QLatin1String("the window did not become active")))
+            QSKIP(qPrintable(walk.faults.first()));
+        QVERIFY2(walk.faults.isEmpty(), qPrintable(QLatin1Char('\n') + walk.faults.join(QLatin1Char('\n'))));
+        QVERIFY(!walk.stops.isEmpty());
+        qInfo().noquote() << QStringLiteral("%1 stops, weakest ring %2 : 1").arg(walk.stops.size()).arg(walk.weakestContrast, 0, 'f', 2);
     }
 };
 

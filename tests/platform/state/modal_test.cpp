@@ -12,6 +12,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -125,6 +126,51 @@ private slots:
         QAccessibleInterface *button = QAccessible::queryAccessibleInterface(page.button);
         button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(page.presses, 1);
+    }
+
+    // A dialog opens on its first control, titled for a reader: the layer behind it is no Tab stop,
+    // carries the dialog's name and still takes Escape from inside. One without controls opens on that
+    // layer.
+    void dialogsOpenOnANamedControl()
+    {
+        QWidget host;
+        host.resize(400, 700);
+        Navigator nav(&host);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowActive(&host));
+        Part page(QStringLiteral("Page"));
+        nav.push(page.widget, QStringLiteral("page"));
+        page.button->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), page.button);
+
+        auto *dialog = new QWidget;
+        auto *column = new QVBoxLayout(dialog);
+        column->addWidget(new QLabel(QStringLiteral("Sign out?")));
+        auto *cancel = new QPushButton(QStringLiteral("Cancel"));
+        column->addWidget(cancel);
+        column->addWidget(new QPushButton(QStringLiteral("Sign out")));
+        nav.openDialog(dialog);
+        QCOMPARE(QApplication::focusWidget(), cancel);
+        QWidget *barrier = dialog->parentWidget();
+        QVERIFY(!(barrier->focusPolicy() & Qt::TabFocus));
+        QCOMPARE(barrier->accessibleName(), QStringLiteral("Sign out?"));
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QVERIFY(QApplication::focusWidget() != barrier);
+        }
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!nav.isDialogOpen());
+        QTRY_COMPARE(QApplication::focusWidget(), page.button);
+
+        auto *waiting = new QWidget;
+        waiting->setAccessibleName(QStringLiteral("Loading"));
+        waiting->setFixedSize(80, 80);
+        nav.openDialog(waiting);
+        QWidget *layer = waiting->parentWidget();
+        QCOMPARE(QApplication::focusWidget(), layer);
+        QCOMPARE(layer->accessibleName(), QStringLiteral("Loading"));
+        QTest::keyClick(layer, Qt::Key_Escape);
+        QVERIFY(!nav.isDialogOpen());
     }
 
     // An overlay drawn inside a screen covers the rest of the screen while it shows.

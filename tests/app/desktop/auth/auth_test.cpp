@@ -212,9 +212,15 @@ private slots:
         auto *screen = openLogin(f);
         auto *eye = f.root->findChild<QToolButton *>(QStringLiteral("passwordEye"));
         QCOMPARE(eye->toolTip(), QStringLiteral("Show password"));
+        // A checkable Tab stop of one name; its state says whether the password shows.
+        QVERIFY(eye->focusPolicy() & Qt::TabFocus);
+        QVERIFY(eye->isCheckable() && !eye->isChecked());
+        QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));
         QCOMPARE(screen->passwordInput()->field()->echoMode(), QLineEdit::Password);
         eye->click();
         QCOMPARE(eye->toolTip(), QStringLiteral("Hide password"));
+        QVERIFY(eye->isChecked());
+        QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));
         QCOMPARE(screen->passwordInput()->field()->echoMode(), QLineEdit::Normal);
         screen->passwordInput()->field()->setText(QStringLiteral("kept"));
         screen->resize(960, 600);

@@ -25,6 +25,8 @@
 #include <QPlainTextEdit>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 
 #include <algorithm>
@@ -352,6 +354,28 @@ private slots:
             Json({ { "name", "Ravi" }, { "email", "ravi@x.test" }, { "mobile", "912345678" }, { "password", "pass word" } }));
         QVERIFY(f.waitForNotice(QStringLiteral("Registration successful")));
         QCOMPARE(f.nav->depth(), 2);
+    }
+
+    // "Show password" on registration is a Tab stop after its field, checked while the password shows.
+    void showPasswordIsACheckableTabStop()
+    {
+        PhoneAuthFixture f;
+        auto *screen = new Register;
+        f.open(screen, QStringLiteral("Register"));
+        f.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.root.get()));
+        QLineEdit *password = screen->passwordField()->controller();
+        password->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(password, Qt::Key_Tab);
+        auto *eye = qobject_cast<QAbstractButton *>(QApplication::focusWidget());
+        QVERIFY(eye);
+        QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));
+        QVERIFY(eye->isCheckable() && !eye->isChecked());
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QTest::keyClick(eye, Qt::Key_Space);
+        QVERIFY(eye->isChecked());
+        QCOMPARE(password->echoMode(), QLineEdit::Normal);
+        QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));
     }
 
     void completeProfileListsMissingItemsInOrder()

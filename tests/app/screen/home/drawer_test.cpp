@@ -9,6 +9,7 @@
 #include "test_registry.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -298,6 +299,54 @@ private slots:
         QVERIFY(drawer->isVisible());
         auto switching = theme->setDarkMode(false);
         finishOrThrow(std::move(switching));
+    }
+
+    // By keyboard the drawer is read top down (the menu, made again from the backend's answer, before
+    // the footer's social links), and Escape closes it from any control in it.
+    void keyboard()
+    {
+        PhoneShellFixture f;
+        f.backend.on("GET", QStringLiteral("/api/app-drawer-menus"),
+            FakeResponse { 200,
+                QByteArray::fromStdString(envelope(200,
+                    Json::array({ { { "section", "learning" }, { "title", "Weekend batch" }, { "action_key", "url" },
+                        { "target_url", "https://kestovar.example/w" } } }))
+                                              .dump()),
+                "application/json", {}, std::chrono::milliseconds(0), true });
+        Dashborad *shell = f.openShell();
+        f.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.root.get()));
+        shell->openDrawer();
+        QTest::qWait(10);
+        DrawerPage *drawer = shell->drawer();
+        QTRY_COMPARE(f.backend.heldCount(), 1);
+        f.backend.releaseHeld();
+        QTRY_VERIFY(drawer->menuFromBackend());
+        QTest::qWait(20); // the new entries show from the next turn
+        QWidget *menu = drawer->findChild<QWidget *>(QStringLiteral("drawerMenu"));
+        QWidget *footer = drawer->findChild<QWidget *>(QStringLiteral("drawerFooter"));
+        // Tab's chain through the drawer: every menu stop before any footer stop.
+        QStringList order;
+        QWidget *entry = nullptr;
+        for (QWidget *at = drawer->nextInFocusChain(); at && at != drawer; at = at->nextInFocusChain()) {
+            if (!drawer->isAncestorOf(at) || !(at->focusPolicy() & Qt::TabFocus) || at->isHidden())
+                continue;
+            if (menu->isAncestorOf(at)) {
+                order << QStringLiteral("menu");
+                entry = entry ? entry : at;
+            } else if (footer->isAncestorOf(at)) {
+                order << QStringLiteral("footer");
+            }
+        }
+        QVERIFY(order.count(QStringLiteral("menu")) >= 3);
+        QVERIFY(order.contains(QStringLiteral("footer")));
+        // Read round from the first menu stop, the footer comes only after the last.
+        const qsizetype first = order.indexOf(QStringLiteral("menu"));
+        const QStringList round = order.mid(first) + order.mid(0, first);
+        QCOMPARE(round.lastIndexOf(QStringLiteral("menu")) + 1, round.indexOf(QStringLiteral("footer")));
+        entry->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY(!shell->isDrawerOpen());
     }
 
     // "Sign out": the preferences first, then the secure store, then the sign-in screen alone, and the

@@ -13,6 +13,7 @@
 #include "platform/state/controller_registry.h"
 #include "platform/web/web_view.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 #include <QUrlQuery>
@@ -288,6 +289,35 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!playing->isLoading(), 15000);
         QTest::qWait(500);
         QVERIFY(!playing->isFailed());
+    }
+
+    // While the failure panel shows, the page under it is out of the Tab chain: Tab goes round the
+    // bar and "Retry" only, and Escape leaves the lesson as Back does.
+    void failurePanelLetsTheKeyboardOut()
+    {
+        PlayerFixture player;
+        DesktopWebMediaPlayerScreen *screen = player.open({ DesktopPlaybackKind::iframeEmbed,
+            DesktopMediaProvider::customEmbed, QUrl(QStringLiteral("https://video.unreachable.invalid/embed/5")) });
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
+        QWidget *root = player.shell.root.get();
+        root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(root));
+        QWidget *page = screen->webView()->widget();
+        QVERIFY(!page->isVisible());
+        QStringList reached;
+        for (int i = 0; i < 20; ++i) {
+            QWidget *from = QApplication::focusWidget();
+            QTest::keyClick(from ? from : screen, Qt::Key_Tab);
+            QWidget *at = QApplication::focusWidget();
+            QVERIFY(at && at != page && !page->isAncestorOf(at));
+            reached << at->accessibleName();
+        }
+        for (const char *name : { "Back to lessons", "Open externally", "Mark Complete", "Retry" })
+            QVERIFY2(reached.contains(QString::fromLatin1(name)), name);
+        const int depth = player.shell.nav->depth();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTRY_VERIFY_WITH_TIMEOUT(player.screen.isNull(), 5000);
+        QCOMPARE(player.shell.nav->depth(), depth - 1);
     }
 
     // Closing twice saves once and leaves once; disposal saves once more. The estimate of the
