@@ -12,15 +12,33 @@ string(RANDOM LENGTH 12 run)
 set(WORK "${WORK}/${run}")
 set(failures)
 
-# probe(<name> pass|fail <document text>): a tree of app/feature/parts/, app/feature/parts/deep/ (deeper than
-# the document must go), host/, tests/checks/, tests/support/ and a layer check of two rows, with the document.
+# probe(<name> pass|fail <document text> [MKDIR <folders>...] [MOVE <from> <to>...]): a small tree (the app's
+# own layer, a feature, restapi/ with its replies, platform/state/, host/, tests/ with a fuzz corpus, a layer
+# check of three rows, a header declaring the seam's names), changed by MKDIR and MOVE, with the document.
 function(probe name expect document)
+  cmake_parse_arguments(ARG "" "" "MKDIR;MOVE" ${ARGN})
   set(root "${WORK}/${name}")
   file(REMOVE_RECURSE "${root}")
-  file(MAKE_DIRECTORY "${root}/app/feature/parts/deep" "${root}/host" "${root}/tests/support" "${root}/tests/checks")
-  file(WRITE "${root}/app/feature/a.h" "#pragma once\n")
-  file(WRITE "${root}/tests/checks/layer_check.cmake" "set(may_feature platform)\nset(may_platform)\n")
+  file(MAKE_DIRECTORY "${root}/app/app" "${root}/app/feature/parts" "${root}/app/restapi/replies"
+       "${root}/platform/state" "${root}/host" "${root}/tests/support" "${root}/tests/checks"
+       "${root}/tests/fuzz/corpus")
+  file(WRITE "${root}/app/feature/a.h"
+       "#pragma once\nclass FeatureHost\n{\npublic:\n    void attach();\n};\nvoid installFeature();\n")
+  file(WRITE "${root}/app/restapi/body_checks.h" "#pragma once\n")
+  file(WRITE "${root}/app/restapi/body_checks.cpp" "\n")
+  file(WRITE "${root}/app/restapi/replies/load_replies.h" "#pragma once\n")
+  file(WRITE "${root}/platform/state/modal_block.h" "#pragma once\n")
+  file(WRITE "${root}/tests/fuzz/corpus/0a1b" "seed\n")
+  file(WRITE "${root}/tests/checks/layer_check.cmake"
+       "set(may_app everything)\nset(may_feature platform)\nset(may_platform)\n")
   file(WRITE "${root}/docs/ARCHITECTURE.md" "${document}")
+  foreach(folder IN LISTS ARG_MKDIR)
+    file(MAKE_DIRECTORY "${root}/${folder}")
+  endforeach()
+  while(ARG_MOVE)
+    list(POP_FRONT ARG_MOVE from to)
+    file(RENAME "${root}/${from}" "${root}/${to}")
+  endwhile()
   execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${root} -P "${CHECK}"
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
   if(result EQUAL 0)
@@ -34,19 +52,48 @@ function(probe name expect document)
   endif()
 endfunction()
 
-set(folders "`app/feature/`, `app/feature/parts/`, `host/`, `tests/checks/` and `tests/support/`; `app/feature/a.h`.\n")
-set(rows "```\nfeature  -> platform\nplatform -> nothing\n```\n")
+set(folders "`app/app/`, `app/feature/`, `app/feature/parts/`, `restapi/`, `restapi/replies/`, `platform/`, \
+`platform/state/`, `host/`, `tests/checks/`, `tests/support/`, `tests/fuzz/`, `tests/fuzz/corpus/`.\n")
+set(files "`app/feature/a.h`, `restapi/body_checks.*`, `body_checks`, `platform/state/modal_block.*`, \
+`restapi/replies/load_replies`, `load_replies.h`, `data/app.so`.\n")
+set(rows "```\napp/app  -> everything\nfeature  -> platform\nplatform -> nothing\n```\n")
+set(seams "## Seams\n\n`FeatureHost` with `FeatureHost::attach`, installed by `installFeature()` as `QObject` \
+children; `co_await` is no name.\n\n## Rules\n\n`NotASeam` is not looked for here.\n")
+set(base "${folders}${files}${rows}${seams}")
 
-probe(complete pass "${folders}${rows}")
-probe(deeper_folder_named pass "${folders}`app/feature/parts/deep/`\n${rows}")
-probe(folder_missing fail "`app/feature/parts/`, `host/`, `tests/checks/` and `tests/support/`.\n${rows}")
-probe(second_level_missing fail "`app/feature/`, `host/`, `tests/checks/`, `tests/support/`.\n${rows}")
-probe(names_a_gone_folder fail "${folders}`app/old_feature/`\n${rows}")
-probe(names_a_gone_file fail "${folders}`app/feature/gone.cpp`\n${rows}")
-probe(file_named_as_folder fail "${folders}`app/feature/a.h/`\n${rows}")
-probe(row_differs fail "${folders}```\nfeature  -> platform engine\nplatform -> nothing\n```\n")
-probe(row_missing fail "${folders}```\nfeature  -> platform\n```\n")
-probe(extra_row fail "${folders}${rows}```\nwidget -> platform\n```\n")
+probe(complete pass "${base}")
+probe(corpus_inside_not_walked pass "${base}" MKDIR tests/fuzz/corpus/more)
+probe(deeper_folder_named pass "${base}`app/feature/parts/deep/`\n" MKDIR app/feature/parts/deep)
+
+# Folders.
+probe(folder_missing fail "${files}${rows}${seams}")
+probe(third_level_folder_appears fail "${base}" MKDIR app/feature/parts/deep)
+probe(replies_folder_gains_a_folder fail "${base}" MKDIR app/restapi/replies/cached)
+probe(names_a_gone_folder fail "${base}`app/old_feature/`\n")
+probe(file_named_as_folder fail "${base}`app/feature/a.h/`\n")
+
+# Paths, short forms, modules and bare file names.
+probe(body_checks_renamed fail "${base}"
+      MOVE app/restapi/body_checks.h app/restapi/whole_body.h app/restapi/body_checks.cpp app/restapi/whole_body.cpp)
+probe(modal_block_renamed fail "${base}" MOVE platform/state/modal_block.h platform/state/overlay_block.h)
+probe(load_replies_renamed fail "${base}" MOVE app/restapi/replies/load_replies.h app/restapi/replies/loads.h)
+probe(names_a_gone_file fail "${base}`app/feature/gone.cpp`\n")
+probe(names_a_gone_short_path fail "${base}`feature/gone.h`\n")
+probe(bare_file_gone fail "${base}`gone.h`\n")
+probe(bare_module_gone fail "${base}`gone_module`\n")
+
+# Include rows.
+probe(row_differs fail "${folders}${files}```\napp/app  -> everything\nfeature  -> platform engine\nplatform -> nothing\n```\n${seams}")
+probe(row_missing fail "${folders}${files}```\napp/app  -> everything\nfeature  -> platform\n```\n${seams}")
+probe(extra_row fail "${base}```\nwidget -> platform\n```\n")
+probe(app_row_edited fail "${folders}${files}```\napp/app  -> feature platform\nfeature  -> platform\nplatform -> nothing\n```\n${seams}")
+probe(app_row_missing fail "${folders}${files}```\nfeature  -> platform\nplatform -> nothing\n```\n${seams}")
+
+# Names of the seams.
+probe(seam_class_not_declared fail "${folders}${files}${rows}## Seams\n\n`GoneHost`\n")
+probe(seam_function_not_declared fail "${folders}${files}${rows}## Seams\n\n`installGone()`\n")
+probe(seam_member_not_declared fail "${folders}${files}${rows}## Seams\n\n`FeatureHost::detach`\n")
+probe(no_seams_section fail "${folders}${files}${rows}")
 
 file(REMOVE_RECURSE "${WORK}")
 if(failures)

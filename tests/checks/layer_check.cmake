@@ -12,7 +12,9 @@ if(NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DROOT=<repository> -P layer_check.cmake")
 endif()
 
-# What each layer may include besides itself (docs/ARCHITECTURE.md, "Layers"). app/app may use everything.
+# What each layer may include besides itself (docs/ARCHITECTURE.md, "Layers"). The app's own layer is
+# the folder app/app.
+set(may_app everything)
 set(may_desktop screen widget controller services restapi models theme context platform)
 set(may_screen widget controller services restapi models theme context platform)
 set(may_widget theme controller models context platform)
@@ -235,7 +237,7 @@ foreach(source IN LISTS sources)
         endif()
       endif()
     endif()
-    if(NOT from_layer STREQUAL to_layer AND NOT from_layer STREQUAL "app")
+    if(NOT from_layer STREQUAL to_layer AND NOT "everything" IN_LIST may_${from_layer})
       if(NOT to_layer IN_LIST may_${from_layer})
         list(APPEND violations "include ${from_layer} -> ${to_layer}: ${source} includes ${target}")
       endif()
