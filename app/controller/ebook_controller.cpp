@@ -4,7 +4,7 @@
 #include "app/controller/download_records.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/api_url.h"
-#include "app/restapi/pdf_fetch.h"
+#include "app/restapi/file_fetch.h"
 #include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/storage/safe_path.h"
@@ -287,8 +287,8 @@ QCoro::Task<QString> EbookController::_download(QString url, QString fileTitle, 
         throw DownloadFailure(QStringLiteral("The PDF could not be saved: %1").arg(why));
 
     // The shared streamed fetch: its inactivity limit and its rule for a body that is whole.
-    auto fetching = fetchPdfInto(url, part);
-    const PdfFetchResult fetch = co_await std::move(fetching);
+    auto fetching = fetchFileInto(url, part);
+    const FileFetchResult fetch = co_await std::move(fetching);
     part->close();
     try {
         if (!fetch.writeError.isEmpty())

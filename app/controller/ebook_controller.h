@@ -32,7 +32,7 @@ class EbookController : public Controller
 {
     Q_OBJECT
 public:
-    // A stalled download ends after this long without a byte (pdfFetchInactivityMs of the shared fetch).
+    // A stalled download ends after this long without a byte (fileFetchInactivityMs of the shared fetch).
     static constexpr std::chrono::milliseconds kDownloadInactivityLimit { 60000 };
 
     explicit EbookController(QObject *parent = nullptr);

@@ -6,7 +6,7 @@
 
 class QIODevice;
 
-// What a downloaded body is, judged by the body itself: both layouts' saves (the streamed PDF fetch
+// What a downloaded body is, judged by the body itself: both layouts' saves (the streamed file fetch
 // and the desktop video transfer) ask these before they keep a file. No network and no widgets here,
 // so the rules can be exercised alone.
 namespace BodyChecks {

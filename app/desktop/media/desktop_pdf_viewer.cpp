@@ -6,7 +6,7 @@
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/policy/desktop_back.h"
 #include "app/restapi/api_url.h"
-#include "app/restapi/pdf_fetch.h"
+#include "app/restapi/file_fetch.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
@@ -367,8 +367,8 @@ QCoro::Task<> DesktopPdfViewerScreen::_fetchRemote()
         _onFailed(QStringLiteral("The PDF could not be opened: %1").arg(copy->errorString()));
         co_return;
     }
-    auto fetchPdfIntoTask = fetchPdfInto(address, copy);
-    const PdfFetchResult fetch = co_await std::move(fetchPdfIntoTask);
+    auto fetchFileIntoTask = fetchFileInto(address, copy);
+    const FileFetchResult fetch = co_await std::move(fetchFileIntoTask);
     if (!self)
         co_return;
     if (!fetch.writeError.isEmpty()) {

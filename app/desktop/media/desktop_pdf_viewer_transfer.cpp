@@ -3,7 +3,7 @@
 #include "app/desktop/media/downloads/desktop_offline_library.h"
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/restapi/api_url.h"
-#include "app/restapi/pdf_fetch.h"
+#include "app/restapi/file_fetch.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/temporary_file.h"
@@ -131,8 +131,8 @@ QCoro::Task<QString> runDesktopPdfDownload(DesktopPdfDownloadRequest request)
             auto part = std::make_shared<QFile>(partPath);
             if (QString why; !TemporaryFile::createExclusive(*part, QIODevice::WriteOnly, &why))
                 throw DesktopPdfError(why);
-            auto fetchPdfIntoTask = fetchPdfInto(request.url, part);
-            const PdfFetchResult fetch = co_await std::move(fetchPdfIntoTask);
+            auto fetchFileIntoTask = fetchFileInto(request.url, part);
+            const FileFetchResult fetch = co_await std::move(fetchFileIntoTask);
             part->close();
             if (!fetch.writeError.isEmpty())
                 throw DesktopPdfError(fetch.writeError);

@@ -2,7 +2,7 @@
 
 #include "app/controller/ebook_controller.h"
 #include "app/restapi/api_url.h"
-#include "app/restapi/pdf_fetch.h"
+#include "app/restapi/file_fetch.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
@@ -134,14 +134,14 @@ QCoro::Task<> PDFViewerPage::downloadFile()
         if (!TemporaryFile::createExclusive(*file, QIODevice::WriteOnly, &why))
             throw std::runtime_error(why.toStdString());
         runningParts().insert(QFileInfo(part).fileName());
-        auto fetching = fetchPdfInto(address, file, [self](qint64 received, qint64 expected) {
+        auto fetching = fetchFileInto(address, file, [self](qint64 received, qint64 expected) {
             if (self && expected > 0) {
                 self->m_progress = double(received) / double(expected);
                 if (self->m_percent)
                     self->m_percent->setText(QString::number(qRound(std::min(1.0, self->m_progress) * 100)) + "%");
             }
         });
-        const PdfFetchResult fetched = co_await std::move(fetching);
+        const FileFetchResult fetched = co_await std::move(fetching);
         file->close();
         if (fetched.status != 0 && (fetched.status < 200 || fetched.status > 299))
             throw FormatFailure { pdfResponseError(fetched.status, {}).value_or(QString()) };

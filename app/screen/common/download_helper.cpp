@@ -2,7 +2,7 @@
 
 #include "app/restapi/api_url.h"
 #include "app/restapi/body_checks.h"
-#include "app/restapi/pdf_fetch.h"
+#include "app/restapi/file_fetch.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/common/phone_parts.h"
@@ -351,7 +351,7 @@ QCoro::Task<> DownloadHelper::downloadToPublicStorage(
         double lastFraction = 0;
         qint64 announced = 0;
         auto fetching
-            = fetchPdfInto(url, file, [&shown, &lastFraction, &announced](qint64 received, qint64 expected) {
+            = fetchFileInto(url, file, [&shown, &lastFraction, &announced](qint64 received, qint64 expected) {
                   if (expected < 1)
                       return;
                   announced = expected;
@@ -361,7 +361,7 @@ QCoro::Task<> DownloadHelper::downloadToPublicStorage(
                       shown.setProgress(fraction);
                   }
               });
-        const PdfFetchResult fetched = co_await std::move(fetching);
+        const FileFetchResult fetched = co_await std::move(fetching);
         file->close();
         if (!fetched.writeError.isEmpty())
             throw Failure { QStringLiteral("The file could not be written: ") + fetched.writeError };

@@ -2,7 +2,7 @@
 
 #include "app/restapi/api_url.h"
 #include "app/restapi/application_network.h"
-#include "app/restapi/pdf_fetch.h"
+#include "app/restapi/file_fetch.h"
 #include "platform/async/timeout.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/temporary_file.h"
@@ -244,8 +244,8 @@ QCoro::Task<qint64> fetchPdfTo(QString address, QString path, bool replace)
     if (QString why; !TemporaryFile::createExclusive(*part, QIODevice::WriteOnly, &why))
         throw SaveError(why.toStdString());
     try {
-        auto fetching = fetchPdfInto(address, part);
-        const PdfFetchResult fetch = co_await std::move(fetching);
+        auto fetching = fetchFileInto(address, part);
+        const FileFetchResult fetch = co_await std::move(fetching);
         part->close();
         if (!fetch.writeError.isEmpty())
             throw SaveError(fetch.writeError.toStdString());

@@ -19,7 +19,7 @@
 #include "app/screen/paid_courses/subjectlist_data.h"
 #include "app/screen/test_batch_courses/subject_wise_video_test_batch.h"
 #include "app/screen/videoscreen/vimeo_player.h"
-#include "app/restapi/pdf_fetch.h"
+#include "app/restapi/file_fetch.h"
 #include "platform/async/fake_clock.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/standard_folders.h"
@@ -385,7 +385,7 @@ private slots:
         screen->_startPdfDownload(lesson, *lesson.pdf_file);
         QVERIFY(QTest::qWaitFor([&] { return silent.requests().size() == 1; }));
         QVERIFY(visibleTexts(f.root.get()).contains(QStringLiteral("Downloading PDF...")));
-        clock.advance(pdfFetchInactivityMs - 1000);
+        clock.advance(fileFetchInactivityMs - 1000);
         QTest::qWait(50);
         QVERIFY(visibleTexts(f.root.get()).contains(QStringLiteral("Downloading PDF...")));
         clock.advance(1000);

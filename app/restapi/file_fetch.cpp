@@ -1,4 +1,4 @@
-#include "app/restapi/pdf_fetch.h"
+#include "app/restapi/file_fetch.h"
 
 #include "app/restapi/application_network.h"
 #include "app/restapi/body_checks.h"
@@ -34,7 +34,7 @@ QCoro::Task<bool> serverHasNothingPast(QUrl url, qint64 received)
     QNetworkReply *reply = network().get(request);
     ClockTimer *idle = Clock::instance().createTimer(reply);
     QObject::connect(idle, &ClockTimer::timeout, reply, &QNetworkReply::abort);
-    idle->start(std::chrono::milliseconds(pdfFetchInactivityMs));
+    idle->start(std::chrono::milliseconds(fileFetchInactivityMs));
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
         if (!BodyChecks::answersNothingPast(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
             reply->abort();
@@ -60,19 +60,19 @@ bool isFetchableAddress(const QString &url)
         && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> file, PdfFetchProgress progress)
+QCoro::Task<FileFetchResult> fetchFileInto(QString url, std::shared_ptr<QFile> file, FileFetchProgress progress)
 {
     QNetworkRequest request { QUrl(url) };
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply *reply = network().get(request);
-    auto result = std::make_shared<PdfFetchResult>();
+    auto result = std::make_shared<FileFetchResult>();
     // The limit runs on the app's clock (tests move it); any sign of life starts it again.
     ClockTimer *idle = Clock::instance().createTimer(reply);
     QObject::connect(idle, &ClockTimer::timeout, reply, [reply, result] {
         result->stalled = true;
         reply->abort();
     });
-    const auto alive = [idle] { idle->start(std::chrono::milliseconds(pdfFetchInactivityMs)); };
+    const auto alive = [idle] { idle->start(std::chrono::milliseconds(fileFetchInactivityMs)); };
     alive();
     QObject::connect(reply, &QNetworkReply::metaDataChanged, idle, alive);
     QObject::connect(reply, &QNetworkReply::downloadProgress, idle, alive);
@@ -127,12 +127,12 @@ QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> fil
         }
         if (verdict != BodyChecks::Verdict::whole) {
             if (end.announced < 0)
-                qDebug().noquote() << "[PdfFetch] a body without a length could not be shown to be whole";
+                qDebug().noquote() << "[FileFetch] a body without a length could not be shown to be whole";
             result->brokeOff = true;
         }
     }
     if (result->status == 0 || result->brokeOff)
-        qDebug().noquote() << "[PdfFetch] request ended without a whole reply:"
+        qDebug().noquote() << "[FileFetch] request ended without a whole reply:"
                            << QUrl(url).toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo) << "error"
                            << int(reply->error());
     reply->deleteLater();

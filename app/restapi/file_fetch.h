@@ -10,7 +10,7 @@
 class QFile;
 
 // How a streamed GET into a file ended.
-struct PdfFetchResult {
+struct FileFetchResult {
     int status = 0; // HTTP status; 0 when no reply came
     QByteArray head; // the first bytes of the body, enough for pdfResponseError
     qint64 received = 0;
@@ -24,12 +24,12 @@ struct PdfFetchResult {
 // GETs an http or https address into file (open for writing) as the body arrives, with no bearer
 // token and no extra header, reporting (received, announced length or 0) after each chunk. Redirects
 // are followed only where they are no less safe; one that is not followed ends with its 3xx status.
-// Runs to its end when the screen that started it has gone. Both layouts' PDF downloads use it.
-// A transfer that receives nothing for pdfFetchInactivityMs (on Clock::instance()) is aborted.
-using PdfFetchProgress = std::function<void(qint64 received, qint64 expected)>;
-QCoro::Task<PdfFetchResult> fetchPdfInto(QString url, std::shared_ptr<QFile> file, PdfFetchProgress progress = {});
+// Runs to its end when the screen that started it has gone. Every streamed file save uses it.
+// A transfer that receives nothing for fileFetchInactivityMs (on Clock::instance()) is aborted.
+using FileFetchProgress = std::function<void(qint64 received, qint64 expected)>;
+QCoro::Task<FileFetchResult> fetchFileInto(QString url, std::shared_ptr<QFile> file, FileFetchProgress progress = {});
 
-inline constexpr int pdfFetchInactivityMs = 60000;
+inline constexpr int fileFetchInactivityMs = 60000;
 
 // Whether an address is one the app fetches: http or https with a host.
 bool isFetchableAddress(const QString &url);
