@@ -76,7 +76,7 @@ QWidget *LoadFailedState::asBody(const QString &title, const QString &reason, st
     return body;
 }
 
-LoadFailedStrip::LoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent)
+PhoneLoadFailedStrip::PhoneLoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("loadFailedStrip"));
@@ -112,7 +112,7 @@ LoadFailedStrip::LoadFailedStrip(const QString &reason, std::function<void()> re
     m_button = button;
 }
 
-void LoadFailedStrip::paintEvent(QPaintEvent *)
+void PhoneLoadFailedStrip::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);

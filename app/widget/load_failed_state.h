@@ -23,11 +23,11 @@ public:
     static QWidget *asBody(const QString &title, const QString &reason, std::function<void()> retry);
 };
 
-class LoadFailedStrip : public QWidget
+class PhoneLoadFailedStrip : public QWidget
 {
     Q_OBJECT
 public:
-    LoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
+    PhoneLoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
 
     QAbstractButton *button() const { return m_button; }
 

@@ -153,7 +153,7 @@ void ChatDetailScreen::_render()
         auto *stack = new QVBoxLayout(body);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(0);
-        auto *strip = new LoadFailedStrip(*failure, retry);
+        auto *strip = new PhoneLoadFailedStrip(*failure, retry);
         stack->addWidget(strip);
         stack->addWidget(m_scroll, 1);
         m_frame->setBody(body);

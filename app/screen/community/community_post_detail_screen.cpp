@@ -203,7 +203,7 @@ void CommunityPostDetailScreen::_rebuild()
         m_list->clear();
     }
     if (m_failure)
-        m_list->addItem(new LoadFailedStrip(*m_failure, retry));
+        m_list->addItem(new PhoneLoadFailedStrip(*m_failure, retry));
     m_list->addItem(_postBody(*m_post));
     m_list->addItem(_comments(*m_post));
     m_list->addStretch();

@@ -276,7 +276,7 @@ void CommunityScreen::_rebuild()
         return;
     }
     if (m_failure)
-        m_list->addItem(new LoadFailedStrip(*m_failure, retry));
+        m_list->addItem(new PhoneLoadFailedStrip(*m_failure, retry));
     m_list->addItem(new SectionHeader(QStringLiteral("Channels"), postCountText(m_posts.size())));
     m_list->addItem(_channelStrip());
     if (const CommunityChannel *selected = _selectedChannel())

@@ -279,7 +279,7 @@ void ContentLibraryScreen::_render()
     m_list->setSpacing(scaled(12));
     // A failed reload keeps the page under a strip that says so.
     if (!_controller->libraryMessage.isEmpty())
-        m_list->addItem(new LoadFailedStrip(_controller->libraryMessage, retry));
+        m_list->addItem(new PhoneLoadFailedStrip(_controller->libraryMessage, retry));
     m_list->addItem(_libraryBody(*data));
     m_list->addStretch();
 }

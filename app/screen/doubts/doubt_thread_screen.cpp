@@ -373,7 +373,7 @@ void DoubtThreadScreen::_render()
         auto *holder = new QWidget;
         auto *row = new QVBoxLayout(holder);
         row->setContentsMargins(scaled(12), scaled(8), scaled(12), 0);
-        row->addWidget(new LoadFailedStrip(*m_failure, retry));
+        row->addWidget(new PhoneLoadFailedStrip(*m_failure, retry));
         layout->addWidget(holder);
     }
     if (m_messages->list.isEmpty()) {

@@ -332,7 +332,7 @@ void LeaderboardScreen::_render()
             m_column->addStretch(1);
             return;
         }
-        m_column->addWidget(new LoadFailedStrip(*m_failure, retry));
+        m_column->addWidget(new PhoneLoadFailedStrip(*m_failure, retry));
         m_column->addSpacing(sc(10));
     }
     m_column->addWidget(_buildHeroCard());
