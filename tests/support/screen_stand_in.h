@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/widget/kit/stand_in_base.h"
+#include "stand_in_base.h"
 
 #include <QString>
 #include <QWidget>
