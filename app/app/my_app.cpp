@@ -12,9 +12,9 @@
 #include "app/services/app_analytics_service.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
-#include "platform/state/screen_scale.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
+#include "platform/display/screen_scale.h"
 
 #include <QApplication>
 #include <QEvent>

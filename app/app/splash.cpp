@@ -13,7 +13,7 @@
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QDebug>
 #include <QFuture>

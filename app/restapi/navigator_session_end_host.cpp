@@ -1,8 +1,8 @@
 #include "app/restapi/navigator_session_end_host.h"
 
 #include "platform/async/completer.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QPointer>
 #include <QPushButton>

@@ -8,7 +8,7 @@
 #include "platform/json/json_values.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/notifications/local_notifications.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QCoroNetworkReply>
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "home_scale.h"
 
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "app/widget/button_accessibility.h"
 
-#include "platform/state/modal_block.h"
+#include "platform/navigation/modal_block.h"
 
 #include <QAbstractButton>
 #include <QAccessibleWidget>

@@ -5,7 +5,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "phone_text.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QMouseEvent>
 #include <QPainter>

@@ -5,7 +5,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QFontMetricsF>
 #include <QPainter>

@@ -3,7 +3,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "phone_text.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QPainter>
 

@@ -4,8 +4,8 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "phone_text.h"
-#include "platform/state/navigator.h"
-#include "platform/state/screen_scale.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/screen_scale.h"
 
 #include <QPainter>
 

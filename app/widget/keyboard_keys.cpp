@@ -1,7 +1,7 @@
 #include "app/widget/keyboard_keys.h"
 
 #include "app/widget/pressable_accessibility.h"
-#include "platform/state/modal_block.h"
+#include "platform/navigation/modal_block.h"
 
 #include <QAbstractButton>
 #include <QAccessible>

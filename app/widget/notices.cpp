@@ -9,8 +9,8 @@
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QPainter>
 #include <QPointer>

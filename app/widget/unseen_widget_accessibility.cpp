@@ -1,6 +1,6 @@
 #include "app/widget/unseen_widget_accessibility.h"
 
-#include "platform/state/modal_block.h"
+#include "platform/navigation/modal_block.h"
 
 #include <QAccessible>
 #include <QWidget>

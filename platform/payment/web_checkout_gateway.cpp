@@ -3,7 +3,7 @@
 #include "platform/async/completer.h"
 #include "platform/json/json.h"
 #include "platform/launcher/loopback_host.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/web/web_module.h"
 #include "platform/web/web_view.h"
 

@@ -1,6 +1,6 @@
 #include "platform/pickers/date_picker.h"
 
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QCalendarWidget>
 #include <QDebug>

@@ -1,7 +1,7 @@
 #include "platform/pickers/file_picker.h"
 
 #include "platform/async/completer.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QApplication>
 #include <QDebug>

@@ -2,7 +2,7 @@
 
 #include "platform/async/off_thread.h"
 #include "platform/pickers/file_picker.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "controller_registry.h"
+#include "platform/state/controller_registry.h"
 
 #include <QDebug>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "controller.h"
+#include "platform/state/controller.h"
 
 #include <QHash>
 #include <QObject>

@@ -2,7 +2,7 @@
 # format renders anything that looks like markup, and rich text loads pictures from any path it
 # names; so every QLabel in app/ and platform/ states its text format, and a tooltip (always taken for
 # markup when it looks like it) is set from a literal of ours or through the one helper
-# (platform/state/plain_tool_tip), which makes other text plain.
+# (platform/display/plain_tool_tip), which makes other text plain.
 # Run as: cmake -DROOT=<repository> -P text_format_check.cmake
 
 cmake_minimum_required(VERSION 3.25)
@@ -19,7 +19,7 @@ file(GLOB_RECURSE sources RELATIVE "${ROOT}" ${globs})
 list(SORT sources)
 
 # The helper itself sets the tooltips it was given.
-set(tooltip_helper "platform/state/plain_tool_tip.cpp")
+set(tooltip_helper "platform/display/plain_tool_tip.cpp")
 
 set(id "[A-Za-z_][A-Za-z_0-9]*")
 set(space "[ \t\r\n]*")

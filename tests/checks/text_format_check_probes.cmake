@@ -48,7 +48,7 @@ probe(tooltip_literal pass app/a.cpp "button->setToolTip(QStringLiteral(\"Close\
 probe(tooltip_through_helper pass app/a.cpp "setPlainToolTip(button, title);")
 probe(tooltip_from_text fail app/a.cpp "button->setToolTip(title);")
 probe(tooltip_from_joined_literal fail platform/a.cpp "setToolTip(QStringLiteral(\"Open \") + name);")
-probe(tooltip_helper_itself pass platform/state/plain_tool_tip.cpp "widget->setToolTip(plainToolTip(text));")
+probe(tooltip_helper_itself pass platform/display/plain_tool_tip.cpp "widget->setToolTip(plainToolTip(text));")
 
 if(failures)
   message(FATAL_ERROR "text format check probes that answered wrongly: ${failures}")

@@ -6,7 +6,7 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "app/widget/kit/image_loader.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 #include "layout_checks.h"
 
 #include <QEvent>

@@ -6,7 +6,7 @@
 #include "app/screen/result/solution_html.h"
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QSize>
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "fake_backend.h"
 
 #include "app/services/app_analytics_service.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/secure_store.h"
 

@@ -7,7 +7,7 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json_values.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
 
 #include <QDebug>

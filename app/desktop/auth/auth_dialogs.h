@@ -2,7 +2,7 @@
 
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/restapi/api_envelope.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QCoroTask>
 #include <QPointer>

@@ -17,8 +17,8 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/notices.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QApplication>
 #include <QCheckBox>

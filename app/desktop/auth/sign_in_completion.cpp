@@ -5,8 +5,8 @@
 #include "app/services/secure_storage_service.h"
 #include "app/widget/notices.h"
 #include "app/theme/lms_theme.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 #include "platform/storage/secure_store.h"
 
 #include <QDebug>

@@ -11,7 +11,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/rich_text_view.h"
 #include "platform/launcher/external_opener.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QAbstractButton>
 #include <QAbstractTextDocumentLayout>

@@ -25,7 +25,7 @@
 #include "app/widget/kit/label.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QEvent>
 #include <QPushButton>

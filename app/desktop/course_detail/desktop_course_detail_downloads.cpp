@@ -4,7 +4,7 @@
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/widget/kit/label.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 

@@ -18,9 +18,9 @@
 #include "platform/media/media_module.h"
 #include "platform/media/media_playback.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QActionGroup>
 #include <QDebug>

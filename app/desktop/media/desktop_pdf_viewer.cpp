@@ -15,7 +15,7 @@
 #include "platform/launcher/external_opener.h"
 #include "platform/media/media_module.h"
 #include "platform/media/pdf_pages.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 

@@ -4,8 +4,8 @@
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/widget/kit/label.h"
 #include "app/desktop/policy/desktop_back.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -16,8 +16,8 @@
 #include "platform/json/json.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 #include "platform/web/web_module.h"
 #include "platform/web/web_view.h"
 

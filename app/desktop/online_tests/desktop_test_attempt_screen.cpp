@@ -18,8 +18,8 @@
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
-#include "platform/state/modal_block.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/modal_block.h"
+#include "platform/navigation/navigator.h"
 
 #include <QApplication>
 #include <QCoroTimer>

@@ -34,7 +34,7 @@
 #include "app/widget/pressable_accessibility.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

@@ -13,8 +13,8 @@
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QCoroTimer>
 #include <QHBoxLayout>

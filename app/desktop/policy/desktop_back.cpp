@@ -1,6 +1,6 @@
 #include "desktop_back.h"
 
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QPointer>
 #include <QWidget>

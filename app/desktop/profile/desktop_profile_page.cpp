@@ -27,7 +27,7 @@
 #include "platform/pickers/date_picker.h"
 #include "platform/pickers/file_picker.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QAbstractButton>

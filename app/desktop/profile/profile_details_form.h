@@ -4,7 +4,7 @@
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QAction>
 #include <QEvent>

@@ -36,7 +36,7 @@
 #include "app/widget/kit/spinner.h"
 #include "platform/media/media_module.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
 
 #include <QApplication>

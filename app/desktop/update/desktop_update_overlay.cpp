@@ -7,7 +7,7 @@
 #include "app/desktop/update/desktop_updating_app.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
-#include "platform/state/modal_block.h"
+#include "platform/navigation/modal_block.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

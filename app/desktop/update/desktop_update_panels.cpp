@@ -7,7 +7,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -9,7 +9,7 @@
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QDebug>
 

@@ -13,7 +13,7 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/pickers/file_picker.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QComboBox>
 #include <QDebug>

@@ -14,7 +14,7 @@
 #include "platform/media/media_module.h"
 #include "platform/media/pdf_pages.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/system_chrome.h"
+#include "platform/display/system_chrome.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/standard_folders.h"
 #include "platform/storage/temporary_file.h"

@@ -6,7 +6,7 @@
 #include "app/widget/notices.h"
 #include "platform/media/media_module.h"
 #include "platform/media/pdf_pages.h"
-#include "platform/state/system_chrome.h"
+#include "platform/display/system_chrome.h"
 
 #include <QAbstractScrollArea>
 #include <QDebug>

@@ -5,7 +5,7 @@
 #include "app/screen/auth/auth_replies.h"
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 // The academy's help-chat number, digits with the country code; set by the build.
 #ifndef KESTOVAR_HELP_CHAT_NUMBER

@@ -16,9 +16,9 @@
 #include "app/widget/pressable_accessibility.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
-#include "platform/state/screen_scale.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
+#include "platform/display/screen_scale.h"
 
 #include <QAccessibleWidget>
 #include <QApplication>

@@ -10,7 +10,7 @@
 #include "app/widget/notices.h"
 #include "platform/async/timeout.h"
 #include "platform/json/json.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
 
 #include <QPointer>

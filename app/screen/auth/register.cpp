@@ -10,7 +10,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QLineEdit>
 #include <QPointer>

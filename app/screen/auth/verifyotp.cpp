@@ -12,7 +12,7 @@
 #include "platform/async/timeout.h"
 #include "platform/json/json.h"
 #include "platform/pickers/sms_code_source.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
 
 #include <QLineEdit>

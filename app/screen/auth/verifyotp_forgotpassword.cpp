@@ -7,7 +7,7 @@
 #include "app/widget/notices.h"
 #include "platform/async/timeout.h"
 #include "platform/json/json.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <chrono>
 

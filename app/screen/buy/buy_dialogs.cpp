@@ -9,7 +9,7 @@
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/kit/spinner.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

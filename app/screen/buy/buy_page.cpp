@@ -27,7 +27,7 @@
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

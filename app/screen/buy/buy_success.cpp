@@ -12,7 +12,7 @@
 #include "app/theme/app_color.h"
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

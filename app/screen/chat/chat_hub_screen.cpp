@@ -4,7 +4,7 @@
 #include "app/screen/chat/live_chat_screen.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QStackedWidget>
 #include <QVBoxLayout>

@@ -20,7 +20,7 @@
 #include "app/widget/load_failed_state.h"
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
 
 #include <QHBoxLayout>

@@ -15,7 +15,7 @@
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
 #include "platform/launcher/external_opener.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/public_downloads.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/temporary_file.h"

@@ -3,8 +3,8 @@
 #include "app/context/app_routes.h"
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/spinner.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QDebug>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "app/widget/kit/time_slices.h"
 #include "app/widget/kit/view_tracker.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QCoroTask>
 #include <QList>

@@ -15,7 +15,7 @@
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/lazy_column.h"
 #include "app/widget/load_failed_state.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

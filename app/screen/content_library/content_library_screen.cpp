@@ -19,7 +19,7 @@
 #include "app/widget/load_failed_state.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QHBoxLayout>
 #include <QPointer>

@@ -17,7 +17,7 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/pickers/image_picker.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
 
 #include <QEasingCurve>

@@ -14,7 +14,7 @@
 #include "app/widget/kit/looping_phase.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "app/widget/lazy_column.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "app/widget/custom_app_bar.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/lazy_column.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>

@@ -12,8 +12,8 @@
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/lazy_column.h"
 #include "platform/async/off_thread.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QAbstractButton>
 #include <QFileInfo>

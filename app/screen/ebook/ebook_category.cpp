@@ -24,7 +24,7 @@
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

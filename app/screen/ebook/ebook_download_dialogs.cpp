@@ -5,7 +5,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/notices.h"
 #include "app/widget/progress_text.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <utility>
 

@@ -14,7 +14,7 @@
 #include "app/widget/kit/spinner.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/focus_place.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QCloseEvent>
 #include <QDebug>

@@ -31,8 +31,8 @@
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/modal_block.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/modal_block.h"
+#include "platform/navigation/navigator.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -23,8 +23,8 @@
 #include "app/widget/notices.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
 #include "platform/storage/preferences.h"
 
 #include <QAbstractButton>

@@ -10,7 +10,7 @@
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/tap_area.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QAbstractButton>
 #include <QEasingCurve>

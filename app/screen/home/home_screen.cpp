@@ -23,7 +23,7 @@
 #include "platform/async/timeout.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QDebug>
 #include <QFontMetricsF>

@@ -8,7 +8,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/tap_area.h"
 #include "platform/async/clock.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QLinearGradient>

@@ -14,7 +14,7 @@
 #include "app/widget/loading_state.h"
 #include "platform/state/controller.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QVBoxLayout>
 

@@ -9,9 +9,9 @@
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/pressable_accessibility.h"
 #include "platform/launcher/external_opener.h"
-#include "platform/state/modal_block.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/navigation/modal_block.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QAccessibleWidget>
 #include <QButtonGroup>

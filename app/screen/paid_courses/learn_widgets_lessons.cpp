@@ -7,9 +7,9 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "app/widget/plain_accessibility.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/state/focus_place.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QFontMetricsF>
 #include <QHBoxLayout>

@@ -8,7 +8,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/launcher/external_opener.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QCache>
 #include <QHBoxLayout>

@@ -7,7 +7,7 @@
 #include "app/theme/app_color.h"
 #include "app/widget/notices.h"
 #include "platform/json/json.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QCoroTimer>
 #include <QHBoxLayout>

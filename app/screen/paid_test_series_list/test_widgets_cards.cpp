@@ -8,8 +8,8 @@
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/shadow_underlay.h"
 #include "app/widget/kit/wrap_layout.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QFontMetricsF>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/wrap_layout.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QFontMetricsF>
 #include <QGraphicsOpacityEffect>

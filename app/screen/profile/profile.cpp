@@ -20,7 +20,7 @@
 #include "platform/pickers/date_picker.h"
 #include "platform/state/app_foreground.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QAbstractButton>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "app/screen/common/home_style.h"
 #include "app/screen/paid_test_series_list/test_widgets_base.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QPainter>
 #include <QPainterPath>

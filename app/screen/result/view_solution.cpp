@@ -17,7 +17,7 @@
 #include "app/widget/notices.h"
 #include "platform/async/clock.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
 
 #include <QAbstractButton>

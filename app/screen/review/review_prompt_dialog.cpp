@@ -2,7 +2,7 @@
 
 #include "app/screen/review/write_review_screen.h"
 #include "platform/async/timeout.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -14,7 +14,7 @@
 #include "app/widget/kit/label.h"
 #include "platform/async/timeout.h"
 #include "platform/json/json.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QCoroSignal>
 #include <QHBoxLayout>

@@ -18,7 +18,7 @@
 #include "app/widget/load_failed_state.h"
 #include "app/widget/notices.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -5,8 +5,8 @@
 #include "app/widget/hosted_player_pages.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
-#include "platform/state/navigator.h"
-#include "platform/state/system_chrome.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/system_chrome.h"
 #include "platform/storage/preferences.h"
 
 #include <QDebug>

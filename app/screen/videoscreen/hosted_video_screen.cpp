@@ -4,7 +4,7 @@
 #include "app/services/video_progress_service.h"
 #include "app/widget/hosted_player_pages.h"
 #include "platform/async/clock.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 #include "platform/storage/preferences.h"
 #include "platform/web/web_module.h"
 #include "platform/web/web_view.h"

@@ -7,8 +7,8 @@
 #include "platform/async/clock.h"
 #include "platform/media/media_module.h"
 #include "platform/media/media_playback.h"
-#include "platform/state/navigator.h"
-#include "platform/state/system_chrome.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/system_chrome.h"
 
 #include <QAbstractButton>
 #include <QDebug>

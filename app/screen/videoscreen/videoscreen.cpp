@@ -4,8 +4,8 @@
 #include "app/screen/videoscreen/hosted_video_rules.h"
 #include "app/widget/hosted_player_pages.h"
 #include "app/widget/kit/label.h"
-#include "platform/state/navigator.h"
-#include "platform/state/system_chrome.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/system_chrome.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -3,8 +3,8 @@
 #include "test_registry.h"
 
 #include "app/widget/notices.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QLabel>
 #include <QTest>

@@ -6,7 +6,7 @@
 #include "app/app/my_app.h"
 #include "app/app/splash.h"
 #include "app/services/secure_storage_service.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QLabel>
 #include <QTest>

@@ -10,8 +10,8 @@
 #include "app/services/app_analytics_service.h"
 #include "app/widget/notices.h"
 #include "platform/async/timeout.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -5,7 +5,7 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/desktop/media/desktop_screen_protection.h"
 #include "engine/engine.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -2,8 +2,8 @@
 #include "app/controller/review_prompt_service.h"
 #include "controller_fixture.h"
 #include "platform/launcher/external_opener.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 #include "test_registry.h"
 
 #include <QAbstractButton>

@@ -48,7 +48,7 @@
 #include "app/screen/test_batch_courses/test_batch_category.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QAbstractButton>
 #include <QRegularExpression>

@@ -6,7 +6,7 @@
 #include "app/restapi/session_end_host.h"
 #include "platform/async/completer.h"
 #include "platform/json/json_values.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "restapi_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"

@@ -15,8 +15,8 @@
 #include "app/widget/curriculum_notice.h"
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/label.h"
-#include "platform/state/navigator.h"
-#include "platform/state/screen_scale.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/screen_scale.h"
 
 #include <QHBoxLayout>
 #include <QNetworkAccessManager>

@@ -31,7 +31,7 @@
 #include "app/theme/app_fonts.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QAccessible>
 #include <QLineEdit>

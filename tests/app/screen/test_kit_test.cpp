@@ -13,7 +13,7 @@
 #include "app/theme/lms_theme.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QLineEdit>
 #include <QRegularExpression>

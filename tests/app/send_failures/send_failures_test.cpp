@@ -19,7 +19,7 @@
 #include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/review/write_review_screen.h"
 #include "app/services/secure_storage_service.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

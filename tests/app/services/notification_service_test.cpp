@@ -9,7 +9,7 @@
 #include "app/services/notification_service.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/notifications/local_notifications.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "test_registry.h"
 
 #include <QTest>

@@ -7,7 +7,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/loading_state.h"
 #include "app/widget/shimmer_box.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 

@@ -10,7 +10,7 @@
 #include "app/services/app_analytics_service.h"
 #include "platform/json/json.h"
 #include "platform/payment/web_checkout_gateway.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/secure_store.h"
 #include "platform/web/web_module.h"

@@ -5,7 +5,7 @@
 #include "platform/pickers/fake_pickers.h"
 #include "platform/pickers/file_picker.h"
 #include "platform/pickers/image_picker.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QCalendarWidget>
 #include <QImage>

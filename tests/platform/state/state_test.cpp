@@ -3,10 +3,10 @@
 
 #include "platform/async/fake_clock.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/state/observable.h"
-#include "platform/state/scaffold_messenger.h"
-#include "platform/state/screen_scale.h"
+#include "platform/navigation/scaffold_messenger.h"
+#include "platform/display/screen_scale.h"
 
 #include <QLabel>
 #include <QLayout>

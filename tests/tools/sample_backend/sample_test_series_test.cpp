@@ -17,7 +17,7 @@
 #include "app/widget/lazy_column.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QScrollArea>
 #include <QTest>

@@ -5,8 +5,8 @@
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/shadow_underlay.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

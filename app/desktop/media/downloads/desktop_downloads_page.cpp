@@ -13,8 +13,8 @@
 #include "app/widget/kit/looping_phase.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QAction>
 #include <QDebug>

@@ -7,7 +7,7 @@
 #include "platform/async/completer.h"
 #include "platform/async/timeout.h"
 #include "platform/json/json_values.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/scaffold_messenger.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/standard_folders.h"
 #include "platform/storage/temporary_file.h"

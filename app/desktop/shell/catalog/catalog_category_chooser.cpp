@@ -7,7 +7,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QAction>
 #include <QLineEdit>

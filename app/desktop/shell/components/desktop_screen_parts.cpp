@@ -3,9 +3,9 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/spinner.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

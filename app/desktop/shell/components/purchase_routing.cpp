@@ -7,8 +7,8 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QDebug>
 #include <QPointer>

@@ -4,7 +4,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/widget/kit/app_logo.h"
 #include "app/widget/kit/label.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QEvent>
 #include <QFutureWatcher>

@@ -15,8 +15,8 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/navigation/navigator.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QDebug>
 #include <QHBoxLayout>

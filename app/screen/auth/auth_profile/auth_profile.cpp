@@ -16,7 +16,7 @@
 #include "platform/json/json.h"
 #include "platform/pickers/date_picker.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

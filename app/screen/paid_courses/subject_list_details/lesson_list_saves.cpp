@@ -13,7 +13,7 @@
 #include "app/widget/notices.h"
 #include "app/widget/progress_text.h"
 #include "platform/launcher/external_opener.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/public_downloads.h"
 #include "platform/storage/standard_folders.h"
 

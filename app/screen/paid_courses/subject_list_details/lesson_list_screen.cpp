@@ -18,7 +18,7 @@
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 #include "platform/state/focus_place.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QEvent>
 #include <QGuiApplication>

@@ -16,7 +16,7 @@
 #include "platform/cloud/cloud_file_store.h"
 #include "platform/cloud/firestore_client.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/secure_store.h"
 #include "platform/storage/standard_folders.h"

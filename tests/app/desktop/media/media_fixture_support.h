@@ -2,8 +2,8 @@
 
 #include "api_test_support.h"
 #include "app/desktop/media/desktop_video_player.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QHash>
 #include <QTemporaryDir>

@@ -10,7 +10,7 @@
 #include "app/desktop/online_tests/desktop_test_password_gate.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "platform/json/json_values.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QAbstractButton>
 #include <QLineEdit>

@@ -9,7 +9,7 @@
 
 #include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/desktop/online_tests/desktop_test_password_gate.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QAccessible>
 #include <QApplication>

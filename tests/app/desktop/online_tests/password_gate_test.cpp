@@ -5,7 +5,7 @@
 #include "app/desktop/auth/desktop_input.h"
 #include "app/desktop/online_tests/desktop_test_password_gate.h"
 #include "app/widget/notices.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QLineEdit>
 #include <QPushButton>

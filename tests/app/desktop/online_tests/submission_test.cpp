@@ -5,7 +5,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/online_tests/desktop_test_attempt_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QPushButton>
 #include <QTest>

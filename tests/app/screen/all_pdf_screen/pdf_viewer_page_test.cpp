@@ -12,7 +12,7 @@
 #include "app/theme/lms_theme.h"
 #include "app/widget/kit/label.h"
 #include "platform/media/pdf_pages.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 #include "platform/storage/preferences.h"
 
 #include <QBuffer>

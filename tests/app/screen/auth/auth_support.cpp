@@ -7,7 +7,7 @@
 #include "app/controller/app_theme_controller.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QTest>
 

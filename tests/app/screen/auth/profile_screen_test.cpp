@@ -11,7 +11,7 @@
 #include "app/screen/profile/profile.h"
 #include "platform/pickers/fake_pickers.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/navigator.h"
+#include "platform/navigation/navigator.h"
 
 #include <QAccessible>
 #include <QFile>

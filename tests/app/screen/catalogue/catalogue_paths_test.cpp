@@ -18,7 +18,7 @@
 #include "app/screen/paid_courses/subjectlist_data.h"
 #include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/screen/test_batch_courses/subject_test_batch_listdata.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QAbstractButton>
 #include <QTest>

@@ -23,7 +23,7 @@
 #include "platform/async/fake_clock.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/standard_folders.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 #include "platform/storage/public_downloads.h"
 
 #include <QDir>

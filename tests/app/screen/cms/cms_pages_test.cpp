@@ -9,7 +9,7 @@
 #include "platform/launcher/contact_uri.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -12,7 +12,7 @@
 #include "app/screen/common/download_helper.h"
 #include "app/theme/app_fonts.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QFileInfo>
 #include <QTest>

@@ -13,7 +13,7 @@
 #include "app/screen/profile/account_list_widgets.h"
 #include "app/theme/app_fonts.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QTest>
 

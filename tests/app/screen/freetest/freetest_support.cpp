@@ -6,7 +6,7 @@
 #include "app/screen/freetest/attend_test_free.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

@@ -20,7 +20,7 @@
 #include "app/theme/app_fonts.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 #include "test_registry.h"
 
 #include <QAbstractButton>

@@ -8,7 +8,7 @@
 
 #include "app/screen/live_classes/live_class_section.h"
 #include "app/theme/lms_theme.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QAbstractButton>
 #include <QScrollArea>

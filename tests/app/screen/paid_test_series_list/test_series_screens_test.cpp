@@ -23,7 +23,7 @@
 #include "platform/async/fake_clock.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QLineEdit>
 #include <QScrollArea>

@@ -8,7 +8,7 @@
 #include "app/screen/result/view_solution.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>

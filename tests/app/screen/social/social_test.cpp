@@ -10,7 +10,7 @@
 #include "platform/async/fake_clock.h"
 #include "platform/json/json.h"
 #include "platform/launcher/external_opener.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <QTest>
 

@@ -11,7 +11,7 @@
 #include "app/widget/kit/label.h"
 #include "platform/async/fake_clock.h"
 #include "platform/media/media_playback.h"
-#include "platform/state/system_chrome.h"
+#include "platform/display/system_chrome.h"
 
 #include <QFile>
 #include <QSignalSpy>

@@ -9,7 +9,7 @@
 
 #include "app/screen/live_classes/live_class_web_view.h"
 #include "app/theme/lms_theme.h"
-#include "platform/state/screen_scale.h"
+#include "platform/display/screen_scale.h"
 #include "platform/web/web_view.h"
 
 #include <QTest>

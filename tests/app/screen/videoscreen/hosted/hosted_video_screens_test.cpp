@@ -17,7 +17,7 @@
 #include "app/services/video_progress_service.h"
 #include "platform/async/fake_clock.h"
 #include "platform/json/json.h"
-#include "platform/state/system_chrome.h"
+#include "platform/display/system_chrome.h"
 #include "platform/storage/preferences.h"
 #include "platform/web/web_view.h"
 

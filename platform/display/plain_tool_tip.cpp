@@ -1,4 +1,4 @@
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QTextDocument>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "system_chrome.h"
+#include "platform/display/system_chrome.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "a11y_walk.h"
 #include "test_registry.h"
 
-#include "platform/state/modal_block.h"
-#include "platform/state/navigator.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/navigation/modal_block.h"
+#include "platform/navigation/navigator.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QAccessible>
 #include <QApplication>

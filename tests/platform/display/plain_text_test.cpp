@@ -5,8 +5,8 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
-#include "platform/state/plain_tool_tip.h"
-#include "platform/state/scaffold_messenger.h"
+#include "platform/display/plain_tool_tip.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include <QAccessible>
 #include <QApplication>

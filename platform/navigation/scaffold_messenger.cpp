@@ -1,7 +1,7 @@
-#include "scaffold_messenger.h"
+#include "platform/navigation/scaffold_messenger.h"
 
 #include "platform/async/clock.h"
-#include "platform/state/plain_tool_tip.h"
+#include "platform/display/plain_tool_tip.h"
 
 #include <QChildEvent>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "page_fade.h"
+#include "platform/navigation/page_fade.h"
 
 #include <QEvent>
 #include <QPainter>

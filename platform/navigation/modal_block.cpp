@@ -1,4 +1,4 @@
-#include "modal_block.h"
+#include "platform/navigation/modal_block.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "screen_scale.h"
+#include "platform/display/screen_scale.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "navigator.h"
+#include "platform/navigation/navigator.h"
 
-#include "controller_registry.h"
-#include "modal_block.h"
-#include "page_fade.h"
+#include "platform/state/controller_registry.h"
+#include "platform/navigation/modal_block.h"
+#include "platform/navigation/page_fade.h"
 
 #include "platform/async/completer.h"
 
