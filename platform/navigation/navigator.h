@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/state/focus_place.h"
+#include "platform/navigation/focus_place.h"
 
 #include <QCoroTask>
 #include <QHash>

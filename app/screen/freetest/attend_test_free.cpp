@@ -13,7 +13,7 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/focus_place.h"
+#include "platform/navigation/focus_place.h"
 #include "platform/navigation/navigator.h"
 
 #include <QCloseEvent>

@@ -8,7 +8,7 @@
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
-#include "platform/state/focus_place.h"
+#include "platform/navigation/focus_place.h"
 #include "platform/storage/public_downloads.h"
 
 #include <QPainter>

@@ -8,7 +8,7 @@
 #include "app/widget/kit/wrap_layout.h"
 #include "app/widget/plain_accessibility.h"
 #include "platform/navigation/navigator.h"
-#include "platform/state/focus_place.h"
+#include "platform/navigation/focus_place.h"
 #include "platform/display/plain_tool_tip.h"
 
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "body_slot.h"
 
-#include "platform/state/focus_place.h"
+#include "platform/navigation/focus_place.h"
 
 #include <QLayout>
 #include <QScrollArea>

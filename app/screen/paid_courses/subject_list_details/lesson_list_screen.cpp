@@ -17,7 +17,7 @@
 #include "app/widget/load_failed_state.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
-#include "platform/state/focus_place.h"
+#include "platform/navigation/focus_place.h"
 #include "platform/navigation/navigator.h"
 
 #include <QEvent>

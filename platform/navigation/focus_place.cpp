@@ -1,4 +1,4 @@
-#include "platform/state/focus_place.h"
+#include "platform/navigation/focus_place.h"
 
 #include <QAbstractButton>
 #include <QApplication>
