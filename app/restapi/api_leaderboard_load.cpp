@@ -12,20 +12,12 @@ namespace ApiLeaderboards {
 
 namespace {
 
-// A board whose ranked rows are not a list of records (an object in place of the list, a row that is
-// a number): a reply of the wrong shape, never a board with no rows yet.
+// A board whose ranked rows are no list (an object in place of the list): a reply of the wrong shape,
+// never a board with no rows yet. Entries of a list that are no rows are skipped where the board is read.
 bool hasUnreadableRows(const Json &board)
 {
     const Json &rows = JsonRecord::field(board, "leaderboard");
-    if (rows.is_null())
-        return false;
-    if (!rows.is_array())
-        return true;
-    for (const Json &row : rows) {
-        if (!row.is_object())
-            return true;
-    }
-    return false;
+    return !rows.is_null() && !rows.is_array();
 }
 
 QCoro::Task<LeaderboardLoad> load(const char *path, qint64 packageId)

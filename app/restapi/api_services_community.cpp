@@ -13,7 +13,6 @@
 #include <QNetworkRequest>
 #include <QUrl>
 
-#include <algorithm>
 
 using namespace ApiServicesRequests;
 
@@ -53,16 +52,15 @@ QCoro::Task<std::optional<Json>> ApiServices::loadDoubtThread(qint64 refId, QStr
     Json envelope = co_await std::move(sending);
     if (const std::optional<QString> failure = LoadReplies::failure(envelope))
         throw ApiServicesError(failure->toStdString());
-    // A thread of the wrong shape (messages that are no list of records, data that is neither) is a
-    // failed load: the student's thread is not shown as one never started.
+    // A thread of the wrong shape (messages that are no list, data that is neither a list nor an object)
+    // is a failed load: the student's thread is not shown as one never started. Entries of a list that
+    // are no messages are skipped where the thread is read.
     if (ReplyRules::statusCodeIs200(envelope)) {
         const Json &data = JsonRecord::field(envelope, "data");
         const Json &messages = data.is_object() ? JsonRecord::field(data, "messages") : data;
         bool readable = data.is_null() || data.is_object() || data.is_array();
-        if (readable && !messages.is_null()) {
-            readable = messages.is_array()
-                && std::all_of(messages.begin(), messages.end(), [](const Json &entry) { return entry.is_object(); });
-        }
+        if (readable && !messages.is_null())
+            readable = messages.is_array();
         if (!readable)
             throw ApiServicesError(LoadReplies::unreadableText().toStdString());
     }

@@ -254,6 +254,16 @@ QCoro::Task<> AttemptDraft::save() const
         throw std::runtime_error(error.toStdString());
 }
 
+QCoro::Task<> AttemptDraft::saveOrLog() const
+{
+    try {
+        auto saveTask = save();
+        co_await std::move(saveTask);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("[AttemptDraft] save failed: ") + QString::fromUtf8(error.what());
+    }
+}
+
 QCoro::Task<std::optional<AttemptDraft>> AttemptDraft::load(
     QString userKey, qint64 testId, bool isPractice)
 {

@@ -99,6 +99,8 @@ struct AttemptDraft {
     // Writes the file atomically; saves (and loads and removals) of drafts run one after the other
     // in the order they were started. Throws when the file system fails.
     QCoro::Task<> save() const;
+    // The same, for an attempt that goes on whatever the disk says: a failure is logged, not thrown.
+    QCoro::Task<> saveOrLog() const;
     // None for a missing, unreadable or foreign file; never fails and never changes the file.
     static QCoro::Task<std::optional<AttemptDraft>> load(QString userKey, qint64 testId, bool isPractice);
     // Deletes the file when there is one; never fails.

@@ -455,12 +455,8 @@ QCoro::Task<> DesktopAttemptRun::_saveDraft()
     if (_questions.isEmpty() || _testId() == 0)
         co_return;
     const AttemptDraft draft = _draftFromState();
-    try {
-        auto saveTask = draft.save();
-        co_await std::move(saveTask);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("Attempt draft save failed: ") + QString::fromUtf8(error.what());
-    }
+    auto saveTask = draft.saveOrLog();
+    co_await std::move(saveTask);
 }
 
 // ---- Submitting ----

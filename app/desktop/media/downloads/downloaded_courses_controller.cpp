@@ -102,6 +102,15 @@ OfflineFileMap rowFrom(const DesktopOfflineMediaRecord &record, bool video)
     return row;
 }
 
+// A ledger entry of a video this layout's transfers save (or a local one), not another saver's.
+bool isDesktopVideoEntry(const QString &id, const Json &entry)
+{
+    if (!entry.is_object() || entryTextOr(entry, "contentType", QString()) != QLatin1String("video"))
+        return false;
+    return entryTextOr(entry, "backend", QString()) == QLatin1String(DownloadedCoursesController::backendMarker)
+        || id.startsWith(QLatin1String("local_"));
+}
+
 } // namespace
 
 DownloadedCoursesController::DownloadedCoursesController(QObject *parent)
@@ -211,10 +220,7 @@ QCoro::Task<> DownloadedCoursesController::settleLeftovers()
     for (auto it = entries.begin(); it != entries.end(); ++it) {
         const Json &entry = it.value();
         const QString id = QString::fromStdString(it.key());
-        if (!entry.is_object() || entryTextOr(entry, "contentType", QString()) != QLatin1String("video"))
-            continue;
-        if (entryTextOr(entry, "backend", QString()) != QLatin1String(backendMarker)
-            && !id.startsWith(QLatin1String("local_")))
+        if (!isDesktopVideoEntry(id, entry))
             continue;
         const QString path = entryTextOr(entry, "filePath", QString());
         if (DownloadsLedger::statusFromKey(entryTextOr(entry, "status", QString())) == DownloadTaskState::complete
@@ -605,10 +611,7 @@ QCoro::Task<> DownloadedCoursesController::refreshDownloadTasks()
     for (auto it = ledger.begin(); it != ledger.end(); ++it) {
         const Json &entry = it.value();
         const QString id = QString::fromStdString(it.key());
-        if (!entry.is_object() || entryTextOr(entry, "contentType", QString()) != QLatin1String("video"))
-            continue;
-        if (entryTextOr(entry, "backend", QString()) != QLatin1String(backendMarker)
-            && !id.startsWith(QLatin1String("local_")))
+        if (!isDesktopVideoEntry(id, entry))
             continue;
         DownloadTaskState state = DownloadsLedger::statusFromKey(entryTextOr(entry, "status", QString()));
         if (state == DownloadTaskState::running && !downloadTokens.count(id))

@@ -7,6 +7,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/online_tests/desktop_html_view.h"
 #include "app/desktop/online_tests/desktop_test_texts.h"
+#include "app/desktop/online_tests/result/result_rank_rules.h"
 #include "app/desktop/online_tests/result/result_widgets.h"
 #include "app/desktop/online_tests/result/solution_record.h"
 #include "app/desktop/policy/desktop_back.h"
@@ -323,12 +324,7 @@ double DesktopTestSolutionScreen::_markValue(const std::optional<QString> &text)
 
 QString DesktopTestSolutionScreen::_markText(double value)
 {
-    if (value == std::floor(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value));
-    QString text = QString::number(value, 'f', 2);
-    if (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    return text;
+    return ResultRank::formatNumber(value);
 }
 
 QString DesktopTestSolutionScreen::_formatDuration(int seconds)

@@ -11,10 +11,11 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
 
+#include "platform/async/off_thread.h"
+
 #include <QHBoxLayout>
 #include <QPointer>
 #include <QScrollArea>
-#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ template <class T> void freeOnPool(QList<T> &held, QList<T> fresh)
 {
     QList<T> old = std::exchange(held, std::move(fresh));
     if (!old.isEmpty())
-        QThreadPool::globalInstance()->start([old = std::move(old)]() mutable { old.clear(); });
+        freeOffThread(std::move(old));
 }
 
 QString modeWord(DesktopCatalogMode mode)

@@ -154,11 +154,12 @@ private slots:
     void loadRules()
     {
         OnlineTestsFixture f;
-        f.backend.onJson("POST", kDetail, envelope(500, nullptr, QStringLiteral("Down")));
+        // A refusal without words of its own reads in the page's words.
+        f.backend.onJson("POST", kDetail, envelope(400, nullptr, QString()));
         TestPackageList row;
         row.title = QStringLiteral("Row Title");
         DesktopTestDetailScreen *screen = openDetail(f, row);
-        QVERIFY(findByText(
+        QTRY_VERIFY(findByText(
             screen, QStringLiteral("This test series could not be loaded. Check your connection and refresh.")));
         QVERIFY(findByText(screen, QStringLiteral("Row Title")));
 

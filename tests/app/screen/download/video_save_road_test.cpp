@@ -120,8 +120,9 @@ private slots:
         QTRY_VERIFY(!f.nav->isDialogOpen());
         QTRY_VERIFY(f.messenger->isShowing());
         QVERIFY(f.messenger->currentAction());
+        // Focus is back on the same lesson's save control (the fake library reports no progress).
         QTRY_COMPARE(QApplication::focusWidget(), screen->rows().first()->saveIcon());
-        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Cancel download: Sets and Logic"));
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Save for offline: Sets and Logic"));
 
         // The notice stays, but the next save's sheet keeps every choice within reach.
         QTRY_COMPARE(screen->rows().size(), 1);
