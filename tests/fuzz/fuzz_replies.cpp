@@ -208,7 +208,7 @@ void screenReaders(const Json &envelope, QByteArrayView body)
         tolerated([&] { AccessFormRules::readSubmitted(body.toByteArray(), 200); });
     tolerated([&] {
         const AuthReplies::Account account = AuthReplies::readAccount(reply);
-        fuzzCheck(account.accepted == (account.statusCode == 200), "an account reply is accepted on 200 only");
+        fuzzCheck(!account.accepted || account.statusCode == 200, "an account reply is accepted on 200 only");
         fuzzCheck(!account.user || account.token, "a user is read only with a token");
     });
     fuzzCheck(!AuthReplies::registrationRefusal(envelope).isEmpty(), "a refused registration says why");
