@@ -169,6 +169,12 @@ private slots:
         env.remove(QStringLiteral("KESTOVAR_ALLOW_CORE_DUMPS"));
         if (!allow.isEmpty())
             env.insert(QStringLiteral("KESTOVAR_ALLOW_CORE_DUMPS"), allow);
+        // AddressSanitizer sets the core limit to 0 itself unless told otherwise; the program's own
+        // choice is what is measured.
+        const QString sanitizerOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+            sanitizerOptions.isEmpty() ? QStringLiteral("disable_coredump=0")
+                                       : sanitizerOptions + QStringLiteral(":disable_coredump=0"));
         process.setProcessEnvironment(env);
         // What `ulimit -c unlimited` does, up to what this machine allows.
         process.setChildProcessModifier([] {

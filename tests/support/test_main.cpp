@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QBasicTimer>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimerEvent>
 
 #include <memory>
@@ -49,7 +50,15 @@ void settleAtExit()
 {
     // Requests still out end as cancelled, and what waits for them finishes before the application goes.
     endApplicationNetworks();
+    // Work still on the pool (the ledger's turns a start-up began, each waiting for the one before)
+    // finishes, and what awaits it resumes, as it would had the loop gone on: round after round
+    // while the pool had work to do.
     for (int round = 0; round < 3; ++round) {
+        Clock::strandSystemTimers();
+        settleAfterClass();
+    }
+    for (int round = 0; round < 200 && QThreadPool::globalInstance()->activeThreadCount() > 0; ++round) {
+        QThreadPool::globalInstance()->waitForDone();
         Clock::strandSystemTimers();
         settleAfterClass();
     }
