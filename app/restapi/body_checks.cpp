@@ -127,6 +127,62 @@ bool movieIsFragmented(QIODevice &body, qint64 offset, const Box &movie)
     return false;
 }
 
+// Where a movie's chunks may lie: the payload of its one media box.
+struct MediaSpan {
+    qint64 begin = 0;
+    qint64 end = 0;
+};
+
+// Chunk offset tables bigger than this are not read; a real file's are far smaller.
+constexpr qint64 kMaxChunkTableBytes = 64 * 1024 * 1024;
+
+// Whether every chunk offset of the chunk offset table (stco, or co64 when `wide`) at `offset` lies in
+// `media`.
+bool chunkTableWithin(QIODevice &body, qint64 offset, const Box &table, bool wide, const MediaSpan &media)
+{
+    const qint64 payload = table.size - table.headerSize;
+    char head[8];
+    if (payload < 8 || !readAt(body, offset + table.headerSize, head, 8))
+        return false;
+    const qint64 count = qFromBigEndian<quint32>(head + 4);
+    const qint64 entrySize = wide ? 8 : 4;
+    if (count * entrySize > payload - 8 || count * entrySize > kMaxChunkTableBytes)
+        return false;
+    QByteArray entries(count * entrySize, Qt::Uninitialized);
+    if (count > 0 && !readAt(body, offset + table.headerSize + 8, entries.data(), entries.size()))
+        return false;
+    for (qint64 i = 0; i < count; ++i) {
+        const char *entry = entries.constData() + i * entrySize;
+        const quint64 chunk = wide ? qFromBigEndian<quint64>(entry) : qFromBigEndian<quint32>(entry);
+        if (chunk < quint64(media.begin) || chunk >= quint64(media.end))
+            return false;
+    }
+    return true;
+}
+
+// Whether the chunks that the sample tables below the box at `offset` point to all lie in `media`. A
+// movie whose media was split over two media boxes
+// and cut between them still adds up at the top level; its chunk offsets then point past the end.
+bool chunksWithin(QIODevice &body, qint64 offset, const Box &parent, const MediaSpan &media, int depth = 0)
+{
+    static const QSet<QByteArray> holders { "moov", "trak", "mdia", "minf", "stbl" };
+    const qint64 end = offset + parent.size;
+    qint64 child = offset + parent.headerSize;
+    for (int boxes = 0; child < end && boxes < kMaxTopLevelBoxes; ++boxes) {
+        const std::optional<Box> box = boxAt(body, child, end);
+        if (!box)
+            return true; // as far as a player can read
+        if (box->type == "stco" || box->type == "co64") {
+            if (!chunkTableWithin(body, child, *box, box->type == "co64", media))
+                return false;
+        } else if (depth < 8 && holders.contains(box->type) && !chunksWithin(body, child, *box, media, depth + 1)) {
+            return false;
+        }
+        child += box->size;
+    }
+    return true;
+}
+
 bool isPdfPadding(char byte)
 {
     return byte == ' ' || byte == '\t' || byte == '\r' || byte == '\n' || byte == '\f' || byte == '\0';
@@ -140,6 +196,9 @@ bool isoMediaBoxesWhole(QIODevice &body)
     qint64 offset = 0;
     int movies = 0;
     int media = 0;
+    qint64 movieAt = 0;
+    Box movie;
+    MediaSpan span;
     for (int boxes = 0; offset < size; ++boxes) {
         if (boxes == kMaxTopLevelBoxes)
             return false;
@@ -151,9 +210,17 @@ bool isoMediaBoxesWhole(QIODevice &body)
             return false;
         if (box->type == "moov" && (++movies > 1 || movieIsFragmented(body, offset, *box)))
             return false;
+        if (box->type == "moov") {
+            movieAt = offset;
+            movie = *box;
+        } else if (box->type == "mdat") {
+            span = { offset + box->headerSize, offset + box->size };
+        }
         offset += box->size;
     }
-    return offset == size && movies == 1 && media == 1;
+    if (offset != size || movies != 1 || media != 1)
+        return false;
+    return chunksWithin(body, movieAt, movie, span);
 }
 
 bool pdfEndsWithMarker(QIODevice &body)

@@ -57,9 +57,10 @@ QByteArray rangePastEnd(qint64 received);
 bool answersNothingPast(int status);
 
 // The content proofs on their own.
-// An MP4 whose top-level boxes add up exactly to its size with one moov and one mdat. A fragmented
-// file (mvex in moov, or moof boxes) or one with several mdat boxes proves nothing: cut at a box
-// boundary it still adds up.
+// An MP4 whose top-level boxes add up exactly to its size with one moov and one mdat, and whose
+// tracks' chunk offsets all point into that mdat. A fragmented file (mvex in moov, or moof boxes) or
+// one with several mdat boxes proves nothing: cut at a box boundary it still adds up; so does one
+// whose media was written as two mdat boxes and cut between them, which the chunk offsets give away.
 bool isoMediaBoxesWhole(QIODevice &body);
 // A PDF whose body ends with %%EOF, followed at most by white space or NUL padding. An earlier
 // marker proves nothing: every revision of an incrementally saved PDF ends with one.

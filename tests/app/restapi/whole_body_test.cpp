@@ -67,6 +67,37 @@ QByteArray mp4WithTwoMediaBoxes(int mediaBytes)
     return mp4(mediaBytes) + box("mdat", QByteArray(mediaBytes, 'w'));
 }
 
+// An MP4 whose one track keeps `chunks` chunks of `chunkBytes` each, in one mdat or split over two
+// (half in each), with a chunk offset table of 32-bit (stco) or 64-bit (co64) entries.
+QByteArray mp4WithChunks(int chunks, int chunkBytes, bool twoMediaBoxes, bool wide)
+{
+    const QByteArray fileType = box("ftyp", QByteArray("isom\0\0\x02\0isomiso2mp41", 20));
+    const auto movie = [&](const QList<quint64> &offsets) {
+        QByteArray table(8, '\0');
+        qToBigEndian<quint32>(quint32(offsets.size()), table.data() + 4);
+        for (quint64 chunk : offsets) {
+            QByteArray entry(wide ? 8 : 4, '\0');
+            if (wide)
+                qToBigEndian<quint64>(chunk, entry.data());
+            else
+                qToBigEndian<quint32>(quint32(chunk), entry.data());
+            table += entry;
+        }
+        const QByteArray sampleTable = box("stbl", box("stsd", QByteArray(8, '\0')) + box(wide ? "co64" : "stco", table));
+        return box("moov", box("mvhd", QByteArray(100, '\0'))
+                + box("trak", box("tkhd", QByteArray(84, '\0')) + box("mdia", box("minf", sampleTable))));
+    };
+    const int first = twoMediaBoxes ? chunks / 2 : chunks;
+    const qint64 mediaAt = fileType.size() + movie(QList<quint64>(chunks, 0)).size() + 8;
+    QList<quint64> offsets;
+    for (int i = 0; i < chunks; ++i)
+        offsets << quint64(mediaAt + qint64(i) * chunkBytes + (i >= first ? 8 : 0));
+    QByteArray file = fileType + movie(offsets) + box("mdat", QByteArray(first * chunkBytes, 'v'));
+    if (twoMediaBoxes)
+        file += box("mdat", QByteArray((chunks - first) * chunkBytes, 'w'));
+    return file;
+}
+
 // The cut at a boundary that a body's own structure cannot tell from its end: 300 bytes past an
 // inner %%EOF of a PDF, or after a whole fragment of a fragmented MP4.
 QByteArray cutAtBoundary(bool video, int bytes)
@@ -325,6 +356,13 @@ private slots:
             << qint64(-1) << cutAtBoundary(true, 15000) << false << false;
         QTest::newRow("no length, fragmented MP4 whole") << qint64(-1) << fragmented << false << false;
         QTest::newRow("no length, MP4 with two media boxes whole") << qint64(-1) << twoMedia << false << false;
+        const QByteArray split = mp4WithChunks(6, 1000, true, false);
+        QTest::newRow("no length, MP4 whose chunks lie in its media box")
+            << qint64(-1) << mp4WithChunks(6, 1000, false, false) << false << true;
+        QTest::newRow("no length, MP4 with 64-bit chunk offsets") << qint64(-1) << mp4WithChunks(6, 1000, false, true)
+                                                                  << false << true;
+        QTest::newRow("no length, MP4 cut between its two media boxes")
+            << qint64(-1) << split.left(split.size() - 3 * 1000 - 8) << false << false;
         QTest::newRow("length met, PDF of two revisions") << qint64(revised.size()) << revised << false << true;
         QTest::newRow("length met, fragmented MP4") << qint64(fragmented.size()) << fragmented << false << true;
         QTest::newRow("length met, MP4 with two media boxes") << qint64(twoMedia.size()) << twoMedia << false << true;
