@@ -128,6 +128,20 @@ QCoro::Task<std::optional<ApiEnvelope>> readStoredCopy(
     co_return co_await std::move(reading);
 }
 
+// Stores the entry of a reply that came in: the copy without secrets and its text are made on a pool
+// thread (a list reply can be megabytes; copying and dumping it held the window for tens of
+// milliseconds), while `envelope` stays unchanged in the awaiting caller.
+QCoro::Task<> writeCacheOffThread(QString key, const ApiEnvelope *envelope)
+{
+    const qint64 cachedAt = Clock::instance().nowMs();
+    auto make = [envelope, cachedAt] { return entryText(cachedAt, *envelope); };
+    auto making = runOffThread(std::move(make));
+    QString text = co_await std::move(making);
+    Preferences &preferences = Preferences::instance();
+    preferences.setStringMadeInBackground(kCachePrefix + key, [text = std::move(text)] { return text; });
+    pruneCache(preferences);
+}
+
 } // namespace
 
 QString ApiClient::_fnv1a(QStringView text)
@@ -217,7 +231,8 @@ QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seco
     auto request = getData(url, options.headers);
     ApiEnvelope envelope = co_await std::move(request);
     if (_isCacheableSuccess(envelope)) {
-        _writeCache(key, envelope);
+        auto writing = writeCacheOffThread(key, &envelope);
+        co_await std::move(writing);
         co_return envelope;
     }
     co_return _storedCopyOr(key, timeToLive, std::move(envelope), options.forceRefresh);
@@ -239,7 +254,8 @@ QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QS
     auto request = postData(url, headers, body);
     ApiEnvelope envelope = co_await std::move(request);
     if (_isCacheableSuccess(envelope)) {
-        _writeCache(key, envelope);
+        auto writing = writeCacheOffThread(key, &envelope);
+        co_await std::move(writing);
         co_return envelope;
     }
     co_return _storedCopyOr(key, timeToLive, std::move(envelope), options.forceRefresh);
@@ -258,13 +274,8 @@ QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString u
         // changes any more, while the window goes on drawing. The entry is written even when the reply
         // is the same, so its time says when the copy was last confirmed.
         auto fresh = std::make_shared<const Json>(std::move(envelope));
-        const qint64 cachedAt = Clock::instance().nowMs();
-        auto make = [fresh, cachedAt] { return entryText(cachedAt, *fresh); };
-        auto making = runOffThread(std::move(make));
-        QString text = co_await std::move(making);
-        Preferences &preferences = Preferences::instance();
-        preferences.setStringMadeInBackground(kCachePrefix + key, [text = std::move(text)] { return text; });
-        pruneCache(preferences);
+        auto writing = writeCacheOffThread(key, fresh.get());
+        co_await std::move(writing);
         if (onBackgroundRefresh)
             onBackgroundRefresh(*fresh);
         if (onBackgroundRefreshShared)

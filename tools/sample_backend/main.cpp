@@ -52,6 +52,10 @@ int main(int argc, char **argv)
         QStringLiteral("kestovar-academy"));
     parser.addOption(firestoreOption);
     parser.addOption(projectOption);
+    QCommandLineOption longListsOption(QStringLiteral("long-lists"),
+        QStringLiteral("Repeat every list of every reply to this many items (trying very long lists)."),
+        QStringLiteral("items"), QStringLiteral("0"));
+    parser.addOption(longListsOption);
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port, as an alternative to --port."));
     parser.process(app);
 
@@ -64,6 +68,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "kestovar_sample_backend: not a port: %s\n", qPrintable(portText));
         return 2;
     }
+
+    const int listLength = parser.value(longListsOption).toInt(&valid);
+    if (!valid || listLength < 0) {
+        std::fprintf(stderr, "kestovar_sample_backend: --long-lists takes a count of items\n");
+        return 2;
+    }
+    RouteResponse::repeatListsTo(listLength);
 
     SampleAcademy academy(parser.value(dataOption), parser.value(tokensOption));
     QString error;

@@ -92,11 +92,65 @@ QList<FormPart> RouteRequest::formParts() const
     return parts;
 }
 
+namespace {
+
+int g_listLength = 0;
+
+bool holdsList(const Json &value)
+{
+    for (const Json &child : value) {
+        if (child.is_array())
+            return true;
+    }
+    return false;
+}
+
+// Repeats every innermost list to `length` items; a repeated object's numeric id is moved past the
+// originals' so no two items share one.
+void repeatLists(Json &value, int length)
+{
+    if (value.is_object()) {
+        for (Json &child : value)
+            repeatLists(child, length);
+        return;
+    }
+    if (!value.is_array())
+        return;
+    bool nested = false;
+    for (Json &child : value) {
+        if (child.is_array() || (child.is_object() && holdsList(child)))
+            nested = true;
+        repeatLists(child, length);
+    }
+    if (nested || value.empty() || int(value.size()) >= length)
+        return;
+    const size_t originals = value.size();
+    for (size_t at = originals; at < size_t(length); ++at) {
+        Json copy = value[at % originals];
+        if (copy.is_object() && copy.contains("id") && copy["id"].is_number_integer())
+            copy["id"] = copy["id"].get<qint64>() + qint64(at / originals) * 10000000;
+        value.push_back(std::move(copy));
+    }
+}
+
+} // namespace
+
+void RouteResponse::repeatListsTo(int length)
+{
+    g_listLength = length;
+}
+
 RouteResponse RouteResponse::json(const Json &body, int status)
 {
     RouteResponse response;
     response.status = status;
-    response.body = QByteArray::fromStdString(body.dump());
+    if (g_listLength > 0) {
+        Json grown = body;
+        repeatLists(grown, g_listLength);
+        response.body = QByteArray::fromStdString(grown.dump());
+    } else {
+        response.body = QByteArray::fromStdString(body.dump());
+    }
     return response;
 }
 

@@ -53,6 +53,9 @@ struct RouteResponse {
     int chunkDelayMs = 0;
 
     static RouteResponse json(const Json &body, int status = 200);
+    // From now on every list in a JSON reply that holds no list of its own is repeated to `length`
+    // items (ids told apart), for trying the client with very long lists; 0 leaves replies as they are.
+    static void repeatListsTo(int length);
     static RouteResponse bytes(const QByteArray &body, const QByteArray &contentType, int status = 200);
 };
 
