@@ -68,16 +68,14 @@ QString firstName(const std::optional<QString> &name)
     return trimmed.split(whiteSpace, Qt::SkipEmptyParts).value(0);
 }
 
-std::optional<int> resumeIndex(const QList<PurchasesModel> &courses)
+namespace {
+
+bool isComplete(const PurchasesModel &course)
 {
-    if (courses.isEmpty())
-        return std::nullopt;
-    for (int i = 0; i < courses.size(); ++i) {
-        if (ShellPage::normalizeProgress(courses[i].progress) < 1)
-            return i;
-    }
-    return 0;
+    return ShellPage::normalizeProgress(course.progress) >= 1;
 }
+
+} // namespace
 
 std::optional<int> featuredReviewIndex(const QList<StudentReview> &reviews)
 {
@@ -128,18 +126,28 @@ QString rowCountText(const PurchasesModel &purchase)
     return QStringLiteral("%1 of %2").arg(count(purchase.completed_items)).arg(total);
 }
 
-CourseSummary CourseSummary::of(const QList<PurchasesModel> &purchases)
+CourseSummary CourseSummary::of(const QList<PurchasesModel> &purchases, int listed)
 {
     CourseSummary summary;
+    const PurchasesModel *firstCourse = nullptr;
+    const PurchasesModel *firstUnfinished = nullptr;
     for (const PurchasesModel &purchase : purchases) {
         if (purchase.purchase_type == DesktopPurchaseRouting::ebook) {
             ++summary.ebookCount;
             continue;
         }
-        summary.courses << purchase;
+        if (summary.firstCourses.size() < listed)
+            summary.firstCourses << purchase;
+        if (!firstCourse)
+            firstCourse = &purchase;
+        if (!firstUnfinished && !isComplete(purchase))
+            firstUnfinished = &purchase;
+        ++summary.courseCount;
         summary.done += count(purchase.completed_items);
         summary.total += count(purchase.total_items);
     }
+    if (const PurchasesModel *resume = firstUnfinished ? firstUnfinished : firstCourse)
+        summary.resume = *resume;
     return summary;
 }
 

@@ -33,8 +33,6 @@ QString firstName(const std::optional<QString> &name);
 // in it; empty without an announcement.
 QString noticeText(const std::optional<Announcement> &announcement);
 
-// The course to resume: the first one not complete, else the first; none without courses.
-std::optional<int> resumeIndex(const QList<PurchasesModel> &courses);
 
 // The first review with a non-blank text.
 std::optional<int> featuredReviewIndex(const QList<StudentReview> &reviews);
@@ -52,7 +50,12 @@ QString rowCountText(const PurchasesModel &purchase);
 
 // What the dashboard reads off the purchases.
 struct CourseSummary {
-    QList<PurchasesModel> courses; // every purchase but e-books, in order
+    // The first purchases but e-books, in order, as many as the dashboard lists (a student can own
+    // thousands: the summary copies only what is shown).
+    QList<PurchasesModel> firstCourses;
+    qsizetype courseCount = 0; // every purchase but e-books
+    // The course to resume: the first one not complete, else the first; none without courses.
+    std::optional<PurchasesModel> resume;
     int ebookCount = 0;
     qint64 done = 0;
     qint64 total = 0;
@@ -62,7 +65,7 @@ struct CourseSummary {
     // done / total for the ring; 0 without a total.
     qreal fraction() const { return total < 1 ? 0.0 : qreal(done) / qreal(total); }
 
-    static CourseSummary of(const QList<PurchasesModel> &purchases);
+    static CourseSummary of(const QList<PurchasesModel> &purchases, int listed = 5);
 };
 
 // One showcase rail: which feed list it comes from and where in it.

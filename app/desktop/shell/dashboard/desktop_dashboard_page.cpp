@@ -221,12 +221,11 @@ void DesktopDashboardPage::_keepScrolled(int scrolled)
 
 QWidget *DesktopDashboardPage::_build(Section section)
 {
-    const CourseSummary summary = CourseSummary::of(m_purchases ? m_purchases->purchaseList : QList<PurchasesModel>());
-    if (section == stats)
-        return _statTiles(summary);
-    if (section == learning)
-        return _learningBlock(summary);
-    return _topSection();
+    if (section != stats && section != learning)
+        return _topSection();
+    const CourseSummary summary = CourseSummary::of(
+        m_purchases ? m_purchases->purchaseList : QList<PurchasesModel>(), ContinueLearningCard::rowLimit);
+    return section == stats ? _statTiles(summary) : _learningBlock(summary);
 }
 
 QWidget *DesktopDashboardPage::_topSection()
@@ -241,8 +240,8 @@ QWidget *DesktopDashboardPage::_topSection()
     hero.firstName = firstName(name);
     hero.percent = summary.percent();
     hero.hasProgress = summary.hasProgress();
-    if (const auto resume = resumeIndex(summary.courses)) {
-        hero.resume = summary.courses[*resume];
+    if (summary.resume) {
+        hero.resume = summary.resume;
         const auto open = m_callbacks.openPurchase;
         const PurchasesModel purchase = *hero.resume;
         hero.onResume = [open, purchase] {
@@ -373,7 +372,7 @@ QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
     // The ring would name its clamped fraction; the page's percent may pass 100.
     ring->setAccessibleName(unknown ? QStringLiteral("Not loaded") : percentText);
     const QList<QWidget *> tiles {
-        new DesktopStatTile(QStringLiteral("Courses and test series"), figure(summary.courses.size()),
+        new DesktopStatTile(QStringLiteral("Courses and test series"), figure(summary.courseCount),
             KitIcon(IconName::school), DesktopTone::brand),
         new DesktopStatTile(QStringLiteral("Lessons and tests done"), figure(summary.done),
             KitIcon(IconName::taskAlt), DesktopTone::success,
@@ -400,7 +399,7 @@ QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
 QWidget *DesktopDashboardPage::_learningBlock(const CourseSummary &summary)
 {
     QPointer<PurchaseVideoController> purchases = m_purchases;
-    auto *learning = new ContinueLearningCard(summary.courses, m_callbacks.showMyCourses, m_callbacks.openPurchase,
+    auto *learning = new ContinueLearningCard(summary.firstCourses, m_callbacks.showMyCourses, m_callbacks.openPurchase,
         m_purchases ? m_purchases->loadFailure : std::nullopt, afterClick(this, [purchases] {
             if (purchases)
                 purchases->fetchPurchaseEbookList(1, true);

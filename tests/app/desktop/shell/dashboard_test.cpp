@@ -138,13 +138,28 @@ private slots:
         QCOMPARE(filledStars(3), 3);
 
         const QString video = QStringLiteral("Video Package");
+        const auto resumed = [](const QList<PurchasesModel> &purchases) {
+            const std::optional<PurchasesModel> resume = CourseSummary::of(purchases).resume;
+            return resume ? resume->title.value_or(QString()) : QStringLiteral("(none)");
+        };
+        QCOMPARE(resumed({}), QStringLiteral("(none)"));
+        // 100 and 1 both read as complete, 45 as 45 %; an e-book is no course.
+        QCOMPARE(resumed({ purchase(video, "a", 0, 0, 100), purchase(QStringLiteral("Ebook"), "book", 0, 0, 0),
+                     purchase(video, "b", 0, 0, 1), purchase(video, "c", 0, 0, 45) }),
+            QStringLiteral("c"));
+        QCOMPARE(resumed({ purchase(video, "a", 0, 0, 1.0), purchase(video, "b", 0, 0, 250) }), QStringLiteral("a"));
+        QCOMPARE(resumed({ purchase(video, "a") }), QStringLiteral("a"));
+        // Thousands of purchases: the summary counts them all and copies only the listed ones.
+        QList<PurchasesModel> many;
+        for (int i = 0; i < 3000; ++i)
+            many << purchase(video, QString::number(i), 1, 2, 1.0);
+        many << purchase(video, "last", 0, 2, 0);
+        const CourseSummary summary = CourseSummary::of(many, 5);
+        QCOMPARE(summary.courseCount, 3001);
+        QCOMPARE(summary.firstCourses.size(), 5);
+        QCOMPARE(summary.resume->title.value_or(QString()), QStringLiteral("last"));
+        QCOMPARE(summary.total, 6002);
         using Index = std::optional<int>;
-        QCOMPARE(resumeIndex({}), Index());
-        // 100 and 1 both read as complete, 45 as 45 %.
-        QCOMPARE(resumeIndex({ purchase(video, "a", 0, 0, 100), purchase(video, "b", 0, 0, 1), purchase(video, "c", 0, 0, 45) }),
-            Index(2));
-        QCOMPARE(resumeIndex({ purchase(video, "a", 0, 0, 1.0), purchase(video, "b", 0, 0, 250) }), Index(0));
-        QCOMPARE(resumeIndex({ purchase(video, "a") }), Index(0));
 
         QCOMPARE(featuredReviewIndex({ review("A", "   ", 5), review("B", "Clear lessons", 4), review("C", "Good", 3) }),
             Index(1));
