@@ -6,6 +6,7 @@
 #include "app/restapi/api_client.h"
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json_values.h"
 #include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
@@ -15,6 +16,7 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
 using namespace ControllerSupport;
 
@@ -89,14 +91,18 @@ QCoro::Task<> UserController::fetchSplash()
     QPointer<UserController> self(this);
     try {
         auto splashScreenTask = ApiServices::splashScreen();
-        const EnvelopeReply reply = co_await std::move(splashScreenTask);
+        EnvelopeReply reply = co_await std::move(splashScreenTask);
         if (!self)
             co_return;
-        const Json decoded = decodeEnvelope(reply);
-        if (ReplyRules::statusCodeIs200(decoded))
-            splashList = readList<SplashModel>(member(decoded, "data"), "data");
+        const auto slides = [](const Json &envelope) { return readList<SplashModel>(member(envelope, "data"), "data"); };
+        auto reading = readListOffThread(std::move(reply), slides, "UserController");
+        auto read = co_await std::move(reading);
+        if (!self)
+            co_return;
+        if (read.records)
+            freeOffThread(std::exchange(splashList, std::move(*read.records)));
         else
-            errorNotice(ReplyRules::messageText(decoded));
+            errorNotice(read.message);
     } catch (const std::exception &error) {
         if (!self)
             co_return;
