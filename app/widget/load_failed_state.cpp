@@ -9,9 +9,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QPainter>
-#include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 
 namespace {
 
@@ -46,17 +44,7 @@ protected:
 
 } // namespace
 
-std::function<void()> afterClick(QObject *guard, std::function<void()> retry)
-{
-    QPointer<QObject> held(guard);
-    return [held, retry = std::move(retry)] {
-        if (held)
-            QTimer::singleShot(0, held, retry);
-    };
-}
-
-LoadFailedState::LoadFailedState(
-    const QString &title, const QString &reason, std::function<void()> retry, QWidget *parent)
+LoadFailedState::LoadFailedState(const QString &title, const QString &reason, DeferredRetry retry, QWidget *parent)
     : EmptyState(title, reason, KitIcon(IconName::cloudOff), QStringLiteral("Retry"), std::move(retry), parent)
 {
     setObjectName(QStringLiteral("loadFailed"));
@@ -64,7 +52,7 @@ LoadFailedState::LoadFailedState(
     setAccessibleName(title + QStringLiteral(". ") + reason);
 }
 
-QWidget *LoadFailedState::asBody(const QString &title, const QString &reason, std::function<void()> retry)
+QWidget *LoadFailedState::asBody(const QString &title, const QString &reason, DeferredRetry retry)
 {
     // The panel keeps its own height, a little above the middle of the page.
     auto *body = new QWidget;
@@ -76,7 +64,7 @@ QWidget *LoadFailedState::asBody(const QString &title, const QString &reason, st
     return body;
 }
 
-PhoneLoadFailedStrip::PhoneLoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent)
+PhoneLoadFailedStrip::PhoneLoadFailedStrip(const QString &reason, DeferredRetry retry, QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("loadFailedStrip"));
@@ -104,10 +92,7 @@ PhoneLoadFailedStrip::PhoneLoadFailedStrip(const QString &reason, std::function<
     button->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; "
                                          "padding: 6px 10px; font-weight: 700; }")
                               .arg(stripInk(this).name()));
-    connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] {
-        if (retry)
-            retry();
-    });
+    connect(button, &QPushButton::clicked, this, std::move(retry));
     row->addWidget(button, 0, Qt::AlignVCenter);
     m_button = button;
 }

@@ -1,10 +1,9 @@
 #pragma once
 
+#include "app/widget/deferred_retry.h"
 #include "app/widget/empty_state.h"
 
 #include <QWidget>
-
-#include <functional>
 
 class AppButton;
 class QAbstractButton;
@@ -17,17 +16,17 @@ class LoadFailedState : public EmptyState
     Q_OBJECT
 public:
     // title: "Could not load …"; reason: the failure in words.
-    LoadFailedState(const QString &title, const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
+    LoadFailedState(const QString &title, const QString &reason, DeferredRetry retry, QWidget *parent = nullptr);
 
     // The panel as a whole page body (a page frame would spread it over its height).
-    static QWidget *asBody(const QString &title, const QString &reason, std::function<void()> retry);
+    static QWidget *asBody(const QString &title, const QString &reason, DeferredRetry retry);
 };
 
 class PhoneLoadFailedStrip : public QWidget
 {
     Q_OBJECT
 public:
-    PhoneLoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
+    PhoneLoadFailedStrip(const QString &reason, DeferredRetry retry, QWidget *parent = nullptr);
 
     QAbstractButton *button() const { return m_button; }
 
@@ -37,7 +36,3 @@ protected:
 private:
     QAbstractButton *m_button;
 };
-
-// A retry that runs after the click: the reload it starts may rebuild the page and so delete the
-// button that was pressed.
-std::function<void()> afterClick(QObject *guard, std::function<void()> retry);

@@ -3,7 +3,7 @@
 # must point to a layer that layer may use; no two modules (a header with its source) may include each
 # other through any chain; no widget class declared or made below the screens; no JSON decoded or
 # taken apart in a widget's files; no reply's "status_code" read outside restapi/ and models/; no bare start on the
-# global thread pool in app/; and no source file loose at the desktop root. Run as: cmake -DROOT=<repository> -P layer_check.cmake
+# global thread pool in app/; no "Retry" outside afterClick(); and no source file loose at the desktop root. Run as: cmake -DROOT=<repository> -P layer_check.cmake
 # With -DPROBE=ON the named exceptions are left out (the probe trees of layer_check_probes.cmake).
 
 cmake_minimum_required(VERSION 3.25)
@@ -162,6 +162,11 @@ foreach(source IN LISTS sources)
   # whose result is awaited, freeOffThread for what is dropped; no bare start on the global pool.
   if(source MATCHES "^app/" AND flat MATCHES "globalInstance\\(\\) ?-> ?start ?\\(")
     list(APPEND violations "work started on the global pool, use runOffThread or freeOffThread: ${source}")
+  endif()
+  # A "Retry" runs its reload once the click is over, while the screen that asked lives: a file that
+  # makes one names afterClick() or the DeferredRetry it makes (the failure components take one).
+  if(source MATCHES "^app/" AND code MATCHES "\"Retry\"" AND NOT code MATCHES "(afterClick|DeferredRetry)")
+    list(APPEND violations "a \"Retry\" that does not run through afterClick(): ${source}")
   endif()
   # The desktop layout keeps one folder per feature: no source file loose at its root.
   if(source MATCHES "^app/desktop/[^/]+$")

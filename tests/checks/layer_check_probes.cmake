@@ -82,6 +82,10 @@ probe(widget_file_hands_reply_to_reader pass
   app/screen/a_rules.cpp "const Json &body = reply.envelope();\nif (body.is_object()) return body.at(\"data\");")
 probe(comment_names_status_code pass
   app/screen/a.cpp "// the reply's status_code decides")
+probe(retry_after_click pass
+  app/screen/a.cpp "auto *retry = new QPushButton(QStringLiteral(\"Retry\"));\nconnect(retry, &QPushButton::clicked, this, afterClick(this, [this] { load(); }));")
+probe(comment_names_retry pass
+  app/screen/a.cpp "// \"Retry\" loads again\nauto *more = new QPushButton(QStringLiteral(\"More\"));")
 
 # Forbidden edges.
 probe(widget_uses_screen fail
@@ -140,6 +144,8 @@ probe(screen_reads_status_code fail
   app/screen/a.cpp "int a = json[\"status_code\"];")
 probe(platform_reads_status_code fail
   platform/a.cpp "auto a = json.find(\"status_code\");")
+probe(retry_runs_reload_in_the_click fail
+  app/desktop/x/a.cpp "auto *retry = new QPushButton(QStringLiteral(\"Retry\"));\nconnect(retry, &QPushButton::clicked, this, [this] { load(); });")
 probe(bare_pool_start fail
   app/controller/a.cpp "QThreadPool::globalInstance()\n    ->start([old = std::move(old)]() mutable { old.clear(); });")
 

@@ -906,7 +906,7 @@ void ContentsArea::setMode(Mode mode)
     _place();
 }
 
-void ContentsArea::setFailure(const QString &reason, std::function<void()> retry)
+void ContentsArea::setFailure(const QString &reason, DeferredRetry retry)
 {
     QLayout *layout = m_failed->layout();
     while (QLayoutItem *item = layout->takeAt(0)) {

@@ -4,6 +4,7 @@
 #include "app/models/paidcourses/subjectdata.h"
 #include "app/models/paidcourses/subtopicmodel.h"
 #include "app/models/paidcourses/videocoursesmodel.h"
+#include "app/widget/deferred_retry.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -133,7 +134,7 @@ public:
     struct Failure {
         QString title;
         QString reason;
-        std::function<void()> retry;
+        DeferredRetry retry;
     };
     void setFailure(std::optional<Failure> failure);
 
@@ -226,7 +227,7 @@ public:
     Mode mode() const { return m_mode; }
     void setMode(Mode mode);
     // The failure panel Mode::failed shows: the contents did not load, with the reload Retry runs.
-    void setFailure(const QString &reason, std::function<void()> retry);
+    void setFailure(const QString &reason, DeferredRetry retry);
     bool showsPreview() const { return width() >= previewFrom; }
 
     ContentsTree *tree() const { return m_tree; }

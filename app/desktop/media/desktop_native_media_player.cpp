@@ -5,6 +5,7 @@
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_card.h"
+#include "app/widget/deferred_retry.h"
 #include "app/widget/kit/label.h"
 #include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
@@ -451,7 +452,7 @@ void DesktopNativeMediaPlayerScreen::_buildUi()
     retry->setAccessibleName(QStringLiteral("Retry"));
     retry->setIcon(KitIcon(IconName::refresh)
                        .pixmap(18, QColor::fromRgba(DesktopColors::onAccent), devicePixelRatioF()));
-    connect(retry, &QPushButton::clicked, this, &DesktopNativeMediaPlayerScreen::_retry);
+    connect(retry, &QPushButton::clicked, this, afterClick(this, [this] { _retry(); }));
     cardColumn->addSpacing(4);
     cardColumn->addWidget(retry, 0, Qt::AlignHCenter);
     panelLayout->addWidget(new DesktopPlayerPanelScope(card), 0, Qt::AlignCenter);

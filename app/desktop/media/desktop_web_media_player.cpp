@@ -4,6 +4,7 @@
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/kit/desktop_bars.h"
 #include "app/desktop/kit/desktop_buttons.h"
+#include "app/widget/deferred_retry.h"
 #include "app/widget/kit/label.h"
 #include "app/desktop/media/desktop_native_media_player_glyphs.h"
 #include "app/desktop/media/desktop_player_parts.h"
@@ -569,7 +570,7 @@ void DesktopWebMediaPlayerScreen::_buildUi()
         QStringLiteral("This lesson does not have a playable video URL."), false, m_area);
     m_failure = new _WebPlayerMessage(QStringLiteral("Unable to load this video"),
         QStringLiteral("Please check your internet connection and try again."), true, m_area);
-    connect(m_failure, &_WebPlayerMessage::retry, this, &DesktopWebMediaPlayerScreen::_retry);
+    connect(m_failure, &_WebPlayerMessage::retry, this, afterClick(this, [this] { _retry(); }));
 
     m_loadingOverlay = new QWidget(m_area);
     m_loadingOverlay->setObjectName(QStringLiteral("webPlayerLoading"));

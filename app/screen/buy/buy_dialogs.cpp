@@ -5,6 +5,7 @@
 #include "app/screen/paid_courses/learn_widgets_tap.h"
 #include "app/theme/app_color.h"
 #include "app/theme/phone_palette.h"
+#include "app/widget/deferred_retry.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/paint.h"
 #include "app/widget/kit/shadow_underlay.h"
@@ -155,10 +156,9 @@ QPointer<QWidget> openOutcome(const QString &name, IconName icon, const QColor &
     cancel->setObjectName(QStringLiteral("BuyFailedCancel"));
     actions->addWidget(cancel);
     auto *retry = new LearnMiniButton({}, actionText, LearnColors::navy, Qt::white, LearnColors::navy,
-        int(scaled(40)), [close, onAction] {
+        int(scaled(40)), [close, act = afterClick(navigator, std::move(onAction))] {
             close();
-            if (onAction)
-                onAction();
+            act();
         });
     retry->setObjectName(QStringLiteral("BuyFailedRetry"));
     actions->addWidget(retry);

@@ -8,6 +8,7 @@
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/profile/account_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/widget/deferred_retry.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/rich_text_view.h"
 #include "app/widget/kit/spinner.h"
@@ -148,15 +149,13 @@ void CmsInfoPage::_rebuildFailed(const QString &reason)
     auto *failed = new LearnEmptyCard(KitIcon(IconName::cloudOff), QStringLiteral("Could not load"), reason);
     failed->setObjectName(QStringLiteral("infoFailed"));
     column->addWidget(failed);
-    QPointer<CmsInfoPage> self(this);
     auto *retry = new NavyCta(
         QStringLiteral("Retry"),
-        [self] {
-            if (!self)
-                return;
-            self->m_cms = startLoading(self->page.slug);
-            self->_rebuild();
-        },
+        afterClick(this,
+            [this] {
+                m_cms = startLoading(page.slug);
+                _rebuild();
+            }),
         KitIcon(IconName::refresh), false, true);
     retry->setObjectName(QStringLiteral("infoRetry"));
     column->addWidget(retry);

@@ -9,6 +9,7 @@
 #include "app/theme/app_color.h"
 #include "app/theme/home_scale.h"
 #include "app/theme/phone_palette.h"
+#include "app/widget/deferred_retry.h"
 #include "app/widget/plain_accessibility.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/looping_phase.h"
@@ -414,10 +415,7 @@ QWidget *DownloadVideo::_buildTaskRow(const DownloadTaskView &task)
     } else {
         layout->addWidget(roundAction(
             IconName::refresh, color, QStringLiteral("Retry download"),
-            [controller, task] {
-                if (controller)
-                    controller->retryDownload(task);
-            },
+            afterClick(controller, [controller, task] { controller->retryDownload(task); }),
             QStringLiteral("offlineTaskRetry")));
     }
     return row;
@@ -552,10 +550,7 @@ QWidget *DownloadVideo::_buildFailedTaskCard(const DownloadTaskView &task)
     QPointer<DownloadsController> controller = m_controller;
     layout->addWidget(roundAction(
         IconName::refresh, ink(), QStringLiteral("Retry download"),
-        [controller, task] {
-            if (controller)
-                controller->retryDownload(task);
-        },
+        afterClick(controller, [controller, task] { controller->retryDownload(task); }),
         QStringLiteral("offlineTaskRetry")));
     layout->addWidget(roundAction(
         IconName::deleteOutline, red, QStringLiteral("Remove download"),

@@ -1019,11 +1019,7 @@ QWidget *HomeScreen::_offlineBanner()
     text->setMaxLines(2);
     row->addWidget(text, 1);
     auto *retry = textButton(QStringLiteral("Retry"), QColor::fromRgba(0xFFC2410C), 12.5 * s);
-    QPointer<HomeScreen> self(this);
-    connect(retry, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_refreshHome();
-    });
+    connect(retry, &QPushButton::clicked, this, afterClick(this, [this] { _refreshHome(); }));
     row->addWidget(retry);
     return strip;
 }
@@ -1066,10 +1062,7 @@ QWidget *HomeScreen::_buildEmptyState(const QString &message, const QString &tit
     retry->setStyleSheet(
         QStringLiteral("QPushButton{background:%1;color:white;border:none;border-radius:10px;padding:8px 22px;}")
             .arg(PhonePalette::brand.name()));
-    connect(retry, &QPushButton::clicked, this, [self] {
-        if (self)
-            self->_refreshHome();
-    });
+    connect(retry, &QPushButton::clicked, this, afterClick(this, [this] { _refreshHome(); }));
     column->addWidget(retry, 0, Qt::AlignHCenter);
     list->addItem(box);
     list->addStretch();

@@ -24,14 +24,14 @@ namespace {
 
 using PhoneParts::scaled;
 
-QWidget *emptyBody(const CatalogueEmpty &empty, std::function<void()> retry)
+QWidget *emptyBody(const CatalogueEmpty &empty, DeferredRetry retry)
 {
     if (empty.icon.isNull())
         return CatalogueParts::centredText(empty.title, AppColor::textSecondaryColor());
     return new EmptyState(empty.title, empty.message, empty.icon, QStringLiteral("Retry"), std::move(retry));
 }
 
-QWidget *failedBody(const QString &reason, std::function<void()> retry)
+QWidget *failedBody(const QString &reason, DeferredRetry retry)
 {
     return LoadFailedState::asBody(QStringLiteral("Could not load the categories"), reason, std::move(retry));
 }
@@ -106,11 +106,11 @@ void CategoryGridScreen::_render()
         return;
     }
     if (state == Shown::failed) {
-        setBody(failedBody(*failure, [this] { _fetch(); }));
+        setBody(failedBody(*failure, afterClick(this, [this] { _fetch(); })));
         return;
     }
     if (state == Shown::empty) {
-        setBody(emptyBody(m_texts.empty, [this] { _fetch(); }));
+        setBody(emptyBody(m_texts.empty, afterClick(this, [this] { _fetch(); })));
         return;
     }
     // Tiles are made as they come near the view: a reply of thousands of categories costs its screenful.
@@ -218,7 +218,7 @@ void PackageListScreen::_render()
     }
     if (state == Shown::empty) {
         m_list->setMargins(0, 0, 0, 0);
-        m_list->addItem(emptyBody(m_texts.empty, [this] { forcedRefresh(); }), 1);
+        m_list->addItem(emptyBody(m_texts.empty, afterClick(this, [this] { forcedRefresh(); })), 1);
         return;
     }
     m_list->setMargins(scaled(14), scaled(14), scaled(14), scaled(14));

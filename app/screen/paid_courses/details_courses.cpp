@@ -328,7 +328,7 @@ QMap<int, int> starCounts(const QList<ReviewModel> &reviews)
 
 QWidget *reviewsSection(const QList<ReviewModel> &reviews, double average, const QString &rateLabel,
     const QString &emptyMessage, std::function<void()> onRate, const std::optional<QString> &failure,
-    std::function<void()> retry)
+    DeferredRetry retry)
 {
     QList<QWidget *> items;
     if (!reviews.isEmpty())

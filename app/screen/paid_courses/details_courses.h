@@ -5,6 +5,7 @@
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/theme/phone_palette.h"
 #include "app/widget/kit/kit_icon.h"
+#include "app/widget/deferred_retry.h"
 #include "app/widget/kit/rich_text_view.h"
 
 #include <QMap>
@@ -74,8 +75,8 @@ QWidget *facultySection(const QList<Faculty> &faculty, const QString &heading = 
 // The star counts, summary, rate card and the review tiles (or the empty card; the failure with its
 // retry in its place when the reviews failed to load).
 QWidget *reviewsSection(const QList<ReviewModel> &reviews, double average, const QString &rateLabel,
-    const QString &emptyMessage, std::function<void()> onRate, const std::optional<QString> &failure = std::nullopt,
-    std::function<void()> retry = {});
+    const QString &emptyMessage, std::function<void()> onRate, const std::optional<QString> &failure,
+    DeferredRetry retry);
 // Opens the review form of a package and, when it closes having saved a review, loads the reviews again.
 QCoro::Task<> writeReviewThenReload(GetVideoCoursesController *controller, qint64 id, QString type);
 // Star counts 5..1 of the reviews rated 1 to 5.

@@ -162,11 +162,7 @@ void TestSeriesList::_render()
     if (all.isEmpty()) {
         m_list->addItem(new EmptyState(QStringLiteral("No tests available"),
                             QStringLiteral("Try another category or refresh this test list."), KitIcon(IconName::assignment),
-                            QStringLiteral("Retry"),
-                            [self] {
-                                if (self)
-                                    self->forcedRefresh();
-                            }),
+                            QStringLiteral("Retry"), afterClick(this, [this] { forcedRefresh(); })),
             1);
         return;
     }

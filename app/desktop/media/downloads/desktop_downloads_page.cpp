@@ -8,6 +8,7 @@
 #include "app/desktop/media/desktop_media_manifest.h"
 #include "app/desktop/media/downloads/course_download_browser.h"
 #include "app/desktop/shell/components/shell_page_components.h"
+#include "app/widget/deferred_retry.h"
 #include "app/widget/kit/body_slot.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/looping_phase.h"
@@ -750,8 +751,10 @@ void DesktopDownloadsPage::_fillIssueLibrary()
             return new TaskTile(
                 task,
                 [controller](const DownloadTaskView &row) {
-                    if (controller)
-                        controller->retryDownload(row);
+                    // The retry takes the tile off this list: it runs once the click is over.
+                    const DeferredRetry retry
+                        = afterClick(controller, [controller, row] { controller->retryDownload(row); });
+                    retry();
                 },
                 [controller](const DownloadTaskView &row) {
                     if (controller)

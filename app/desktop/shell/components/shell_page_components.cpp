@@ -171,8 +171,7 @@ EmptyState::EmptyState(const QString &title, const QString &message, const QStri
     setAccessibleName(title);
 }
 
-LoadFailedPanel::LoadFailedPanel(
-    const QString &title, const QString &reason, std::function<void()> retry, QWidget *parent)
+LoadFailedPanel::LoadFailedPanel(const QString &title, const QString &reason, DeferredRetry retry, QWidget *parent)
     : EmptyState(title, reason, QStringLiteral("Retry"), std::move(retry), KitIcon(IconName::cloudOff),
           DesktopTone::danger, parent)
 {
@@ -195,7 +194,7 @@ KitDecoration stripDecoration()
 
 } // namespace
 
-LoadFailedStrip::LoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent)
+LoadFailedStrip::LoadFailedStrip(const QString &reason, DeferredRetry retry, QWidget *parent)
     : DesktopDecoratedBox(stripDecoration(), parent)
 {
     setObjectName(QStringLiteral("loadFailedStrip"));
@@ -213,10 +212,7 @@ LoadFailedStrip::LoadFailedStrip(const QString &reason, std::function<void()> re
     auto *button = DesktopButtons::make(QStringLiteral("Retry"), DesktopButtonStyle::themed(DesktopButtonKind::outlined), this);
     button->setObjectName(QStringLiteral("loadFailedRetry"));
     button->setAccessibleName(QStringLiteral("Retry"));
-    connect(button, &QPushButton::clicked, this, [retry = std::move(retry)] {
-        if (retry)
-            retry();
-    });
+    connect(button, &QPushButton::clicked, this, std::move(retry));
     row->addWidget(button, 0, Qt::AlignVCenter);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/desktop/kit/desktop_card.h"
+#include "app/widget/deferred_retry.h"
 
 #include <QList>
 #include <QPair>
@@ -51,7 +52,7 @@ class LoadFailedPanel : public EmptyState
 {
     Q_OBJECT
 public:
-    LoadFailedPanel(const QString &title, const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
+    LoadFailedPanel(const QString &title, const QString &reason, DeferredRetry retry, QWidget *parent = nullptr);
 };
 
 // The same above content the page keeps from an earlier load: a slim strip with the failure and "Retry".
@@ -59,7 +60,7 @@ class LoadFailedStrip : public DesktopDecoratedBox
 {
     Q_OBJECT
 public:
-    LoadFailedStrip(const QString &reason, std::function<void()> retry, QWidget *parent = nullptr);
+    LoadFailedStrip(const QString &reason, DeferredRetry retry, QWidget *parent = nullptr);
 };
 
 // The responsive grid of catalogue and purchase cards: as many columns of at least the minimum tile

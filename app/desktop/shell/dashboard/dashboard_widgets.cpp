@@ -493,7 +493,7 @@ void ContinueRow::leaveEvent(QEvent *event)
 
 ContinueLearningCard::ContinueLearningCard(const QList<PurchasesModel> &courses, std::function<void()> showMyCourses,
     std::function<void(const PurchasesModel &)> openPurchase, const std::optional<QString> &failure,
-    std::function<void()> retry, QWidget *parent)
+    DeferredRetry retry, QWidget *parent)
     : ShellPage::SectionCard(QStringLiteral("Continue learning"), QString(),
         _content(courses, openPurchase, failure, std::move(retry)), false,
         courses.isEmpty() ? nullptr : new SmallTextButton(QStringLiteral("My courses"), std::move(showMyCourses)),
@@ -504,7 +504,7 @@ ContinueLearningCard::ContinueLearningCard(const QList<PurchasesModel> &courses,
 
 QWidget *ContinueLearningCard::_content(const QList<PurchasesModel> &courses,
     std::function<void(const PurchasesModel &)> openPurchase, const std::optional<QString> &failure,
-    std::function<void()> retry)
+    DeferredRetry retry)
 {
     // A failed fetch never reads as "Nothing here yet": the rows of an earlier load stay under a strip,
     // or the card says it could not load them.

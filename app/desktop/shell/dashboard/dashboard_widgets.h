@@ -151,12 +151,12 @@ public:
 
     // failure: why the last fetch of the courses failed; retry fetches them again.
     ContinueLearningCard(const QList<PurchasesModel> &courses, std::function<void()> showMyCourses,
-        std::function<void(const PurchasesModel &)> openPurchase, const std::optional<QString> &failure = std::nullopt,
-        std::function<void()> retry = {}, QWidget *parent = nullptr);
+        std::function<void(const PurchasesModel &)> openPurchase, const std::optional<QString> &failure,
+        DeferredRetry retry, QWidget *parent = nullptr);
 
 private:
     static QWidget *_content(const QList<PurchasesModel> &courses, std::function<void(const PurchasesModel &)> openPurchase,
-        const std::optional<QString> &failure, std::function<void()> retry);
+        const std::optional<QString> &failure, DeferredRetry retry);
 };
 
 // A titled rail of package cards, one row of them, with "See all". It makes only the cards its row

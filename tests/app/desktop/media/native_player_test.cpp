@@ -8,6 +8,7 @@
 
 #include <QAbstractButton>
 #include "platform/media/media_playback.h"
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 
@@ -191,9 +192,17 @@ private slots:
         const qsizetype first = requests();
         QVERIFY(first >= 1);
         retry->click();
+        QVERIFY(player->isFailed()); // the retry starts once the click is over
+        QCoreApplication::sendPostedEvents(player, QEvent::MetaCall);
         QVERIFY(!player->isFailed());
         QTRY_VERIFY_WITH_TIMEOUT(requests() > first, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(player->isFailed(), 30000);
+
+        // A player closed before its retry runs tries nothing more.
+        QPointer<DesktopNativeMediaPlayerScreen> closed(player);
+        retry->click();
+        f.reset();
+        QVERIFY(!closed);
     }
 
     void stalledSourceEndsInThePanel()

@@ -454,7 +454,7 @@ private slots:
         QCOMPARE(shown(rows[1], "offlineTaskBar")->accessibleName(), QStringLiteral("20 %"));
         clickWidget(shown(rows[0], "offlineTaskCancel"));
         clickWidget(shown(rows[1], "offlineTaskRetry"));
-        QCOMPARE(
+        QTRY_COMPARE(
             f.downloads.calls.filter(QRegularExpression("^(cancel|retry)")), QStringList({ "cancel q", "retry x" }));
     }
 

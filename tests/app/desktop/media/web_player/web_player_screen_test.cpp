@@ -280,6 +280,8 @@ private slots:
             auto *retry = qobject_cast<QPushButton *>(findByText(screen, QStringLiteral("Retry")));
             QVERIFY(retry);
             retry->click();
+            QVERIFY(screen->isFailed()); // the retry starts once the click is over
+            QCoreApplication::sendPostedEvents(screen, QEvent::MetaCall);
             QVERIFY(screen->isLoading() && !screen->isFailed());
             QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
         }
