@@ -79,7 +79,12 @@ QWidget *shellPage(ShellFixture &f, const QString &entry)
     tile->setFocus(Qt::TabFocusReason);
     QTest::keyClick(tile, Qt::Key_Space);
     if (entry != QLatin1String("Dashboard"))
-        waitFor([shell] { return shell->currentPage() && shell->currentPage()->property("pageKey").toString() != QLatin1String("0"); }, 2000);
+        waitFor(
+            [shell] {
+                return shell->currentPage()
+                    && shell->currentPage()->property("pageKey").toString() != QLatin1String("0");
+            },
+            2000);
     return shell->currentPage();
 }
 
@@ -101,9 +106,8 @@ void routeTestSeries(ShellFixture &f)
 {
     Json tests = Json::array();
     for (int i = 0; i < 3; ++i)
-        tests.push_back(Json { { "id", 70 + i }, { "title", "Mock " + std::to_string(i + 1) },
-            { "no_of_question", 10 }, { "marks", 10 }, { "time", 10 }, { "negative_mark", "0.25" },
-            { "is_start", true }, { "attend", i == 2 } });
+        tests.push_back(Json { { "id", 70 + i }, { "title", "Mock " + std::to_string(i + 1) }, { "no_of_question", 10 },
+            { "marks", 10 }, { "time", 10 }, { "negative_mark", "0.25" }, { "is_start", true }, { "attend", i == 2 } });
     f.backend.onJson("POST", QStringLiteral("/api/test-package-detail-get"),
         envelope(200,
             Json { { "package_detail", Json { { "title", "SBI PO Mock Test Series" }, { "purchase_or_not", true } } },
@@ -117,7 +121,8 @@ void routeTestSeries(ShellFixture &f)
                        Json { { "marks", "2" }, { "negative_mark", 0 }, { "my_rank", 1 }, { "total_students", 4 } } },
                 { "test_detail", Json { { "marks", 3 }, { "title", "Mock 3" } } },
                 { "leaderboard",
-                    Json::array({ Json { { "rank", 1 }, { "user_id", 42 }, { "name", "Asha" }, { "marks", 2 } } }) } }));
+                    Json::array(
+                        { Json { { "rank", 1 }, { "user_id", 42 }, { "name", "Asha" }, { "marks", 2 } } }) } }));
 }
 
 using Fixture = std::shared_ptr<ShellFixture>;
@@ -176,16 +181,18 @@ const QList<Screen> &screens()
             [](ShellFixture &f) { return shellPage(f, QStringLiteral("My Courses")); } },
         { "course detail", QStringLiteral("Play video"), signedIn,
             [](ShellFixture &f) {
-                const Json topics = envelope(200, Json::array({ Json { { "id", 40 }, { "title", "Quantitative Aptitude" } } }));
-                const Json subTopics = envelope(200, Json::array({ Json { { "id", 500 }, { "title", "Number System" } } }));
+                const Json topics
+                    = envelope(200, Json::array({ Json { { "id", 40 }, { "title", "Quantitative Aptitude" } } }));
+                const Json subTopics
+                    = envelope(200, Json::array({ Json { { "id", 500 }, { "title", "Number System" } } }));
                 f.backend.onJson("POST", "/api/topic-get", topics);
                 f.backend.onJson("POST", "/api/sub-topic-get", subTopics);
                 f.backend.onJson("POST", "/api/review-get", envelope(200, Json::array()));
                 Json lessons = Json::array();
                 for (int id = 1; id <= 3; ++id)
-                    lessons.push_back(Json { { "id", id }, { "title", "Lesson " + std::to_string(id) },
-                        { "sub_topic_id", 500 }, { "video_link", f.backend.url("/media/lesson.mp4").toStdString() },
-                        { "time", "600" } });
+                    lessons.push_back(
+                        Json { { "id", id }, { "title", "Lesson " + std::to_string(id) }, { "sub_topic_id", 500 },
+                            { "video_link", f.backend.url("/media/lesson.mp4").toStdString() }, { "time", "600" } });
                 f.backend.onJson("POST", "/api/video-package-detail-get",
                     envelope(200,
                         Json { { "package_detail", Json { { "id", 31 }, { "title", "Course" } } },
@@ -199,7 +206,8 @@ const QList<Screen> &screens()
         { "native player", QStringLiteral("Pause"), signedIn, player },
         { "pdf viewer", QStringLiteral("Download PDF"), signedIn,
             [](ShellFixture &f) {
-                f.backend.on("GET", QStringLiteral("/notes.pdf"), FakeResponse::text(twoPagePdf(), 200, "application/pdf"));
+                f.backend.on(
+                    "GET", QStringLiteral("/notes.pdf"), FakeResponse::text(twoPagePdf(), 200, "application/pdf"));
                 auto *viewer = new DesktopPdfViewerScreen(QStringLiteral("Polity notes"), f.backend.url("/notes.pdf"),
                     QStringLiteral("Polity"), std::nullopt, QStringLiteral("General"));
                 return pushed(f, viewer, [viewer] { return !viewer->isLoading(); });
@@ -234,8 +242,8 @@ const QList<Screen> &screens()
             [](ShellFixture &f) {
                 Json items = Json::array();
                 for (int i = 1; i <= 3; ++i)
-                    items.push_back(Json { { "title", "Update " + std::to_string(i) }, { "short_desc", "New mock tests" },
-                        { "date_time", "2 hours ago" } });
+                    items.push_back(Json { { "title", "Update " + std::to_string(i) },
+                        { "short_desc", "New mock tests" }, { "date_time", "2 hours ago" } });
                 f.backend.onJson("GET", "/api/notification-get",
                     envelope(200, Json { { "data", items }, { "next_page_url", "https://api.test/next" } }));
                 auto *screen = new DesktopNotificationsScreen;
@@ -244,10 +252,12 @@ const QList<Screen> &screens()
         { "community", QStringLiteral("Join "), signedIn,
             [](ShellFixture &f) {
                 const auto channel = [](int id, const char *title, bool joined) {
-                    return Json { { "id", id }, { "name", title }, { "description", "Updates" }, { "is_joined", joined } };
+                    return Json { { "id", id }, { "name", title }, { "description", "Updates" },
+                        { "is_joined", joined } };
                 };
                 f.backend.onJson("GET", "/api/community/channels",
-                    envelope(200, Json::array({ channel(4, "Announcements", true), channel(9, "Study Circle", false) })));
+                    envelope(
+                        200, Json::array({ channel(4, "Announcements", true), channel(9, "Study Circle", false) })));
                 f.backend.onJson("GET", "/api/community/posts", envelope(200, Json { { "items", Json::array() } }));
                 return shellPage(f, QStringLiteral("Community"));
             } },
@@ -308,8 +318,10 @@ private slots:
             QVERIFY2(focus == page || page->isAncestorOf(focus), qPrintable(nameOf(focus)));
 
         if (!grabFolder().isEmpty()) // where focus stands after the page change, for a look by eye
-            QVERIFY(f->root->grab().save(QDir(grabFolder()).filePath(
-                QStringLiteral("keyboard_%1.png").arg(QString::fromLatin1(screen.row).replace(QLatin1Char(' '), QLatin1Char('_'))))));
+            QVERIFY(f->root->grab().save(
+                QDir(grabFolder())
+                    .filePath(QStringLiteral("keyboard_%1.png")
+                                  .arg(QString::fromLatin1(screen.row).replace(QLatin1Char(' '), QLatin1Char('_'))))));
 
         QWidget *first = firstTabStop(page);
         QVERIFY(first);

@@ -343,7 +343,8 @@ private slots:
                 QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             reached << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString());
         }
-        QVERIFY2(reached.constLast() == QLatin1String("Mark Complete"), qPrintable(reached.join(QStringLiteral(" → "))));
+        QVERIFY2(
+            reached.constLast() == QLatin1String("Mark Complete"), qPrintable(reached.join(QStringLiteral(" → "))));
     }
 
     // Closing twice saves once and leaves once; disposal saves once more. The estimate of the
