@@ -232,7 +232,10 @@ DesktopNativeMediaPlayerScreen::DesktopNativeMediaPlayerScreen(videocoursesmodel
     , m_watermarkTime(Clock::instance().now())
 {
     setObjectName(QStringLiteral("desktopNativeMediaPlayer"));
+    // The player takes focus when it opens so its keys work at once: a reader hears the lesson there.
     setFocusPolicy(Qt::StrongFocus);
+    const QString title = lesson.title.value_or(QString()).trimmed();
+    setAccessibleName(title.isEmpty() ? QStringLiteral("Video lesson") : title);
     logCaptureProtectionOnce();
 
     // 1. The engine, its output and the five reports.

@@ -74,6 +74,10 @@ QWidget *passwordContent(const QString &title)
     eye->setFixedSize(36, 36);
     eye->setIconSize(QSize(20, 20));
     eye->setCursor(Qt::PointingHandCursor);
+    // One Tab stop with one name, "Show password", checked while the password shows.
+    eye->setFocusPolicy(Qt::TabFocus);
+    eye->setCheckable(true);
+    eye->setAccessibleName(QStringLiteral("Show password"));
     eye->setStyleSheet(QStringLiteral("QToolButton { border: none; border-radius: 18px; background: transparent; }"
                                       "QToolButton:hover { background: #EEF0F4; }"));
     DesktopInput::Options options;
@@ -147,7 +151,7 @@ void _DesktopTestPasswordDialog::_toggleObscure()
     m_eye->setIcon(KitIcon(_obscure ? IconName::visibilityOff : IconName::visibility)
                        .toQIcon(QColor::fromRgba(DesktopColors::mutedText), 20));
     setPlainToolTip(m_eye, tip);
-    m_eye->setAccessibleName(tip);
+    m_eye->setChecked(!_obscure);
 }
 
 void _DesktopTestPasswordDialog::_setVerifying(bool verifying)

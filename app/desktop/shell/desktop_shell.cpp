@@ -36,6 +36,7 @@
 #include "app/widget/kit/spinner.h"
 #include "platform/media/media_module.h"
 #include "platform/state/controller_registry.h"
+#include "platform/navigation/focus_place.h"
 #include "platform/navigation/navigator.h"
 #include "platform/storage/preferences.h"
 
@@ -434,9 +435,6 @@ void DesktopShell::_rebuildSidebar()
 {
     if (!m_row || !m_sidebar)
         return;
-    // A click on a tile rebuilds the sidebar under it: keep the focus on the sidebar, or it would jump
-    // to the search field.
-    const bool hadFocus = m_sidebar->isAncestorOf(QApplication::focusWidget());
     auto *oldScroll = m_sidebar->findChild<QScrollArea *>();
     const int scrolled = oldScroll ? oldScroll->verticalScrollBar()->value() : 0;
     QWidget *fresh = _buildSidebar();
@@ -452,10 +450,10 @@ void DesktopShell::_rebuildSidebar()
         if (auto *scroll = fresh->findChild<QScrollArea *>())
             scroll->verticalScrollBar()->setValue(scrolled);
     }
-    if (hadFocus) {
-        if (auto *tile = fresh->findChild<QWidget *>(QStringLiteral("navTile%1").arg(m_index)))
-            tile->setFocus(Qt::OtherFocusReason);
-    }
+    // A press in the sidebar (a tile, the profile block) rebuilds it under the pressed control: focus
+    // stays on that control in the new sidebar, or it would jump to the search field.
+    QWidget *chosen = fresh->findChild<QWidget *>(QStringLiteral("navTile%1").arg(m_index));
+    handFocusOver(m_sidebar, fresh, chosen ? chosen : fresh);
     // Out of the tree at once (lookups see only the new one); deleted once its click has returned.
     m_sidebar->hide();
     m_sidebar->setParent(nullptr);

@@ -6,6 +6,11 @@
 
 namespace {
 
+// How far from the asked place the engine may read and still count a seek as taken, and how many times
+// a dropped seek is asked again.
+constexpr qint64 kSeekTolerance = 250;
+constexpr int kLostSeekAsks = 50;
+
 MediaPlayback::Status statusOf(QMediaPlayer::MediaStatus status)
 {
     switch (status) {
@@ -41,8 +46,15 @@ QtMediaPlayback::QtMediaPlayback(QObject *parent)
     m_player->setVideoSink(m_sink);
     connect(m_player, &QMediaPlayer::positionChanged, this, &MediaPlayback::positionChanged);
     connect(m_player, &QMediaPlayer::durationChanged, this, &MediaPlayback::durationChanged);
-    connect(m_player, &QMediaPlayer::mediaStatusChanged, this,
-        [this](QMediaPlayer::MediaStatus status) { emit mediaStatusChanged(statusOf(status)); });
+    connect(m_player, &QMediaPlayer::mediaStatusChanged, this, [this](QMediaPlayer::MediaStatus status) {
+        if (m_lostSeek >= 0)
+            askSeek(m_lostSeek);
+        emit mediaStatusChanged(statusOf(status));
+    });
+    connect(m_player, &QMediaPlayer::seekableChanged, this, [this](bool seekable) {
+        if (seekable && m_lostSeek >= 0)
+            askSeek(m_lostSeek);
+    });
     connect(m_player, &QMediaPlayer::playbackStateChanged, this, &MediaPlayback::playbackStateChanged);
     connect(m_player, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error error, const QString &text) {
         if (error != QMediaPlayer::NoError)
@@ -52,6 +64,8 @@ QtMediaPlayback::QtMediaPlayback(QObject *parent)
         if (!frame.isValid())
             return;
         m_frame = frame;
+        if (m_lostSeek >= 0)
+            askSeek(m_lostSeek);
         emit frameChanged();
     });
 }
@@ -63,6 +77,7 @@ QUrl QtMediaPlayback::source() const
 
 void QtMediaPlayback::setSource(const QUrl &source)
 {
+    m_lostSeek = -1;
     m_player->setSource(source);
 }
 
@@ -78,6 +93,7 @@ void QtMediaPlayback::pause()
 
 void QtMediaPlayback::stop()
 {
+    m_lostSeek = -1;
     m_player->stop();
 }
 
@@ -101,7 +117,21 @@ qint64 QtMediaPlayback::position() const
 
 void QtMediaPlayback::setPosition(qint64 positionMs)
 {
+    m_lostSeekAsks = 0;
+    askSeek(positionMs);
+}
+
+// The engine drops a seek asked before it can seek: it reports the first positions of a lesson while the
+// media is still loading and not yet seekable, so a step the student takes then (or a pause and a
+// step) is lost; the position goes on reading the old place and nothing reports the loss. A taken seek
+// reads its new place at once; a dropped one is asked again at each report of the engine (a frame, a
+// change of media status, seekable at last), until it is taken, a newer seek, a stop or another source
+// replaces it, or the asks run out.
+void QtMediaPlayback::askSeek(qint64 positionMs)
+{
     m_player->setPosition(positionMs);
+    const bool taken = qAbs(m_player->position() - positionMs) <= kSeekTolerance;
+    m_lostSeek = !taken && m_lostSeekAsks++ < kLostSeekAsks ? positionMs : -1;
 }
 
 qreal QtMediaPlayback::playbackRate() const

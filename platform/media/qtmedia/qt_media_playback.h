@@ -29,8 +29,12 @@ public:
     qint64 currentFrameTime() const override;
 
 private:
+    void askSeek(qint64 positionMs);
+
     QMediaPlayer *m_player;
     QAudioOutput *m_audio;
     QVideoSink *m_sink;
     QVideoFrame m_frame;
+    qint64 m_lostSeek = -1; // a seek the engine dropped, asked again at its next report
+    int m_lostSeekAsks = 0;
 };

@@ -128,6 +128,22 @@ private slots:
         }
     }
 
+    // The engine reports the first positions of a lesson while it still loads it and cannot seek yet:
+    // a pause and a step taken then are not lost, the step lands once the engine can seek.
+    void stepAtTheStartLands()
+    {
+        auto *player = PlayerFixture::nativeOf(f->open(lessonWithLink(7, f->api.backend.url("media/long.mp4"))));
+        MediaPlayback *playback = player->player();
+        QVERIFY(QTest::qWaitFor([playback] { return playback->position() > 0; }, 30000));
+        QTest::keyClick(player, Qt::Key_Space);
+        QCOMPARE(playback->playbackState(), MediaPlayback::State::Paused);
+        const qint64 before = playback->position();
+        QTest::keyClick(player, Qt::Key_Right);
+        QTRY_VERIFY2_WITH_TIMEOUT(playback->position() >= before + 4000,
+            qPrintable(QStringLiteral("from %1 ms, now at %2 ms").arg(before).arg(playback->position())), 15000);
+        QCOMPARE(playback->playbackState(), MediaPlayback::State::Paused);
+    }
+
     void saveThrottle()
     {
         auto *player = PlayerFixture::nativeOf(f->open(lessonWithLink(7, f->api.backend.url("media/lesson.mp4"))));

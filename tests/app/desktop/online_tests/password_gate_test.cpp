@@ -119,9 +119,19 @@ private slots:
         QCOMPARE(f.backend.requestsTo(kVerify).size(), 1);
         f.backend.releaseHeld();
         QTRY_VERIFY(dialog->cancelButton()->isEnabled());
-        // The show button reveals the text.
-        QTest::mouseClick(dialog->findChild<QToolButton *>(QStringLiteral("testPasswordEye")), Qt::LeftButton);
+        // The show button is one checkable stop whose name stays put; checked, it reveals the text.
+        auto *eye = dialog->findChild<QToolButton *>(QStringLiteral("testPasswordEye"));
+        QVERIFY(eye->focusPolicy() & Qt::TabFocus);
+        QVERIFY(eye->isCheckable() && !eye->isChecked());
+        QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));
+        QTest::mouseClick(eye, Qt::LeftButton);
         QCOMPARE(dialog->field()->field()->echoMode(), QLineEdit::Normal);
+        QVERIFY(eye->isChecked());
+        QCOMPARE(eye->accessibleName(), QStringLiteral("Show password"));
+        QCOMPARE(eye->toolTip(), QStringLiteral("Hide password"));
+        QTest::keyClick(eye, Qt::Key_Space);
+        QVERIFY(!eye->isChecked());
+        QCOMPARE(dialog->field()->field()->echoMode(), QLineEdit::Password);
         dialog->cancelButton()->click();
         QTRY_VERIFY(!f.root->findChild<_DesktopTestPasswordDialog *>() || !f.nav->isDialogOpen());
         QTest::qWait(20);

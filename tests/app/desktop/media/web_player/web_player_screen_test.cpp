@@ -10,6 +10,7 @@
 #include "app/desktop/media/desktop_web_media_player.h"
 #include "app/services/video_progress_service.h"
 #include "platform/async/fake_clock.h"
+#include "platform/navigation/focus_place.h"
 #include "platform/state/controller_registry.h"
 #include "platform/web/web_view.h"
 
@@ -320,6 +321,32 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTRY_VERIFY_WITH_TIMEOUT(player.screen.isNull(), 5000);
         QCOMPARE(player.shell.nav->depth(), depth - 1);
+    }
+
+    // A hosted lesson by keyboard: it opens with focus on a named control of its own, and "Mark
+    // Complete" is a few Tabs from its first control.
+    void playingLessonByKeyboard()
+    {
+        PlayerFixture player;
+        QWidget *root = player.shell.root.get();
+        root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(root));
+        DesktopWebMediaPlayerScreen *screen = player.open(vimeoSource());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isPageLoaded(), 15000);
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && (focus == screen || screen->isAncestorOf(focus)));
+        QVERIFY2(!focus->accessibleName().isEmpty(), focus->metaObject()->className());
+        QWidget *first = firstTabStop(screen);
+        QVERIFY(first);
+        first->setFocus(Qt::TabFocusReason);
+        QStringList reached;
+        for (int tabs = 0; tabs <= 15 && reached.value(tabs - 1) != QLatin1String("Mark Complete"); ++tabs) {
+            if (tabs > 0)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            reached << (QApplication::focusWidget() ? QApplication::focusWidget()->accessibleName() : QString());
+        }
+        QVERIFY2(
+            reached.constLast() == QLatin1String("Mark Complete"), qPrintable(reached.join(QStringLiteral(" → "))));
     }
 
     // Closing twice saves once and leaves once; disposal saves once more. The estimate of the

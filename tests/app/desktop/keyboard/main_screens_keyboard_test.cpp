@@ -1,0 +1,342 @@
+// The desktop's main screens by keyboard: after the page change focus stands on a named control of the
+// new page, and from the page's first control its main action is a few Tabs away.
+
+#include "catalog_support.h"
+#include "courses_support.h"
+#include "dashboard_support.h"
+#include "desktop_grab_scope.h"
+#include "library_files_support.h"
+#include "media_fixture_support.h"
+#include "online_tests_support.h"
+#include "test_helpers.h"
+#include "test_registry.h"
+
+#include "app/desktop/auth/desktop_login_screen.h"
+#include "app/desktop/course_detail/desktop_course_detail.h"
+#include "app/desktop/doubts/desktop_doubt_thread.h"
+#include "app/desktop/media/desktop_native_media_player.h"
+#include "app/desktop/media/desktop_pdf_viewer.h"
+#include "app/desktop/media/desktop_video_player.h"
+#include "app/desktop/notifications/desktop_notifications_screen.h"
+#include "app/desktop/online_tests/desktop_test_attempt_screen.h"
+#include "app/desktop/online_tests/desktop_test_detail_screen.h"
+#include "app/desktop/online_tests/result/desktop_test_result_screen.h"
+#include "app/desktop/shell/desktop_shell.h"
+#include "app/widget/focus_mark.h"
+#include "app/widget/keyboard_keys.h"
+#include "layout_checks.h"
+#include "platform/navigation/focus_place.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString nameOf(const QWidget *widget)
+{
+    if (!widget)
+        return QStringLiteral("(nothing)");
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(const_cast<QWidget *>(widget));
+    return accessible ? accessible->text(QAccessible::Name) : widget->accessibleName();
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    return QTest::qWaitFor(condition, timeoutMs);
+}
+
+// The shell's entry that chose the page last.
+QString pressedEntry;
+
+// A shell page, chosen by Space on its sidebar entry.
+QWidget *shellPage(ShellFixture &f, const QString &entry)
+{
+    pressedEntry = entry;
+    f.routePriming(QStringLiteral("Asha Raman"), QStringLiteral("9876543210"));
+    CatalogFixtures::routeShowcase(f.backend);
+    CoursesFixtures::PurchaseHistory history;
+    CoursesFixtures::Purchase bought;
+    bought.title = QStringLiteral("Banking Foundation");
+    history.pages[1] = { bought };
+    history.attach(f.backend);
+    DesktopShell *shell = f.openShell();
+    DashboardData::fillBelievable(f.backend);
+    QWidget *tile = nullptr;
+    for (QWidget *widget : shell->findChildren<QWidget *>()) {
+        if ((widget->focusPolicy() & Qt::TabFocus) && nameOf(widget) == entry && widget->isVisible())
+            tile = widget;
+    }
+    if (!tile)
+        return nullptr;
+    tile->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(tile, Qt::Key_Space);
+    if (entry != QLatin1String("Dashboard"))
+        waitFor(
+            [shell] {
+                return shell->currentPage()
+                    && shell->currentPage()->property("pageKey").toString() != QLatin1String("0");
+            },
+            2000);
+    return shell->currentPage();
+}
+
+QByteArray twoPagePdf()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&buffer);
+        QPainter painter(&writer);
+        painter.drawText(QRect(0, 0, writer.width(), writer.height() / 3), Qt::AlignCenter, QStringLiteral("Page 1"));
+        writer.newPage();
+        painter.drawText(QRect(0, 0, writer.width(), writer.height() / 3), Qt::AlignCenter, QStringLiteral("Page 2"));
+    }
+    return buffer.data();
+}
+
+void routeTestSeries(ShellFixture &f)
+{
+    Json tests = Json::array();
+    for (int i = 0; i < 3; ++i)
+        tests.push_back(Json { { "id", 70 + i }, { "title", "Mock " + std::to_string(i + 1) }, { "no_of_question", 10 },
+            { "marks", 10 }, { "time", 10 }, { "negative_mark", "0.25" }, { "is_start", true }, { "attend", i == 2 } });
+    f.backend.onJson("POST", QStringLiteral("/api/test-package-detail-get"),
+        envelope(200,
+            Json { { "package_detail", Json { { "title", "SBI PO Mock Test Series" }, { "purchase_or_not", true } } },
+                { "test_series", tests } },
+            QStringLiteral("ok")));
+    f.backend.onJson("POST", QStringLiteral("/api/leaderboard/test-series"), envelope(200, Json::object()));
+    f.backend.onJson("POST", QStringLiteral("/api/live-classes"), envelope(200, Json::array()));
+    f.backend.onJson("POST", QStringLiteral("/api/student-attend-test-series-rank-get"),
+        envelope(200,
+            Json { { "my_detail",
+                       Json { { "marks", "2" }, { "negative_mark", 0 }, { "my_rank", 1 }, { "total_students", 4 } } },
+                { "test_detail", Json { { "marks", 3 }, { "title", "Mock 3" } } },
+                { "leaderboard",
+                    Json::array(
+                        { Json { { "rank", 1 }, { "user_id", 42 }, { "name", "Asha" }, { "marks", 2 } } }) } }));
+}
+
+using Fixture = std::shared_ptr<ShellFixture>;
+
+struct Screen {
+    const char *row;
+    QString action; // the name of the page's main action
+    std::function<Fixture()> fixture;
+    std::function<QWidget *(ShellFixture &)> open; // the page, loaded
+};
+
+Fixture signedIn()
+{
+    auto f = std::make_shared<ShellFixture>();
+    f->storeToken(QStringLiteral("tok-1"));
+    return f;
+}
+
+Fixture forTests()
+{
+    return std::make_shared<OnlineTestsFixture>();
+}
+
+QWidget *pushed(ShellFixture &f, QWidget *page, const std::function<bool()> &loaded = {})
+{
+    f.show(page, QStringLiteral("/") + QString::fromLatin1(page->metaObject()->className()));
+    if (loaded)
+        waitFor(loaded);
+    return page;
+}
+
+QWidget *player(ShellFixture &f)
+{
+    f.backend.onJson(
+        "POST", QStringLiteral("/api/video-progress/update"), Json { { "status", true }, { "status_code", 200 } });
+    f.backend.onJson("POST", QStringLiteral("/api/video-progress/resume"),
+        Json { { "status", true }, { "data", { { "watched_seconds", 0 } } } });
+    MediaFixtures::instance().serve(f.backend);
+    f.show(new QWidget, QStringLiteral("lessons"));
+    auto *router = new DesktopVideoPlayerScreen(lessonWithLink(7, f.backend.url("media/long.mp4")), 3, 4, 0);
+    pushed(f, router);
+    PlayerFixture::waitForPicture(PlayerFixture::nativeOf(router));
+    return router;
+}
+
+const QList<Screen> &screens()
+{
+    static const QList<Screen> table {
+        { "sign-in", QStringLiteral("Sign in"), [] { return std::make_shared<ShellFixture>(); },
+            [](ShellFixture &f) { return pushed(f, new DesktopLoginScreen); } },
+        { "dashboard", QStringLiteral("Resume"), signedIn,
+            [](ShellFixture &f) { return shellPage(f, QStringLiteral("Dashboard")); } },
+        { "catalogue", QStringLiteral("Open course"), signedIn,
+            [](ShellFixture &f) { return shellPage(f, QStringLiteral("Video Courses")); } },
+        { "my courses", QStringLiteral("Continue"), signedIn,
+            [](ShellFixture &f) { return shellPage(f, QStringLiteral("My Courses")); } },
+        { "course detail", QStringLiteral("Play video"), signedIn,
+            [](ShellFixture &f) {
+                const Json topics
+                    = envelope(200, Json::array({ Json { { "id", 40 }, { "title", "Quantitative Aptitude" } } }));
+                const Json subTopics
+                    = envelope(200, Json::array({ Json { { "id", 500 }, { "title", "Number System" } } }));
+                f.backend.onJson("POST", "/api/topic-get", topics);
+                f.backend.onJson("POST", "/api/sub-topic-get", subTopics);
+                f.backend.onJson("POST", "/api/review-get", envelope(200, Json::array()));
+                Json lessons = Json::array();
+                for (int id = 1; id <= 3; ++id)
+                    lessons.push_back(
+                        Json { { "id", id }, { "title", "Lesson " + std::to_string(id) }, { "sub_topic_id", 500 },
+                            { "video_link", f.backend.url("/media/lesson.mp4").toStdString() }, { "time", "600" } });
+                f.backend.onJson("POST", "/api/video-package-detail-get",
+                    envelope(200,
+                        Json { { "package_detail", Json { { "id", 31 }, { "title", "Course" } } },
+                            { "playlist", Json { { "data", lessons }, { "total", 3 } } } }));
+                PurchasesModel purchase;
+                purchase.test_video_id = 31;
+                purchase.title = QStringLiteral("SSC CGL Complete Course");
+                auto *screen = new DesktopCourseDetailScreen(purchase, false, QStringLiteral("paid"));
+                return pushed(f, screen, [screen] { return screen->loadFinished(); });
+            } },
+        { "native player", QStringLiteral("Pause"), signedIn, player },
+        { "pdf viewer", QStringLiteral("Download PDF"), signedIn,
+            [](ShellFixture &f) {
+                f.backend.on(
+                    "GET", QStringLiteral("/notes.pdf"), FakeResponse::text(twoPagePdf(), 200, "application/pdf"));
+                auto *viewer = new DesktopPdfViewerScreen(QStringLiteral("Polity notes"), f.backend.url("/notes.pdf"),
+                    QStringLiteral("Polity"), std::nullopt, QStringLiteral("General"));
+                return pushed(f, viewer, [viewer] { return !viewer->isLoading(); });
+            } },
+        { "downloads", QStringLiteral("Indian Polity"), signedIn,
+            [](ShellFixture &f) {
+                saveOfflineFile(true, QStringLiteral("Indian Polity"), QStringLiteral("Constitution"),
+                    QStringLiteral("Preamble"), QStringLiteral("Preamble explained"), QDateTime::currentDateTime());
+                QWidget *page = shellPage(f, QStringLiteral("Downloads"));
+                waitFor([page] { return page && findByText(page, QStringLiteral("Indian Polity")); }, 5000);
+                return page;
+            } },
+        { "test detail", QStringLiteral("Start test"), forTests,
+            [](ShellFixture &f) {
+                routeTestSeries(f);
+                auto *detail = new DesktopTestDetailScreen(401);
+                return pushed(f, detail, [detail] { return !detail->_loading; });
+            } },
+        { "attempt", QStringLiteral("Save & next"), forTests,
+            [](ShellFixture &f) -> QWidget * {
+                auto &tests = static_cast<OnlineTestsFixture &>(f);
+                tests.routeQuestions(OnlineTestsFixture::questions(4));
+                return tests.openAttempt(OnlineTestsFixture::test(70, 10));
+            } },
+        { "result", QStringLiteral("Review solutions"), forTests,
+            [](ShellFixture &f) {
+                routeTestSeries(f);
+                auto *result = new DesktopTestResultScreen(72, QStringLiteral("Mock 3"));
+                return pushed(f, result, [result] { return !result->isLoading(); });
+            } },
+        { "notifications", QStringLiteral("Load more"), signedIn,
+            [](ShellFixture &f) {
+                Json items = Json::array();
+                for (int i = 1; i <= 3; ++i)
+                    items.push_back(Json { { "title", "Update " + std::to_string(i) },
+                        { "short_desc", "New mock tests" }, { "date_time", "2 hours ago" } });
+                f.backend.onJson("GET", "/api/notification-get",
+                    envelope(200, Json { { "data", items }, { "next_page_url", "https://api.test/next" } }));
+                auto *screen = new DesktopNotificationsScreen;
+                return pushed(f, screen, [screen] { return !screen->isLoading(); });
+            } },
+        { "community", QStringLiteral("Join "), signedIn,
+            [](ShellFixture &f) {
+                const auto channel = [](int id, const char *title, bool joined) {
+                    return Json { { "id", id }, { "name", title }, { "description", "Updates" },
+                        { "is_joined", joined } };
+                };
+                f.backend.onJson("GET", "/api/community/channels",
+                    envelope(
+                        200, Json::array({ channel(4, "Announcements", true), channel(9, "Study Circle", false) })));
+                f.backend.onJson("GET", "/api/community/posts", envelope(200, Json { { "items", Json::array() } }));
+                return shellPage(f, QStringLiteral("Community"));
+            } },
+        { "doubts", QStringLiteral("Send"), signedIn,
+            [](ShellFixture &f) {
+                f.backend.onJson("POST", "/api/doubts/thread",
+                    envelope(200,
+                        Json { { "messages",
+                            Json::array({ Json { { "sender_id", 1 }, { "message", "It is 7 to 11 years." },
+                                { "created_at", "2026-12-12 10:02:00" } } }) } }));
+                auto *doubts = new DesktopDoubtThreadScreen(
+                    118, QStringLiteral("Course Doubt"), QStringLiteral("CTET Paper 1 Complete Course"));
+                return pushed(f, doubts, [doubts] { return !doubts->isLoading(); });
+            } },
+        { "profile", QStringLiteral("Edit"), signedIn,
+            [](ShellFixture &f) { return shellPage(f, QStringLiteral("Asha Raman")); } },
+    };
+    return table;
+}
+
+} // namespace
+
+class MainScreensKeyboardTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void mainActionWithinFifteenTabs_data()
+    {
+        QTest::addColumn<int>("at");
+        for (int i = 0; i < screens().size(); ++i)
+            QTest::newRow(screens()[i].row) << i;
+    }
+    void mainActionWithinFifteenTabs()
+    {
+        QFETCH(int, at);
+        const Screen &screen = screens()[at];
+        if (QByteArray(screen.row) == "native player" && !MediaFixtures::instance().available)
+            QSKIP(qPrintable(MediaFixtures::instance().why));
+        const Fixture f = screen.fixture();
+        DesktopGrabScope dressed(f->root.get());
+        installKeyboardKeys();
+        installKeyboardFocusMark(f->root.get());
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QWidget *page = screen.open(*f);
+        QVERIFY(page);
+        QVERIFY(LayoutChecks::settle(f->root.get()));
+
+        // Focus is on a named control: inside a pushed page, or on the sidebar entry that chose a shell page.
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && focus->isVisible() && !nameOf(focus).isEmpty(), qPrintable(nameOf(focus)));
+        bool inShell = false;
+        for (QWidget *at = page; at; at = at->parentWidget())
+            inShell = inShell || qobject_cast<DesktopShell *>(at);
+        if (inShell)
+            QCOMPARE(nameOf(focus), pressedEntry);
+        else
+            QVERIFY2(focus == page || page->isAncestorOf(focus), qPrintable(nameOf(focus)));
+
+        if (!grabFolder().isEmpty()) // where focus stands after the page change, for a look by eye
+            QVERIFY(f->root->grab().save(
+                QDir(grabFolder())
+                    .filePath(QStringLiteral("keyboard_%1.png")
+                                  .arg(QString::fromLatin1(screen.row).replace(QLatin1Char(' '), QLatin1Char('_'))))));
+
+        QWidget *first = firstTabStop(page);
+        QVERIFY(first);
+        first->setFocus(Qt::TabFocusReason);
+        QStringList seen;
+        for (int tabs = 0; tabs <= 15; ++tabs) {
+            QWidget *now = QApplication::focusWidget();
+            seen << nameOf(now);
+            if (now && nameOf(now).startsWith(screen.action))
+                return;
+            QTest::keyClick(now ? now : f->root.get(), Qt::Key_Tab);
+        }
+        QFAIL(qPrintable(seen.join(QStringLiteral(" → "))));
+    }
+};
+
+KESTOVAR_TEST(MainScreensKeyboardTest)
+#include "main_screens_keyboard_test.moc"
