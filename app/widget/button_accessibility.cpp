@@ -63,10 +63,10 @@ public:
     {
         if (!widget()->isEnabled() || ModalBlock::isBlocked(widget()))
             return;
-        if (name == pressAction())
+        // A toggle is a click: the button's own work (showing the password, recording the answer) runs
+        // on clicked, which QAbstractButton::toggle() would not emit.
+        if (name == pressAction() || name == toggleAction())
             button()->click();
-        else if (name == toggleAction())
-            button()->toggle();
         else
             QAccessibleWidget::doAction(name);
     }

@@ -28,6 +28,7 @@
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/pressable_accessibility.h"
+#include "platform/navigation/focus_place.h"
 #include "platform/async/clock.h"
 #include "platform/async/timeout.h"
 #include "platform/state/controller_registry.h"
@@ -707,6 +708,8 @@ void Dashborad::_rebuild()
 {
     if (m_isWindowsDesktop)
         return;
+    // Focus on a bar's button (a tab, Menu) stays on the same button of the new bars.
+    const FocusKeeper keep(this);
     // The old bars go after this turn: one of their buttons may be what called here.
     for (QPointer<QWidget> *old : { &m_appBar, &m_rail, &m_bottomBar }) {
         if (*old) {

@@ -47,6 +47,9 @@ void CatalogueFrame::setBody(QWidget *body)
     m_body = body;
     const int at = m_bar ? 1 : 0;
     m_column->insertWidget(at, body, 1);
+    // Shown now, not on Qt's next pass: a Tab, a reader or a focus handed over in the meantime would
+    // find the body's controls outside the Tab chain.
+    body->show();
     if (old) {
         // The place stays where it was: focus goes to the same control of the new body before the old goes.
         handFocusOver(old, body, this);

@@ -78,6 +78,10 @@ _TestPasswordSheet::_TestPasswordSheet(qint64 testId, const QString &title, QWid
             self->_toggleObscure();
     });
     m_show->setObjectName(QStringLiteral("testPasswordShow"));
+    // One control for a reader: "Show password", checked while the password shows; the words on it
+    // say what a tap does next.
+    m_show->setCheckable(true);
+    m_show->setAccessibleName(QStringLiteral("Show password"));
     TestKitButton::Look look;
     look.ink = AppColor::isDark() ? TestColors::lightIndigo : TestColors::indigo;
     look.iconInk = look.ink;
@@ -123,7 +127,7 @@ void _TestPasswordSheet::_toggleObscure()
     font.setLetterSpacing(QFont::AbsoluteSpacing, _obscure ? 3 : 0);
     m_field->setFont(font);
     m_show->setText(_obscure ? QStringLiteral("Show") : QStringLiteral("Hide"));
-    m_show->setAccessibleName(_obscure ? QStringLiteral("Show password") : QStringLiteral("Hide password"));
+    m_show->setChecked(!_obscure);
     m_show->updateGeometry();
     m_show->update();
 }

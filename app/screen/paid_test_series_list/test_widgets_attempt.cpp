@@ -347,8 +347,10 @@ ExamProgress::ExamProgress(int number, int count, const KitIcon &timeIcon, const
         dark ? testAlpha(TestColors::indigo, 0.25) : TestColors::indigoTint);
     m_time->setPadding(8 * s, 4 * s);
     m_time->setTabular(true);
-    m_time->setVisible(!timeText.isEmpty());
     row->addWidget(m_time);
+    // Hidden or shown only once it has its place: shown without a parent it would be a window of its
+    // own and take the activation from the program's window.
+    m_time->setVisible(!timeText.isEmpty());
 }
 
 void ExamProgress::setTimeText(const QString &text)

@@ -19,6 +19,7 @@
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/tap_area.h"
 #include "app/widget/load_failed_state.h"
+#include "platform/navigation/focus_place.h"
 #include "platform/async/timeout.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -371,6 +372,9 @@ void ResultPage::_scheduleRebuild()
 
 void ResultPage::_rebuild()
 {
+    // The bar, body and actions are built again: focus stays on the same control (Back, the tab just
+    // chosen), never dropped with the part that held it.
+    const FocusKeeper keep(this);
     m_rebuildQueued = false;
     const int scrolled = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     const bool sameView = m_scroll && m_scroll->property("resultView").toBool() == _showResult;

@@ -1,19 +1,20 @@
 // The phone's keyboard place: after a page change focus stands on a named control of the new page, and
-// from it the page's main action is a few Tabs away; a page left returns focus to what opened it; a
-// reader's press survives the page building itself again.
+// from it the page's main action is a few Tabs away; a page left returns focus to what opened it; a key
+// press, a rebuild and a sheet closed keep the place; a reader's press survives the page building
+// itself again.
 
+#include "phone_screens_support.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/context/app_layout.h"
 #include "app/controller/homecontroller/usercontroller.h"
-#include "app/screen/buy/buy_page.h"
-#include "app/screen/paid_courses/details_courses.h"
-#include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
-#include "app/screen/paid_courses/learn_widgets_lessons.h"
 #include "app/theme/app_fonts.h"
+#include "app/widget/focus_mark.h"
+#include "app/widget/keyboard_keys.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
 #include "platform/display/screen_scale.h"
@@ -71,20 +72,6 @@ struct Screen {
     QString primary; // the name its main action starts with
 };
 
-QWidget *openCheckout(ShellFixture &f)
-{
-    f.backend.onJson("GET", QStringLiteral("/api/comman-setting-get"), ok(Json { { "razorpay_key", "rzp_test_k1" } }));
-    BuyPage::Item in;
-    in.linkId = 601;
-    in.description = QStringLiteral("Quantitative Aptitude Notes");
-    in.price = QStringLiteral("399");
-    in.offerPrice = QStringLiteral("149");
-    in.purchaseType = QStringLiteral("Ebook");
-    auto *page = new BuyPage(in);
-    f.show(page, QStringLiteral("BuyPage"));
-    return f.backend.waitForRequests(1) ? page : nullptr;
-}
-
 QWidget *openSeriesDetails(ShellFixture &f)
 {
     const Json tests = Json::array({ Json { { "id", 4107 }, { "title", "Full Mock 1" }, { "no_of_question", 20 },
@@ -110,9 +97,22 @@ QWidget *openSeriesDetails(ShellFixture &f)
 
 const QList<Screen> &screens()
 {
+    using namespace PhoneScreens;
     static const QList<Screen> table {
+        { "sign-in", signIn, QStringLiteral("Sign in") },
+        { "code", code, QStringLiteral("Verification code") },
+        { "home", home, QStringLiteral("My Courses") },
+        { "course details", [](ShellFixture &f) { return courseDetails(f, 0); }, QStringLiteral("Buy now") },
+        { "lesson list", [](ShellFixture &f) { return lessonList(f); }, QStringLiteral("Save for offline") },
+        { "lesson list late", [](ShellFixture &f) { return lessonList(f, std::chrono::milliseconds(400)); },
+            QStringLiteral("Save for offline") },
         { "series details", openSeriesDetails, QStringLiteral("Start") },
-        { "checkout", openCheckout, QStringLiteral("Pay") },
+        { "exam player", examPlayer, QStringLiteral("Save & next") },
+        { "result", result, QStringLiteral("Check solutions") },
+        { "checkout", checkout, QStringLiteral("Pay") },
+        { "downloads", downloads, QStringLiteral("Search downloaded") },
+        { "profile", profile, QStringLiteral("Save changes") },
+        { "search", search, QStringLiteral("Search for courses or tests") },
     };
     return table;
 }
@@ -120,17 +120,28 @@ const QList<Screen> &screens()
 struct PhoneFixture : ShellFixture {
     PhoneFixture()
     {
+        setDesktopLayoutForTest(false);
         storeToken(QStringLiteral("tok-1"));
         Profile profile;
         profile.id = 42;
         profile.name = QStringLiteral("Asha Raman");
-        ControllerRegistry::instance().find<UserController>()->userProfile.update(
-            [profile](std::optional<Profile> &value) { value = profile; });
+        auto *user = ControllerRegistry::instance().find<UserController>();
+        user->userProfile.update([profile](std::optional<Profile> &value) { value = profile; });
+        user->isLoading = false; // loaded, as at start-up
         ScreenScale::instance().setScreenSize(QSize(430, 900));
         root->resize(430, 900);
+        // The program's keyboard rules, as start-up installs them.
+        installKeyboardKeys();
+        installKeyboardFocusMark(root.get());
         root->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(root.get()));
         show(new QWidget, QStringLiteral("/below"));
+    }
+    ~PhoneFixture()
+    {
+        nav.reset();
+        ScreenScale::instance().setScreenSize(QSize(375, 812));
+        setDesktopLayoutForTest(true);
     }
 };
 
@@ -166,11 +177,77 @@ private slots:
         const int tabs = tabsTo(screen.primary, 15, &seen);
         QVERIFY2(tabs >= 0, qPrintable(seen.join(QStringLiteral(" → "))));
 
-        QWidget *opener = focused();
+        // The opener may be built again while the next page covers it: it is found again by its name.
+        const QString opener = nameOf(focused());
         f.show(new QPushButton(QStringLiteral("Next page")), QStringLiteral("next"));
         QCOMPARE(nameOf(focused()), QStringLiteral("Next page"));
         QVERIFY(f.nav->back());
-        QTRY_COMPARE(focused(), opener);
+        QTRY_COMPARE(nameOf(focused()), opener);
+        QVERIFY(page->isAncestorOf(focused()));
+    }
+
+    void placeKept_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("key"); // pressed on the control; 0 leaves it to the case
+        QTest::addColumn<bool>("sheet"); // the press opens one, left by Escape
+        QTest::addColumn<QString>("after"); // where focus stands afterwards
+        const auto row = [](const char *name) {
+            for (int i = 0; i < screens().size(); ++i) {
+                if (QLatin1String(screens()[i].row) == QLatin1String(name))
+                    return i;
+            }
+            return -1;
+        };
+        QTest::newRow("course tab by Space") << row("course details") << QStringLiteral("Content") << int(Qt::Key_Space)
+                                             << false << QStringLiteral("Content");
+        QTest::newRow("exam option by Space") << row("exam player") << QStringLiteral("B.") << int(Qt::Key_Space)
+                                              << false << QStringLiteral("B.");
+        QTest::newRow("series rebuilt") << row("series details") << QStringLiteral("Start") << 0 << false
+                                        << QStringLiteral("Start");
+        QTest::newRow("submit sheet left by Escape")
+            << row("exam player") << QStringLiteral("Submit") << int(Qt::Key_Space) << true << QStringLiteral("Submit");
+        QTest::newRow("save sheet left by Escape") << row("lesson list") << QStringLiteral("Save for offline")
+                                                   << int(Qt::Key_Space) << true
+                                                   << QStringLiteral("Save for offline: Lesson 7");
+        QTest::newRow("save sheet of late rows") << row("lesson list late") << QStringLiteral("Save for offline")
+                                                 << int(Qt::Key_Space) << true
+                                                 << QStringLiteral("Save for offline: Lesson 7");
+    }
+
+    // The place survives what happens on the page: a key press that builds the page again leaves focus
+    // on the same control, so does a rebuild of the page's own, and a sheet or dialog left gives focus
+    // back to the control that opened it.
+    void placeKept()
+    {
+        QFETCH(int, at);
+        QFETCH(QString, control);
+        QFETCH(int, key);
+        QFETCH(bool, sheet);
+        QFETCH(QString, after);
+        PhoneFixture f;
+        QWidget *page = screens()[at].open(f);
+        QVERIFY(page);
+        QStringList seen;
+        QVERIFY2(tabsTo(control, 30, &seen) >= 0, qPrintable(seen.join(QStringLiteral(" → "))));
+        const QString pressed = nameOf(focused());
+        const QPointer<QWidget> before = focused();
+        if (key)
+            QTest::keyClick(focused(), Qt::Key(key));
+        else if (auto *details = qobject_cast<TestSeriesDetails *>(page))
+            details->selectTab(details->selectedTab());
+        if (sheet) {
+            QTRY_VERIFY(f.nav->isDialogOpen());
+            QTRY_VERIFY(focused() && !page->isAncestorOf(focused()));
+            QTest::keyClick(focused(), Qt::Key_Escape);
+            QTRY_VERIFY(!f.nav->isDialogOpen());
+        }
+        QTest::qWait(50); // what the press set off (a rebuild, a reply) has landed
+        QTRY_VERIFY2(focused() && page->isAncestorOf(focused()) && nameOf(focused()).startsWith(after),
+            qPrintable(pressed + QStringLiteral(" → ") + nameOf(focused())));
+        if (!sheet) // the page was built again: the place was found again on a new control
+            QVERIFY(!before || !before->isVisible());
     }
 
     // A reader's Press on a card's button is never lost to the page building itself again right after

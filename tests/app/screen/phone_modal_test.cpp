@@ -162,6 +162,13 @@ private slots:
         QVERIFY(field->editableTextInterface());
         field->editableTextInterface()->insertText(0, QStringLiteral("KESTO2026"));
         QCOMPARE(sheet->field()->text(), QStringLiteral("KESTO2026"));
+        // "Show password" is one checkable control whose name stays while its state flips.
+        QAccessibleInterface *show = reachable(f.root.get(), QStringLiteral("Show password"), QAccessibleActionInterface::toggleAction());
+        QVERIFY(show && show->state().checkable && !show->state().checked);
+        show->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+        QCOMPARE(sheet->field()->echoMode(), QLineEdit::Normal);
+        QVERIFY(show->state().checked);
+        QCOMPARE(show->text(QAccessible::Name), QStringLiteral("Show password"));
         QAccessibleInterface *unlock = reachable(f.root.get(), QStringLiteral("Unlock"));
         QVERIFY(unlock);
         unlock->actionInterface()->doAction(QAccessibleActionInterface::pressAction());

@@ -138,6 +138,7 @@ void LessonListScreen::_refreshSaveStates()
             continue;
         LessonRow *fresh = _row(lessons[i]);
         delete m_list->column()->replaceWidget(m_rows[i], fresh);
+        fresh->show();
         // A save that starts or ends keeps focus on the row's save control, not the next row.
         handFocusOver(m_rows[i], fresh, m_list);
         m_rows[i]->hide();
@@ -147,6 +148,7 @@ void LessonListScreen::_refreshSaveStates()
     if (m_header) {
         QWidget *header = _header();
         delete m_list->column()->replaceWidget(m_header, header);
+        header->show();
         handFocusOver(m_header, header, m_list);
         m_header->hide();
         m_header->deleteLater();
@@ -475,6 +477,7 @@ void LessonListScreen::_render()
         for (int i = 0; i < m_rows.size() && i < lessons.size(); ++i) {
             LessonRow *row = _row(lessons[i]);
             delete column->replaceWidget(m_rows[i], row);
+            row->show();
             handFocusOver(m_rows[i], row, m_list);
             m_rows[i]->hide();
             m_rows[i]->deleteLater();
@@ -494,11 +497,15 @@ void LessonListScreen::_render()
     for (qsizetype i = m_rows.size(); i < lessons.size(); ++i) {
         LessonRow *row = _row(lessons[i]);
         column->insertWidget(column->indexOf(m_footer), row);
+        // Shown at once (Qt would on its next pass): rows the page holds are in the Tab chain and the
+        // reader's tree as soon as they are there.
+        row->show();
         m_rows.append(row);
         m_rowIds.append(lessons[i].id.value_or(-1));
     }
     QWidget *header = _header();
     delete column->replaceWidget(m_header, header);
+    header->show();
     handFocusOver(m_header, header, m_list);
     m_header->hide();
     m_header->deleteLater();

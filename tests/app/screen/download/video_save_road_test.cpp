@@ -98,6 +98,9 @@ private slots:
         QVERIFY(row->saveIcon());
 
         QCOMPARE(row->saveIcon()->accessibleName(), QStringLiteral("Save for offline: Sets and Logic"));
+        // Reached by keyboard: the place stays on the row's save control through both sheets and the
+        // row's rebuild for the save that started.
+        row->saveIcon()->setFocus(Qt::TabFocusReason);
 
         // A lesson without notes goes straight to the qualities, 480p first and recommended.
         clickWidget(row->saveIcon());
@@ -117,9 +120,10 @@ private slots:
         QTRY_VERIFY(!f.nav->isDialogOpen());
         QTRY_VERIFY(f.messenger->isShowing());
         QVERIFY(f.messenger->currentAction());
-        // The save control names its lesson (the fake library reports no progress).
+        // Focus is back on the same lesson's save control (the fake library reports no progress).
         QTRY_COMPARE(screen->rows().size(), 1);
-        QCOMPARE(screen->rows().first()->saveIcon()->accessibleName(), QStringLiteral("Save for offline: Sets and Logic"));
+        QTRY_COMPARE(QApplication::focusWidget(), screen->rows().first()->saveIcon());
+        QCOMPARE(QApplication::focusWidget()->accessibleName(), QStringLiteral("Save for offline: Sets and Logic"));
 
         // The notice stays, but the next save's sheet keeps every choice within reach.
         QTRY_COMPARE(screen->rows().size(), 1);

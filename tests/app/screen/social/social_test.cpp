@@ -14,6 +14,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 namespace {
 
 const QDateTime kNow(QDate(2026, 3, 10), QTime(12, 0), Qt::LocalTime);
@@ -394,7 +396,9 @@ private slots:
         hub->selectStory(QStringLiteral("ig:academy"));
         hub->selectTab(1);
         QVERIFY(hub->_filteredVideos().isEmpty());
-        QVERIFY(!hub->findChild<QWidget *>(QStringLiteral("spotlight")));
+        // No spotlight shows (a list left behind waits hidden for its deletion).
+        const auto spotlights = hub->findChildren<QWidget *>(QStringLiteral("spotlight"));
+        QVERIFY(std::none_of(spotlights.begin(), spotlights.end(), [](const QWidget *card) { return card->isVisible(); }));
         QTRY_VERIFY(visibleTexts(hub).contains(QStringLiteral("No videos")));
 
         // A follow button opens its channel in the browser.
