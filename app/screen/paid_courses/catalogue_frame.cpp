@@ -35,10 +35,17 @@ void CatalogueFrame::paintEvent(QPaintEvent *)
 
 void CatalogueFrame::setAppBar(LearnAppBar *bar)
 {
-    if (m_bar)
-        m_bar->deleteLater();
+    LearnAppBar *old = m_bar;
     m_bar = bar;
     m_column->insertWidget(0, bar);
+    // Shown now, as the body is: a bar left for Qt's next pass would leave the page without its title
+    // for a frame, and outside the Tab chain meanwhile.
+    bar->show();
+    if (old) {
+        handFocusOver(old, bar, this);
+        old->hide();
+        old->deleteLater();
+    }
 }
 
 void CatalogueFrame::setBody(QWidget *body)
@@ -65,8 +72,10 @@ void CatalogueFrame::setFooter(QWidget *footer)
         m_footer->deleteLater();
     }
     m_footer = footer;
-    if (footer)
+    if (footer) {
         m_column->addWidget(footer);
+        footer->show();
+    }
 }
 
 // ---- Helpers ----
