@@ -78,9 +78,9 @@ void EbookCategory::_render()
     // Another kind's categories (the list is shared) count as none.
     const QList<CategoryData> categories
         = m_controller->categoriesKind == kEbookKind ? m_controller->categories : QList<CategoryData>();
-    // The same list again (the controller says "changed" at the start of every fetch): what is shown stays.
-    if (m_shown == Shown::grid && m_grid && !categories.isEmpty() && categories.isSharedWith(m_drawn)
-        && categories.size() == m_drawn.size())
+    // The same items again (the controller says "changed" at the start of every fetch, and a background
+    // refresh brings an equal copy): what is shown stays, scrolled where it was.
+    if (m_shown == Shown::grid && m_grid && !categories.isEmpty() && sameItems(categories, m_drawn))
         return;
     // Until an answer for e-books came (the shared list may be serving another kind meanwhile) the
     // grid is loading, never empty.

@@ -34,7 +34,7 @@ private:
     CatalogueGrid *m_grid = nullptr;
     enum class Shown { none, loading, failed, empty, grid };
     Shown m_shown = Shown::none;
-    // The categories the grid shows (sharing their data, so their address is not reused).
+    // The categories the grid shows.
     QList<CategoryData> m_drawn;
 };
 

@@ -36,13 +36,6 @@ QWidget *failedBody(const QString &reason, std::function<void()> retry)
     return LoadFailedState::asBody(QStringLiteral("Could not load the categories"), reason, std::move(retry));
 }
 
-// Whether a list holds what the one on screen holds: the same shared list, else the same items in the
-// same order (an equal copy of a long list is compared once, when its refresh arrives).
-template <class T> bool sameItems(const QList<T> &list, const QList<T> &shown)
-{
-    return list.size() == shown.size() && (list.isSharedWith(shown) || list == shown);
-}
-
 QWidget *loadingBody(const QString &message)
 {
     if (message.isEmpty())
