@@ -22,6 +22,7 @@ class EbookCategory : public CatalogueFrame
     Q_OBJECT
 public:
     explicit EbookCategory(QWidget *parent = nullptr);
+    ~EbookCategory() override;
 
     CatalogueGrid *grid() const { return m_grid; }
     // The route a tile opens, with its arguments; none for a category without an id.

@@ -28,6 +28,7 @@ class TestSeriesList : public CatalogueFrame
     Q_OBJECT
 public:
     TestSeriesList(qint64 categoryId, const QString &categoryName, QWidget *parent = nullptr);
+    ~TestSeriesList() override;
 
     const qint64 categoryId;
     const QString categoryName;
@@ -62,4 +63,8 @@ private:
         }
     };
     std::optional<Drawn> m_drawn;
+    // The series the rows show (the filter's), read by each row as it is made.
+    QList<AllPaidTestData> m_rowList;
+    // Drops what was drawn: the last reference to a replaced list goes off the window's thread.
+    void _forgetDrawn();
 };
