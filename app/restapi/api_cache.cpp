@@ -164,25 +164,55 @@ std::optional<ApiEnvelope> ApiClient::_readCache(
     return readEntry(*stored, Clock::instance().nowMs(), expiredAllowed, timeToLive);
 }
 
+namespace {
+
+// A new entry of the store: {"cached_at":<ms>,"data":<a copy of the envelope>}.
+std::shared_ptr<Json> newEntry(qint64 cachedAt, const ApiEnvelope &envelope)
+{
+    auto entry = std::make_shared<Json>(Json::object());
+    (*entry)["cached_at"] = cachedAt;
+    (*entry)["data"] = envelope;
+    return entry;
+}
+
+void storeEntry(const QString &key, std::shared_ptr<Json> entry)
+{
+    // A stored reply can be megabytes: the store's writer thread turns it into text and writes
+        // it to disk in the order of the writes asked for, while reads see it at once (a read that
+        // comes first makes the text itself). Losing it in a crash costs one request.
+    auto makeText = [entry = std::move(entry)] {
+        ApiClient::_removeSecrets((*entry)["data"]);
+        return toQString(dumpJson(*entry));
+    };
+    Preferences &preferences = Preferences::instance();
+    preferences.setStringMadeInBackground(kCachePrefix + key, std::move(makeText));
+    pruneCache(preferences);
+}
+
+} // namespace
+
 void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
 {
     try {
-        auto entry = std::make_shared<Json>(Json::object());
-        (*entry)["cached_at"] = Clock::instance().nowMs();
-        (*entry)["data"] = envelope;
-        // A stored reply can be megabytes: the store's writer thread turns it into text and writes
-        // it to disk in the order of the writes asked for, while reads see it at once (a read that
-        // comes first makes the text itself). Losing it in a crash costs one request.
-        auto makeText = [entry] {
-            _removeSecrets((*entry)["data"]);
-            return toQString(dumpJson(*entry));
-        };
-        Preferences &preferences = Preferences::instance();
-        preferences.setStringMadeInBackground(kCachePrefix + key, std::move(makeText));
-        pruneCache(preferences);
+        storeEntry(key, newEntry(Clock::instance().nowMs(), envelope));
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Cache write failed: ") + QString::fromUtf8(error.what()));
     }
+}
+
+QCoro::Task<ApiEnvelope> ApiClient::_writeCacheOf(QString key, ApiEnvelope envelope)
+{
+    try {
+        // The reply stays in this frame, untouched, until the copy is made.
+        const ApiEnvelope *reply = &envelope;
+        auto copy = [reply, cachedAt = Clock::instance().nowMs()] { return newEntry(cachedAt, *reply); };
+        auto copying = runOffThread(std::move(copy));
+        std::shared_ptr<Json> entry = co_await std::move(copying);
+        storeEntry(key, std::move(entry));
+    } catch (const std::exception &error) {
+        restLog("ApiClient", QStringLiteral("Cache write failed: ") + QString::fromUtf8(error.what()));
+    }
+    co_return std::move(envelope);
 }
 
 ApiEnvelope ApiClient::_storedCopyOr(
@@ -217,8 +247,8 @@ QCoro::Task<ApiEnvelope> ApiClient::getDataCached(QString url, std::chrono::seco
     auto request = getData(url, options.headers);
     ApiEnvelope envelope = co_await std::move(request);
     if (_isCacheableSuccess(envelope)) {
-        _writeCache(key, envelope);
-        co_return envelope;
+        auto writing = _writeCacheOf(key, std::move(envelope));
+        co_return co_await std::move(writing);
     }
     co_return _storedCopyOr(key, timeToLive, std::move(envelope), options.forceRefresh);
 }
@@ -239,8 +269,8 @@ QCoro::Task<ApiEnvelope> ApiClient::postDataCached(QString url, std::optional<QS
     auto request = postData(url, headers, body);
     ApiEnvelope envelope = co_await std::move(request);
     if (_isCacheableSuccess(envelope)) {
-        _writeCache(key, envelope);
-        co_return envelope;
+        auto writing = _writeCacheOf(key, std::move(envelope));
+        co_return co_await std::move(writing);
     }
     co_return _storedCopyOr(key, timeToLive, std::move(envelope), options.forceRefresh);
 }

@@ -107,6 +107,9 @@ public:
     static std::optional<ApiEnvelope> _readCache(
         const QString &key, bool expiredAllowed, std::chrono::seconds timeToLive);
     static void _writeCache(const QString &key, const ApiEnvelope &envelope);
+    // Writes the entry of a reply the caller goes on to use: its copy is made on a pool thread (a
+    // catalogue reply of thousands of records is a deep tree), and the reply comes back unchanged.
+    static QCoro::Task<ApiEnvelope> _writeCacheOf(QString key, ApiEnvelope envelope);
     static bool _isCacheableSuccess(const Json &envelope);
     // What a cached call answers when its request gave no cacheable success: the stored copy of any age
     // when there is one, else the failure. A forced refresh that ends on the stored copy still shows the
