@@ -129,7 +129,30 @@ QCoro::Task<> CmsController::getNotification(int pageNumber)
         if (!self || generation != m_notificationGeneration)
             co_return;
         if (page.records) {
-            if (pageNumber > 1) {
+            if (pageNumber > 1 && !notifications.isDetached()) {
+                // A screen shares the list: appending here would copy every record the list holds
+                // on the window's thread. A pool thread joins the page to a copy instead.
+                QList<NotifyModel> base = notifications;
+                auto joining = runOffThread([base, items = std::move(page.records->items)]() mutable {
+                    QList<NotifyModel> joined;
+                    joined.reserve(base.size() + items.size());
+                    joined.append(base);
+                    joined.append(std::move(items));
+                    return joined;
+                });
+                QList<NotifyModel> joined = co_await std::move(joining);
+                if (!self || generation != m_notificationGeneration) {
+                    freeOffThread(std::move(joined), std::move(base));
+                    co_return;
+                }
+                if (notifications.isSharedWith(base) && notifications.size() == base.size()) {
+                    freeOffThread(std::exchange(notifications, std::move(joined)), std::move(base));
+                } else {
+                    // The list changed meanwhile (marked read): the page joins what it is now.
+                    notifications.append(joined.sliced(base.size()));
+                    freeOffThread(std::move(joined), std::move(base));
+                }
+            } else if (pageNumber > 1) {
                 notifications.append(std::move(page.records->items));
             } else {
                 // The list it replaces can be thousands long too: a pool thread frees it.

@@ -51,6 +51,7 @@ void LazyColumn::resetFrom(int first, int count)
     m_heights.resize(size_t(count), -1);
     m_measured.resize(size_t(count), false);
     std::fill(m_measured.begin() + first, m_measured.end(), false);
+    _resum();
     updateGeometry();
     _sync();
 }
@@ -74,24 +75,79 @@ QList<QWidget *> LazyColumn::rows() const
 QRect LazyColumn::rowRect(int index) const
 {
     const int guess = _guess();
-    int top = 0;
-    for (int i = 0; i < index; ++i)
-        top += _heightOf(i, guess) + m_spacing;
-    return QRect(0, top, width(), _heightOf(index, guess));
+    return QRect(0, _top(index, guess), width(), _heightOf(index, guess));
 }
 
 int LazyColumn::_guess() const
 {
     // The mean of the rows known, else the estimate.
-    qint64 sum = 0;
-    int known = 0;
-    for (const int height : m_heights) {
-        if (height >= 0) {
-            sum += height;
-            ++known;
+    return m_known ? int(m_knownSum / m_known) : m_estimate;
+}
+
+void LazyColumn::_resum()
+{
+    const size_t n = m_heights.size();
+    m_sumTree.assign(n + 1, 0);
+    m_knownTree.assign(n + 1, 0);
+    m_knownSum = 0;
+    m_known = 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (m_heights[i] < 0)
+            continue;
+        m_knownSum += m_heights[i];
+        ++m_known;
+        m_sumTree[i + 1] += m_heights[i];
+        m_knownTree[i + 1] += 1;
+    }
+    // Each node passes its sum on to its parent once: the tree is built in one pass.
+    for (size_t i = 1; i <= n; ++i) {
+        const size_t parent = i + (i & (~i + 1));
+        if (parent <= n) {
+            m_sumTree[parent] += m_sumTree[i];
+            m_knownTree[parent] += m_knownTree[i];
         }
     }
-    return known ? int(sum / known) : m_estimate;
+}
+
+void LazyColumn::_setHeight(int index, int height)
+{
+    const int old = m_heights[size_t(index)];
+    if (old == height)
+        return;
+    m_heights[size_t(index)] = height;
+    const qint64 sumDelta = qint64(std::max(height, 0)) - qint64(std::max(old, 0));
+    const int knownDelta = (height >= 0 ? 1 : 0) - (old >= 0 ? 1 : 0);
+    m_knownSum += sumDelta;
+    m_known += knownDelta;
+    for (size_t i = size_t(index) + 1; i < m_sumTree.size(); i += i & (~i + 1)) {
+        m_sumTree[i] += sumDelta;
+        m_knownTree[i] += knownDelta;
+    }
+}
+
+int LazyColumn::_top(int index, int guess) const
+{
+    qint64 sum = 0;
+    int known = 0;
+    for (size_t i = size_t(std::clamp(index, 0, count())); i > 0; i -= i & (~i + 1)) {
+        sum += m_sumTree[i];
+        known += m_knownTree[i];
+    }
+    return int(sum + qint64(index - known) * guess + qint64(index) * m_spacing);
+}
+
+int LazyColumn::_indexAt(int y, int guess) const
+{
+    int low = 0;
+    int high = count() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (_top(middle, guess) <= y)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return std::max(low, 0);
 }
 
 int LazyColumn::_heightOf(int index, int guess) const
@@ -104,11 +160,7 @@ int LazyColumn::_total() const
 {
     if (m_heights.empty())
         return 0;
-    const int guess = _guess();
-    int total = (count() - 1) * m_spacing;
-    for (int i = 0; i < count(); ++i)
-        total += _heightOf(i, guess);
-    return total;
+    return int(m_knownSum + qint64(count() - m_known) * _guess() + qint64(count() - 1) * m_spacing);
 }
 
 int LazyColumn::heightForWidth(int) const
@@ -213,7 +265,7 @@ void LazyColumn::_sync()
     }
     const auto measure = [this](int index, QWidget *row) {
         const int height = row->hasHeightForWidth() ? row->heightForWidth(m_width) : row->sizeHint().height();
-        m_heights[size_t(index)] = std::max(0, height);
+        _setHeight(index, std::max(0, height));
         m_measured[size_t(index)] = true;
     };
     for (const auto &[index, row] : m_rows) {
@@ -221,21 +273,26 @@ void LazyColumn::_sync()
             measure(index, row);
     }
 
+    // Only the rows near the view are ever looked at: a list of any length costs its screenful.
     const QRect view = KitViewTracker::visibleRect(this);
     const int margin = std::max(view.height(), 1);
-    std::vector<int> tops(static_cast<size_t>(count()));
-    int guess = m_estimate;
-    const auto place = [&] {
-        guess = _guess();
-        int top = 0;
-        for (int i = 0; i < count(); ++i) {
-            tops[size_t(i)] = top;
-            top += _heightOf(i, guess) + m_spacing;
-        }
-    };
+    int guess = _guess();
     const auto within = [&](int index, int reach) {
-        const int top = tops[size_t(index)];
+        const int top = _top(index, guess);
         return top + _heightOf(index, guess) >= view.top() - reach && top <= view.bottom() + reach;
+    };
+    // The rows within reach of the view, in order.
+    const auto rowsWithin = [&](int reach, auto take) {
+        const int first = _indexAt(view.top() - reach, guess);
+        int top = _top(first, guess);
+        for (int i = first; i < count(); ++i) {
+            if (top > view.bottom() + reach)
+                break;
+            const int height = _heightOf(i, guess);
+            if (top + height >= view.top() - reach)
+                take(i);
+            top += height + m_spacing;
+        }
     };
     // The rows in view, made and measured; a measured row may let more rows into view, so again
     // until none is missing. While the first rows fill, one slice's worth a turn.
@@ -248,12 +305,12 @@ void LazyColumn::_sync()
     };
     bool filling = false;
     for (int pass = 0; pass < 4; ++pass) {
-        place();
+        guess = _guess();
         QList<int> wanted;
-        for (int i = 0; i < count(); ++i) {
-            if (within(i, 0) && !m_rows.count(i))
+        rowsWithin(0, [&](int i) {
+            if (!m_rows.count(i))
                 wanted << i;
-        }
+        });
         if (wanted.isEmpty())
             break;
         if (m_filling) {
@@ -267,7 +324,7 @@ void LazyColumn::_sync()
             makeRow(index);
     }
     m_filling = filling;
-    place();
+    guess = _guess();
 
     QWidget *focus = window()->focusWidget();
     for (auto it = m_rows.begin(); it != m_rows.end();) {
@@ -286,17 +343,17 @@ void LazyColumn::_sync()
     }
 
     QList<int> around;
-    for (int i = 0; i < count(); ++i) {
-        if (!m_rows.count(i) && within(i, margin))
+    rowsWithin(margin, [&](int i) {
+        if (!m_rows.count(i))
             around << i;
-    }
+    });
     if (m_slices.inSlice() && !filling) {
         around = KitTimeSlices::take(around, makeRow);
-        place();
+        guess = _guess();
     }
     for (const auto &[index, row] : m_rows) {
         if (row)
-            row->setGeometry(0, tops[size_t(index)], m_width, m_heights[size_t(index)]);
+            row->setGeometry(0, _top(index, guess), m_width, m_heights[size_t(index)]);
     }
     for (QWidget *row : std::as_const(fresh))
         row->show();

@@ -79,6 +79,14 @@ private:
     int _heightOf(int index, int guess) const;
     // The height of all rows as they count now.
     int _total() const;
+    // Where the row at index starts, for a guess: sums kept per block, so a long list costs its log.
+    int _top(int index, int guess) const;
+    // The last row starting at or above y (0 above the first).
+    int _indexAt(int y, int guess) const;
+    // Records a row's height (-1: not known) in the row and in the sums.
+    void _setHeight(int index, int height);
+    // Builds the sums anew from the heights.
+    void _resum();
 
     Make m_make;
     int m_spacing;
@@ -94,6 +102,12 @@ private:
     QTimer m_paintWait;
     KitTimeSlices m_slices; // the rows around the view, made in later turns
     std::vector<int> m_heights; // -1 while a row's height is not known
+    // Fenwick sums over the rows: of the heights known, and of how many are known, so that a row's
+    // top and the row at a height cost a few steps however long the list is.
+    std::vector<qint64> m_sumTree;
+    std::vector<int> m_knownTree;
+    qint64 m_knownSum = 0;
+    int m_known = 0;
     std::vector<bool> m_measured; // whether the height was measured at m_width
     std::map<int, QPointer<QWidget>> m_rows;
     KitViewTracker m_view; // the view it is seen through, and the widgets on the way

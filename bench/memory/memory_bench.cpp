@@ -9,7 +9,8 @@
 //  size [N] [desktop|phone]: every list of every reply N long (100,000 by default): each screen opened
 //      once, with the resident set after it, the widgets made for it (cards, chips, tiles, rows), and
 //      the window's longest gap while it opened beside the same window idle (target: floor + 16 ms).
-// Run: bench_memory rounds | bench_memory size 100000 phone
+//      Words after N keep only the screens whose names hold one of them ("notifications").
+// Run: bench_memory rounds | bench_memory size 100000 phone [notifications]
 #include "shell_fixture.h"
 #include "stall_monitor.h"
 #include "window_bench.h"
@@ -38,6 +39,7 @@
 
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -248,7 +250,7 @@ void benchRounds(bool desktop)
     setDesktopLayoutForTest(true);
 }
 
-void benchSize(int n, bool desktop)
+void benchSize(int n, bool desktop, const QStringList &only)
 {
     const char *layout = desktop ? "(size, desktop)" : "(size, phone)";
     ShellFixture f;
@@ -277,6 +279,10 @@ void benchSize(int n, bool desktop)
     }
     const QList<Screen> screens = desktop ? desktopScreens(3000, shell) : phoneScreens(3000);
     for (const Screen &screen : screens) {
+        const QString name = QLatin1String(screen.name);
+        if (!only.isEmpty()
+            && std::none_of(only.begin(), only.end(), [&name](const QString &word) { return name.contains(word); }))
+            continue;
         const qsizetype widgetsBefore = QApplication::allWidgets().size();
         StallMonitor monitor;
         monitor.start();
@@ -315,10 +321,11 @@ int main(int argc, char **argv)
     const bool phone = phoneOnly || !desktopOnly;
     if (args.value(0) == QLatin1String("size")) {
         const int n = args.size() > 1 ? args[1].toInt() : 100000;
+        const QStringList only = args.mid(2);
         if (desktop)
-            benchSize(n, true);
+            benchSize(n, true, only);
         if (phone)
-            benchSize(n, false);
+            benchSize(n, false, only);
         return 0;
     }
     if (desktop)

@@ -4,8 +4,11 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/load_replies.h"
 #include "app/restapi/replies/reply_rules.h"
+#include "platform/async/off_thread.h"
 
 #include <QPointer>
+
+#include <utility>
 
 using namespace ControllerSupport;
 
@@ -33,8 +36,9 @@ QCoro::Task<> CategoryTestBatchController::fetchCategoryData()
             co_return;
         loadFailure = page.failure;
         isLoading = false;
+        // The list it replaces can be thousands long too: a pool thread frees it.
         if (page.records)
-            categories = std::move(*page.records);
+            freeOffThread(std::exchange(categories, std::move(*page.records)));
         else
             errorNotice(page.message);
     } catch (const std::exception &error) {

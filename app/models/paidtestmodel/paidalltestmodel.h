@@ -31,4 +31,6 @@ struct AllPaidTestData {
     // Throws RecordReadError when a key holds a JSON type its field does not accept (also for
     // "start_date", "expiry_date" and "purchase_restriction_message", which are checked but not kept).
     static AllPaidTestData fromJson(const Json &json);
+
+    bool operator==(const AllPaidTestData &other) const = default;
 };

@@ -122,6 +122,14 @@ private:
     bool m_syncing = false;
 };
 
+// Whether a list holds what the one on screen holds: the same shared list, else the same items in the
+// same order. A background refresh brings an equal copy of a list shown: what is shown stays, scrolled
+// where it was (the copy is compared once, when it arrives; lists that differ mostly differ early).
+template <class T> bool sameItems(const QList<T> &list, const QList<T> &shown)
+{
+    return list.size() == shown.size() && (list.isSharedWith(shown) || list == shown);
+}
+
 // How a phone notice looks and behaves; the defaults are the notice host's own.
 struct PhoneSnackOptions {
     QString title = SnackBarSpec().title;

@@ -21,6 +21,7 @@
 #include "app/widget/lazy_column.h"
 #include "app/widget/notices.h"
 #include "app/widget/load_failed_state.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/state/controller_registry.h"
@@ -64,6 +65,12 @@ EbookCategory::EbookCategory(QWidget *parent)
     _render();
 }
 
+EbookCategory::~EbookCategory()
+{
+    // The grid may hold the last reference to a list the controller has replaced since.
+    freeOffThread(std::move(m_drawn));
+}
+
 std::optional<QVariantMap> EbookCategory::listArguments(const CategoryData &category)
 {
     if (!category.id)
@@ -78,9 +85,9 @@ void EbookCategory::_render()
     // Another kind's categories (the list is shared) count as none.
     const QList<CategoryData> categories
         = m_controller->categoriesKind == kEbookKind ? m_controller->categories : QList<CategoryData>();
-    // The same list again (the controller says "changed" at the start of every fetch): what is shown stays.
-    if (m_shown == Shown::grid && m_grid && !categories.isEmpty() && categories.isSharedWith(m_drawn)
-        && categories.size() == m_drawn.size())
+    // The same items again (the controller says "changed" at the start of every fetch, and a background
+    // refresh brings an equal copy): what is shown stays, scrolled where it was.
+    if (m_shown == Shown::grid && m_grid && !categories.isEmpty() && sameItems(categories, m_drawn))
         return;
     // Until an answer for e-books came (the shared list may be serving another kind meanwhile) the
     // grid is loading, never empty.
@@ -99,7 +106,7 @@ void EbookCategory::_render()
     if (shown == m_shown && shown != Shown::grid)
         return;
     m_shown = shown;
-    m_drawn = categories;
+    freeOffThread(std::exchange(m_drawn, categories));
     m_grid = nullptr;
     if (shown == Shown::loading) {
         setBody(CatalogueParts::centredSpinner());
@@ -126,10 +133,11 @@ void EbookCategory::_render()
         return;
     }
     // Tiles are made as they come near the view: a reply of thousands of categories costs its screenful.
-    const auto make = [categories](int index) -> QWidget * {
-        if (index >= categories.size())
+    QPointer<EbookCategory> self(this);
+    const auto make = [self](int index) -> QWidget * {
+        if (!self || index >= self->m_drawn.size())
             return nullptr;
-        const CategoryData &category = categories.at(index);
+        const CategoryData &category = self->m_drawn.at(index);
         return new ExamTile(category.title.value_or(QString()), category.icon.value_or(QString()), [category] {
             if (const std::optional<QVariantMap> arguments = listArguments(category))
                 PhonePages::push(new EBookList(arguments->value(QStringLiteral("categoryId")).toLongLong(),

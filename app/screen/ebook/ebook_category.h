@@ -22,6 +22,7 @@ class EbookCategory : public CatalogueFrame
     Q_OBJECT
 public:
     explicit EbookCategory(QWidget *parent = nullptr);
+    ~EbookCategory() override;
 
     CatalogueGrid *grid() const { return m_grid; }
     // The route a tile opens, with its arguments; none for a category without an id.
@@ -34,7 +35,7 @@ private:
     CatalogueGrid *m_grid = nullptr;
     enum class Shown { none, loading, failed, empty, grid };
     Shown m_shown = Shown::none;
-    // The categories the grid shows (sharing their data, so their address is not reused).
+    // The categories the grid shows.
     QList<CategoryData> m_drawn;
 };
 

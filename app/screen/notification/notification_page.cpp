@@ -18,6 +18,7 @@
 #include "app/widget/shimmer_box.h"
 #include "app/widget/load_failed_state.h"
 #include "platform/async/clock.h"
+#include "platform/async/off_thread.h"
 #include "platform/state/controller_registry.h"
 
 #include <QHBoxLayout>
@@ -355,6 +356,12 @@ NotificationPage::NotificationPage(QWidget *parent)
     _firstLoad();
 }
 
+NotificationPage::~NotificationPage()
+{
+    // The rows' index and the list it shares may be the last holders of thousands of records.
+    freeOffThread(std::move(m_shown.list), std::move(m_shown.entries), std::move(m_groupingList));
+}
+
 void NotificationPage::paintEvent(QPaintEvent *)
 {
     QPainter(this).fillRect(rect(), AppColor::screenBackground(this));
@@ -389,6 +396,7 @@ QCoro::Task<> NotificationPage::_nextPage(int page)
     QPointer<NotificationPage> self(this);
     QPointer<CmsController> cms = m_cms;
     m_nextInFlight = true;
+    _updateMoreSpinner();
     const qsizetype before = cms->notifications.size();
     auto getNotificationTask = cms->getNotification(page);
     co_await std::move(getNotificationTask);
@@ -416,11 +424,10 @@ QWidget *NotificationPage::_appBar()
 {
     std::optional<QString> subtitle;
     QList<QWidget *> actions;
-    if (m_cms && !m_cms->isLoading) {
-        qsizetype unread = 0;
-        for (const NotifyModel &n : m_cms->notifications)
-            unread += _isRead(n) ? 0 : 1;
-        subtitle = unread == 0 ? QStringLiteral("All caught up") : QString::number(unread) + QStringLiteral(" unread");
+    if (m_cms && !m_cms->isLoading && m_unread) {
+        subtitle = *m_unread == 0 ? QStringLiteral("All caught up") : QString::number(*m_unread) + QStringLiteral(" unread");
+    } else if (m_cms && !m_cms->isLoading && m_cms->notifications.isEmpty()) {
+        subtitle = QStringLiteral("All caught up");
     }
     if (m_cms && !m_cms->notifications.isEmpty()) {
         QPointer<NotificationPage> self(this);
@@ -436,8 +443,24 @@ QWidget *NotificationPage::_appBar()
     return bar;
 }
 
+void NotificationPage::_forgetRows()
+{
+    ++m_generation;
+    if (!m_rows && m_shown.entries.isEmpty() && !m_unread)
+        return;
+    m_rows = nullptr;
+    m_moreSpinner = nullptr;
+    m_unread.reset();
+    freeOffThread(std::move(m_shown.list), std::move(m_shown.entries));
+    m_shown = Shown {};
+}
+
 void NotificationPage::_rebuild()
 {
+    const bool loading = !m_cms || m_cms->isLoading;
+    const bool empty = !loading && m_cms->notifications.isEmpty();
+    if (loading || empty)
+        _forgetRows();
     QWidget *bar = _appBar();
     if (m_bar) {
         delete m_column->replaceWidget(m_bar, bar);
@@ -448,93 +471,32 @@ void NotificationPage::_rebuild()
     }
     m_bar = bar;
 
-    const bool loading = !m_cms || m_cms->isLoading;
-    auto *list = qobject_cast<RefreshList *>(m_body.data());
-    if (loading || !list) {
-        QWidget *body = nullptr;
-        if (loading) {
-            body = _buildShimmer();
-        } else {
-            QPointer<NotificationPage> self(this);
-            list = new RefreshList([self]() -> QCoro::Task<> {
-                if (self) {
-                    auto refreshTask = self->_refresh();
-                    co_await std::move(refreshTask);
-                }
-            });
-            list->setObjectName(QStringLiteral("notificationList"));
-            OpaqueScrollGround::apply(list->content(), [](const QWidget *content) {
-                return AppColor::screenBackground(content);
-            });
-            connect(list, &RefreshList::scrolled, this, [this](int remaining) { _onScrolled(remaining); });
-            body = list;
-        }
-        if (m_body) {
-            m_column->removeWidget(m_body);
-            m_body->hide();
-            m_body->deleteLater();
-        }
-        m_body = body;
-        m_rows = nullptr;
-        m_moreSpinner = nullptr;
-        m_entries.clear();
-        m_column->addWidget(body, 1);
-        if (loading)
-            return;
-    }
-    const double s = HomeScale::of(this);
-    if (!m_cms->notifications.isEmpty()) {
-        const QList<Entry> entries = _groupedEntries();
-        if (!m_rows) {
-            list->clear();
-            list->setMargins(px(14 * s), 0, px(14 * s), px(16 * s));
-            // The first guess of a row's height: a card of three lines.
-            auto *rows = new LazyColumn([this](int index) { return _entryWidget(index); }, 0, px(110 * s));
-            rows->setObjectName(QStringLiteral("notificationRows"));
-            // A card of rich text is costly to make and measure: a screenful comes over a few turns.
-            rows->setFirstRowsInSlices(true);
-            list->addItem(rows);
-            list->addStretch();
-            m_rows = rows;
-            m_entries = entries;
-            rows->reset(int(entries.size()));
-        } else {
-            // The rows before the first that changed stay made; a page adds only its own.
-            qsizetype same = 0;
-            const qsizetype common = std::min(entries.size(), m_entries.size());
-            while (same < common && entries.at(same) == m_entries.at(same))
-                ++same;
-            if (same != entries.size() || same != m_entries.size()) {
-                m_entries = entries;
-                m_rows->resetFrom(int(same), int(entries.size()));
-            }
-        }
-        if (m_nextInFlight && !m_moreSpinner) {
-            auto *holder = new QWidget;
-            holder->setObjectName(QStringLiteral("notificationMoreSpinner"));
-            auto *line = new QHBoxLayout(holder);
-            line->addWidget(new Spinner(LearnColors::navyAction, 2.5, px(24 * s)), 0, Qt::AlignHCenter);
-            list->column()->insertWidget(list->column()->indexOf(m_rows) + 1, holder);
-            m_moreSpinner = holder;
-        } else if (!m_nextInFlight && m_moreSpinner) {
-            list->column()->removeWidget(m_moreSpinner);
-            m_moreSpinner->hide();
-            m_moreSpinner->deleteLater();
-            m_moreSpinner = nullptr;
-        }
+    if (loading) {
+        if (!m_body || m_body->objectName() != QLatin1String("notificationShimmer"))
+            _setBody(_buildShimmer());
         return;
     }
-    m_rows = nullptr;
-    m_moreSpinner = nullptr;
-    m_entries.clear();
+    if (!empty) {
+        // The records are grouped on a pool thread; what is on screen (the placeholders at first)
+        // stays until they are. A list already grouped, or being grouped, is not grouped again.
+        const QList<NotifyModel> &list = m_cms->notifications;
+        const bool grouped = m_rows && list.isSharedWith(m_shown.list) && list.size() == m_shown.list.size();
+        const bool inHand = m_grouping && list.isSharedWith(m_groupingList) && list.size() == m_groupingList.size();
+        if (!grouped && !inHand)
+            _regroup();
+        _updateMoreSpinner();
+        return;
+    }
+    const double s = HomeScale::of(this);
+    QPointer<NotificationPage> self(this);
+    RefreshList *list = _listBody();
     const int scroll = list->verticalScrollBar()->value();
     list->clear();
     list->setMargins(px(14 * s), 0, px(14 * s), px(16 * s));
-    if (m_cms->notifications.isEmpty() && m_cms->notificationError) {
-        auto *spacer = new QWidget;
-        spacer->setFixedHeight(px(120 * s));
-        list->addItem(spacer);
-        QPointer<NotificationPage> self(this);
+    auto *spacer = new QWidget;
+    spacer->setFixedHeight(px(120 * s));
+    list->addItem(spacer);
+    if (m_cms->notificationError) {
         auto *failed = new LoadFailedState(QStringLiteral("Could not load notifications"), *m_cms->notificationError,
             afterClick(this, [self] {
                 if (self)
@@ -542,10 +504,7 @@ void NotificationPage::_rebuild()
             }));
         failed->setObjectName(QStringLiteral("notificationError"));
         list->addItem(failed);
-    } else if (m_cms->notifications.isEmpty()) {
-        auto *spacer = new QWidget;
-        spacer->setFixedHeight(px(120 * s));
-        list->addItem(spacer);
+    } else {
         list->addItem(new LearnEmptyCard(KitIcon(IconName::notifications), QStringLiteral("No notifications yet"),
             QStringLiteral("Test updates, results and replies will appear here.")));
     }
@@ -554,67 +513,217 @@ void NotificationPage::_rebuild()
     list->verticalScrollBar()->setValue(scroll);
 }
 
-QList<NotificationPage::Entry> NotificationPage::_groupedEntries() const
+RefreshList *NotificationPage::_listBody()
 {
-    // Runs in the turn a page of thousands arrives: days read without making local times, and at most
-    // four groups, looked up in a short list.
-    const QDate day = today();
+    if (auto *list = qobject_cast<RefreshList *>(m_body.data()))
+        return list;
+    QPointer<NotificationPage> self(this);
+    auto *list = new RefreshList([self]() -> QCoro::Task<> {
+        if (self) {
+            auto refreshTask = self->_refresh();
+            co_await std::move(refreshTask);
+        }
+    });
+    list->setObjectName(QStringLiteral("notificationList"));
+    OpaqueScrollGround::apply(list->content(), [](const QWidget *content) {
+        return AppColor::screenBackground(content);
+    });
+    connect(list, &RefreshList::scrolled, this, [this](int remaining) { _onScrolled(remaining); });
+    _setBody(list);
+    return list;
+}
+
+void NotificationPage::_setBody(QWidget *body)
+{
+    if (m_body) {
+        m_column->removeWidget(m_body);
+        m_body->hide();
+        m_body->deleteLater();
+    }
+    m_body = body;
+    m_column->addWidget(body, 1);
+}
+
+void NotificationPage::_regroup()
+{
+    if (!m_cms)
+        return;
+    if (m_grouping) {
+        m_groupAgain = true;
+        return;
+    }
+    m_grouping = true;
+    _group();
+}
+
+QCoro::Task<> NotificationPage::_group()
+{
+    QPointer<NotificationPage> self(this);
+    for (;;) {
+        m_groupAgain = false;
+        const quint64 generation = m_generation;
+        m_groupingList = m_cms->notifications;
+        QList<NotifyModel> list = m_groupingList;
+        // Copies that share their data: the pool thread reads them while the window goes on.
+        auto work = [list, read = m_localRead, day = today(), before = m_shown]() {
+            return _grouped(list, read, day, before);
+        };
+        auto grouping = runOffThread(std::move(work));
+        Grouping grouped = co_await std::move(grouping);
+        if (!self) {
+            freeOffThread(std::move(grouped.entries), std::move(list));
+            co_return;
+        }
+        if (m_groupAgain && m_cms) {
+            freeOffThread(std::move(grouped.entries), std::move(list));
+            continue;
+        }
+        m_grouping = false;
+        freeOffThread(std::move(m_groupingList));
+        m_groupingList = {};
+        // A list that went back to loading or empty meanwhile shows no rows of before.
+        if (generation != m_generation || !m_cms || m_cms->isLoading || m_cms->notifications.isEmpty()) {
+            freeOffThread(std::move(grouped.entries), std::move(list));
+            co_return;
+        }
+        _showGrouped(std::move(grouped), std::move(list));
+        co_return;
+    }
+}
+
+NotificationPage::Grouping NotificationPage::_grouped(
+    const QList<NotifyModel> &list, const QSet<qint64> &localRead, const QDate &today, const Shown &before)
+{
+    // At most four groups, looked up in a short list; days read without making local times.
     struct Group {
         QString label;
         QList<qsizetype> members;
     };
     QList<Group> groups;
+    QList<bool> unread(list.size(), false);
+    Grouping out;
     bool anyDate = false;
-    const QList<NotifyModel> &list = m_cms->notifications;
     for (qsizetype i = 0; i < list.size(); ++i) {
-        const std::optional<QDate> date = NotificationRules::dayOf(list.at(i).dateTime.value_or(QString()));
+        const NotifyModel &notification = list.at(i);
+        const std::optional<QDate> date = NotificationRules::dayOf(notification.dateTime.value_or(QString()));
         anyDate = anyDate || date.has_value();
-        const QString label = NotificationRules::dayLabel(date, day);
+        const QString label = NotificationRules::dayLabel(date, today);
         auto group = std::find_if(groups.begin(), groups.end(), [&label](const Group &g) { return g.label == label; });
         if (group == groups.end()) {
             groups.append(Group { label, {} });
             group = groups.end() - 1;
         }
         group->members.append(i);
+        const bool read = notification.isRead || (notification.id && localRead.contains(*notification.id));
+        unread[i] = !read;
+        out.unread += read ? 0 : 1;
     }
-    QList<Entry> entries;
-    entries.reserve(list.size() + groups.size());
-    for (const Group &group : std::as_const(groups)) {
-        entries.append(Entry { anyDate ? Entry::Kind::heading : Entry::Kind::gap, group.label, {}, false });
-        for (const qsizetype i : group.members)
-            entries.append(Entry { Entry::Kind::card, QString(), list.at(i), !_isRead(list.at(i)) });
+    out.headings = anyDate;
+    out.entries.reserve(list.size() + groups.size());
+    for (int g = 0; g < groups.size(); ++g) {
+        out.labels.append(groups.at(g).label);
+        out.entries.append(Entry { -1, g, false });
+        for (const qsizetype i : groups.at(g).members)
+            out.entries.append(Entry { i, g, unread.at(i) });
     }
-    return entries;
+    // The rows before the first that differs stay made; a page added makes only its own.
+    const bool sameList = list.isSharedWith(before.list);
+    const auto same = [&](const Entry &now, const Entry &was) {
+        if ((now.card < 0) != (was.card < 0) || now.unread != was.unread
+            || out.labels.at(now.group) != before.labels.at(was.group))
+            return false;
+        if (now.card < 0)
+            return out.headings == before.headings;
+        return (sameList && now.card == was.card) || list.at(now.card) == before.list.at(was.card);
+    };
+    const qsizetype common = std::min(out.entries.size(), before.entries.size());
+    while (out.firstChanged < common && same(out.entries.at(out.firstChanged), before.entries.at(out.firstChanged)))
+        ++out.firstChanged;
+    return out;
+}
+
+void NotificationPage::_showGrouped(Grouping grouping, QList<NotifyModel> list)
+{
+    const bool changed = grouping.firstChanged != grouping.entries.size()
+        || grouping.entries.size() != m_shown.entries.size();
+    const qsizetype firstChanged = grouping.firstChanged;
+    m_unread = grouping.unread;
+    // The index and list of before may hold the last reference to thousands of records.
+    freeOffThread(std::exchange(m_shown.entries, std::move(grouping.entries)), std::exchange(m_shown.list, std::move(list)));
+    m_shown.labels = grouping.labels;
+    m_shown.headings = grouping.headings;
+    const int count = int(m_shown.entries.size());
+    if (!m_rows) {
+        const double s = HomeScale::of(this);
+        RefreshList *list = _listBody();
+        list->clear();
+        list->setMargins(px(14 * s), 0, px(14 * s), px(16 * s));
+        // The first guess of a row's height: a card of three lines.
+        auto *rows = new LazyColumn([this](int index) { return _entryWidget(index); }, 0, px(110 * s));
+        rows->setObjectName(QStringLiteral("notificationRows"));
+        // A card of rich text is costly to make and measure: a screenful comes over a few turns.
+        rows->setFirstRowsInSlices(true);
+        list->addItem(rows);
+        list->addStretch();
+        m_rows = rows;
+        rows->reset(count);
+    } else if (changed) {
+        m_rows->resetFrom(int(firstChanged), count);
+    }
+    // The count in the bar.
+    QWidget *bar = _appBar();
+    delete m_column->replaceWidget(m_bar, bar);
+    m_bar->hide();
+    m_bar->deleteLater();
+    m_bar = bar;
+    _updateMoreSpinner();
+}
+
+void NotificationPage::_updateMoreSpinner()
+{
+    auto *list = qobject_cast<RefreshList *>(m_body.data());
+    if (!m_rows || !list)
+        return;
+    if (m_nextInFlight && !m_moreSpinner) {
+        auto *holder = new QWidget;
+        holder->setObjectName(QStringLiteral("notificationMoreSpinner"));
+        auto *line = new QHBoxLayout(holder);
+        line->addWidget(new Spinner(LearnColors::navyAction, 2.5, px(24 * HomeScale::of(this))), 0, Qt::AlignHCenter);
+        list->column()->insertWidget(list->column()->indexOf(m_rows) + 1, holder);
+        m_moreSpinner = holder;
+    } else if (!m_nextInFlight && m_moreSpinner) {
+        list->column()->removeWidget(m_moreSpinner);
+        m_moreSpinner->hide();
+        m_moreSpinner->deleteLater();
+        m_moreSpinner = nullptr;
+    }
 }
 
 QWidget *NotificationPage::_entryWidget(int index)
 {
-    if (index < 0 || index >= m_entries.size())
+    if (index < 0 || index >= m_shown.entries.size())
         return nullptr;
-    const Entry &entry = m_entries.at(index);
+    const Entry &entry = m_shown.entries.at(index);
     const double s = HomeScale::of(this);
-    switch (entry.kind) {
-    case Entry::Kind::heading: {
+    if (entry.card < 0 && m_shown.headings) {
         QColor ink = AppColor::textPrimaryColor(this);
         ink.setAlphaF(0.52);
-        return new GroupHeading(entry.label.toUpper(), homeFont(700, ink, 11 * s), QMargins(2, px(14 * s), 0, px(8 * s)));
+        return new GroupHeading(m_shown.labels.at(entry.group).toUpper(), homeFont(700, ink, 11 * s),
+            QMargins(2, px(14 * s), 0, px(8 * s)));
     }
-    case Entry::Kind::gap: {
+    if (entry.card < 0) {
         auto *gap = new QWidget;
         gap->setFixedHeight(px(8 * s));
         return gap;
     }
-    case Entry::Kind::card:
-        break;
-    }
     auto *holder = new QWidget;
     auto *line = new QVBoxLayout(holder);
     line->setContentsMargins(0, 0, 0, px(8 * s));
-    line->addWidget(_notificationCard(entry.notification));
+    line->addWidget(_notificationCard(m_shown.list.at(entry.card), entry.unread));
     return holder;
 }
 
-QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)
+QWidget *NotificationPage::_notificationCard(const NotifyModel &notification, bool unread)
 {
     const double s = HomeScale::of(this);
     const NotificationRules::KindLook look = NotificationRules::lookFor(notification.actionType);
@@ -631,7 +740,7 @@ QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)
     in.body = body;
     in.linkLabel = look.action;
     in.time = NotificationRules::timeLabel(notification.dateTime, today());
-    in.unread = !_isRead(notification);
+    in.unread = unread;
     in.imageUrl = notification.image.value_or(QString());
     QPointer<NotificationPage> self(this);
     const NotifyModel copy = notification;
@@ -647,13 +756,13 @@ QWidget *NotificationPage::_notificationCard(const NotifyModel &notification)
 
 void NotificationPage::_tap(const NotifyModel &notification)
 {
+    // Read from now on through the page's read set, which every count and row consults; the
+    // controller's list (thousands, shared with the rows) is not copied to set one flag.
     if (notification.id && m_cms) {
-        for (NotifyModel &n : m_cms->notifications) {
-            if (n.id == notification.id)
-                n.isRead = true;
-        }
         m_localRead.insert(*notification.id);
-        _rebuild();
+        if (m_marking)
+            m_readWhileMarking.append(*notification.id);
+        _regroup();
     }
     NotificationService::openFromPayload(notification.toNotificationPayload());
 }
@@ -670,11 +779,40 @@ QCoro::Task<> NotificationPage::_markAllRead()
     }
     if (!self || !m_cms)
         co_return;
-    for (NotifyModel &n : m_cms->notifications) {
-        n.isRead = true;
-        if (n.id)
-            m_localRead.insert(*n.id);
+    // Every record read and every id in the read set, made on a pool thread: the list can be
+    // thousands long. A page that joined the list meanwhile is marked too, as if it had come first.
+    m_marking = true;
+    m_readWhileMarking.clear();
+    for (;;) {
+        QList<NotifyModel> list = m_cms->notifications;
+        auto work = [list, read = m_localRead]() mutable {
+            QSet<qint64> ids = std::move(read);
+            QList<NotifyModel> marked = list;
+            for (NotifyModel &n : marked) {
+                n.isRead = true;
+                if (n.id)
+                    ids.insert(*n.id);
+            }
+            return std::pair(std::move(marked), std::move(ids));
+        };
+        auto marking = runOffThread(std::move(work));
+        auto [marked, ids] = co_await std::move(marking);
+        if (!self || !m_cms) {
+            freeOffThread(std::move(marked), std::move(ids), std::move(list));
+            co_return;
+        }
+        if (!m_cms->notifications.isSharedWith(list) || m_cms->notifications.size() != list.size()) {
+            freeOffThread(std::move(marked), std::move(ids), std::move(list));
+            continue;
+        }
+        for (const qint64 id : std::as_const(m_readWhileMarking))
+            ids.insert(id);
+        freeOffThread(std::exchange(m_cms->notifications, std::move(marked)), std::exchange(m_localRead, std::move(ids)),
+            std::move(list));
+        break;
     }
+    m_marking = false;
+    m_readWhileMarking.clear();
     _rebuild();
     emit m_cms->changed();
     PhonePages::snackBar(

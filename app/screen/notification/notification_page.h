@@ -8,8 +8,10 @@
 #include <QColor>
 #include <QCoroTask>
 #include <QDateTime>
+#include <QList>
 #include <QPointer>
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -49,12 +51,15 @@ QString stripColours(const QString &html);
 
 } // namespace NotificationRules
 
-// The student's notifications by day, paged as the list nears its end, with "Mark all read".
+// The student's notifications by day, paged as the list nears its end, with "Mark all read". A list
+// of any length is grouped, counted and compared on a pool thread; only the rows near the view are
+// made.
 class NotificationPage : public QWidget
 {
     Q_OBJECT
 public:
     explicit NotificationPage(QWidget *parent = nullptr);
+    ~NotificationPage() override;
 
     bool _isRead(const NotifyModel &notification) const;
     QCoro::Task<> _markAllRead();
@@ -66,23 +71,50 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    // One row of the list: a day heading (or the gap in its place) when card is negative, else the
+    // card of the notification at that index of the list grouped. No copy of a notification: a
+    // list of thousands is grouped without copying its records.
+    struct Entry {
+        qsizetype card = -1;
+        int group = 0; // index into the labels
+        bool unread = false;
+    };
+    struct Grouping {
+        QList<Entry> entries;
+        QStringList labels;
+        bool headings = false;
+        qsizetype unread = 0;
+        // The first row that differs from the rows grouped before: the rows above it stay made.
+        qsizetype firstChanged = 0;
+    };
+    // What was grouped last, for the comparison of the next grouping with it.
+    struct Shown {
+        QList<NotifyModel> list;
+        QList<Entry> entries;
+        QStringList labels;
+        bool headings = false;
+    };
+    static Grouping _grouped(const QList<NotifyModel> &list, const QSet<qint64> &localRead, const QDate &today,
+        const Shown &before);
+
     void _firstLoad();
     QCoro::Task<> _nextPage(int page);
     QCoro::Task<> _refresh();
     void _rebuild();
+    // Groups the controller's list again off the window's thread (one grouping at a time; a change
+    // meanwhile groups once more when it ends) and shows the result.
+    void _regroup();
+    QCoro::Task<> _group();
+    void _showGrouped(Grouping grouping, QList<NotifyModel> list);
+    void _forgetRows();
+    // The scrolling list the rows or the empty card stand in: the one shown, else a new one.
+    RefreshList *_listBody();
+    void _setBody(QWidget *body);
+    void _updateMoreSpinner();
     QWidget *_appBar();
     QWidget *_buildShimmer();
-    // One row of the list: a day heading (or the gap in its place) or a notification.
-    struct Entry {
-        enum class Kind { heading, gap, card } kind = Kind::card;
-        QString label;
-        NotifyModel notification;
-        bool unread = false;
-        bool operator==(const Entry &) const = default;
-    };
-    QList<Entry> _groupedEntries() const;
     QWidget *_entryWidget(int index);
-    QWidget *_notificationCard(const NotifyModel &notification);
+    QWidget *_notificationCard(const NotifyModel &notification, bool unread);
     void _tap(const NotifyModel &notification);
 
     QPointer<CmsController> m_cms;
@@ -91,8 +123,16 @@ private:
     QPointer<QWidget> m_bar;
     QPointer<QWidget> m_body;
     bool m_nextInFlight = false;
+    bool m_marking = false;
+    // Ids read while "Mark all read" built its set on a pool thread.
+    QList<qint64> m_readWhileMarking;
     // The rows shown: made as they come near the view; a page adds only its own.
-    QList<Entry> m_entries;
+    Shown m_shown;
+    std::optional<qsizetype> m_unread; // none until the list was grouped
+    quint64 m_generation = 0; // a new list body (loading, empty) makes a grouping under way stale
+    bool m_grouping = false;
+    bool m_groupAgain = false;
+    QList<NotifyModel> m_groupingList; // the list a grouping under way reads
     QPointer<LazyColumn> m_rows;
     QPointer<QWidget> m_moreSpinner;
 };

@@ -12,6 +12,7 @@
 #include "app/widget/lazy_column.h"
 #include "app/widget/load_failed_state.h"
 #include "app/widget/loading_state.h"
+#include "platform/async/off_thread.h"
 #include "platform/state/controller.h"
 #include "platform/state/controller_registry.h"
 #include "platform/display/screen_scale.h"
@@ -36,13 +37,6 @@ QWidget *failedBody(const QString &reason, DeferredRetry retry)
     return LoadFailedState::asBody(QStringLiteral("Could not load the categories"), reason, std::move(retry));
 }
 
-// Whether a list holds what the one on screen holds: the same shared list, else the same items in the
-// same order (an equal copy of a long list is compared once, when its refresh arrives).
-template <class T> bool sameItems(const QList<T> &list, const QList<T> &shown)
-{
-    return list.size() == shown.size() && (list.isSharedWith(shown) || list == shown);
-}
-
 QWidget *loadingBody(const QString &message)
 {
     if (message.isEmpty())
@@ -60,6 +54,12 @@ CategoryGridScreen::CategoryGridScreen(const Texts &texts, QWidget *parent)
 {
     setAppBar(new LearnAppBar(texts.title, QStringLiteral("Choose your exam")));
     setAccessibleName(texts.title);
+}
+
+CategoryGridScreen::~CategoryGridScreen()
+{
+    // The screen may hold the last reference to a list the controller has replaced since.
+    freeOffThread(std::move(m_shown));
 }
 
 void CategoryGridScreen::start()
@@ -99,7 +99,7 @@ void CategoryGridScreen::_render()
     if (state == Shown::grid && m_state == Shown::grid && m_grid && sameItems(list, m_shown))
         return;
     m_state = state;
-    m_shown = list;
+    freeOffThread(std::exchange(m_shown, list));
     m_grid = nullptr;
     if (state == Shown::loading) {
         setBody(loadingBody(m_texts.loading));
@@ -114,18 +114,19 @@ void CategoryGridScreen::_render()
         return;
     }
     // Tiles are made as they come near the view: a reply of thousands of categories costs its screenful.
+    // They read the list the screen holds, whose last reference is freed off the window's thread.
     QPointer<CategoryGridScreen> self(this);
-    const auto make = [self, list](int index) -> QWidget * {
-        if (!self || index >= list.size())
+    const auto make = [self](int index) -> QWidget * {
+        if (!self || index >= self->m_shown.size())
             return nullptr;
-        const CategoryData &category = list.at(index);
+        const CategoryData &category = self->m_shown.at(index);
         return new ExamTile(category.title.value_or(QString()), category.icon.value_or(QString()), [self, category] {
             if (self)
                 self->open(category);
         });
     };
     const int columns = CatalogueGrid::columnsFor(ScreenScale::instance().screenSize().width());
-    m_grid = new CatalogueGrid(int(list.size()), make, columns, 1.18, scaled(10), scaled(14));
+    m_grid = new CatalogueGrid(int(m_shown.size()), make, columns, 1.18, scaled(10), scaled(14));
     auto *scroll = new RefreshList({});
     scroll->addItem(m_grid);
     scroll->addStretch();
@@ -176,6 +177,11 @@ PackageListScreen::PackageListScreen(qint64 categoryId, const QString &categoryT
     setBody(m_list);
 }
 
+PackageListScreen::~PackageListScreen()
+{
+    freeOffThread(std::move(m_shown));
+}
+
 void PackageListScreen::watch()
 {
     connect(controller(), &Controller::changed, this, &PackageListScreen::_render);
@@ -202,7 +208,7 @@ void PackageListScreen::_render()
     if (state == Shown::list && m_state == Shown::list && sameItems(list, m_shown))
         return;
     m_state = state;
-    m_shown = list;
+    freeOffThread(std::exchange(m_shown, list));
     m_list->clear();
     if (state == Shown::loading) {
         m_list->setMargins(0, 0, 0, 0);
@@ -227,10 +233,10 @@ void PackageListScreen::_render()
     const QString kindLabel = m_texts.kindLabel;
     const bool free = m_texts.free;
     auto *rows = new LazyColumn(
-        [self, list, kindLabel, free](int index) -> QWidget * {
-            if (!self || index >= list.size())
+        [self, kindLabel, free](int index) -> QWidget * {
+            if (!self || index >= self->m_shown.size())
                 return nullptr;
-            const categorymodel::VideoPackage &package = list.at(index);
+            const categorymodel::VideoPackage &package = self->m_shown.at(index);
             return CatalogueRows::packageRow(package, kindLabel, free, [self, package] {
                 if (self)
                     self->open(package);
@@ -238,7 +244,7 @@ void PackageListScreen::_render()
         },
         scaled(12), scaled(150));
     rows->setObjectName(QStringLiteral("packageRows"));
-    rows->reset(int(list.size()));
+    rows->reset(int(m_shown.size()));
     m_list->addItem(rows);
     m_list->addStretch();
 }

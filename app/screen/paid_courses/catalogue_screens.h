@@ -40,6 +40,7 @@ public:
 
 protected:
     explicit CategoryGridScreen(const Texts &texts, QWidget *parent = nullptr);
+    ~CategoryGridScreen() override;
     // Starts the fetch (the first one when the screen is set up, and "Retry").
     void start();
     virtual QCoro::Task<> fetch() = 0;
@@ -109,6 +110,7 @@ public:
 
 protected:
     PackageListScreen(qint64 categoryId, const QString &categoryTitle, const Texts &texts, QWidget *parent = nullptr);
+    ~PackageListScreen() override;
     virtual Controller *controller() const = 0;
     // The packages the controller holds for this category (none when it holds another category's).
     virtual QList<categorymodel::VideoPackage> packages() const = 0;

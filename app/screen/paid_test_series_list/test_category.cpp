@@ -12,6 +12,7 @@
 #include "app/widget/empty_state.h"
 #include "app/widget/lazy_column.h"
 #include "app/widget/loading_state.h"
+#include "platform/async/off_thread.h"
 #include "platform/state/controller_registry.h"
 
 #include <QPointer>
@@ -62,6 +63,20 @@ TestSeriesList::TestSeriesList(qint64 category, const QString &name, QWidget *pa
     connect(m_controller, &Controller::changed, this, &TestSeriesList::_render);
     // The fetch draws what the controller holds before it asks.
     _fetch(false);
+}
+
+TestSeriesList::~TestSeriesList()
+{
+    _forgetDrawn();
+}
+
+void TestSeriesList::_forgetDrawn()
+{
+    if (m_drawn)
+        freeOffThread(std::move(m_drawn->list));
+    m_drawn.reset();
+    freeOffThread(std::move(m_rowList));
+    m_rowList = {};
 }
 
 QList<AllPaidTestData> TestSeriesList::packages() const
@@ -116,7 +131,7 @@ void TestSeriesList::_render()
     if (all.isEmpty() && (m_fetching || m_controller->isLoading)) {
         if (!qobject_cast<LoadingState *>(body())) {
             m_list = nullptr;
-            m_drawn.reset();
+            _forgetDrawn();
             setBody(new LoadingState(QStringLiteral("Loading test series")));
         }
         return;
@@ -126,6 +141,7 @@ void TestSeriesList::_render()
         drawn.failure = m_controller->paidTestListFailure;
     if (m_list && m_drawn && drawn.same(*m_drawn))
         return;
+    _forgetDrawn();
     m_drawn = drawn;
     QPointer<TestSeriesList> self(this);
     if (!m_list) {
@@ -173,10 +189,11 @@ void TestSeriesList::_render()
         return;
     }
     // Rows are made as they come near the view: a category of thousands of series costs its screenful.
-    const auto make = [shown](int index) -> QWidget * {
-        if (index >= shown.size())
+    m_rowList = shown;
+    const auto make = [self](int index) -> QWidget * {
+        if (!self || index >= self->m_rowList.size())
             return nullptr;
-        const AllPaidTestData &package = shown.at(index);
+        const AllPaidTestData &package = self->m_rowList.at(index);
         LearnCourseRow::Inputs row;
         row.title = package.title.value_or(QString());
         row.image = package.image.value_or(QString());

@@ -28,6 +28,7 @@ class TestSeriesList : public CatalogueFrame
     Q_OBJECT
 public:
     TestSeriesList(qint64 categoryId, const QString &categoryName, QWidget *parent = nullptr);
+    ~TestSeriesList() override;
 
     const qint64 categoryId;
     const QString categoryName;
@@ -49,17 +50,21 @@ private:
     int m_filter = 0;
     bool m_fetching = false;
     RefreshList *m_list = nullptr;
-    // What the list shows now: a render that would show the same again keeps it (the controller says
-    // "changed" at the start of every fetch, and a held list is drawn again for nothing).
+    // What the list shows now: a render that would show the same again keeps it, scrolled where it was
+    // (the controller says "changed" at the start of every fetch, a held list is drawn again for
+    // nothing, and a background refresh brings an equal copy).
     struct Drawn {
-        QList<AllPaidTestData> list; // shares the data of the list drawn, so its address is not reused
+        QList<AllPaidTestData> list;
         int filter = -1;
         std::optional<QString> failure;
         bool same(const Drawn &other) const
         {
-            return list.isSharedWith(other.list) && list.size() == other.list.size() && filter == other.filter
-                && failure == other.failure;
+            return filter == other.filter && failure == other.failure && sameItems(list, other.list);
         }
     };
     std::optional<Drawn> m_drawn;
+    // The series the rows show (the filter's), read by each row as it is made.
+    QList<AllPaidTestData> m_rowList;
+    // Drops what was drawn: the last reference to a replaced list goes off the window's thread.
+    void _forgetDrawn();
 };

@@ -67,6 +67,7 @@ void routeLongLists(FakeBackend &backend)
 }
 
 using Make = std::function<QWidget *()>;
+using Held = std::function<const void *()>;
 
 // The item a widget stands for ("Item 7" → 7), read from its reader name; 0 for none.
 int itemOf(const QWidget *widget)
@@ -106,6 +107,7 @@ int focusedItem(QWidget *page)
 } // namespace
 
 Q_DECLARE_METATYPE(Make)
+Q_DECLARE_METATYPE(Held)
 
 class CatalogueLazyTest : public QObject
 {
@@ -195,17 +197,30 @@ private slots:
         for (int i = 1; i < shown.size(); ++i)
             QCOMPARE(itemOf(shown[i]), itemOf(shown[i - 1]) + 1);
     }
-    // A category grid opened again shows the categories the controller holds and refreshes them in the
-    // background. A refresh that brings the same items keeps the grid as it is, scrolled where it was.
-    void sameItemsRefreshKeepsTheGridAndItsPlace_data()
+    // A grid or list opened again shows what its controller holds and refreshes it in the background.
+    // A refresh that brings the same items keeps what is shown as it is, scrolled where it was.
+    void sameItemsRefreshKeepsTheListAndItsPlace_data()
     {
         QTest::addColumn<Make>("make");
-        QTest::newRow("paid course categories") << Make([] { return new PaidCourses; });
-        QTest::newRow("free course categories") << Make([] { return new FreeAllCourses; });
+        QTest::addColumn<QString>("path");
+        // The data of the list the controller holds: another once the refresh has replaced it.
+        QTest::addColumn<Held>("held");
+        const QString categories = QStringLiteral("/api/category-get-ac-package");
+        const Held heldCategories = [] { return ControllerRegistry::instance().find<CategoryController>()->categories.constData(); };
+        QTest::newRow("paid course categories") << Make([] { return new PaidCourses; }) << categories << heldCategories;
+        QTest::newRow("free course categories") << Make([] { return new FreeAllCourses; }) << categories << heldCategories;
+        QTest::newRow("e-book categories") << Make([] { return new EbookCategory; }) << categories << heldCategories;
+        QTest::newRow("test series of a category")
+            << Make([] { return new TestSeriesList(1, QStringLiteral("Banking")); })
+            << QStringLiteral("/api/all-paid-test-series-package") << Held([] {
+                   return ControllerRegistry::instance().find<AllPaidTestPackageController>()->paidTestList.constData();
+               });
     }
-    void sameItemsRefreshKeepsTheGridAndItsPlace()
+    void sameItemsRefreshKeepsTheListAndItsPlace()
     {
         QFETCH(Make, make);
+        QFETCH(QString, path);
+        QFETCH(Held, held);
         ShellFixture f;
         const PhoneGrabScope phone(f.root.get(), false);
         f.storeToken(QStringLiteral("tok-1"));
@@ -215,28 +230,24 @@ private slots:
         QTRY_VERIFY(!itemWidgets(first).isEmpty());
         f.nav->back();
 
-        const QString path = QStringLiteral("/api/category-get-ac-package");
         FakeResponse refresh = FakeResponse::json(envelope(200, items()));
         refresh.hold = true;
         f.backend.on("*", path, refresh);
-        auto *page = qobject_cast<CategoryGridScreen *>(make());
-        QVERIFY(page);
+        QWidget *page = make();
         f.show(page, QStringLiteral("page"));
         QTRY_VERIFY(!itemWidgets(page).isEmpty());
         QTRY_COMPARE(f.backend.heldCount(), 1);
-        const QPointer<CatalogueGrid> grid = page->grid();
-        QVERIFY(grid);
         auto *scroll = page->findChild<QScrollArea *>();
         QVERIFY(scroll);
         QScrollBar *bar = scroll->verticalScrollBar();
         QTRY_VERIFY(bar->maximum() > 0);
         bar->setValue(bar->maximum() / 2);
         const int scrolled = bar->value();
-        // The first tile wholly in view.
+        // The first item wholly in view.
         const auto firstInView = [page, scroll]() -> QWidget * {
-            for (QWidget *tile : itemWidgets(page)) {
-                if (tile->mapTo(scroll->viewport(), QPoint()).y() >= 0)
-                    return tile;
+            for (QWidget *item : itemWidgets(page)) {
+                if (item->mapTo(scroll->viewport(), QPoint()).y() >= 0)
+                    return item;
             }
             return nullptr;
         };
@@ -244,15 +255,11 @@ private slots:
         const QPointer<QWidget> seen = firstInView();
         const int seenItem = itemOf(seen);
 
-        auto *controller = ControllerRegistry::instance().find<CategoryController>();
-        QVERIFY(controller);
-        const QList<CategoryData> held = controller->categories;
+        const void *before = held();
         f.backend.releaseHeld();
         // The refresh's equal copy has replaced what the controller held.
-        QTRY_VERIFY(!controller->categories.isSharedWith(held));
-        QCOMPARE(controller->categories, held);
-        QCOMPARE(page->grid(), grid.data());
-        QVERIFY(grid);
+        QTRY_VERIFY(held() != before);
+        QCoreApplication::processEvents();
         QCOMPARE(page->findChild<QScrollArea *>(), scroll);
         QCOMPARE(bar->value(), scrolled);
         QVERIFY(seen);
