@@ -35,6 +35,8 @@
 #include <QPdfWriter>
 #include <QTest>
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 
@@ -322,6 +324,16 @@ private slots:
                 QDir(grabFolder())
                     .filePath(QStringLiteral("keyboard_%1.png")
                                   .arg(QString::fromLatin1(screen.row).replace(QLatin1Char(' '), QLatin1Char('_'))))));
+
+        // The page has what it shows (its cards can come a turn after the chips on a busy machine).
+        const auto actionShown = [page, &screen] {
+            const auto widgets = page->findChildren<QWidget *>();
+            return std::any_of(widgets.begin(), widgets.end(), [&screen](QWidget *widget) {
+                return widget->isVisible() && (widget->focusPolicy() & Qt::TabFocus)
+                    && nameOf(widget).startsWith(screen.action);
+            });
+        };
+        QVERIFY2(QTest::qWaitFor(actionShown, 5000), qPrintable(screen.action));
 
         QWidget *first = firstTabStop(page);
         QVERIFY(first);
