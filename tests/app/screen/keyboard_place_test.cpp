@@ -74,25 +74,10 @@ struct Screen {
 
 QWidget *openSeriesDetails(ShellFixture &f)
 {
-    const Json tests = Json::array({ Json { { "id", 4107 }, { "title", "Full Mock 1" }, { "no_of_question", 20 },
-        { "marks", 40 }, { "time", 30 }, { "start_date_time", "9:00 am, 1 Jan 2026" } } });
-    const Json detail { { "id", 410 }, { "title", "SSC GD Constable Mocks" }, { "purchase_or_not", true },
-        { "price", "499" }, { "offer_price", "249" }, { "total_assign_test", 1 } };
-    f.backend.onJson("POST", QStringLiteral("/api/test-package-detail-get"),
-        ok(Json { { "package_detail", detail }, { "test_series", tests } }));
-    f.backend.onJson("POST", QStringLiteral("/api/review-get"), ok(Json::array()));
-    f.backend.onJson("GET", QStringLiteral("/api/package/410/topics"), ok(Json::array()));
-    auto *details = new TestSeriesDetails(410, 4107);
-    f.show(details, QStringLiteral("TestSeriesDetails"));
-    const bool shown = QTest::qWaitFor(
-        [&f] {
-            const auto cards = f.root->findChildren<TestCard *>();
-            return std::any_of(cards.begin(), cards.end(), [](const TestCard *card) { return card->isVisible(); });
-        },
-        5000);
+    QWidget *details = PhoneScreens::seriesDetails(f, false);
     // The page's later replies (topics, reviews) rebuild it; the table starts once they are in.
     QTest::qWait(100);
-    return shown ? details : nullptr;
+    return details;
 }
 
 const QList<Screen> &screens()

@@ -60,7 +60,7 @@ const QList<Screen> &screens()
         { "exam player", examPlayer },
         { "result", result },
         { "profile", profile },
-        { "series details", seriesDetails },
+        { "series details", [](ShellFixture &f) { return seriesDetails(f); } },
         { "checkout", checkout },
         { "downloads", downloads },
         { "search", search },

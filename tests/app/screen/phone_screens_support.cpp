@@ -83,14 +83,15 @@ QWidget *lessonList(ShellFixture &f, std::chrono::milliseconds late)
     return QTest::qWaitFor([screen] { return screen->rows().size() == 3; }, 5000 + int(late.count())) ? screen : nullptr;
 }
 
-QWidget *seriesDetails(ShellFixture &f)
+QWidget *seriesDetails(ShellFixture &f, bool withPasswordTest)
 {
-    const Json tests = Json::array({ Json { { "id", 4107 }, { "title", "Full Mock 1" }, { "no_of_question", 20 },
-                                         { "marks", 40 }, { "time", 30 }, { "start_date_time", "9:00 am, 1 Jan 2026" } },
-        Json { { "id", 4108 }, { "title", "Protected Mock" }, { "no_of_question", 20 }, { "marks", 40 }, { "time", 30 },
-            { "start_date_time", "9:00 am, 1 Jan 2026" }, { "password_required", true } } });
+    Json tests = Json::array({ Json { { "id", 4107 }, { "title", "Full Mock 1" }, { "no_of_question", 20 },
+        { "marks", 40 }, { "time", 30 }, { "start_date_time", "9:00 am, 1 Jan 2026" } } });
+    if (withPasswordTest)
+        tests.push_back(Json { { "id", 4108 }, { "title", "Protected Mock" }, { "no_of_question", 20 }, { "marks", 40 },
+            { "time", 30 }, { "start_date_time", "9:00 am, 1 Jan 2026" }, { "password_required", true } });
     const Json detail { { "id", 410 }, { "title", "SSC GD Constable Mocks" }, { "purchase_or_not", true },
-        { "price", "499" }, { "offer_price", "249" }, { "total_assign_test", 2 } };
+        { "price", "499" }, { "offer_price", "249" }, { "total_assign_test", tests.size() } };
     f.backend.onJson("POST", QStringLiteral("/api/test-package-detail-get"),
         ok(Json { { "package_detail", detail }, { "test_series", tests } }));
     f.backend.onJson("POST", QStringLiteral("/api/review-get"), ok(Json::array()));

@@ -24,7 +24,8 @@ QWidget *examPlayer(ShellFixture &f);
 // A result of six questions over two subjects with the student ranked.
 QWidget *result(ShellFixture &f);
 QWidget *profile(ShellFixture &f);
-QWidget *seriesDetails(ShellFixture &f);
+// A bought test series of a free mock and, with `withPasswordTest`, a mock behind a password.
+QWidget *seriesDetails(ShellFixture &f, bool withPasswordTest = true);
 QWidget *checkout(ShellFixture &f);
 QWidget *downloads(ShellFixture &f);
 QWidget *search(ShellFixture &f);
