@@ -80,6 +80,8 @@ auto readListOffThread(EnvelopeReply reply, Read records, const char *component 
     auto work = [reply = std::move(reply), records = std::move(records), component]() mutable {
         const EnvelopeReply held = std::move(reply);
         ListRead<Records> out;
+        if (applicationClosing())
+            return out;
         try {
             const Json &envelope = decodeEnvelope(held);
             out.failure = LoadReplies::failure(envelope);

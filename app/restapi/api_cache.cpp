@@ -134,7 +134,7 @@ QCoro::Task<std::optional<ApiEnvelope>> readStoredCopy(
 QCoro::Task<> writeCacheOffThread(QString key, const ApiEnvelope *envelope)
 {
     const qint64 cachedAt = Clock::instance().nowMs();
-    auto make = [envelope, cachedAt] { return entryText(cachedAt, *envelope); };
+    auto make = [envelope, cachedAt] { return applicationClosing() ? QString() : entryText(cachedAt, *envelope); };
     auto making = runOffThread(std::move(make));
     QString text = co_await std::move(making);
     Preferences &preferences = Preferences::instance();

@@ -135,6 +135,8 @@ QCoro::Task<ApiEnvelope> ApiClient::handleResponse(Reply reply, std::optional<QS
         // A pool thread decodes it while the window keeps drawing. The reply is this call's own, so
         // the worker shares nothing with the caller.
         auto decode = [reply = std::move(reply)] {
+            if (applicationClosing())
+                return ReplyEnvelope { _unreadableReplyPayload(), false };
             return envelopeFromReply(reply.status, reply.reasonPhrase, reply.contentType, reply.body);
         };
         QCoro::Task<ReplyEnvelope> decoding = runOffThread(std::move(decode));

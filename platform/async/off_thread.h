@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTask>
 #include <QThreadPool>
@@ -43,6 +44,15 @@ template <typename Work> auto runOffThread(Work work) -> QCoro::Task<std::invoke
         std::rethrow_exception(outcome->failure);
     if constexpr (!std::is_void_v<Result>)
         co_return std::move(*outcome->value);
+}
+
+// True once the application is being destroyed: it then waits for the pool's work before the process
+// ends, and no awaiting coroutine resumes any more. Work whose result only such a coroutine reads (a
+// reply's decoding, its records, a cache entry's text) ends at once when this holds, so a window closed
+// while long replies are on their way closes without waiting for them; work that writes a file never asks.
+inline bool applicationClosing()
+{
+    return QCoreApplication::closingDown();
 }
 
 // Drops held (moved in: a list thousands long that was just replaced, the last reference to a large
