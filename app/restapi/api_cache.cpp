@@ -45,14 +45,6 @@ qint64 cachedAtOf(const QString &stored)
     return stored.mid(head.size(), end - head.size()).toLongLong();
 }
 
-// A stored entry, {"cached_at":<ms>,"data":<envelope without secrets>}, as _writeCache writes it.
-QString entryText(qint64 cachedAt, const Json &envelope)
-{
-    Json data = envelope;
-    ApiClient::_removeSecrets(data);
-    return QStringLiteral("{\"cached_at\":") + QString::number(cachedAt) + QStringLiteral(",\"data\":")
-        + toQString(dumpJson(data)) + QLatin1Char('}');
-}
 
 void pruneCache(Preferences &preferences)
 {
@@ -128,18 +120,40 @@ QCoro::Task<std::optional<ApiEnvelope>> readStoredCopy(
     co_return co_await std::move(reading);
 }
 
-// Stores the entry of a reply that came in: the copy without secrets and its text are made on a pool
-// thread (a list reply can be megabytes; copying and dumping it held the window for tens of
-// milliseconds), while `envelope` stays unchanged in the awaiting caller.
+// A stored entry, {"cached_at":<ms>,"data":<a copy of the envelope>}; the secrets go when its text is made.
+std::shared_ptr<Json> newEntry(qint64 cachedAt, const ApiEnvelope &envelope)
+{
+    auto entry = std::make_shared<Json>(Json::object());
+    (*entry)["cached_at"] = cachedAt;
+    (*entry)["data"] = envelope;
+    return entry;
+}
+
+void storeEntry(const QString &key, std::shared_ptr<Json> entry)
+{
+    // A stored reply can be megabytes: the store's writer thread turns it into text and writes it to
+    // disk in the order of the writes asked for, while reads see it at once (a read that comes first
+    // makes the text itself). Losing it in a crash costs one request.
+    auto makeText = [entry = std::move(entry)] {
+        ApiClient::_removeSecrets((*entry)["data"]);
+        return toQString(dumpJson(*entry));
+    };
+    Preferences &preferences = Preferences::instance();
+    preferences.setStringMadeInBackground(kCachePrefix + key, std::move(makeText));
+    pruneCache(preferences);
+}
+
+// Stores the entry of a reply that came in. Its copy is made on a pool thread (a list reply can be
+// megabytes; copying it held the window for tens of milliseconds) while `envelope` stays unchanged
+// in the awaiting caller; the text is left to the store's writer thread.
 QCoro::Task<> writeCacheOffThread(QString key, const ApiEnvelope *envelope)
 {
     const qint64 cachedAt = Clock::instance().nowMs();
-    auto make = [envelope, cachedAt] { return applicationClosing() ? QString() : entryText(cachedAt, *envelope); };
-    auto making = runOffThread(std::move(make));
-    QString text = co_await std::move(making);
-    Preferences &preferences = Preferences::instance();
-    preferences.setStringMadeInBackground(kCachePrefix + key, [text = std::move(text)] { return text; });
-    pruneCache(preferences);
+    auto copy = [envelope, cachedAt] { return applicationClosing() ? nullptr : newEntry(cachedAt, *envelope); };
+    auto copying = runOffThread(std::move(copy));
+    std::shared_ptr<Json> entry = co_await std::move(copying);
+    if (entry)
+        storeEntry(key, std::move(entry));
 }
 
 } // namespace
@@ -181,19 +195,7 @@ std::optional<ApiEnvelope> ApiClient::_readCache(
 void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
 {
     try {
-        auto entry = std::make_shared<Json>(Json::object());
-        (*entry)["cached_at"] = Clock::instance().nowMs();
-        (*entry)["data"] = envelope;
-        // A stored reply can be megabytes: the store's writer thread turns it into text and writes
-        // it to disk in the order of the writes asked for, while reads see it at once (a read that
-        // comes first makes the text itself). Losing it in a crash costs one request.
-        auto makeText = [entry] {
-            _removeSecrets((*entry)["data"]);
-            return toQString(dumpJson(*entry));
-        };
-        Preferences &preferences = Preferences::instance();
-        preferences.setStringMadeInBackground(kCachePrefix + key, std::move(makeText));
-        pruneCache(preferences);
+        storeEntry(key, newEntry(Clock::instance().nowMs(), envelope));
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Cache write failed: ") + QString::fromUtf8(error.what()));
     }
@@ -270,9 +272,9 @@ QCoro::Task<> ApiClient::_refreshCache(QByteArray method, QString key, QString u
         ApiEnvelope envelope = co_await std::move(request);
         if (!_isCacheableSuccess(envelope))
             co_return;
-        // A home feed can be megabytes: its entry's text is made on a pool thread, from a value nobody
-        // changes any more, while the window goes on drawing. The entry is written even when the reply
-        // is the same, so its time says when the copy was last confirmed.
+        // A home feed can be megabytes: its entry is copied on a pool thread, from a value nobody changes
+        // any more, while the window goes on drawing. The entry is written even when the reply is the
+        // same, so its time says when the copy was last confirmed.
         auto fresh = std::make_shared<const Json>(std::move(envelope));
         auto writing = writeCacheOffThread(key, fresh.get());
         co_await std::move(writing);

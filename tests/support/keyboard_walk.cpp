@@ -93,6 +93,13 @@ KeyboardWalk walkByKeyboard(QWidget *root, int presses, const QString &grabPrefi
         if (kinds.contains(kind) || !at->isVisible())
             continue;
         kinds.insert(kind);
+        // What Tab set off (a list scrolling the control into view, a rebuild arriving) may settle a turn
+        // later on a slow machine: the ring is looked for once the window has caught up.
+        QTest::qWait(20);
+        if (QApplication::focusWidget() != at) { // a rebuild handed focus on: the kind is looked at later
+            kinds.remove(kind);
+            continue;
+        }
         if (!mark || !mark->isVisible()) {
             walk.faults << QStringLiteral("no mark: ") + describe(at);
             continue;

@@ -660,7 +660,8 @@ private slots:
         Opened opened;
         auto *page = makePage(PageKind::videos, opened);
         f.show(page, QStringLiteral("/videos"));
-        QTRY_VERIFY_WITH_TIMEOUT(!cardTitles(page).isEmpty(), 20000);
+        // Replies of 100,000 records take long to make and read in the sanitizer build: a bound, not a figure.
+        QTRY_VERIFY_WITH_TIMEOUT(!cardTitles(page).isEmpty(), 60000);
         auto *grid = page->findChild<DesktopLazyGrid *>(QStringLiteral("catalogCards"));
         QVERIFY(grid);
         QCOMPARE(grid->count(), count);
