@@ -5,6 +5,8 @@
 #include "app/restapi/replies/reply_rules.h"
 #include "platform/json/json.h"
 
+#include <exception>
+
 namespace ReviewReplies {
 
 ReviewList readReviews(const EnvelopeReply &reply)
@@ -16,9 +18,15 @@ ReviewList readReviews(const EnvelopeReply &reply)
         read.failure = LoadReplies::failure(envelope).value_or(LoadReplies::unreadableText());
         return read;
     }
-    for (const Json &item : *list) {
-        if (item.is_object())
-            read.reviews.append(ReviewModel::fromJson(item));
+    try {
+        for (const Json &item : *list) {
+            if (item.is_object())
+                read.reviews.append(ReviewModel::fromJson(item));
+        }
+    } catch (const std::exception &) {
+        // A review of the wrong shape: the list was not read, which is a failed load, not fewer reviews.
+        read.reviews.clear();
+        read.failure = LoadReplies::unreadableText();
     }
     return read;
 }
