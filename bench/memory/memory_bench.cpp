@@ -9,6 +9,7 @@
 //  size [N] [desktop|phone]: every list of every reply N long (100,000 by default): each screen opened
 //      once, with the resident set after it, the widgets made for it (cards, chips, tiles, rows), and
 //      the window's longest gap while it opened beside the same window idle (target: floor + 16 ms).
+//      The fake answers on a thread of its own here, as the program's server is another process.
 //      Words after N keep only the screens whose names hold one of them ("notifications").
 // Run: bench_memory rounds | bench_memory size 100000 phone [notifications]
 #include "shell_fixture.h"
@@ -35,6 +36,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QRegularExpression>
+#include <QStyle>
+#include <QThread>
 #include <QWidget>
 
 #include <malloc.h>
@@ -259,7 +262,16 @@ void benchSize(int n, bool desktop, const QStringList &only)
     made.start();
     routeLists(f.backend, n);
     std::printf("%s every list %d long (replies made in %lld ms)\n", layout, n, static_cast<long long>(made.elapsed()));
+    // The fake writes its 30 MB answers on a thread of its own: the program's server is another process,
+    // and writing them on the window's thread would count in the gaps below.
+    QThread answering;
+    answering.start();
+    f.backend.answerOnThread(&answering);
     f.nav->push(new QWidget, QStringLiteral("start"));
+    // Qt loads its image plugins once per process, at the first picture whose format it must guess. In
+    // the program that is the first course picture, decoded on a pool thread; the fake's lists have
+    // no pictures, so the first standard icon (a search field's clear button) would do it here.
+    QApplication::style()->standardIcon(QStyle::SP_LineEditClearButton).pixmap(16);
     runEventLoop(300);
     StallMonitor idle;
     idle.start();
@@ -298,6 +310,9 @@ void benchSize(int n, bool desktop, const QStringList &only)
             open);
         screen.close(f);
     }
+    f.backend.answerOnThread(QThread::currentThread());
+    answering.quit();
+    answering.wait();
     setDesktopLayoutForTest(true);
 }
 

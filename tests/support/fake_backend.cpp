@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTest>
 #include <QTimer>
 
@@ -202,6 +203,16 @@ void FakeBackend::useAsApiBase()
     qputenv("KESTOVAR_API_BASE", apiBase().toUtf8());
 }
 
+void FakeBackend::answerOnThread(QThread *thread)
+{
+    // Only an object's own thread may move it.
+    if (m_server->thread() == QThread::currentThread())
+        m_server->moveToThread(thread);
+    else if (m_server->thread() != thread)
+        QMetaObject::invokeMethod(
+            m_server.get(), [this, thread] { m_server->moveToThread(thread); }, Qt::BlockingQueuedConnection);
+}
+
 void FakeBackend::on(const QByteArray &method, const QString &path, FakeResponse response)
 {
     onHandler(method, path, [response](const RecordedRequest &) { return response; });
@@ -253,8 +264,10 @@ void FakeBackend::releaseHeld()
 void FakeBackend::handle(
     const RecordedRequest &request, std::shared_ptr<QHttpServerResponder> responder, QPointer<QTcpSocket> socket)
 {
-    m_requests.append(request);
-    emit requestRecorded(request);
+    if (QThread::currentThread() == thread()) {
+        m_requests.append(request);
+        emit requestRecorded(request);
+    }
     FakeResponse response = FakeResponse::json(Json { { "status", false }, { "message", "No route" } }, 404);
     auto route = m_routes.constFind(QString::fromLatin1(request.method) + QLatin1Char(' ') + request.path);
     if (route == m_routes.constEnd())

@@ -38,6 +38,7 @@
 
 class QHttpServerResponder;
 class QTcpServer;
+class QThread;
 
 // One request as the server received it.
 struct RecordedRequest {
@@ -92,6 +93,11 @@ public:
     QString url(const QString &path) const;
     // Points the app at this server (KESTOVAR_API_BASE) until the fake is destroyed.
     void useAsApiBase();
+    // Reads requests and writes answers on thread from now on, so a bench's window thread does only
+    // the app's work (a 30 MB answer written on it would count as the app's stall). Until called
+    // again with the fake's own thread: no request is recorded, and routes must not change. Call it
+    // with the fake's own thread before the other thread ends.
+    void answerOnThread(QThread *thread);
 
     // Routes match the method ("*" for any) and the exact path (without query); the latest route
     // for a method and path wins.

@@ -164,6 +164,11 @@ DesktopCatalogPage::DesktopCatalogPage(QWidget *parent)
     layout->addWidget(m_scroll);
 }
 
+DesktopCatalogPage::~DesktopCatalogPage()
+{
+    freeOnPool(m_categories, {});
+}
+
 void DesktopCatalogPage::_start()
 {
     _loadCategories();
@@ -307,6 +312,12 @@ DesktopVideoPackagesPage::DesktopVideoPackagesPage(OpenVideoPackage open, QWidge
     _start();
 }
 
+// A page closed with a long list on it hands the list to the pool, like a replaced one.
+DesktopVideoPackagesPage::~DesktopVideoPackagesPage()
+{
+    _clearPackages();
+}
+
 QString DesktopVideoPackagesPage::_categoryKind(DesktopCatalogMode mode) const
 {
     return mode == DesktopCatalogMode::free ? QStringLiteral("free_video_course") : QStringLiteral("paid_video_course");
@@ -355,6 +366,11 @@ DesktopTestCatalogPage::DesktopTestCatalogPage(OpenTestPackage open, QString act
     , m_action(std::move(action))
     , m_listNoun(std::move(listNoun))
 { }
+
+DesktopTestCatalogPage::~DesktopTestCatalogPage()
+{
+    _clearPackages();
+}
 
 QString DesktopTestCatalogPage::_categoryKind(DesktopCatalogMode mode) const
 {

@@ -57,6 +57,7 @@ class DesktopCatalogPage : public QWidget
 {
     Q_OBJECT
 public:
+    ~DesktopCatalogPage() override;
     DesktopCatalogMode mode() const { return m_mode; }
     QList<DesktopCatalogCategory> categories() const { return m_categories; }
     std::optional<DesktopCatalogCategory> selectedCategory() const { return m_selected; }
@@ -109,6 +110,7 @@ class DesktopVideoPackagesPage : public DesktopCatalog::DesktopCatalogPage
     Q_OBJECT
 public:
     explicit DesktopVideoPackagesPage(OpenVideoPackage open, QWidget *parent = nullptr);
+    ~DesktopVideoPackagesPage() override;
     QList<VideoPackageList> packages() const { return m_packages; }
 
 protected:
@@ -130,6 +132,7 @@ class DesktopTestCatalogPage : public DesktopCatalog::DesktopCatalogPage
 {
     Q_OBJECT
 public:
+    ~DesktopTestCatalogPage() override;
     QList<TestPackageList> packages() const { return m_packages; }
 
 protected:
