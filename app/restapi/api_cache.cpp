@@ -11,6 +11,10 @@
 #include "platform/json/json_values.h"
 #include "platform/storage/preferences.h"
 
+#include <QHash>
+
+#include <functional>
+#include <limits>
 #include <memory>
 
 namespace {
@@ -46,18 +50,36 @@ qint64 cachedAtOf(const QString &stored)
 }
 
 
+QHash<QString, qint64> &writtenThisRun()
+{
+    static QHash<QString, qint64> times; // preference key -> "cached_at"
+    return times;
+}
+
 void pruneCache(Preferences &preferences)
 {
     const QStringList keys = preferences.keys(kCachePrefix);
     if (keys.size() <= ApiClient::kMaxCacheEntries)
         return;
+    // No entry is read whole (one can be tens of megabytes, its text not even made yet): the time of
+    // an entry written in this run is known, and an older one's is at the start of its text.
+    constexpr qsizetype kHead = 40;
+    QHash<QString, qint64> &written = writtenThisRun();
     QList<QPair<qint64, QString>> byAge;
     byAge.reserve(keys.size());
-    for (const QString &key : keys)
-        byAge.append({ cachedAtOf(preferences.getString(key).value_or(QString())), key });
+    for (const QString &key : keys) {
+        qint64 at = written.value(key, -1);
+        if (at < 0) {
+            const std::optional<QString> head = preferences.getStringStart(key, kHead);
+            at = head ? cachedAtOf(*head) : std::numeric_limits<qint64>::max();
+        }
+        byAge.append({ at, key });
+    }
     std::sort(byAge.begin(), byAge.end());
-    for (qsizetype i = 0; i < byAge.size() - kCacheEntriesAfterPrune; ++i)
+    for (qsizetype i = 0; i < byAge.size() - kCacheEntriesAfterPrune; ++i) {
         preferences.removeInBackground(byAge.at(i).second);
+        written.remove(byAge.at(i).second);
+    }
 }
 
 // The stored text of an entry; none when absent or empty.
@@ -103,18 +125,30 @@ std::optional<ApiEnvelope> readEntry(
 // megabytes, tens of milliseconds to parse); smaller ones are read at once.
 constexpr qsizetype kReadOffThreadFrom = 64 * 1024;
 
-// The stored copy of a request, read on a pool thread when it is large.
+// The stored copy of a request, read on a pool thread when it is large. A copy stored moments ago
+// may still wait for its text (the store's writer makes it in turn): the pool thread makes it then.
 QCoro::Task<std::optional<ApiEnvelope>> readStoredCopy(
     QString key, bool expiredAllowed, std::chrono::seconds timeToLive)
 {
-    std::optional<QString> stored = storedEntry(key);
+    bool made = true;
+    std::function<QString()> stored = Preferences::instance().getStringAnywhere(kCachePrefix + key, &made);
     if (!stored)
         co_return std::nullopt;
     const qint64 nowMs = Clock::instance().nowMs();
-    if (stored->size() < kReadOffThreadFrom)
-        co_return readEntry(*stored, nowMs, expiredAllowed, timeToLive);
-    auto read = [text = std::move(*stored), nowMs, expiredAllowed, timeToLive] {
-        return readEntry(text, nowMs, expiredAllowed, timeToLive);
+    QString text;
+    if (made) {
+        text = stored();
+        if (text.isEmpty())
+            co_return std::nullopt;
+        if (text.size() < kReadOffThreadFrom)
+            co_return readEntry(text, nowMs, expiredAllowed, timeToLive);
+        stored = nullptr;
+    }
+    auto read = [text = std::move(text), stored = std::move(stored), nowMs, expiredAllowed, timeToLive] {
+        const QString whole = stored ? stored() : text;
+        if (whole.isEmpty())
+            return std::optional<ApiEnvelope>();
+        return readEntry(whole, nowMs, expiredAllowed, timeToLive);
     };
     auto reading = runOffThread(std::move(read));
     co_return co_await std::move(reading);
@@ -129,7 +163,7 @@ std::shared_ptr<Json> newEntry(qint64 cachedAt, const ApiEnvelope &envelope)
     return entry;
 }
 
-void storeEntry(const QString &key, std::shared_ptr<Json> entry)
+void storeEntry(const QString &key, qint64 cachedAt, std::shared_ptr<Json> entry)
 {
     // A stored reply can be megabytes: the store's writer thread turns it into text and writes it to
     // disk in the order of the writes asked for, while reads see it at once (a read that comes first
@@ -140,6 +174,7 @@ void storeEntry(const QString &key, std::shared_ptr<Json> entry)
     };
     Preferences &preferences = Preferences::instance();
     preferences.setStringMadeInBackground(kCachePrefix + key, std::move(makeText));
+    writtenThisRun().insert(kCachePrefix + key, cachedAt);
     pruneCache(preferences);
 }
 
@@ -153,7 +188,7 @@ QCoro::Task<> writeCacheOffThread(QString key, const ApiEnvelope *envelope)
     auto copying = runOffThread(std::move(copy));
     std::shared_ptr<Json> entry = co_await std::move(copying);
     if (entry)
-        storeEntry(key, std::move(entry));
+        storeEntry(key, cachedAt, std::move(entry));
 }
 
 } // namespace
@@ -195,7 +230,8 @@ std::optional<ApiEnvelope> ApiClient::_readCache(
 void ApiClient::_writeCache(const QString &key, const ApiEnvelope &envelope)
 {
     try {
-        storeEntry(key, newEntry(Clock::instance().nowMs(), envelope));
+        const qint64 cachedAt = Clock::instance().nowMs();
+        storeEntry(key, cachedAt, newEntry(cachedAt, envelope));
     } catch (const std::exception &error) {
         restLog("ApiClient", QStringLiteral("Cache write failed: ") + QString::fromUtf8(error.what()));
     }

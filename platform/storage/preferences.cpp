@@ -2,6 +2,8 @@
 
 #include "standard_folders.h"
 
+#include "platform/async/off_thread.h"
+
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -58,6 +60,8 @@ public:
         : m_make(std::move(make))
     { }
 
+    bool isMade() const { return m_made.load(std::memory_order_acquire); }
+
     const QString &text()
     {
         std::call_once(m_once, [this] {
@@ -69,12 +73,14 @@ public:
             if (m_text.isNull())
                 m_text = QString(QLatin1String(""));
             m_make = nullptr; // its data goes here, on the thread that made the value
+            m_made.store(true, std::memory_order_release);
         });
         return m_text;
     }
 
 private:
     std::once_flag m_once;
+    std::atomic<bool> m_made { false };
     std::function<QString()> m_make;
     QString m_text;
 };
@@ -207,6 +213,36 @@ struct Preferences::Private {
     // responses) are read when first asked for.
     mutable QHash<QString, Entry> cache;
     static constexpr int preloadLimit = 4096;
+
+    // A cached reply's text is tens of megabytes, and the data a text not made yet is made from is
+    // a tree of millions of nodes: freeing either would stall the window, so a pool thread does it.
+    static void dropOffThread(Entry old)
+    {
+        const bool large = old.made
+            || (old.value.metaType() == QMetaType::fromType<QString>()
+                && static_cast<const QString *>(old.value.constData())->size() > preloadLimit);
+        if (large)
+            freeOffThread(std::move(old));
+    }
+
+    void put(const QString &key, Entry entry)
+    {
+        const auto held = cache.find(key);
+        if (held == cache.end())
+            cache.insert(key, std::move(entry));
+        else
+            dropOffThread(std::exchange(*held, std::move(entry)));
+    }
+
+    void drop(const QString &key)
+    {
+        const auto held = cache.find(key);
+        if (held == cache.end())
+            return;
+        Entry old = std::move(*held);
+        cache.erase(held);
+        dropOffThread(std::move(old));
+    }
 
     // Every key with its type, its value when small, and whether it was small.
     static QString preloadQuery()
@@ -409,6 +445,26 @@ struct Preferences::Private {
         return entry;
     }
 
+    std::optional<QString> readStart(const QString &key, qsizetype length) const
+    {
+        const auto cached = cache.constFind(key);
+        if (cached == cache.cend() || cached->type != ValueType::String)
+            return std::nullopt;
+        if (cached->made)
+            return cached->made->isMade() ? std::optional(cached->made->text().left(length)) : std::nullopt;
+        if (cached->loaded)
+            return cached->value.toString().left(length);
+        QSqlQuery query(database);
+        query.setForwardOnly(true);
+        if (!query.prepare(QStringLiteral("SELECT substr(value, 1, ?) FROM prefs WHERE key = ?")))
+            return std::nullopt;
+        query.bindValue(0, length);
+        query.bindValue(1, key);
+        if (!exec(query, "read") || !query.next())
+            return std::nullopt;
+        return query.value(0).toString();
+    }
+
     // Runs one change in its own transaction: on disk when the commit returns. A file that stays
     // locked past the busy wait turns the store to memory rather than stall every later change.
     template <typename Change> bool change(const char *what, Change &&run)
@@ -452,7 +508,7 @@ struct Preferences::Private {
             return runPrepared(*writeQuery);
         });
         if (kept)
-            cache.insert(key, Entry { type, value, true, nullptr });
+            put(key, Entry { type, value, true, nullptr });
         return kept;
     }
 };
@@ -524,6 +580,27 @@ std::optional<QString> Preferences::getString(const QString &key) const
     return entry->value.toString();
 }
 
+std::optional<QString> Preferences::getStringStart(const QString &key, qsizetype length) const
+{
+    return d->readStart(key, length);
+}
+
+std::function<QString()> Preferences::getStringAnywhere(const QString &key, bool *ready) const
+{
+    const auto cached = d->cache.constFind(key);
+    if (cached != d->cache.cend() && cached->type == ValueType::String && cached->made && !cached->made->isMade()) {
+        if (ready)
+            *ready = false;
+        return [made = cached->made] { return made->text(); };
+    }
+    if (ready)
+        *ready = true;
+    std::optional<QString> value = getString(key);
+    if (!value)
+        return nullptr;
+    return [value = std::move(*value)] { return value; };
+}
+
 std::optional<QStringList> Preferences::getStringList(const QString &key) const
 {
     const auto entry = d->read(key);
@@ -571,7 +648,7 @@ bool Preferences::setStringList(const QString &key, const QStringList &value)
 void Preferences::setStringInBackground(const QString &key, const QString &value)
 {
     const QString text = value.isNull() ? QString(QLatin1String("")) : value;
-    d->cache.insert(key, Private::Entry { ValueType::String, QVariant(text), true, nullptr });
+    d->put(key, Private::Entry { ValueType::String, QVariant(text), true, nullptr });
     if (d->persistent)
         d->backgroundWriter().push({ key, text, nullptr });
 }
@@ -579,14 +656,14 @@ void Preferences::setStringInBackground(const QString &key, const QString &value
 void Preferences::setStringMadeInBackground(const QString &key, std::function<QString()> make)
 {
     auto made = std::make_shared<MadeText>(std::move(make));
-    d->cache.insert(key, Private::Entry { ValueType::String, QVariant(), true, made });
+    d->put(key, Private::Entry { ValueType::String, QVariant(), true, made });
     if (d->persistent)
         d->backgroundWriter().push({ key, std::nullopt, std::move(made) });
 }
 
 void Preferences::removeInBackground(const QString &key)
 {
-    d->cache.remove(key);
+    d->drop(key);
     if (d->persistent)
         d->backgroundWriter().push({ key, std::nullopt, nullptr });
 }
@@ -608,7 +685,7 @@ bool Preferences::remove(const QString &key)
         return d->runPrepared(*d->removeQuery);
     });
     if (removed)
-        d->cache.remove(key);
+        d->drop(key);
     return removed;
 }
 
@@ -630,7 +707,7 @@ bool Preferences::clear()
         return d->runPrepared(query);
     });
     if (cleared)
-        d->cache.clear();
+        freeOffThread(std::exchange(d->cache, {}));
     return cleared;
 }
 

@@ -32,6 +32,13 @@ public:
     std::optional<double> getDouble(const QString &key) const;
     std::optional<QString> getString(const QString &key) const;
     std::optional<QStringList> getStringList(const QString &key) const;
+    // The first `length` characters of a string value, read without making a value that is not made
+    // yet (none then: see setStringMadeInBackground) and without reading a large value whole.
+    std::optional<QString> getStringStart(const QString &key, qsizetype length) const;
+    // A string value as a function that gives it on any thread; null when absent or of another type.
+    // A value not made yet is made once, by the first call or by the writer in its turn; `ready` says
+    // whether it is made already (the call then costs nothing).
+    std::function<QString()> getStringAnywhere(const QString &key, bool *ready = nullptr) const;
 
     bool setBool(const QString &key, bool value);
     bool setInt(const QString &key, qint64 value);

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -16,8 +17,10 @@
 
 #include <atomic>
 #include <csignal>
+#include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -294,6 +297,58 @@ private slots:
         }
         Preferences prefs(m_path);
         QVERIFY(prefs.keys().isEmpty());
+    }
+
+    // What a window reads of a large value it is not about to use costs it nothing: the start of a
+    // value not made yet is unknown rather than made there and then, the start of one on disk is read
+    // alone, and a value not made yet is made by whichever thread asks for it through a function.
+    void startsAndValuesForOtherThreads()
+    {
+        const QThread *caller = QThread::currentThread();
+        auto madeOn = std::make_shared<std::atomic<const QThread *>>(nullptr);
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        const QString large = QStringLiteral("{\"cached_at\":1734500000000,") + QString(20000, QLatin1Char('x'));
+        {
+            Preferences prefs(m_path);
+            // Let go before the store waits for its writer at the end, however the checks end.
+            const auto letGo = qScopeGuard([release] { release->store(true); });
+            prefs.setString("small", "a short value");
+            // The writer waits on the first value, so the second is not made until asked for.
+            prefs.setStringMadeInBackground("blocking", [release] {
+                while (!release->load())
+                    QThread::msleep(1);
+                return QStringLiteral("blocked");
+            });
+            prefs.setStringMadeInBackground("reply", [madeOn, large] {
+                *madeOn = QThread::currentThread();
+                return large;
+            });
+            QCOMPARE(prefs.getStringStart("small", 7), std::optional<QString>("a short"));
+            QCOMPARE(prefs.getStringStart("reply", 13), std::nullopt);
+            QCOMPARE(prefs.getStringStart("missing", 13), std::nullopt);
+            QCOMPARE(madeOn->load(), nullptr);
+
+            bool ready = true;
+            const std::function<QString()> reply = prefs.getStringAnywhere("reply", &ready);
+            QVERIFY(reply);
+            QVERIFY(!ready);
+            QString fromThread;
+            std::thread([&] { fromThread = reply(); }).join();
+            QCOMPARE(fromThread, large);
+            QVERIFY(madeOn->load() != caller && madeOn->load() != nullptr);
+            QCOMPARE(prefs.getStringStart("reply", 13), std::optional<QString>(large.left(13)));
+            const std::function<QString()> small = prefs.getStringAnywhere("small", &ready);
+            QVERIFY(ready);
+            QCOMPARE(small(), QStringLiteral("a short value"));
+            QVERIFY(!prefs.getStringAnywhere("missing"));
+            release->store(true);
+            prefs.flushBackgroundWrites();
+        }
+        Preferences prefs(m_path);
+        // Past the size read at opening: the start comes from the file.
+        QCOMPARE(prefs.getStringStart("reply", 13), std::optional<QString>(large.left(13)));
+        QCOMPARE(prefs.getString("reply"), std::optional<QString>(large));
+        QCOMPARE(prefs.getStringStart("small", 3), std::optional<QString>("a s"));
     }
 
     void installedInstance()
