@@ -1,5 +1,6 @@
 #include "app/restapi/api_envelope.h"
 
+#include "platform/async/off_thread.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 
@@ -26,6 +27,36 @@ std::optional<qint64> statusCode(const ApiEnvelope &envelope)
 }
 
 } // namespace ApiEnvelopes
+
+namespace {
+
+// True when the envelope, or a member of it or of its data, holds more than a few hundred entries:
+// freeing it takes long enough to be felt. Looks two levels down only, so it costs nothing itself.
+bool isLong(const Json &envelope)
+{
+    constexpr std::size_t kLong = 256;
+    if (!envelope.is_structured() || envelope.size() > kLong)
+        return envelope.is_structured();
+    for (const Json &member : envelope) {
+        if (!member.is_structured())
+            continue;
+        if (member.size() > kLong)
+            return true;
+        for (const Json &inner : member) {
+            if (inner.is_structured() && inner.size() > kLong)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+EnvelopeReply::~EnvelopeReply()
+{
+    if (m_envelope && m_envelope.use_count() == 1 && isLong(*m_envelope))
+        freeOffThread(std::move(m_envelope));
+}
 
 EnvelopeReply EnvelopeReply::fromEnvelope(ApiEnvelope envelope)
 {

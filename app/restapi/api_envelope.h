@@ -37,6 +37,15 @@ public:
     int statusCode = 200;
     ApiHeaders headers;
 
+    EnvelopeReply() = default;
+    EnvelopeReply(const EnvelopeReply &) = default;
+    EnvelopeReply(EnvelopeReply &&) noexcept = default;
+    EnvelopeReply &operator=(const EnvelopeReply &) = default;
+    EnvelopeReply &operator=(EnvelopeReply &&) noexcept = default;
+    // The last copy of a long reply (a list of thousands) leaves its envelope to a pool thread: a
+    // caller that drops a reply it no longer wants would otherwise free it on the window's thread.
+    ~EnvelopeReply();
+
     static EnvelopeReply fromEnvelope(ApiEnvelope envelope);
     // The envelope as JSON text in UTF-8, made on first use (empty for a reply made without one).
     const QByteArray &body() const;
