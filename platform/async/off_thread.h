@@ -61,7 +61,10 @@ inline bool applicationClosing()
 template <typename... Held> void freeOffThread(Held &&...held)
 {
     static_assert((!std::is_lvalue_reference_v<Held> && ...), "freeOffThread takes what it frees by move");
-    QThreadPool::globalInstance()->start([... held = std::move(held)]() mutable {
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (!pool)
+        return; // past the pool's end (a static freed as the process ends): the caller frees them
+    pool->start([... held = std::move(held)]() mutable {
         // Destroyed here, on the pool thread, whenever the pool deletes the task itself.
         [[maybe_unused]] std::tuple<Held...> dropped(std::move(held)...);
     });
