@@ -35,8 +35,10 @@ namespace {
 bool isLong(const Json &envelope)
 {
     constexpr std::size_t kLong = 256;
-    if (!envelope.is_structured() || envelope.size() > kLong)
-        return envelope.is_structured();
+    if (!envelope.is_structured())
+        return false;
+    if (envelope.size() > kLong)
+        return true;
     for (const Json &member : envelope) {
         if (!member.is_structured())
             continue;

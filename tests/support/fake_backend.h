@@ -95,8 +95,8 @@ public:
     void useAsApiBase();
     // Reads requests and writes answers on thread from now on, so a bench's window thread does only
     // the app's work (a 30 MB answer written on it would count as the app's stall). Until called
-    // again with the fake's own thread: no request is recorded, and routes must not change. Call it
-    // with the fake's own thread before the other thread ends.
+    // again with the fake's own thread: no request is recorded, routes must not change, and no route
+    // may delay or hold its answer. Call it with the fake's own thread before the other thread ends.
     void answerOnThread(QThread *thread);
 
     // Routes match the method ("*" for any) and the exact path (without query); the latest route
