@@ -2,7 +2,8 @@
 # our files (quoted, or in angle brackets from the repository root) is mapped to its folder's layer and
 # must point to a layer that layer may use; no two modules (a header with its source) may include each
 # other through any chain; no widget class declared or made below the screens; no JSON decoded or
-# taken apart in a widget's files; no reply's "status_code" read outside restapi/ and models/; no bare start on the
+# taken apart in a widget's files (a class built on a Qt widget class or, through any chain, on one of
+# ours; the files that declare it or define its members); no reply's "status_code" read outside restapi/ and models/; no bare start on the
 # global thread pool in app/; no "Retry" outside afterClick(); and no source file loose at the desktop root. Run as: cmake -DROOT=<repository> -P layer_check.cmake
 # With -DPROBE=ON the named exceptions are left out (the probe trees of layer_check_probes.cmake).
 
@@ -113,18 +114,101 @@ set(used_decoders)
 
 # Qt's widget classes by the way they are named (QWidget, QFrame, QAbstractButton, QScrollBar, QTextBrowser…).
 set(qt_widget_base "Q[A-Za-z]*(Widget|Dialog|Frame|Label|Button|Edit|Browser|Area|View|Box|Bar|Menu|Window|Slider|Splitter)")
-set(widget_class_head "(class|struct) [A-Za-z_0-9]+( final)? ?:[^;{]*public ${qt_widget_base}[^A-Za-z_0-9]")
-# Modules (a header with its source) that declare a widget class: their files are widget files.
-set(widget_modules)
+# Every class head of the tree: "<class>|<base>" for each of its bases. A class is a widget when one of
+# its bases is a Qt widget class or, through any chain, a widget class of our own (a screen built on
+# CatalogueFrame, a dialog on DesktopDialogPanel).
+set(class_bases)
+set(widget_classes)
 foreach(source IN LISTS sources)
   file(READ "${ROOT}/${source}" text)
-  # Comments say nothing about the code's shape. A class head may run over several lines.
+  string(REGEX REPLACE "//[^\n]*" "" code "${text}")
+  string(REGEX REPLACE "[ \t\r\n]+" " " flat "${code}")
+  string(REGEX MATCHALL "(class|struct) [A-Za-z_][A-Za-z_0-9]*( final)? ?: ?[^:;{][^;{]*[{]" heads "${flat}")
+  foreach(head IN LISTS heads)
+    string(REGEX REPLACE "^(class|struct) ([A-Za-z_][A-Za-z_0-9]*).*" "\\2" name "${head}")
+    list(APPEND home_${name} "${source}")
+    string(REGEX REPLACE "^[^:]*: ?([^{]*)[{]$" "\\1" bases "${head}")
+    string(REPLACE "," ";" bases "${bases}")
+    foreach(base IN LISTS bases)
+      string(STRIP "${base}" base)
+      while(base MATCHES "^(public|protected|private|virtual) ")
+        string(REGEX REPLACE "^[a-z]+ " "" base "${base}")
+      endwhile()
+      string(REGEX REPLACE "[ <].*$" "" base "${base}")
+      string(REGEX REPLACE "^.*::" "" base "${base}")
+      if(base MATCHES "^${qt_widget_base}$")
+        list(APPEND widget_classes "${name}")
+      elseif(NOT base STREQUAL "")
+        list(APPEND class_bases "${name}|${base}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+list(REMOVE_DUPLICATES widget_classes)
+set(grown TRUE)
+while(grown)
+  set(grown FALSE)
+  set(left)
+  foreach(pair IN LISTS class_bases)
+    string(REPLACE "|" ";" parts "${pair}")
+    list(GET parts 0 name)
+    list(GET parts 1 base)
+    if(name IN_LIST widget_classes)
+      continue()
+    endif()
+    if(base IN_LIST widget_classes)
+      list(APPEND widget_classes "${name}")
+      set(grown TRUE)
+    else()
+      list(APPEND left "${pair}")
+    endif()
+  endforeach()
+  set(class_bases ${left})
+endwhile()
+# Widget files: the modules (a header with its source) that declare a widget class, and every source
+# that defines a widget class's members (a screen's methods split over files of their own).
+set(widget_modules)
+set(widget_sources)
+foreach(source IN LISTS sources)
+  file(READ "${ROOT}/${source}" text)
   string(REGEX REPLACE "//[^\n]*" "" code "${text}")
   string(REGEX REPLACE "[ \t\r\n]+" " " flat "${code}")
   string(REGEX REPLACE "\\.(h|cpp)$" "" module "${source}")
-  if(flat MATCHES "${widget_class_head}")
-    list(APPEND widget_modules "${module}")
-  endif()
+  string(REGEX MATCHALL "(class|struct) [A-Za-z_][A-Za-z_0-9]*( final)? ?: ?[^:;{]" heads "${flat}")
+  foreach(head IN LISTS heads)
+    string(REGEX REPLACE "^(class|struct) ([A-Za-z_][A-Za-z_0-9]*).*" "\\2" name "${head}")
+    if(name IN_LIST widget_classes)
+      list(APPEND widget_modules "${module}")
+      break()
+    endif()
+  endforeach()
+  # Definitions start a line: "<return type> Class::member(" or "Class::Class(", of a widget class this
+  # file declares or includes the declaration of (names of classes are not unique across the tree).
+  string(REGEX MATCHALL "#[ \t]*include[ \t]*\"[^\"]+\"" includes "${code}")
+  string(REGEX REPLACE "#[ \t]*include[ \t]*\"([^\"]+)\"" "\\1" includes "${includes}")
+  string(REGEX MATCHALL "\n[A-Za-z_][^\n;(]*[^A-Za-z_0-9:]?([A-Za-z_][A-Za-z_0-9]*)::~?[A-Za-z_][A-Za-z_0-9]* ?\\(" definitions "\n${code}")
+  foreach(definition IN LISTS definitions)
+    string(REGEX REPLACE "^.*[^A-Za-z_0-9:]([A-Za-z_][A-Za-z_0-9]*)::~?[A-Za-z_][A-Za-z_0-9]* ?\\($" "\\1" owner "${definition}")
+    string(REGEX REPLACE "^\n([A-Za-z_][A-Za-z_0-9]*)::~?[A-Za-z_][A-Za-z_0-9]* ?\\($" "\\1" owner "${owner}")
+    if(NOT owner IN_LIST widget_classes)
+      continue()
+    endif()
+    set(declared FALSE)
+    foreach(home IN LISTS home_${owner})
+      if(home STREQUAL source)
+        set(declared TRUE)
+      endif()
+      foreach(included IN LISTS includes)
+        if(home STREQUAL included OR home MATCHES "/${included}$")
+          set(declared TRUE)
+        endif()
+      endforeach()
+    endforeach()
+    if(declared)
+      list(APPEND widget_sources "${source}")
+      break()
+    endif()
+  endforeach()
 endforeach()
 foreach(source IN LISTS sources)
   file(READ "${ROOT}/${source}" text)
@@ -134,7 +218,7 @@ foreach(source IN LISTS sources)
   # Controllers and services hold no widget of their own, neither declared nor made: the screens show
   # what they ask for, and build what is shown (a dialog the lower layer shows comes from a factory).
   if(source MATCHES "^app/(controller|services|restapi|models|context)/")
-    if(flat MATCHES "${widget_class_head}")
+    if(module IN_LIST widget_modules)
       list(APPEND violations "widget outside the screens: ${source} declares one")
     endif()
     if(flat MATCHES "(new |make_unique<|make_shared<)${qt_widget_base}[^A-Za-z_0-9]"
@@ -144,7 +228,7 @@ foreach(source IN LISTS sources)
   endif()
   # A screen gets records from a reader, never a reply's JSON tree to take apart itself: no decoding,
   # no envelope, and none of the calls that read a JSON value (members, lookups, type tests, get<>).
-  if(source MATCHES "^app/" AND module IN_LIST widget_modules
+  if(source MATCHES "^app/" AND (module IN_LIST widget_modules OR source IN_LIST widget_sources)
       AND (flat MATCHES "(decodeBody|decodeEnvelope|parseJson|json::parse|Json::parse|objectIn|objectFromBytes|valueFromText) ?\\("
         OR flat MATCHES "\\.envelope ?\\( ?\\)"
         OR flat MATCHES "(JsonRecord::[A-Za-z]+|[^A-Za-z_0-9]member) ?\\("

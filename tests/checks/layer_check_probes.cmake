@@ -80,6 +80,15 @@ probe(widget_file_hands_reply_to_reader pass
   app/screen/a.h "class A : public QWidget {};"
   app/screen/a.cpp "const Join join = LiveClassRules::readJoin(reply);\nif (m_answers.value(key).isEmpty()) return;\nJson answers = Json::object();"
   app/screen/a_rules.cpp "const Json &body = reply.envelope();\nif (body.is_object()) return body.at(\"data\");")
+probe(own_widget_base_hands_reply_to_reader pass
+  app/widget/frame.h "class Frame : public QWidget {};"
+  app/screen/a.h "class A : public Frame {};"
+  app/screen/a.cpp "const Reading reading = ARules::readReply(reply);"
+  app/screen/a_rules.cpp "const Json &body = reply.envelope();\nif (body.is_object()) return body.at(\"data\");")
+probe(record_named_like_a_widget_reads_json pass
+  app/screen/profile.h "class Profile : public QWidget {};"
+  app/models/profile_model.h "struct Profile {\n    static Profile fromJson(const Json &json);\n};"
+  app/models/profile_model.cpp "#include \"app/models/profile_model.h\"\nProfile Profile::fromJson(const Json &json)\n{\n    return { json.at(\"name\") };\n}")
 probe(comment_names_status_code pass
   app/screen/a.cpp "// the reply's status_code decides")
 probe(retry_after_click pass
@@ -112,6 +121,9 @@ probe(widget_in_services_over_lines fail
   app/services/a.h "class A final\n    : public QFrame\n{\n};")
 probe(widget_in_controller_on_button fail
   app/controller/a.cpp "class A : public QObject, public QAbstractButton {};")
+probe(widget_on_own_base_in_services fail
+  app/widget/frame.h "class Frame : public QWidget {};"
+  app/services/a.h "class A final : public Frame {};")
 probe(restapi_makes_button fail
   app/restapi/a.cpp "QWidget *dialog()\n{\n    auto *button = new QPushButton;\n    return button;\n}")
 probe(services_makes_dialog_on_stack fail
@@ -140,6 +152,18 @@ probe(widget_file_gets_value fail
   app/widget/a.h "struct A : public QLabel {};" app/widget/a.cpp "const bool live = value.get<bool>();")
 probe(widget_file_decodes_envelope fail
   app/screen/a.h "class A : public QWidget {};" app/screen/a.cpp "const Json &b = ControllerSupport::decodeEnvelope(reply);")
+probe(widget_on_own_base_reads_json fail
+  app/desktop/kit/panel.h "class Panel\n    : public QFrame\n{\n};"
+  app/desktop/x/a.h "class A final : public Panel {};"
+  app/desktop/x/a.cpp "const Json data = body.at(\"data\");")
+probe(widget_two_bases_away_reads_json fail
+  app/widget/frame.h "class Frame : public QWidget {};"
+  app/screen/catalogue.h "class Catalogue : public QObject, protected Frame {};"
+  app/screen/a.h "struct A : Catalogue {};"
+  app/screen/a.cpp "if (list.is_array()) read(list);")
+probe(widget_members_in_a_file_of_their_own_read_json fail
+  app/screen/a.h "class A : public QWidget {\n    void save();\n};"
+  app/screen/a_saves.cpp "#include \"app/screen/a.h\"\nvoid A::save()\n{\n    const bool done = reply.json()->at(\"done\").get<bool>();\n}")
 probe(screen_reads_status_code fail
   app/screen/a.cpp "int a = json[\"status_code\"];")
 probe(platform_reads_status_code fail

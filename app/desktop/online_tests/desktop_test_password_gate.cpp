@@ -4,15 +4,12 @@
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_indicators.h"
 #include "app/desktop/kit/desktop_theme.h"
-#include "app/models/json_value_readers.h"
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/reply_rules.h"
+#include "app/screen/paid_test_series_list/test_password_rules.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/notices.h"
-#include "platform/json/json.h"
-#include "platform/json/json_values.h"
 #include "platform/navigation/navigator.h"
 #include "platform/display/plain_tool_tip.h"
 
@@ -183,21 +180,14 @@ QCoro::Task<> _DesktopTestPasswordDialog::_verifyPassword()
     try {
         auto request = ApiServices::verifyTestSeriesPassword(testId, password);
         const EnvelopeReply reply = co_await std::move(request);
-        Json body = reply.decodeBody();
-        // Bytes that were not JSON carry nothing of the backend's.
-        if (!body.is_object())
-            body = Json::object();
-        const qint64 status = ReplyRules::statusCodeAsInteger(body, reply.statusCode);
-        const Json data = body.contains("data") && body.at("data").is_object() ? body.at("data") : Json::object();
-        const bool verified
-            = status == 200 && JsonValueReaders::boolValue(data.contains("verified") ? data.at("verified") : Json());
-        if (verified) {
-            successToast(QStringLiteral("Password verified"));
+        const TestPasswordRules::Reading reading = TestPasswordRules::readReply(reply);
+        if (reading.verified) {
+            successToast(reading.message);
             if (self)
                 _close(true);
             co_return;
         }
-        errorToast(ReplyRules::messageTextOr(body, QStringLiteral("Invalid test password")));
+        errorToast(reading.message);
     } catch (const std::exception &) {
         errorToast(QStringLiteral("Unable to verify password. Please try again."));
     }

@@ -4,10 +4,10 @@
 #include "app/controller/ebook_controller.h"
 #include "app/controller/favourite_controller.h"
 #include "app/restapi/api_services.h"
-#include "app/restapi/replies/reply_rules.h"
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/common/phone_routes.h"
 #include "app/screen/ebook/book_details.h"
+#include "app/screen/ebook/ebook_rules.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
@@ -22,8 +22,6 @@
 #include "app/widget/notices.h"
 #include "app/widget/load_failed_state.h"
 #include "platform/async/off_thread.h"
-#include "platform/json/json.h"
-#include "platform/json/json_values.h"
 #include "platform/state/controller_registry.h"
 #include "platform/display/screen_scale.h"
 
@@ -263,10 +261,13 @@ QCoro::Task<> EBookList::favLikeUnlike(std::optional<qint64> id)
         const HttpReply reply = co_await std::move(addFavTask);
         if (!self)
             co_return;
-        const std::optional<Json> body = reply.json();
-        if (!body || !body->is_object())
-            throw RecordReadError(std::string("The favourite reply is not a JSON object."));
-        if (!ReplyRules::statusCodeIs200(*body))
+        const std::optional<bool> toggled = EbookRules::favouriteToggled(reply);
+        if (!toggled) {
+            qDebug().noquote() << "[EBookList] favourite not changed: the reply held no JSON object";
+            favouriteFailed();
+            co_return;
+        }
+        if (!*toggled)
             co_return;
         if (_favouriteIds.contains(bookId)) {
             _favouriteIds.removeAll(bookId);

@@ -8,6 +8,7 @@
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
+#include "app/screen/paid_courses/subject_list_details/lesson_completion_rules.h"
 #include "app/services/video_progress_service.h"
 #include "app/theme/phone_palette.h"
 #include "app/widget/content_coming_soon_state.h"
@@ -45,24 +46,6 @@ QString clean(const std::optional<QString> &text)
 QString raw(const std::optional<QString> &text)
 {
     return text.value_or(QString());
-}
-
-std::optional<qint64> jsonWhole(const Json &record, const char *key)
-{
-    if (!record.is_object() || !record.contains(key))
-        return std::nullopt;
-    const Json &value = record[key];
-    if (value.is_number_integer())
-        return value.get<qint64>();
-    if (value.is_number())
-        return qint64(value.get<double>());
-    if (value.is_string()) {
-        bool ok = false;
-        const double parsed = QString::fromStdString(value.get<std::string>()).toDouble(&ok);
-        if (ok)
-            return qint64(parsed);
-    }
-    return std::nullopt;
 }
 
 } // namespace
@@ -285,24 +268,6 @@ LessonState LessonListScreen::stateOf(bool locked, const std::optional<qint64> &
     if (id && watched.contains(*id))
         return LessonState::resume;
     return LessonState::fresh;
-}
-
-LessonCompletion LessonListScreen::completionOf(
-    const std::optional<Json> &record, qint64 durationSeconds, std::optional<qint64> serverPosition)
-{
-    qint64 total = record ? jsonWhole(*record, "total").value_or(0) : 0;
-    if (total < 1)
-        total = durationSeconds;
-    const qint64 watched = record ? jsonWhole(*record, "watched").value_or(0) : serverPosition.value_or(0);
-    bool storedComplete = false;
-    if (record && record->is_object() && record->contains("complete") && (*record)["complete"].is_boolean())
-        storedComplete = (*record)["complete"].get<bool>();
-    LessonCompletion out;
-    out.complete = storedComplete || (total > 0 && watched >= qint64(std::floor(double(total) * 0.9)));
-    out.watched = watched;
-    if (total > 0 && watched > 0)
-        out.percent = int(std::clamp<qint64>(qint64(std::round(double(watched) / double(total) * 100)), 1, 100));
-    return out;
 }
 
 QString LessonListScreen::lockedMessage(Variant variant)
@@ -672,7 +637,8 @@ QCoro::Task<> LessonListScreen::_loadCompletionStatus()
                 if (positions->contains(id))
                     position = positions->value(id);
             }
-            const LessonCompletion figures = completionOf(record, _durationSeconds(lesson.time), position);
+            const LessonCompletion figures
+                = LessonCompletionRules::completionOf(record, _durationSeconds(lesson.time), position);
             completed.insert(id, figures.complete);
             if (figures.watched > 10)
                 watched.insert(id, figures.watched);

@@ -5,7 +5,6 @@
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets_lessons.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
-#include "platform/json/json_fwd.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -30,14 +29,6 @@ struct LessonListInputs {
     // Test-batch list only.
     bool testPackage = false;
     std::optional<bool> purchased;
-};
-
-// One lesson's figures from a completion pass.
-struct LessonCompletion {
-    bool complete = false;
-    qint64 watched = 0;
-    std::optional<int> percent;
-    bool operator==(const LessonCompletion &other) const = default;
 };
 
 // The lessons of one sub-topic, page by page: progress header, rows with their state, and what a tap
@@ -74,9 +65,6 @@ public:
     // The state of a lesson from the lock and the maps of the last completion pass.
     static LessonState stateOf(bool locked, const std::optional<qint64> &id, const QHash<qint64, bool> &completed,
         const QHash<qint64, qint64> &watched);
-    // One lesson's figures: the stored record when there is one, else the server position.
-    static LessonCompletion completionOf(
-        const std::optional<Json> &record, qint64 durationSeconds, std::optional<qint64> serverPosition);
     static QString lockedMessage(Variant variant);
 
     bool isPurchased() const;

@@ -8,6 +8,7 @@
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/details_courses.h"
+#include "app/screen/paid_courses/subject_list_details/lesson_completion_rules.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_list_screen.h"
 #include "app/screen/paid_courses/subject_list_details/lesson_saves.h"
 #include "app/screen/paid_courses/subjectlist_data.h"
@@ -162,7 +163,7 @@ private slots:
         QFETCH(qint64, watched);
         QFETCH(int, percent);
         const std::optional<Json> stored = record.isEmpty() ? std::nullopt : std::optional<Json>(quoted(record.constData()));
-        const LessonCompletion got = LessonListScreen::completionOf(
+        const LessonCompletion got = LessonCompletionRules::completionOf(
             stored, duration, server < 0 ? std::nullopt : std::optional<qint64>(server));
         QCOMPARE(got.complete, complete);
         QCOMPARE(got.watched, watched);
