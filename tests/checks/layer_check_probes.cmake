@@ -93,6 +93,15 @@ probe(comment_names_status_code pass
   app/screen/a.cpp "// the reply's status_code decides")
 probe(retry_after_click pass
   app/screen/a.cpp "auto *retry = new QPushButton(QStringLiteral(\"Retry\"));\nconnect(retry, &QPushButton::clicked, this, afterClick(this, [this] { load(); }));")
+probe(try_again_made_with_after_click pass
+  app/desktop/x/a.cpp "state = new Panel(QStringLiteral(\"Could not load\"), words, QStringLiteral(\"Try again\"),\n    afterClick(this, [this] { load(); }), this);")
+probe(reload_handed_a_deferred_retry pass
+  app/screen/a.cpp "auto *reload = new BarIcon(icon, QStringLiteral(\"Reload\"), afterClick(this, [this] { reload(); }));")
+probe(retry_connected_to_a_deferred_parameter pass
+  app/widget/a.h "class Strip : public QWidget {\npublic:\n    Strip(DeferredRetry retry);\n};"
+  app/widget/a.cpp "Strip::Strip(DeferredRetry retry)\n{\n    auto *button = new QPushButton(QStringLiteral(\"Retry\"), this);\n    button->setAccessibleName(QStringLiteral(\"Retry\"));\n    connect(button, &QPushButton::clicked, this, std::move(retry));\n}")
+probe(retry_relayed_through_a_signal_after_click pass
+  app/desktop/x/a.cpp "m_retry = make(QStringLiteral(\"Retry\"));\nconnect(m_retry, &QPushButton::clicked, this, &Message::retry);\nconnect(m_failure, &Message::retry, this, afterClick(this, [this] { reload(); }));")
 probe(comment_names_retry pass
   app/screen/a.cpp "// \"Retry\" loads again\nauto *more = new QPushButton(QStringLiteral(\"More\"));")
 
@@ -170,6 +179,18 @@ probe(platform_reads_status_code fail
   platform/a.cpp "auto a = json.find(\"status_code\");")
 probe(retry_runs_reload_in_the_click fail
   app/desktop/x/a.cpp "auto *retry = new QPushButton(QStringLiteral(\"Retry\"));\nconnect(retry, &QPushButton::clicked, this, [this] { load(); });")
+probe(try_again_beside_a_retry_through_after_click fail
+  app/desktop/x/a.cpp "auto *retry = new QPushButton(QStringLiteral(\"Retry\"));\nconnect(retry, &QPushButton::clicked, this, afterClick(this, [this] { load(); }));\nauto *again = new QPushButton(QStringLiteral(\"Try again\"));\nconnect(again, &QPushButton::clicked, this, [this] { load(); });")
+probe(reload_in_a_plain_lambda fail
+  app/screen/a.cpp "auto *reload = new BarIcon(icon, QStringLiteral(\"Reload\"), [this] { reload(); });")
+probe(retry_panel_given_a_plain_lambda fail
+  app/desktop/x/a.cpp "state = new EmptyState(QStringLiteral(\"Could not load\"), words, QStringLiteral(\"Try again\"), onRetry, this);")
+probe(retry_named_like_a_deferred_retry_elsewhere fail
+  app/desktop/x/a.cpp "void A::a()\n{\n    const DeferredRetry retry = afterClick(this, [this] { load(); });\n    retry();\n}\nvoid A::b()\n{\n    auto *retry = new QPushButton(QStringLiteral(\"Retry\"));\n    connect(retry, &QPushButton::clicked, this, [this] { load(); });\n}")
+probe(retry_label_handed_to_a_maker fail
+  app/screen/a.cpp "return openOutcome(QStringLiteral(\"Cancel\"), QStringLiteral(\"Retry\"), std::move(onRetry));")
+probe(retry_relayed_through_a_plain_signal fail
+  app/desktop/x/a.cpp "m_retry = make(QStringLiteral(\"Retry\"));\nconnect(m_retry, &QPushButton::clicked, this, &Message::retry);\nconnect(m_failure, &Message::retry, this, [this] { reload(); });")
 probe(bare_pool_start fail
   app/controller/a.cpp "QThreadPool::globalInstance()\n    ->start([old = std::move(old)]() mutable { old.clear(); });")
 

@@ -14,6 +14,7 @@
 #include "app/desktop/shell/components/desktop_screen_parts.h"
 #include "app/desktop/shell/components/purchase_routing.h"
 #include "app/widget/kit/body_slot.h"
+#include "app/widget/deferred_retry.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/spinner.h"
@@ -853,7 +854,7 @@ QWidget *DesktopTestAttemptScreen::_timeUpPanel()
         if (m_run->_retryable) {
             QPushButton *again = button(QStringLiteral("Try again"), filled(), QStringLiteral("timeUpTryAgain"));
             again->setEnabled(!m_run->_submitting);
-            connect(again, &QPushButton::clicked, this, [this] { _submit(true); });
+            connect(again, &QPushButton::clicked, this, afterClick(this, [this] { _submit(true); }));
             row->addWidget(again);
         }
         row->addStretch();

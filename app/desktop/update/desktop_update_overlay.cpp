@@ -5,6 +5,7 @@
 #include "app/desktop/kit/desktop_paint.h"
 #include "app/desktop/update/desktop_update_parts.h"
 #include "app/desktop/update/desktop_updating_app.h"
+#include "app/widget/deferred_retry.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
 #include "platform/navigation/modal_block.h"
@@ -248,7 +249,7 @@ void _RequiredUpdate::_rebuild()
         column->addWidget(error);
         QPushButton *retry = button(QStringLiteral("Try again"), true, IconName::refresh);
         retry->setObjectName(QStringLiteral("requiredUpdateRetry"));
-        connect(retry, &QPushButton::clicked, this, [] { DesktopUpdater::instance().check(true); });
+        connect(retry, &QPushButton::clicked, this, afterClick(this, [] { DesktopUpdater::instance().check(true); }));
         column->addWidget(retry, 0, Qt::AlignHCenter);
     } else {
         const QString doing = m_state.stage == DesktopUpdateStage::ready ? QStringLiteral("Installing ")

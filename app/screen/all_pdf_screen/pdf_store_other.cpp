@@ -3,6 +3,7 @@
 #include "app/screen/paid_courses/catalogue_frame.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/theme/app_color.h"
+#include "app/widget/deferred_retry.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/web/web_module.h"
 #include "platform/web/web_view.h"
@@ -14,10 +15,7 @@ WebViewScreen::WebViewScreen(const QString &url, QWidget *parent)
     : CatalogueFrame(parent)
 {
     QPointer<WebViewScreen> self(this);
-    auto *refresh = new LearnBarIcon(IconName::refresh, QStringLiteral("Reload"), [self] {
-        if (self)
-            self->reload();
-    });
+    auto *refresh = new LearnBarIcon(IconName::refresh, QStringLiteral("Reload"), afterClick(this, [this] { reload(); }));
     setAppBar(new LearnAppBar(QString(), std::nullopt, { refresh }));
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);

@@ -12,6 +12,7 @@
 #include "app/widget/kit/kit_label.h"
 #include "app/widget/kit/rich_text_view.h"
 #include "app/widget/kit/spinner.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 
@@ -142,25 +143,10 @@ void CmsInfoPage::_rebuildEmpty()
 // A page that could not be loaded says so and offers another try; "not published" would be untrue.
 void CmsInfoPage::_rebuildFailed(const QString &reason)
 {
-    auto *holder = new QWidget;
-    auto *column = new QVBoxLayout(holder);
-    column->setContentsMargins(InfoParts::px(16), InfoParts::px(16), InfoParts::px(16), InfoParts::px(16));
-    column->setSpacing(InfoParts::px(14));
-    auto *failed = new LearnEmptyCard(KitIcon(IconName::cloudOff), QStringLiteral("Could not load"), reason);
-    failed->setObjectName(QStringLiteral("infoFailed"));
-    column->addWidget(failed);
-    auto *retry = new NavyCta(
-        QStringLiteral("Retry"),
-        afterClick(this,
-            [this] {
-                m_cms = startLoading(page.slug);
-                _rebuild();
-            }),
-        KitIcon(IconName::refresh), false, true);
-    retry->setObjectName(QStringLiteral("infoRetry"));
-    column->addWidget(retry);
-    column->addStretch();
-    setBody(holder);
+    setBody(LoadFailedState::asBody(QStringLiteral("Could not load"), reason, afterClick(this, [this] {
+        m_cms = startLoading(page.slug);
+        _rebuild();
+    })));
 }
 
 QString PrivacyPolicy::_htmlForTheme(const QString &html)

@@ -277,7 +277,7 @@ DesktopDownloadsPage::TaskTile::TaskTile(const DownloadTaskView &task,
             = DesktopButtons::make(QStringLiteral("Retry"), DesktopButtonStyle::themed(DesktopButtonKind::text));
         retry->setObjectName(QStringLiteral("downloadTaskRetry"));
         retry->setAccessibleName(QStringLiteral("Retry"));
-        connect(retry, &QPushButton::clicked, this, [this, onRetry] { onRetry(m_task); });
+        connect(retry, &QPushButton::clicked, this, afterClick(this, [this, onRetry] { onRetry(m_task); }));
         row->addWidget(retry, 0, Qt::AlignVCenter);
         m_retry = retry;
     }

@@ -111,9 +111,9 @@ CatalogBody::CatalogBody(Fields fields, QWidget *parent)
         auto *around = new QVBoxLayout(state);
         around->setContentsMargins(48, 48, 48, 48);
         around->addWidget(new Spinner(QColor::fromRgba(DesktopColors::brand), 4, 36, state), 0, Qt::AlignCenter);
-    } else if (fields.error) {
-        state = new ShellPage::EmptyState(QStringLiteral("Could not load this list"), *fields.error,
-            QStringLiteral("Try again"), fields.onRetry, this);
+    } else if (fields.failure) {
+        state = new ShellPage::LoadFailedPanel(QStringLiteral("Could not load this list"), fields.failure->words,
+            QStringLiteral("Try again"), fields.failure->retry, this);
     } else if (fields.categories.isEmpty() || fields.cardCount <= 0 || !fields.makeCard) {
         state = new ShellPage::EmptyState(fields.emptyTitle,
             QStringLiteral("Choose another exam, or switch between Paid and Free."), QString(), {}, this);
@@ -284,8 +284,8 @@ void DesktopCatalogPage::_rebuild()
     };
     fields.categoriesLoading = m_categoriesLoading;
     fields.packagesLoading = m_packagesLoading;
-    fields.error = m_error;
-    fields.onRetry = [this] { _loadCategories(); };
+    if (m_error)
+        fields.failure = CatalogBody::Fields::Failure { *m_error, afterClick(this, [this] { _loadCategories(); }) };
     fields.emptyTitle
         = QStringLiteral("No ") + modeWord(m_mode) + QLatin1Char(' ') + _listNoun() + QStringLiteral(" here yet");
     // Cards are made only when they are what the body shows, and then only those near the view.

@@ -2,6 +2,7 @@
 
 #include "app/desktop/shell/catalog/catalog_readers.h"
 #include "app/desktop/shell/components/purchase_routing.h"
+#include "app/widget/deferred_retry.h"
 
 #include <QCoroTask>
 #include <QList>
@@ -32,8 +33,12 @@ public:
         std::function<void()> onMoreCategories;
         bool categoriesLoading = false;
         bool packagesLoading = false;
-        std::optional<QString> error;
-        std::function<void()> onRetry;
+        // A failed load: its words, and the reload "Try again" runs.
+        struct Failure {
+            QString words;
+            DeferredRetry retry;
+        };
+        std::optional<Failure> failure;
         QString emptyTitle;
         int cardCount = 0;
         // Makes the card at an index; the grid takes it.

@@ -172,8 +172,12 @@ EmptyState::EmptyState(const QString &title, const QString &message, const QStri
 }
 
 LoadFailedPanel::LoadFailedPanel(const QString &title, const QString &reason, DeferredRetry retry, QWidget *parent)
-    : EmptyState(title, reason, QStringLiteral("Retry"), std::move(retry), KitIcon(IconName::cloudOff),
-          DesktopTone::danger, parent)
+    : LoadFailedPanel(title, reason, QStringLiteral("Retry"), std::move(retry), parent)
+{ }
+
+LoadFailedPanel::LoadFailedPanel(
+    const QString &title, const QString &reason, const QString &actionLabel, DeferredRetry retry, QWidget *parent)
+    : EmptyState(title, reason, actionLabel, std::move(retry), KitIcon(IconName::cloudOff), DesktopTone::danger, parent)
 {
     setObjectName(QStringLiteral("loadFailed"));
     setProperty("loadFailure", true);

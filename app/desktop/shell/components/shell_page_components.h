@@ -53,6 +53,9 @@ class LoadFailedPanel : public EmptyState
     Q_OBJECT
 public:
     LoadFailedPanel(const QString &title, const QString &reason, DeferredRetry retry, QWidget *parent = nullptr);
+    // The same with the page's own word for the action ("Try again").
+    LoadFailedPanel(const QString &title, const QString &reason, const QString &actionLabel, DeferredRetry retry,
+        QWidget *parent = nullptr);
 };
 
 // The same above content the page keeps from an earlier load: a slim strip with the failure and "Retry".

@@ -411,6 +411,10 @@ private slots:
         f.show(page, QStringLiteral("/tests"));
         QTRY_VERIFY(findByText(page, QStringLiteral("Could not load this list")));
         QVERIFY(findByText(page, QStringLiteral("Server is busy")));
+        // The layout's failure panel, with the page's own word for its action.
+        auto *failed = page->findChild<ShellPage::LoadFailedPanel *>();
+        QVERIFY(failed && failed->property("loadFailure").toBool());
+        QVERIFY(findByText(failed, QStringLiteral("Try again")));
         QVERIFY(chipTexts(page).isEmpty());
         for (const QString &text : visibleTexts(page))
             QVERIFY2(!text.contains(QStringLiteral("Exception")), qPrintable(text));

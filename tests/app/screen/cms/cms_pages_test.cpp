@@ -6,6 +6,8 @@
 #include "app/screen/cms/cms_pages.h"
 #include "app/screen/cms/contact_data.h"
 #include "app/theme/lms_theme.h"
+#include "app/widget/app_button.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/launcher/contact_uri.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
@@ -193,7 +195,7 @@ private slots:
         f.show(terms, QStringLiteral("TermsAndConditions"));
         QTRY_VERIFY(visibleTexts(terms).contains(QStringLiteral("The terms have not been published yet.")));
         QVERIFY(visibleTexts(terms).contains(QStringLiteral("Nothing to show")));
-        QVERIFY(!terms->findChild<QWidget *>(QStringLiteral("infoRetry")));
+        QVERIFY(!terms->findChild<LoadFailedState *>());
     }
 
     // A page that could not be loaded (refused, or the server failed) reads as a failure with a
@@ -218,7 +220,9 @@ private slots:
         f.show(privacy, QStringLiteral("PrivacyPolicy"));
         // Wait for what is shown, not for what is built: the failure shows from the next turn.
         QTRY_VERIFY(visibleTexts(privacy).contains(QStringLiteral("Could not load")));
-        QVERIFY(privacy->findChild<QWidget *>(QStringLiteral("infoRetry")));
+        auto *failed = privacy->findChild<LoadFailedState *>();
+        QVERIFY(failed && failed->property("loadFailure").toBool());
+        QCOMPARE(failed->button()->text(), QStringLiteral("Retry"));
         const QStringList shown = visibleTexts(privacy);
         QVERIFY(!shown.contains(QStringLiteral("The privacy policy has not been published yet.")));
         if (!reason.isEmpty())
@@ -226,10 +230,10 @@ private slots:
         f.grab(QStringLiteral("privacy_failed"), false);
 
         f.backend.onJson("GET", "/api/privacy-policy", page(QString(), QStringLiteral("<p>We keep your data safe.</p>")));
-        clickWidget(privacy->findChild<QWidget *>(QStringLiteral("infoRetry")));
+        clickWidget(failed->button());
         QTRY_VERIFY(privacy->findChild<QTextBrowser *>());
         QCOMPARE(privacy->findChild<QTextBrowser *>()->toPlainText(), QStringLiteral("We keep your data safe."));
-        QVERIFY(!privacy->findChild<QWidget *>(QStringLiteral("infoFailed")));
+        QVERIFY(!privacy->findChild<LoadFailedState *>());
     }
 
     void copyAddressAndEmail()
