@@ -12,11 +12,12 @@ string(RANDOM LENGTH 12 run)
 set(WORK "${WORK}/${run}")
 set(failures)
 
-# probe(<name> pass|fail <document text> [MKDIR <folders>...] [MOVE <from> <to>...]): a small tree (the app's
-# own layer, a feature, restapi/ with its replies, platform/state/, host/, tests/ with a fuzz corpus, a layer
-# check of three rows, a header declaring the seam's names), changed by MKDIR and MOVE, with the document.
+# probe(<name> pass|fail <document text> [MKDIR <folders>...] [MOVE <from> <to>...] [WRITE <file> <text>...]):
+# a small tree (the app's own layer, a feature, restapi/ with its replies, platform/state/, host/, tests/
+# with a fuzz corpus, a layer check of three rows, a header and a source defining the seam's names),
+# changed by MKDIR, MOVE and WRITE, with the document.
 function(probe name expect document)
-  cmake_parse_arguments(ARG "" "" "MKDIR;MOVE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "MKDIR;MOVE;WRITE" ${ARGN})
   set(root "${WORK}/${name}")
   file(REMOVE_RECURSE "${root}")
   file(MAKE_DIRECTORY "${root}/app/app" "${root}/app/feature/parts" "${root}/app/restapi/replies"
@@ -24,6 +25,8 @@ function(probe name expect document)
        "${root}/tests/fuzz/corpus")
   file(WRITE "${root}/app/feature/a.h"
        "#pragma once\nclass FeatureHost\n{\npublic:\n    void attach();\n};\nvoid installFeature();\n")
+  file(WRITE "${root}/app/feature/a.cpp"
+       "#include \"app/feature/a.h\"\n\nvoid FeatureHost::attach()\n{\n}\n\nvoid installFeature()\n{\n    setProperty(\"loadFailure\", true);\n}\n")
   file(WRITE "${root}/app/restapi/body_checks.h" "#pragma once\n")
   file(WRITE "${root}/app/restapi/body_checks.cpp" "\n")
   file(WRITE "${root}/app/restapi/replies/load_replies.h" "#pragma once\n")
@@ -38,6 +41,10 @@ function(probe name expect document)
   while(ARG_MOVE)
     list(POP_FRONT ARG_MOVE from to)
     file(RENAME "${root}/${from}" "${root}/${to}")
+  endwhile()
+  while(ARG_WRITE)
+    list(POP_FRONT ARG_WRITE path content)
+    file(WRITE "${root}/${path}" "${content}\n")
   endwhile()
   execute_process(COMMAND "${CMAKE_COMMAND}" -DROOT=${root} -P "${CHECK}"
     RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -58,7 +65,8 @@ set(files "`app/feature/a.h`, `restapi/body_checks.*`, `body_checks`, `platform/
 `restapi/replies/load_replies`, `load_replies.h`, `data/app.so`.\n")
 set(rows "```\napp/app  -> everything\nfeature  -> platform\nplatform -> nothing\n```\n")
 set(seams "## Seams\n\n`FeatureHost` with `FeatureHost::attach`, installed by `installFeature()` as `QObject` \
-children; `co_await` is no name.\n\n## Rules\n\n`NotASeam` is not looked for here.\n")
+children; `co_await` is no name.\n\n## Rules\n\n`FeatureHost::attach()` marks `loadFailure`; `exec()`, `Qt::UserRole` \
+and `QWidget::show` are Qt's.\n")
 set(base "${folders}${files}${rows}${seams}")
 
 probe(complete pass "${base}")
@@ -94,6 +102,36 @@ probe(seam_class_not_declared fail "${folders}${files}${rows}## Seams\n\n`GoneHo
 probe(seam_function_not_declared fail "${folders}${files}${rows}## Seams\n\n`installGone()`\n")
 probe(seam_member_not_declared fail "${folders}${files}${rows}## Seams\n\n`FeatureHost::detach`\n")
 probe(no_seams_section fail "${folders}${files}${rows}")
+
+# Names of code in any section.
+probe(rules_name_not_defined fail "${base}\n## Tests\n\n`GoneHelper::settle`\n")
+probe(rules_function_not_defined fail "${base}\n## Tests\n\n`waitForGone()`\n")
+probe(forward_declaration_is_no_definition fail "${base}`Leftover`\n"
+      WRITE app/feature/b.h "#pragma once\nclass Leftover;\nstruct Other;")
+probe(class_with_its_body pass "${base}`Leftover`, `Leftover::chipLimit`\n"
+      WRITE app/feature/b.h "#pragma once\nclass Leftover final : public Base\n{\n    static constexpr int chipLimit = 12;\n};")
+probe(function_declared_without_body fail "${base}`orphan()`\n"
+      WRITE app/feature/b.h "#pragma once\nvoid orphan();")
+probe(function_defined_in_source pass "${base}`orphan(a, b)`\n"
+      WRITE app/feature/b.h "#pragma once\nvoid orphan(int a, int b);"
+      WRITE app/feature/b.cpp "void orphan(int a, int b)\n{\n}")
+probe(property_gone fail "${base}`loadFailed`\n")
+probe(setting_gone fail "${base}`KESTOVAR_GONE_BASE=1`\n")
+probe(setting_read pass "${base}`KESTOVAR_API_BASE` and `-DKESTOVAR_BUILD_BENCH=ON`\n"
+      WRITE app/feature/b.cpp "const QByteArray base = qgetenv(\"KESTOVAR_API_BASE\");"
+      WRITE CMakeLists.txt "option(KESTOVAR_BUILD_BENCH \"benchmarks\" OFF)")
+
+# Modules where the document places them.
+set(placed "${folders}${rows}${seams}`restapi/replies/` holds `load_replies`.\n\n| folder | holds |\n|---|---|\n\
+| `platform/state/` | `modal_block.h` |\n| `app/feature/` | `deep_part` |\n")
+probe(placed_modules pass "${placed}" WRITE app/feature/parts/deep_part.h "#pragma once")
+probe(module_moved_out_of_its_paragraph_folder fail "${placed}"
+      WRITE app/feature/parts/deep_part.h "#pragma once"
+      MOVE app/restapi/replies/load_replies.h app/feature/load_replies.h)
+probe(file_moved_out_of_its_row_folder fail "${placed}"
+      WRITE app/feature/parts/deep_part.h "#pragma once"
+      MOVE platform/state/modal_block.h app/feature/modal_block.h)
+probe(module_of_a_row_elsewhere fail "${placed}" WRITE app/restapi/deep_part.h "#pragma once")
 
 file(REMOVE_RECURSE "${WORK}")
 if(failures)
