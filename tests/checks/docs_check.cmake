@@ -8,6 +8,8 @@
 #    last before it in its paragraph or list item; only a name given with no place may be anywhere;
 #  - every folder under app/, platform/, engine/, host/ and tests/, at any depth, is named (a folder of
 #    data, the fuzz corpus, is named itself; what lies below it is not walked);
+#  - every feature folder of app/screen/ and app/desktop/ has a test folder of its name under
+#    tests/app/screen/ or tests/app/desktop/, or is named in a table row that names the tests/ folders;
 #  - its include rows, `app/app` among them, say what the rows of layer_check.cmake say;
 #  - every name of code it gives in backticks, in any section, is defined in the tree: a class, struct,
 #    namespace or enum with its body (a leftover `class X;` is no definition), an alias, a function with its
@@ -134,6 +136,7 @@ list(APPEND blocks "${block}")
 set(named)
 set(named_count 0)
 set(placed_count 0)
+set(tested_elsewhere)
 foreach(block IN LISTS blocks)
   # A table row places its names under the folders of its first cell.
   set(row_places)
@@ -147,6 +150,14 @@ foreach(block IN LISTS blocks)
         list(APPEND row_places "${folder}")
       endif()
     endforeach()
+    # A row naming tests says where the tests of the features it names are.
+    if(rest MATCHES "`tests/[^`]+`")
+      string(REGEX MATCHALL "`(app/)?(screen|desktop)/[^`/]+/`" features_named "${block}")
+      foreach(feature IN LISTS features_named)
+        string(REGEX REPLACE "^`(app/)?(.*)`$" "app/\\2" feature "${feature}")
+        list(APPEND tested_elsewhere "${feature}")
+      endforeach()
+    endif()
   endif()
   set(last_place "")
   string(REGEX MATCHALL "`[^`]+`" quoted "${block}")
@@ -233,6 +244,24 @@ foreach(top IN LISTS walked_tops)
     endif()
     if(NOT "${folder}/" IN_LIST named)
       list(APPEND problems "does not name the folder ${folder}/")
+    endif()
+  endforeach()
+endforeach()
+
+# Every feature of either layout has its tests: a folder of the same name under tests/app/screen/ or
+# tests/app/desktop/, or a table row of the document naming the feature among the tests/ folders.
+set(feature_count 0)
+foreach(layout screen desktop)
+  file(GLOB features LIST_DIRECTORIES true RELATIVE "${ROOT}" "${ROOT}/app/${layout}/*")
+  foreach(feature IN LISTS features)
+    if(NOT IS_DIRECTORY "${ROOT}/${feature}")
+      continue()
+    endif()
+    math(EXPR feature_count "${feature_count} + 1")
+    get_filename_component(name "${feature}" NAME)
+    if(NOT IS_DIRECTORY "${ROOT}/tests/app/${layout}/${name}" AND NOT "${feature}/" IN_LIST tested_elsewhere)
+      list(APPEND problems "says nowhere where the tests of ${feature}/ are, and tests/app/${layout}/${name}/ is \
+no folder: add one, or a row to the tests table")
     endif()
   endforeach()
 endforeach()
@@ -386,4 +415,5 @@ if(problems)
 endif()
 list(LENGTH named folder_count)
 message("docs/ARCHITECTURE.md matches the tree: ${named_count} paths and modules named (${placed_count} where it "
-        "places them), ${folder_count} folders, ${name_count} names of code defined")
+        "places them), ${folder_count} folders, ${feature_count} features with their tests, ${name_count} names of "
+        "code defined")

@@ -133,6 +133,19 @@ probe(file_moved_out_of_its_row_folder fail "${placed}"
       MOVE platform/state/modal_block.h app/feature/modal_block.h)
 probe(module_of_a_row_elsewhere fail "${placed}" WRITE app/restapi/deep_part.h "#pragma once")
 
+# A test home for every feature of both layouts.
+set(layouts "${base}`app/screen/`, `app/screen/chat/`, `app/desktop/`, `app/desktop/policy/`, `tests/app/`, \
+`tests/app/screen/`, `tests/app/screen/chat/`, `tests/app/desktop/`, `tests/app/desktop/shell/`.\n\n")
+set(features app/screen/chat app/desktop/policy tests/app/screen/chat tests/app/desktop/shell)
+probe(feature_tests_in_a_row pass "${layouts}| feature | tests |\n|---|---|\n| `desktop/policy/` | `tests/app/desktop/shell/` |\n"
+      MKDIR ${features})
+probe(feature_named_beside_its_tests pass
+      "${layouts}| folder | holds |\n|---|---|\n| `tests/app/desktop/` | `tests/app/desktop/shell/` (also `desktop/policy/`) |\n"
+      MKDIR ${features})
+probe(feature_without_tests fail "${layouts}" MKDIR ${features})
+probe(feature_row_names_no_tests fail "${layouts}| feature | tests |\n|---|---|\n| `desktop/policy/` | the shell's |\n"
+      MKDIR ${features})
+
 file(REMOVE_RECURSE "${WORK}")
 if(failures)
   message(FATAL_ERROR "the document check misjudged: ${failures}")
