@@ -15,7 +15,8 @@
 #    namespace or enum with its body (a leftover `class X;` is no definition), an alias, a function with its
 #    body (or "= 0", "= default"), a variable or member, a property set by name; a setting in capitals is a
 #    word of the sources or the build files. Qt's, the standard library's and the few outside words named
-#    below are not looked for.
+#    below are not looked for;
+#  - it stays under 32 000 bytes.
 # Names under data/ are the build's output folder and are not looked for.
 # Run as: cmake -DROOT=<repository> -P docs_check.cmake
 
@@ -30,6 +31,11 @@ if(NOT EXISTS "${doc}")
 endif()
 file(READ "${doc}" text)
 set(problems)
+# Short enough to read through: under 32 000 bytes.
+file(SIZE "${doc}" doc_size)
+if(doc_size GREATER_EQUAL 32000)
+  list(APPEND problems "is ${doc_size} bytes, over its limit of 32000: tighten the wording, keep every rule")
+endif()
 
 set(tops app platform engine host tests bench tools scripts docs cmake)
 set(walked_tops app platform engine host tests)

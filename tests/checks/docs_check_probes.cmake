@@ -146,6 +146,12 @@ probe(feature_without_tests fail "${layouts}" MKDIR ${features})
 probe(feature_row_names_no_tests fail "${layouts}| feature | tests |\n|---|---|\n| `desktop/policy/` | the shell's |\n"
       MKDIR ${features})
 
+# Short enough to read through.
+string(REPEAT "A rule told in plain words. " 1100 filler)
+probe(document_near_its_limit pass "${base}${filler}\n")
+string(REPEAT "A rule told in plain words. " 1200 filler)
+probe(document_over_its_limit fail "${base}${filler}\n")
+
 file(REMOVE_RECURSE "${WORK}")
 if(failures)
   message(FATAL_ERROR "the document check misjudged: ${failures}")
