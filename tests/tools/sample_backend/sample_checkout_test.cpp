@@ -116,8 +116,10 @@ private slots:
             QTRY_VERIFY(visibleTexts(series).contains(QStringLiteral("Enrolled")));
             QVERIFY(!findByText(series, QStringLiteral("Buy now")));
             QVERIFY2(!visibleTexts(series).contains(QStringLiteral("Enroll")), qPrintable(visibleTexts(series).join('|')));
-            if (!grabFolder().isEmpty())
+            if (!grabFolder().isEmpty()) {
+                QVERIFY(phoneLoadedForPicture(f.root.get(), 10000));
                 QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/walk_phone_bought_series.png")));
+            }
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(f.nav->currentRouteName(), QStringLiteral("DetailsCourses"), 10000);
             auto *course = qobject_cast<DetailsCourses *>(f.nav->currentPage());
@@ -127,8 +129,10 @@ private slots:
             QVERIFY(findByText(course, QStringLiteral("16 PDFs")));
             QVERIFY(!findByText(course, QStringLiteral("0 videos")));
             QVERIFY(!findByText(course, QStringLiteral("Buy now")));
-            if (!grabFolder().isEmpty())
+            if (!grabFolder().isEmpty()) {
+                QVERIFY(phoneLoadedForPicture(f.root.get(), 10000));
                 QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/walk_phone_bought_course.png")));
+            }
         }
     }
 };

@@ -3,6 +3,7 @@
 // report, the wallet notice, free checkouts and the refusals before the gateway opens.
 
 #include "fake_payment_gateway.h"
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -150,6 +151,7 @@ private slots:
     void boughtCourseWaitsForItsCounts()
     {
         Checkout c;
+        PhoneGrabScope phone(c.f.root.get(), false);
         c.open(item(QStringLiteral("Video Package"), 105));
         FakeResponse purchases = FakeResponse::json(ok(Json { { "data",
                                                                    Json::array({ Json { { "id", 70001 }, { "test_video_id", 105 },
@@ -171,6 +173,10 @@ private slots:
         for (const QString &text : visibleTexts(course)) {
             QVERIFY2(!text.endsWith(QLatin1String(" videos")) && !text.endsWith(QLatin1String(" PDFs")), qPrintable(text));
             QVERIFY2(!text.contains(QLatin1String("0 videos and 0 PDFs")), qPrintable(text));
+        }
+        if (!grabFolder().isEmpty()) {
+            QVERIFY(phoneLoadedForPicture(c.f.root.get()));
+            QVERIFY(c.f.root->grab().save(grabFolder() + QStringLiteral("/phone_course_right_after_purchase.png")));
         }
         c.f.backend.releaseHeld();
         QTRY_VERIFY(findByText(course, QStringLiteral("52 videos")));
