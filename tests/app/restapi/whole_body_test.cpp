@@ -418,15 +418,17 @@ private slots:
         for (const bool video : { false, true }) {
             const QByteArray cut = cutWholeLooking(video, 5000);
             const char *kind = video ? "MP4 cut after a whole top-level box" : "PDF cut right after an inner marker";
-            QTest::addRow("%s, not asked yet", kind) << cut << true << int(RangeAnswer::notAsked) << int(Verdict::askServer);
+            QTest::addRow("%s, not asked yet", kind)
+                << cut << true << int(RangeAnswer::notAsked) << int(Verdict::askServer);
             QTest::addRow("%s, 416", kind) << cut << true << int(RangeAnswer::nothingPast) << int(Verdict::whole);
             QTest::addRow("%s, 206", kind) << cut << true << int(RangeAnswer::morePast) << int(Verdict::shortOfLength);
-            QTest::addRow("%s, no usable answer", kind) << cut << true << int(RangeAnswer::unusable) << int(Verdict::whole);
+            QTest::addRow("%s, no usable answer", kind)
+                << cut << true << int(RangeAnswer::unusable) << int(Verdict::whole);
             QTest::addRow("%s, no ranges", kind) << cut << false << int(RangeAnswer::notAsked) << int(Verdict::whole);
         }
         const QByteArray start = startOf(false, 5000);
-        QTest::newRow("start of a PDF, no usable answer") << start << true << int(RangeAnswer::unusable)
-                                                          << int(Verdict::unproven);
+        QTest::newRow("start of a PDF, no usable answer")
+            << start << true << int(RangeAnswer::unusable) << int(Verdict::unproven);
     }
     void serverAskedBeforeStructure()
     {
@@ -509,12 +511,16 @@ private slots:
         QTest::addColumn<int>("served");
         QTest::addColumn<bool>("kept");
         for (Saver saver : kSavers) {
-            QTest::addRow("%s, whole structure, no ranges", saverName(saver)) << saver << int(Served::wholeNoRanges) << true;
-            QTest::addRow("%s, cut at an inner end, 416", saverName(saver)) << saver << int(Served::cutNothingPast) << true;
-            QTest::addRow("%s, cut at an inner end, 206", saverName(saver)) << saver << int(Served::cutMorePast) << false;
+            QTest::addRow("%s, whole structure, no ranges", saverName(saver))
+                << saver << int(Served::wholeNoRanges) << true;
+            QTest::addRow("%s, cut at an inner end, 416", saverName(saver))
+                << saver << int(Served::cutNothingPast) << true;
+            QTest::addRow("%s, cut at an inner end, 206", saverName(saver))
+                << saver << int(Served::cutMorePast) << false;
             QTest::addRow("%s, cut at an inner end, range ignored", saverName(saver))
                 << saver << int(Served::cutRangeIgnored) << true;
-            QTest::addRow("%s, start of a file, 416", saverName(saver)) << saver << int(Served::startNothingPast) << true;
+            QTest::addRow("%s, start of a file, 416", saverName(saver))
+                << saver << int(Served::startNothingPast) << true;
             QTest::addRow("%s, start of a file, range ignored", saverName(saver))
                 << saver << int(Served::startRangeIgnored) << false;
         }
@@ -542,8 +548,9 @@ private slots:
             raw.setRangeReply("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + size
                 + "\r\nContent-Length: 0\r\n\r\n");
         else if (how == Served::cutMorePast)
-            raw.setRangeReply("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + size + "-" + QByteArray::number(body.size() + 99)
-                + "/" + QByteArray::number(body.size() + 100) + "\r\nContent-Length: 100\r\n\r\n" + QByteArray(100, 'z'));
+            raw.setRangeReply("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + size + "-"
+                + QByteArray::number(body.size() + 99) + "/" + QByteArray::number(body.size() + 100)
+                + "\r\nContent-Length: 100\r\n\r\n" + QByteArray(100, 'z'));
         else
             raw.setRangeReply("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: "
                 + QByteArray::number(wholeOfCut(video, 70000).size()) + "\r\n\r\n" + wholeOfCut(video, 70000));
@@ -594,8 +601,9 @@ private slots:
             false);
         raw.setRangeReply("HTTP/1.1 2");
         QTemporaryDir dir;
-        const DownloadTransferResult result = runOrThrow(DownloadTransfer::run(
-            QUrl(raw.url(QStringLiteral("/lesson_720p.mp4"))), dir.filePath(QStringLiteral("lesson_720p.mp4")), nullptr, {}));
+        const DownloadTransferResult result
+            = runOrThrow(DownloadTransfer::run(QUrl(raw.url(QStringLiteral("/lesson_720p.mp4"))),
+                dir.filePath(QStringLiteral("lesson_720p.mp4")), nullptr, {}));
         QCOMPARE(result.outcome == DownloadTransferResult::Outcome::complete, wholeLooking);
         if (!wholeLooking)
             QCOMPARE(result.error, QStringLiteral("The server closed the connection early."));

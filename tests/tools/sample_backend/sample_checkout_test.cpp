@@ -42,7 +42,8 @@ Json payAtTheSampleGateway(const SampleAcademy &academy, const QString &orderId)
     QNetworkAccessManager network;
     QNetworkRequest request(QUrl(academy.baseUrl() + QStringLiteral("checkout/pay")));
     request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    QNetworkReply *reply = network.post(request, QByteArray::fromStdString(dumpJson(Json { { "order_id", orderId.toStdString() } })));
+    QNetworkReply *reply
+        = network.post(request, QByteArray::fromStdString(dumpJson(Json { { "order_id", orderId.toStdString() } })));
     if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 10000))
         return Json();
     const QByteArray body = reply->readAll();
@@ -61,8 +62,10 @@ private slots:
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("list");
         QTest::addColumn<qint64>("id");
-        QTest::newRow("test series") << "Test Package" << "paid_test_series" << qint64(404);
-        QTest::newRow("video course") << "Video Package" << "video_courses" << qint64(105);
+        QTest::newRow("test series") << "Test Package"
+                                     << "paid_test_series" << qint64(404);
+        QTest::newRow("video course") << "Video Package"
+                                      << "video_courses" << qint64(105);
     }
     void paidItemReadsBought()
     {
@@ -115,7 +118,8 @@ private slots:
             QTRY_VERIFY_WITH_TIMEOUT(series->packageDetail() && series->packageDetail()->purchase_or_not, 10000);
             QTRY_VERIFY(visibleTexts(series).contains(QStringLiteral("Enrolled")));
             QVERIFY(!findByText(series, QStringLiteral("Buy now")));
-            QVERIFY2(!visibleTexts(series).contains(QStringLiteral("Enroll")), qPrintable(visibleTexts(series).join('|')));
+            QVERIFY2(
+                !visibleTexts(series).contains(QStringLiteral("Enroll")), qPrintable(visibleTexts(series).join('|')));
             if (!grabFolder().isEmpty()) {
                 QVERIFY(phoneLoadedForPicture(f.root.get(), 10000));
                 QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/walk_phone_bought_series.png")));

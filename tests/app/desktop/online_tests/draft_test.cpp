@@ -223,8 +223,8 @@ private slots:
         QTest::newRow("blank mobile, e-mail") << noId << std::optional<QString>("  ") << email << ofEmail;
         // An empty mobile counts as present when no filled e-mail follows it.
         QTest::newRow("empty mobile alone") << noId << std::optional<QString>("") << none << ofEmpty;
-        QTest::newRow("empty mobile, blank e-mail") << noId << std::optional<QString>("") << std::optional<QString>(" ")
-                                                    << ofEmpty;
+        QTest::newRow("empty mobile, blank e-mail")
+            << noId << std::optional<QString>("") << std::optional<QString>(" ") << ofEmpty;
     }
     void ownerKeys()
     {
@@ -250,12 +250,12 @@ private slots:
         QTest::addColumn<std::optional<QString>>("email");
         QTest::addColumn<QString>("formerSource");
         QTest::addColumn<bool>("moved");
-        QTest::newRow("mobile and e-mail") << std::optional<QString>("9876543210") << std::optional<QString>("a@b.c")
-                                           << "a@b.c" << true;
+        QTest::newRow("mobile and e-mail")
+            << std::optional<QString>("9876543210") << std::optional<QString>("a@b.c") << "a@b.c" << true;
         QTest::newRow("padded e-mail") << std::optional<QString>() << std::optional<QString>(" a@b.c ") << "a@b.c"
                                        << true;
-        QTest::newRow("empty mobile alone") << std::optional<QString>("") << std::optional<QString>() << "student"
-                                            << false;
+        QTest::newRow("empty mobile alone")
+            << std::optional<QString>("") << std::optional<QString>() << "student" << false;
     }
     void draftUnderTheFormerKeyMovesOnce()
     {

@@ -153,10 +153,10 @@ private slots:
         Checkout c;
         PhoneGrabScope phone(c.f.root.get(), false);
         c.open(item(QStringLiteral("Video Package"), 105));
-        FakeResponse purchases = FakeResponse::json(ok(Json { { "data",
-                                                                   Json::array({ Json { { "id", 70001 }, { "test_video_id", 105 },
-                                                                       { "purchase_type", "Video Package" },
-                                                                       { "total_assign_video", 52 }, { "total_assign_pdf", 16 } } }) },
+        FakeResponse purchases = FakeResponse::json(ok(Json {
+            { "data",
+                Json::array({ Json { { "id", 70001 }, { "test_video_id", 105 }, { "purchase_type", "Video Package" },
+                    { "total_assign_video", 52 }, { "total_assign_pdf", 16 } } }) },
             { "total", 1 } }));
         purchases.hold = true;
         c.f.backend.on("GET", QStringLiteral("/api/all-purchase-history"), purchases);
@@ -171,7 +171,8 @@ private slots:
         QVERIFY(findByText(course, QStringLiteral("Quantitative Aptitude Notes")));
         QVERIFY(!course->countsKnown());
         for (const QString &text : visibleTexts(course)) {
-            QVERIFY2(!text.endsWith(QLatin1String(" videos")) && !text.endsWith(QLatin1String(" PDFs")), qPrintable(text));
+            QVERIFY2(
+                !text.endsWith(QLatin1String(" videos")) && !text.endsWith(QLatin1String(" PDFs")), qPrintable(text));
             QVERIFY2(!text.contains(QLatin1String("0 videos and 0 PDFs")), qPrintable(text));
         }
         if (!grabFolder().isEmpty()) {
