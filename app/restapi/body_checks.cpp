@@ -258,8 +258,19 @@ Verdict judge(const BodyEnd &end, QIODevice &body)
     }
     if (end.received <= 0 || body.size() != end.received)
         return Verdict::unproven;
-    if (end.rangeEndConfirmed)
+    // The server's word comes before the structure's: a cut at a boundary still looks whole.
+    switch (end.rangeAnswer) {
+    case RangeAnswer::nothingPast:
         return Verdict::whole;
+    case RangeAnswer::morePast:
+        return Verdict::shortOfLength;
+    case RangeAnswer::notAsked:
+        if (end.acceptsRanges)
+            return Verdict::askServer;
+        break;
+    case RangeAnswer::unusable:
+        break;
+    }
     if (body.seek(0)) {
         const QByteArray head = body.read(kPdfMarkerWindow + 4);
         if (head.contains("%PDF-") && pdfEndsWithMarker(body))
@@ -267,7 +278,7 @@ Verdict judge(const BodyEnd &end, QIODevice &body)
         if (opensIsoMedia(head) && isoMediaBoxesWhole(body))
             return Verdict::whole;
     }
-    return end.acceptsRanges ? Verdict::askServer : Verdict::unproven;
+    return Verdict::unproven;
 }
 
 bool provenWhole(const BodyEnd &end, QIODevice &body)
@@ -280,9 +291,13 @@ QByteArray rangePastEnd(qint64 received)
     return "bytes=" + QByteArray::number(received) + '-';
 }
 
-bool answersNothingPast(int status)
+RangeAnswer rangeAnswerOf(int status)
 {
-    return status == 416;
+    if (status == 416)
+        return RangeAnswer::nothingPast;
+    if (status == 206)
+        return RangeAnswer::morePast;
+    return RangeAnswer::unusable;
 }
 
 } // namespace BodyChecks

@@ -19,14 +19,21 @@ bool headMatches(const QString &extension, const QByteArray &head);
 // The extension of a file name, lower case, without the dot ("lesson.MP4" gives "mp4").
 QString extensionOf(const QString &fileName);
 
+// What the server said to a ranged request for the bytes past those received (rangePastEnd).
+enum class RangeAnswer {
+    notAsked,
+    nothingPast, // 416: nothing past what arrived
+    morePast, // 206: the file goes on past what arrived
+    unusable, // no answer: an error, a time-out, or a reply that ignored the range
+};
+
 // How a transfer that reported no error ended.
 struct BodyEnd {
     qint64 announced = -1; // Content-Length of a body sent as it is (not compressed); -1 when none
     qint64 received = 0;
-    // The server said it takes byte ranges (Accept-Ranges: bytes) and has not been asked yet.
+    // The server said it takes byte ranges (Accept-Ranges: bytes).
     bool acceptsRanges = false;
-    // The server answered 416 to a ranged request from `received`: it has nothing past what arrived.
-    bool rangeEndConfirmed = false;
+    RangeAnswer rangeAnswer = RangeAnswer::notAsked;
 };
 
 // The length a body is measured against: the Content-Length (a QVariant as the transport reads the
@@ -37,24 +44,26 @@ qint64 announcedLength(const QVariant &contentLength, const QByteArray &contentE
 // What a saver does with a body it received.
 enum class Verdict {
     whole, // keep it
-    shortOfLength, // fewer bytes than announced (or than the file holds): the connection closed early
+    shortOfLength, // fewer bytes than announced, or than the server holds: the connection closed early
     pastLength, // more bytes than announced
-    askServer, // nothing proves the end yet: ask for the range past it (rangePastEnd), then judge again
+    askServer, // the server takes ranges: ask for the range past the end (rangePastEnd), then judge again
     unproven, // no proof of its end: treat it as cut short
 };
 
 // Judges the body as saved in `body` (open for reading). With a length, the length decides. Without
-// one the transport cannot tell a finished body from one whose connection closed early, so this
-// needs the server's word (the ranged request answered 416) or the file's own structure (below).
-// Anything else is treated as cut short.
+// one the transport cannot tell a finished body from one whose connection closed early. A server that
+// takes ranges is asked first (askServer, then judge again with its answer), as a body's structure can
+// end whole at a cut (a PDF revision's %%EOF, an MP4 top-level box): 416 proves the end, 206 refuses
+// the body whatever its structure says. Without a usable answer, or from a server that takes no
+// ranges, only the file's own structure (below) proves the end. Anything else is treated as cut short.
 Verdict judge(const BodyEnd &end, QIODevice &body);
 // judge() answering whole.
 bool provenWhole(const BodyEnd &end, QIODevice &body);
 
 // The Range header of the question "is there anything past the bytes received?".
 QByteArray rangePastEnd(qint64 received);
-// Whether the status answering that question says there is nothing more (416).
-bool answersNothingPast(int status);
+// What the status of the reply to that question says (0 when no reply came).
+RangeAnswer rangeAnswerOf(int status);
 
 // The content proofs on their own.
 // An MP4 whose top-level boxes add up exactly to its size with one moov and one mdat, and whose

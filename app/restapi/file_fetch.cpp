@@ -25,8 +25,8 @@ QNetworkAccessManager &network()
 }
 
 // Asks the server for the bytes after the ones received (BodyChecks' question). Only the status
-// matters, so a reply that starts sending a body is dropped at once.
-QCoro::Task<bool> serverHasNothingPast(QUrl url, qint64 received)
+// matters, so a reply is dropped as soon as its status is known; no reply in time is no answer.
+QCoro::Task<BodyChecks::RangeAnswer> askPastEnd(QUrl url, qint64 received)
 {
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
@@ -35,8 +35,10 @@ QCoro::Task<bool> serverHasNothingPast(QUrl url, qint64 received)
     ClockTimer *idle = Clock::instance().createTimer(reply);
     QObject::connect(idle, &ClockTimer::timeout, reply, &QNetworkReply::abort);
     idle->start(std::chrono::milliseconds(fileFetchInactivityMs));
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply] {
-        if (!BodyChecks::answersNothingPast(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
+    auto status = std::make_shared<int>(0);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, status] {
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (*status > 0)
             reply->abort();
     });
     if (!reply->isFinished()) {
@@ -44,10 +46,10 @@ QCoro::Task<bool> serverHasNothingPast(QUrl url, qint64 received)
         co_await std::move(finishedTask);
     }
     idle->stop();
-    const bool nothingPast
-        = BodyChecks::answersNothingPast(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    if (*status <= 0)
+        *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     reply->deleteLater();
-    co_return nothingPast;
+    co_return BodyChecks::rangeAnswerOf(*status);
 }
 
 } // namespace
@@ -107,8 +109,9 @@ QCoro::Task<FileFetchResult> fetchFileInto(QString url, std::shared_ptr<QFile> f
     result->brokeOff = result->stalled
         || (reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ContentAccessDenied);
     // The transport takes a connection closed mid-body as the end of any body: a body is whole only
-    // when BodyChecks can show it is (the announced length met, or without one the server's 416 or
-    // the file's structure). A body of any status that falls short of its length is cut.
+    // when BodyChecks can show it is (the announced length met, or without one the server's answer to
+    // a ranged request, else the file's structure). A body of any status that falls short of its length
+    // is cut.
     BodyChecks::BodyEnd end;
     end.announced = BodyChecks::announcedLength(
         reply->header(QNetworkRequest::ContentLengthHeader), reply->rawHeader("Content-Encoding"));
@@ -119,10 +122,9 @@ QCoro::Task<FileFetchResult> fetchFileInto(QString url, std::shared_ptr<QFile> f
         QFile saved(file->fileName());
         saved.open(QIODevice::ReadOnly);
         BodyChecks::Verdict verdict = BodyChecks::judge(end, saved);
-        if (verdict == BodyChecks::Verdict::askServer && success) {
-            auto probing = serverHasNothingPast(reply->url(), result->received);
-            end.rangeEndConfirmed = co_await std::move(probing);
-            end.acceptsRanges = false;
+        if (verdict == BodyChecks::Verdict::askServer) {
+            auto probing = askPastEnd(reply->url(), result->received);
+            end.rangeAnswer = co_await std::move(probing);
             verdict = BodyChecks::judge(end, saved);
         }
         if (verdict != BodyChecks::Verdict::whole) {

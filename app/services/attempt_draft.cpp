@@ -305,13 +305,61 @@ QString AttemptDraft::userKeyFor(const std::optional<Profile> &profile)
 {
     if (profile && profile->id)
         return QStringLiteral("u") + QString::number(*profile->id);
-    // The first non-blank of e-mail and mobile: a blank one would give every student without an id
-    // one key, and so one another's drafts.
-    QString source = QStringLiteral("student");
+    // The mobile, else the e-mail, else "student", as the profile holds them. An empty or blank mobile
+    // is passed over only for a filled e-mail: students without an id whose mobiles are empty would
+    // otherwise share one key, and so one another's drafts.
     const auto filled = [](const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); };
+    QString source = QStringLiteral("student");
+    if (profile && profile->mobile && (filled(profile->mobile) || !filled(profile->email)))
+        source = *profile->mobile;
+    else if (profile && profile->email)
+        source = *profile->email;
+    return QStringLiteral("k") + stableHash(source);
+}
+
+QString AttemptDraft::formerUserKeyFor(const std::optional<Profile> &profile)
+{
+    if (profile && profile->id)
+        return {};
+    // Earlier versions took the first non-blank of e-mail and mobile, trimmed. Their "student" key is
+    // still the key of every student with neither, so a draft under it may be someone else's.
+    const auto filled = [](const std::optional<QString> &text) { return text && !text->trimmed().isEmpty(); };
+    QString source;
     if (profile && filled(profile->email))
         source = profile->email->trimmed();
     else if (profile && filled(profile->mobile))
         source = profile->mobile->trimmed();
-    return QStringLiteral("k") + stableHash(source);
+    if (source.isEmpty())
+        return {};
+    const QString former = QStringLiteral("k") + stableHash(source);
+    return former == userKeyFor(profile) ? QString() : former;
+}
+
+QCoro::Task<std::optional<AttemptDraft>> AttemptDraft::loadFor(
+    std::optional<Profile> profile, qint64 testId, bool isPractice)
+{
+    const QString key = userKeyFor(profile);
+    auto loadTask = load(key, testId, isPractice);
+    std::optional<AttemptDraft> draft = co_await std::move(loadTask);
+    const QString former = formerUserKeyFor(profile);
+    if (draft || former.isEmpty())
+        co_return draft;
+    auto formerTask = load(former, testId, isPractice);
+    draft = co_await std::move(formerTask);
+    if (!draft)
+        co_return std::nullopt;
+    // Moved once: written under the new key first, so a crash in between leaves a copy to load.
+    draft->userKey = key;
+    try {
+        auto saveTask = draft->save();
+        co_await std::move(saveTask);
+    } catch (const std::exception &error) {
+        // The attempt goes on with the draft; its next save writes the new file, and the old one stays.
+        qDebug().noquote() << QStringLiteral("[AttemptDraft] moving a draft to its owner's key failed: ")
+                + QString::fromUtf8(error.what());
+        co_return draft;
+    }
+    auto removeTask = remove(former, testId, isPractice);
+    co_await std::move(removeTask);
+    co_return draft;
 }

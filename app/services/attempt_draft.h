@@ -108,9 +108,18 @@ struct AttemptDraft {
 
     // The draft's file (the folder is created when missing).
     static QString path(const QString &userKey, qint64 testId, bool isPractice);
-    // The owner key of a student: "u<id>", else "k" and a hash of the mobile, the e-mail or "student"
-    // that is the same in every run.
+    // load() for the signed-in student, under userKeyFor(profile). A draft found only under the key
+    // earlier versions wrote (formerUserKeyFor) is saved under the new key and its old file removed.
+    static QCoro::Task<std::optional<AttemptDraft>> loadFor(
+        std::optional<Profile> profile, qint64 testId, bool isPractice);
+
+    // The owner key of a student: "u<id>", else "k" and a hash, the same in every run, of the first
+    // present of the mobile, the e-mail and "student"; an empty or blank mobile only when no filled
+    // e-mail follows it.
     static QString userKeyFor(const std::optional<Profile> &profile);
+    // The key earlier versions gave a student without an id (the first filled of e-mail and mobile,
+    // trimmed), when it differs from userKeyFor; empty when there is nothing to move.
+    static QString formerUserKeyFor(const std::optional<Profile> &profile);
     // The run-independent hash behind the "k" keys: the first kOwnerHashDigits hex digits of the
     // SHA-256 of the text's UTF-8.
     static constexpr int kOwnerHashDigits = 16;

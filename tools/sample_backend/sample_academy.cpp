@@ -110,6 +110,20 @@ int pageNumber(const RouteRequest &request)
     return valid && page > 0 ? page : 1;
 }
 
+// Marks bought the records under `value` that carry "purchase_or_not" and name one of `bought`.
+void markBought(Json &value, const QSet<qint64> &bought)
+{
+    if (value.is_object()) {
+        if (value.contains("purchase_or_not") && bought.contains(number(value, "id")))
+            value["purchase_or_not"] = true;
+        for (auto &child : value)
+            markBought(child, bought);
+    } else if (value.is_array()) {
+        for (auto &child : value)
+            markBought(child, bought);
+    }
+}
+
 void replaceMediaMarks(Json &value, const QString &mediaBase)
 {
     if (value.is_string()) {
@@ -433,8 +447,11 @@ void SampleAcademy::addRoutes()
         [this](const RouteRequest &r) { return updateProfileImage(r); });
     api("GET", QStringLiteral("comman-setting-get"), true,
         [fixture](const RouteRequest &) { return RouteResponse::json(fixture(QStringLiteral("app_settings"))); });
-    api("GET", QStringLiteral("home-page"), true,
-        [fixture](const RouteRequest &) { return RouteResponse::json(fixture(QStringLiteral("home_page"))); });
+    api("GET", QStringLiteral("home-page"), true, [this, fixture](const RouteRequest &) {
+        Json home = fixture(QStringLiteral("home_page"));
+        dressBought(home);
+        return RouteResponse::json(home);
+    });
     const Json pages = fixture(QStringLiteral("cms_pages"));
     // Public like the site's own pages: the sign-in screen opens the policies before anyone signs in.
     for (auto page = pages.begin(); page != pages.end(); ++page) {
@@ -474,13 +491,14 @@ void SampleAcademy::addRoutes()
         const Json categories = fixture(QStringLiteral("categories")).value(toStdString(kind), Json::array());
         return ok(categories, QStringLiteral("Categories"));
     });
-    const auto packagesOf = [fixture](const char *list, const RouteRequest &r) {
+    const auto packagesOf = [this, fixture](const char *list, const RouteRequest &r) {
         const qint64 categoryId = number(r.jsonObject(), "category_id");
         Json chosen = Json::array();
         for (const Json &item : fixture(QStringLiteral("packages")).value(list, Json::array())) {
             if (categoryId == 0 || item.value("category_id", Json()) == Json(categoryId))
                 chosen.push_back(item);
         }
+        dressBought(chosen);
         return chosen;
     };
     const auto categoryOf = [fixture](const char *kind, const RouteRequest &r) {
@@ -513,7 +531,7 @@ void SampleAcademy::addRoutes()
     });
 
     // Search: test series under data, video courses beside it under video_course.
-    api("POST", QStringLiteral("test-series-list-filter"), true, [fixture](const RouteRequest &r) {
+    api("POST", QStringLiteral("test-series-list-filter"), true, [this, fixture](const RouteRequest &r) {
         const QString query = text(r.jsonObject(), "search");
         const Json packages = fixture(QStringLiteral("packages"));
         const auto matching = [&](std::initializer_list<const char *> lists) {
@@ -528,6 +546,7 @@ void SampleAcademy::addRoutes()
         };
         Json reply = envelope(matching({ "paid_test_series", "free_test_series" }), QStringLiteral("Search results"));
         reply["video_course"] = matching({ "video_courses", "free_video_courses" });
+        dressBought(reply);
         return RouteResponse::json(reply);
     });
 
@@ -599,6 +618,7 @@ void SampleAcademy::addRoutes()
     });
 
     m_tests = std::make_unique<SampleTests>(m_fixtures, baseUrl() + QStringLiteral("storage/"), number(profile(), "id"));
+    m_tests->setBoughtCheck([this](qint64 packageId) { return hasBought(packageId); });
     m_results->useAttemptsOf(m_tests.get());
     m_tests->addRoutes([this](const QByteArray &method, const QString &path,
                            RouteServer::Handler handler) { api(method, path, true, std::move(handler)); },
@@ -606,6 +626,28 @@ void SampleAcademy::addRoutes()
     SampleTestSeries::addRoutes([this](const QByteArray &method, const QString &path,
                                     RouteServer::Handler handler) { api(method, path, true, std::move(handler)); },
         m_fixtures.value(QStringLiteral("packages")), m_fixtures.value(QStringLiteral("courses")));
+}
+
+qint64 SampleAcademy::studentId() const
+{
+    return number(m_fixtures.value(QStringLiteral("student")).value("profile", Json::object()), "id");
+}
+
+void SampleAcademy::recordBought(qint64 itemId)
+{
+    m_bought[studentId()].insert(itemId);
+}
+
+bool SampleAcademy::hasBought(qint64 itemId) const
+{
+    return m_bought.value(studentId()).contains(itemId);
+}
+
+void SampleAcademy::dressBought(Json &value) const
+{
+    const QSet<qint64> bought = m_bought.value(studentId());
+    if (!bought.isEmpty())
+        markBought(value, bought);
 }
 
 RouteResponse SampleAcademy::login(const RouteRequest &request)
@@ -690,7 +732,8 @@ Json &SampleAcademy::profile()
 RouteResponse SampleAcademy::favourites(const RouteRequest &request) const
 {
     const QString kind = text(request.jsonObject(), "type");
-    const Json saved = m_fixtures.value(QStringLiteral("favourites")).value(toStdString(kind), Json());
+    Json saved = m_fixtures.value(QStringLiteral("favourites")).value(toStdString(kind), Json());
+    dressBought(saved);
     if (kind.isEmpty() || !saved.is_array())
         return refuse(422, QStringLiteral("The selected type is invalid."));
     if (kind == QLatin1String("ebook"))

@@ -53,6 +53,16 @@ private:
     bool hasValidToken(const RouteRequest &request) const;
     QString issueToken();
 
+    // The signed-in student's id (registering replaces the student).
+    qint64 studentId() const;
+    // What each student bought at the store while the server runs, by item id (package ids and e-book
+    // ids never meet): every package and e-book reply then says bought for that student.
+    void recordBought(qint64 itemId);
+    bool hasBought(qint64 itemId) const;
+    // Sets "purchase_or_not" on every record in `value` that carries it and names an item the student
+    // bought at the store.
+    void dressBought(Json &value) const;
+
     RouteResponse login(const RouteRequest &request);
     RouteResponse sendOtp(const RouteRequest &request);
     RouteResponse verifyOtp(const RouteRequest &request);
@@ -78,6 +88,7 @@ private:
     QSet<QString> m_tokens; // SHA-256 digests of the tokens issued
     QString m_password;
     QSet<QString> m_otpPending; // mobile numbers an OTP was sent to
+    QHash<qint64, QSet<qint64>> m_bought; // student id -> items bought at the store
     SampleLessons m_lessons;
     std::unique_ptr<SampleResults> m_results;
     std::unique_ptr<SampleTests> m_tests;

@@ -126,15 +126,16 @@ QString money(double amount)
     return QString::number(amount, 'f', amount == std::floor(amount) ? 0 : 2);
 }
 
-// Adds a purchase to the history (and the bought e-book to the shelf), newest first.
-void recordPurchase(QHash<QString, Json> &fixtures, Store &store, const Order &order, const Json &item,
-    const QString &orderId, const QString &paymentId, const char *method)
+// Adds a purchase to the history (and the bought e-book to the shelf), newest first; studentId is the
+// buyer.
+void recordPurchase(QHash<QString, Json> &fixtures, Store &store, qint64 studentId, const Order &order,
+    const Json &item, const QString &orderId, const QString &paymentId, const char *method)
 {
     const QDateTime now = QDateTime::currentDateTime();
     const QString stamp = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     Json record = Json::object();
     record["id"] = store.nextId++;
-    record["user_id"] = 1042;
+    record["user_id"] = studentId;
     record["slug"] = ("order-" + orderId).toStdString();
     record["coupon_code"] = order.coupon.isEmpty() ? Json() : Json(order.coupon.toStdString());
     record["total_amount"] = textOf(item, "price").toStdString();
@@ -245,6 +246,13 @@ void SampleCheckout::addRoutes(SampleAcademy &academy)
     // A fresh secret each run: nothing that signs payments is stored or built in.
     store->secret = randomToken(32).toLatin1();
     QHash<QString, Json> &fixtures = academy.m_fixtures;
+    // The purchase joins the history, and the item is the signed-in student's: from now on its package
+    // or e-book replies say bought.
+    const auto complete = [&academy, store](const Order &order, const Json &item, const QString &orderId,
+                              const QString &paymentId, const char *method) {
+        recordPurchase(academy.m_fixtures, *store, academy.studentId(), order, item, orderId, paymentId, method);
+        academy.recordBought(order.itemId);
+    };
 
     academy.api("POST", QStringLiteral("coupon-apply"), true, [&fixtures](const RouteRequest &r) {
         const Json body = r.jsonObject();
@@ -257,7 +265,7 @@ void SampleCheckout::addRoutes(SampleAcademy &academy)
             "Coupon applied");
     });
 
-    academy.api("POST", QStringLiteral("test-course-ebook-order-generate"), true, [&fixtures, store](const RouteRequest &r) {
+    academy.api("POST", QStringLiteral("test-course-ebook-order-generate"), true, [&fixtures, store, complete](const RouteRequest &r) {
         const Json body = r.jsonObject();
         Order order;
         order.itemId = textOf(body, "test_video_id").toLongLong();
@@ -277,7 +285,7 @@ void SampleCheckout::addRoutes(SampleAcademy &academy)
         if (order.amount <= 0) {
             const QString orderId = QStringLiteral("FREE-%1").arg(transactionId);
             const QString paymentId = QStringLiteral("free_%1").arg(transactionId);
-            recordPurchase(fixtures, *store, order, *item, orderId, paymentId, "coupon");
+            complete(order, *item, orderId, paymentId, "coupon");
             return ok(Json { { "id", transactionId }, { "razorPayOrderId", "" }, { "is_free_checkout", true },
                           { "order_id", orderId.toStdString() }, { "payment_id", paymentId.toStdString() } },
                 "Access unlocked");
@@ -288,7 +296,7 @@ void SampleCheckout::addRoutes(SampleAcademy &academy)
             "Order generated");
     });
 
-    academy.api("POST", QStringLiteral("payment-verify"), true, [&fixtures, store](const RouteRequest &r) {
+    academy.api("POST", QStringLiteral("payment-verify"), true, [&fixtures, store, complete](const RouteRequest &r) {
         const Json body = r.jsonObject();
         const QString orderId = textOf(body, "razorpay_order_id");
         const QString paymentId = textOf(body, "razorpay_payment_id");
@@ -301,7 +309,7 @@ void SampleCheckout::addRoutes(SampleAcademy &academy)
         const Order order = *pending;
         store->pending.remove(orderId);
         if (const std::optional<Json> item = findItem(fixtures, order.purchaseType, order.itemId))
-            recordPurchase(fixtures, *store, order, *item, orderId, paymentId, "card");
+            complete(order, *item, orderId, paymentId, "card");
         return ok(Json { { "order_id", orderId.toStdString() }, { "payment_id", paymentId.toStdString() } }, "Payment verified");
     });
 

@@ -219,6 +219,7 @@ void SampleCourses::addRoutes(SampleAcademy &academy)
         // The package's own record: a test batch's details screen reads it from the same endpoint.
         const Json &packages = academy.m_fixtures[QStringLiteral("packages")];
         Json detail = packageRecord(packages, packageId);
+        academy.dressBought(detail);
         // Every lesson carries whether the student owns its package, as the backend sends it: the
         // lesson lists unlock by it. A free course is open to everyone.
         const bool owned = detail.value("purchase_or_not", false) || isFreeCourse(packages, packageId)
@@ -280,6 +281,7 @@ void SampleCourses::addRoutes(SampleAcademy &academy)
             const qint64 subTopicId = idIn(r.path, QStringLiteral("/api/sub-topic/"), QStringLiteral("/contents"));
             const qint64 packageId = r.queryItem(QStringLiteral("package_id")).toLongLong();
             const bool owned = testPackageOwned(academy.m_fixtures[QStringLiteral("packages")], packageId)
+                || academy.hasBought(packageId)
                 || boughtAndRunning(academy.m_fixtures[QStringLiteral("purchases")], packageId);
             Json all = lessonsOf(courses(), packageId, subTopicId);
             for (Json &lesson : all)

@@ -103,6 +103,7 @@ void SampleEbooks::install(SampleAcademy &academy)
         Json slice = Json::array();
         for (int at = (page - 1) * kBooksPerPage; at < std::min(total, page * kBooksPerPage); ++at)
             slice.push_back(chosen[size_t(at)]);
+        academy.dressBought(slice);
         Json next = nullptr;
         if (page < lastPage)
             next = toStdString(academy.apiBase() + QStringLiteral("ebook-list?page=%1").arg(page + 1));

@@ -143,9 +143,11 @@ std::optional<Json> SampleTests::testById(qint64 testId) const
 RouteResponse SampleTests::packageDetail(const RouteRequest &request) const
 {
     const qint64 id = numberIn(request.jsonObject(), "id");
-    const std::optional<Json> package = packageById(id);
+    std::optional<Json> package = packageById(id);
     if (!package)
         return RouteResponse::json(envelope(Json::object(), "Test package not found", 404));
+    if (m_bought && m_bought(id))
+        (*package)["purchase_or_not"] = true;
     Json detail = Json::object();
     for (const char *key : { "id", "title", "image", "category_name", "purchase_or_not", "price", "offer_price" }) {
         if (package->contains(key))

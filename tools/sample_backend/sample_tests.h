@@ -24,6 +24,9 @@ public:
     // server's "/storage/" address.
     SampleTests(const QHash<QString, Json> &fixtures, const QString &mediaBase, qint64 studentId);
 
+    // Whether the signed-in student bought a package at the store: its detail then says bought.
+    void setBoughtCheck(std::function<bool(qint64 packageId)> bought) { m_bought = std::move(bought); }
+
     // Adds the API routes through `api` (token checked) and the diagrams under /storage/tests/.
     void addRoutes(const Register &api, RouteServer &server);
 
@@ -65,4 +68,5 @@ private:
     QHash<qint64, Attempt> m_attempts;
     QSet<qint64> m_formsDone; // gated packages whose form was accepted
     SamplePractice m_practice;
+    std::function<bool(qint64)> m_bought;
 };

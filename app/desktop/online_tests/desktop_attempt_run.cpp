@@ -221,7 +221,7 @@ QCoro::Task<> DesktopAttemptRun::_restoreOrStart()
 {
     QPointer<DesktopAttemptRun> self(this);
     const QString key = _userKey();
-    auto loadTask = AttemptDraft::load(key, _testId(), practice);
+    auto loadTask = AttemptDraft::loadFor(currentProfile(), _testId(), practice);
     std::optional<AttemptDraft> draft = co_await std::move(loadTask);
     if (!self || !m_host->_shown())
         co_return;

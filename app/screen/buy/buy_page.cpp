@@ -14,6 +14,7 @@
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/common/phone_routes.h"
 #include "app/screen/paid_courses/catalogue_frame.h"
+#include "app/screen/paid_courses/details_courses.h"
 #include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_courses/learn_widgets_catalogue.h"
 #include "app/screen/paid_courses/learn_widgets_tap.h"
@@ -688,6 +689,10 @@ void BuyPage::_refreshPurchasesAndOpenCourse(const QString &orderId, const QStri
         else
             details.shortDesc = field(&PurchasesModel::short_desc);
         page = AppRoutes::build(name, details.toArguments());
+        // Without the record the course's counts are unknown, not 0: the page takes them from the
+        // record once the reload below brings it.
+        if (auto *coursePage = qobject_cast<DetailsCourses *>(page); coursePage && !record)
+            coursePage->takeCountsFromPurchase();
     } else if (item.purchaseType == QLatin1String("Test Package")) {
         name = QStringLiteral("TestSeriesDetails");
         page = AppRoutes::build(name, TestSeriesDetailsArguments { item.linkId, std::nullopt, false }.toArguments());

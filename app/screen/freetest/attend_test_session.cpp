@@ -192,7 +192,7 @@ AttemptDraft AttendTestSession::_draftFromState() const
 QCoro::Task<std::optional<int>> AttendTestSession::_restoreDraft()
 {
     QPointer<AttendTestSession> self(this);
-    auto loadTask = AttemptDraft::load(_draftOwner(), attempt.testId, false);
+    auto loadTask = AttemptDraft::loadFor(_user ? _user->userProfile.value() : std::nullopt, attempt.testId, false);
     const std::optional<AttemptDraft> draft = co_await std::move(loadTask);
     if (!self || !_controller)
         co_return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "app/context/app_routes.h"
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
+#include "app/controller/purchase_video_controller.h"
 #include "app/controller/review_prompt_service.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
@@ -464,6 +465,34 @@ QStringList DetailsCourses::_courseUpdateMessages(std::optional<qint64> videos, 
         QStringLiteral("Check Content tab for latest lessons, PDFs and free demo materials") };
 }
 
+void DetailsCourses::takeCountsFromPurchase()
+{
+    m_countsPending = true;
+    ControllerRegistry &registry = ControllerRegistry::instance();
+    m_purchases = registry.isRegistered<PurchaseVideoController>() ? registry.find<PurchaseVideoController>() : nullptr;
+    if (m_purchases)
+        connect(m_purchases, &Controller::changed, this, &DetailsCourses::_readPurchaseCounts);
+    _readPurchaseCounts();
+    if (m_countsPending)
+        _render();
+}
+
+void DetailsCourses::_readPurchaseCounts()
+{
+    if (!m_countsPending || !m_purchases)
+        return;
+    for (const PurchasesModel &purchase : std::as_const(m_purchases->purchaseList)) {
+        if (purchase.test_video_id == m_inputs.id && purchase.purchase_type == QLatin1String("Video Package")) {
+            m_countsPending = false;
+            disconnect(m_purchases, &Controller::changed, this, &DetailsCourses::_readPurchaseCounts);
+            m_inputs.videoCount = purchase.total_assign_video.value_or(0);
+            m_inputs.pdfCount = purchase.total_assign_pdf.value_or(0);
+            _render();
+            return;
+        }
+    }
+}
+
 void DetailsCourses::selectTab(int tabId)
 {
     m_selectedTab = tabId;
@@ -502,8 +531,11 @@ void DetailsCourses::_render()
         if (tabs[i].second == m_selectedTab)
             selectedIndex = i;
     }
-    auto *marquee = new CourseUpdateMarquee(
-        _courseUpdateMessages(m_inputs.videoCount, m_inputs.pdfCount), QStringLiteral("video_course"), int(m_inputs.id));
+    // Counts not known yet read as nothing, never as 0.
+    QStringList updates = _courseUpdateMessages(m_inputs.videoCount, m_inputs.pdfCount);
+    if (m_countsPending)
+        updates.removeFirst();
+    auto *marquee = new CourseUpdateMarquee(updates, QStringLiteral("video_course"), int(m_inputs.id));
     auto *page = new PinnedTabsPage({ column({ _buildHeader() }, 0, QMargins(sc(14), sc(12), sc(14), 0)),
                                         column({ marquee }, 0, QMargins(sc(14), sc(6), sc(14), sc(6))) },
         labels, selectedIndex,
@@ -527,8 +559,9 @@ QWidget *DetailsCourses::_buildHeader()
     const bool reviewsOurs = m_controller->reviewsOf == QStringLiteral("Video Package:%1").arg(m_inputs.id);
     header.rating = QString::number(reviewsOurs ? m_controller->avgRating() : 0.0, 'f', 1);
     header.reviewCount = reviewsOurs ? int(m_controller->packageReviews.size()) : 0;
-    header.chips = { learnCountChip(LearnCount::videos, int(m_inputs.videoCount.value_or(0))),
-        learnCountChip(LearnCount::pdfs, int(m_inputs.pdfCount.value_or(0))) };
+    if (!m_countsPending)
+        header.chips = { learnCountChip(LearnCount::videos, int(m_inputs.videoCount.value_or(0))),
+            learnCountChip(LearnCount::pdfs, int(m_inputs.pdfCount.value_or(0))) };
     if (m_controller->facultyOf == _key()) {
         for (const CourseIcon &icon : m_controller->featureIcons) {
             const QString title = icon.title.value_or(QString());

@@ -18,6 +18,7 @@
 #include <optional>
 
 class GetVideoCoursesController;
+class PurchaseVideoController;
 class LearnTabs;
 struct Faculty;
 struct ReviewModel;
@@ -107,6 +108,10 @@ public:
     bool freeDemoShown() const { return m_freeDemo; }
     void setFreeDemo(bool shown);
     bool isPurchased() const { return m_inputs.purchased.value_or(false); }
+    // Right after a purchase the counts are not known: no count chips (and no counts in the ticker)
+    // until the purchase record arrives with the purchase list's reload, then that record's counts.
+    void takeCountsFromPurchase();
+    bool countsKnown() const { return !m_countsPending; }
 
     void _openCourseContentWithReviewPrompt(const QString &subjectTitle, qint64 subjectId);
     void _openDoubts();
@@ -125,6 +130,7 @@ private:
     QCoro::Task<> _openSubject(QString title, qint64 id);
     QCoro::Task<> _rate();
     QString _key() const;
+    void _readPurchaseCounts();
 
     PackageDetailsInputs m_inputs;
     GetVideoCoursesController *m_controller;
@@ -133,4 +139,6 @@ private:
     bool m_loadingShown = false;
     PinnedTabsPage *m_page = nullptr;
     QPointer<QWidget> m_board;
+    bool m_countsPending = false;
+    QPointer<PurchaseVideoController> m_purchases;
 };

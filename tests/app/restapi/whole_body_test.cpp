@@ -118,7 +118,21 @@ QByteArray startOf(bool video, int bytes)
     return body.left(bytes);
 }
 
-bool proven(qint64 announced, const QByteArray &bytes, bool rangeEnd = false)
+// A file whose structure ends whole where it was cut: a PDF cut right after an earlier revision's
+// %%EOF, or an MP4 cut after a whole top-level box (its media box; a free box followed).
+QByteArray cutWholeLooking(bool video, int bytes)
+{
+    if (video)
+        return mp4(bytes);
+    return pdfWithTwoRevisions(bytes).left(pdfWithEnd(bytes).size());
+}
+QByteArray wholeOfCut(bool video, int bytes)
+{
+    return video ? mp4(bytes) + box("free", QByteArray(bytes, 'f')) : pdfWithTwoRevisions(bytes);
+}
+
+BodyChecks::Verdict judged(qint64 announced, const QByteArray &bytes,
+    BodyChecks::RangeAnswer answer = BodyChecks::RangeAnswer::notAsked, bool acceptsRanges = false)
 {
     QBuffer body;
     body.setData(bytes);
@@ -126,9 +140,20 @@ bool proven(qint64 announced, const QByteArray &bytes, bool rangeEnd = false)
     BodyChecks::BodyEnd end;
     end.announced = announced;
     end.received = bytes.size();
-    end.rangeEndConfirmed = rangeEnd;
-    return BodyChecks::provenWhole(end, body);
+    end.acceptsRanges = acceptsRanges;
+    end.rangeAnswer = answer;
+    return BodyChecks::judge(end, body);
 }
+
+bool proven(qint64 announced, const QByteArray &bytes, bool rangeEnd = false)
+{
+    return judged(announced, bytes, rangeEnd ? BodyChecks::RangeAnswer::nothingPast : BodyChecks::RangeAnswer::notAsked,
+               rangeEnd)
+        == BodyChecks::Verdict::whole;
+}
+
+// How a body without a length is served, and what its server says to the ranged request after it.
+enum class Served { wholeNoRanges, cutNothingPast, cutMorePast, cutRangeIgnored, startNothingPast, startRangeIgnored };
 
 enum class Fault { cutChunked, cutWithLength, webPageWithFileType, empty, cutAtBoundary };
 
@@ -380,6 +405,50 @@ private slots:
         QTEST(proven(announced, body, rangeEnd), "whole");
     }
 
+    // A server that takes ranges is asked before any structure is read: a cut that ends whole-looking
+    // is kept only on its 416, refused on its 206, and left to the structure without an answer.
+    void serverAskedBeforeStructure_data()
+    {
+        using BodyChecks::RangeAnswer;
+        using BodyChecks::Verdict;
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("acceptsRanges");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<int>("verdict");
+        for (const bool video : { false, true }) {
+            const QByteArray cut = cutWholeLooking(video, 5000);
+            const char *kind = video ? "MP4 cut after a whole top-level box" : "PDF cut right after an inner marker";
+            QTest::addRow("%s, not asked yet", kind)
+                << cut << true << int(RangeAnswer::notAsked) << int(Verdict::askServer);
+            QTest::addRow("%s, 416", kind) << cut << true << int(RangeAnswer::nothingPast) << int(Verdict::whole);
+            QTest::addRow("%s, 206", kind) << cut << true << int(RangeAnswer::morePast) << int(Verdict::shortOfLength);
+            QTest::addRow("%s, no usable answer", kind)
+                << cut << true << int(RangeAnswer::unusable) << int(Verdict::whole);
+            QTest::addRow("%s, no ranges", kind) << cut << false << int(RangeAnswer::notAsked) << int(Verdict::whole);
+        }
+        const QByteArray start = startOf(false, 5000);
+        QTest::newRow("start of a PDF, no usable answer")
+            << start << true << int(RangeAnswer::unusable) << int(Verdict::unproven);
+    }
+    void serverAskedBeforeStructure()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, acceptsRanges);
+        QFETCH(int, answer);
+        QFETCH(int, verdict);
+        QCOMPARE(int(judged(-1, body, BodyChecks::RangeAnswer(answer), acceptsRanges)), verdict);
+    }
+
+    void rangeAnswers()
+    {
+        using BodyChecks::RangeAnswer;
+        QCOMPARE(BodyChecks::rangeAnswerOf(416), RangeAnswer::nothingPast);
+        QCOMPARE(BodyChecks::rangeAnswerOf(206), RangeAnswer::morePast);
+        // A reply that ignored the range, an error and no reply at all say nothing about the end.
+        for (const int status : { 200, 301, 404, 503, 0 })
+            QCOMPARE(BodyChecks::rangeAnswerOf(status), RangeAnswer::unusable);
+    }
+
     void firstBytes_data()
     {
         QTest::addColumn<QString>("extension");
@@ -432,36 +501,59 @@ private slots:
         QCOMPARE(outcome.kept, QStringList());
     }
 
-    // A body sent without a length and closed by the server is kept only with a proof of its end:
-    // its own structure, or the server answering 416 to a ranged request from the received size.
+    // A body sent without a length and closed by the server is kept only with a proof of its end. A
+    // server that takes ranges is asked first: its 416 keeps the body, its 206 refuses it whatever the
+    // structure says; a reply that ignores the range leaves it to the structure, as a server without
+    // ranges does.
     void bodiesWithoutALength_data()
     {
         QTest::addColumn<Saver>("saver");
-        QTest::addColumn<int>("proof");
+        QTest::addColumn<int>("served");
         QTest::addColumn<bool>("kept");
         for (Saver saver : kSavers) {
-            QTest::addRow("%s, whole structure", saverName(saver)) << saver << 0 << true;
-            QTest::addRow("%s, server has nothing past the end", saverName(saver)) << saver << 1 << true;
-            QTest::addRow("%s, server has more", saverName(saver)) << saver << 2 << false;
+            QTest::addRow("%s, whole structure, no ranges", saverName(saver))
+                << saver << int(Served::wholeNoRanges) << true;
+            QTest::addRow("%s, cut at an inner end, 416", saverName(saver))
+                << saver << int(Served::cutNothingPast) << true;
+            QTest::addRow("%s, cut at an inner end, 206", saverName(saver))
+                << saver << int(Served::cutMorePast) << false;
+            QTest::addRow("%s, cut at an inner end, range ignored", saverName(saver))
+                << saver << int(Served::cutRangeIgnored) << true;
+            QTest::addRow("%s, start of a file, 416", saverName(saver))
+                << saver << int(Served::startNothingPast) << true;
+            QTest::addRow("%s, start of a file, range ignored", saverName(saver))
+                << saver << int(Served::startRangeIgnored) << false;
         }
     }
     void bodiesWithoutALength()
     {
         QFETCH(Saver, saver);
-        QFETCH(int, proof);
+        QFETCH(int, served);
         QFETCH(bool, kept);
         ShellFixture f;
         RawHttpResponder raw;
         const bool video = savesVideo(saver);
-        const QByteArray body = proof == 0 ? (video ? mp4(70000) : pdfWithEnd(70000)) : startOf(video, 70000);
-        raw.setReply(QByteArray("HTTP/1.1 200 OK\r\nContent-Type: ") + (video ? "video/mp4" : "application/pdf")
-            + "\r\nAccept-Ranges: bytes\r\nConnection: close\r\n\r\n" + body);
-        if (proof == 1)
-            raw.setRangeReply("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */70000\r\n"
-                              "Content-Length: 0\r\n\r\n");
+        const Served how = Served(served);
+        const bool cut = how == Served::cutNothingPast || how == Served::cutMorePast || how == Served::cutRangeIgnored;
+        const bool start = how == Served::startNothingPast || how == Served::startRangeIgnored;
+        const QByteArray body = cut ? cutWholeLooking(video, 70000)
+            : start                 ? startOf(video, 70000)
+                                    : (video ? mp4(70000) : pdfWithEnd(70000));
+        const QByteArray size = QByteArray::number(body.size());
+        const QByteArray type = video ? "video/mp4" : "application/pdf";
+        const bool ranges = how != Served::wholeNoRanges;
+        raw.setReply("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\n" + (ranges ? "Accept-Ranges: bytes\r\n" : "")
+            + "Connection: close\r\n\r\n" + body);
+        if (how == Served::cutNothingPast || how == Served::startNothingPast)
+            raw.setRangeReply("HTTP/1.1 416 Range Not Satisfiable\r\nContent-Range: bytes */" + size
+                + "\r\nContent-Length: 0\r\n\r\n");
+        else if (how == Served::cutMorePast)
+            raw.setRangeReply("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes " + size + "-"
+                + QByteArray::number(body.size() + 99) + "/" + QByteArray::number(body.size() + 100)
+                + "\r\nContent-Length: 100\r\n\r\n" + QByteArray(100, 'z'));
         else
-            raw.setRangeReply("HTTP/1.1 206 Partial Content\r\nContent-Range: bytes 70000-70099/70100\r\n"
-                              "Content-Length: 100\r\n\r\n" + QByteArray(100, 'z'));
+            raw.setRangeReply("HTTP/1.1 200 OK\r\nContent-Type: " + type + "\r\nContent-Length: "
+                + QByteArray::number(wholeOfCut(video, 70000).size()) + "\r\n\r\n" + wholeOfCut(video, 70000));
         const SaveOutcome outcome = save(saver, raw.url(video ? "/lesson_720p.mp4" : "/notes.pdf"), f);
         QCOMPARE(outcome.failure.isEmpty(), kept);
         // The viewer's copy lives while its page does; the others are kept or not at all.
@@ -469,16 +561,57 @@ private slots:
             QCOMPARE(outcome.kept.size(), kept ? 1 : 0);
         else if (!kept)
             QCOMPARE(outcome.kept, QStringList());
-        // A ranged request is asked only where the structure proves nothing. Counted by its Range header:
+        // The ranged request is asked exactly when the server takes ranges. Counted by its Range header:
         // on a busy machine Qt's transport sends a GET again by itself when the server's close reaches it
         // before the reply's bytes, so the plain GETs may be two.
         QByteArrayList heads;
         int ranged = 0;
         for (const QByteArray &request : raw.requests()) {
             heads << request.left(request.indexOf("\r\n\r\n"));
-            ranged += request.contains("\r\nRange: bytes=70000-") ? 1 : 0;
+            ranged += request.contains("\r\nRange: bytes=" + size + "-") ? 1 : 0;
         }
-        QVERIFY2(ranged == (proof == 0 ? 0 : 1), heads.join("\n----\n").constData());
+        QVERIFY2(ranged == (ranges ? 1 : 0), heads.join("\n----\n").constData());
+    }
+};
+
+// The desktop transfer's ranged question answered by nothing in time: the structure decides, as for a
+// server without ranges (a whole-looking cut is kept, a body without a proven end refused).
+class RangeQuestionTimeOutTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanup() { DownloadTransfer::setInactivityLimitForTests(std::chrono::milliseconds(0)); }
+    void structureDecides_data()
+    {
+        QTest::addColumn<bool>("wholeLooking");
+        QTest::newRow("MP4 cut after a whole top-level box") << true;
+        QTest::newRow("start of an MP4") << false;
+    }
+    void structureDecides()
+    {
+        QFETCH(bool, wholeLooking);
+        ShellFixture f;
+        RawHttpResponder raw;
+        DownloadTransfer::setInactivityLimitForTests(std::chrono::milliseconds(300));
+        const QByteArray body = wholeLooking ? cutWholeLooking(true, 70000) : startOf(true, 70000);
+        // A chunked body ends without closing the connection; the answer to the range never comes.
+        raw.setReply("HTTP/1.1 200 OK\r\nContent-Type: video/mp4\r\nAccept-Ranges: bytes\r\n"
+                     "Transfer-Encoding: chunked\r\n\r\n"
+                + QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n\r\n",
+            false);
+        raw.setRangeReply("HTTP/1.1 2");
+        QTemporaryDir dir;
+        const DownloadTransferResult result
+            = runOrThrow(DownloadTransfer::run(QUrl(raw.url(QStringLiteral("/lesson_720p.mp4"))),
+                dir.filePath(QStringLiteral("lesson_720p.mp4")), nullptr, {}));
+        QCOMPARE(result.outcome == DownloadTransferResult::Outcome::complete, wholeLooking);
+        if (!wholeLooking)
+            QCOMPARE(result.error, QStringLiteral("The server closed the connection early."));
+        QCOMPARE(filesBelow(dir.path()).size(), wholeLooking ? 1 : 0);
+        int ranged = 0;
+        for (const QByteArray &request : raw.requests())
+            ranged += request.contains("\r\nRange: bytes=") ? 1 : 0;
+        QCOMPARE(ranged, 1);
     }
 };
 
@@ -521,5 +654,6 @@ private slots:
 
 KESTOVAR_TEST(WholeBodyRuleTest)
 KESTOVAR_TEST(WholeBodySaversTest)
+KESTOVAR_TEST(RangeQuestionTimeOutTest)
 KESTOVAR_TEST(CutSaveStressTest)
 #include "whole_body_test.moc"

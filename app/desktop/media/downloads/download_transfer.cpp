@@ -135,6 +135,7 @@ struct DownloadTransferWorker::Private {
     std::unique_ptr<QNetworkAccessManager> network;
     QNetworkReply *reply = nullptr; // the transfer, then the ranged request that proves its end
     bool probing = false;
+    int rangeStatus = 0; // the status answering the ranged request; 0 before one came
     QUrl finalUrl;
     bool acceptsRanges = false;
     QByteArray head;
@@ -327,11 +328,14 @@ void DownloadTransferWorker::askForRangePastEnd()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     request.setRawHeader("Range", BodyChecks::rangePastEnd(d->received));
     d->probing = true;
+    d->rangeStatus = 0;
     d->reply = d->network->get(request);
-    // Only the status matters: a reply that starts sending a body is dropped at once.
+    // Only the status matters: the reply is dropped as soon as it is known.
     connect(d->reply, &QNetworkReply::metaDataChanged, this, [this] {
-        if (d->reply
-            && !BodyChecks::answersNothingPast(d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt()))
+        if (!d->reply)
+            return;
+        d->rangeStatus = d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (d->rangeStatus > 0)
             d->reply->abort();
     });
     connect(d->reply, &QNetworkReply::finished, this, &DownloadTransferWorker::onRangeAnswered);
@@ -343,19 +347,20 @@ void DownloadTransferWorker::onRangeAnswered()
     if (d->done || !d->reply)
         return;
     d->stallTimer->stop();
-    const bool nothingPast
-        = BodyChecks::answersNothingPast(d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt());
+    if (d->rangeStatus <= 0)
+        d->rangeStatus = d->reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     d->reply->deleteLater();
     d->reply = nullptr;
     if (d->cancelled) {
         finish({ DownloadTransferResult::Outcome::cancelled, QString(), 0 });
         return;
     }
-    if (d->stalled)
-        return fail(QStringLiteral("The download stalled."));
+    // A question that got no answer in time is no answer: the file's structure decides, as for a
+    // server that takes no ranges.
     BodyChecks::BodyEnd end;
     end.received = d->received;
-    end.rangeEndConfirmed = nothingPast;
+    end.acceptsRanges = true;
+    end.rangeAnswer = d->stalled ? BodyChecks::RangeAnswer::unusable : BodyChecks::rangeAnswerOf(d->rangeStatus);
     QFile saved(d->partPath);
     if (!saved.open(QIODevice::ReadOnly) || !BodyChecks::provenWhole(end, saved))
         return fail(networkErrorText(QNetworkReply::RemoteHostClosedError));

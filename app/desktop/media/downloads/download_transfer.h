@@ -44,7 +44,8 @@ private:
 // on the network or the disk) and renames it to the final path only when the transfer is whole:
 // status 200, not empty, first bytes of the file's kind (not a web page, whatever the Content-Type),
 // and the announced length received in full; without a length, the end proven as
-// BodyChecks::provenWhole says (a ranged request past the end answered 416, or the file's structure). Redirects are
+// BodyChecks::judge says (a server that takes ranges asked past the end first: 416 keeps the file,
+// 206 refuses it; without its answer, the file's structure). Redirects are
 // followed for at most 5 hops and never from https to http. No bytes for the inactivity limit
 // end it as failed. Any failure or cancellation deletes the ".part" file.
 class DownloadTransfer

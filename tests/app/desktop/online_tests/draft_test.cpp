@@ -206,19 +206,25 @@ private slots:
         QTest::addColumn<QString>("key");
         const std::optional<qint64> noId;
         const std::optional<QString> none;
-        QTest::newRow("id") << std::optional<qint64>(42) << none << none << "u42";
+        const std::optional<QString> mobile(QStringLiteral("9876543210"));
+        const std::optional<QString> email(QStringLiteral("a@b.c"));
+        // Fixed by their definition, so a draft saved before a restart is found again.
+        const QString ofStudent = QStringLiteral("k264c8c381bf16c98");
+        const QString ofMobile = QStringLiteral("k7619ee8cea49187f");
+        const QString ofEmail = QStringLiteral("kd648b243a3e817ea");
+        const QString ofEmpty = QStringLiteral("ke3b0c44298fc1c14");
+        QTest::newRow("id") << std::optional<qint64>(42) << mobile << email << "u42";
         QTest::newRow("id zero") << std::optional<qint64>(0) << none << none << "u0";
-        // Fixed by its definition, so a draft saved before a restart is found again.
-        QTest::newRow("nobody") << noId << none << none << "k264c8c381bf16c98";
-        QTest::newRow("e-mail") << noId << none << std::optional<QString>("a@b.c") << "kd648b243a3e817ea";
-        QTest::newRow("e-mail before mobile")
-            << noId << std::optional<QString>("9876543210") << std::optional<QString>("a@b.c") << "kd648b243a3e817ea";
-        QTest::newRow("empty mobile skipped")
-            << noId << std::optional<QString>("") << std::optional<QString>("a@b.c") << "kd648b243a3e817ea";
-        QTest::newRow("blank e-mail, mobile")
-            << noId << std::optional<QString>("9876543210") << std::optional<QString>(" ") << "MOBILE";
-        QTest::newRow("only blanks") << noId << std::optional<QString>("") << std::optional<QString>("")
-                                     << "k264c8c381bf16c98";
+        QTest::newRow("nobody") << noId << none << none << ofStudent;
+        QTest::newRow("mobile before e-mail") << noId << mobile << email << ofMobile;
+        QTest::newRow("mobile only") << noId << mobile << none << ofMobile;
+        QTest::newRow("e-mail only") << noId << none << email << ofEmail;
+        QTest::newRow("empty mobile, e-mail") << noId << std::optional<QString>("") << email << ofEmail;
+        QTest::newRow("blank mobile, e-mail") << noId << std::optional<QString>("  ") << email << ofEmail;
+        // An empty mobile counts as present when no filled e-mail follows it.
+        QTest::newRow("empty mobile alone") << noId << std::optional<QString>("") << none << ofEmpty;
+        QTest::newRow("empty mobile, blank e-mail")
+            << noId << std::optional<QString>("") << std::optional<QString>(" ") << ofEmpty;
     }
     void ownerKeys()
     {
@@ -226,8 +232,6 @@ private slots:
         QFETCH(std::optional<QString>, mobile);
         QFETCH(std::optional<QString>, email);
         QFETCH(QString, key);
-        if (key == QStringLiteral("MOBILE"))
-            key = QStringLiteral("k") + AttemptDraft::stableHash(QStringLiteral("9876543210"));
         Profile profile;
         profile.id = id;
         profile.mobile = mobile;
@@ -235,6 +239,74 @@ private slots:
         QCOMPARE(AttemptDraft::userKeyFor(profile), key);
         if (!id && !mobile && !email)
             QCOMPARE(AttemptDraft::userKeyFor(std::nullopt), key);
+    }
+
+    // A draft saved under the key earlier versions gave (the first filled of e-mail and mobile) is
+    // loaded once from there and then lives under the new key; a draft under the shared "student" key
+    // is never taken, as it may be another student's.
+    void draftUnderTheFormerKeyMovesOnce_data()
+    {
+        QTest::addColumn<std::optional<QString>>("mobile");
+        QTest::addColumn<std::optional<QString>>("email");
+        QTest::addColumn<QString>("formerSource");
+        QTest::addColumn<bool>("moved");
+        QTest::newRow("mobile and e-mail")
+            << std::optional<QString>("9876543210") << std::optional<QString>("a@b.c") << "a@b.c" << true;
+        QTest::newRow("padded e-mail") << std::optional<QString>() << std::optional<QString>(" a@b.c ") << "a@b.c"
+                                       << true;
+        QTest::newRow("empty mobile alone")
+            << std::optional<QString>("") << std::optional<QString>() << "student" << false;
+    }
+    void draftUnderTheFormerKeyMovesOnce()
+    {
+        QFETCH(std::optional<QString>, mobile);
+        QFETCH(std::optional<QString>, email);
+        QFETCH(QString, formerSource);
+        QFETCH(bool, moved);
+        Profile profile;
+        profile.mobile = mobile;
+        profile.email = email;
+        const QString key = AttemptDraft::userKeyFor(profile);
+        AttemptDraft draft = sampleDraft();
+        draft.userKey = QStringLiteral("k") + AttemptDraft::stableHash(formerSource);
+        QVERIFY(draft.userKey != key);
+        finishOrThrow(draft.save());
+        const QString formerPath = AttemptDraft::path(draft.userKey, draft.testId, false);
+        const QString newPath = AttemptDraft::path(key, draft.testId, false);
+
+        const std::optional<AttemptDraft> first = runOrThrow(AttemptDraft::loadFor(profile, draft.testId, false));
+        QCOMPARE(first.has_value(), moved);
+        QCOMPARE(QFileInfo::exists(formerPath), !moved);
+        QCOMPARE(QFileInfo::exists(newPath), moved);
+        if (!moved)
+            return;
+        QCOMPARE(first->userKey, key);
+        QCOMPARE(first->answers, draft.answers);
+        QCOMPARE(first->startedAt, draft.startedAt);
+        // From now on the draft is the new key's, found without the old file.
+        const std::optional<AttemptDraft> again = runOrThrow(AttemptDraft::load(key, draft.testId, false));
+        QVERIFY(again);
+        QCOMPARE(again->answers, draft.answers);
+        QVERIFY(!runOrThrow(AttemptDraft::load(draft.userKey, draft.testId, false)));
+    }
+
+    void draftUnderTheNewKeyWinsOverTheFormer()
+    {
+        Profile profile;
+        profile.mobile = QStringLiteral("9876543210");
+        profile.email = QStringLiteral("a@b.c");
+        AttemptDraft former = sampleDraft();
+        former.userKey = AttemptDraft::formerUserKeyFor(profile);
+        QVERIFY(!former.userKey.isEmpty());
+        finishOrThrow(former.save());
+        AttemptDraft current = sampleDraft();
+        current.userKey = AttemptDraft::userKeyFor(profile);
+        current.index = 0;
+        finishOrThrow(current.save());
+        const std::optional<AttemptDraft> loaded = runOrThrow(AttemptDraft::loadFor(profile, 377, false));
+        QVERIFY(loaded);
+        QCOMPARE(loaded->index, 0);
+        QVERIFY(QFileInfo::exists(AttemptDraft::path(former.userKey, 377, false)));
     }
 
     void twoStudentsNeverShareAKey()

@@ -3,6 +3,7 @@
 // report, the wallet notice, free checkouts and the refusals before the gateway opens.
 
 #include "fake_payment_gateway.h"
+#include "phone_grab_scope.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -12,6 +13,7 @@
 #include "app/controller/homecontroller/usercontroller.h"
 #include "app/models/other/profilemodel.h"
 #include "app/screen/buy/buy_page.h"
+#include "app/screen/paid_courses/details_courses.h"
 #include "screen_stand_in.h"
 #include "platform/json/json.h"
 #include "platform/state/controller_registry.h"
@@ -142,6 +144,45 @@ private slots:
             QCOMPARE(success->orderId, QStringLiteral("order_1"));
             QCOMPARE(success->paymentId, QStringLiteral("pay_9"));
         }
+    }
+
+    // Right after a purchase the course's counts are unknown: the course page shows no count chips
+    // (never "0 videos") until the purchase list's reload brings the record, then the record's counts.
+    void boughtCourseWaitsForItsCounts()
+    {
+        Checkout c;
+        PhoneGrabScope phone(c.f.root.get(), false);
+        c.open(item(QStringLiteral("Video Package"), 105));
+        FakeResponse purchases = FakeResponse::json(ok(Json {
+            { "data",
+                Json::array({ Json { { "id", 70001 }, { "test_video_id", 105 }, { "purchase_type", "Video Package" },
+                    { "total_assign_video", 52 }, { "total_assign_pdf", 16 } } }) },
+            { "total", 1 } }));
+        purchases.hold = true;
+        c.f.backend.on("GET", QStringLiteral("/api/all-purchase-history"), purchases);
+        c.pay();
+        QTRY_COMPARE(c.gateway()->openedOptions.size(), 1);
+        c.gateway()->succeed({ QStringLiteral("pay_9"), QStringLiteral("order_1"), QStringLiteral("sig") });
+        QTRY_COMPARE(c.f.nav->currentRouteName(), QStringLiteral("DetailsCourses"));
+        auto *course = qobject_cast<DetailsCourses *>(c.f.nav->currentPage());
+        QVERIFY(course);
+        QTRY_VERIFY(course->findChild<QWidget *>(QStringLiteral("detailsPage")));
+        QTRY_VERIFY(!c.f.backend.requestsTo(QStringLiteral("/api/all-purchase-history")).isEmpty());
+        QVERIFY(findByText(course, QStringLiteral("Quantitative Aptitude Notes")));
+        QVERIFY(!course->countsKnown());
+        for (const QString &text : visibleTexts(course)) {
+            QVERIFY2(
+                !text.endsWith(QLatin1String(" videos")) && !text.endsWith(QLatin1String(" PDFs")), qPrintable(text));
+            QVERIFY2(!text.contains(QLatin1String("0 videos and 0 PDFs")), qPrintable(text));
+        }
+        if (!grabFolder().isEmpty()) {
+            QVERIFY(phoneLoadedForPicture(c.f.root.get()));
+            QVERIFY(c.f.root->grab().save(grabFolder() + QStringLiteral("/phone_course_right_after_purchase.png")));
+        }
+        c.f.backend.releaseHeld();
+        QTRY_VERIFY(findByText(course, QStringLiteral("52 videos")));
+        QVERIFY(findByText(course, QStringLiteral("16 PDFs")));
+        QVERIFY(course->countsKnown());
     }
 
     // A success the backend does not verify, or one missing a value, keeps the checkout with a notice.
