@@ -10,8 +10,12 @@
 
 #include "app/context/app_layout.h"
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/screen/auth/auth_profile/auth_profile.h"
+#include "app/screen/chat/chat_detail_screen.h"
+#include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
+#include "app/screen/review/write_review_screen.h"
 #include "app/theme/app_fonts.h"
 #include "app/widget/focus_mark.h"
 #include "app/widget/keyboard_keys.h"
@@ -22,9 +26,11 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <QTextEdit>
 
 #include <functional>
 
@@ -100,6 +106,72 @@ const QList<Screen> &screens()
         { "search", search, QStringLiteral("Search for courses or tests") },
     };
     return table;
+}
+
+// The screens holding a multi-line text box, each opened with what it shows.
+struct BoxScreen {
+    const char *row;
+    std::function<QWidget *(ShellFixture &)> open;
+};
+
+template<typename Loaded>
+QWidget *shown(ShellFixture &f, QWidget *page, Loaded loaded)
+{
+    f.show(page, QString::fromLatin1(page->metaObject()->className()));
+    return QTest::qWaitFor(loaded, 5000) ? page : nullptr;
+}
+
+const QList<BoxScreen> &boxScreens()
+{
+    static const QList<BoxScreen> table {
+        { "review",
+            [](ShellFixture &f) {
+                f.backend.onJson("POST", QStringLiteral("/api/my-review-status"), ok(nullptr));
+                auto *form = new WriteReviewScreen(31, QStringLiteral("Video Package"));
+                return shown(f, form, [form] { return form->reviewField()->isVisible(); });
+            } },
+        { "doubt composer",
+            [](ShellFixture &f) {
+                f.backend.onJson("POST", QStringLiteral("/api/doubts/thread"), ok(Json { { "messages", Json::array() } }));
+                auto *thread = new DoubtThreadScreen(12, QStringLiteral("Course Doubt"), QStringLiteral("SBI PO Prelims"));
+                return shown(f, thread, [thread] { return !thread->loading(); });
+            } },
+        { "support chat composer",
+            [](ShellFixture &f) {
+                f.backend.onJson("POST", QStringLiteral("/api/get-support-ticket"), ok(Json::array()));
+                auto *thread = new ChatDetailScreen(QStringLiteral("7"), QStringLiteral("Support"), QStringLiteral("Refund"));
+                return shown(f, thread, [thread] { return thread->findChild<QPlainTextEdit *>() != nullptr; });
+            } },
+        { "profile address", PhoneScreens::profile },
+        { "first profile address",
+            [](ShellFixture &f) {
+                auto *form = new AuthProfile;
+                return shown(f, form, [form] { return form->findChild<QPlainTextEdit *>() != nullptr; });
+            } },
+    };
+    return table;
+}
+
+// Every box that takes typing under `scope`, shown.
+QList<QAbstractScrollArea *> textBoxesIn(const QWidget *scope)
+{
+    QList<QAbstractScrollArea *> boxes;
+    for (auto *box : scope->findChildren<QPlainTextEdit *>()) {
+        if (box->isVisible() && !box->isReadOnly())
+            boxes << box;
+    }
+    for (auto *box : scope->findChildren<QTextEdit *>()) {
+        if (box->isVisible() && !box->isReadOnly())
+            boxes << box;
+    }
+    return boxes;
+}
+
+QString boxText(const QAbstractScrollArea *box)
+{
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(box))
+        return plain->toPlainText();
+    return static_cast<const QTextEdit *>(box)->toPlainText();
 }
 
 struct PhoneFixture : ShellFixture {
@@ -233,6 +305,35 @@ private slots:
             qPrintable(pressed + QStringLiteral(" → ") + nameOf(focused())));
         if (!sheet) // the page was built again: the place was found again on a new control
             QVERIFY(!before || !before->isVisible());
+    }
+
+    void tabLeavesEveryTextBox_data()
+    {
+        QTest::addColumn<int>("at");
+        for (int i = 0; i < boxScreens().size(); ++i)
+            QTest::newRow(boxScreens()[i].row) << i;
+    }
+
+    // Tab leaves a multi-line box for the next control instead of typing a tab character into it.
+    void tabLeavesEveryTextBox()
+    {
+        QFETCH(int, at);
+        PhoneFixture f;
+        QWidget *page = boxScreens()[at].open(f);
+        QVERIFY(page);
+        const auto boxes = textBoxesIn(f.root.get());
+        QVERIFY(!boxes.isEmpty());
+        for (QAbstractScrollArea *box : boxes) {
+            box->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClicks(box, QStringLiteral("ok"));
+            const QString typed = boxText(box);
+            QTest::keyClick(box, Qt::Key_Tab);
+            QVERIFY2(focused() && focused() != box && !box->isAncestorOf(focused()), qPrintable(nameOf(box)));
+            QCOMPARE(boxText(box), typed);
+            QTest::keyClick(focused(), Qt::Key_Backtab);
+            QCOMPARE(focused(), box);
+        }
     }
 
     // A reader's Press on a card's button is never lost to the page building itself again right after

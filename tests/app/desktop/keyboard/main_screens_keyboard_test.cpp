@@ -21,6 +21,7 @@
 #include "app/desktop/online_tests/desktop_test_attempt_screen.h"
 #include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
+#include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/shell/desktop_shell.h"
 #include "app/widget/focus_mark.h"
 #include "app/widget/keyboard_keys.h"
@@ -33,6 +34,7 @@
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <algorithm>
@@ -280,6 +282,36 @@ const QList<Screen> &screens()
     return table;
 }
 
+// The screens holding a multi-line text box; each answers the part that holds it once it is shown.
+struct BoxScreen {
+    const char *row;
+    std::function<QWidget *(ShellFixture &)> open;
+};
+
+const QList<BoxScreen> &boxScreens()
+{
+    static const QList<BoxScreen> table {
+        { "review dialog",
+            [](ShellFixture &f) -> QWidget * {
+                f.backend.onJson("POST", "/api/review-get", envelope(200, Json::array()));
+                f.backend.onJson("POST", "/api/my-review-status", envelope(200, Json::object()));
+                auto *screen = new DesktopReviewsScreen(118, QStringLiteral("Video Package"), QStringLiteral("CTET Paper 1"));
+                pushed(f, screen, [screen] { return !screen->isLoading(); });
+                screen->_openWriteReview();
+                waitFor([&f] { return f.nav->isDialogOpen(); });
+                return f.root->findChild<_WriteReviewDialog *>();
+            } },
+        { "doubt composer",
+            [](ShellFixture &f) -> QWidget * {
+                f.backend.onJson("POST", "/api/doubts/thread", envelope(200, Json { { "messages", Json::array() } }));
+                auto *doubts = new DesktopDoubtThreadScreen(
+                    118, QStringLiteral("Course Doubt"), QStringLiteral("CTET Paper 1 Complete Course"));
+                return pushed(f, doubts, [doubts] { return !doubts->isLoading(); });
+            } },
+    };
+    return table;
+}
+
 } // namespace
 
 class MainScreensKeyboardTest : public QObject
@@ -347,6 +379,42 @@ private slots:
             QTest::keyClick(now ? now : f->root.get(), Qt::Key_Tab);
         }
         QFAIL(qPrintable(seen.join(QStringLiteral(" → "))));
+    }
+
+    void tabLeavesEveryTextBox_data()
+    {
+        QTest::addColumn<int>("at");
+        for (int i = 0; i < boxScreens().size(); ++i)
+            QTest::newRow(boxScreens()[i].row) << i;
+    }
+
+    // Tab leaves a multi-line box for the next control instead of typing a tab character into it.
+    void tabLeavesEveryTextBox()
+    {
+        const Fixture f = signedIn();
+        installKeyboardKeys();
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QFETCH(int, at);
+        QWidget *part = boxScreens()[at].open(*f);
+        QVERIFY(part);
+        int boxes = 0;
+        for (QPlainTextEdit *box : part->findChildren<QPlainTextEdit *>()) {
+            if (!box->isVisible() || box->isReadOnly())
+                continue;
+            ++boxes;
+            box->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClicks(box, QStringLiteral("ok"));
+            const QString typed = box->toPlainText();
+            QTest::keyClick(box, Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY2(now && now != box && !box->isAncestorOf(now), qPrintable(nameOf(box)));
+            QCOMPARE(box->toPlainText(), typed);
+            QTest::keyClick(now, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), box);
+        }
+        QVERIFY(boxes > 0);
     }
 };
 
