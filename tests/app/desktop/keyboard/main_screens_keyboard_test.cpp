@@ -23,6 +23,7 @@
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
 #include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/shell/desktop_shell.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/focus_mark.h"
 #include "app/widget/keyboard_keys.h"
 #include "layout_checks.h"
@@ -282,6 +283,36 @@ const QList<Screen> &screens()
     return table;
 }
 
+// Whether the ring's colour is drawn 3 px out from the middle of each side of `control` (the normal
+// ring), or 3 px in where the window leaves no room outside.
+QStringList sidesWithoutRing(QWidget *root, const QRect &control)
+{
+    const QImage with = root->grab().toImage();
+    const auto ringAt = [&with](QPoint at) {
+        if (!with.rect().contains(at))
+            return false;
+        const QColor seen = with.pixelColor(at);
+        const QColor ring = PhonePalette::brand;
+        return std::abs(seen.red() - ring.red()) + std::abs(seen.green() - ring.green())
+            + std::abs(seen.blue() - ring.blue()) < 48;
+    };
+    const QPoint middle = control.center();
+    struct Side {
+        const char *name;
+        QPoint edge;
+        QPoint out;
+    };
+    const Side sides[] = { { "left", { control.left(), middle.y() }, { -1, 0 } },
+        { "right", { control.right(), middle.y() }, { 1, 0 } }, { "top", { middle.x(), control.top() }, { 0, -1 } },
+        { "bottom", { middle.x(), control.bottom() }, { 0, 1 } } };
+    QStringList missing;
+    for (const Side &side : sides) {
+        if (!ringAt(side.edge + side.out * 3) && !ringAt(side.edge - side.out * 3))
+            missing << QString::fromLatin1(side.name);
+    }
+    return missing;
+}
+
 // The screens holding a multi-line text box; each answers the part that holds it once it is shown.
 struct BoxScreen {
     const char *row;
@@ -379,6 +410,50 @@ private slots:
             QTest::keyClick(now ? now : f->root.get(), Qt::Key_Tab);
         }
         QFAIL(qPrintable(seen.join(QStringLiteral(" → "))));
+    }
+
+    void markOnWholeWindowStops_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("native player") << QStringLiteral("native player");
+        QTest::newRow("attempt") << QStringLiteral("attempt");
+    }
+
+    // A stop that fills the window (the player named after its lesson, the attempt page opening) shows
+    // the whole ring: inside its edges, where the window cuts anything outside.
+    void markOnWholeWindowStops()
+    {
+        QFETCH(QString, row);
+        if (row == QLatin1String("native player") && !MediaFixtures::instance().available)
+            QSKIP(qPrintable(MediaFixtures::instance().why));
+        const auto found = std::find_if(screens().begin(), screens().end(),
+            [&row](const Screen &screen) { return row == QLatin1String(screen.row); });
+        QVERIFY(found != screens().end());
+        const Fixture f = found->fixture();
+        DesktopGrabScope dressed(f->root.get());
+        installKeyboardKeys();
+        installKeyboardFocusMark(f->root.get());
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QWidget *page = found->open(*f);
+        QVERIFY(page);
+        QWidget *stop = QApplication::focusWidget();
+        QVERIFY(stop);
+        const QRect control(stop->mapTo(f->root.get(), QPoint(0, 0)), stop->size());
+        if (row == QLatin1String("native player"))
+            QVERIFY2(control.width() == f->root->width() && control.bottom() >= f->root->height() - 1,
+                qPrintable(nameOf(stop)));
+        // A key that moves focus says the keyboard is in use; Home moves nothing here.
+        QTest::keyClick(f->root.get(), Qt::Key_Home);
+        QCOMPARE(QApplication::focusWidget(), stop);
+        QWidget *mark = f->root->findChild<QWidget *>(QStringLiteral("keyboardFocusMark"), Qt::FindDirectChildrenOnly);
+        QTRY_VERIFY(mark && mark->isVisible());
+        QVERIFY(f->root->rect().contains(mark->geometry()));
+        const QStringList missing = sidesWithoutRing(f->root.get(), control);
+        if (!grabFolder().isEmpty())
+            QVERIFY(f->root->grab().save(QDir(grabFolder()).filePath(
+                QStringLiteral("keyboard_mark_%1.png").arg(row.replace(QLatin1Char(' '), QLatin1Char('_'))))));
+        QVERIFY2(missing.isEmpty(), qPrintable(nameOf(stop) + QStringLiteral(": no ring on ") + missing.join(QStringLiteral(", "))));
     }
 
     void tabLeavesEveryTextBox_data()
