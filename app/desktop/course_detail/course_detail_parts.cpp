@@ -13,11 +13,13 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/text_lines.h"
+#include "platform/navigation/focus_place.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -741,11 +743,17 @@ LessonPreview::LessonPreview(QWidget *parent)
 
 void LessonPreview::showLesson(const std::optional<Lesson> &lesson, const LessonProgress &progress)
 {
-    if (m_body) {
-        m_slot->removeWidget(m_body);
-        m_body->deleteLater();
-        m_body = nullptr;
-    }
+    // The old body goes once the new one stands in its place, handing focus to the same control in it
+    // ("Play video" after the player closes; its name may have turned to "Resume video").
+    QWidget *old = std::exchange(m_body, nullptr);
+    const auto retire = qScopeGuard([this, old] {
+        if (!old)
+            return;
+        handFocusOver(old, m_body, this);
+        m_slot->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    });
     m_playText.clear();
     if (!lesson) {
         auto *card = new DesktopDecoratedBox(desktopCard());

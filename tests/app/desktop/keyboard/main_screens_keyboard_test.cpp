@@ -36,6 +36,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QTest>
 
 #include <algorithm>
@@ -410,6 +411,107 @@ private slots:
             QTest::keyClick(now ? now : f->root.get(), Qt::Key_Tab);
         }
         QFAIL(qPrintable(seen.join(QStringLiteral(" → "))));
+    }
+
+    // The profile opened from the top bar's avatar starts on its own first control.
+    void avatarOpensProfileOnItsFirstControl()
+    {
+        const Fixture f = signedIn();
+        installKeyboardKeys();
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QVERIFY(shellPage(*f, QStringLiteral("Dashboard")));
+        QVERIFY(LayoutChecks::settle(f->root.get()));
+        auto *avatar = f->root->findChild<QWidget *>(QStringLiteral("topBarAvatar"));
+        QVERIFY(avatar && avatar->isVisible());
+        avatar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(avatar, Qt::Key_Space);
+        auto *shell = f->root->findChild<DesktopShell *>();
+        QTRY_VERIFY(shell->currentPage() && shell->currentPage()->property("pageKey").toString().startsWith(
+                        QStringLiteral("desktop-page-%1-").arg(int(ShellPageId::profile))));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && shell->currentPage()->isAncestorOf(focus) && !nameOf(focus).isEmpty(), qPrintable(nameOf(focus)));
+        QCOMPARE(focus, firstTabStop(shell->currentPage()));
+    }
+
+    // "Send" pressed by key leaves focus in the composer, ready for the next doubt.
+    void sendKeepsFocusInTheComposer()
+    {
+        const Fixture f = signedIn();
+        installKeyboardKeys();
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        f->backend.onJson("POST", "/api/doubts/send", envelope(200, Json::object()));
+        auto *doubts = qobject_cast<DesktopDoubtThreadScreen *>(boxScreens()[1].open(*f));
+        QVERIFY(doubts);
+        doubts->composer()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(doubts->composer(), QStringLiteral("Is the answer 7?"));
+        QTest::keyClick(doubts->composer(), Qt::Key_Tab);
+        QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("Send"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(f->backend.requestsTo(QStringLiteral("/api/doubts/send")).size() == 1 && !doubts->isLoading());
+        QTRY_VERIFY(doubts->composer()->toPlainText().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), doubts->composer());
+    }
+
+    void leavingAPlayerGivesFocusBack_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : { "Back by Space", "Back by Return", "Alt+Left", "Escape" })
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+
+    // However the student leaves the player, focus is back on the control that opened it.
+    void leavingAPlayerGivesFocusBack()
+    {
+        QFETCH(QString, way);
+        if (!MediaFixtures::instance().available)
+            QSKIP(qPrintable(MediaFixtures::instance().why));
+        const auto found = std::find_if(screens().begin(), screens().end(),
+            [](const Screen &screen) { return QByteArray(screen.row) == "course detail"; });
+        const Fixture f = found->fixture();
+        f->backend.onJson(
+            "POST", QStringLiteral("/api/video-progress/update"), Json { { "status", true }, { "status_code", 200 } });
+        f->backend.onJson("POST", QStringLiteral("/api/video-progress/resume"),
+            Json { { "status", true }, { "data", { { "watched_seconds", 0 } } } });
+        MediaFixtures::instance().serve(f->backend);
+        installKeyboardKeys();
+        installKeyboardFocusMark(f->root.get());
+        // The program's back key, as the app installs it on its root.
+        QShortcut back(QKeySequence::Back, f->root.get());
+        connect(&back, &QShortcut::activated, f->nav.get(), [&f] { f->nav->back(); });
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QWidget *page = found->open(*f);
+        QVERIFY(page);
+        QPointer<QWidget> play;
+        QVERIFY(waitFor([page, &play] {
+            play = page->findChild<QWidget *>(QStringLiteral("coursePlayVideo"));
+            return play && play->isVisible();
+        }));
+        play->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(play, Qt::Key_Space);
+        QTRY_COMPARE(f->nav->currentRouteName(), QStringLiteral("/DesktopVideoPlayerScreen"));
+        auto *router = qobject_cast<DesktopVideoPlayerScreen *>(f->nav->currentPage());
+        QVERIFY(router);
+        QVERIFY(router->isAncestorOf(QApplication::focusWidget()));
+
+        if (way.startsWith(QLatin1String("Back by"))) {
+            auto *backButton = router->findChild<QAbstractButton *>(QStringLiteral("playerBack"));
+            QVERIFY(backButton);
+            backButton->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(backButton, way.endsWith(QLatin1String("Space")) ? Qt::Key_Space : Qt::Key_Return);
+        } else if (way == QLatin1String("Alt+Left")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTRY_COMPARE(f->nav->currentPage(), page);
+        // The preview is built again as the page comes back: the place is found on the new button.
+        QTest::qWait(100);
+        QTRY_VERIFY2(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget())
+                && QApplication::focusWidget()->objectName() == QLatin1String("coursePlayVideo"),
+            qPrintable(nameOf(QApplication::focusWidget())));
     }
 
     void markOnWholeWindowStops_data()
