@@ -13,6 +13,7 @@
 #include "app/screen/auth/auth_profile/auth_profile.h"
 #include "app/screen/chat/chat_detail_screen.h"
 #include "app/screen/doubts/doubt_thread_screen.h"
+#include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
 #include "app/screen/review/write_review_screen.h"
@@ -26,9 +27,12 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 
@@ -334,6 +338,68 @@ private slots:
             QTest::keyClick(focused(), Qt::Key_Backtab);
             QCOMPARE(focused(), box);
         }
+    }
+
+    void focusedTabInView_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("forward"); // Tab into the strip's first tab with it scrolled to its end, else
+                                           // Shift+Tab into its last with it scrolled to its start
+        for (const char *screen : { "course details", "series details" }) {
+            QTest::addRow("%s, first tab", screen) << QString::fromLatin1(screen) << true;
+            QTest::addRow("%s, last tab", screen) << QString::fromLatin1(screen) << false;
+        }
+    }
+
+    // A tab that focus comes to from outside its strip is scrolled into the strip's view, ring and all.
+    void focusedTabInView()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, forward);
+        PhoneFixture f;
+        const auto found = std::find_if(screens().begin(), screens().end(),
+            [&screen](const Screen &row) { return screen == QLatin1String(row.row); });
+        QVERIFY(found != screens().end());
+        QWidget *page = found->open(f);
+        QVERIFY(page);
+        const auto shownStrip = [page] {
+            LearnTabs *strip = nullptr;
+            for (LearnTabs *tabs : page->findChildren<LearnTabs *>())
+                strip = tabs->isVisible() ? tabs : strip;
+            return strip;
+        };
+        QPointer<LearnTabs> strip = shownStrip();
+        QVERIFY(strip && strip->tabs().size() > 3);
+        const int at = forward ? 0 : int(strip->tabs().size()) - 1;
+        QTRY_VERIFY(strip->scrollArea()->horizontalScrollBar()->maximum() > 0); // wider than the phone
+        // Focus stands on the stop beside the strip (the page may be built again meanwhile: the strip
+        // is looked up afresh), then the strip is scrolled away from the tab.
+        strip->tabs().at(at)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(strip->tabs().at(at), forward ? Qt::Key_Backtab : Qt::Key_Tab);
+        QTest::qWait(250); // the strip's own scroll to its selected tab has ended
+        strip = shownStrip();
+        QVERIFY(strip && focused() && !strip->isAncestorOf(focused()));
+        QScrollBar *bar = strip->scrollArea()->horizontalScrollBar();
+        bar->setValue(forward ? bar->maximum() : bar->minimum());
+        QTest::keyClick(focused(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        QWidget *tab = strip->tabs().at(at);
+        QCOMPARE(focused(), tab);
+
+        QWidget *view = strip->scrollArea()->viewport();
+        const QRect shown(tab->mapTo(view, QPoint(0, 0)), tab->size());
+        QVERIFY2(view->rect().contains(shown.adjusted(-6, 0, 6, 0)),
+            qPrintable(QStringLiteral("%1 at x %2 to %3 of %4")
+                           .arg(nameOf(tab))
+                           .arg(shown.left())
+                           .arg(shown.right())
+                           .arg(view->width())));
+        QWidget *mark = f.root->findChild<QWidget *>(QStringLiteral("keyboardFocusMark"), Qt::FindDirectChildrenOnly);
+        QTRY_VERIFY(mark && mark->isVisible());
+        const QRect control(tab->mapTo(f.root.get(), QPoint(0, 0)), tab->size());
+        QVERIFY(mark->geometry().contains(control.adjusted(-6, 0, 6, 0)));
+        if (!grabFolder().isEmpty())
+            QVERIFY(f.root->grab().save(QDir(grabFolder()).filePath(
+                QStringLiteral("keyboard_tab_%1_%2.png").arg(screen.replace(QLatin1Char(' '), QLatin1Char('_')), nameOf(tab)))));
     }
 
     // A reader's Press on a card's button is never lost to the page building itself again right after
