@@ -340,6 +340,48 @@ private slots:
         }
     }
 
+    void sheetsOpenOnANamedControl_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("title"); // what a reader hears the sheet called
+        QTest::newRow("submit sheet") << QStringLiteral("submit sheet") << QStringLiteral("Submit test?");
+        QTest::newRow("home pop-up at launch") << QStringLiteral("home pop-up") << QStringLiteral("Offer");
+    }
+
+    // A sheet or pop-up opens with focus on a named control inside it, a reader hears the sheet's title
+    // first, and the first Escape closes it.
+    void sheetsOpenOnANamedControl()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, title);
+        PhoneFixture f;
+        QWidget *page = nullptr;
+        if (row == QLatin1String("submit sheet")) {
+            page = PhoneScreens::examPlayer(f);
+            QVERIFY(page);
+            QStringList seen;
+            QVERIFY2(tabsTo(QStringLiteral("Submit"), 30, &seen) >= 0, qPrintable(seen.join(QStringLiteral(" → "))));
+            QTest::keyClick(focused(), Qt::Key_Space);
+        } else {
+            page = PhoneScreens::homePopup(f);
+        }
+        QVERIFY(page);
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        QTRY_VERIFY(focused() && !page->isAncestorOf(focused()));
+        QWidget *focus = focused();
+        QVERIFY2(!nameOf(focus).isEmpty(), focus->metaObject()->className());
+        QString heard;
+        for (QAccessibleInterface *at = QAccessible::queryAccessibleInterface(focus); at; at = at->parent()) {
+            if (at->role() == QAccessible::Dialog) {
+                heard = at->text(QAccessible::Name);
+                break;
+            }
+        }
+        QCOMPARE(heard, title);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+    }
+
     void focusedTabInView_data()
     {
         QTest::addColumn<QString>("screen");

@@ -1,6 +1,7 @@
 // The desktop's main screens by keyboard: after the page change focus stands on a named control of the
 // new page, and from the page's first control its main action is a few Tabs away.
 
+#include "app_support.h"
 #include "catalog_support.h"
 #include "courses_support.h"
 #include "dashboard_support.h"
@@ -11,6 +12,8 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/app/app_startup.h"
+#include "app/context/app_layout.h"
 #include "app/desktop/auth/desktop_login_screen.h"
 #include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/doubts/desktop_doubt_thread.h"
@@ -36,6 +39,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QTest>
 
@@ -411,6 +415,37 @@ private slots:
             QTest::keyClick(now ? now : f->root.get(), Qt::Key_Tab);
         }
         QFAIL(qPrintable(seen.join(QStringLiteral(" → "))));
+    }
+
+    void launchStartsOnANamedControl_data()
+    {
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("desktop") << true;
+        QTest::newRow("phone") << false;
+    }
+
+    // At launch, past the splash, a reader starts on a named control of the sign-in page, not on the
+    // window or a page without a name.
+    void launchStartsOnANamedControl()
+    {
+        QFETCH(bool, desktop);
+        AppFixture f;
+        setDesktopLayoutForTest(desktop);
+        const auto layoutBack = qScopeGuard([] { setDesktopLayoutForTest(std::nullopt); });
+        installKeyboardKeys();
+        f.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.root.get()));
+        AppStartup::_startApp(desktop);
+        f.clock.advance(0);
+        f.clock.advance(1000); // the splash hands over to sign-in
+        Navigator *nav = Navigator::instance();
+        QVERIFY(nav);
+        QTRY_COMPARE(nav->currentRouteName(), desktop ? QStringLiteral("/DesktopLoginScreen") : QStringLiteral("Login"));
+        QWidget *page = nav->currentPage();
+        QTRY_VERIFY(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(!nameOf(focus).isEmpty(), focus->metaObject()->className());
+        QVERIFY2(focus->focusPolicy() & Qt::TabFocus, qPrintable(nameOf(focus)));
     }
 
     // The profile opened from the top bar's avatar starts on its own first control.
