@@ -448,6 +448,42 @@ private slots:
         QVERIFY2(focus->focusPolicy() & Qt::TabFocus, qPrintable(nameOf(focus)));
     }
 
+    void topBarTabOrder_data()
+    {
+        QTest::addColumn<QString>("entry");
+        for (const char *entry : { "Dashboard", "Video Courses", "Downloads", "Asha Raman" })
+            QTest::newRow(entry) << QString::fromLatin1(entry);
+    }
+
+    // The top bar keeps one place in the Tab order on every page: after the sidebar, before the page.
+    void topBarTabOrder()
+    {
+        QFETCH(QString, entry);
+        const Fixture f = signedIn();
+        installKeyboardKeys();
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QWidget *page = shellPage(*f, entry);
+        QVERIFY(page);
+        QVERIFY(LayoutChecks::settle(f->root.get()));
+        QWidget *sidebar = f->root->findChild<QWidget *>(QStringLiteral("desktopSidebar"));
+        auto *search = f->root->findChild<QWidget *>(QStringLiteral("shellSearch"));
+        QVERIFY(sidebar && search);
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, Qt::Key_Backtab);
+        QVERIFY2(sidebar->isAncestorOf(QApplication::focusWidget()), qPrintable(nameOf(QApplication::focusWidget())));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), search);
+        QStringList seen;
+        for (int tab = 0; tab < 2; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << nameOf(QApplication::focusWidget());
+        }
+        QCOMPARE(seen, QStringList({ QStringLiteral("Notifications"), QStringLiteral("My profile") }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(page->isAncestorOf(QApplication::focusWidget()), qPrintable(nameOf(QApplication::focusWidget())));
+    }
+
     // The profile opened from the top bar's avatar starts on its own first control.
     void avatarOpensProfileOnItsFirstControl()
     {
