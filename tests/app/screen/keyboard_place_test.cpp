@@ -3,6 +3,7 @@
 // press, a rebuild and a sheet closed keep the place; a reader's press survives the page building
 // itself again.
 
+#include "keyboard_walk.h"
 #include "phone_screens_support.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -233,6 +234,10 @@ private slots:
         QWidget *first = focused();
         QVERIFY2(first && page->isAncestorOf(first), qPrintable(nameOf(first)));
         QVERIFY2(!nameOf(first).isEmpty(), first->metaObject()->className());
+
+        // Text that can only be selected is no stop on the way.
+        const QStringList selectOnly = selectOnlyTabStops(page);
+        QVERIFY2(selectOnly.isEmpty(), qPrintable(selectOnly.join(QStringLiteral(", "))));
 
         QStringList seen;
         const int tabs = tabsTo(screen.primary, 15, &seen);

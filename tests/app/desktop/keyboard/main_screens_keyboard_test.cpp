@@ -6,6 +6,7 @@
 #include "courses_support.h"
 #include "dashboard_support.h"
 #include "desktop_grab_scope.h"
+#include "keyboard_walk.h"
 #include "library_files_support.h"
 #include "media_fixture_support.h"
 #include "online_tests_support.h"
@@ -117,7 +118,8 @@ void routeTestSeries(ShellFixture &f)
     Json tests = Json::array();
     for (int i = 0; i < 3; ++i)
         tests.push_back(Json { { "id", 70 + i }, { "title", "Mock " + std::to_string(i + 1) }, { "no_of_question", 10 },
-            { "marks", 10 }, { "time", 10 }, { "negative_mark", "0.25" }, { "is_start", true }, { "attend", i == 2 } });
+            { "marks", 10 }, { "time", 10 }, { "negative_mark", "0.25" }, { "is_start", true }, { "attend", i == 2 },
+            { "short_desc", "<p>Reasoning and aptitude, one mark each.</p>" } });
     f.backend.onJson("POST", QStringLiteral("/api/test-package-detail-get"),
         envelope(200,
             Json { { "package_detail", Json { { "title", "SBI PO Mock Test Series" }, { "purchase_or_not", true } } },
@@ -402,6 +404,9 @@ private slots:
             });
         };
         QVERIFY2(QTest::qWaitFor(actionShown, 5000), qPrintable(screen.action));
+        // Text that can only be selected is no stop on the way.
+        const QStringList selectOnly = selectOnlyTabStops(page);
+        QVERIFY2(selectOnly.isEmpty(), qPrintable(selectOnly.join(QStringLiteral(", "))));
 
         QWidget *first = firstTabStop(page);
         QVERIFY(first);
