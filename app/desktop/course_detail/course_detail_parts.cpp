@@ -505,6 +505,8 @@ LessonsPane::LessonsPane(QWidget *parent)
         return DesktopLazyGrid::Tiles { 1, QSizeF(width, LessonRow::rowHeight), 0 };
     };
     m_rows = new DesktopLazyGrid(measure, [this](int index) { return _makeRow(index); });
+    // One Tab stop however long the list: the play button beside it stays a few Tabs away.
+    m_rows->setArrowList(QStringLiteral("Lessons"));
     m_moreRow = new QWidget;
     auto *moreLayout = new QHBoxLayout(m_moreRow);
     moreLayout->setContentsMargins(16, 8, 16, 8);

@@ -16,6 +16,7 @@
 #include "app/app/app_startup.h"
 #include "app/context/app_layout.h"
 #include "app/desktop/auth/desktop_login_screen.h"
+#include "app/desktop/course_detail/course_detail_parts.h"
 #include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/doubts/desktop_doubt_thread.h"
 #include "app/desktop/media/desktop_native_media_player.h"
@@ -201,14 +202,14 @@ const QList<Screen> &screens()
                 f.backend.onJson("POST", "/api/sub-topic-get", subTopics);
                 f.backend.onJson("POST", "/api/review-get", envelope(200, Json::array()));
                 Json lessons = Json::array();
-                for (int id = 1; id <= 3; ++id)
+                for (int id = 1; id <= 30; ++id) // a list longer than the Tabs to the main action
                     lessons.push_back(
                         Json { { "id", id }, { "title", "Lesson " + std::to_string(id) }, { "sub_topic_id", 500 },
                             { "video_link", f.backend.url("/media/lesson.mp4").toStdString() }, { "time", "600" } });
                 f.backend.onJson("POST", "/api/video-package-detail-get",
                     envelope(200,
                         Json { { "package_detail", Json { { "id", 31 }, { "title", "Course" } } },
-                            { "playlist", Json { { "data", lessons }, { "total", 3 } } } }));
+                            { "playlist", Json { { "data", lessons }, { "total", 30 } } } }));
                 PurchasesModel purchase;
                 purchase.test_video_id = 31;
                 purchase.title = QStringLiteral("SSC CGL Complete Course");
@@ -420,6 +421,50 @@ private slots:
             QTest::keyClick(now ? now : f->root.get(), Qt::Key_Tab);
         }
         QFAIL(qPrintable(seen.join(QStringLiteral(" → "))));
+    }
+
+    // The lessons are one Tab stop, a list a reader hears by name; the arrows move along it, and Tab
+    // comes back to the lesson last chosen.
+    void lessonListIsOneStop()
+    {
+        const auto found = std::find_if(screens().begin(), screens().end(),
+            [](const Screen &screen) { return QByteArray(screen.row) == "course detail"; });
+        const Fixture f = found->fixture();
+        installKeyboardKeys();
+        installKeyboardFocusMark(f->root.get());
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QWidget *page = found->open(*f);
+        QVERIFY(page);
+        const auto titleOf = [](QWidget *widget) {
+            auto *row = qobject_cast<DesktopCourseDetail::LessonRow *>(widget);
+            return row ? row->lesson().title.value_or(QString()) : QStringLiteral("(no lesson: %1)").arg(nameOf(widget));
+        };
+        DesktopCourseDetail::LessonRow *first = nullptr;
+        QVERIFY(waitFor([page, &first, &titleOf] {
+            for (auto *row : page->findChildren<DesktopCourseDetail::LessonRow *>()) {
+                if (row->isVisible() && titleOf(row) == QLatin1String("Lesson 1"))
+                    first = row;
+            }
+            return first != nullptr;
+        }));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(first->parentWidget());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Lessons"));
+
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(titleOf(QApplication::focusWidget()), QStringLiteral("Lesson 3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QCOMPARE(titleOf(QApplication::focusWidget()), QStringLiteral("Lesson 30"));
+        QWidget *chosen = QApplication::focusWidget();
+        QTest::keyClick(chosen, Qt::Key_Tab);
+        QVERIFY2(!first->parentWidget()->isAncestorOf(QApplication::focusWidget()),
+            qPrintable(nameOf(QApplication::focusWidget())));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), chosen);
     }
 
     void launchStartsOnANamedControl_data()
