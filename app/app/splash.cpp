@@ -195,6 +195,8 @@ Splash::Splash(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("splash"));
+    // It holds no control: a reader hears this name where focus starts at launch.
+    setAccessibleName(QStringLiteral("Kestovar Training Academy"));
     // The first lookup builds the user controller.
     m_userController = ControllerRegistry::instance().find<UserController>();
     auto *layout = new QVBoxLayout(this);

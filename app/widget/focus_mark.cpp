@@ -126,6 +126,14 @@ protected:
     {
         if (!m_target || !watched->isWidgetType())
             return false;
+        // Another part of the window raised over the mark, or added on top (a page, a notice): the mark
+        // goes back on top.
+        if (!isHidden() && watched != this
+            && ((event->type() == QEvent::ZOrderChange && watched->parent() == m_root)
+                || (event->type() == QEvent::ChildAdded && watched == m_root))) {
+            raise();
+            return false;
+        }
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
@@ -194,8 +202,20 @@ private:
             hide();
             return;
         }
-        const QRect whole = control.adjusted(-kMargin, -kMargin, kMargin, kMargin);
-        const QRect shown = whole & visible.adjusted(-kMargin, -kMargin, kMargin, kMargin) & m_root->rect();
+        // The mark is a child of the window and cut at its edges: on a side where the ring would leave
+        // the window (a control filling it, one against its edge) it is drawn the same band inside the
+        // control's edge instead, so every stop shows the whole ring.
+        const QRect window = m_root->rect();
+        QRect whole = control.adjusted(-kMargin, -kMargin, kMargin, kMargin);
+        if (whole.left() < window.left())
+            whole.setLeft(std::max(control.left(), window.left()));
+        if (whole.top() < window.top())
+            whole.setTop(std::max(control.top(), window.top()));
+        if (whole.right() > window.right())
+            whole.setRight(std::min(control.right(), window.right()));
+        if (whole.bottom() > window.bottom())
+            whole.setBottom(std::min(control.bottom(), window.bottom()));
+        const QRect shown = whole & visible.adjusted(-kMargin, -kMargin, kMargin, kMargin) & window;
         m_ring = whole.translated(-shown.topLeft());
         setGeometry(shown);
         show();

@@ -12,5 +12,6 @@ bool keyboardInUse();
 // window's root view while the keyboard is in use and never after a click or a tap. The ring is the
 // brand colour inside a band of the ground's opposite (white on the light theme), so one of the two
 // stands out against any ground, light, dark or a picture. It follows the control as it moves and
-// is cut where a scroll area hides it. One per root.
+// is cut where a scroll area hides it; on a side where it would leave the window (a control filling
+// the window) it is drawn as wide inside the control's edge. One per root.
 void installKeyboardFocusMark(QWidget *root);

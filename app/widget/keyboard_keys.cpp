@@ -9,7 +9,11 @@
 #include <QCheckBox>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QPointer>
 #include <QScrollArea>
 
@@ -61,6 +65,52 @@ QString firstText(const QScrollArea *area)
     return {};
 }
 
+bool holdsLink(const QTextDocument *document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().isAnchor())
+                return true;
+        }
+    }
+    return false;
+}
+
+// Text that can only be read and selected (a description, an address shown as text, an about page)
+// is no Tab stop: a click still selects it. Text holding a link stays one, and so does a text box.
+void settleText(QWidget *widget)
+{
+    if (!(widget->focusPolicy() & Qt::TabFocus))
+        return;
+    bool selectOnly = false;
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        const bool links = label->textInteractionFlags() & (Qt::LinksAccessibleByKeyboard | Qt::LinksAccessibleByMouse)
+            && label->text().contains(QLatin1String("href"), Qt::CaseInsensitive);
+        selectOnly = !links;
+    } else if (auto *text = qobject_cast<QTextEdit *>(widget)) {
+        selectOnly = text->isReadOnly() && !holdsLink(text->document());
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(widget)) {
+        selectOnly = plain->isReadOnly();
+    }
+    if (selectOnly)
+        widget->setFocusPolicy(Qt::ClickFocus);
+}
+
+// Room kept round a control scrolled into view: the focus mark's ring and a little more.
+constexpr int kViewRoom = 8;
+
+// A control Tab reaches inside scrolled parts (a tab strip, a chip row, a list of cards) is scrolled
+// into each one's view, the innermost first. Qt does it only when Tab is pressed inside the area, not
+// when focus comes in from outside it (a Tab wrapping round to the strip's first tab).
+void bringIntoView(QWidget *control)
+{
+    for (QWidget *at = control->parentWidget(); at && !at->isWindow(); at = at->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(at);
+        if (area && area->widget() && area->widget()->isAncestorOf(control))
+            area->ensureWidgetVisible(control, kViewRoom, kViewRoom);
+    }
+}
+
 class KeyboardKeys : public QObject
 {
 public:
@@ -79,11 +129,19 @@ protected:
         case QEvent::Show:
             if (auto *area = qobject_cast<QScrollArea *>(watched))
                 settleStop(area);
+            else if (watched->isWidgetType())
+                settleText(static_cast<QWidget *>(watched));
             break;
-        case QEvent::FocusIn:
-            if (auto *area = qobject_cast<QScrollArea *>(watched))
-                return passOver(area, static_cast<QFocusEvent *>(event)->reason());
+        case QEvent::FocusIn: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (auto *area = qobject_cast<QScrollArea *>(watched)) {
+                if (passOver(area, reason))
+                    return true;
+            }
+            if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && watched->isWidgetType())
+                bringIntoView(static_cast<QWidget *>(watched));
             break;
+        }
         default:
             break;
         }
@@ -126,9 +184,11 @@ private:
                 return false;
             area->setFocusPolicy(Qt::ClickFocus);
         }
-        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason)
+        // Focus the program gave (a page starting on its first stop, a place found again) goes on as a
+        // Tab would: to the area's first control, else to the next one after it.
+        if (reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason && reason != Qt::OtherFocusReason)
             return false;
-        const bool forward = reason == Qt::TabFocusReason;
+        const bool forward = reason != Qt::BacktabFocusReason;
         QWidget *next = area;
         for (int step = 0; step < 100000; ++step) {
             next = forward ? next->nextInFocusChain() : next->previousInFocusChain();

@@ -7,6 +7,7 @@
 #include "platform/async/completer.h"
 
 #include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEasingCurve>
 #include <QEvent>
@@ -130,12 +131,37 @@ private:
     qreal m_dim = 1;
 };
 
+// A reader meets the barrier as the dialog it holds, under the dialog's name: entering it, the title is
+// heard before the control that has focus.
+class BarrierAccessible : public QAccessibleWidget
+{
+public:
+    explicit BarrierAccessible(QWidget *barrier)
+        : QAccessibleWidget(barrier, QAccessible::Dialog)
+    {
+    }
+    // A frame round what the dialog holds: its controls act, it does not.
+    QStringList actionNames() const override { return {}; }
+};
+
+QAccessibleInterface *barrierAccessible(const QString &, QObject *object)
+{
+    if (auto *barrier = dynamic_cast<DialogBarrier *>(object))
+        return new BarrierAccessible(barrier);
+    return nullptr;
+}
+
 } // namespace
 
 Navigator::Navigator(QWidget *host, QObject *parent)
     : QObject(parent)
     , m_host(host)
 {
+    static const bool barriersAreDialogs = [] {
+        QAccessible::installFactory(barrierAccessible);
+        return true;
+    }();
+    Q_UNUSED(barriersAreDialogs);
     g_navigator = this;
     if (host)
         host->installEventFilter(this);

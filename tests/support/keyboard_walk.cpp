@@ -8,8 +8,12 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
 #include <QSet>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -48,6 +52,34 @@ QWidget *markOf(QWidget *root)
 }
 
 } // namespace
+
+QStringList selectOnlyTabStops(const QWidget *scope)
+{
+    const auto holdsLink = [](const QTextDocument *document) {
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+            for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+                if (fragment.fragment().charFormat().isAnchor())
+                    return true;
+            }
+        }
+        return false;
+    };
+    QStringList stops;
+    for (QWidget *widget : scope->findChildren<QWidget *>()) {
+        if (!widget->isVisible() || (widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        bool selectOnly = false;
+        if (const auto *label = qobject_cast<const QLabel *>(widget))
+            selectOnly = !label->text().contains(QLatin1String("href"), Qt::CaseInsensitive);
+        else if (const auto *text = qobject_cast<const QTextEdit *>(widget))
+            selectOnly = text->isReadOnly() && !holdsLink(text->document());
+        else if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+            selectOnly = plain->isReadOnly();
+        if (selectOnly)
+            stops << describe(widget);
+    }
+    return stops;
+}
 
 double contrastRatio(const QColor &a, const QColor &b)
 {

@@ -23,6 +23,10 @@ struct KeyboardWalk {
     double weakestContrast = 0;
 };
 
+// The shown texts under `scope` that Tab stops on though they can only be read and selected (a label,
+// a read-only text view without a link), by name.
+QStringList selectOnlyTabStops(const QWidget *scope);
+
 // Installs the program's keyboard rules and focus mark on root, makes its window active and presses
 // Tab up to `presses` times from where focus is (or from the start of the window), checking every stop;
 // then presses the mouse and checks the mark is gone, and stays gone when the program gives focus with

@@ -13,11 +13,13 @@
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/spinner.h"
 #include "app/widget/kit/text_lines.h"
+#include "platform/navigation/focus_place.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -503,6 +505,8 @@ LessonsPane::LessonsPane(QWidget *parent)
         return DesktopLazyGrid::Tiles { 1, QSizeF(width, LessonRow::rowHeight), 0 };
     };
     m_rows = new DesktopLazyGrid(measure, [this](int index) { return _makeRow(index); });
+    // One Tab stop however long the list: the play button beside it stays a few Tabs away.
+    m_rows->setArrowList(QStringLiteral("Lessons"));
     m_moreRow = new QWidget;
     auto *moreLayout = new QHBoxLayout(m_moreRow);
     moreLayout->setContentsMargins(16, 8, 16, 8);
@@ -741,11 +745,17 @@ LessonPreview::LessonPreview(QWidget *parent)
 
 void LessonPreview::showLesson(const std::optional<Lesson> &lesson, const LessonProgress &progress)
 {
-    if (m_body) {
-        m_slot->removeWidget(m_body);
-        m_body->deleteLater();
-        m_body = nullptr;
-    }
+    // The old body goes once the new one stands in its place, handing focus to the same control in it
+    // ("Play video" after the player closes; its name may have turned to "Resume video").
+    QWidget *old = std::exchange(m_body, nullptr);
+    const auto retire = qScopeGuard([this, old] {
+        if (!old)
+            return;
+        handFocusOver(old, m_body, this);
+        m_slot->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    });
     m_playText.clear();
     if (!lesson) {
         auto *card = new DesktopDecoratedBox(desktopCard());

@@ -273,6 +273,9 @@ QCoro::Task<> DesktopDoubtThreadScreen::_send()
         co_return;
     QPointer<DesktopDoubtThreadScreen> self(this);
     m_sending = true;
+    // The busy button takes no focus: the student writes on in the composer, not two Tabs away.
+    if (m_send->hasFocus())
+        m_composer->setFocus(Qt::OtherFocusReason);
     m_send->setBusy(true);
     bool sent = false;
     try {

@@ -1,8 +1,10 @@
 #include "desktop_lazy_grid.h"
 
 #include "app/widget/kit/shadow_underlay.h"
+#include "app/widget/plain_accessibility.h"
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -67,12 +69,25 @@ void DesktopLazyGrid::setTileShadow(const KitShadow &shadow, qreal radius, const
     m_shadows->setMiddleCovered(middleCovered);
 }
 
+void DesktopLazyGrid::setArrowList(const QString &name)
+{
+    m_arrowList = true;
+    setAccessibleName(name);
+    presentAs(this, QAccessible::List);
+    for (const auto &[index, made] : m_tiles) {
+        if (made.tile)
+            made.tile->installEventFilter(this);
+    }
+}
+
 void DesktopLazyGrid::setCount(int count)
 {
     count = std::max(0, count);
     if (count == m_count)
         return;
     m_count = count;
+    if (m_current >= count)
+        m_current = 0;
     QList<QPointer<QWidget>> gone;
     for (auto it = m_tiles.lower_bound(count); it != m_tiles.end(); it = m_tiles.erase(it))
         gone << it->second.tile;
@@ -88,6 +103,7 @@ void DesktopLazyGrid::reset(int count)
         gone << made.tile;
     m_tiles.clear();
     _drop(gone);
+    m_current = 0;
     m_count = -1;
     setCount(count);
 }
@@ -149,6 +165,19 @@ bool DesktopLazyGrid::event(QEvent *event)
 
 bool DesktopLazyGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_arrowList && watched->parent() == this
+        && (event->type() == QEvent::FocusIn || event->type() == QEvent::KeyPress)) {
+        for (const auto &[index, made] : m_tiles) {
+            if (made.tile != watched)
+                continue;
+            if (event->type() == QEvent::FocusIn)
+                _makeCurrent(index);
+            else if (_arrowKey(index, static_cast<QKeyEvent *>(event)))
+                return true;
+            break;
+        }
+        return false;
+    }
     if (KitViewTracker::movesSight(event))
         _sync();
     return QWidget::eventFilter(watched, event);
@@ -187,7 +216,9 @@ void DesktopLazyGrid::_sync()
         QWidget *tile = it->second.tile;
         const bool inRange = it->first >= first && it->first < end;
         const bool focused = tile && focus && (tile == focus || tile->isAncestorOf(focus));
-        if (tile && (inRange || focused)) {
+        // An arrow list keeps its one Tab stop made wherever the view is.
+        const bool stop = m_arrowList && it->first == m_current;
+        if (tile && (inRange || focused || stop)) {
             ++it;
             continue;
         }
@@ -198,6 +229,8 @@ void DesktopLazyGrid::_sync()
 
     // Those in view now; around it, the nearest rows first, one slice of time per turn of the event loop.
     QList<int> wanted;
+    if (m_arrowList && m_current < m_count && !m_tiles.count(m_current) && (m_current < viewFirst || m_current >= viewEnd))
+        wanted << m_current;
     for (int index = viewFirst; index < viewEnd; ++index) {
         if (!m_tiles.count(index))
             wanted << index;
@@ -243,6 +276,10 @@ QWidget *DesktopLazyGrid::_make(int index)
     if (!tile)
         return nullptr;
     tile->setParent(this);
+    if (m_arrowList) {
+        tile->setFocusPolicy(index == m_current ? Qt::StrongFocus : Qt::ClickFocus);
+        tile->installEventFilter(this);
+    }
     _fitIn(index, tile);
     ++m_made;
     return tile;
@@ -307,16 +344,8 @@ void DesktopLazyGrid::_fitIn(int index, QWidget *tile)
             }
         }
     }
-    if (!anchor) {
-        // The first tile made: its stops go where the grid stands in the tab order.
-        for (QWidget *widget = previousInFocusChain(); widget && widget != this;
-            widget = widget->previousInFocusChain()) {
-            if (widget->focusPolicy() != Qt::NoFocus && !isAncestorOf(widget)) {
-                anchor = widget;
-                break;
-            }
-        }
-    }
+    if (!anchor) // the first tile made: its stops go where the grid stands in the tab order
+        anchor = _stopBefore();
     if (anchor) {
         for (const QPointer<QWidget> &stop : std::as_const(made.stops)) {
             if (!stop)
@@ -326,4 +355,80 @@ void DesktopLazyGrid::_fitIn(int index, QWidget *tile)
         }
     }
     m_tiles.emplace(index, std::move(made));
+}
+
+QWidget *DesktopLazyGrid::_stopBefore() const
+{
+    for (QWidget *widget = previousInFocusChain(); widget && widget != this; widget = widget->previousInFocusChain()) {
+        if (widget->focusPolicy() != Qt::NoFocus && !isAncestorOf(widget))
+            return widget;
+    }
+    return nullptr;
+}
+
+void DesktopLazyGrid::_makeCurrent(int index)
+{
+    if (index == m_current)
+        return;
+    const auto fresh = m_tiles.find(index);
+    if (fresh == m_tiles.end() || !fresh->second.tile)
+        return;
+    QWidget *tile = fresh->second.tile;
+    tile->setFocusPolicy(Qt::StrongFocus);
+    if (QWidget *anchor = _stopBefore())
+        QWidget::setTabOrder(anchor, tile);
+    fresh->second.stops = { tile };
+    if (const auto old = m_tiles.find(m_current); old != m_tiles.end()) {
+        if (old->second.tile)
+            old->second.tile->setFocusPolicy(Qt::ClickFocus);
+        old->second.stops.clear();
+    }
+    m_current = index;
+}
+
+bool DesktopLazyGrid::_arrowKey(int index, const QKeyEvent *key)
+{
+    if (key->modifiers() != Qt::NoModifier && key->modifiers() != Qt::KeypadModifier)
+        return false;
+    const int columns = std::max(1, m_measure(width()).columns);
+    int target = index;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        target = index - 1;
+        break;
+    case Qt::Key_Right:
+        target = index + 1;
+        break;
+    case Qt::Key_Up:
+        target = index - columns;
+        break;
+    case Qt::Key_Down:
+        target = index + columns;
+        break;
+    case Qt::Key_Home:
+        target = 0;
+        break;
+    case Qt::Key_End:
+        target = m_count - 1;
+        break;
+    default:
+        return false;
+    }
+    target = std::clamp(target, 0, std::max(0, m_count - 1));
+    if (target == index)
+        return true;
+    QWidget *tile = this->tile(target);
+    if (!tile) {
+        const QScopedValueRollback<bool> guard(m_syncing, true);
+        tile = _make(target);
+        if (!tile)
+            return true;
+        tile->setGeometry(tileRect(target));
+        tile->show();
+        if (m_shadows)
+            m_shadows->update();
+    }
+    // A key moved it: the list scrolls to it and the ring follows, as after Tab.
+    tile->setFocus(Qt::TabFocusReason);
+    return true;
 }

@@ -20,6 +20,7 @@
 // Tiles are put into the tab order where the grid stands, in list order whenever they are made, and
 // stacked in index order, so the look matches a grid that made every tile at once.
 class KitShadowUnderlay;
+class QKeyEvent;
 
 class DesktopLazyGrid : public QWidget
 {
@@ -57,6 +58,9 @@ public:
     // Casts the tiles' resting shadow (the box inside each tile's rectangle by insets) from one
     // underlay for the whole grid, instead of one per tile.
     void setTileShadow(const KitShadow &shadow, qreal radius, const QMargins &insets, bool middleCovered);
+    // A list of like items (lesson rows) is one Tab stop: the tile last chosen, the first at the start.
+    // The arrows, Home and End move between the tiles; a reader meets the grid as a list named `name`.
+    void setArrowList(const QString &name);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -77,6 +81,12 @@ private:
     void _drop(const QList<QPointer<QWidget>> &tiles);
     // Puts a new tile into the tab order and stacking order among its made neighbours.
     void _fitIn(int index, QWidget *tile);
+    // The focusable widget before the grid in the tab order, outside it.
+    QWidget *_stopBefore() const;
+    // Arrow lists: the tile at index becomes the list's one Tab stop, where the list stands.
+    void _makeCurrent(int index);
+    // Arrow lists: a key that moves between the tiles, from the tile at index; false for other keys.
+    bool _arrowKey(int index, const QKeyEvent *key);
 
     struct Made {
         QPointer<QWidget> tile;
@@ -94,4 +104,6 @@ private:
     std::map<int, Made> m_tiles;
     KitViewTracker m_view; // the view it is seen through, and the widgets on the way
     QPointer<KitShadowUnderlay> m_shadows;
+    bool m_arrowList = false;
+    int m_current = 0; // the arrow list's Tab stop
 };

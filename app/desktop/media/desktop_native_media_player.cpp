@@ -814,6 +814,9 @@ void DesktopNativeMediaPlayerScreen::_changeRate(qreal rate)
 
 QCoro::Task<> DesktopNativeMediaPlayerScreen::_closePlayer()
 {
+    if (m_closing)
+        co_return;
+    m_closing = true;
     QPointer<DesktopNativeMediaPlayerScreen> self(this);
     auto saving = _saveProgress(true);
     co_await std::move(saving);
@@ -905,11 +908,15 @@ void DesktopNativeMediaPlayerScreen::keyPressEvent(QKeyEvent *event)
         _toggleFullScreen();
         return;
     case Qt::Key_Escape:
+        if (event->modifiers() != Qt::NoModifier)
+            break;
         if (window() && window()->isFullScreen()) {
             _toggleFullScreen();
             return;
         }
-        break;
+        // Out of full screen it leaves the lesson as Back does (saving first), like the web player.
+        _closePlayer();
+        return;
     default:
         break;
     }

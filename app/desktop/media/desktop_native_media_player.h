@@ -190,6 +190,7 @@ private:
     qint64 m_lastSaveMs = 0;
     qint64 m_lastTickMs = 0;
     bool m_leaving = false;
+    bool m_closing = false; // a close is saving: a second Back or Escape meanwhile adds nothing
     bool m_backGuardInstalled = false;
     bool m_seeking = false;
 };

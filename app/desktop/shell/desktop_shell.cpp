@@ -268,6 +268,8 @@ DesktopShell::DesktopShell(QWidget *parent)
     : QWidget(parent)
 {
     setObjectName(QStringLiteral("desktopShell"));
+    // Focus stands on the shell itself while it loads (it has no control yet): a reader hears this.
+    setAccessibleName(QStringLiteral("Loading your courses..."));
     // While the start-up replies are on their way (a student signed in before starts here).
     desktopWarmUp();
     ControllerRegistry &registry = ControllerRegistry::instance();
@@ -307,6 +309,21 @@ DesktopShell::DesktopShell(QWidget *parent)
     if (m_purchases)
         connect(m_purchases, &Controller::changed, this, [this] { _sidebarDataChanged(); });
 }
+
+namespace {
+
+// The controls of `part` that take focus, in the order the window's focus chain holds them.
+QList<QWidget *> focusStopsIn(QWidget *part)
+{
+    QList<QWidget *> stops;
+    for (QWidget *at = part->nextInFocusChain(); at && at != part; at = at->nextInFocusChain()) {
+        if (part->isAncestorOf(at) && at->focusPolicy() != Qt::NoFocus)
+            stops << at;
+    }
+    return stops;
+}
+
+} // namespace
 
 DesktopShell::~DesktopShell() = default;
 
@@ -414,6 +431,12 @@ void DesktopShell::_buildReady()
         later->deleteLater();
         _rebuildPageIfNeeded();
         preloadMediaOnFirstInput();
+        // Focus that waited on the shell while it loaded goes to its first control.
+        setAccessibleName(QStringLiteral("Kestovar Training Academy"));
+        if (QApplication::focusWidget() == this) {
+            if (QWidget *first = firstTabStop(this))
+                first->setFocus(Qt::OtherFocusReason);
+        }
     });
     later->start(0);
 }
@@ -459,6 +482,7 @@ void DesktopShell::_rebuildSidebar()
     m_sidebar->setParent(nullptr);
     m_sidebar->deleteLater();
     m_sidebar = fresh;
+    _orderKeyboard();
 }
 
 void DesktopShell::_sidebarDataChanged()
@@ -726,12 +750,7 @@ void DesktopShell::_refreshTopBar()
     m_clear->setVisible(inSearchMode());
 
     const std::optional<Profile> profile = m_user ? m_user->userProfile.value() : std::nullopt;
-    if (m_avatar) {
-        m_avatarSlot->removeWidget(m_avatar);
-        m_avatar->hide();
-        m_avatar->setParent(nullptr);
-        m_avatar->deleteLater();
-    }
+    QWidget *old = std::exchange(m_avatar, nullptr);
     auto *avatar = new DesktopAvatar(profileName(profile), profileImage(profile), 34, false);
     avatar->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *button = new ShellClickArea(avatar, QColor(0, 0, 0, 0), 17);
@@ -741,6 +760,17 @@ void DesktopShell::_refreshTopBar()
     connect(button, &QAbstractButton::clicked, this, [this] { _openProfile(); });
     m_avatar = button;
     m_avatarSlot->addWidget(button);
+    if (old) {
+        // The profile arriving makes the avatar again: focus on it stays on the new one.
+        handFocusOver(old, button, button);
+        m_avatarSlot->removeWidget(old);
+        old->hide();
+        old->setParent(nullptr);
+        old->deleteLater();
+    }
+    // A control joining a shown window goes last in its Tab order: the new avatar takes the old one's
+    // place after the notifications.
+    _orderKeyboard();
 }
 
 void DesktopShell::_onQueryEdited(const QString &text)
@@ -774,9 +804,20 @@ void DesktopShell::_onNavTile(int index)
 
 void DesktopShell::_openProfile()
 {
+    // From the top bar the profile page starts on its own first control. The avatar pressed is made
+    // again: focus leaves it first, so its hiding hands focus to no one (the sidebar's first entry).
+    QWidget *focus = QApplication::focusWidget();
+    const bool fromTopBar = m_topBar && focus && m_topBar->isAncestorOf(focus);
+    if (fromTopBar)
+        focus->clearFocus();
     if (inSearchMode())
         _clearSearch();
     _setIndex(ShellPageId::profile);
+    if (fromTopBar && m_page && !QApplication::focusWidget()) {
+        m_page->show();
+        QWidget *first = firstTabStop(m_page);
+        (first ? first : m_page)->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 void DesktopShell::_setIndex(int index)
@@ -820,6 +861,21 @@ void DesktopShell::_rebuildPageIfNeeded()
     }
     m_page = fresh;
     m_pageColumn->addWidget(fresh, 1);
+    _orderKeyboard();
+}
+
+void DesktopShell::_orderKeyboard()
+{
+    QWidget *last = nullptr;
+    for (QWidget *part : { m_sidebar, m_topBar, m_page }) {
+        if (!part)
+            continue;
+        for (QWidget *stop : focusStopsIn(part)) {
+            if (last)
+                QWidget::setTabOrder(last, stop);
+            last = stop;
+        }
+    }
 }
 
 QWidget *DesktopShell::_pageFor(int index)

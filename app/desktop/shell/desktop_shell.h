@@ -129,6 +129,8 @@ private:
     QString _sidebarKey() const;
     void _refreshTopBar();
     void _rebuildPageIfNeeded();
+    // One Tab order on every page: the sidebar, the top bar (search, notifications, profile), the page.
+    void _orderKeyboard();
     QWidget *_pageFor(int index);
     QWidget *_buildSidebar();
     QWidget *_buildProfileBlock();

@@ -18,6 +18,7 @@
 #include "platform/json/json.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
+#include "platform/navigation/focus_place.h"
 #include "platform/navigation/navigator.h"
 
 #include <QApplication>
@@ -179,15 +180,10 @@ void Login::_rebuild()
     const QString mobile = m_mobile->text();
     const std::optional<QString> idError = m_id->errorText();
     const std::optional<QString> passwordError = m_password->errorText();
-    const QWidget *focused = QApplication::focusWidget();
-    const int focusedField = focused == m_id->controller() ? 1
-        : focused == m_password->controller()              ? 2
-        : focused == m_mobile->controller()                ? 3
-                                                           : 0;
+    // The old form goes once the new one stands in its place, focus handed to the same control in it
+    // (a field, a tab, the sign-in button), never by the hide to whatever Tab finds next.
     AuthLayout *old = m_layout;
     layout()->removeWidget(old);
-    old->hide();
-    old->deleteLater();
     _build();
     m_id->setText(id);
     m_password->setText(password);
@@ -200,12 +196,9 @@ void Login::_rebuild()
         m_signIn->setState(true, true);
     }
     _refreshOtpButton();
-    if (focusedField == 1)
-        m_id->controller()->setFocus();
-    else if (focusedField == 2)
-        m_password->controller()->setFocus();
-    else if (focusedField == 3)
-        m_mobile->controller()->setFocus();
+    handFocusOver(old, m_layout, m_layout);
+    old->hide();
+    old->deleteLater();
 }
 
 void Login::setMode(int mode)

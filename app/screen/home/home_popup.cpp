@@ -154,6 +154,8 @@ HomePopupDialog::HomePopupDialog(const QString &imageUrl, QWidget *parent)
     , m_host(parent ? parent : (Navigator::instance() ? Navigator::instance()->host() : nullptr))
 {
     setObjectName(QStringLiteral("homePopup"));
+    // What a reader hears the pop-up called as focus enters it.
+    setAccessibleName(QStringLiteral("Offer"));
     const double s = HomeScale::of(m_host.data());
     m_card = new PopupCard(imageUrl, 18 * s, [this] { emit cardTapped(); }, this);
     auto *close = new CloseButton(px(38 * s), this);

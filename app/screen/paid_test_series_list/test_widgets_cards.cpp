@@ -799,7 +799,8 @@ public:
     {
         panel->setParent(this);
         panel->head()->installEventFilter(this);
-        setAccessibleName(QStringLiteral("Sheet"));
+        // Named after its title: the dialog a reader hears as focus enters the sheet.
+        setAccessibleName(panel->accessibleName().isEmpty() ? QStringLiteral("Sheet") : panel->accessibleName());
     }
 
     QSize sizeHint() const override

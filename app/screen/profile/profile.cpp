@@ -79,6 +79,7 @@ class AddressEdit : public QPlainTextEdit
 public:
     AddressEdit()
     {
+        setTabChangesFocus(true);
         _fit();
         // A line's height is known once the document is laid out (a fallback family may make it taller).
         connect(document()->documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, this, [this] { _fit(); });
@@ -429,7 +430,6 @@ QWidget *Profile::_buildBody()
     m_address->setProperty("hint", m_address->placeholderText());
     m_address->setAccessibleName(QStringLiteral("Address"));
     m_address->setAccessibleDescription(m_address->placeholderText());
-    m_address->setTabChangesFocus(true);
     styleEditor(m_address, this);
     m_city = line(QStringLiteral("City"), QStringLiteral("profileCity"));
     m_pinCode = digitsOnly(line(QStringLiteral("6 digits"), QStringLiteral("profilePinCode")), 6);

@@ -154,6 +154,8 @@ WriteReviewScreen::WriteReviewScreen(qint64 refId, const QString &type, QWidget 
     m_text->setFrameShape(QFrame::NoFrame);
     m_text->setPlaceholderText(QStringLiteral("What did you like? What could be better?"));
     m_text->setAccessibleName(QStringLiteral("Your review"));
+    // Tab goes on to "Submit review" instead of typing a tab character.
+    m_text->setTabChangesFocus(true);
     const QFontMetrics metrics(accountInputText(this).font());
     m_text->setMinimumHeight(metrics.lineSpacing() * 5 + scaled(12));
     m_text->setMaximumHeight(metrics.lineSpacing() * 8 + scaled(12));

@@ -3,6 +3,7 @@
 // press, a rebuild and a sheet closed keep the place; a reader's press survives the page building
 // itself again.
 
+#include "keyboard_walk.h"
 #include "phone_screens_support.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -10,8 +11,13 @@
 
 #include "app/context/app_layout.h"
 #include "app/controller/homecontroller/usercontroller.h"
+#include "app/screen/auth/auth_profile/auth_profile.h"
+#include "app/screen/chat/chat_detail_screen.h"
+#include "app/screen/doubts/doubt_thread_screen.h"
+#include "app/screen/paid_courses/learn_widgets.h"
 #include "app/screen/paid_test_series_list/test_series_details.h"
 #include "app/screen/paid_test_series_list/test_widgets.h"
+#include "app/screen/review/write_review_screen.h"
 #include "app/theme/app_fonts.h"
 #include "app/widget/focus_mark.h"
 #include "app/widget/keyboard_keys.h"
@@ -22,9 +28,14 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QApplication>
+#include <QDir>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 
 #include <functional>
 
@@ -102,6 +113,72 @@ const QList<Screen> &screens()
     return table;
 }
 
+// The screens holding a multi-line text box, each opened with what it shows.
+struct BoxScreen {
+    const char *row;
+    std::function<QWidget *(ShellFixture &)> open;
+};
+
+template<typename Loaded>
+QWidget *shown(ShellFixture &f, QWidget *page, Loaded loaded)
+{
+    f.show(page, QString::fromLatin1(page->metaObject()->className()));
+    return QTest::qWaitFor(loaded, 5000) ? page : nullptr;
+}
+
+const QList<BoxScreen> &boxScreens()
+{
+    static const QList<BoxScreen> table {
+        { "review",
+            [](ShellFixture &f) {
+                f.backend.onJson("POST", QStringLiteral("/api/my-review-status"), ok(nullptr));
+                auto *form = new WriteReviewScreen(31, QStringLiteral("Video Package"));
+                return shown(f, form, [form] { return form->reviewField()->isVisible(); });
+            } },
+        { "doubt composer",
+            [](ShellFixture &f) {
+                f.backend.onJson("POST", QStringLiteral("/api/doubts/thread"), ok(Json { { "messages", Json::array() } }));
+                auto *thread = new DoubtThreadScreen(12, QStringLiteral("Course Doubt"), QStringLiteral("SBI PO Prelims"));
+                return shown(f, thread, [thread] { return !thread->loading(); });
+            } },
+        { "support chat composer",
+            [](ShellFixture &f) {
+                f.backend.onJson("POST", QStringLiteral("/api/get-support-ticket"), ok(Json::array()));
+                auto *thread = new ChatDetailScreen(QStringLiteral("7"), QStringLiteral("Support"), QStringLiteral("Refund"));
+                return shown(f, thread, [thread] { return thread->findChild<QPlainTextEdit *>() != nullptr; });
+            } },
+        { "profile address", PhoneScreens::profile },
+        { "first profile address",
+            [](ShellFixture &f) {
+                auto *form = new AuthProfile;
+                return shown(f, form, [form] { return form->findChild<QPlainTextEdit *>() != nullptr; });
+            } },
+    };
+    return table;
+}
+
+// Every box that takes typing under `scope`, shown.
+QList<QAbstractScrollArea *> textBoxesIn(const QWidget *scope)
+{
+    QList<QAbstractScrollArea *> boxes;
+    for (auto *box : scope->findChildren<QPlainTextEdit *>()) {
+        if (box->isVisible() && !box->isReadOnly())
+            boxes << box;
+    }
+    for (auto *box : scope->findChildren<QTextEdit *>()) {
+        if (box->isVisible() && !box->isReadOnly())
+            boxes << box;
+    }
+    return boxes;
+}
+
+QString boxText(const QAbstractScrollArea *box)
+{
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(box))
+        return plain->toPlainText();
+    return static_cast<const QTextEdit *>(box)->toPlainText();
+}
+
 struct PhoneFixture : ShellFixture {
     PhoneFixture()
     {
@@ -157,6 +234,10 @@ private slots:
         QWidget *first = focused();
         QVERIFY2(first && page->isAncestorOf(first), qPrintable(nameOf(first)));
         QVERIFY2(!nameOf(first).isEmpty(), first->metaObject()->className());
+
+        // Text that can only be selected is no stop on the way.
+        const QStringList selectOnly = selectOnlyTabStops(page);
+        QVERIFY2(selectOnly.isEmpty(), qPrintable(selectOnly.join(QStringLiteral(", "))));
 
         QStringList seen;
         const int tabs = tabsTo(screen.primary, 15, &seen);
@@ -233,6 +314,139 @@ private slots:
             qPrintable(pressed + QStringLiteral(" → ") + nameOf(focused())));
         if (!sheet) // the page was built again: the place was found again on a new control
             QVERIFY(!before || !before->isVisible());
+    }
+
+    void tabLeavesEveryTextBox_data()
+    {
+        QTest::addColumn<int>("at");
+        for (int i = 0; i < boxScreens().size(); ++i)
+            QTest::newRow(boxScreens()[i].row) << i;
+    }
+
+    // Tab leaves a multi-line box for the next control instead of typing a tab character into it.
+    void tabLeavesEveryTextBox()
+    {
+        QFETCH(int, at);
+        PhoneFixture f;
+        QWidget *page = boxScreens()[at].open(f);
+        QVERIFY(page);
+        const auto boxes = textBoxesIn(f.root.get());
+        QVERIFY(!boxes.isEmpty());
+        for (QAbstractScrollArea *box : boxes) {
+            box->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClicks(box, QStringLiteral("ok"));
+            const QString typed = boxText(box);
+            QTest::keyClick(box, Qt::Key_Tab);
+            QVERIFY2(focused() && focused() != box && !box->isAncestorOf(focused()), qPrintable(nameOf(box)));
+            QCOMPARE(boxText(box), typed);
+            QTest::keyClick(focused(), Qt::Key_Backtab);
+            QCOMPARE(focused(), box);
+        }
+    }
+
+    void sheetsOpenOnANamedControl_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<QString>("title"); // what a reader hears the sheet called
+        QTest::newRow("submit sheet") << QStringLiteral("submit sheet") << QStringLiteral("Submit test?");
+        QTest::newRow("home pop-up at launch") << QStringLiteral("home pop-up") << QStringLiteral("Offer");
+    }
+
+    // A sheet or pop-up opens with focus on a named control inside it, a reader hears the sheet's title
+    // first, and the first Escape closes it.
+    void sheetsOpenOnANamedControl()
+    {
+        QFETCH(QString, row);
+        QFETCH(QString, title);
+        PhoneFixture f;
+        QWidget *page = nullptr;
+        if (row == QLatin1String("submit sheet")) {
+            page = PhoneScreens::examPlayer(f);
+            QVERIFY(page);
+            QStringList seen;
+            QVERIFY2(tabsTo(QStringLiteral("Submit"), 30, &seen) >= 0, qPrintable(seen.join(QStringLiteral(" → "))));
+            QTest::keyClick(focused(), Qt::Key_Space);
+        } else {
+            page = PhoneScreens::homePopup(f);
+        }
+        QVERIFY(page);
+        QTRY_VERIFY(f.nav->isDialogOpen());
+        QTRY_VERIFY(focused() && !page->isAncestorOf(focused()));
+        QWidget *focus = focused();
+        QVERIFY2(!nameOf(focus).isEmpty(), focus->metaObject()->className());
+        QString heard;
+        for (QAccessibleInterface *at = QAccessible::queryAccessibleInterface(focus); at; at = at->parent()) {
+            if (at->role() == QAccessible::Dialog) {
+                heard = at->text(QAccessible::Name);
+                break;
+            }
+        }
+        QCOMPARE(heard, title);
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QTRY_VERIFY(!f.nav->isDialogOpen());
+    }
+
+    void focusedTabInView_data()
+    {
+        QTest::addColumn<QString>("screen");
+        QTest::addColumn<bool>("forward"); // Tab into the strip's first tab with it scrolled to its end, else
+                                           // Shift+Tab into its last with it scrolled to its start
+        for (const char *screen : { "course details", "series details" }) {
+            QTest::addRow("%s, first tab", screen) << QString::fromLatin1(screen) << true;
+            QTest::addRow("%s, last tab", screen) << QString::fromLatin1(screen) << false;
+        }
+    }
+
+    // A tab that focus comes to from outside its strip is scrolled into the strip's view, ring and all.
+    void focusedTabInView()
+    {
+        QFETCH(QString, screen);
+        QFETCH(bool, forward);
+        PhoneFixture f;
+        const auto found = std::find_if(screens().begin(), screens().end(),
+            [&screen](const Screen &row) { return screen == QLatin1String(row.row); });
+        QVERIFY(found != screens().end());
+        QWidget *page = found->open(f);
+        QVERIFY(page);
+        const auto shownStrip = [page] {
+            LearnTabs *strip = nullptr;
+            for (LearnTabs *tabs : page->findChildren<LearnTabs *>())
+                strip = tabs->isVisible() ? tabs : strip;
+            return strip;
+        };
+        QPointer<LearnTabs> strip = shownStrip();
+        QVERIFY(strip && strip->tabs().size() > 3);
+        const int at = forward ? 0 : int(strip->tabs().size()) - 1;
+        QTRY_VERIFY(strip->scrollArea()->horizontalScrollBar()->maximum() > 0); // wider than the phone
+        // Focus stands on the stop beside the strip (the page may be built again meanwhile: the strip
+        // is looked up afresh), then the strip is scrolled away from the tab.
+        strip->tabs().at(at)->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(strip->tabs().at(at), forward ? Qt::Key_Backtab : Qt::Key_Tab);
+        QTest::qWait(250); // the strip's own scroll to its selected tab has ended
+        strip = shownStrip();
+        QVERIFY(strip && focused() && !strip->isAncestorOf(focused()));
+        QScrollBar *bar = strip->scrollArea()->horizontalScrollBar();
+        bar->setValue(forward ? bar->maximum() : bar->minimum());
+        QTest::keyClick(focused(), forward ? Qt::Key_Tab : Qt::Key_Backtab);
+        QWidget *tab = strip->tabs().at(at);
+        QCOMPARE(focused(), tab);
+
+        QWidget *view = strip->scrollArea()->viewport();
+        const QRect shown(tab->mapTo(view, QPoint(0, 0)), tab->size());
+        QVERIFY2(view->rect().contains(shown.adjusted(-6, 0, 6, 0)),
+            qPrintable(QStringLiteral("%1 at x %2 to %3 of %4")
+                           .arg(nameOf(tab))
+                           .arg(shown.left())
+                           .arg(shown.right())
+                           .arg(view->width())));
+        QWidget *mark = f.root->findChild<QWidget *>(QStringLiteral("keyboardFocusMark"), Qt::FindDirectChildrenOnly);
+        QTRY_VERIFY(mark && mark->isVisible());
+        const QRect control(tab->mapTo(f.root.get(), QPoint(0, 0)), tab->size());
+        QVERIFY(mark->geometry().contains(control.adjusted(-6, 0, 6, 0)));
+        if (!grabFolder().isEmpty())
+            QVERIFY(f.root->grab().save(QDir(grabFolder()).filePath(
+                QStringLiteral("keyboard_tab_%1_%2.png").arg(screen.replace(QLatin1Char(' '), QLatin1Char('_')), nameOf(tab)))));
     }
 
     // A reader's Press on a card's button is never lost to the page building itself again right after

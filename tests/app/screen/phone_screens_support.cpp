@@ -38,7 +38,7 @@ Json ok(const Json &data)
     return Json { { "status", true }, { "status_code", 200 }, { "message", "ok" }, { "data", data } };
 }
 
-Dashborad *openShell(ShellFixture &f)
+Dashborad *openShell(ShellFixture &f, bool popup = false)
 {
     f.backend.onJson("*", "/api/profile-get",
         ok(Json { { "id", 7 }, { "name", "Asha Verma" }, { "mobile", "9876543210" }, { "email", "asha@kestovar.test" },
@@ -50,7 +50,7 @@ Dashborad *openShell(ShellFixture &f)
                           Json::array({ Json { { "id", 1 }, { "image", "assets/none.png" }, { "link_type", "video_course" },
                               { "link_id", 7 } } }) },
         { "home_page_category", Json::array({ Json { { "id", 1 }, { "title", "Banking" } } }) },
-        { "announcement", Json { { "name", "Batch notes today" } } }, { "home_popup", Json::object() },
+        { "announcement", Json { { "name", "Batch notes today" } } }, { "home_popup", popup ? Json { { "image", "assets/images/exam_ssc.png" }, { "link_type", "" } } : Json::object() },
         { "video_package",
             Json::array({ Json { { "show_case", "Popular" }, { "sequence", 1 },
                 { "video_package", Json::array({ Json { { "id", 7 }, { "title", "SBI PO" }, { "price", "1000" } } }) } } }) },
@@ -265,6 +265,14 @@ QWidget *home(ShellFixture &f)
                 && std::any_of(rails.begin(), rails.end(), [](const QWidget *w) { return w->isVisible(); });
         },
         5000);
+    return shown ? shell : nullptr;
+}
+
+QWidget *homePopup(ShellFixture &f)
+{
+    Dashborad *shell = openShell(f, true);
+    const bool shown = QTest::qWaitFor(
+        [&f] { return f.nav->isDialogOpen() && f.nav->currentRouteName() == QLatin1String("HomePopup"); }, 5000);
     return shown ? shell : nullptr;
 }
 

@@ -13,6 +13,8 @@ QWidget *signIn(ShellFixture &f);
 QWidget *code(ShellFixture &f);
 // The phone shell with its feed's categories and course rail on screen.
 QWidget *home(ShellFixture &f);
+// The shell with the home pop-up open over it, as at launch.
+QWidget *homePopup(ShellFixture &f);
 // The shell with its drawer open (answers the shell).
 QWidget *drawer(ShellFixture &f);
 // A course not bought yet, on the tab `tab` (0 overview, 1 content, 6 reviews).

@@ -1,17 +1,22 @@
 // The desktop's main screens by keyboard: after the page change focus stands on a named control of the
 // new page, and from the page's first control its main action is a few Tabs away.
 
+#include "app_support.h"
 #include "catalog_support.h"
 #include "courses_support.h"
 #include "dashboard_support.h"
 #include "desktop_grab_scope.h"
+#include "keyboard_walk.h"
 #include "library_files_support.h"
 #include "media_fixture_support.h"
 #include "online_tests_support.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/app/app_startup.h"
+#include "app/context/app_layout.h"
 #include "app/desktop/auth/desktop_login_screen.h"
+#include "app/desktop/course_detail/course_detail_parts.h"
 #include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/doubts/desktop_doubt_thread.h"
 #include "app/desktop/media/desktop_native_media_player.h"
@@ -21,7 +26,9 @@
 #include "app/desktop/online_tests/desktop_test_attempt_screen.h"
 #include "app/desktop/online_tests/desktop_test_detail_screen.h"
 #include "app/desktop/online_tests/result/desktop_test_result_screen.h"
+#include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/shell/desktop_shell.h"
+#include "app/theme/phone_palette.h"
 #include "app/widget/focus_mark.h"
 #include "app/widget/keyboard_keys.h"
 #include "layout_checks.h"
@@ -33,6 +40,9 @@
 #include <QDir>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QShortcut>
 #include <QTest>
 
 #include <algorithm>
@@ -109,7 +119,8 @@ void routeTestSeries(ShellFixture &f)
     Json tests = Json::array();
     for (int i = 0; i < 3; ++i)
         tests.push_back(Json { { "id", 70 + i }, { "title", "Mock " + std::to_string(i + 1) }, { "no_of_question", 10 },
-            { "marks", 10 }, { "time", 10 }, { "negative_mark", "0.25" }, { "is_start", true }, { "attend", i == 2 } });
+            { "marks", 10 }, { "time", 10 }, { "negative_mark", "0.25" }, { "is_start", true }, { "attend", i == 2 },
+            { "short_desc", "<p>Reasoning and aptitude, one mark each.</p>" } });
     f.backend.onJson("POST", QStringLiteral("/api/test-package-detail-get"),
         envelope(200,
             Json { { "package_detail", Json { { "title", "SBI PO Mock Test Series" }, { "purchase_or_not", true } } },
@@ -191,14 +202,14 @@ const QList<Screen> &screens()
                 f.backend.onJson("POST", "/api/sub-topic-get", subTopics);
                 f.backend.onJson("POST", "/api/review-get", envelope(200, Json::array()));
                 Json lessons = Json::array();
-                for (int id = 1; id <= 3; ++id)
+                for (int id = 1; id <= 30; ++id) // a list longer than the Tabs to the main action
                     lessons.push_back(
                         Json { { "id", id }, { "title", "Lesson " + std::to_string(id) }, { "sub_topic_id", 500 },
                             { "video_link", f.backend.url("/media/lesson.mp4").toStdString() }, { "time", "600" } });
                 f.backend.onJson("POST", "/api/video-package-detail-get",
                     envelope(200,
                         Json { { "package_detail", Json { { "id", 31 }, { "title", "Course" } } },
-                            { "playlist", Json { { "data", lessons }, { "total", 3 } } } }));
+                            { "playlist", Json { { "data", lessons }, { "total", 30 } } } }));
                 PurchasesModel purchase;
                 purchase.test_video_id = 31;
                 purchase.title = QStringLiteral("SSC CGL Complete Course");
@@ -280,6 +291,66 @@ const QList<Screen> &screens()
     return table;
 }
 
+// Whether the ring's colour is drawn 3 px out from the middle of each side of `control` (the normal
+// ring), or 3 px in where the window leaves no room outside.
+QStringList sidesWithoutRing(QWidget *root, const QRect &control)
+{
+    const QImage with = root->grab().toImage();
+    const auto ringAt = [&with](QPoint at) {
+        if (!with.rect().contains(at))
+            return false;
+        const QColor seen = with.pixelColor(at);
+        const QColor ring = PhonePalette::brand;
+        return std::abs(seen.red() - ring.red()) + std::abs(seen.green() - ring.green())
+            + std::abs(seen.blue() - ring.blue()) < 48;
+    };
+    const QPoint middle = control.center();
+    struct Side {
+        const char *name;
+        QPoint edge;
+        QPoint out;
+    };
+    const Side sides[] = { { "left", { control.left(), middle.y() }, { -1, 0 } },
+        { "right", { control.right(), middle.y() }, { 1, 0 } }, { "top", { middle.x(), control.top() }, { 0, -1 } },
+        { "bottom", { middle.x(), control.bottom() }, { 0, 1 } } };
+    QStringList missing;
+    for (const Side &side : sides) {
+        if (!ringAt(side.edge + side.out * 3) && !ringAt(side.edge - side.out * 3))
+            missing << QString::fromLatin1(side.name);
+    }
+    return missing;
+}
+
+// The screens holding a multi-line text box; each answers the part that holds it once it is shown.
+struct BoxScreen {
+    const char *row;
+    std::function<QWidget *(ShellFixture &)> open;
+};
+
+const QList<BoxScreen> &boxScreens()
+{
+    static const QList<BoxScreen> table {
+        { "review dialog",
+            [](ShellFixture &f) -> QWidget * {
+                f.backend.onJson("POST", "/api/review-get", envelope(200, Json::array()));
+                f.backend.onJson("POST", "/api/my-review-status", envelope(200, Json::object()));
+                auto *screen = new DesktopReviewsScreen(118, QStringLiteral("Video Package"), QStringLiteral("CTET Paper 1"));
+                pushed(f, screen, [screen] { return !screen->isLoading(); });
+                screen->_openWriteReview();
+                waitFor([&f] { return f.nav->isDialogOpen(); });
+                return f.root->findChild<_WriteReviewDialog *>();
+            } },
+        { "doubt composer",
+            [](ShellFixture &f) -> QWidget * {
+                f.backend.onJson("POST", "/api/doubts/thread", envelope(200, Json { { "messages", Json::array() } }));
+                auto *doubts = new DesktopDoubtThreadScreen(
+                    118, QStringLiteral("Course Doubt"), QStringLiteral("CTET Paper 1 Complete Course"));
+                return pushed(f, doubts, [doubts] { return !doubts->isLoading(); });
+            } },
+    };
+    return table;
+}
+
 } // namespace
 
 class MainScreensKeyboardTest : public QObject
@@ -334,6 +405,9 @@ private slots:
             });
         };
         QVERIFY2(QTest::qWaitFor(actionShown, 5000), qPrintable(screen.action));
+        // Text that can only be selected is no stop on the way.
+        const QStringList selectOnly = selectOnlyTabStops(page);
+        QVERIFY2(selectOnly.isEmpty(), qPrintable(selectOnly.join(QStringLiteral(", "))));
 
         QWidget *first = firstTabStop(page);
         QVERIFY(first);
@@ -347,6 +421,298 @@ private slots:
             QTest::keyClick(now ? now : f->root.get(), Qt::Key_Tab);
         }
         QFAIL(qPrintable(seen.join(QStringLiteral(" → "))));
+    }
+
+    // The lessons are one Tab stop, a list a reader hears by name; the arrows move along it, and Tab
+    // comes back to the lesson last chosen.
+    void lessonListIsOneStop()
+    {
+        const auto found = std::find_if(screens().begin(), screens().end(),
+            [](const Screen &screen) { return QByteArray(screen.row) == "course detail"; });
+        const Fixture f = found->fixture();
+        installKeyboardKeys();
+        installKeyboardFocusMark(f->root.get());
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QWidget *page = found->open(*f);
+        QVERIFY(page);
+        const auto titleOf = [](QWidget *widget) {
+            auto *row = qobject_cast<DesktopCourseDetail::LessonRow *>(widget);
+            return row ? row->lesson().title.value_or(QString()) : QStringLiteral("(no lesson: %1)").arg(nameOf(widget));
+        };
+        DesktopCourseDetail::LessonRow *first = nullptr;
+        QVERIFY(waitFor([page, &first, &titleOf] {
+            for (auto *row : page->findChildren<DesktopCourseDetail::LessonRow *>()) {
+                if (row->isVisible() && titleOf(row) == QLatin1String("Lesson 1"))
+                    first = row;
+            }
+            return first != nullptr;
+        }));
+        QAccessibleInterface *list = QAccessible::queryAccessibleInterface(first->parentWidget());
+        QVERIFY(list);
+        QCOMPARE(list->role(), QAccessible::List);
+        QCOMPARE(list->text(QAccessible::Name), QStringLiteral("Lessons"));
+
+        first->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(first, Qt::Key_Down);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+        QCOMPARE(titleOf(QApplication::focusWidget()), QStringLiteral("Lesson 3"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+        QCOMPARE(titleOf(QApplication::focusWidget()), QStringLiteral("Lesson 30"));
+        QWidget *chosen = QApplication::focusWidget();
+        QTest::keyClick(chosen, Qt::Key_Tab);
+        QVERIFY2(!first->parentWidget()->isAncestorOf(QApplication::focusWidget()),
+            qPrintable(nameOf(QApplication::focusWidget())));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), chosen);
+    }
+
+    void launchStartsOnANamedControl_data()
+    {
+        QTest::addColumn<bool>("desktop");
+        QTest::newRow("desktop") << true;
+        QTest::newRow("phone") << false;
+    }
+
+    // At launch, past the splash, a reader starts on a named control of the sign-in page, not on the
+    // window or a page without a name.
+    void launchStartsOnANamedControl()
+    {
+        QFETCH(bool, desktop);
+        AppFixture f;
+        setDesktopLayoutForTest(desktop);
+        const auto layoutBack = qScopeGuard([] { setDesktopLayoutForTest(std::nullopt); });
+        installKeyboardKeys();
+        f.root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f.root.get()));
+        AppStartup::_startApp(desktop);
+        f.clock.advance(0);
+        f.clock.advance(1000); // the splash hands over to sign-in
+        Navigator *nav = Navigator::instance();
+        QVERIFY(nav);
+        QTRY_COMPARE(nav->currentRouteName(), desktop ? QStringLiteral("/DesktopLoginScreen") : QStringLiteral("Login"));
+        QWidget *page = nav->currentPage();
+        QTRY_VERIFY(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(!nameOf(focus).isEmpty(), focus->metaObject()->className());
+        QVERIFY2(focus->focusPolicy() & Qt::TabFocus, qPrintable(nameOf(focus)));
+    }
+
+    void topBarTabOrder_data()
+    {
+        QTest::addColumn<QString>("entry");
+        for (const char *entry : { "Dashboard", "Video Courses", "Downloads", "Asha Raman" })
+            QTest::newRow(entry) << QString::fromLatin1(entry);
+    }
+
+    // The top bar keeps one place in the Tab order on every page: after the sidebar, before the page.
+    void topBarTabOrder()
+    {
+        QFETCH(QString, entry);
+        const Fixture f = signedIn();
+        installKeyboardKeys();
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QWidget *page = shellPage(*f, entry);
+        QVERIFY(page);
+        QVERIFY(LayoutChecks::settle(f->root.get()));
+        QWidget *sidebar = f->root->findChild<QWidget *>(QStringLiteral("desktopSidebar"));
+        auto *search = f->root->findChild<QWidget *>(QStringLiteral("shellSearch"));
+        QVERIFY(sidebar && search);
+        search->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(search, Qt::Key_Backtab);
+        QVERIFY2(sidebar->isAncestorOf(QApplication::focusWidget()), qPrintable(nameOf(QApplication::focusWidget())));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), search);
+        QStringList seen;
+        for (int tab = 0; tab < 2; ++tab) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            seen << nameOf(QApplication::focusWidget());
+        }
+        QCOMPARE(seen, QStringList({ QStringLiteral("Notifications"), QStringLiteral("My profile") }));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QVERIFY2(page->isAncestorOf(QApplication::focusWidget()), qPrintable(nameOf(QApplication::focusWidget())));
+    }
+
+    // The profile opened from the top bar's avatar starts on its own first control.
+    void avatarOpensProfileOnItsFirstControl()
+    {
+        const Fixture f = signedIn();
+        installKeyboardKeys();
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QVERIFY(shellPage(*f, QStringLiteral("Dashboard")));
+        QVERIFY(LayoutChecks::settle(f->root.get()));
+        auto *avatar = f->root->findChild<QWidget *>(QStringLiteral("topBarAvatar"));
+        QVERIFY(avatar && avatar->isVisible());
+        avatar->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(avatar, Qt::Key_Space);
+        auto *shell = f->root->findChild<DesktopShell *>();
+        QTRY_VERIFY(shell->currentPage() && shell->currentPage()->property("pageKey").toString().startsWith(
+                        QStringLiteral("desktop-page-%1-").arg(int(ShellPageId::profile))));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus && shell->currentPage()->isAncestorOf(focus) && !nameOf(focus).isEmpty(), qPrintable(nameOf(focus)));
+        QCOMPARE(focus, firstTabStop(shell->currentPage()));
+    }
+
+    // "Send" pressed by key leaves focus in the composer, ready for the next doubt.
+    void sendKeepsFocusInTheComposer()
+    {
+        const Fixture f = signedIn();
+        installKeyboardKeys();
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        f->backend.onJson("POST", "/api/doubts/send", envelope(200, Json::object()));
+        auto *doubts = qobject_cast<DesktopDoubtThreadScreen *>(boxScreens()[1].open(*f));
+        QVERIFY(doubts);
+        doubts->composer()->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(doubts->composer(), QStringLiteral("Is the answer 7?"));
+        QTest::keyClick(doubts->composer(), Qt::Key_Tab);
+        QCOMPARE(nameOf(QApplication::focusWidget()), QStringLiteral("Send"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QTRY_VERIFY(f->backend.requestsTo(QStringLiteral("/api/doubts/send")).size() == 1 && !doubts->isLoading());
+        QTRY_VERIFY(doubts->composer()->toPlainText().isEmpty());
+        QCOMPARE(QApplication::focusWidget(), doubts->composer());
+    }
+
+    void leavingAPlayerGivesFocusBack_data()
+    {
+        QTest::addColumn<QString>("way");
+        for (const char *way : { "Back by Space", "Back by Return", "Alt+Left", "Escape" })
+            QTest::newRow(way) << QString::fromLatin1(way);
+    }
+
+    // However the student leaves the player, focus is back on the control that opened it.
+    void leavingAPlayerGivesFocusBack()
+    {
+        QFETCH(QString, way);
+        if (!MediaFixtures::instance().available)
+            QSKIP(qPrintable(MediaFixtures::instance().why));
+        const auto found = std::find_if(screens().begin(), screens().end(),
+            [](const Screen &screen) { return QByteArray(screen.row) == "course detail"; });
+        const Fixture f = found->fixture();
+        f->backend.onJson(
+            "POST", QStringLiteral("/api/video-progress/update"), Json { { "status", true }, { "status_code", 200 } });
+        f->backend.onJson("POST", QStringLiteral("/api/video-progress/resume"),
+            Json { { "status", true }, { "data", { { "watched_seconds", 0 } } } });
+        MediaFixtures::instance().serve(f->backend);
+        installKeyboardKeys();
+        installKeyboardFocusMark(f->root.get());
+        // The program's back key, as the app installs it on its root.
+        QShortcut back(QKeySequence::Back, f->root.get());
+        connect(&back, &QShortcut::activated, f->nav.get(), [&f] { f->nav->back(); });
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QWidget *page = found->open(*f);
+        QVERIFY(page);
+        QPointer<QWidget> play;
+        QVERIFY(waitFor([page, &play] {
+            play = page->findChild<QWidget *>(QStringLiteral("coursePlayVideo"));
+            return play && play->isVisible();
+        }));
+        play->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(play, Qt::Key_Space);
+        QTRY_COMPARE(f->nav->currentRouteName(), QStringLiteral("/DesktopVideoPlayerScreen"));
+        auto *router = qobject_cast<DesktopVideoPlayerScreen *>(f->nav->currentPage());
+        QVERIFY(router);
+        QVERIFY(router->isAncestorOf(QApplication::focusWidget()));
+
+        if (way.startsWith(QLatin1String("Back by"))) {
+            auto *backButton = router->findChild<QAbstractButton *>(QStringLiteral("playerBack"));
+            QVERIFY(backButton);
+            backButton->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(backButton, way.endsWith(QLatin1String("Space")) ? Qt::Key_Space : Qt::Key_Return);
+        } else if (way == QLatin1String("Alt+Left")) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Left, Qt::AltModifier);
+        } else {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        }
+        QTRY_COMPARE(f->nav->currentPage(), page);
+        // The preview is built again as the page comes back: the place is found on the new button.
+        QTest::qWait(100);
+        QTRY_VERIFY2(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget())
+                && QApplication::focusWidget()->objectName() == QLatin1String("coursePlayVideo"),
+            qPrintable(nameOf(QApplication::focusWidget())));
+    }
+
+    void markOnWholeWindowStops_data()
+    {
+        QTest::addColumn<QString>("row");
+        QTest::newRow("native player") << QStringLiteral("native player");
+        QTest::newRow("attempt") << QStringLiteral("attempt");
+    }
+
+    // A stop that fills the window (the player named after its lesson, the attempt page opening) shows
+    // the whole ring: inside its edges, where the window cuts anything outside.
+    void markOnWholeWindowStops()
+    {
+        QFETCH(QString, row);
+        if (row == QLatin1String("native player") && !MediaFixtures::instance().available)
+            QSKIP(qPrintable(MediaFixtures::instance().why));
+        const auto found = std::find_if(screens().begin(), screens().end(),
+            [&row](const Screen &screen) { return row == QLatin1String(screen.row); });
+        QVERIFY(found != screens().end());
+        const Fixture f = found->fixture();
+        DesktopGrabScope dressed(f->root.get());
+        installKeyboardKeys();
+        installKeyboardFocusMark(f->root.get());
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QWidget *page = found->open(*f);
+        QVERIFY(page);
+        QWidget *stop = QApplication::focusWidget();
+        QVERIFY(stop);
+        const QRect control(stop->mapTo(f->root.get(), QPoint(0, 0)), stop->size());
+        if (row == QLatin1String("native player"))
+            QVERIFY2(control.width() == f->root->width() && control.bottom() >= f->root->height() - 1,
+                qPrintable(nameOf(stop)));
+        // A key that moves focus says the keyboard is in use; Home moves nothing here.
+        QTest::keyClick(f->root.get(), Qt::Key_Home);
+        QCOMPARE(QApplication::focusWidget(), stop);
+        QWidget *mark = f->root->findChild<QWidget *>(QStringLiteral("keyboardFocusMark"), Qt::FindDirectChildrenOnly);
+        QTRY_VERIFY(mark && mark->isVisible());
+        QVERIFY(f->root->rect().contains(mark->geometry()));
+        const QStringList missing = sidesWithoutRing(f->root.get(), control);
+        if (!grabFolder().isEmpty())
+            QVERIFY(f->root->grab().save(QDir(grabFolder()).filePath(
+                QStringLiteral("keyboard_mark_%1.png").arg(row.replace(QLatin1Char(' '), QLatin1Char('_'))))));
+        QVERIFY2(missing.isEmpty(), qPrintable(nameOf(stop) + QStringLiteral(": no ring on ") + missing.join(QStringLiteral(", "))));
+    }
+
+    void tabLeavesEveryTextBox_data()
+    {
+        QTest::addColumn<int>("at");
+        for (int i = 0; i < boxScreens().size(); ++i)
+            QTest::newRow(boxScreens()[i].row) << i;
+    }
+
+    // Tab leaves a multi-line box for the next control instead of typing a tab character into it.
+    void tabLeavesEveryTextBox()
+    {
+        const Fixture f = signedIn();
+        installKeyboardKeys();
+        f->root->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(f->root.get()));
+        QFETCH(int, at);
+        QWidget *part = boxScreens()[at].open(*f);
+        QVERIFY(part);
+        int boxes = 0;
+        for (QPlainTextEdit *box : part->findChildren<QPlainTextEdit *>()) {
+            if (!box->isVisible() || box->isReadOnly())
+                continue;
+            ++boxes;
+            box->setFocus(Qt::TabFocusReason);
+            QTRY_VERIFY(box->hasFocus());
+            QTest::keyClicks(box, QStringLiteral("ok"));
+            const QString typed = box->toPlainText();
+            QTest::keyClick(box, Qt::Key_Tab);
+            QWidget *now = QApplication::focusWidget();
+            QVERIFY2(now && now != box && !box->isAncestorOf(now), qPrintable(nameOf(box)));
+            QCOMPARE(box->toPlainText(), typed);
+            QTest::keyClick(now, Qt::Key_Backtab);
+            QCOMPARE(QApplication::focusWidget(), box);
+        }
+        QVERIFY(boxes > 0);
     }
 };
 
