@@ -27,7 +27,9 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
     emit changed();
 
     ApiServices::CacheOptions options;
-    options.forceRefresh = forceRefresh;
+    // After a failed load (a Retry, a pull to refresh) the academy is asked first: the stored copy may be
+    // the very reply that failed.
+    options.forceRefresh = forceRefresh || loadFailure.has_value();
     options.refreshInBackground = true;
     options.onBackgroundRefreshShared = [self, generation](std::shared_ptr<const Json> envelope) {
         if (self)
