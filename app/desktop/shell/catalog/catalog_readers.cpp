@@ -23,14 +23,15 @@ const QString testPackagesFailed = QStringLiteral("Unable to load test packages"
 constexpr qint64 noSequence = 999999;
 
 // The reply's envelope, or a failure with the backend's message (or the fallback) when it is not ok.
-// No reply, a web page in place of the JSON, a cut body or a server error fails in the transport's
-// words, as every list does. Nothing is copied: a reply can hold thousands of rows.
+// No reply, a web page in place of the JSON, a cut body or a server error fails in the words the
+// transport put in the envelope, as every list does; only a body of the academy's without words takes
+// the list's fallback. Nothing is copied: a reply can hold thousands of rows.
 const Json &okReply(const EnvelopeReply &reply, const QString &fallback)
 {
     const Json &body = reply.decodeBody();
-    if (const std::optional<QString> why = LoadReplies::failure(body))
-        throw DesktopCatalogError(why->toStdString());
-    if (!isApiOk(body))
+    if (!body.is_object())
+        throw DesktopCatalogError(LoadReplies::unreadableText().toStdString());
+    if (LoadReplies::failure(body) || !isApiOk(body))
         throw DesktopCatalogError(apiMessage(body, fallback).toStdString());
     return body;
 }
