@@ -399,10 +399,15 @@ QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
 QWidget *DesktopDashboardPage::_learningBlock(const CourseSummary &summary)
 {
     QPointer<PurchaseVideoController> purchases = m_purchases;
+    QPointer<UserController> user = m_user;
     auto *learning = new ContinueLearningCard(summary.firstCourses, m_callbacks.showMyCourses, m_callbacks.openPurchase,
-        m_purchases ? m_purchases->loadFailure : std::nullopt, afterClick(this, [purchases] {
+        m_purchases ? m_purchases->loadFailure : std::nullopt, afterClick(this, [purchases, user] {
             if (purchases)
                 purchases->fetchPurchaseEbookList(1, true);
+            // A start that failed left the shell without the student's name too: it is asked again with
+            // the courses, and the sidebar and the top bar show it once it arrives.
+            if (user && !user->userProfile.value())
+                user->fetchProfile(true);
         }));
 
     auto *side = new QWidget;
