@@ -11,6 +11,7 @@
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
 #include "app/controller/cmscontroller.h"
 #include "app/controller/ebook_controller.h"
+#include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/community/desktop_community.h"
 #include "app/desktop/course_detail/desktop_course_detail.h"
@@ -325,6 +326,22 @@ QMap<QString, Page> pages()
                     QVERIFY2(!figure->text().startsWith(QLatin1Char('0')), qPrintable(figure->text()));
                 QVERIFY(!shows(stats, QStringLiteral("0%")));
             } });
+    // The dashboard's feed (notice, banners, rails) is a request of its own: its failure is said above
+    // the welcome, and its Retry asks for the feed again.
+    rows.insert(QStringLiteral("desktop dashboard feed"),
+        { [purchases](FakeBackend &b) {
+             purchases(b);
+             b.onJson("GET", "/api/home-page",
+                 ok(Json { { "banner", Json::array() }, { "announcement", Json { { "id", 4 }, { "name", "Exam week timetable" } } },
+                     { "video_package", Json::array() }, { "test_package", Json::array() } }));
+         },
+            [](ShellFixture &) {
+                auto *page = new DesktopDashboardPage(DesktopDashboardPage::Callbacks {});
+                ControllerRegistry::instance().find<PurchaseVideoController>()->fetchPurchaseEbookList(1, true);
+                auto feed = ControllerRegistry::instance().find<HomeController>()->fetchHome(true);
+                return page;
+            },
+            QStringLiteral("Exam week timetable"), QString(), {}, false, false, QStringLiteral("dashboardFeed") });
     rows.insert(QStringLiteral("desktop search results"),
         { purchases,
             [](ShellFixture &) {

@@ -251,7 +251,26 @@ QWidget *DesktopDashboardPage::_topSection()
     }
     hero.showVideoCourses = m_callbacks.showVideoCourses;
     hero.showOnlineTests = m_callbacks.showTests;
-    return _topBlock(notice, new WelcomeHero(hero));
+    QWidget *block = _topBlock(notice, new WelcomeHero(hero));
+    if (!m_home || !m_home->loadFailure)
+        return block;
+    // The feed (notice, banners, rails, reviews) did not load: said above what is shown, with a Retry
+    // that asks for it again, never a dashboard that only lacks its parts.
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("dashboardFeed"));
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    QPointer<HomeController> home = m_home;
+    const QString reason = QStringLiteral("Could not load the featured courses. ") + *m_home->loadFailure;
+    auto *strip = new ShellPage::LoadFailedStrip(reason, afterClick(this, [home] {
+        if (home)
+            auto fetching = home->fetchHome(true);
+    }), section);
+    strip->setObjectName(QStringLiteral("dashboardFeedFailed"));
+    column->addWidget(strip);
+    column->addWidget(block);
+    return section;
 }
 
 bool DesktopDashboardPage::_replaceNextRail()
