@@ -64,7 +64,7 @@ void failureNotice(const char *component, const std::exception &error)
 {
     qDebug().noquote() << QStringLiteral("[%1] reply could not be read: %2")
                               .arg(QString::fromLatin1(component), QString::fromUtf8(error.what()));
-    errorNotice(QString::fromLatin1(unreadableDataText));
+    errorNotice(LoadReplies::unreadableText());
 }
 
 QString describeFailure(const char *component, const std::exception &error)
@@ -72,9 +72,9 @@ QString describeFailure(const char *component, const std::exception &error)
     qDebug().noquote()
         << QStringLiteral("[%1] failure: %2").arg(QLatin1String(component), QString::fromUtf8(error.what()));
     if (dynamic_cast<const RecordReadError *>(&error))
-        return QString::fromLatin1(unreadableDataText);
+        return LoadReplies::unreadableText();
     const QString text = QString::fromUtf8(error.what()).trimmed();
-    return text.isEmpty() ? QString::fromLatin1(unreadableDataText) : text;
+    return text.isEmpty() ? LoadReplies::unreadableText() : text;
 }
 
 void setNoticeRecorder(std::function<void(const QString &, const QString &)> fn)

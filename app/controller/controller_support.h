@@ -23,9 +23,6 @@
 // restapi/replies/reply_rules.h.
 namespace ControllerSupport {
 
-// Shown instead of a reader's own text when a reply holds data of the wrong shape.
-inline constexpr const char *unreadableDataText = "Some data could not be read. Please try again.";
-
 // The reply's envelope; throws RecordReadError when it is not a JSON object.
 const Json &decodeEnvelope(const EnvelopeReply &reply);
 
@@ -94,7 +91,7 @@ auto readListOffThread(EnvelopeReply reply, Read records, const char *component 
             // another type: either way the reply is not in the shape this list reads.
             logUnreadable(component, error);
             out.records.reset();
-            out.failure = QString::fromLatin1(unreadableDataText);
+            out.failure = LoadReplies::unreadableText();
             out.message = *out.failure;
         }
         return out;
@@ -125,7 +122,7 @@ void closeProgressDialog();
 // Logs the failure's detail under component and shows the readable sentence instead of it.
 void failureNotice(const char *component, const std::exception &error);
 // The sentence a student reads for a thrown failure (a record that could not be read gives
-// unreadableDataText, another failure its own text); the detail goes to the log under component.
+// LoadReplies::unreadableText(), another failure its own text); the detail goes to the log under component.
 QString describeFailure(const char *component, const std::exception &error);
 
 // Tests watch the notices through this (nullptr: none). The notices are still shown.

@@ -18,6 +18,9 @@ QCoro::Task<bool> PurchaseVideoController::fetchPurchaseEbookList(int pageNumber
 {
     QPointer<PurchaseVideoController> self(this);
     bool arrived = false;
+    // After a failed load (a Retry, the page opened again) the academy is asked first: the stored copy
+    // may be the very reply that failed.
+    forceRefresh = forceRefresh || loadFailed || loadFailure.has_value();
     try {
         auto getPurchaseCourseTask = ApiServices::getPurchaseCourse(pageNumber, forceRefresh);
         EnvelopeReply reply = co_await std::move(getPurchaseCourseTask);

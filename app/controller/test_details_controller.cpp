@@ -180,8 +180,11 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
     // A reload keeps showing the old list without a loading state.
     isLoading = allTestList.isEmpty();
     emit changed();
+    // After a failed load of this category (a Retry, the page opened again) the academy is asked first:
+    // the stored copy may be the very reply that failed.
+    const bool forceRefresh = listFailure && listFailureOf == categoryId;
     try {
-        auto getAllFreeTestSeriesTask = ApiServices::getAllFreeTestSeries(categoryId);
+        auto getAllFreeTestSeriesTask = ApiServices::getAllFreeTestSeries(categoryId, forceRefresh);
         EnvelopeReply reply = co_await std::move(getAllFreeTestSeriesTask);
         if (!self)
             co_return;
@@ -190,7 +193,7 @@ QCoro::Task<> AllTestFreePackageController::fetchAllTestSeriesList(qint64 catego
         auto reading = ControllerSupport::readListOffThread(
             std::move(reply),
             [](const Json &envelope) {
-                return ControllerSupport::readList<AllTestData>(ControllerSupport::member(envelope, "data"), "data");
+                return ControllerSupport::readOptionalList<AllTestData>(envelope, "data");
             },
             "AllTestFreePackage");
         auto page = co_await std::move(reading);
@@ -345,6 +348,9 @@ QCoro::Task<> AllPaidTestPackageController::fetchAllPaidTestSeriesList(qint64 ca
     QPointer<AllPaidTestPackageController> self(this);
     isLoading = paidTestList.isEmpty();
     emit changed();
+    // After a failed load of this category the academy is asked first: the stored copy may be the very
+    // reply that failed.
+    forceRefresh = forceRefresh || (paidTestListFailure && paidTestListFailureCategoryId == categoryId);
     ApiRefreshOptions options;
     options.forceRefresh = forceRefresh;
     if (!forceRefresh) {

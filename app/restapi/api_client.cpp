@@ -66,8 +66,13 @@ QCoro::Task<ApiEnvelope> ApiClient::postData(QString url, ApiHeaders headers, st
     return _send(QByteArrayLiteral("POST"), std::move(url), std::move(headers), std::move(body));
 }
 
-QCoro::Task<ApiEnvelope> ApiClient::_send(
-    QByteArray method, QString url, std::optional<ApiHeaders> headers, std::optional<QString> body)
+QCoro::Task<ApiEnvelope> ApiClient::postSend(QString url, ApiHeaders headers, std::optional<QString> body)
+{
+    return _send(QByteArrayLiteral("POST"), std::move(url), std::move(headers), std::move(body), true);
+}
+
+QCoro::Task<ApiEnvelope> ApiClient::_send(QByteArray method, QString url, std::optional<ApiHeaders> headers,
+    std::optional<QString> body, bool objectAnswerOnly)
 {
     const QString tag = method == "GET" ? QStringLiteral("Http.Get") : QStringLiteral("Http.Post");
     restLog("ApiClient", tag + QStringLiteral(" Url: ") + _sanitizeForLog(url));
@@ -106,9 +111,15 @@ QCoro::Task<ApiEnvelope> ApiClient::_send(
         HttpResult result = co_await std::move(exchange);
         if (result.arrived) {
             httpStatus = result.status;
+            const bool emptyBody = result.body.trimmed().isEmpty();
             Reply reply { result.status, result.reasonPhrase, result.contentType, result.body, result.bodyTooLarge };
-            auto handling = handleResponse(std::move(reply), bearer);
-            envelope = co_await std::move(handling);
+            auto handling = _handle(std::move(reply), bearer);
+            ReplyEnvelope handled = co_await std::move(handling);
+            envelope = std::move(handled.envelope);
+            if (objectAnswerOnly && !handled.sessionCheck && !emptyBody && result.status >= 200 && result.status <= 299) {
+                restLog("ApiClient", tag + QStringLiteral(" the answer to a send is not a JSON object"));
+                envelope = _unreadableReplyPayload();
+            }
             restLog("ApiClient", tag + QStringLiteral(" Response Code: ") + QString::number(result.status));
         } else {
             errorText = result.errorText;
@@ -126,9 +137,16 @@ QCoro::Task<ApiEnvelope> ApiClient::_send(
 
 QCoro::Task<ApiEnvelope> ApiClient::handleResponse(Reply reply, std::optional<QString> requestBearerToken)
 {
+    auto handling = _handle(std::move(reply), std::move(requestBearerToken));
+    ReplyEnvelope handled = co_await std::move(handling);
+    co_return std::move(handled.envelope);
+}
+
+QCoro::Task<ApiClient::ReplyEnvelope> ApiClient::_handle(Reply reply, std::optional<QString> requestBearerToken)
+{
     if (reply.bodyTooLarge) {
         restLog("ApiClient", QStringLiteral("Handle Response Error: body over %1 bytes").arg(kMaxBodyBytes));
-        co_return _unreadableReplyPayload();
+        co_return ReplyEnvelope { _unreadableReplyPayload(), false };
     }
     ReplyEnvelope result;
     if (reply.body.size() > kOffThreadParseBytes) {
@@ -148,9 +166,9 @@ QCoro::Task<ApiEnvelope> ApiClient::handleResponse(Reply reply, std::optional<QS
         auto resolving = _resolveSessionPayload(std::move(result.envelope), requestBearerToken);
         ApiEnvelope resolved = co_await std::move(resolving);
         _removeSecrets(resolved);
-        co_return resolved;
+        co_return ReplyEnvelope { std::move(resolved), true };
     }
-    co_return std::move(result.envelope);
+    co_return std::move(result);
 }
 
 void ApiClient::_trackRequest(const std::optional<QString> &errorText, const QString &method,

@@ -48,6 +48,12 @@ public:
     static QCoro::Task<ApiEnvelope> getData(QString url, std::optional<ApiHeaders> headers = std::nullopt);
     static QCoro::Task<ApiEnvelope> postData(
         QString url, ApiHeaders headers, std::optional<QString> body = std::nullopt);
+    // A send the student wrote (a doubt, a message, a review): as postData, but a 2xx reply whose body
+    // is not a JSON object (a list, a bare value, null) is the unreadable reply, never the stand-in
+    // "Success" a read gets: only the academy's own answer counts as done. An empty body stays as
+    // postData reads it.
+    static QCoro::Task<ApiEnvelope> postSend(
+        QString url, ApiHeaders headers, std::optional<QString> body = std::nullopt);
 
     // The reply as the transport received it.
     struct Reply {
@@ -121,8 +127,10 @@ public:
     static QString _sessionMessage(const Json &reply);
 
 private:
-    static QCoro::Task<ApiEnvelope> _send(
-        QByteArray method, QString url, std::optional<ApiHeaders> headers, std::optional<QString> body);
+    static QCoro::Task<ApiEnvelope> _send(QByteArray method, QString url, std::optional<ApiHeaders> headers,
+        std::optional<QString> body, bool objectAnswerOnly = false);
+    // handleResponse, telling whether the body was a JSON object (sessionCheck).
+    static QCoro::Task<ReplyEnvelope> _handle(Reply reply, std::optional<QString> requestBearerToken);
     static void _trackRequest(const std::optional<QString> &errorText, const QString &method,
         const ApiEnvelope &envelope, qint64 startMs, std::optional<int> httpStatus, const QString &url);
     static QCoro::Task<> _refreshCache(QByteArray method, QString key, QString url, std::optional<ApiHeaders> headers,

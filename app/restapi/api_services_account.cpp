@@ -18,7 +18,7 @@ QCoro::Task<EnvelopeReply> ApiServices::login(QString identifier, QString passwo
     Json body = Json::object();
     body[identifier.contains(QLatin1Char('@')) ? "email" : "mobile"] = utf8(identifier);
     body["password"] = utf8(password);
-    return postPublic(ApiUrl::endpoint(ApiPath::login), std::move(body));
+    return postSendPublic(ApiUrl::endpoint(ApiPath::login), std::move(body));
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::otpVerify(QString mobile, QString otp)
@@ -26,14 +26,14 @@ QCoro::Task<EnvelopeReply> ApiServices::otpVerify(QString mobile, QString otp)
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
     body["otp"] = utf8(otp);
-    return postPublic(ApiUrl::endpoint(ApiPath::otpVerify), std::move(body));
+    return postSendPublic(ApiUrl::endpoint(ApiPath::otpVerify), std::move(body));
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::mobileOtpSend(QString mobile)
 {
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
-    return postPublic(ApiUrl::endpoint(ApiPath::otpResend), std::move(body));
+    return postSendPublic(ApiUrl::endpoint(ApiPath::otpResend), std::move(body));
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::passwordReset(QString mobile)
@@ -41,7 +41,7 @@ QCoro::Task<EnvelopeReply> ApiServices::passwordReset(QString mobile)
     Json body = Json::object();
     body["mobile"] = utf8(mobile);
     body["type"] = "forgot";
-    return postPublic(ApiUrl::endpoint(ApiPath::otpResend), std::move(body));
+    return postSendPublic(ApiUrl::endpoint(ApiPath::otpResend), std::move(body));
 }
 
 QCoro::Task<EnvelopeReply> ApiServices::registerApi(QString name, QString email, QString mobile, QString password)

@@ -33,7 +33,7 @@ QCoro::Task<EnvelopeReply> ApiServices::submitReview(qint64 refId, QString kind,
     Json body = refBody(refId, kind);
     body["rating"] = rating;
     body["review"] = utf8(review);
-    return postWithToken(ApiUrl::endpoint(ApiPath::reviewAdd), std::move(body));
+    return postSendWithToken(ApiUrl::endpoint(ApiPath::reviewAdd), std::move(body));
 }
 
 QCoro::Task<std::optional<Json>> ApiServices::getDoubtThread(qint64 refId, QString kind)
@@ -92,7 +92,7 @@ QCoro::Task<bool> ApiServices::sendDoubt(qint64 refId, QString kind, QString mes
         body["message"] = utf8(message);
         if (title)
             body["context_title"] = utf8(*title);
-        auto sending2 = ApiClient::postData(ApiUrl::endpoint(ApiPath::doubtsSend), tokenHeaders(token), text(body));
+        auto sending2 = ApiClient::postSend(ApiUrl::endpoint(ApiPath::doubtsSend), tokenHeaders(token), text(body));
         auto result2 = co_await std::move(sending2);
         co_return ReplyRules::statusCodeIs200(std::move(result2));
     } catch (const std::exception &e) {
@@ -138,7 +138,7 @@ QCoro::Task<HttpReply> ApiServices::createSupportTicket(
     body["message"] = utf8(message);
     if (title)
         body["context_title"] = utf8(*title);
-    auto sending2 = postWithToken(ApiUrl::endpoint(ApiPath::createSupportTicket), body);
+    auto sending2 = postSendWithToken(ApiUrl::endpoint(ApiPath::createSupportTicket), body);
     auto result2 = co_await std::move(sending2);
     co_return asHttpReply(std::move(result2));
 }

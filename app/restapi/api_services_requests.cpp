@@ -106,9 +106,25 @@ QCoro::Task<EnvelopeReply> postWithToken(QString url, std::optional<Json> body)
     co_return envelopeReply(std::move(result));
 }
 
+QCoro::Task<EnvelopeReply> postSendWithToken(QString url, Json body)
+{
+    auto tokenRead = TokenSource::readOrNone();
+    const auto token = co_await std::move(tokenRead);
+    auto sending = ApiClient::postSend(url, tokenHeaders(token), text(body));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
+}
+
 QCoro::Task<EnvelopeReply> postPublic(QString url, Json body)
 {
     auto sending = ApiClient::postData(url, publicHeaders(), text(body));
+    auto result = co_await std::move(sending);
+    co_return envelopeReply(std::move(result));
+}
+
+QCoro::Task<EnvelopeReply> postSendPublic(QString url, Json body)
+{
+    auto sending = ApiClient::postSend(url, publicHeaders(), text(body));
     auto result = co_await std::move(sending);
     co_return envelopeReply(std::move(result));
 }

@@ -56,7 +56,13 @@ QString page(const QString &path, int pageNumber);
 
 // Token headers, JSON body, envelope reply.
 QCoro::Task<EnvelopeReply> postWithToken(QString url, std::optional<Json> body);
+// The same for a send the student wrote: a 2xx answer that is not a JSON object is the unreadable
+// reply (ApiClient::postSend).
+QCoro::Task<EnvelopeReply> postSendWithToken(QString url, Json body);
 QCoro::Task<EnvelopeReply> postPublic(QString url, Json body);
+// The same for a sign-in step the student sent: a 2xx answer that is not a JSON object is the unreadable
+// reply (ApiClient::postSend).
+QCoro::Task<EnvelopeReply> postSendPublic(QString url, Json body);
 QCoro::Task<EnvelopeReply> getWithToken(QString url);
 
 // The time-to-live and options of one cached call.

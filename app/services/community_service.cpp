@@ -79,9 +79,10 @@ Json CommunityService::_decode(int httpStatus, const QByteArray &body)
     const std::optional<Json> decoded = parseJson(body);
     if (decoded && decoded->is_object())
         return *decoded;
-    // A success whose body is no JSON at all (a proxy's or a captive portal's web page) is not the
-    // backend's answer: it reads as the transport's unreadable reply, so nothing counts as done.
-    if (!decoded && httpStatus >= 200 && httpStatus <= 299 && !body.trimmed().isEmpty())
+    // A success whose body is not a JSON object (a proxy's or a captive portal's web page, a list, a
+    // bare value) is not the backend's answer: it reads as the transport's unreadable reply, so nothing
+    // counts as done: no join, no leave, no comment.
+    if (httpStatus >= 200 && httpStatus <= 299 && !body.trimmed().isEmpty())
         return ApiClient::_unreadableReplyPayload();
     Json reply = Json::object();
     reply["status_code"] = httpStatus;

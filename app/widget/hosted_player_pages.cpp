@@ -1,6 +1,7 @@
 #include "app/widget/hosted_player_pages.h"
 
 #include "platform/async/clock.h"
+#include "platform/json/json.h"
 
 #include <QStringList>
 
@@ -417,6 +418,25 @@ QString HostedPlayerPages::withScript(const QString &html, const QString &script
     if (end < 0)
         return page + tag;
     return page.insert(end, tag);
+}
+
+QString HostedPlayerPages::withReachCheck(const QString &html, const QString &address)
+{
+    // The address as a script string that cannot end the script element it stands in.
+    QString literal = QString::fromStdString(Json(address.toStdString()).dump());
+    literal.replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
+    const QString script = QStringLiteral(
+        "(function () {"
+        " var address = %1;"
+        " if (!address || typeof fetch !== 'function') return;"
+        " fetch(address, { method: 'HEAD', mode: 'no-cors', cache: 'no-store', credentials: 'omit' })"
+        "  .catch(function (error) {"
+        "   try { window.desktopBridge.callHandler('DesktopDebug',"
+        "    'unreachable:' + (error && error.message ? error.message : error)); } catch (e) {}"
+        "  });"
+        "})();")
+                               .arg(literal);
+    return withScript(html, script);
 }
 
 std::optional<HostedPlayerPages::Progress> HostedPlayerPages::parseProgress(const QString &text)

@@ -365,6 +365,75 @@ foreach(source IN LISTS sources)
   endif()
 endforeach()
 
+# ---- Lists read through one door ----
+# A reply's list is read through LoadReplies::listIn / LoadReplies::listAt, or a controller's
+# ControllerSupport::readListOffThread: a missing or null list is an empty one, a list of another shape
+# a failed load with Retry. No reader turns a value that is not a list into an empty list by itself: a
+# ternary on is_array(), or an early return of an empty list (a name or {}) after an is_array() test.
+# Files that may, and why.
+set(empty_list_readers
+  "app/services/attempt_draft.cpp"
+  "a draft of the student's own answers kept on disk, not a reply"
+  "app/screen/social/social_feed.cpp"
+  "the outside social feed's posts: a feed that does not read leaves the optional rail out"
+  "app/screen/home/drawer_menu_service.cpp"
+  "the drawer's extra menu entries: without them the drawer keeps its own entries"
+  "app/restapi/replies/api_replies.cpp"
+  "the marquee's texts: without them the marquee is not shown"
+  "app/screen/doubts/doubt_thread_rules.cpp"
+  "ApiServices::loadDoubtThread fails a thread whose messages are of another shape before it is read"
+  "app/desktop/online_tests/test_detail_rules.cpp"
+  "ApiLeaderboardLoad fails a board whose rows are of another shape before it is read"
+  "app/controller/homecontroller/homecontroller.cpp"
+  "the home's test-batch groups inside a feed that was read: a group row of another shape is left out"
+  "app/desktop/online_tests/result/result_rank_rules.cpp"
+  "pending: the desktop result's top ten reads a board of another shape as none"
+)
+if(PROBE)
+  set(empty_list_readers)
+endif()
+set(list_door_readers)
+set(list_door_used)
+list(LENGTH empty_list_readers list_door_count)
+if(list_door_count GREATER 0)
+  math(EXPR last "${list_door_count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET empty_list_readers ${i} reader)
+    list(APPEND list_door_readers "${reader}")
+  endforeach()
+endif()
+foreach(source IN LISTS sources)
+  # Records' own lenient readers take what comes; the door itself is the one place that reads a list.
+  if(NOT source MATCHES "^app/" OR source MATCHES "^app/models/" OR source STREQUAL "app/restapi/replies/load_replies.cpp")
+    continue()
+  endif()
+  file(READ "${ROOT}/${source}" text)
+  string(REGEX REPLACE "//[^\n]*" "" code "${text}")
+  string(REGEX REPLACE "[ \t\r\n]+" " " flat "${code}")
+  # A CMake list is split at semicolons: the statement ends are marked otherwise first.
+  string(REPLACE ";" "<end>" flat "${flat}")
+  string(REGEX MATCHALL "is_array ?\\( ?\\) ?(\\?|\\) ?return ?(\\{ ?\\}|[a-z][A-Za-z_0-9]*) ?<end>)" reads "${flat}")
+  set(empties)
+  foreach(read IN LISTS reads)
+    if(NOT read MATCHES "return ?(false|true|nullptr) ?<end>")
+      list(APPEND empties "${read}")
+    endif()
+  endforeach()
+  if(empties)
+    if(source IN_LIST list_door_readers)
+      list(APPEND list_door_used "${source}")
+    else()
+      list(APPEND violations "a list of another shape read as an empty list, read it through LoadReplies::listIn or listAt: ${source}")
+    endif()
+  endif()
+endforeach()
+foreach(reader IN LISTS list_door_readers)
+  if(NOT reader IN_LIST list_door_used)
+    message(SEND_ERROR "empty-list exception no longer needed, delete it: ${reader}")
+  endif()
+endforeach()
+# ---- end of lists read through one door ----
+
 set(modules)
 foreach(source IN LISTS sources)
   get_filename_component(dir "${source}" DIRECTORY)

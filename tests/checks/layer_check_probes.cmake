@@ -194,6 +194,16 @@ probe(retry_relayed_through_a_plain_signal fail
 probe(bare_pool_start fail
   app/controller/a.cpp "QThreadPool::globalInstance()\n    ->start([old = std::move(old)]() mutable { old.clear(); });")
 
+# Lists read through one door: a non-list is never an empty list on its own.
+probe(list_read_through_the_door pass
+  app/desktop/x/a_rules.cpp "const Json *rows = LoadReplies::listAt(body, \"data\");\nif (!rows) throw Unreadable();\nif (!value.is_array()) return false;")
+probe(list_of_another_shape_as_empty fail
+  app/desktop/x/a_rules.cpp "const Json &list = body.is_array() ? body : empty;")
+probe(list_of_another_shape_returns_empty fail
+  app/screen/x/a_rules.cpp "if (!list.is_array())\n    return rows;")
+probe(list_of_another_shape_returns_braces fail
+  app/controller/a.cpp "if (data == end || !data->is_array()) return {};")
+
 probe(desktop_root_file fail
   app/desktop/a.cpp "int a = 0;")
 probe(components_use_shell fail

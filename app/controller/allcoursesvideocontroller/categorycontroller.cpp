@@ -21,6 +21,9 @@ QCoro::Task<> CategoryController::fetchCategoryData(QString kind, bool forceRefr
 {
     QPointer<CategoryController> self(this);
     const quint64 generation = ++m_generation;
+    // After a failed load of this kind (a Retry, a pull to refresh, the page opened again) the academy is
+    // asked first: the stored copy may be the very reply that failed.
+    forceRefresh = forceRefresh || (loadFailure && loadFailureKind == kind);
     m_kind = kind;
     // A list of this kind already on screen stays without a spinner while it refreshes; another kind's
     // list is nothing this kind's screens can show, so they show the loading state.

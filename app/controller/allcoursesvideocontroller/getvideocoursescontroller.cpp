@@ -59,7 +59,7 @@ QCoro::Task<> GetVideoCoursesController::_fetchSubjects(
             std::move(reply),
             [withIcons](const Json &envelope) {
                 Lists lists;
-                lists.subjects = readList<CategoryWiseData>(member(envelope, "data"), "data");
+                lists.subjects = readOptionalList<CategoryWiseData>(envelope, "data");
                 lists.faculty = readOptionalList<Faculty>(envelope, "faculty");
                 if (withIcons)
                     lists.icons = readOptionalList<CourseIcon>(envelope, "course_icon");

@@ -21,6 +21,9 @@ QCoro::Task<> PackageListController::fetchAllCourseList(qint64 categoryId, bool 
 {
     QPointer<PackageListController> self(this);
     const quint64 generation = ++m_generation;
+    // After a failed load of this category the academy is asked first: the stored copy may be the very
+    // reply that failed.
+    forceRefresh = forceRefresh || (loadFailure && loadFailureCategoryId == categoryId);
     m_categoryId = categoryId;
     isLoading = packages.isEmpty();
     isFetching = true;

@@ -22,16 +22,23 @@ QCoro::Task<> FreeCoursesController::fetchFreeCourseList(qint64 categoryId)
     const quint64 generation = ++m_generation;
     isLoading = freePackages.isEmpty();
     emit changed();
+    // After a failed load of this category (a Retry, the page opened again) the academy is asked first:
+    // the stored copy may be the very reply that failed.
+    const bool forceRefresh = loadFailure && loadFailureCategoryId == categoryId;
     try {
-        auto getAllFreeVideoPackageTask = ApiServices::getAllFreeVideoPackage(categoryId);
+        auto getAllFreeVideoPackageTask = ApiServices::getAllFreeVideoPackage(categoryId, forceRefresh);
         EnvelopeReply reply = co_await std::move(getAllFreeVideoPackageTask);
         if (!self || generation != m_generation)
             co_return;
         // A category can hold thousands of packages: a pool thread reads them while the loading state
         // stays on screen.
         auto reading = readListOffThread(std::move(reply), [](const Json &envelope) {
-            return readList<categorymodel::VideoPackage>(
-                member(member(envelope, "data"), "video_package_free"), "video_package_free");
+            // No data, or no list in it, is no package; either of another shape is a failed load.
+            const Json &data = member(envelope, "data");
+            if (data.is_null())
+                return QList<categorymodel::VideoPackage>();
+            JsonRecord::requireObject(data, "data");
+            return readOptionalList<categorymodel::VideoPackage>(data, "video_package_free");
         });
         auto page = co_await std::move(reading);
         if (!self || generation != m_generation)

@@ -27,7 +27,9 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
     emit changed();
 
     ApiServices::CacheOptions options;
-    options.forceRefresh = forceRefresh;
+    // After a failed load (a Retry, a pull to refresh) the academy is asked first: the stored copy may be
+    // the very reply that failed.
+    options.forceRefresh = forceRefresh || loadFailure.has_value();
     options.refreshInBackground = true;
     options.onBackgroundRefreshShared = [self, generation](std::shared_ptr<const Json> envelope) {
         if (self)
@@ -41,16 +43,23 @@ QCoro::Task<> HomeController::fetchHome(bool forceRefresh)
         // A feed can hold thousands of categories: a pool thread reads the records and frees the
         // reply (it holds the only reference), while the window goes on drawing.
         auto reading = readListOffThread(
-            std::move(reply), [](const Json &envelope) { return _readHomePayload(envelope); }, "HomeController");
+            std::move(reply),
+            [](const Json &envelope) {
+                return std::make_pair(_readHomePayload(envelope), LoadReplies::storedCopyFailure(envelope));
+            },
+            "HomeController");
         auto page = co_await std::move(reading);
         if (!self || generation != m_generation)
             co_return;
         isLoading = false;
         loadFailure = page.failure;
-        if (page.records)
-            _takeFeed(std::move(*page.records));
-        else
+        if (page.records) {
+            // The stored copy answered for a refresh that failed: the feed stands, and the failure is said.
+            loadFailure = std::move(page.records->second);
+            _takeFeed(std::move(page.records->first));
+        } else {
             errorNotice(page.message);
+        }
     } catch (const std::exception &error) {
         if (!self || generation != m_generation)
             co_return;

@@ -22,14 +22,18 @@ QCoro::Task<> CategoryTestBatchController::fetchCategoryData()
     const quint64 generation = ++m_generation;
     isLoading = categories.isEmpty();
     emit changed();
+    // After a failed load (a Retry, the page opened again) the academy is asked first: the stored copy
+    // may be the very reply that failed.
+    ApiServices::CacheOptions options;
+    options.forceRefresh = loadFailure.has_value();
     try {
-        auto getCategoryListTask = ApiServices::getCategoryList(QStringLiteral("paid_test_batch"));
+        auto getCategoryListTask = ApiServices::getCategoryList(QStringLiteral("paid_test_batch"), std::move(options));
         EnvelopeReply reply = co_await std::move(getCategoryListTask);
         if (!self || generation != m_generation)
             co_return;
         auto reading = readListOffThread(
             std::move(reply),
-            [](const Json &envelope) { return readList<CategoryData>(member(envelope, "data"), "data"); },
+            [](const Json &envelope) { return readOptionalList<CategoryData>(envelope, "data"); },
             "CategoryTestBatchController");
         auto page = co_await std::move(reading);
         if (!self || generation != m_generation)

@@ -30,10 +30,19 @@ ClassList readClasses(const EnvelopeReply &reply)
     ClassList read;
     const Json &body = reply.decodeBody();
     read.failure = LoadReplies::failure(body);
-    const Json &list = body.is_object() ? JsonRecord::field(body, "data") : body;
-    if (read.failure || !body.is_object() || !list.is_array())
+    if (read.failure)
         return read;
-    for (const Json &item : list) {
+    // A refusal of the academy's (no status_code 200) holds no classes and hides the panel.
+    if (!ReplyRules::statusCodeTextOrHttpIs200(body, reply.statusCode))
+        return read;
+    // A missing or null list is no class; a list of another shape is a failed load with Retry, never a
+    // panel that vanishes with a class live now in it.
+    const Json *list = LoadReplies::listAt(body, "data");
+    if (!list) {
+        read.failure = LoadReplies::unreadableText();
+        return read;
+    }
+    for (const Json &item : *list) {
         if (!item.is_object())
             continue;
         const _LiveClass liveClass = _LiveClass::fromJson(item);

@@ -61,28 +61,6 @@ const char kStartScript[] = "(function () {"
                             " } catch (e) {}"
                             "})();";
 
-// The page cannot see why its player frame failed (the frame then shows the engine's own error page):
-// it asks the frame's address itself, and a request that cannot be made at all (no connection, no
-// name) is reported, so the screen shows its own "could not load" panel.
-const char kReachScript[]
-    = "(function () {"
-      " var address = %1;"
-      " if (!address || typeof fetch !== 'function') return;"
-      " fetch(address, { method: 'HEAD', mode: 'no-cors', cache: 'no-store', credentials: 'omit' })"
-      "  .catch(function (error) {"
-      "   try { window.desktopBridge.callHandler('DesktopDebug',"
-      "    'unreachable:' + (error && error.message ? error.message : error)); } catch (e) {}"
-      "  });"
-      "})();";
-
-// A text as a script string literal that cannot end the script element it stands in.
-QString scriptString(const QString &text)
-{
-    QString literal = QString::fromStdString(Json(text.toStdString()).dump());
-    literal.replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
-    return literal;
-}
-
 } // namespace
 
 // ---- _WebPlayerMessage --------------------------------------------------------------------------
@@ -263,7 +241,7 @@ void DesktopWebMediaPlayerScreen::_start()
     m_totalSeconds = durationSeconds;
     m_html = _buildPlayerHtml(source);
     if (!_sourceUrl().isEmpty())
-        m_html = HostedPlayerPages::withScript(m_html, QString::fromLatin1(kReachScript).arg(scriptString(_sourceUrl())));
+        m_html = HostedPlayerPages::withReachCheck(m_html, _sourceUrl());
     m_loadingTimer->start(std::chrono::milliseconds(loadingLimitMs), false);
     _loadResume();
     _startTimers();

@@ -8,46 +8,14 @@
 
 namespace LoadReplies {
 
-namespace {
-
-bool sameMessage(const Json &envelope, const ApiEnvelope &made)
-{
-    return JsonRecord::field(envelope, "message") == JsonRecord::field(made, "message");
-}
-
-// The envelope the transport makes when no reply arrived (no connection, a time-out, a failed
-// handshake): never one the backend sent.
-bool isNoReply(const Json &envelope)
-{
-    for (const NetworkErrorKind kind :
-        { NetworkErrorKind::Connection, NetworkErrorKind::Timeout, NetworkErrorKind::Tls, NetworkErrorKind::Other }) {
-        if (sameMessage(envelope, ApiClient::_networkErrorPayload(kind)))
-            return true;
-    }
-    return false;
-}
-
-// The envelope the transport makes for a reply it could not read.
-bool isUnreadableReply(const Json &envelope)
-{
-    return sameMessage(envelope, ApiClient::_unreadableReplyPayload());
-}
-
-} // namespace
-
-QString unreachableText()
-{
-    return QStringLiteral("The academy could not be reached. Check your connection and try again.");
-}
-
 QString unreadableText()
 {
-    return QStringLiteral("The server sent a reply that could not be read. Please try again.");
+    return ReplyRules::messageText(ApiClient::_unreadableReplyPayload());
 }
 
 QString busyText()
 {
-    return QStringLiteral("The academy is busy right now. Please try again in a moment.");
+    return ApiClient::_cleanMessage(QString(), 503, QString(), QString());
 }
 
 std::optional<QString> failure(const Json &envelope)
@@ -57,11 +25,13 @@ std::optional<QString> failure(const Json &envelope)
     const std::optional<qint64> code = jsonInteger(JsonRecord::field(envelope, "status_code"));
     if (!code || *code < 500)
         return std::nullopt;
-    if (isNoReply(envelope))
-        return unreachableText();
-    if (isUnreadableReply(envelope))
-        return unreadableText();
-    return busyText();
+    // The transport has put the words in already: its sentence for no reply or an unreadable one, the
+    // cleaned message of an HTTP error (the busy text for 500, 502, 503 and 504 without a message).
+    // What is left without words is a body the academy sent with a 2xx status.
+    const QString words = ReplyRules::messageText(envelope).trimmed();
+    if (!words.isEmpty())
+        return words;
+    return ApiClient::_cleanMessage(QString(), 0, QString(), QString());
 }
 
 std::optional<QString> storedCopyFailure(const Json &envelope)
@@ -72,16 +42,27 @@ std::optional<QString> storedCopyFailure(const Json &envelope)
     return QString::fromStdString(value.get<std::string>());
 }
 
+const Json *listAt(const Json &object, const char *key)
+{
+    static const Json empty = Json::array();
+    if (object.is_null())
+        return &empty;
+    if (!object.is_object())
+        return nullptr;
+    const Json &value = JsonRecord::field(object, key);
+    if (value.is_null())
+        return &empty;
+    return value.is_array() ? &value : nullptr;
+}
+
 std::optional<Json> listIn(const Json &envelope, const char *key)
 {
     if (failure(envelope))
         return std::nullopt;
-    const Json &value = JsonRecord::field(envelope, key);
-    if (value.is_null())
-        return Json::array();
-    if (!value.is_array())
+    const Json *list = listAt(envelope, key);
+    if (!list)
         return std::nullopt;
-    return value;
+    return *list;
 }
 
 QString messageFor(const Json &envelope)

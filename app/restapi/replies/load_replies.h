@@ -12,11 +12,13 @@
 // a way to try again.
 namespace LoadReplies {
 
-// Why a load failed, in words a student reads; none when the backend itself answered (whatever its
-// status_code: the page's own rule reads that). The words say what happened: no reply at all (no
-// connection, a time-out) gives unreachableText(); anything that is not an object, or a body that
-// was not the backend's JSON (a web page, a reply cut short) gives unreadableText(); any other
-// status_code of 500 or above gives busyText().
+// Why a load failed, in words a student reads; none when the backend answered with a status_code
+// below 500 (the page's own rule reads that). The words are the envelope's, as the transport wrote
+// them, for both layouts: no reply at all gives the transport's sentence for that kind of error (no
+// connection, a time-out, a failed handshake); anything that is not an object, or a body that was not
+// the backend's JSON (a web page, a reply cut short) gives unreadableText(); an HTTP 500, 502, 503 or
+// 504 without the academy's own message gives busyText(); anything else the academy's message, else
+// the transport's last-resort words. An HTTP 200 body carrying 500 with a message shows that message.
 std::optional<QString> failure(const Json &envelope);
 
 // The text a notice shows for a reply that was not accepted: the failure's words when the load
@@ -29,15 +31,20 @@ inline constexpr const char kStoredCopyAfterFailure[] = "stored_copy_after_failu
 // The failure a stored copy stands in for; none for a fresh reply.
 std::optional<QString> storedCopyFailure(const Json &envelope);
 
-// The words for a reply that is not in the shape its page reads, or not the backend's JSON at all.
+// The words for a reply that is not in the shape its page reads, or not the backend's JSON at all: the
+// transport's own sentence for a reply it could not read.
 QString unreadableText();
-// The words for a request that got no reply: the academy could not be reached.
-QString unreachableText();
-// The words for a server error (a status of 500 or above).
+// The transport's words for an HTTP 500, 502, 503 or 504 that carried no message of the academy's.
 QString busyText();
 
 // The list a page reads under key of a reply the backend answered: the list itself, an empty one when
 // the key is absent or null; none when the load failed or the value is something else.
 std::optional<Json> listIn(const Json &envelope, const char *key = "data");
+
+// The one reading of a list value for every list reader, without the failure test (for readers that
+// have taken the reply apart already): the list under key of object, an empty list when the key is
+// absent or null; nullptr when it is of another shape (or object is no object and not null), which is
+// a failed load to say with unreadableText(), never an empty list. Nothing is copied.
+const Json *listAt(const Json &object, const char *key);
 
 } // namespace LoadReplies

@@ -13,6 +13,7 @@
 #include "app/widget/plain_accessibility.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/looping_phase.h"
+#include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "app/widget/lazy_column.h"
 #include "platform/navigation/navigator.h"
@@ -251,9 +252,19 @@ DownloadVideo::DownloadVideo(bool showBackButton, QWidget *parent)
 
     if (m_controller) {
         const auto rebuild = [this] { _rebuild(); };
-        m_controller->downloadedFiles.watch(this, rebuild);
-        m_controller->allDownloadedPdfs.watch(this, rebuild);
-        m_controller->downloadTasks.watch(this, rebuild);
+        // The library read again holds whatever finished before: nothing settles any more.
+        const auto libraryRead = [this] {
+            m_settling = false;
+            _rebuild();
+        };
+        m_controller->downloadedFiles.watch(this, libraryRead);
+        m_controller->allDownloadedPdfs.watch(this, libraryRead);
+        m_controller->downloadTasks.watch(this, [this] {
+            _noteFinishedTasks();
+            _rebuild();
+        });
+        // The tasks as the page finds them: those finished already settle nothing.
+        _noteFinishedTasks();
         m_controller->videoStorageMB.watch(this, rebuild);
         m_controller->pdfStorageMB.watch(this, rebuild);
     }
@@ -289,6 +300,20 @@ QCoro::Task<> DownloadVideo::_refresh()
             qDebug().noquote() << "[DownloadVideo] a load failed:" << error.what();
         }
     }
+}
+
+void DownloadVideo::_noteFinishedTasks()
+{
+    QSet<QString> completed;
+    for (const DownloadTaskView &task : m_controller->downloadTasks()) {
+        if (task.status == DownloadTaskState::complete)
+            completed.insert(task.taskId);
+    }
+    // Only a task that finishes while the page is open settles; the tasks found at first do not.
+    if (m_tasksSeen && !(completed - m_completedTasks).isEmpty())
+        m_settling = true;
+    m_completedTasks = completed;
+    m_tasksSeen = true;
 }
 
 void DownloadVideo::selectTab(int tab)
@@ -477,7 +502,18 @@ void DownloadVideo::_buildSelectedList()
     // The cards are made as they scroll into view.
     const int shown = int(m_shownCourses.size() + m_shownItems.size() + m_shownTasks.size());
     m_rows->reset(shown);
-    if (shown == 0) {
+    if (shown == 0 && m_settling && m_tab != issues) {
+        // A download that just finished is being added to the library: a wait, never the empty state.
+        m_rows->hide();
+        auto *settling = new QWidget;
+        settling->setObjectName(QStringLiteral("offlineSettling"));
+        settling->setAccessibleName(QStringLiteral("Loading"));
+        auto *column = new QVBoxLayout(settling);
+        column->setContentsMargins(24, 40, 24, 24);
+        column->addWidget(new Spinner(PhonePalette::brand, 4, 36, settling), 0, Qt::AlignCenter);
+        column->addStretch(1);
+        m_listColumn->addWidget(settling, 1);
+    } else if (shown == 0) {
         m_rows->hide();
         m_listColumn->addWidget(_buildEmptyState(m_tab), 1);
     } else {

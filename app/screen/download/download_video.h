@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QLineEdit;
@@ -43,6 +44,8 @@ protected:
 
 private:
     void _rebuild();
+    // Notes the tasks that finished since the last look (m_settling).
+    void _noteFinishedTasks();
     QWidget *_buildStorageBar();
     QWidget *_buildDownloadActivity();
     QWidget *_buildTabs();
@@ -59,6 +62,11 @@ private:
     int m_tab = courses;
     QString m_query;
     bool m_started = false;
+    // A download finished while the page was open and the library has not been read again yet: the
+    // record is settling, so an empty library is not yet "No downloaded courses".
+    bool m_settling = false;
+    QSet<QString> m_completedTasks;
+    bool m_tasksSeen = false;
 
     QVBoxLayout *m_headerColumn = nullptr;
     QWidget *m_header = nullptr;

@@ -1,6 +1,7 @@
 #include "app/screen/ebook/my_purchases_ebook.h"
 
 #include "app/controller/ebook_controller.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/screen/all_pdf_screen/ebook_file_list.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/screen/common/phone_pages.h"
@@ -91,7 +92,7 @@ void MyPurchasesEbook::_rebuild()
             QPointer<EbookController> ebooks = m_ebooks;
             auto *failed = new LoadFailedState(QStringLiteral("Could not load your books"),
                 m_ebooks->purchasedLoadFailure.value_or(
-                    QStringLiteral("The server sent a reply that could not be read. Please try again.")),
+                    LoadReplies::unreadableText()),
                 afterClick(m_ebooks, [ebooks] {
                     if (!ebooks)
                         return;

@@ -497,6 +497,8 @@ void HomeScreen::_rebuild()
         else
             kind = Body::feed;
     }
+    // A refresh that failed keeps the feed shown under a lasting strip (offline has its own).
+    _showFailureStrip(kind == Body::feed && !m_offline ? m_home->loadFailure : std::nullopt);
     if (kind == Body::feed && m_bodyKind == Body::feed && m_body) {
         _updateFeed();
         return;
@@ -1000,6 +1002,28 @@ QWidget *HomeScreen::_profileReminder()
     line->addWidget(new HomeProfileReminder(reminder->percent, reminder->line,
         [] { open(HomeDestination::route(QStringLiteral("Profile"))); }));
     return holder;
+}
+
+void HomeScreen::_showFailureStrip(const std::optional<QString> &failure)
+{
+    if (m_failureStrip && failure && *failure == m_failureText)
+        return;
+    if (m_failureStrip) {
+        m_column->removeWidget(m_failureStrip);
+        m_failureStrip->hide();
+        m_failureStrip->deleteLater();
+        m_failureStrip = nullptr;
+    }
+    m_failureText.clear();
+    if (!failure)
+        return;
+    auto *strip = new PhoneLoadFailedStrip(*failure, afterClick(this, [this] { _refreshHome(); }), this);
+    strip->setObjectName(QStringLiteral("homeLoadFailed"));
+    const int at = m_body ? m_column->indexOf(m_body) : -1;
+    m_column->insertWidget(at < 0 ? m_column->count() : at, strip);
+    strip->show();
+    m_failureStrip = strip;
+    m_failureText = *failure;
 }
 
 QWidget *HomeScreen::_offlineBanner()

@@ -72,6 +72,7 @@ private:
     void _orderFeedForTab();
     QWidget *_topSection(bool wide);
     QWidget *_rail(const HomeRailRef &ref);
+    void _showFailureStrip(const std::optional<QString> &failure);
     QWidget *_offlineBanner();
     QWidget *_buildEmptyState(const QString &message, const QString &title);
     QWidget *_buildHomeSkeleton();
@@ -112,6 +113,9 @@ private:
     };
     RailInputs _railInputs(const HomeRailRef &ref) const;
     QPointer<QWidget> m_offlineStrip;
+    // Above a feed a refresh failed to replace: says so, with Retry, for as long as the failure stands.
+    QPointer<QWidget> m_failureStrip;
+    QString m_failureText;
     QPointer<QWidget> m_top;
     std::optional<TopInputs> m_topInputs;
     QList<QPointer<QWidget>> m_rails;

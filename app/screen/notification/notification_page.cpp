@@ -470,6 +470,7 @@ void NotificationPage::_rebuild()
         m_column->insertWidget(0, bar);
     }
     m_bar = bar;
+    _showStaleStrip(!loading && !empty ? m_cms->notificationError : std::nullopt);
 
     if (loading) {
         if (!m_body || m_body->objectName() != QLatin1String("notificationShimmer"))
@@ -511,6 +512,31 @@ void NotificationPage::_rebuild()
     list->addStretch();
     list->widget()->adjustSize();
     list->verticalScrollBar()->setValue(scroll);
+}
+
+void NotificationPage::_showStaleStrip(const std::optional<QString> &failure)
+{
+    if (m_staleStrip && failure && *failure == m_staleText)
+        return;
+    if (m_staleStrip) {
+        m_column->removeWidget(m_staleStrip);
+        m_staleStrip->hide();
+        m_staleStrip->deleteLater();
+        m_staleStrip = nullptr;
+    }
+    m_staleText.clear();
+    if (!failure)
+        return;
+    QPointer<NotificationPage> self(this);
+    auto *strip = new PhoneLoadFailedStrip(*failure, afterClick(this, [self] {
+        if (self)
+            self->_firstLoad();
+    }), this);
+    strip->setObjectName(QStringLiteral("notificationStale"));
+    m_column->insertWidget(m_column->indexOf(m_bar) + 1, strip);
+    strip->show();
+    m_staleStrip = strip;
+    m_staleText = *failure;
 }
 
 RefreshList *NotificationPage::_listBody()

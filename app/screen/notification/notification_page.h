@@ -110,6 +110,8 @@ private:
     // The scrolling list the rows or the empty card stand in: the one shown, else a new one.
     RefreshList *_listBody();
     void _setBody(QWidget *body);
+    // The strip over kept notifications while their refresh has failed (none: removed).
+    void _showStaleStrip(const std::optional<QString> &failure);
     void _updateMoreSpinner();
     QWidget *_appBar();
     QWidget *_buildShimmer();
@@ -121,6 +123,9 @@ private:
     QSet<qint64> m_localRead;
     QVBoxLayout *m_column;
     QPointer<QWidget> m_bar;
+    // Above a list a load failed to refresh: says so, with Retry, for as long as the failure stands.
+    QPointer<QWidget> m_staleStrip;
+    QString m_staleText;
     QPointer<QWidget> m_body;
     bool m_nextInFlight = false;
     bool m_marking = false;

@@ -266,7 +266,7 @@ void TestSeriesPage::_render()
             if (m_board)
                 m_board->setParent(this);
             setBody(LoadFailedState::asBody(QStringLiteral("Could not load this test series"), *m_details->detailLoadFailure,
-                afterClick(this, [this] { _loadTestPackage(); })));
+                afterClick(this, [this] { _retryFailedParts(); })));
             setFooter(nullptr);
         }
         return;
@@ -658,6 +658,21 @@ QCoro::Task<> TestSeriesPage::_openResult(TestSeries test)
     }
 }
 
+void TestSeriesPage::_retryFailedParts()
+{
+    // Every part of the page that failed is asked again, not only the one whose panel was pressed.
+    _loadTestPackage();
+    if (_topicsFailure())
+        m_courses->fetchTestPackageTopics(packageId);
+    if (m_courses->reviewsFailure && m_courses->reviewsOf == _reviewsKey())
+        m_courses->fetchReviews(packageId, QStringLiteral("Test Series"));
+}
+
+std::optional<QString> TestSeriesPage::_topicsFailure() const
+{
+    return m_courses->paidSubjectsFailureOf == _topicsKey() ? m_courses->paidSubjectsFailure : std::nullopt;
+}
+
 QWidget *TestSeriesPage::_content()
 {
     if (m_courses->isLoading)
@@ -670,11 +685,24 @@ QWidget *TestSeriesPage::_content()
                 subjects.append(subject);
         }
     }
+    QPointer<TestSeriesPage> self(this);
+    const auto retryTopics = [this, self] {
+        return afterClick(this, [self] {
+            if (self)
+                self->m_courses->fetchTestPackageTopics(self->packageId);
+        });
+    };
+    // The topics' own failure is said where they are shown, never as a series without content.
+    const std::optional<QString> failure = _topicsFailure();
+    if (subjects.isEmpty() && failure)
+        return new LoadFailedState(QStringLiteral("Could not load the test content"), *failure, retryTopics());
     if (subjects.isEmpty())
         return new LearnEmptyCard(isFreeScreen() ? IconName::folder : IconName::inventory,
             QStringLiteral("No content available"), QStringLiteral("PDFs and videos for this series will appear here."));
     QList<QWidget *> items;
-    QPointer<TestSeriesPage> self(this);
+    // A refresh that failed keeps the topics shown, under a strip that says so.
+    if (failure)
+        items.append(new PhoneLoadFailedStrip(*failure, retryTopics()));
     for (int i = 0; i < subjects.size(); ++i) {
         const CategoryWiseData &subject = subjects[i];
         LearnSubjectCard::Inputs card;

@@ -64,6 +64,10 @@ private:
     void _fillTests();
     QWidget *_buildTestsOverview();
     QWidget *_buildMockTestCard(const TestSeries &test);
+    // Asks again for every part of the page that failed: the series, its topics, its reviews.
+    void _retryFailedParts();
+    // Why the topics of this series failed to load; none when they arrived.
+    std::optional<QString> _topicsFailure() const;
     QWidget *_content();
     QWidget *_leaderboard();
     QWidget *_reviews();

@@ -2,6 +2,7 @@
 
 #include "app/controller/ebook_controller.h"
 #include "app/controller/purchase_video_controller.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/screen/all_pdf_screen/ebook_file_list.h"
 #include "app/screen/common/phone_parts.h"
 #include "app/screen/common/download_helper.h"
@@ -504,7 +505,7 @@ void PurchasesCourse::_placeMiddle()
         QPointer<PurchasesCourse> self(this);
         auto *failed = new LoadFailedState(QStringLiteral("Could not load your purchases"),
             m_purchases->loadFailure.value_or(
-                QStringLiteral("The server sent a reply that could not be read. Please try again.")),
+                LoadReplies::unreadableText()),
             afterClick(this, [self] {
                 if (self)
                     self->refresh();

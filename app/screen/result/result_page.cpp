@@ -5,6 +5,7 @@
 #include "app/controller/review_prompt_service.h"
 #include "app/controller/test_details_controller.h"
 #include "app/restapi/api_url.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/screen/common/home_style.h"
 #include "app/screen/common/phone_pages.h"
 #include "app/screen/paid_courses/learn_widgets.h"
@@ -440,7 +441,7 @@ QWidget *ResultPage::_buildBody()
         // The reply could not be read: say so and offer another try, never a zero result.
         QPointer<ResultPage> self(this);
         auto *failed = new LoadFailedState(QStringLiteral("Could not load the result"),
-            _rank->loadFailure.value_or(QStringLiteral("The server sent a reply that could not be read. Please try again.")),
+            _rank->loadFailure.value_or(LoadReplies::unreadableText()),
             afterClick(this, [self] {
                 if (self && self->_rank)
                     self->_rank->fetchTestRankResult(self->testId);

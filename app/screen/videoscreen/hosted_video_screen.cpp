@@ -2,7 +2,10 @@
 
 #include "app/screen/videoscreen/hosted_video_rules.h"
 #include "app/services/video_progress_service.h"
+#include "app/theme/app_color.h"
+#include "app/widget/deferred_retry.h"
 #include "app/widget/hosted_player_pages.h"
+#include "app/widget/load_failed_state.h"
 #include "platform/async/clock.h"
 #include "platform/display/plain_tool_tip.h"
 #include "platform/storage/preferences.h"
@@ -85,12 +88,15 @@ bool HostedVideoScreen::_createWebView(QWidget *area, const QString &html)
             self->_onProgress(argument);
     });
     m_view->addScriptMessageHandler(QStringLiteral("DesktopDebug"), [self](const QString &argument) {
-        if (self)
-            self->_onDebugMessage(argument);
+        if (!self)
+            return;
+        if (argument.startsWith(QLatin1String("unreachable")))
+            self->_loadFailed();
+        self->_onDebugMessage(argument);
     });
     m_view->onLoadStop = [self](const QUrl &url) {
         // The blank page a closing screen loads is no player.
-        if (self && url.scheme() != QLatin1String("about") && !self->m_pageReady)
+        if (self && url.scheme() != QLatin1String("about") && !self->m_pageReady && !self->m_failed)
             self->_pageBecameReady();
     };
     m_view->onLoadError = [self](const WebView::LoadError &loadError) {
@@ -98,12 +104,73 @@ bool HostedVideoScreen::_createWebView(QWidget *area, const QString &html)
             return;
         qDebug().noquote() << self->m_log + QStringLiteral("web error type=") + loadError.type
                 + QStringLiteral(" desc=") + loadError.description;
+        // The page itself failing is said with Retry; a frame inside it failing ends the wait only.
+        if (loadError.mainFrame.value_or(true)) {
+            self->_loadFailed();
+            return;
+        }
         self->m_loading = false;
         self->_refresh();
         emit self->stateChanged();
     };
-    m_view->loadHtml(html, HostedPlayerPages::pageBaseUrl());
+    m_html = arguments.link.trimmed().isEmpty() ? html : HostedPlayerPages::withReachCheck(html, arguments.link.trimmed());
+    m_view->loadHtml(m_html, HostedPlayerPages::pageBaseUrl());
     return true;
+}
+
+void HostedVideoScreen::_loadFailed()
+{
+    if (m_failed)
+        return;
+    m_loading = false;
+    m_failed = true;
+    if (!m_failure) {
+        // On the screen's own ground, below its top bar so Back stays at hand.
+        m_failure = LoadFailedState::asBody(QStringLiteral("Unable to load this video"),
+            QStringLiteral("Please check your internet connection and try again."),
+            afterClick(this, [this] { _retryLoad(); }));
+        m_failure->setParent(this);
+        m_failure->setObjectName(QStringLiteral("hostedPlayerFailed"));
+        m_failure->setAutoFillBackground(true);
+        QPalette palette; // only the role set here; the rest follow the theme
+        palette.setColor(QPalette::Window, AppColor::screenBackground(this));
+        m_failure->setPalette(palette);
+    }
+    m_failure->setGeometry(_failureArea());
+    m_failure->raise();
+    m_failure->show();
+    if (m_viewWidget)
+        m_viewWidget->hide();
+    _refresh();
+    emit stateChanged();
+}
+
+void HostedVideoScreen::_retryLoad()
+{
+    if (!m_view)
+        return;
+    m_failed = false;
+    if (m_failure)
+        m_failure->hide();
+    if (m_viewWidget)
+        m_viewWidget->show();
+    m_loading = true;
+    m_pageReady = false;
+    m_view->loadHtml(m_html, HostedPlayerPages::pageBaseUrl());
+    _refresh();
+    emit stateChanged();
+}
+
+QRect HostedVideoScreen::_failureArea() const
+{
+    return rect().adjusted(0, std::min(kFailureTopInset, height() / 4), 0, 0);
+}
+
+void HostedVideoScreen::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_failure)
+        m_failure->setGeometry(_failureArea());
 }
 
 void HostedVideoScreen::_pageBecameReady()

@@ -41,6 +41,9 @@ public:
     bool isPageReady() const { return m_pageReady; }
     bool isLoading() const { return m_loading; }
     bool hasWebView() const { return m_view != nullptr; }
+    // The page or its player could not be loaded (no connection, no name, a failed page): the screen
+    // says so with Retry in place of a black page.
+    bool hasFailed() const { return m_failed; }
     bool isTimerActive() const;
     qint64 watchedSeconds() const { return m_watched; }
     qint64 knownDuration() const { return m_knownDuration; }
@@ -76,6 +79,7 @@ protected:
     virtual QString _resumeScript(qint64 seconds) const = 0;
     virtual void _refresh() { }
     virtual void _onDebugMessage(const QString &text);
+    void resizeEvent(QResizeEvent *event) override;
 
     const QString m_log;
     WebView *m_view = nullptr;
@@ -83,6 +87,7 @@ protected:
     ClockTimer *m_progressTimer = nullptr;
     bool m_loading = true;
     bool m_pageReady = false;
+    bool m_failed = false;
     qint64 m_watched = 0;
     qint64 m_knownDuration = 0;
     qint64 m_resume = 0;
@@ -90,4 +95,13 @@ protected:
 
 private:
     void _onProgress(const QString &text);
+    void _loadFailed();
+    void _retryLoad();
+
+    // Where the failure shows: the screen below the height of its top bar (Back stays reachable).
+    QRect _failureArea() const;
+    static constexpr int kFailureTopInset = 64;
+
+    QString m_html;
+    QPointer<QWidget> m_failure;
 };

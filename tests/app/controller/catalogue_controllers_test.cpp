@@ -78,7 +78,7 @@ private slots:
         // A strict field of the wrong type: the readable sentence, not the reader's text.
         next = ControllerFixture::ok(Json::array({ Json { { "id", "seven" } } }));
         QVERIFY(finish(controller.fetchCategoryData(QStringLiteral("ebook"), true)));
-        QCOMPARE(f.errors.last(), QString::fromLatin1(ControllerSupport::unreadableDataText));
+        QCOMPARE(f.errors.last(), LoadReplies::unreadableText());
         QCOMPARE(controller.categories.size(), 1);
         QVERIFY(!controller.isLoading);
     }

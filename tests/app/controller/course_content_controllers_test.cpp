@@ -119,16 +119,18 @@ private slots:
         SubjectWiseController controller;
         QVERIFY(controller.isLoading);
         QVERIFY(finish(controller.fetchSubjectVideoDetailList(1, 1, 1, 1)));
-        // A server error says the academy is busy, in the notice as on the page.
-        QCOMPARE(f.errors, QStringList { LoadReplies::busyText() });
-        QCOMPARE(controller.loadFailure, std::optional<QString>(LoadReplies::busyText()));
+        // A server error the academy sent without words (in an HTTP 200) is said in the transport's
+        // last-resort words, in the notice as on the page; only an HTTP-level 5xx reads as busy.
+        const QString noWords = QStringLiteral("Something went wrong. Please try again.");
+        QCOMPARE(f.errors, QStringList { noWords });
+        QCOMPARE(controller.loadFailure, std::optional<QString>(noWords));
         QVERIFY(!controller.isLoading);
 
         // No playlist: unreadable, and nothing of the reply is kept.
         next = ControllerFixture::ok(Json { { "package_detail", Json { { "title", "New" } } } });
         controller.isLoading = true;
         QVERIFY(finish(controller.fetchSubjectVideoDetailList(1, 1, 1, 1)));
-        QCOMPARE(f.errors.last(), QString::fromLatin1(ControllerSupport::unreadableDataText));
+        QCOMPARE(f.errors.last(), LoadReplies::unreadableText());
         QVERIFY(!controller.isLoading);
         QVERIFY(!controller.packageDetails.has_value());
     }
@@ -199,7 +201,7 @@ private slots:
         next = ControllerFixture::failure(500, "Server error");
         QVERIFY(finish(controller.fetchReviews(3, QStringLiteral("Video Package"))));
         QCOMPARE(controller.packageReviews.size(), 3);
-        QCOMPARE(controller.reviewsFailure, std::optional<QString>(LoadReplies::busyText()));
+        QCOMPARE(controller.reviewsFailure, std::optional<QString>(QStringLiteral("Server error")));
         QVERIFY(finish(controller.fetchReviews(4, QStringLiteral("Video Package"))));
         QVERIFY(controller.packageReviews.isEmpty());
         QVERIFY(controller.reviewsFailure);
@@ -226,7 +228,7 @@ private slots:
         QVERIFY(finish(controller.fetchVideoCategoryList(4, 3)));
         QVERIFY(controller.subTopics.isEmpty());
         QVERIFY(!controller.isLoading);
-        QCOMPARE(f.errors, QStringList { QString::fromLatin1(ControllerSupport::unreadableDataText) });
+        QCOMPARE(f.errors, QStringList { LoadReplies::unreadableText() });
     }
 };
 

@@ -103,9 +103,9 @@ private slots:
         HomeController controller;
         controller._applyHomePayload(reply(feed("a.png")));
         QVERIFY(finish(controller.fetchHome(true)));
-        // A server error is said as what happened, whatever words its reply carried.
-        QCOMPARE(f.errors, QStringList { LoadReplies::busyText() });
-        QCOMPARE(controller.loadFailure, std::optional<QString>(LoadReplies::busyText()));
+        // A server error is said in the academy's own words.
+        QCOMPARE(f.errors, QStringList { QStringLiteral("Try later") });
+        QCOMPARE(controller.loadFailure, std::optional<QString>(QStringLiteral("Try later")));
         QCOMPARE(controller.banner.first().image, std::optional<QString>("a.png"));
         QVERIFY(!controller.isLoading);
     }

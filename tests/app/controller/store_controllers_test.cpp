@@ -89,7 +89,7 @@ private slots:
         QTest::newRow("accepted without an amount")
             << QByteArray(R"({"status_code":200,"data":{}})") << qint64(0) << "Invalid coupon code";
         QTest::newRow("success without data")
-            << QByteArray(R"({"status_code":200})") << qint64(0) << ControllerSupport::unreadableDataText;
+            << QByteArray(R"({"status_code":200})") << qint64(0) << LoadReplies::unreadableText();
     }
     void coupon()
     {
@@ -124,7 +124,7 @@ private slots:
         // A failed page says so, so the screen does not advance past it (page 3 has no cached copy).
         fixture.backend.onJson("GET", "/api/all-purchase-history", ControllerFixture::envelope(500, nullptr, "Down"));
         QCOMPARE(runTask(controller.fetchPurchaseEbookList(3, true)), std::optional<bool>(false));
-        QCOMPARE(fixture.errors, QStringList { LoadReplies::busyText() });
+        QCOMPARE(fixture.errors, QStringList { QStringLiteral("Down") });
         QCOMPARE(controller.purchaseList.size(), 1);
         QVERIFY(!controller.isLoading);
     }

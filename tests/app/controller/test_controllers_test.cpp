@@ -168,7 +168,7 @@ private slots:
         fixture.backend.onJson("POST", "/api/question-list-get", ControllerFixture::envelope(200, rows));
         QVERIFY(runToEnd(controller.fetchFreeTestDetailList(7, "", "", "")));
         QVERIFY(controller.questions.isEmpty());
-        QCOMPARE(fixture.errors.last(), QString::fromLatin1(ControllerSupport::unreadableDataText));
+        QCOMPARE(fixture.errors.last(), LoadReplies::unreadableText());
     }
 
     void reviewAggregatesPerPackage()

@@ -9,6 +9,9 @@
 
 #include "app/controller/allcoursesvideocontroller/categorycontroller.h"
 #include "app/controller/allcoursesvideocontroller/getvideocoursescontroller.h"
+#include "app/controller/cmscontroller.h"
+#include "app/controller/ebook_controller.h"
+#include "app/controller/homecontroller/homecontroller.h"
 #include "app/controller/purchase_video_controller.h"
 #include "app/desktop/community/desktop_community.h"
 #include "app/desktop/course_detail/desktop_course_detail.h"
@@ -17,7 +20,9 @@
 #include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/notifications/desktop_notifications_screen.h"
 #include "app/desktop/kit/desktop_tiles.h"
+#include "app/desktop/live_classes/desktop_live_classes.h"
 #include "app/desktop/shell/dashboard/desktop_dashboard_page.h"
+#include "app/desktop/shell/library/desktop_ebooks_page.h"
 #include "app/desktop/shell/library/desktop_favorites_page.h"
 #include "app/desktop/shell/search/desktop_search_results.h"
 #include "app/desktop/shell/courses/desktop_courses_page.h"
@@ -46,6 +51,7 @@
 #include "app/screen/search/search_page.h"
 #include "app/screen/test_batch_courses/details_test_batch.h"
 #include "app/screen/test_batch_courses/test_batch_category.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/theme/lms_theme.h"
 #include "platform/state/controller_registry.h"
 #include "platform/display/screen_scale.h"
@@ -92,6 +98,8 @@ struct Page {
     std::function<void(FakeBackend &)> wrongShape;
     // Set: what else must hold while the failure shows (no figure read as zero).
     std::function<void(QWidget *)> whileFailed;
+    // Set: the page says a failure in words of its own (the community's), not the transport's.
+    bool ownWords = false;
 };
 
 // An address on loopback where nothing listens: every request is refused.
@@ -256,12 +264,26 @@ QMap<QString, Page> pages()
             [](QWidget *page) { auto loading = static_cast<DesktopTestDetailScreen *>(page)->_load(); }, false, false,
             QString(), seriesOfWrongShape,
             [](QWidget *root) { QVERIFY2(shows(root, QStringLiteral("First Mock")), "the tests stay under the strip"); } });
+    // The live classes of a course: a list of the wrong shape is a failure with Retry, never a panel
+    // that vanishes with a class live now in it.
+    rows.insert(QStringLiteral("desktop live classes"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/live-classes",
+                 ok(Json::array({ Json { { "id", 7 }, { "title", "Quant live now" }, { "is_live_now", true }, { "can_join", true } } })));
+         },
+            [](ShellFixture &) {
+                return new DesktopLiveClassesPanel(QMargins(0, 16, 0, 0), QStringLiteral("video_course"), 118);
+            },
+            QStringLiteral("Quant live now"), QString(), {}, false, false, QString(),
+            [](FakeBackend &b) {
+                b.onJson("POST", "/api/live-classes", ok(Json { { "id", 7 }, { "title", "Quant live now" } }));
+            } });
     rows.insert(QStringLiteral("desktop notifications"),
         { notifications, [](ShellFixture &) { return new DesktopNotificationsScreen; }, QStringLiteral("Results are out"),
             QStringLiteral("No notifications yet."), {}, false });
     rows.insert(QStringLiteral("desktop community"),
         { channels, [](ShellFixture &) { return new DesktopCommunityPage; }, QStringLiteral("Mock test on Sunday"),
-            QStringLiteral("No channels found"), {}, false });
+            QStringLiteral("No channels found"), {}, false, false, QString(), {}, {}, true });
     rows.insert(QStringLiteral("desktop doubt thread"),
         { thread, [](ShellFixture &) { return new DesktopDoubtThreadScreen(118, QStringLiteral("video_course"), QStringLiteral("CTET")); },
             QStringLiteral("Why is option C right?"), QStringLiteral("Start your doubt thread"), {}, false, false, QString(),
@@ -304,6 +326,22 @@ QMap<QString, Page> pages()
                     QVERIFY2(!figure->text().startsWith(QLatin1Char('0')), qPrintable(figure->text()));
                 QVERIFY(!shows(stats, QStringLiteral("0%")));
             } });
+    // The dashboard's feed (notice, banners, rails) is a request of its own: its failure is said above
+    // the welcome, and its Retry asks for the feed again.
+    rows.insert(QStringLiteral("desktop dashboard feed"),
+        { [purchases](FakeBackend &b) {
+             purchases(b);
+             b.onJson("GET", "/api/home-page",
+                 ok(Json { { "banner", Json::array() }, { "announcement", Json { { "id", 4 }, { "name", "Exam week timetable" } } },
+                     { "video_package", Json::array() }, { "test_package", Json::array() } }));
+         },
+            [](ShellFixture &) {
+                auto *page = new DesktopDashboardPage(DesktopDashboardPage::Callbacks {});
+                ControllerRegistry::instance().find<PurchaseVideoController>()->fetchPurchaseEbookList(1, true);
+                auto feed = ControllerRegistry::instance().find<HomeController>()->fetchHome(true);
+                return page;
+            },
+            QStringLiteral("Exam week timetable"), QString(), {}, false, false, QStringLiteral("dashboardFeed") });
     rows.insert(QStringLiteral("desktop search results"),
         { purchases,
             [](ShellFixture &) {
@@ -334,6 +372,11 @@ QMap<QString, Page> pages()
     rows.insert(QStringLiteral("phone notifications"),
         { notifications, [](ShellFixture &) { return new NotificationPage; }, QStringLiteral("Results are out"),
             QStringLiteral("No notifications yet"), {} });
+    // Reopened or refreshed while the academy fails: the list shown stays under a lasting strip.
+    rows.insert(QStringLiteral("phone notifications, refresh"),
+        { notifications, [](ShellFixture &) { return new NotificationPage; }, QStringLiteral("Results are out"),
+            QStringLiteral("No notifications yet"),
+            [](QWidget *) { auto loading = ControllerRegistry::instance().find<CmsController>()->getNotification(1); } });
     rows.insert(QStringLiteral("phone test series details"),
         { [](FakeBackend &b) {
              b.onJson("POST", "/api/test-package-detail-get",
@@ -342,20 +385,38 @@ QMap<QString, Page> pages()
          },
             [](ShellFixture &) { return new TestSeriesDetails(410); }, QStringLiteral("SSC GD Constable Mocks"),
             QStringLiteral("No data available"), {} });
+    // The "Test content" tab reads the series' topics, a request of their own: their failure is said in
+    // the tab, and its Retry asks for the topics again.
+    const auto seriesAndTopics = [](FakeBackend &b) {
+        b.onJson("POST", "/api/test-package-detail-get",
+            ok(Json { { "package_detail", Json { { "id", 410 }, { "title", "SSC GD Constable Mocks" }, { "purchase_or_not", true } } },
+                { "test_series", Json::array() } }));
+        b.onJson("GET", "/api/package/410/topics",
+            ok(Json::array({ Json { { "id", 61 }, { "title", "General Awareness PDFs" }, { "status", "active" } } })));
+    };
+    rows.insert(QStringLiteral("phone test series content"),
+        { seriesAndTopics,
+            [](ShellFixture &) {
+                auto *series = new TestSeriesDetails(410);
+                series->selectTab(3);
+                return series;
+            },
+            QStringLiteral("General Awareness PDFs"), QStringLiteral("No content available"), {}, true, false, QString(),
+            [](FakeBackend &b) { b.onJson("GET", "/api/package/410/topics", ok(Json { { "id", 61 } })); } });
     rows.insert(QStringLiteral("phone community"),
         { channels, [](ShellFixture &) { return new CommunityScreen; }, QStringLiteral("Mock test on Sunday"),
-            QStringLiteral("No posts yet"), {} });
+            QStringLiteral("No posts yet"), {}, true, false, QString(), {}, {}, true });
     const auto communityRefresh = [](QWidget *page) { static_cast<CommunityScreen *>(page)->_load(); };
     rows.insert(QStringLiteral("phone community, refresh"),
         { channels, [](ShellFixture &) { return new CommunityScreen; }, QStringLiteral("Mock test on Sunday"),
-            QStringLiteral("No posts yet"), communityRefresh });
+            QStringLiteral("No posts yet"), communityRefresh, true, false, QString(), {}, {}, true });
     // The same two in the dark theme, for the look of the panel and the strip there.
     rows.insert(QStringLiteral("phone community, dark"),
         { channels, [](ShellFixture &) { return new CommunityScreen; }, QStringLiteral("Mock test on Sunday"),
-            QStringLiteral("No posts yet"), {}, true, true });
+            QStringLiteral("No posts yet"), {}, true, true, QString(), {}, {}, true });
     rows.insert(QStringLiteral("phone community, refresh, dark"),
         { channels, [](ShellFixture &) { return new CommunityScreen; }, QStringLiteral("Mock test on Sunday"),
-            QStringLiteral("No posts yet"), communityRefresh, true, true });
+            QStringLiteral("No posts yet"), communityRefresh, true, true, QString(), {}, {}, true });
     rows.insert(QStringLiteral("phone doubt thread"),
         { thread, [](ShellFixture &) { return new DoubtThreadScreen(118, QStringLiteral("video_course"), QStringLiteral("CTET")); },
             QStringLiteral("Why is option C right?"), QStringLiteral("Ask your doubt"), {} });
@@ -365,10 +426,15 @@ QMap<QString, Page> pages()
                  ok(Json::array({ Json { { "id", 7 }, { "title", "Doubt clearing: Quant" }, { "status", "scheduled" } } })));
          },
             [](ShellFixture &) { return new LiveClassSection(QStringLiteral("video_course"), 118); },
-            QStringLiteral("Doubt clearing: Quant"), QStringLiteral("No live classes scheduled"), {} });
+            QStringLiteral("Doubt clearing: Quant"), QStringLiteral("No live classes scheduled"), {}, true, false, QString(), {},
+            {}, true });
+    // A list of the wrong shape is a failure; the free courses' stored copy of it must not answer the Retry.
+    const auto categoriesOfWrongShape = [](FakeBackend &b) {
+        b.onJson("POST", "/api/category-get-ac-package", ok(Json { { "id", 1 }, { "title", "Banking Exams" } }));
+    };
     rows.insert(QStringLiteral("phone free courses"),
         { categories, [](ShellFixture &) { return new FreeAllCourses; }, QStringLiteral("Banking Exams"),
-            QStringLiteral("No Categories Found"), {} });
+            QStringLiteral("No Categories Found"), {}, true, false, QString(), categoriesOfWrongShape });
     rows.insert(QStringLiteral("phone course categories"),
         { categories, [](ShellFixture &) { return new PaidCourses; }, QStringLiteral("Banking Exams"),
             QStringLiteral("No categories found"), {} });
@@ -384,16 +450,30 @@ QMap<QString, Page> pages()
     rows.insert(QStringLiteral("phone e-book categories"),
         { categories, [](ShellFixture &) { return new EbookCategory; }, QStringLiteral("Banking Exams"),
             QStringLiteral("No categories found"), {} });
+    const auto ebookRoutes = [](FakeBackend &b) {
+        b.onJson("GET", "/api/purchase-ebook-list", ok(Json { { "data", Json::array() }, { "total", 0 } }));
+        b.onJson("POST", "/api/ebook-list",
+            ok(Json { { "data", Json::array({ Json { { "id", 601 }, { "short_desc", "Aptitude Notes" }, { "price", "399" } } }) },
+                { "total", 1 } }));
+        b.onJson("POST", "/api/favourite-list", ok(Json { { "data", Json::array() } }));
+    };
     rows.insert(QStringLiteral("phone e-book list"),
-        { [](FakeBackend &b) {
-             b.onJson("GET", "/api/purchase-ebook-list", ok(Json { { "data", Json::array() }, { "total", 0 } }));
-             b.onJson("POST", "/api/ebook-list",
-                 ok(Json { { "data", Json::array({ Json { { "id", 601 }, { "short_desc", "Aptitude Notes" }, { "price", "399" } } }) },
-                     { "total", 1 } }));
-             b.onJson("POST", "/api/favourite-list", ok(Json { { "data", Json::array() } }));
-         },
-            [](ShellFixture &) { return new EBookList(4, QStringLiteral("Banking Exams")); }, QStringLiteral("Aptitude Notes"),
-            QStringLiteral("No books found"), {} });
+        { ebookRoutes, [](ShellFixture &) { return new EBookList(4, QStringLiteral("Banking Exams")); },
+            QStringLiteral("Aptitude Notes"), QStringLiteral("No books found"), {} });
+    // A failed Refresh keeps the ebooks under a lasting strip, never only a passing notice.
+    rows.insert(QStringLiteral("desktop ebooks, refresh"),
+        { ebookRoutes,
+            [](ShellFixture &) {
+                auto *page = new DesktopEbooksPage;
+                auto loading = ControllerRegistry::instance().find<EbookController>()->getEbookList(1);
+                return page;
+            },
+            QStringLiteral("Aptitude Notes"), QStringLiteral("No ebooks loaded"),
+            [](QWidget *page) {
+                if (auto *refresh = page->findChild<QAbstractButton *>(QStringLiteral("ebooksRefresh")))
+                    refresh->click();
+            },
+            false });
     rows.insert(QStringLiteral("phone test series list"),
         { [](FakeBackend &b) {
              b.onJson("POST", "/api/all-paid-test-series-package",
@@ -427,6 +507,19 @@ QMap<QString, Page> pages()
                 return details;
             },
             QStringLiteral("Clear lessons."), QStringLiteral("No reviews yet"), {} });
+    // The free packages of a category: their stored copy (30 s) of a list of the wrong shape is a
+    // cacheable success, so Retry must ask the academy first.
+    rows.insert(QStringLiteral("phone free course list"),
+        { [](FakeBackend &b) {
+             b.onJson("POST", "/api/all-free-video-package",
+                 ok(Json { { "video_package_free", Json::array({ Json { { "id", 5 }, { "title", "IBPS Free Starter" } } }) } }));
+         },
+            [](ShellFixture &) { return new FreeCoursesDetails(1, QStringLiteral("Banking Exams")); },
+            QStringLiteral("IBPS Free Starter"), QStringLiteral("No Courses Available"), {}, true, false, QString(),
+            [](FakeBackend &b) {
+                b.onJson("POST", "/api/all-free-video-package",
+                    ok(Json { { "video_package_free", Json { { "id", 5 }, { "title", "IBPS Free Starter" } } } }));
+            } });
     rows.insert(QStringLiteral("phone free course details"),
         { [](FakeBackend &b) {
              b.onJson("*", "/api/topic-get",
@@ -500,10 +593,10 @@ QMap<QString, Page> pages()
     const auto postRefresh = [](QWidget *page) { auto loading = static_cast<CommunityPostDetailScreen *>(page)->_load(); };
     rows.insert(QStringLiteral("phone community post"),
         { post, [](ShellFixture &) { return new CommunityPostDetailScreen(7); }, QStringLiteral("Revision plan"),
-            QStringLiteral("Post not found"), {} });
+            QStringLiteral("Post not found"), {}, true, false, QString(), {}, {}, true });
     rows.insert(QStringLiteral("phone community post, refresh, dark"),
         { post, [](ShellFixture &) { return new CommunityPostDetailScreen(7); }, QStringLiteral("Revision plan"),
-            QStringLiteral("Post not found"), postRefresh, true, true });
+            QStringLiteral("Post not found"), postRefresh, true, true, QString(), {}, {}, true });
     const auto thread12 = [](FakeBackend &b) {
         b.onJson("POST", "/api/get-support-ticket", ok(Json::array({ Json { { "message", "Staff answer" }, { "ref_id", 12 } } })));
     };
@@ -645,13 +738,25 @@ private slots:
         QTRY_VERIFY(f.backend.requests().size() > asked);
         // Said afresh: a new panel, or the old one with the new reason.
         QTRY_VERIFY2(failedAndNotEmpty()
-                && (shownFailure(f.root.get(), page.part) != before.data() || shows(f.root.get(), QStringLiteral("could not be read"))),
+                && (shownFailure(f.root.get(), page.part) != before.data() || shows(f.root.get(), LoadReplies::unreadableText())),
             qPrintable(visibleTexts(f.root.get()).join('|')));
 
         if (page.whileFailed) {
             page.whileFailed(f.root.get());
             if (QTest::currentTestFailed())
                 return;
+        }
+
+        // A proxy's 502 page: the transport's words for a busy server, with Retry.
+        f.backend.answerEveryRequest(FakeResponse::text("<html><body>502 Bad Gateway</body></html>", 502, "text/html"));
+        {
+            const qsizetype asked = f.backend.requests().size();
+            QVERIFY(retry(f.root.get(), page.part));
+            QTRY_VERIFY(f.backend.requests().size() > asked);
+            QTRY_VERIFY2(failedAndNotEmpty() && (page.ownWords || shows(f.root.get(), LoadReplies::busyText())),
+                qPrintable(visibleTexts(f.root.get()).join('|')));
+            if (page.refresh)
+                QVERIFY2(shows(f.root.get(), page.content), "content shown before stays under the strip");
         }
 
         if (page.wrongShape) {
@@ -661,7 +766,7 @@ private slots:
                 const qsizetype before = f.backend.requests().size();
                 QVERIFY(retry(f.root.get(), page.part));
                 QTRY_VERIFY(f.backend.requests().size() > before);
-                QTRY_VERIFY2(failedAndNotEmpty() && shows(f.root.get(), QStringLiteral("could not be read")),
+                QTRY_VERIFY2(failedAndNotEmpty() && shows(f.root.get(), LoadReplies::unreadableText()),
                     qPrintable(visibleTexts(f.root.get()).join('|')));
                 if (page.refresh)
                     QVERIFY2(shows(f.root.get(), page.content), "content shown before stays under the strip");
@@ -678,13 +783,24 @@ private slots:
             });
             if (QTest::currentTestFailed())
                 return;
+            // Here the other parts of the page answered: the failure shows where its part is shown.
+            if (!grabFolder().isEmpty()) {
+                QTest::qWait(200);
+                QString file = name;
+                file.replace(QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("_"));
+                QVERIFY(f.root->grab().save(
+                    grabFolder() + QStringLiteral("/load_failure_") + file + QStringLiteral("_wrong_shape.png")));
+            }
         }
 
-        // The backend answers again: Retry brings the content back.
+        // The backend answers again: Retry asks it (never a stored copy of the failed reply) and brings
+        // the content back.
         f.backend.answerEveryRequest(std::nullopt);
         if (!page.refresh || page.wrongShape)
             page.routes(f.backend);
+        const qsizetype askedBeforeGood = f.backend.requests().size();
         QVERIFY(retry(f.root.get(), page.part));
+        QTRY_VERIFY2(f.backend.requests().size() > askedBeforeGood, "Retry sends a request");
         QTRY_VERIFY2(shows(f.root.get(), page.content) && !shownFailure(f.root.get(), page.part),
             qPrintable(visibleTexts(f.root.get()).join('|')));
     }

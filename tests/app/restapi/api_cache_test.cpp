@@ -149,12 +149,12 @@ private slots:
         cachedGet(url, 45s);
         f.backend.onJson("GET", "/api/home-page", Json { { "message", "down" } }, 503);
         f.clock.advance(std::chrono::hours(24 * 30));
-        // A server error is said as the academy being busy, whatever words its reply carried.
-        QCOMPARE(servedCopy(cachedGet(url, 45s), LoadReplies::busyText()).dump(), kOk.dump());
+        // A server error is said in the words its reply carried.
+        QCOMPARE(servedCopy(cachedGet(url, 45s), QStringLiteral("down")).dump(), kOk.dump());
         // forceRefresh is network-first, but a stored copy still beats a failure.
         ApiCacheOptions force;
         force.forceRefresh = true;
-        QCOMPARE(servedCopy(cachedGet(url, 45s, force), LoadReplies::busyText()).dump(), kOk.dump());
+        QCOMPARE(servedCopy(cachedGet(url, 45s, force), QStringLiteral("down")).dump(), kOk.dump());
         QCOMPARE(f.backend.requests().size(), 4);
     }
 
@@ -193,12 +193,12 @@ private slots:
 
         // The old copy answers, and the student hears that the refresh did not happen.
         f.backend.onJson("GET", "/api/home-page", Json { { "message", "Server busy" } }, 503);
-        QCOMPARE(servedCopy(cachedGet(url, 45s, force), LoadReplies::busyText()).dump(), kOk.dump());
-        QCOMPARE(notices.errors, QStringList { LoadReplies::busyText() });
+        QCOMPARE(servedCopy(cachedGet(url, 45s, force), QStringLiteral("Server busy")).dump(), kOk.dump());
+        QCOMPARE(notices.errors, QStringList { QStringLiteral("Server busy") });
 
         // An expired entry answering an ordinary call says nothing, as before.
         f.clock.advance(std::chrono::hours(1));
-        QCOMPARE(servedCopy(cachedGet(url, 45s), LoadReplies::busyText()).dump(), kOk.dump());
+        QCOMPARE(servedCopy(cachedGet(url, 45s), QStringLiteral("Server busy")).dump(), kOk.dump());
         QCOMPARE(notices.errors.size(), 1);
 
         // Without a message the failure still shows; an ended sign-in is left to the session handling.

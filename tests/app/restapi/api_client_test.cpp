@@ -109,6 +109,39 @@ private slots:
         QCOMPARE(get(f.backend.url("/api/x")).dump(), Json::parse(expected).dump());
     }
 
+    // A read keeps a 2xx body that is not an object as "Success" with that value as data; a send the
+    // student wrote takes only the academy's object as its answer, anything else is the unreadable reply.
+    // An empty body reads the same for both.
+    void sendsTakeOnlyAnObjectAsTheAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("read");
+        QTest::addColumn<bool>("sendUnreadable");
+        QTest::newRow("list") << QByteArray("[]")
+                              << QByteArray(R"({"status":true,"status_code":200,"data":[],"message":"Success"})") << true;
+        QTest::newRow("text") << QByteArray(R"("ok")")
+                              << QByteArray(R"({"status":true,"status_code":200,"data":"ok","message":"Success"})") << true;
+        QTest::newRow("null") << QByteArray("null")
+                              << QByteArray(R"({"status":true,"status_code":200,"data":null,"message":"Success"})") << true;
+        QTest::newRow("empty") << QByteArray()
+                               << QByteArray(R"({"status":true,"status_code":200,"data":null,"message":"Success"})") << false;
+        QTest::newRow("object") << QByteArray(R"({"status_code":200,"message":"Saved"})")
+                                << QByteArray(R"({"status_code":200,"message":"Saved"})") << false;
+    }
+    void sendsTakeOnlyAnObjectAsTheAnswer()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, read);
+        QFETCH(bool, sendUnreadable);
+        RestFixture f;
+        f.backend.on("POST", "/api/x", FakeResponse::text(body, 200, "application/json"));
+        const QString url = f.backend.url("/api/x");
+        QCOMPARE(post(url, {}, QStringLiteral("{}")).dump(), Json::parse(read).dump());
+        const ApiEnvelope sent
+            = runTask(ApiClient::postSend(url, {}, QStringLiteral("{}")), 10000).value_or(Json());
+        QCOMPARE(sent.dump(), (sendUnreadable ? ApiClient::_unreadableReplyPayload() : Json::parse(read)).dump());
+    }
+
     void emptyReasonPhraseFallsToBodyText()
     {
         RestFixture f;

@@ -159,7 +159,8 @@ private slots:
         QVERIFY((*result)["data"]["state"] == "S1");
     }
 
-    // What a failed load says is what happened, from the envelopes the transport really makes.
+    // What a failed load says comes from the envelope, as the transport wrote it: the same words on
+    // both layouts.
     void loadFailureWords_data()
     {
         QTest::addColumn<QString>("envelope");
@@ -167,14 +168,21 @@ private slots:
         const auto fromReply = [](int status, QByteArrayView type, QByteArrayView body) {
             return QString::fromStdString(ApiClient::envelopeFromReply(status, "", type, body).envelope.dump());
         };
+        const auto noReply = [](NetworkErrorKind kind) {
+            return QString::fromStdString(ApiClient::_networkErrorPayload(kind).dump());
+        };
         const QByteArray page = "<!DOCTYPE html><html><body>Sign in to the network</body></html>";
-        const QString unreachable = LoadReplies::unreachableText();
-        const QString unreadable = LoadReplies::unreadableText();
-        const QString busy = LoadReplies::busyText();
+        const QString unreadable = QStringLiteral("Something went wrong while reading the server response.");
+        const QString busy = QStringLiteral("Server is busy right now. Please try again shortly.");
+        QCOMPARE(LoadReplies::unreadableText(), unreadable);
+        QCOMPARE(LoadReplies::busyText(), busy);
         QTest::newRow("connection refused")
-            << QString::fromStdString(ApiClient::_networkErrorPayload(NetworkErrorKind::Connection).dump()) << unreachable;
+            << noReply(NetworkErrorKind::Connection) << "Internet connection is not available. Please check your network.";
         QTest::newRow("time-out")
-            << QString::fromStdString(ApiClient::_networkErrorPayload(NetworkErrorKind::Timeout).dump()) << unreachable;
+            << noReply(NetworkErrorKind::Timeout) << "Server is taking too long to respond. Please try again.";
+        QTest::newRow("handshake") << noReply(NetworkErrorKind::Tls) << "Secure connection failed. Please try again.";
+        QTest::newRow("other") << noReply(NetworkErrorKind::Other)
+                               << "Unable to connect to server. Please check your internet and try again.";
         QTest::newRow("web page with 200") << fromReply(200, "text/html", page) << unreadable;
         QTest::newRow("JSON cut in half") << fromReply(200, "application/json", R"({"status_code":200,"data":[{"id")")
                                           << unreadable;
@@ -183,8 +191,14 @@ private slots:
         QTest::newRow("a list, no envelope") << R"([1,2])" << unreadable;
         QTest::newRow("502 web page") << fromReply(502, "text/html", page) << busy;
         QTest::newRow("503 without a body") << fromReply(503, "text/plain", "") << busy;
-        QTest::newRow("500 with the backend's words")
-            << fromReply(500, "application/json", R"({"message":"Database down"})") << busy;
+        QTest::newRow("504 JSON without a message") << fromReply(504, "application/json", R"({"status":false})") << busy;
+        QTest::newRow("500 with the academy's words")
+            << fromReply(500, "application/json", R"({"message":"Database down"})") << "Database down";
+        QTest::newRow("HTTP 200 carrying 500 and words")
+            << fromReply(200, "application/json", R"({"status_code":500,"message":"Exam sync in progress"})")
+            << "Exam sync in progress";
+        QTest::newRow("HTTP 200 carrying 502, no words")
+            << fromReply(200, "application/json", R"({"status_code":502})") << "Something went wrong. Please try again.";
         QTest::newRow("404 from the backend")
             << fromReply(404, "application/json", R"({"message":"No such package"})") << QString();
         QTest::newRow("200 from the backend") << fromReply(200, "application/json", R"({"status_code":200,"data":[]})")

@@ -1,6 +1,7 @@
 // Every send the student types something for, in both layouts, against a backend that cannot be
 // reached, a web page in place of its JSON (a captive portal), a proxy's 502 page and JSON cut short:
-// each says it failed, never "Success", keeps what was typed and sends nothing twice; a good answer
+// each says it failed, never "Success", keeps what was typed and sends nothing twice; JSON that is no
+// object (a list, a bare text, null) is no answer either; a good answer
 // then goes through once.
 
 #include "shell_fixture.h"
@@ -8,6 +9,7 @@
 #include "test_registry.h"
 
 #include "app/desktop/auth/desktop_login_screen.h"
+#include "app/desktop/community/desktop_community.h"
 #include "app/desktop/doubts/desktop_doubt_thread.h"
 #include "app/desktop/reviews/desktop_reviews.h"
 #include "app/desktop/auth/desktop_input.h"
@@ -19,6 +21,7 @@
 #include "app/screen/doubts/doubt_thread_screen.h"
 #include "app/screen/review/write_review_screen.h"
 #include "app/services/secure_storage_service.h"
+#include "app/widget/notices.h"
 #include "platform/display/screen_scale.h"
 
 #include <QLineEdit>
@@ -32,10 +35,12 @@
 
 namespace {
 
-enum class Fault { refused, webPage, badGateway, cutJson };
+enum class Fault { refused, webPage, badGateway, cutJson, jsonList, jsonText, jsonNull };
 
+// The last three are JSON, but no object: never the academy's answer to a send.
 const QList<QPair<Fault, const char *>> kFaults = { { Fault::refused, "refused" }, { Fault::webPage, "web page" },
-    { Fault::badGateway, "502" }, { Fault::cutJson, "cut JSON" } };
+    { Fault::badGateway, "502" }, { Fault::cutJson, "cut JSON" }, { Fault::jsonList, "200 []" },
+    { Fault::jsonText, "200 text" }, { Fault::jsonNull, "200 null" } };
 
 Json ok(const Json &data, const char *message = "ok")
 {
@@ -214,6 +219,47 @@ QMap<QString, Send> sends()
             [](QWidget *w) { return static_cast<CommunityScreen *>(w)->joinedCount() == 0; },
             [](ShellFixture &, QWidget *w) { return static_cast<CommunityScreen *>(w)->joinedCount() == 1; } });
 
+    // Joining and leaving a channel: the channel stays as it was shown until the academy answers.
+    const auto channelsWith = [](bool joined) {
+        return [joined](FakeBackend &b) {
+            b.onJson("GET", "/api/community/channels",
+                ok(Json::array({ Json { { "id", 1 }, { "name", "Study Circle" }, { "is_joined", joined }, { "posts_count", 0 },
+                    { "members_count", 2 } } })));
+            b.onJson("GET", "/api/community/posts", ok(Json { { "items", Json::array() } }));
+            b.onJson("POST", "/api/community/channel/join", ok(Json::object(), "Joined"));
+            b.onJson("POST", "/api/community/channel/leave", ok(Json::object(), "Left"));
+        };
+    };
+    const auto joinedOnDesktop = [](QWidget *w) {
+        const QList<CommunityChannel> &channels = static_cast<DesktopCommunityPage *>(w)->channels();
+        return channels.size() == 1 && channels.first().is_joined;
+    };
+    const auto openDesktopCommunity = [](ShellFixture &f) -> QWidget * {
+        auto *page = new DesktopCommunityPage;
+        f.show(page, QStringLiteral("community"));
+        (void)QTest::qWaitFor([page] { return !page->isLoading() && page->channels().size() == 1; }, 5000);
+        return page;
+    };
+    const auto toggleOnDesktop = [](QWidget *w) { finishOrThrow(static_cast<DesktopCommunityPage *>(w)->_toggleJoin(1)); };
+    rows.insert(QStringLiteral("desktop community join"),
+        { QStringLiteral("/api/community/channel/join"), channelsWith(false), openDesktopCommunity, toggleOnDesktop,
+            [joinedOnDesktop](QWidget *w) { return !joinedOnDesktop(w); },
+            [joinedOnDesktop](ShellFixture &, QWidget *w) { return joinedOnDesktop(w); }, false });
+    rows.insert(QStringLiteral("desktop community leave"),
+        { QStringLiteral("/api/community/channel/leave"), channelsWith(true), openDesktopCommunity, toggleOnDesktop,
+            joinedOnDesktop, [joinedOnDesktop](ShellFixture &, QWidget *w) { return !joinedOnDesktop(w); }, false });
+    rows.insert(QStringLiteral("phone community leave"),
+        { QStringLiteral("/api/community/channel/leave"), channelsWith(true),
+            [](ShellFixture &f) -> QWidget * {
+                auto *screen = new CommunityScreen;
+                f.show(screen, QStringLiteral("CommunityScreen"));
+                (void)QTest::qWaitFor([screen] { return !screen->loading(); }, 5000);
+                return screen;
+            },
+            [](QWidget *w) { finishOrThrow(static_cast<CommunityScreen *>(w)->_toggleChannel(1)); },
+            [](QWidget *w) { return static_cast<CommunityScreen *>(w)->joinedCount() == 1; },
+            [](ShellFixture &, QWidget *w) { return static_cast<CommunityScreen *>(w)->joinedCount() == 0; } });
+
     rows.insert(QStringLiteral("phone sign-in code"),
         { QStringLiteral("/api/otp-resend"),
             [](FakeBackend &b) { b.onJson("POST", "/api/otp-resend", ok(Json::object(), "OTP sent")); },
@@ -271,6 +317,15 @@ void setFault(ShellFixture &f, Fault fault)
         f.backend.answerEveryRequest(
             FakeResponse::text("{\"status\":true,\"status_code\":200,\"message\":\"Sav", 200, "application/json"));
         break;
+    case Fault::jsonList:
+        f.backend.answerEveryRequest(FakeResponse::text("[]", 200, "application/json"));
+        break;
+    case Fault::jsonText:
+        f.backend.answerEveryRequest(FakeResponse::text("\"ok\"", 200, "application/json"));
+        break;
+    case Fault::jsonNull:
+        f.backend.answerEveryRequest(FakeResponse::text("null", 200, "application/json"));
+        break;
     }
 }
 
@@ -316,6 +371,8 @@ private slots:
 
         for (const auto &[fault, faultName] : kFaults) {
             const QByteArray where = name.toUtf8() + ", " + faultName;
+            // Several faults share their words: each must be said, not taken for a repeat of the last.
+            Notices::resetErrorMemory();
             setFault(f, fault);
             const qsizetype sentBefore = f.backend.requestsTo(row.path).size();
             const qsizetype noticesBefore = f.shownNotices.size();

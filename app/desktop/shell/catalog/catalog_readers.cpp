@@ -1,7 +1,7 @@
 #include "catalog_readers.h"
 
 #include "app/desktop/shell/components/catalog_values.h"
-#include "app/restapi/api_client.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/restapi/api_services.h"
 #include "platform/async/off_thread.h"
 #include "platform/json/json.h"
@@ -23,23 +23,27 @@ const QString testPackagesFailed = QStringLiteral("Unable to load test packages"
 constexpr qint64 noSequence = 999999;
 
 // The reply's envelope, or a failure with the backend's message (or the fallback) when it is not ok.
-// A web page in place of the JSON (a captive portal's page) arrives as the transport's unreadable reply:
-// it fails in the list's own words, as does a body that is no object. Nothing is copied: a reply can hold
-// thousands of rows.
+// No reply, a web page in place of the JSON, a cut body or a server error fails in the words the
+// transport put in the envelope, as every list does; only a body of the academy's without words takes
+// the list's fallback. Nothing is copied: a reply can hold thousands of rows.
 const Json &okReply(const EnvelopeReply &reply, const QString &fallback)
 {
     const Json &body = reply.decodeBody();
-    if (!body.is_object() || body == ApiClient::_unreadableReplyPayload())
-        throw DesktopCatalogError(fallback.toStdString());
-    if (!isApiOk(body))
+    if (!body.is_object())
+        throw DesktopCatalogError(LoadReplies::unreadableText().toStdString());
+    if (LoadReplies::failure(body) || !isApiOk(body))
         throw DesktopCatalogError(apiMessage(body, fallback).toStdString());
     return body;
 }
 
-const Json &listOrEmpty(const Json &value)
+// The rows under key of object: a missing or null list is an empty one; a list of another shape is a
+// failed load, never an empty list that would stand in for the one shown.
+const Json &rowsAt(const Json &object, const char *key)
 {
-    static const Json empty = Json::array();
-    return value.is_array() ? value : empty;
+    const Json *rows = LoadReplies::listAt(object, key);
+    if (!rows)
+        throw DesktopCatalogError(LoadReplies::unreadableText().toStdString());
+    return *rows;
 }
 
 // The member key of an object; null when it has none or is no object.
@@ -99,7 +103,7 @@ QCoro::Task<QList<DesktopCatalogCategory>> fetchDesktopCategories(QString kind)
     auto reading = readOffThread(std::move(reply), [](const EnvelopeReply &answer) {
         const Json &body = okReply(answer, categoriesFailed);
         auto categories = readRows<DesktopCatalogCategory>(
-            listOrEmpty(member(body, "data")), categoriesFailed, [](const Json &row) {
+            rowsAt(body, "data"), categoriesFailed, [](const Json &row) {
                 const CategoryData data = CategoryData::fromJson(row);
                 return DesktopCatalogCategory(
                     data.id.value_or(0), cleanCategoryName(data.title, QStringLiteral("Category")));
@@ -128,7 +132,7 @@ QCoro::Task<QList<VideoPackageList>> fetchDesktopVideoPackages(DesktopCatalogMod
     }
     auto reading = readOffThread(std::move(reply), [name = category.name(), free](const EnvelopeReply &answer) {
         const Json &body = okReply(answer, videoPackagesFailed);
-        const Json &rows = listOrEmpty(member(member(body, "data"), free ? "video_package_free" : "video_package"));
+        const Json &rows = rowsAt(member(body, "data"), free ? "video_package_free" : "video_package");
         auto packages = readRows<VideoPackageList>(rows, videoPackagesFailed, [&name, free](const Json &row) {
             return desktopVideoPackageFromCatalog(categorymodel::VideoPackage::fromJson(row), name, free);
         });
@@ -153,7 +157,7 @@ QCoro::Task<QList<TestPackageList>> fetchDesktopTestPackages(DesktopCatalogMode 
     auto reading = readOffThread(std::move(reply), [name = category.name(), free](const EnvelopeReply &answer) {
         const Json &body = okReply(answer, testPackagesFailed);
         // The test rows come straight under data, not wrapped in an object.
-        const Json &rows = listOrEmpty(member(body, "data"));
+        const Json &rows = rowsAt(body, "data");
         auto packages = readRows<TestPackageList>(rows, testPackagesFailed, [&name, free](const Json &row) {
             return free ? desktopFreeTestPackageFromCatalog(AllTestData::fromJson(row), name)
                         : desktopPaidTestPackageFromCatalog(AllPaidTestData::fromJson(row), name);

@@ -251,7 +251,26 @@ QWidget *DesktopDashboardPage::_topSection()
     }
     hero.showVideoCourses = m_callbacks.showVideoCourses;
     hero.showOnlineTests = m_callbacks.showTests;
-    return _topBlock(notice, new WelcomeHero(hero));
+    QWidget *block = _topBlock(notice, new WelcomeHero(hero));
+    if (!m_home || !m_home->loadFailure)
+        return block;
+    // The feed (notice, banners, rails, reviews) did not load: said above what is shown, with a Retry
+    // that asks for it again, never a dashboard that only lacks its parts.
+    auto *section = new QWidget;
+    section->setObjectName(QStringLiteral("dashboardFeed"));
+    auto *column = new QVBoxLayout(section);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(16);
+    QPointer<HomeController> home = m_home;
+    const QString reason = QStringLiteral("Could not load the featured courses. ") + *m_home->loadFailure;
+    auto *strip = new ShellPage::LoadFailedStrip(reason, afterClick(this, [home] {
+        if (home)
+            auto fetching = home->fetchHome(true);
+    }), section);
+    strip->setObjectName(QStringLiteral("dashboardFeedFailed"));
+    column->addWidget(strip);
+    column->addWidget(block);
+    return section;
 }
 
 bool DesktopDashboardPage::_replaceNextRail()
@@ -399,10 +418,15 @@ QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
 QWidget *DesktopDashboardPage::_learningBlock(const CourseSummary &summary)
 {
     QPointer<PurchaseVideoController> purchases = m_purchases;
+    QPointer<UserController> user = m_user;
     auto *learning = new ContinueLearningCard(summary.firstCourses, m_callbacks.showMyCourses, m_callbacks.openPurchase,
-        m_purchases ? m_purchases->loadFailure : std::nullopt, afterClick(this, [purchases] {
+        m_purchases ? m_purchases->loadFailure : std::nullopt, afterClick(this, [purchases, user] {
             if (purchases)
                 purchases->fetchPurchaseEbookList(1, true);
+            // A start that failed left the shell without the student's name too: it is asked again with
+            // the courses, and the sidebar and the top bar show it once it arrives.
+            if (user && !user->userProfile.value())
+                user->fetchProfile(true);
         }));
 
     auto *side = new QWidget;

@@ -329,6 +329,14 @@ QWidget *DesktopEbooksPage::_buildList(const QList<EbookModel> &ebooks, const QL
     // Room for the rows' borders at the scroll edges.
     layout->setContentsMargins(0, 0, 4, 0);
     layout->setSpacing(10);
+    // A refresh that failed keeps the ebooks shown, under a strip that says so for as long as it stands.
+    if (m_controller && m_controller->ebookLoadFailure) {
+        // The failure's own words: the narrow list column has room for them, not for a heading too.
+        auto *strip = new ShellPage::LoadFailedStrip(
+            *m_controller->ebookLoadFailure, afterClick(this, [this] { _refresh(m_controller.data()); }), column);
+        strip->setObjectName(QStringLiteral("ebooksRefreshFailed"));
+        layout->addWidget(strip);
+    }
     for (const EbookModel &ebook : ebooks) {
         // Only the missing value falls through: an empty description is shown empty.
         const QString subtitle = ebook.short_desc ? *ebook.short_desc

@@ -75,7 +75,7 @@ private slots:
         QVERIFY(screen->findChild<QWidget *>(QStringLiteral("reviewsLoading")));
         QTRY_VERIFY(!screen->isLoading());
         // The new body is shown from the next turn: wait for what is shown, not for the end of the load.
-        QTRY_VERIFY(findByText(screen, QStringLiteral("The server sent a reply that could not be read. Please try again.")));
+        QTRY_VERIFY(findByText(screen, QStringLiteral("Something went wrong while reading the server response.")));
         const QStringList failed = visibleTexts(screen);
         for (const char *text : { "2 student reviews", "Karthik", "Retry" })
             QVERIFY2(failed.contains(QString::fromUtf8(text)), text);

@@ -11,6 +11,7 @@
 #include "app/desktop/shell/catalog/desktop_catalog_pages.h"
 #include "app/desktop/shell/components/catalog_values.h"
 #include "app/desktop/shell/components/shell_page_components.h"
+#include "app/restapi/replies/load_replies.h"
 #include "app/widget/kit/label.h"
 #include "platform/json/json_values.h"
 
@@ -115,8 +116,10 @@ private slots:
         QTest::newRow("failure without message")
             << text(Json { { "status", false }, { "status_code", 422 }, { "message", "  " } })
             << "Unable to load categories";
+        // A list of the wrong shape is a failed load, never an empty list; a missing one is empty.
         QTest::newRow("data not a list") << text(Json { { "status_code", 200 }, { "data", Json { { "id", 1 } } } })
-                                         << QString();
+                                         << LoadReplies::unreadableText();
+        QTest::newRow("data null") << text(Json { { "status_code", 200 }, { "data", nullptr } }) << QString();
         QTest::newRow("row refused by its reader")
             << text(Json { { "status_code", 200 }, { "data", Json::array({ Json { { "id", "seven" } } }) } })
             << "Unable to load categories";
@@ -235,7 +238,8 @@ private slots:
         QCOMPARE(categoryIdsSent(f.backend, paidTestPath), QList<qint64>({ 6 }));
     }
 
-    // One bad row fails the whole list with the reader's own text; a list of the wrong shape is empty.
+    // One bad row fails the whole list with the reader's own text; a list of the wrong shape is a failure
+    // in the transport's words for an unreadable reply.
     void packageRows_data()
     {
         QTest::addColumn<bool>("video");
@@ -256,11 +260,13 @@ private slots:
         QTest::newRow("paid test sequence as text")
             << false << paid << text(ok(Json::array({ sequenceAsText }))) << "Unable to load test packages";
         QTest::newRow("video data is a list")
-            << true << paid << text(ok(Json::array({ videoRow(1, "x") }))) << QString();
+            << true << paid << text(ok(Json::array({ videoRow(1, "x") }))) << LoadReplies::unreadableText();
+        QTest::newRow("video list is an object")
+            << true << paid << text(ok(Json { { "video_package", Json { { "id", 1 } } } })) << LoadReplies::unreadableText();
         QTest::newRow("free video under the paid key")
             << true << free << text(paidVideos(Json::array({ videoRow(1, "x") }))) << QString();
         QTest::newRow("test data is an object")
-            << false << paid << text(ok(Json { { "rows", Json::array({ testRow(1, "x") }) } })) << QString();
+            << false << paid << text(ok(Json { { "rows", Json::array({ testRow(1, "x") }) } })) << LoadReplies::unreadableText();
         QTest::newRow("backend message") << false << free
                                          << text(Json { { "status", false }, { "status_code", 404 },
                                                 { "message", "No package found" } })
@@ -443,13 +449,13 @@ private slots:
         auto *page = makePage(PageKind::videos, opened);
         f.show(page, QStringLiteral("/videos"));
         QTRY_VERIFY(findByText(page, QStringLiteral("Could not load this list")));
-        QVERIFY(findByText(page, QStringLiteral("Unable to load categories")));
+        QVERIFY(findByText(page, LoadReplies::unreadableText()));
         QVERIFY(!findByText(page, QStringLiteral("No paid video courses here yet")));
 
         f.backend.onJson("POST", categoriesPath, categories({ { 1, "Bank" } }));
         f.backend.on("POST", paidVideoPath, portal);
         clickText(page, QStringLiteral("Try again"));
-        QTRY_VERIFY(findByText(page, QStringLiteral("Unable to load video packages")));
+        QTRY_VERIFY(findByText(page, LoadReplies::unreadableText()));
         QCOMPARE(chipTexts(page), QStringList({ "*Bank" }));
 
         f.backend.onJson("POST", paidVideoPath, paidVideos(Json::array({ videoRow(10, "Bank course A", 1) })));

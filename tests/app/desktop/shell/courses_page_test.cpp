@@ -450,7 +450,7 @@ private slots:
 
         clickWidget(loadMore(page));
         QTRY_VERIFY(!page->isFetching());
-        QVERIFY(f.waitForNotice(LoadReplies::busyText()));
+        QVERIFY(f.waitForNotice(QStringLiteral("Server busy, try again")));
         QCOMPARE(purchases()->page, 1);
         QCOMPARE(cardTitles(page), QStringList({ "First" }));
         QVERIFY(loadMore(page) && loadMore(page)->isEnabled());
@@ -563,7 +563,7 @@ private slots:
         history.failing << 1;
         clickWidget(findByText(page, QStringLiteral("Refresh")));
         QTRY_VERIFY(!page->isFetching());
-        QVERIFY(f.waitForNotice(LoadReplies::busyText()));
+        QVERIFY(f.waitForNotice(QStringLiteral("Server busy, try again")));
         QCOMPARE(cardTitles(page), QStringList({ "First" }));
     }
 

@@ -113,11 +113,11 @@ private slots:
         QTest::newRow("empty page") << QByteArray(
             "{\"status_code\":200,\"data\":{\"data\":[],\"next_page_url\":null}}") << "No notifications yet.";
         QTest::newRow("server error") << QByteArray("{\"status_code\":500,\"message\":\"Server error\"}")
-                                      << "The academy is busy right now. Please try again in a moment.";
+                                      << "Server error";
         QTest::newRow("not JSON") << QByteArray("oops")
-                                  << "The server sent a reply that could not be read. Please try again.";
+                                  << "Something went wrong while reading the server response.";
         QTest::newRow("inner data not a list") << QByteArray("{\"status_code\":200,\"data\":{\"data\":5}}")
-                                               << "The server sent a reply that could not be read. Please try again.";
+                                               << "Something went wrong while reading the server response.";
     }
     void emptyOrFailedFirstPage()
     {

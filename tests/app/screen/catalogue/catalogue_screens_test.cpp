@@ -225,8 +225,8 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return pages().size() == 2; }));
         QVERIFY(QTest::qWaitFor([&] { return !screen->loadingMore(); }));
         QCOMPARE(controller->currentPage, 1);
-        // A server error reads as the academy being busy, whatever its message.
-        QVERIFY(f.waitForNotice(QStringLiteral("The academy is busy right now. Please try again in a moment.")));
+        // A server error the academy words itself is said in its words.
+        QVERIFY(f.waitForNotice(QStringLiteral("Busy")));
 
         // The next scroll near the end asks for page 2 again; it is empty and paging ends.
         screen->list()->verticalScrollBar()->setValue(screen->list()->verticalScrollBar()->maximum() - 1);

@@ -439,6 +439,25 @@ private slots:
         QTRY_COMPARE(f.downloads.calls.size(), 6);
     }
 
+    // A first download that finishes while the page is open is a wait until the library is read again,
+    // never "No downloaded courses"; tasks that were complete before the page opened settle nothing.
+    void finishedDownloadSettlesWithoutTheEmptyState()
+    {
+        DownloadsFixture f;
+        f.downloads.downloadTasks = { taskRow("old", DownloadTaskState::complete, 100), taskRow("r", DownloadTaskState::running, 90) };
+        auto *screen = new DownloadVideo(false);
+        f.open(screen, "DownloadVideo");
+        QTRY_VERIFY(findByText(screen, "No downloaded courses"));
+
+        f.downloads.downloadTasks = { taskRow("old", DownloadTaskState::complete, 100), taskRow("r", DownloadTaskState::complete, 100) };
+        QTRY_VERIFY(shown(screen, "offlineSettling"));
+        QVERIFY(!findByText(screen, "No downloaded courses"));
+
+        f.downloads.downloadedFiles = { savedRow("/v1", "Sets_and_Logic_720p.mp4", "Maths", "Algebra", "Sets", 1) };
+        QTRY_VERIFY(findByText(screen, "Maths"));
+        QVERIFY(!shown(screen, "offlineSettling"));
+    }
+
     void taskRowActions()
     {
         DownloadsFixture f;

@@ -781,6 +781,30 @@ private slots:
         QCOMPARE(int(f.backend.requestsTo(QStringLiteral("/api/home-page")).size()), before);
     }
 
+    // A refresh that fails keeps the feed under a lasting strip in the failure's words; its Retry asks
+    // the academy again and the strip goes once the feed arrives.
+    void failedRefreshKeepsTheFeedUnderAStrip()
+    {
+        PhoneShellFixture f;
+        qputenv("KESTOVAR_CONNECTIVITY_HOST", "localhost");
+        auto *home = openHomeOn(f, feedWith(Json::object()));
+        QTRY_VERIFY(shownChild(home, QStringLiteral("homeCategoryGrid")));
+        f.backend.answerEveryRequest(FakeResponse::text("<html><body>502 Bad Gateway</body></html>", 502, "text/html"));
+        auto refreshing = ControllerRegistry::instance().find<HomeController>()->fetchHome(true);
+        QTRY_VERIFY(shownChild(home, QStringLiteral("homeLoadFailed")));
+        QVERIFY(shownChild(home, QStringLiteral("homeCategoryGrid")));
+        QVERIFY(findByText(home, QStringLiteral("Server is busy right now. Please try again shortly.")));
+        if (!grabFolder().isEmpty())
+            QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/home_feed_refresh_failed.png")));
+
+        f.backend.answerEveryRequest(std::nullopt);
+        const qsizetype asked = f.backend.requestsTo(QStringLiteral("/api/home-page")).size();
+        clickWidget(findByText(shownChild(home, QStringLiteral("homeLoadFailed")), QStringLiteral("Retry")));
+        QTRY_VERIFY(f.backend.requestsTo(QStringLiteral("/api/home-page")).size() > asked);
+        QTRY_VERIFY(!shownChild(home, QStringLiteral("homeLoadFailed")));
+        QVERIFY(shownChild(home, QStringLiteral("homeCategoryGrid")));
+    }
+
     void popupOncePerState()
     {
         PhoneShellFixture f;
