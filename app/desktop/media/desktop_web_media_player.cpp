@@ -14,7 +14,6 @@
 #include "app/services/video_progress_service.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
-#include "platform/json/json.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/navigation/navigator.h"
@@ -60,28 +59,6 @@ const char kStartScript[] = "(function () {"
                             "   if (played && played.catch) played.catch(function () {}); }"
                             " } catch (e) {}"
                             "})();";
-
-// The page cannot see why its player frame failed (the frame then shows the engine's own error page):
-// it asks the frame's address itself, and a request that cannot be made at all (no connection, no
-// name) is reported, so the screen shows its own "could not load" panel.
-const char kReachScript[]
-    = "(function () {"
-      " var address = %1;"
-      " if (!address || typeof fetch !== 'function') return;"
-      " fetch(address, { method: 'HEAD', mode: 'no-cors', cache: 'no-store', credentials: 'omit' })"
-      "  .catch(function (error) {"
-      "   try { window.desktopBridge.callHandler('DesktopDebug',"
-      "    'unreachable:' + (error && error.message ? error.message : error)); } catch (e) {}"
-      "  });"
-      "})();";
-
-// A text as a script string literal that cannot end the script element it stands in.
-QString scriptString(const QString &text)
-{
-    QString literal = QString::fromStdString(Json(text.toStdString()).dump());
-    literal.replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
-    return literal;
-}
 
 } // namespace
 
@@ -263,7 +240,7 @@ void DesktopWebMediaPlayerScreen::_start()
     m_totalSeconds = durationSeconds;
     m_html = _buildPlayerHtml(source);
     if (!_sourceUrl().isEmpty())
-        m_html = HostedPlayerPages::withScript(m_html, QString::fromLatin1(kReachScript).arg(scriptString(_sourceUrl())));
+        m_html = HostedPlayerPages::withReachCheck(m_html, _sourceUrl());
     m_loadingTimer->start(std::chrono::milliseconds(loadingLimitMs), false);
     _loadResume();
     _startTimers();
@@ -391,7 +368,7 @@ void DesktopWebMediaPlayerScreen::_handleProgressMessage(const QString &text)
 void DesktopWebMediaPlayerScreen::_handleDebugMessage(const QString &text)
 {
     qDebug().noquote() << kLog + text;
-    if (text.startsWith(QLatin1String("unreachable"))) {
+    if (HostedPlayerPages::isUnreachableReport(text)) {
         m_unreachable = true;
         if (!m_failed) {
             m_loading = false;

@@ -23,6 +23,7 @@ protected:
     void _pageBecameReady() override;
     QString _resumeScript(qint64 seconds) const override;
     void _onDebugMessage(const QString &text) override;
+    void _leave() override;
 
 private:
     void _back();
