@@ -15,6 +15,7 @@
 #include "app/widget/kit/looping_phase.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "app/widget/lazy_column.h"
+#include "app/widget/loading_state.h"
 #include "platform/navigation/navigator.h"
 
 #include <QAbstractButton>
@@ -251,13 +252,59 @@ DownloadVideo::DownloadVideo(bool showBackButton, QWidget *parent)
 
     if (m_controller) {
         const auto rebuild = [this] { _rebuild(); };
-        m_controller->downloadedFiles.watch(this, rebuild);
+        m_controller->downloadedFiles.watch(this, [this] {
+            _noteFiles();
+            _rebuild();
+        });
         m_controller->allDownloadedPdfs.watch(this, rebuild);
-        m_controller->downloadTasks.watch(this, rebuild);
+        m_controller->downloadTasks.watch(this, [this] {
+            _noteTasks();
+            _rebuild();
+        });
+        m_controller->isLoading.watch(this, [this] {
+            _noteLoading();
+            _rebuild();
+        });
         m_controller->videoStorageMB.watch(this, rebuild);
         m_controller->pdfStorageMB.watch(this, rebuild);
+        _noteTasks();
     }
     _rebuild();
+}
+
+void DownloadVideo::_noteTasks()
+{
+    QSet<QString> listed;
+    QSet<QString> running;
+    for (const DownloadTaskView &task : m_controller->downloadTasks()) {
+        listed.insert(task.filePath);
+        if (DownloadTaskView::isActive(task.status))
+            running.insert(task.filePath);
+    }
+    for (const QString &path : std::as_const(m_runningPaths)) {
+        if (!listed.contains(path) && !path.isEmpty()) {
+            m_settling.insert(path);
+            m_settleLoadBegun = false;
+        }
+    }
+    m_runningPaths = running;
+}
+
+void DownloadVideo::_noteFiles()
+{
+    for (const OfflineFileMap &file : m_controller->downloadedFiles())
+        m_settling.remove(file.path);
+}
+
+void DownloadVideo::_noteLoading()
+{
+    if (m_controller->isLoading()) {
+        m_settleLoadBegun = !m_settling.isEmpty();
+    } else if (m_settleLoadBegun) {
+        // A load that began after the downloads finished has answered: what it lists is the library.
+        m_settling.clear();
+        m_settleLoadBegun = false;
+    }
 }
 
 void DownloadVideo::showEvent(QShowEvent *event)
@@ -345,7 +392,8 @@ QWidget *DownloadVideo::_buildStorageBar()
     stored->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(column({ total, stored }));
     layout->addLayout(top);
-    const int videos = m_controller ? int(m_controller->downloadedFiles().size()) : 0;
+    // A finished download counts before the library lists it.
+    const int videos = m_controller ? int(m_controller->downloadedFiles().size() + m_settling.size()) : 0;
     const int pdfs = m_controller ? int(m_controller->allDownloadedPdfs().size()) : 0;
     auto *pills = new QHBoxLayout;
     pills->setSpacing(10);
@@ -477,7 +525,14 @@ void DownloadVideo::_buildSelectedList()
     // The cards are made as they scroll into view.
     const int shown = int(m_shownCourses.size() + m_shownItems.size() + m_shownTasks.size());
     m_rows->reset(shown);
-    if (shown == 0) {
+    // The library is not known to be empty while a finished download settles or the files load.
+    const bool settling = m_tab != issues && m_controller && (!m_settling.isEmpty() || m_controller->isLoading());
+    if (shown == 0 && settling) {
+        m_rows->hide();
+        auto *loading = new LoadingState(QStringLiteral("Loading downloads"));
+        loading->setObjectName(QStringLiteral("offlineLoading"));
+        m_listColumn->addWidget(loading, 1);
+    } else if (shown == 0) {
         m_rows->hide();
         m_listColumn->addWidget(_buildEmptyState(m_tab), 1);
     } else {

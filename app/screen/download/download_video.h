@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 class QLineEdit;
@@ -37,12 +38,19 @@ public:
     QCoro::Task<> _refresh();
 
     OfflineParts::PullToRefresh *puller() const { return m_puller; }
+    // Downloads that finished and that the library does not list yet.
+    int settlingCount() const { return int(m_settling.size()); }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void _rebuild();
+    // A download that left the task list while it ran has finished: its file settles until the
+    // library lists it or a file load begun after it ends.
+    void _noteTasks();
+    void _noteFiles();
+    void _noteLoading();
     QWidget *_buildStorageBar();
     QWidget *_buildDownloadActivity();
     QWidget *_buildTabs();
@@ -78,4 +86,7 @@ private:
     QList<OfflineItem> m_shownItems;
     QList<DownloadTaskView> m_shownTasks;
     OfflineParts::PullToRefresh *m_puller = nullptr;
+    QSet<QString> m_runningPaths;
+    QSet<QString> m_settling;
+    bool m_settleLoadBegun = false;
 };
