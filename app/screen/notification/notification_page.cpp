@@ -470,6 +470,7 @@ void NotificationPage::_rebuild()
         m_column->insertWidget(0, bar);
     }
     m_bar = bar;
+    _updateFailureStrip();
 
     if (loading) {
         if (!m_body || m_body->objectName() != QLatin1String("notificationShimmer"))
@@ -677,6 +678,36 @@ void NotificationPage::_showGrouped(Grouping grouping, QList<NotifyModel> list)
     m_bar->deleteLater();
     m_bar = bar;
     _updateMoreSpinner();
+}
+
+void NotificationPage::_updateFailureStrip()
+{
+    const bool kept = m_cms && !m_cms->isLoading && !m_cms->notifications.isEmpty() && m_cms->notificationError;
+    const QString failure = kept ? *m_cms->notificationError : QString();
+    if (m_failureStrip && failure == m_failureShown)
+        return;
+    if (m_failureStrip) {
+        m_column->removeWidget(m_failureStrip);
+        m_failureStrip->hide();
+        m_failureStrip->deleteLater();
+    }
+    m_failureShown = failure;
+    if (!kept)
+        return;
+    // Retry asks for the first page again and keeps the list until the answer replaces it.
+    QPointer<NotificationPage> self(this);
+    auto *holder = new QWidget(this);
+    holder->setObjectName(QStringLiteral("notificationFailure"));
+    auto *line = new QVBoxLayout(holder);
+    const double s = HomeScale::of(this);
+    line->setContentsMargins(px(14 * s), px(8 * s), px(14 * s), px(6 * s));
+    line->addWidget(new PhoneLoadFailedStrip(failure, afterClick(this, [self] {
+        if (self)
+            self->_refresh();
+    }), holder));
+    m_column->insertWidget(m_column->indexOf(m_bar) + 1, holder);
+    holder->show();
+    m_failureStrip = holder;
 }
 
 void NotificationPage::_updateMoreSpinner()

@@ -111,6 +111,8 @@ private:
     RefreshList *_listBody();
     void _setBody(QWidget *body);
     void _updateMoreSpinner();
+    // The lasting strip with Retry above a list kept from before while its last load failed.
+    void _updateFailureStrip();
     QWidget *_appBar();
     QWidget *_buildShimmer();
     QWidget *_entryWidget(int index);
@@ -135,4 +137,6 @@ private:
     QList<NotifyModel> m_groupingList; // the list a grouping under way reads
     QPointer<LazyColumn> m_rows;
     QPointer<QWidget> m_moreSpinner;
+    QPointer<QWidget> m_failureStrip;
+    QString m_failureShown;
 };
