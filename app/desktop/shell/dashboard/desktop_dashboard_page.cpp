@@ -88,6 +88,8 @@ DesktopDashboardPage::DesktopDashboardPage(const Callbacks &callbacks, QWidget *
         connect(m_home, &Controller::changed, this, [this] { _markDirty(top | learning | rails); });
     if (m_purchases)
         connect(m_purchases, &Controller::changed, this, [this] { _markDirty(top | stats | learning); });
+    if (m_user)
+        m_user->userProfile.watch(this, [this] { _markDirty(top); });
     rebuild();
 }
 
@@ -399,10 +401,14 @@ QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
 QWidget *DesktopDashboardPage::_learningBlock(const CourseSummary &summary)
 {
     QPointer<PurchaseVideoController> purchases = m_purchases;
+    QPointer<UserController> user = m_user;
     auto *learning = new ContinueLearningCard(summary.firstCourses, m_callbacks.showMyCourses, m_callbacks.openPurchase,
-        m_purchases ? m_purchases->loadFailure : std::nullopt, afterClick(this, [purchases] {
+        m_purchases ? m_purchases->loadFailure : std::nullopt, afterClick(this, [purchases, user] {
             if (purchases)
                 purchases->fetchPurchaseEbookList(1, true);
+            // A start that failed also left the shell without the student's name.
+            if (user && !user->userProfile.value())
+                user->fetchProfile(true);
         }));
 
     auto *side = new QWidget;
