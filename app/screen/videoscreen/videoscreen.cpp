@@ -190,6 +190,12 @@ void YoutubeVideoScreen::_layoutPlayer()
     m_topBar->raise();
 }
 
+void YoutubeVideoScreen::_refresh()
+{
+    // The failure page brings its own back arrow; the bar under it stays out of Tab's way.
+    m_topBar->setVisible(!isFailed());
+}
+
 void YoutubeVideoScreen::_pageBecameReady()
 {
     // The main page has loaded; readiness is the player's own message.

@@ -24,6 +24,7 @@
 #include "platform/storage/preferences.h"
 #include "platform/web/web_view.h"
 
+#include <QAbstractButton>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -337,6 +338,12 @@ private slots:
         QVERIFY(texts.contains(QStringLiteral("Unable to load this video")));
         QVERIFY(texts.contains(QStringLiteral("Please check your internet connection and try again.")));
         QVERIFY(!screen->webView()->widget()->isVisible());
+        // Only the failure page's back arrow and Retry can be reached.
+        const QWidget *page = screen->findChild<QWidget *>(QStringLiteral("hostedPlayerFailure"));
+        for (const QAbstractButton *button : screen->findChildren<QAbstractButton *>()) {
+            if (button->isVisible())
+                QVERIFY2(page->isAncestorOf(button), qPrintable(button->objectName()));
+        }
         QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
         if (!grabFolder().isEmpty())
             QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/hosted_%1_failed.png").arg(kind)));
