@@ -701,10 +701,11 @@ void NotificationPage::_updateFailureStrip()
     auto *line = new QVBoxLayout(holder);
     const double s = HomeScale::of(this);
     line->setContentsMargins(px(14 * s), px(8 * s), px(14 * s), px(6 * s));
-    line->addWidget(new PhoneLoadFailedStrip(failure, afterClick(this, [self] {
+    DeferredRetry retry = afterClick(this, [self] {
         if (self)
             self->_refresh();
-    }), holder));
+    });
+    line->addWidget(new PhoneLoadFailedStrip(failure, std::move(retry), holder));
     m_column->insertWidget(m_column->indexOf(m_bar) + 1, holder);
     holder->show();
     m_failureStrip = holder;

@@ -48,7 +48,8 @@ bool retry(const QWidget *root)
     if (!failure)
         return false;
     for (QAbstractButton *button : failure->findChildren<QAbstractButton *>()) {
-        if (button->isVisible() && (button->text() == QLatin1String("Retry") || button->accessibleName() == QLatin1String("Retry"))) {
+        if (button->isVisible()
+            && (button->text() == QLatin1String("Retry") || button->accessibleName() == QLatin1String("Retry"))) {
             button->click();
             return true;
         }
@@ -100,8 +101,12 @@ private slots:
         LmsTheme::applyTo(f.root.get(), dark ? LmsTheme::dark() : LmsTheme::light());
         const auto routes = [&f] {
             f.backend.onJson("GET", "/api/notification-get",
-                envelope(200, Json { { "data", Json::array({ Json { { "id", 3 }, { "title", "Results are out" }, { "short_desc", "See them" } } }) },
-                                  { "next_page_url", nullptr } }, QStringLiteral("ok")));
+                envelope(200,
+                    Json { { "data",
+                               Json::array({ Json {
+                                   { "id", 3 }, { "title", "Results are out" }, { "short_desc", "See them" } } }) },
+                        { "next_page_url", nullptr } },
+                    QStringLiteral("ok")));
         };
         routes();
         const QByteArray apiBase = f.backend.apiBase().toUtf8();
@@ -116,7 +121,8 @@ private slots:
         QTRY_VERIFY(shownFailure(f.root.get()) && shows(f.root.get(), QStringLiteral("Results are out")));
         QVERIFY(!shows(f.root.get(), QStringLiteral("No notifications yet")));
         QVERIFY(shownFailure(f.root.get())->objectName() == QLatin1String("loadFailedStrip"));
-        saveGrab(f.root.get(), dark ? QStringLiteral("phone_notifications_dark") : QStringLiteral("phone_notifications"));
+        saveGrab(
+            f.root.get(), dark ? QStringLiteral("phone_notifications_dark") : QStringLiteral("phone_notifications"));
 
         // A web page where the JSON should be: asked again, still kept with the strip.
         qputenv("KESTOVAR_API_BASE", apiBase);

@@ -80,7 +80,8 @@ private slots:
         PaymentGateway::setFactory([] { return std::make_unique<SlowGateway>(); });
         ShellFixture f;
         f.storeToken(QStringLiteral("tok-1"));
-        f.backend.onJson("GET", QStringLiteral("/api/comman-setting-get"), ok(Json { { "razorpay_key", "rzp_test_k1" } }));
+        f.backend.onJson(
+            "GET", QStringLiteral("/api/comman-setting-get"), ok(Json { { "razorpay_key", "rzp_test_k1" } }));
         f.backend.onJson("POST", QStringLiteral("/api/test-course-ebook-order-generate"),
             ok(Json { { "id", 71 }, { "razorPayOrderId", "order_1" } }));
         BuyPage::Item item;

@@ -74,8 +74,8 @@ private slots:
             QVERIFY(!showsEmpty(screen));
         }
         if (listed)
-            f.downloads.downloadedFiles = QList<OfflineFileMap> { savedRow(
-                kPath, QStringLiteral("Sets and Logic"), QStringLiteral("Maths"), QStringLiteral("Sets"), QStringLiteral("Basics"), 1) };
+            f.downloads.downloadedFiles = QList<OfflineFileMap> { savedRow(kPath, QStringLiteral("Sets and Logic"),
+                QStringLiteral("Maths"), QStringLiteral("Sets"), QStringLiteral("Basics"), 1) };
         QVERIFY(!showsEmpty(screen));
         if (throughLoad)
             f.downloads.isLoading = false;
