@@ -78,6 +78,24 @@ iframe, video { position:fixed; inset:0; width:100%; height:100%; border:0; back
 </html>
 )HTML";
 
+// Reads the frame's address from the page when none is given; a fetch that cannot be made at all
+// rejects, an answer of any kind (opaque in no-cors) resolves.
+const char kReachScript[] = R"JS(
+(function () {
+  var address = %1;
+  if (!address) {
+    var frame = document.getElementById('desktop-player') || document.querySelector('iframe');
+    address = frame ? frame.src : '';
+  }
+  if (!address || typeof fetch !== 'function') return;
+  fetch(address, { method: 'HEAD', mode: 'no-cors', cache: 'no-store', credentials: 'omit' })
+    .catch(function (error) {
+      try { window.desktopBridge.callHandler('DesktopDebug',
+        'unreachable:' + (error && error.message ? error.message : error)); } catch (e) {}
+    });
+})();
+)JS";
+
 const char kFrameStyle[] = R"CSS(<style>
 * { margin: 0; padding: 0; box-sizing: border-box; }
 html, body { width: 100%; height: 100%; background: #000; overflow: hidden; }
@@ -92,6 +110,11 @@ const char kVimeoPage[] = R"HTML(<!DOCTYPE html>
 <body>
 <iframe id="desktop-player" src="https://%2/video/%3?autoplay=1&muted=0&title=0&byline=0&portrait=0&dnt=1" allow="autoplay; fullscreen; picture-in-picture" allowfullscreen></iframe>
 <script src="https://%2/api/player.js"></script>
+<script>
+if (typeof Vimeo === 'undefined') {
+  try { window.desktopBridge.callHandler('DesktopDebug', 'unreachable:no player script'); } catch (e) {}
+}
+</script>
 <script>
 var player = new Vimeo.Player(document.getElementById('desktop-player'));
 window.desktopSeek = function (seconds) {
@@ -142,6 +165,7 @@ var desktopReady = false;
 var pendingSeek = 0;
 var lastDuration = 0;
 var endedSent = false;
+var playerHeard = false;
 
 function debugBridge(message) {
   try { window.desktopBridge.callHandler('DesktopDebug', String(message)); } catch (e) {}
@@ -223,6 +247,8 @@ function attachPlayer(retry) {
   var frame = document.getElementById('desktop-player');
   if (!frame || typeof playerjs === 'undefined') {
     if (retry < 60) setTimeout(function () { attachPlayer(retry + 1); }, 250);
+    // No player script and not a word from the frame: something else answered in the player's place.
+    else if (!playerHeard) debugBridge('unreachable:no player');
     return;
   }
   registerRawListeners();
@@ -263,6 +289,7 @@ window.addEventListener('message', function (event) {
   var expected = null;
   try { expected = new URL(frame.src).origin; } catch (e) { expected = null; }
   if (!expected || event.origin !== expected) return;
+  playerHeard = true;
   var message = event.data;
   if (typeof message === 'string') {
     try { message = JSON.parse(message); } catch (e) {}
@@ -420,23 +447,17 @@ QString HostedPlayerPages::withScript(const QString &html, const QString &script
     return page.insert(end, tag);
 }
 
-QString HostedPlayerPages::withReachCheck(const QString &html, const QString &address)
+QString HostedPlayerPages::withReachCheck(const QString &html, const QString &frameAddress)
 {
-    // The address as a script string that cannot end the script element it stands in.
-    QString literal = QString::fromStdString(Json(address.toStdString()).dump());
+    // The address as a script string literal that cannot end the script element it stands in.
+    QString literal = QString::fromStdString(Json(frameAddress.toStdString()).dump());
     literal.replace(QLatin1Char('<'), QStringLiteral("\\u003c"));
-    const QString script = QStringLiteral(
-        "(function () {"
-        " var address = %1;"
-        " if (!address || typeof fetch !== 'function') return;"
-        " fetch(address, { method: 'HEAD', mode: 'no-cors', cache: 'no-store', credentials: 'omit' })"
-        "  .catch(function (error) {"
-        "   try { window.desktopBridge.callHandler('DesktopDebug',"
-        "    'unreachable:' + (error && error.message ? error.message : error)); } catch (e) {}"
-        "  });"
-        "})();")
-                               .arg(literal);
-    return withScript(html, script);
+    return withScript(html, QString::fromUtf8(kReachScript).arg(literal));
+}
+
+bool HostedPlayerPages::isUnreachableReport(const QString &debugText)
+{
+    return debugText.startsWith(QLatin1String("unreachable"));
 }
 
 std::optional<HostedPlayerPages::Progress> HostedPlayerPages::parseProgress(const QString &text)

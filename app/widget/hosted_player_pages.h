@@ -46,6 +46,14 @@ public:
     // "unreachable:…", so the screen shows its own "could not load" panel.
     static QString withReachCheck(const QString &html, const QString &address);
 
+    // The page cannot see why its player frame failed (the frame then shows the engine's own error
+    // page): this check asks the frame's address itself (frameAddress, else the page's player frame)
+    // and reports a request that cannot be made at all (no connection, no name) as a "DesktopDebug"
+    // message that isUnreachableReport() recognises. The Vimeo and Bunny pages send the same report
+    // when their player never arrives (a web page in place of the player's script or frame).
+    static QString withReachCheck(const QString &html, const QString &frameAddress = {});
+    static bool isUnreachableReport(const QString &debugText);
+
     // A "DesktopProgress" argument: "position,duration". The position is none when the page sent no
     // number; the duration 0 when it sent none. None for any other shape or a value that is not finite.
     struct Progress {

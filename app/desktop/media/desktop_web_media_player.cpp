@@ -14,7 +14,6 @@
 #include "app/services/video_progress_service.h"
 #include "app/widget/kit/spinner.h"
 #include "platform/async/clock.h"
-#include "platform/json/json.h"
 #include "platform/launcher/external_opener.h"
 #include "platform/state/controller_registry.h"
 #include "platform/navigation/navigator.h"
@@ -369,7 +368,7 @@ void DesktopWebMediaPlayerScreen::_handleProgressMessage(const QString &text)
 void DesktopWebMediaPlayerScreen::_handleDebugMessage(const QString &text)
 {
     qDebug().noquote() << kLog + text;
-    if (text.startsWith(QLatin1String("unreachable"))) {
+    if (HostedPlayerPages::isUnreachableReport(text)) {
         m_unreachable = true;
         if (!m_failed) {
             m_loading = false;

@@ -113,6 +113,20 @@ void closeProgress(const QPointer<QWidget> &dialog)
         navigator->closeDialog(dialog);
 }
 
+QPointer<QWidget> keepProgressOnTop(const QPointer<QWidget> &dialog, const QString &text)
+{
+    Navigator *navigator = Navigator::instance();
+    if (!navigator)
+        return dialog;
+    const RouteInfo top = navigator->current();
+    if (dialog && top.isDialog && top.name == QLatin1String("BuyProgress"))
+        return dialog;
+    // The new one first: the top of the window is never without the dialog.
+    QPointer<QWidget> fresh = openProgress(text);
+    closeProgress(dialog);
+    return fresh;
+}
+
 namespace {
 
 // A dialog with an icon and a title, the message, the order id in a box when it is not empty, and

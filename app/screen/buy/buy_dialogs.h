@@ -15,6 +15,9 @@ namespace BuyDialogs {
 QPointer<QWidget> openProgress(const QString &text);
 // Closes that dialog when it is still open.
 void closeProgress(const QPointer<QWidget> &dialog);
+// The dialog again over whatever was pushed above it in this turn (the checkout's page while it
+// loads), so its words stay the top of the window with no gap; the same dialog when it is on top.
+QPointer<QWidget> keepProgressOnTop(const QPointer<QWidget> &dialog, const QString &text);
 
 // "Payment Failed": the message, the order id in a box when it is not empty, Cancel and Retry (which
 // closes the dialog first). A tap outside closes it.

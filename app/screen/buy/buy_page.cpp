@@ -509,9 +509,16 @@ QCoro::Task<> BuyPage::initiatePayment()
     // The order carries the applied coupon only: a code typed and never applied is not honoured.
     auto ordering = payment->paymentGet(item.linkId, item.purchaseType, _appliedCoupon, item.offerPrice);
     co_await std::move(ordering);
-    BuyDialogs::closeProgress(progress);
-    if (!self || !payment || !_isShown())
+    if (!self || !payment || !_isShown()) {
+        BuyDialogs::closeProgress(progress);
         co_return;
+    }
+    const std::optional<QString> key = m_cms && m_cms->appDetails && m_cms->appDetails->data
+        ? m_cms->appDetails->data->razorpayKey
+        : std::nullopt;
+    // The dialog stays until the gateway's page is drawn (or fails to open): a reader always has it.
+    if (payment->isFreeCheckout || payment->razorPayOrderId.isEmpty() || !key)
+        BuyDialogs::closeProgress(progress);
 
     if (payment->isFreeCheckout) {
         PhonePages::snackBar(QStringLiteral("Coupon applied. Access unlocked successfully."), kGreen, {}, {}, kNoticeDuration);
@@ -522,9 +529,6 @@ QCoro::Task<> BuyPage::initiatePayment()
         PhonePages::snackBar(QStringLiteral("Payment order id is empty"), kRed, {}, {}, kNoticeDuration);
         co_return;
     }
-    const std::optional<QString> key = m_cms && m_cms->appDetails && m_cms->appDetails->data
-        ? m_cms->appDetails->data->razorpayKey
-        : std::nullopt;
     if (!key) {
         PhonePages::snackBar(QStringLiteral("Razorpay key is empty"), kRed, {}, {}, kNoticeDuration);
         co_return;
@@ -534,8 +538,12 @@ QCoro::Task<> BuyPage::initiatePayment()
         *key, _effectivePrice(), item.purchaseType, payment->razorPayOrderId, item.description, profile);
     try {
         auto opening = _gateway->open(std::move(options));
+        // Opening pushed the gateway's page, which loads under the dialog.
+        progress = BuyDialogs::keepProgressOnTop(progress, QStringLiteral("Initializing Payment..."));
         co_await std::move(opening);
+        BuyDialogs::closeProgress(progress);
     } catch (const std::exception &error) {
+        BuyDialogs::closeProgress(progress);
         if (!self)
             co_return;
         qDebug().noquote() << "[BuyPage] checkout not opened:" << error.what();

@@ -13,9 +13,9 @@
 #include "app/widget/plain_accessibility.h"
 #include "app/widget/kit/label.h"
 #include "app/widget/kit/looping_phase.h"
-#include "app/widget/kit/spinner.h"
 #include "app/widget/kit/wrap_layout.h"
 #include "app/widget/lazy_column.h"
+#include "app/widget/loading_state.h"
 #include "platform/navigation/navigator.h"
 
 #include <QAbstractButton>
@@ -252,23 +252,63 @@ DownloadVideo::DownloadVideo(bool showBackButton, QWidget *parent)
 
     if (m_controller) {
         const auto rebuild = [this] { _rebuild(); };
-        // The library read again holds whatever finished before: nothing settles any more.
-        const auto libraryRead = [this] {
-            m_settling = false;
-            _rebuild();
-        };
-        m_controller->downloadedFiles.watch(this, libraryRead);
-        m_controller->allDownloadedPdfs.watch(this, libraryRead);
-        m_controller->downloadTasks.watch(this, [this] {
-            _noteFinishedTasks();
+        m_controller->downloadedFiles.watch(this, [this] {
+            _noteFiles();
             _rebuild();
         });
-        // The tasks as the page finds them: those finished already settle nothing.
-        _noteFinishedTasks();
+        m_controller->allDownloadedPdfs.watch(this, rebuild);
+        m_controller->downloadTasks.watch(this, [this] {
+            _noteTasks();
+            _rebuild();
+        });
+        m_controller->isLoading.watch(this, [this] {
+            _noteLoading();
+            _rebuild();
+        });
         m_controller->videoStorageMB.watch(this, rebuild);
         m_controller->pdfStorageMB.watch(this, rebuild);
+        _noteTasks();
     }
     _rebuild();
+}
+
+void DownloadVideo::_noteTasks()
+{
+    QSet<QString> listed;
+    QSet<QString> running;
+    QSet<QString> complete;
+    for (const DownloadTaskView &task : m_controller->downloadTasks()) {
+        listed.insert(task.filePath);
+        if (DownloadTaskView::isActive(task.status))
+            running.insert(task.filePath);
+        else if (task.status == DownloadTaskState::complete)
+            complete.insert(task.filePath);
+    }
+    // A download seen running that left the list, or stays in it as complete, has finished.
+    for (const QString &path : std::as_const(m_runningPaths)) {
+        if ((!listed.contains(path) || complete.contains(path)) && !path.isEmpty()) {
+            m_settling.insert(path);
+            m_settleLoadBegun = false;
+        }
+    }
+    m_runningPaths = running;
+}
+
+void DownloadVideo::_noteFiles()
+{
+    for (const OfflineFileMap &file : m_controller->downloadedFiles())
+        m_settling.remove(file.path);
+}
+
+void DownloadVideo::_noteLoading()
+{
+    if (m_controller->isLoading()) {
+        m_settleLoadBegun = !m_settling.isEmpty();
+    } else if (m_settleLoadBegun) {
+        // A load that began after the downloads finished has answered: what it lists is the library.
+        m_settling.clear();
+        m_settleLoadBegun = false;
+    }
 }
 
 void DownloadVideo::showEvent(QShowEvent *event)
@@ -300,20 +340,6 @@ QCoro::Task<> DownloadVideo::_refresh()
             qDebug().noquote() << "[DownloadVideo] a load failed:" << error.what();
         }
     }
-}
-
-void DownloadVideo::_noteFinishedTasks()
-{
-    QSet<QString> completed;
-    for (const DownloadTaskView &task : m_controller->downloadTasks()) {
-        if (task.status == DownloadTaskState::complete)
-            completed.insert(task.taskId);
-    }
-    // Only a task that finishes while the page is open settles; the tasks found at first do not.
-    if (m_tasksSeen && !(completed - m_completedTasks).isEmpty())
-        m_settling = true;
-    m_completedTasks = completed;
-    m_tasksSeen = true;
 }
 
 void DownloadVideo::selectTab(int tab)
@@ -370,7 +396,8 @@ QWidget *DownloadVideo::_buildStorageBar()
     stored->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     top->addWidget(column({ total, stored }));
     layout->addLayout(top);
-    const int videos = m_controller ? int(m_controller->downloadedFiles().size()) : 0;
+    // A finished download counts before the library lists it.
+    const int videos = m_controller ? int(m_controller->downloadedFiles().size() + m_settling.size()) : 0;
     const int pdfs = m_controller ? int(m_controller->allDownloadedPdfs().size()) : 0;
     auto *pills = new QHBoxLayout;
     pills->setSpacing(10);
@@ -502,17 +529,13 @@ void DownloadVideo::_buildSelectedList()
     // The cards are made as they scroll into view.
     const int shown = int(m_shownCourses.size() + m_shownItems.size() + m_shownTasks.size());
     m_rows->reset(shown);
-    if (shown == 0 && m_settling && m_tab != issues) {
-        // A download that just finished is being added to the library: a wait, never the empty state.
+    // The library is not known to be empty while a finished download settles or the files load.
+    const bool settling = m_tab != issues && m_controller && (!m_settling.isEmpty() || m_controller->isLoading());
+    if (shown == 0 && settling) {
         m_rows->hide();
-        auto *settling = new QWidget;
-        settling->setObjectName(QStringLiteral("offlineSettling"));
-        settling->setAccessibleName(QStringLiteral("Loading"));
-        auto *column = new QVBoxLayout(settling);
-        column->setContentsMargins(24, 40, 24, 24);
-        column->addWidget(new Spinner(PhonePalette::brand, 4, 36, settling), 0, Qt::AlignCenter);
-        column->addStretch(1);
-        m_listColumn->addWidget(settling, 1);
+        auto *loading = new LoadingState(QStringLiteral("Loading downloads"));
+        loading->setObjectName(QStringLiteral("offlineLoading"));
+        m_listColumn->addWidget(loading, 1);
     } else if (shown == 0) {
         m_rows->hide();
         m_listColumn->addWidget(_buildEmptyState(m_tab), 1);

@@ -38,14 +38,19 @@ public:
     QCoro::Task<> _refresh();
 
     OfflineParts::PullToRefresh *puller() const { return m_puller; }
+    // Downloads that finished and that the library does not list yet.
+    int settlingCount() const { return int(m_settling.size()); }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
     void _rebuild();
-    // Notes the tasks that finished since the last look (m_settling).
-    void _noteFinishedTasks();
+    // A download that left the task list while it ran has finished: its file settles until the
+    // library lists it or a file load begun after it ends.
+    void _noteTasks();
+    void _noteFiles();
+    void _noteLoading();
     QWidget *_buildStorageBar();
     QWidget *_buildDownloadActivity();
     QWidget *_buildTabs();
@@ -62,11 +67,6 @@ private:
     int m_tab = courses;
     QString m_query;
     bool m_started = false;
-    // A download finished while the page was open and the library has not been read again yet: the
-    // record is settling, so an empty library is not yet "No downloaded courses".
-    bool m_settling = false;
-    QSet<QString> m_completedTasks;
-    bool m_tasksSeen = false;
 
     QVBoxLayout *m_headerColumn = nullptr;
     QWidget *m_header = nullptr;
@@ -86,4 +86,7 @@ private:
     QList<OfflineItem> m_shownItems;
     QList<DownloadTaskView> m_shownTasks;
     OfflineParts::PullToRefresh *m_puller = nullptr;
+    QSet<QString> m_runningPaths;
+    QSet<QString> m_settling;
+    bool m_settleLoadBegun = false;
 };

@@ -241,7 +241,7 @@ void BunnyVideoScreen::showEvent(QShowEvent *event)
 
 void BunnyVideoScreen::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    HostedVideoScreen::resizeEvent(event);
     _refresh();
 }
 
@@ -256,6 +256,9 @@ void BunnyVideoScreen::_refresh()
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     m_spinner->setVisible(m_loading && hasWebView());
     m_spinner->raise();
+    // The failure page brings its own back arrow; the speed means nothing there.
+    m_back->setVisible(!isFailed());
+    m_chip->setVisible(!isFailed());
     m_back->move(8, 8);
     m_back->raise();
     m_chip->setText(speedText());
@@ -271,6 +274,11 @@ void BunnyVideoScreen::_pageBecameReady()
     HostedVideoScreen::_pageBecameReady();
     if (m_speed != 1.0)
         _runScript(HostedVideoRules::bunnySpeedScript(m_speed));
+}
+
+void BunnyVideoScreen::_leave()
+{
+    _onBack();
 }
 
 QString BunnyVideoScreen::_resumeScript(qint64 seconds) const

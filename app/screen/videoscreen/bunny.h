@@ -33,6 +33,7 @@ protected:
     void _pageBecameReady() override;
     QString _resumeScript(qint64 seconds) const override;
     void _refresh() override;
+    void _leave() override;
 
 private:
     QCoro::Task<> _saveWithLog();

@@ -3,7 +3,6 @@
 #include "app/screen/videoscreen/hosted_video_rules.h"
 #include "app/services/video_progress_service.h"
 #include "app/theme/app_color.h"
-#include "app/widget/deferred_retry.h"
 #include "app/widget/hosted_player_pages.h"
 #include "app/widget/load_failed_state.h"
 #include "platform/async/clock.h"
@@ -13,7 +12,9 @@
 #include "platform/web/web_view.h"
 
 #include <QDebug>
+#include <QHBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -27,12 +28,18 @@ HostedIconButton::HostedIconButton(IconName icon, const QString &name, int side,
     setPlainToolTip(this, name);
 }
 
+void HostedIconButton::setInk(const QColor &ink)
+{
+    m_ink = ink;
+    update();
+}
+
 void HostedIconButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(rect());
-    KitIcon(m_icon, true).paint(painter, box, std::min(box.width(), box.height()) * 0.6, Qt::white);
+    KitIcon(m_icon, true).paint(painter, box, std::min(box.width(), box.height()) * 0.6, m_ink);
 }
 
 HostedVideoScreen::HostedVideoScreen(HostedVideoArguments args, const QString &logName, QWidget *parent)
@@ -72,11 +79,12 @@ void HostedVideoScreen::_readSpeed()
 
 bool HostedVideoScreen::_createWebView(QWidget *area, const QString &html)
 {
+    m_area = area;
+    m_html = html;
     QString error;
     if (!WebModule::load(&error)) {
         qDebug().noquote() << m_log + QStringLiteral("web module unavailable: ") + error;
-        m_loading = false;
-        _refresh();
+        _fail();
         return false;
     }
     m_view = WebModule::createView(area);
@@ -90,87 +98,110 @@ bool HostedVideoScreen::_createWebView(QWidget *area, const QString &html)
     m_view->addScriptMessageHandler(QStringLiteral("DesktopDebug"), [self](const QString &argument) {
         if (!self)
             return;
-        if (argument.startsWith(QLatin1String("unreachable")))
-            self->_loadFailed();
+        if (HostedPlayerPages::isUnreachableReport(argument)) {
+            qDebug().noquote() << self->m_log + argument;
+            self->m_unreachable = true;
+            self->_fail();
+            return;
+        }
         self->_onDebugMessage(argument);
     });
     m_view->onLoadStop = [self](const QUrl &url) {
         // The blank page a closing screen loads is no player.
-        if (self && url.scheme() != QLatin1String("about") && !self->m_pageReady && !self->m_failed)
+        if (!self || url.scheme() == QLatin1String("about"))
+            return;
+        if (self->m_unreachable) {
+            self->_fail();
+            return;
+        }
+        if (!self->m_pageReady)
             self->_pageBecameReady();
     };
     m_view->onLoadError = [self](const WebView::LoadError &loadError) {
         if (!self)
             return;
-        qDebug().noquote() << self->m_log + QStringLiteral("web error type=") + loadError.type
-                + QStringLiteral(" desc=") + loadError.description;
-        // The page itself failing is said with Retry; a frame inside it failing ends the wait only.
-        if (loadError.mainFrame.value_or(true)) {
-            self->_loadFailed();
-            return;
-        }
-        self->m_loading = false;
-        self->_refresh();
-        emit self->stateChanged();
+        const bool mainFrame = loadError.mainFrame.value_or(true);
+        qDebug().noquote() << self->m_log + QStringLiteral("web error main=")
+                + (mainFrame ? QStringLiteral("true") : QStringLiteral("false")) + QStringLiteral(" type=")
+                + loadError.type + QStringLiteral(" desc=") + loadError.description;
+        if (mainFrame)
+            self->_fail();
     };
-    m_html = arguments.link.trimmed().isEmpty() ? html : HostedPlayerPages::withReachCheck(html, arguments.link.trimmed());
-    m_view->loadHtml(m_html, HostedPlayerPages::pageBaseUrl());
+    m_view->loadHtml(HostedPlayerPages::withReachCheck(m_html), HostedPlayerPages::pageBaseUrl());
     return true;
-}
-
-void HostedVideoScreen::_loadFailed()
-{
-    if (m_failed)
-        return;
-    m_loading = false;
-    m_failed = true;
-    if (!m_failure) {
-        // On the screen's own ground, below its top bar so Back stays at hand.
-        m_failure = LoadFailedState::asBody(QStringLiteral("Unable to load this video"),
-            QStringLiteral("Please check your internet connection and try again."),
-            afterClick(this, [this] { _retryLoad(); }));
-        m_failure->setParent(this);
-        m_failure->setObjectName(QStringLiteral("hostedPlayerFailed"));
-        m_failure->setAutoFillBackground(true);
-        QPalette palette; // only the role set here; the rest follow the theme
-        palette.setColor(QPalette::Window, AppColor::screenBackground(this));
-        m_failure->setPalette(palette);
-    }
-    m_failure->setGeometry(_failureArea());
-    m_failure->raise();
-    m_failure->show();
-    if (m_viewWidget)
-        m_viewWidget->hide();
-    _refresh();
-    emit stateChanged();
-}
-
-void HostedVideoScreen::_retryLoad()
-{
-    if (!m_view)
-        return;
-    m_failed = false;
-    if (m_failure)
-        m_failure->hide();
-    if (m_viewWidget)
-        m_viewWidget->show();
-    m_loading = true;
-    m_pageReady = false;
-    m_view->loadHtml(m_html, HostedPlayerPages::pageBaseUrl());
-    _refresh();
-    emit stateChanged();
-}
-
-QRect HostedVideoScreen::_failureArea() const
-{
-    return rect().adjusted(0, std::min(kFailureTopInset, height() / 4), 0, 0);
 }
 
 void HostedVideoScreen::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_failure)
-        m_failure->setGeometry(_failureArea());
+        m_failure->setGeometry(rect());
+}
+
+void HostedVideoScreen::_fail()
+{
+    m_loading = false;
+    m_failed = true;
+    _showFailure();
+    _refresh();
+    emit stateChanged();
+}
+
+void HostedVideoScreen::_showFailure()
+{
+    if (!m_failure) {
+        // The screen's failure as a page of the phone's own: its ground, a back arrow and the failure
+        // with Retry; the player under it is hidden, so Tab and a reader meet only these.
+        m_failure = new QWidget(this);
+        m_failure->setObjectName(QStringLiteral("hostedPlayerFailure"));
+        m_failure->setAutoFillBackground(true);
+        auto *column = new QVBoxLayout(m_failure);
+        column->setContentsMargins(8, 8, 8, 8);
+        column->setSpacing(0);
+        auto *top = new QHBoxLayout;
+        auto *back = new HostedIconButton(IconName::arrowBack, QStringLiteral("Back"), 44, m_failure);
+        back->setObjectName(QStringLiteral("hostedFailureBack"));
+        connect(back, &QAbstractButton::clicked, this, [this] { _leave(); });
+        top->addWidget(back);
+        top->addStretch(1);
+        column->addLayout(top);
+        column->addStretch(1);
+        auto *state = new LoadFailedState(QStringLiteral("Unable to load this video"),
+            QStringLiteral("Please check your internet connection and try again."),
+            afterClick(this, [this] { _retry(); }), m_failure);
+        state->setMaximumWidth(460);
+        column->addWidget(state, 0, Qt::AlignHCenter);
+        column->addStretch(1);
+    }
+    // The theme may have changed since the last failure.
+    QPalette palette;
+    palette.setColor(QPalette::Window, AppColor::screenBackground(this));
+    m_failure->setPalette(palette);
+    if (auto *back = m_failure->findChild<HostedIconButton *>())
+        back->setInk(AppColor::textPrimaryColor(this));
+    if (m_viewWidget)
+        m_viewWidget->hide();
+    m_failure->setGeometry(rect());
+    m_failure->show();
+    m_failure->raise();
+}
+
+void HostedVideoScreen::_retry()
+{
+    m_failed = false;
+    m_unreachable = false;
+    m_loading = true;
+    m_pageReady = false;
+    if (m_failure)
+        m_failure->hide();
+    if (m_view) {
+        m_viewWidget->show();
+        m_view->loadHtml(HostedPlayerPages::withReachCheck(m_html), HostedPlayerPages::pageBaseUrl());
+    } else if (m_area) {
+        _createWebView(m_area, m_html);
+    }
+    _refresh();
+    emit stateChanged();
 }
 
 void HostedVideoScreen::_pageBecameReady()

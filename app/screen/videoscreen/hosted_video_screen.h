@@ -20,17 +20,23 @@ class HostedIconButton : public QAbstractButton
 public:
     HostedIconButton(IconName icon, const QString &name, int side, QWidget *parent = nullptr);
 
+    // White by default, over the player.
+    void setInk(const QColor &ink);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
     IconName m_icon;
+    QColor m_ink = Qt::white;
 };
 
 // What the three hosted-video screens share: the web view playing a generated player page that
 // reports its position through the bridge, the 10 s save on the app clock, the resume lookup
 // applied once the page is ready, and the stored playback speed. Progress is kept only for a real
-// lesson (both ids 1 or more) and never without a position the player reported.
+// lesson (both ids 1 or more) and never without a position the player reported. A page that cannot
+// load its player (no connection, no name, a web page in the player's place) shows the failure with
+// Retry over the whole screen, with a back arrow of its own; Retry loads the page again.
 class HostedVideoScreen : public QWidget
 {
     Q_OBJECT
@@ -40,10 +46,8 @@ public:
     bool isTracked() const;
     bool isPageReady() const { return m_pageReady; }
     bool isLoading() const { return m_loading; }
+    bool isFailed() const { return m_failed; }
     bool hasWebView() const { return m_view != nullptr; }
-    // The page or its player could not be loaded (no connection, no name, a failed page): the screen
-    // says so with Retry in place of a black page.
-    bool hasFailed() const { return m_failed; }
     bool isTimerActive() const;
     qint64 watchedSeconds() const { return m_watched; }
     qint64 knownDuration() const { return m_knownDuration; }
@@ -61,8 +65,8 @@ signals:
 protected:
     HostedVideoScreen(HostedVideoArguments arguments, const QString &logName, QWidget *parent);
 
-    // Creates the web view in area and loads the page under the backend's origin; false (and
-    // nothing loaded) when the web module is missing.
+    // Creates the web view in area and loads the page, with the reach check, under the backend's
+    // origin; false (nothing loaded, the failure shown) when the web module is missing.
     bool _createWebView(QWidget *area, const QString &html);
     void _startProgressTimer();
     void _stopProgressTimer();
@@ -79,7 +83,14 @@ protected:
     virtual QString _resumeScript(qint64 seconds) const = 0;
     virtual void _refresh() { }
     virtual void _onDebugMessage(const QString &text);
+    // The failure's back arrow: leaves as the screen's own back does.
+    virtual void _leave() = 0;
+
     void resizeEvent(QResizeEvent *event) override;
+    // The page failed to load its player: loading ends and the failure shows.
+    void _fail();
+    // Retry: loading again, the page loaded anew (its readiness, resume and speed run again).
+    void _retry();
 
     const QString m_log;
     WebView *m_view = nullptr;
@@ -95,13 +106,11 @@ protected:
 
 private:
     void _onProgress(const QString &text);
-    void _loadFailed();
-    void _retryLoad();
+    void _showFailure();
 
-    // Where the failure shows: the screen below the height of its top bar (Back stays reachable).
-    QRect _failureArea() const;
-    static constexpr int kFailureTopInset = 64;
-
+    QPointer<QWidget> m_area;
     QString m_html;
-    QPointer<QWidget> m_failure;
+    // The reach check answered during this load: the end of the load does not clear the failure.
+    bool m_unreachable = false;
+    QWidget *m_failure = nullptr;
 };

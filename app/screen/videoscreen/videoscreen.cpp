@@ -49,6 +49,11 @@ function onYouTubeIframeAPIReady() {
 }
 </script>
 <script src="https://%2/iframe_api"></script>
+<script>
+if (typeof YT === 'undefined') {
+  try { window.desktopBridge.callHandler('DesktopDebug', 'unreachable:no player script'); } catch (e) {}
+}
+</script>
 </body>
 </html>
 )HTML";
@@ -171,7 +176,7 @@ YoutubeVideoScreen::~YoutubeVideoScreen()
 
 void YoutubeVideoScreen::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    HostedVideoScreen::resizeEvent(event);
     _layoutPlayer();
 }
 
@@ -183,6 +188,12 @@ void YoutubeVideoScreen::_layoutPlayer()
         m_viewWidget->setGeometry(0, 0, width(), height);
     m_topBar->setGeometry(0, 0, width(), 48);
     m_topBar->raise();
+}
+
+void YoutubeVideoScreen::_refresh()
+{
+    // The failure page brings its own back arrow; the bar under it stays out of Tab's way.
+    m_topBar->setVisible(!isFailed());
 }
 
 void YoutubeVideoScreen::_pageBecameReady()
@@ -205,6 +216,11 @@ void YoutubeVideoScreen::_onDebugMessage(const QString &text)
 QString YoutubeVideoScreen::_resumeScript(qint64 seconds) const
 {
     return QStringLiteral("if (typeof window.desktopSeek === 'function') window.desktopSeek(%1);").arg(seconds);
+}
+
+void YoutubeVideoScreen::_leave()
+{
+    _back();
 }
 
 void YoutubeVideoScreen::_back()

@@ -23,6 +23,8 @@ protected:
     void _pageBecameReady() override;
     QString _resumeScript(qint64 seconds) const override;
     void _onDebugMessage(const QString &text) override;
+    void _leave() override;
+    void _refresh() override;
 
 private:
     void _back();

@@ -40,10 +40,7 @@ VimeoVideoScreen::VimeoVideoScreen(HostedVideoArguments args, QWidget *parent)
     m_spinner->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto *back = new HostedIconButton(IconName::arrowBack, QStringLiteral("Back"), 44, this);
     back->setObjectName(QStringLiteral("vimeoBack"));
-    connect(back, &QAbstractButton::clicked, this, [] {
-        if (Navigator *navigator = Navigator::instance())
-            navigator->back();
-    });
+    connect(back, &QAbstractButton::clicked, this, [this] { _leave(); });
     m_back = back;
     _refresh();
 }
@@ -57,7 +54,7 @@ VimeoVideoScreen::~VimeoVideoScreen()
 
 void VimeoVideoScreen::resizeEvent(QResizeEvent *event)
 {
-    QWidget::resizeEvent(event);
+    HostedVideoScreen::resizeEvent(event);
     _refresh();
 }
 
@@ -70,8 +67,15 @@ void VimeoVideoScreen::_refresh()
     m_spinner->move((width() - m_spinner->width()) / 2, (height() - m_spinner->height()) / 2);
     m_spinner->setVisible(m_loading);
     m_spinner->raise();
+    m_back->setVisible(!isFailed()); // the failure page brings its own
     m_back->move(8, 8);
     m_back->raise();
+}
+
+void VimeoVideoScreen::_leave()
+{
+    if (Navigator *navigator = Navigator::instance())
+        navigator->back();
 }
 
 void VimeoVideoScreen::_pageBecameReady()

@@ -22,6 +22,7 @@ protected:
     void _pageBecameReady() override;
     QString _resumeScript(qint64 seconds) const override;
     void _refresh() override;
+    void _leave() override;
 
 private:
     QWidget *m_back = nullptr;

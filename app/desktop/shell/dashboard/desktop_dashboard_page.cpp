@@ -88,6 +88,8 @@ DesktopDashboardPage::DesktopDashboardPage(const Callbacks &callbacks, QWidget *
         connect(m_home, &Controller::changed, this, [this] { _markDirty(top | learning | rails); });
     if (m_purchases)
         connect(m_purchases, &Controller::changed, this, [this] { _markDirty(top | stats | learning); });
+    if (m_user)
+        m_user->userProfile.watch(this, [this] { _markDirty(top); });
     rebuild();
 }
 

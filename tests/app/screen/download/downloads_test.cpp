@@ -450,12 +450,12 @@ private slots:
         QTRY_VERIFY(findByText(screen, "No downloaded courses"));
 
         f.downloads.downloadTasks = { taskRow("old", DownloadTaskState::complete, 100), taskRow("r", DownloadTaskState::complete, 100) };
-        QTRY_VERIFY(shown(screen, "offlineSettling"));
+        QTRY_VERIFY(shown(screen, "offlineLoading"));
         QVERIFY(!findByText(screen, "No downloaded courses"));
 
         f.downloads.downloadedFiles = { savedRow("/v1", "Sets_and_Logic_720p.mp4", "Maths", "Algebra", "Sets", 1) };
         QTRY_VERIFY(findByText(screen, "Maths"));
-        QVERIFY(!shown(screen, "offlineSettling"));
+        QVERIFY(!shown(screen, "offlineLoading"));
     }
 
     void taskRowActions()

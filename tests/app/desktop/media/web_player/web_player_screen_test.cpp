@@ -294,6 +294,27 @@ private slots:
         QVERIFY(!playing->isFailed());
     }
 
+    // A web page in place of the hosted player's script (a portal) is a player that did not load:
+    // the same panel, and Retry with the player back plays.
+    void playerScriptReplacedShowsRetry()
+    {
+        m_providers->on("GET", QStringLiteral("/api/player.js"),
+            FakeResponse::text("<html><body>Sign in to the network</body></html>", 200, "text/html"));
+        PlayerFixture player;
+        DesktopWebMediaPlayerScreen *screen = player.open(vimeoSource());
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
+        QTRY_VERIFY(findByText(screen, QStringLiteral("Unable to load this video")));
+        FakeProviders::install(*m_providers);
+        const qsizetype asked = m_providers->requestsTo(QStringLiteral("/api/player.js")).size();
+        auto *retry = qobject_cast<QPushButton *>(findByText(screen, QStringLiteral("Retry")));
+        QVERIFY(retry);
+        retry->click();
+        QTRY_VERIFY_WITH_TIMEOUT(m_providers->requestsTo(QStringLiteral("/api/player.js")).size() > asked, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!screen->isLoading(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(FakeProviders::events(*m_providers).contains(QStringLiteral("created-desktop-player")), 15000);
+        QVERIFY(!screen->isFailed());
+    }
+
     // While the failure panel shows, the page under it is out of the Tab chain: Tab goes round the
     // bar and "Retry" only, and Escape leaves the lesson as Back does.
     void failurePanelLetsTheKeyboardOut()

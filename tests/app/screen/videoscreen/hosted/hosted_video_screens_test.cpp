@@ -1,6 +1,7 @@
 // The phone hosted-video screens on stand-ins of the providers' players: resume only above 10 s,
 // saves only for a real lesson with a reported position, the Bunny back that stores before it
-// leaves, and the playback speed kept for the next video.
+// leaves, the playback speed kept for the next video, and a player that does not load shown as a
+// failure whose Retry loads it again.
 
 #include "layout_checks.h"
 #include "phone_grab_scope.h"
@@ -15,12 +16,15 @@
 #include "app/screen/videoscreen/videoscreen.h"
 #include "app/screen/videoscreen/vimeo_player.h"
 #include "app/services/video_progress_service.h"
+#include "app/widget/empty_state.h"
+#include "app/widget/app_button.h"
 #include "platform/async/fake_clock.h"
 #include "platform/json/json.h"
 #include "platform/display/system_chrome.h"
 #include "platform/storage/preferences.h"
 #include "platform/web/web_view.h"
 
+#include <QAbstractButton>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -306,16 +310,75 @@ private slots:
         PhoneGrabScope phone(f.root.get(), false);
         auto *screen = f.open<VimeoVideoScreen>(lesson(QStringLiteral("https://vimeo.unreachable.invalid/987")));
         QVERIFY(screen->hasWebView());
-        QTRY_VERIFY_WITH_TIMEOUT(screen->hasFailed(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
         QTRY_VERIFY(findByText(screen, QStringLiteral("Unable to load this video")));
         QVERIFY(findByText(screen, QStringLiteral("Please check your internet connection and try again.")));
         QVERIFY(!screen->isLoading());
         if (!grabFolder().isEmpty())
             QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/hosted_lesson_unreachable.png")));
         clickWidget(findByText(screen, QStringLiteral("Retry")));
-        QTRY_VERIFY(!screen->hasFailed() || screen->isLoading());
+        QTRY_VERIFY(!screen->isFailed() || screen->isLoading());
         // Still unreachable: said again.
-        QTRY_VERIFY_WITH_TIMEOUT(screen->hasFailed() && findByText(screen, QStringLiteral("Unable to load this video")), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed() && findByText(screen, QStringLiteral("Unable to load this video")), 15000);
+    }
+
+    // A player that does not arrive (its script or frame answered by a web page or a 5xx, as a portal
+    // or a failing network does) shows "Unable to load this video" with Retry in place of an endless
+    // black page; Retry asks the provider again and the player that answers then plays.
+    void unloadablePlayerShowsRetry_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<int>("status");
+        QTest::newRow("vimeo script a web page") << "vimeo" << "/api/player.js" << 200;
+        QTest::newRow("youtube script 502") << "youtube" << "/iframe_api" << 502;
+        // No player script and not a word from the frame for 15 s.
+        QTest::newRow("bunny frame a web page") << "bunny" << "/embed/55/abc-def" << 200;
+    }
+    void unloadablePlayerShowsRetry()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, path);
+        QFETCH(int, status);
+        m_providers->on("GET", path, FakeResponse::text("<html><body>Sign in to the network</body></html>", status, "text/html"));
+        HostedFixture f;
+        PhoneGrabScope phone(f.root.get(), false);
+        HostedVideoScreen *screen = nullptr;
+        if (kind == QLatin1String("vimeo"))
+            screen = f.open<VimeoVideoScreen>(lesson(kVimeo));
+        else if (kind == QLatin1String("bunny"))
+            screen = f.open<BunnyVideoScreen>(lesson(kBunny));
+        else
+            screen = f.open<YoutubeVideoScreen>(lesson(kYoutube));
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 25000);
+        QVERIFY(!screen->isLoading());
+        auto *failure = screen->findChild<EmptyState *>(QStringLiteral("loadFailed"));
+        QVERIFY(failure && failure->isVisible() && failure->property("loadFailure").toBool());
+        const QStringList texts = visibleTexts(screen);
+        QVERIFY(texts.contains(QStringLiteral("Unable to load this video")));
+        QVERIFY(texts.contains(QStringLiteral("Please check your internet connection and try again.")));
+        QVERIFY(!screen->webView()->widget()->isVisible());
+        // Only the failure page's back arrow and Retry can be reached.
+        const QWidget *page = screen->findChild<QWidget *>(QStringLiteral("hostedPlayerFailure"));
+        for (const QAbstractButton *button : screen->findChildren<QAbstractButton *>()) {
+            if (button->isVisible())
+                QVERIFY2(page->isAncestorOf(button), qPrintable(button->objectName()));
+        }
+        QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
+        if (!grabFolder().isEmpty())
+            QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/hosted_%1_failed.png").arg(kind)));
+
+        FakeProviders::install(*m_providers);
+        m_providers->on("GET", QStringLiteral("/iframe_api"), FakeResponse::text(FakeYoutube::playerApi(), 200, "application/javascript"));
+        const qsizetype asked = m_providers->requestsTo(path).size();
+        failure->button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(screen->isPageReady(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(m_providers->requestsTo(path).size() > asked, 5000);
+        if (kind == QLatin1String("bunny"))
+            QTRY_VERIFY_WITH_TIMEOUT(screen->watchedSeconds() >= 119, 15000);
+        QVERIFY(!screen->isFailed());
+        QVERIFY(screen->webView()->widget()->isVisible());
+        QVERIFY(!screen->findChild<EmptyState *>(QStringLiteral("loadFailed"))->isVisible());
     }
 
     // The YouTube page as a student sees it (grab for a look).
