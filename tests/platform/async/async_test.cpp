@@ -1,6 +1,8 @@
+#include "fake_backend.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "platform/async/capped_reply.h"
 #include "platform/async/completer.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/off_thread.h"
@@ -445,9 +447,51 @@ private slots:
     }
 };
 
+// A reply's body is gathered in one buffer of its announced length, never regrown on the way; a
+// body announced over the cap is refused at its headers.
+class CappedReplyTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gathersTheAnnouncedLengthInOneBuffer_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("3 MB under a 4 MB cap") << 3'000'000 << 4'000'000 << false;
+        QTest::newRow("3 MB over a 2 MB cap") << 3'000'000 << 2'000'000 << true;
+    }
+    void gathersTheAnnouncedLengthInOneBuffer()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, cap);
+        QFETCH(bool, tooLarge);
+        FakeBackend server;
+        const QByteArray body(bytes, 'x');
+        server.on("GET", QStringLiteral("/long"), FakeResponse::text(body));
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(server.url(QStringLiteral("/long"))));
+        request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
+        QNetworkReply *reply = startRequest(manager, request, "GET", {});
+        auto state = std::make_shared<CappedReplyState>();
+        capReplyBody(reply, state, cap);
+        QTRY_VERIFY(reply->isFinished());
+        takeArrivedBytes(*state, reply, cap);
+        reply->deleteLater();
+        QCOMPARE(state->tooLarge, tooLarge);
+        if (tooLarge) {
+            QVERIFY(state->body.isEmpty());
+            return;
+        }
+        QCOMPARE(state->body, body);
+        QVERIFY2(state->body.capacity() < bytes + 4096, qPrintable(QString::number(state->body.capacity())));
+    }
+};
+
 KESTOVAR_TEST(FakeClockTest)
 KESTOVAR_TEST(CompleterTest)
 KESTOVAR_TEST(TimeoutTest)
 KESTOVAR_TEST(OffThreadTest)
+KESTOVAR_TEST(CappedReplyTest)
 
 #include "async_test.moc"
