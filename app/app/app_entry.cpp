@@ -14,8 +14,9 @@ void runApp(engine::Engine *engine)
     // Before anything can log an address with a signed query or a password.
     LogRedaction::install();
     setAppEngine(engine);
-    // Workers that have waited 2 s for work end (30 s by default): the dashboard's fill starts all
-    // eight, and each idle one kept its stack's touched pages.
+    // Qt's own pool (its painting splits large image work over it; the program's work has pools of
+    // its own): workers that have waited 2 s for work end (30 s by default), each idle one kept its
+    // stack's touched pages.
     QThreadPool::globalInstance()->setExpiryTimeout(2000);
     // The splash's logo decodes and the fonts load on worker threads while start-up runs.
     Splash::preloadLogo();

@@ -1,18 +1,16 @@
 #include "app/services/attempt_draft.h"
 
 #include "platform/async/clock.h"
+#include "platform/async/off_thread.h"
 #include "platform/json/json.h"
 #include "platform/json/json_values.h"
 #include "platform/storage/standard_folders.h"
 #include "platform/storage/temporary_file.h"
 
-#include <QCoroFuture>
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QThreadPool>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 #include <system_error>
@@ -29,17 +27,12 @@ namespace {
 // The folder keeps the name the first (desktop) drafts were written under, so they still restore.
 const char *const kFolder = "desktop_attempt_drafts";
 
-// One worker for every draft file operation: a later save waits for the one before it, and a
-// removal or load sees the file as the saves before it left it.
-QThreadPool &draftFiles()
+// One thread for every draft file operation, taking them in the order asked: a later save waits for
+// the one before it, and a removal or load sees the file as the saves before it left it.
+OffThreadPool &draftFiles()
 {
-    static QThreadPool *pool = [] {
-        auto *created = new QThreadPool;
-        created->setMaxThreadCount(1);
-        created->setExpiryTimeout(-1);
-        return created;
-    }();
-    return *pool;
+    static OffThreadPool pool(QStringLiteral("attempt drafts"), 1);
+    return pool;
 }
 
 std::filesystem::path fsPath(const QString &path)
@@ -247,9 +240,8 @@ QCoro::Task<> AttemptDraft::save() const
     const QString target = path(userKey, testId, isPractice);
     const std::string text = dumpJson(toJson());
     QByteArray bytes(text.data(), qsizetype(text.size()));
-    QFuture<QString> work = QtConcurrent::run(
-        &draftFiles(), [target, bytes = std::move(bytes)] { return writeDraftFile(target, bytes); });
-    const QString error = co_await work;
+    auto writing = runOffThread(draftFiles(), [target, bytes = std::move(bytes)] { return writeDraftFile(target, bytes); });
+    const QString error = co_await std::move(writing);
     if (!error.isEmpty())
         throw std::runtime_error(error.toStdString());
 }
@@ -268,13 +260,13 @@ QCoro::Task<std::optional<AttemptDraft>> AttemptDraft::load(
     QString userKey, qint64 testId, bool isPractice)
 {
     const QString target = path(userKey, testId, isPractice);
-    QFuture<QByteArray> work = QtConcurrent::run(&draftFiles(), [target]() -> QByteArray {
+    auto reading = runOffThread(draftFiles(), [target]() -> QByteArray {
         QFile file(target);
         if (!file.open(QIODevice::ReadOnly))
             return {};
         return file.readAll();
     });
-    const QByteArray bytes = co_await work;
+    const QByteArray bytes = co_await std::move(reading);
     if (bytes.isEmpty())
         co_return std::nullopt;
     const std::optional<Json> decoded = parseJson(bytes);
@@ -289,8 +281,8 @@ QCoro::Task<std::optional<AttemptDraft>> AttemptDraft::load(
 QCoro::Task<> AttemptDraft::remove(QString userKey, qint64 testId, bool isPractice)
 {
     const QString target = path(userKey, testId, isPractice);
-    QFuture<void> work = QtConcurrent::run(&draftFiles(), [target] { QFile::remove(target); });
-    co_await work;
+    auto removing = runOffThread(draftFiles(), [target] { QFile::remove(target); });
+    co_await std::move(removing);
 }
 
 QString AttemptDraft::stableHash(const QString &text)

@@ -1,6 +1,7 @@
 #include "app_fonts.h"
 
 #include "app/context/app_engine.h"
+#include "platform/async/off_thread.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -9,7 +10,6 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFuture>
-#include <QtConcurrent>
 
 #include <mutex>
 
@@ -74,7 +74,8 @@ void AppFonts::preload()
     // The font database may be filled from any thread; reading the files takes a while on a slow disk.
     static std::once_flag once;
     std::call_once(once, [] {
-        fontsLoading() = QtConcurrent::run(registerFontFiles, assetPath(QStringLiteral("assets/fonts")));
+        fontsLoading()
+            = startOffThread(OffThreadPool::work(), registerFontFiles, assetPath(QStringLiteral("assets/fonts")));
     });
 }
 

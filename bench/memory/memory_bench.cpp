@@ -33,8 +33,10 @@
 #include "platform/state/controller_registry.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QThread>
@@ -91,6 +93,25 @@ void routeLists(FakeBackend &backend, int n)
     const auto list = [&backend](const char *path, const Json &data) {
         backend.onJson("*", QString::fromLatin1(path), envelope(200, data));
     };
+    // Pictures: a few dozen small PNGs, each at an address of its own, as a catalogue's covers are.
+    constexpr int pictureCount = 40;
+    for (int i = 0; i < pictureCount; ++i) {
+        QImage image(480, 216, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 360 / pictureCount, 120, 200));
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        backend.on("GET", QStringLiteral("/media/picture%1.png").arg(i), FakeResponse::text(png, 200, "image/png"));
+    }
+    const auto picture = [&backend](int i) {
+        return backend.url(QStringLiteral("/media/picture%1.png").arg(i % pictureCount)).toStdString();
+    };
+    // A page of a paged list holding all n items.
+    const auto paged = [n](const Json &items) {
+        return Json { { "current_page", 1 }, { "data", items }, { "last_page", 1 }, { "next_page_url", nullptr },
+            { "per_page", n }, { "total", n } };
+    };
     list("/api/category-get-ac-package", items);
     list("/api/all-video-package", Json { { "video_package", items } });
     list("/api/all-free-video-package", Json { { "video_package_free", items } });
@@ -125,10 +146,48 @@ void routeLists(FakeBackend &backend, int n)
             { "review", "Clear lessons and good tests." } });
     Json banners = Json::array();
     for (int i = 0; i < n; ++i)
-        banners.push_back(Json { { "id", i + 1 }, { "image", "" }, { "link_type", "video_course" }, { "link_id", 7 } });
+        banners.push_back(
+            Json { { "id", i + 1 }, { "image", picture(i) }, { "link_type", "video_course" }, { "link_id", 7 } });
     Json tiles = Json::array();
     for (int i = 0; i < n; ++i)
         tiles.push_back(Json { { "id", i + 1 }, { "title", "Category " + std::to_string(i + 1) }, { "icon", "" } });
+    // The e-book library and the e-books bought (every second, with two files), the purchases and the
+    // favourites: the Ebooks, Favourites and dashboard pages read them.
+    Json ebooks = Json::array();
+    Json bought = Json::array();
+    Json purchases = Json::array();
+    Json savedCourses = Json::array();
+    for (int i = 0; i < n; ++i) {
+        const std::string number = std::to_string(i + 1);
+        ebooks.push_back(Json { { "id", i + 1 }, { "title", "E-book " + number }, { "slug", "e-book-" + number },
+            { "subject", "Subject " + number }, { "short_desc", "Formulae and solved examples, 180 pages." },
+            { "desc", "<p>Every chapter, with solved examples.</p>" }, { "image", picture(i) }, { "price", "399" },
+            { "offer_price", "199" }, { "purchase_or_not", i % 2 == 0 } });
+        if (i % 2 == 0)
+            bought.push_back(Json { { "id", i + 1 }, { "title", "E-book " + number }, { "image", picture(i) },
+                { "short_desc", "Formulae and solved examples, 180 pages." },
+                { "file_list",
+                    Json::array({ Json { { "title", "Part 1" }, { "file", "/storage/e-book-" + number + "-1.pdf" } },
+                        Json { { "title", "Part 2" }, { "file", "/storage/e-book-" + number + "-2.pdf" } } }) } });
+        purchases.push_back(Json { { "id", i + 1 }, { "test_video_id", i + 1 }, { "purchase_type", "Video Package" },
+            { "paying_status", "success" }, { "start_date", "2026-12-08" }, { "expiry_date", "2027-12-08" },
+            { "day_diff", 359 }, { "title", "Course " + number }, { "image", picture(i) },
+            { "description", "<p>Recorded lessons, notes and practice sets.</p>" }, { "total_assign_video", 12 } });
+        savedCourses.push_back(Json { { "id", i + 1 }, { "sequence", i + 1 }, { "title", "Saved course " + number },
+            { "image", picture(i) }, { "category_name", "SSC Exams" }, { "total_assign_video", 56 },
+            { "total_assign_test", 20 }, { "purchase_or_not", i % 2 == 0 } });
+    }
+    list("/api/ebook-list", paged(ebooks));
+    list("/api/purchase-ebook-list", paged(bought));
+    list("/api/all-purchase-history", paged(purchases));
+    // Courses and test series saved come as a list, e-books as a page.
+    backend.onHandler("*", QStringLiteral("/api/favourite-list"),
+        [savedCourses, ebooks, paged](const RecordedRequest &request) {
+            const Json body = request.json();
+            const std::string kind = body.is_object() ? body.value("type", std::string()) : std::string();
+            return FakeResponse::json(envelope(200, kind == "ebook" ? paged(ebooks) : savedCourses));
+        });
+
     list("/api/home-page",
         Json { { "banner", banners }, { "home_page_category", tiles },
             { "announcement", Json { { "name", "New batch starts on Monday" } } }, { "home_popup", Json::object() },
@@ -320,6 +379,11 @@ void benchSize(int n, bool desktop, const QStringList &only)
 
 int main(int argc, char **argv)
 {
+#ifdef M_ARENA_MAX
+    // Two allocator arenas, as the program's host sets them (limitAllocatorArenas): the heap figures
+    // are the program's, not those of one arena per pool thread.
+    mallopt(M_ARENA_MAX, 2);
+#endif
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("QT_LOGGING_RULES", "*.debug=false;qt.qpa.*=false");

@@ -14,10 +14,18 @@ void capReplyBody(QNetworkReply *reply, std::shared_ptr<CappedReplyState> state,
 {
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [state, reply, maxBodyBytes] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toLongLong() > maxBodyBytes) {
+        if (!length.isValid())
+            return;
+        const qint64 announced = length.toLongLong();
+        if (announced > maxBodyBytes) {
             state->tooLarge = true;
             reply->abort();
+            return;
         }
+        // The whole body in one buffer from the start: a long list of tens of megabytes is never
+        // copied into a buffer twice its size on the way. (A compressed body may still outgrow it.)
+        if (announced > state->body.size())
+            state->body.reserve(qsizetype(announced));
     });
     reply->setReadBufferSize(kCappedReplyReadBufferBytes);
     QObject::connect(reply, &QNetworkReply::readyRead, reply,
@@ -37,7 +45,11 @@ void takeArrivedBytes(CappedReplyState &state, QNetworkReply *reply, qsizetype m
         reply->abort();
         return;
     }
-    state.body += reply->read(available);
+    // Read straight into the body's free room, without a buffer of its own on the way.
+    const qsizetype held = state.body.size();
+    state.body.resize(held + qsizetype(available));
+    const qint64 read = reply->read(state.body.data() + held, available);
+    state.body.resize(held + qsizetype(qMax<qint64>(0, read)));
 }
 
 bool isHttpLevelError(QNetworkReply::NetworkError error)

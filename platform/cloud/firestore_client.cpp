@@ -1,15 +1,14 @@
 #include "platform/cloud/firestore_client.h"
 
+#include "platform/async/off_thread.h"
 #include "platform/cloud/cloud_http.h"
 #include "platform/json/json_values.h"
 
 #include <QDebug>
-#include <QFuture>
 #include <QNetworkAccessManager>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <QCoroFuture>
 
@@ -51,30 +50,6 @@ QString encodedPath(const QStringList &segments)
     for (const QString &segment : segments)
         encoded << QString::fromLatin1(QUrl::toPercentEncoding(segment));
     return encoded.join(QLatin1Char('/'));
-}
-
-template <typename T> struct Outcome {
-    std::optional<T> value;
-    std::exception_ptr error;
-};
-
-// Runs fn on a worker thread and resumes on the caller's thread with its value (or its exception).
-template <typename Fn> QCoro::Task<std::invoke_result_t<Fn>> offThread(Fn fn)
-{
-    using T = std::invoke_result_t<Fn>;
-    QFuture<Outcome<T>> future = QtConcurrent::run([fn = std::move(fn)]() {
-        Outcome<T> outcome;
-        try {
-            outcome.value = fn();
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        return outcome;
-    });
-    Outcome<T> outcome = co_await future;
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    co_return std::move(*outcome.value);
 }
 
 Json parseReply(const QByteArray &body)
@@ -243,7 +218,7 @@ QCoro::Task<std::optional<FirestoreDocument>> FirestoreClient::getDocument(QStri
         }
         throw CloudError(CloudError::Kind::BadReply, QStringLiteral("The database's reply names no document."));
     };
-    auto parsing = offThread(std::move(parse));
+    auto parsing = runOffThread(std::move(parse));
     co_return co_await std::move(parsing);
 }
 
@@ -336,6 +311,6 @@ QCoro::Task<QList<FirestoreDocument>> FirestoreClient::runQuery(FirestoreQuery q
         }
         return documents;
     };
-    auto parsing = offThread(std::move(parse));
+    auto parsing = runOffThread(std::move(parse));
     co_return co_await std::move(parsing);
 }

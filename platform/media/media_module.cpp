@@ -1,10 +1,10 @@
 #include "platform/media/media_module.h"
 
+#include "platform/async/off_thread.h"
 #include "platform/media/media_playback.h"
 #include "platform/media/pdf_pages.h"
 #include "platform/modules/loaded_module.h"
 
-#include <QThreadPool>
 #include <QTimer>
 
 #include <mutex>
@@ -61,7 +61,7 @@ bool MediaModule::load(QString *error)
 void MediaModule::preload()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QThreadPool::globalInstance()->start([] { load(); }); });
+    std::call_once(once, [] { startOffThread(OffThreadPool::work(), [] { load(); }); });
 }
 
 void MediaModule::chooseBackend()

@@ -17,7 +17,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <QtConcurrent>
 
 #include <atomic>
 #include <condition_variable>
@@ -768,7 +767,7 @@ QFuture<void> Preferences::prepareInstance()
         }
         QSqlDatabase::removeDatabase(connectionName);
     };
-    std::call_once(once, [&readOnce] { defaultStorePreparing() = QtConcurrent::run(readOnce, defaultStorePath()); });
+    std::call_once(once, [&readOnce] { defaultStorePreparing() = startOffThread(OffThreadPool::work(), readOnce, defaultStorePath()); });
     return defaultStorePreparing();
 }
 

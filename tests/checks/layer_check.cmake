@@ -3,8 +3,10 @@
 # must point to a layer that layer may use; no two modules (a header with its source) may include each
 # other through any chain; no widget class declared or made below the screens; no JSON decoded or
 # taken apart in a widget's files (a class built on a Qt widget class or, through any chain, on one of
-# ours; the files that declare it or define its members); no reply's "status_code" read outside restapi/ and models/; no bare start on the
-# global thread pool in app/; no Retry-like control outside afterClick(), each on its own; and no source file loose at the desktop root. Run as: cmake -DROOT=<repository> -P layer_check.cmake
+# ours; the files that declare it or define its members); no reply's "status_code" read outside restapi/ and
+# models/; no thread or pool's work started outside platform/async/off_thread and the named thread places; no
+# Retry-like control outside afterClick(), each on its own; and no source file loose at the desktop root.
+# Run as: cmake -DROOT=<repository> -P layer_check.cmake
 # With -DPROBE=ON the named exceptions are left out (the probe trees of layer_check_probes.cmake).
 
 cmake_minimum_required(VERSION 3.25)
@@ -45,6 +47,18 @@ set(status_code_writers
   "app/services/community_service.cpp"
   "the community service builds the envelope of a reply that held no JSON"
 )
+# Long-lived threads with an event loop (or a queue) of their own, and why; docs/ARCHITECTURE.md names
+# each. Everything else goes off the window's thread through platform/async/off_thread.h.
+set(thread_places
+  "app/desktop/media/downloads/download_transfer.cpp"
+  "a transfer's network reply and file live on a thread of their own for the whole download"
+  "app/desktop/media/downloads/video_thumbnailer.cpp"
+  "the frame grabber's player lives on a thread of its own"
+  "platform/media/qtmedia/qt_pdf_pages.cpp"
+  "the PDF document renders its pages on a thread of its own"
+  "platform/storage/preferences.cpp"
+  "the store's SQLite connection writes on the one thread that opened it"
+)
 # Widget files (a file whose module declares a widget class) that may take JSON apart themselves, and
 # why. None may: a screen gets records from a reader in a rules or model file, never the reply's tree.
 set(json_decoders)
@@ -59,6 +73,7 @@ if(PROBE)
   set(exceptions)
   set(status_code_writers)
   set(json_decoders)
+  set(thread_places)
 endif()
 
 function(layer_of path out)
@@ -131,6 +146,24 @@ if(maker_count GREATER 0)
 endif()
 set(used_makers)
 
+set(places)
+set(used_places)
+list(LENGTH thread_places place_count)
+if(place_count GREATER 0)
+  math(EXPR last "${place_count} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    list(GET thread_places ${i} place)
+    list(APPEND places "${place}")
+    get_filename_component(place_name "${place}" NAME)
+    if(EXISTS "${ROOT}/docs/ARCHITECTURE.md")
+      file(READ "${ROOT}/docs/ARCHITECTURE.md" document)
+      string(FIND "${document}" "${place_name}" named)
+      if(named LESS 0)
+        message(SEND_ERROR "thread place not named in docs/ARCHITECTURE.md: ${place}")
+      endif()
+    endif()
+  endforeach()
+endif()
 set(violations)
 set(used_exceptions)
 set(used_decoders)
@@ -265,10 +298,43 @@ foreach(source IN LISTS sources)
       list(APPEND violations "JSON read in a widget file, move the read to a rules or model file: ${source}")
     endif()
   endif()
-  # Off the window's thread there is one door, platform/async/off_thread.h: runOffThread for work
-  # whose result is awaited, freeOffThread for what is dropped; no bare start on the global pool.
-  if(source MATCHES "^app/" AND flat MATCHES "globalInstance\\(\\) ?-> ?start ?\\(")
-    list(APPEND violations "work started on the global pool, use runOffThread or freeOffThread: ${source}")
+  # Off the window's thread there is one door, platform/async/off_thread: its pools are the program's
+  # own (Qt's painting waits on the global one). Elsewhere no QtConcurrent call, no QThreadPool made,
+  # held or started, no QThread made or subclassed, no std::thread, std::jthread or std::async; a
+  # long-lived thread with an event loop of its own only in a named place.
+  if(NOT source MATCHES "^platform/async/off_thread\\.(h|cpp)$")
+    string(REGEX REPLACE "#[ \t]*include[^\n]*" "" threaded "${code}")
+    string(REGEX REPLACE "[ \t\r\n]+" " " threaded "${threaded}")
+    set(thread_forms)
+    if(threaded MATCHES "QtConcurrent ?:: ?[A-Za-z]+ ?\\(")
+      list(APPEND thread_forms "QtConcurrent")
+    endif()
+    if(threaded MATCHES "(globalInstance ?\\( ?\\) ?(->|\\.) ?(start|tryStart)|[^A-Za-z_0-9]tryStart) ?\\("
+        OR threaded MATCHES "= ?QThreadPool ?:: ?globalInstance ?\\( ?\\) ?;")
+      list(APPEND thread_forms "a start on a QThreadPool")
+    endif()
+    if(threaded MATCHES "(^|[^A-Za-z_0-9:])QThreadPool ?([*&] ?)?[A-Za-z_(]"
+        OR threaded MATCHES "(new |< ?)QThreadPool[^A-Za-z_0-9:]")
+      list(APPEND thread_forms "a QThreadPool")
+    endif()
+    if(threaded MATCHES "(new |make_(unique|shared) ?< ?)QThread[^A-Za-z_0-9:]"
+        OR threaded MATCHES "(^|[^A-Za-z_0-9:])QThread [A-Za-z_][A-Za-z_0-9]* ?[;({]"
+        OR threaded MATCHES "public QThread[^A-Za-z_0-9]"
+        OR threaded MATCHES "QThread ?:: ?create ?[(<]")
+      list(APPEND thread_forms "a QThread")
+    endif()
+    if(threaded MATCHES "std ?:: ?j?thread[^A-Za-z_0-9:]" OR threaded MATCHES "std ?:: ?async ?\\(")
+      list(APPEND thread_forms "a std thread")
+    endif()
+    if(thread_forms)
+      if(source IN_LIST places)
+        list(APPEND used_places "${source}")
+      else()
+        list(JOIN thread_forms ", " forms)
+        list(APPEND violations
+          "work started off the door (${forms}), use runOffThread, startOffThread or freeOffThread: ${source}")
+      endif()
+    endif()
   endif()
   # A Retry-like control ("Retry", "Try again", "Reload") runs its reload once the click is over, while the
   # screen that asked lives. Each use on its own: the statement that names it goes through afterClick() or
@@ -532,6 +598,11 @@ endforeach()
 foreach(maker IN LISTS makers)
   if(NOT maker IN_LIST used_makers)
     message(SEND_ERROR "Retry maker no longer needed, delete it: ${maker}")
+  endif()
+endforeach()
+foreach(place IN LISTS places)
+  if(NOT place IN_LIST used_places)
+    message(SEND_ERROR "thread place no longer starts a thread, delete it: ${place}")
   endif()
 endforeach()
 foreach(writer IN LISTS writers)

@@ -191,8 +191,36 @@ probe(retry_label_handed_to_a_maker fail
   app/screen/a.cpp "return openOutcome(QStringLiteral(\"Cancel\"), QStringLiteral(\"Retry\"), std::move(onRetry));")
 probe(retry_relayed_through_a_plain_signal fail
   app/desktop/x/a.cpp "m_retry = make(QStringLiteral(\"Retry\"));\nconnect(m_retry, &QPushButton::clicked, this, &Message::retry);\nconnect(m_failure, &Message::retry, this, [this] { reload(); });")
+
+# Off the window's thread: the door itself, work through it, and one probe per form started elsewhere.
+probe(door_runs_pools pass
+  platform/async/off_thread.h "#include <QThreadPool>\nauto *made = new QThreadPool;\nreturn QtConcurrent::run(made, std::move(fn));"
+  platform/async/off_thread.cpp "#include <QThread>\nconst int most = QThread::idealThreadCount();")
+probe(work_through_the_door pass
+  app/services/a.cpp "class QThreadPool;\nclass QThread;\nauto writing = runOffThread(draftFiles(), [] { return 1; });\nconst QThread *caller = QThread::currentThread();\nQThread *m_thread = nullptr;\nconst int cores = std::thread::hardware_concurrency();"
+  app/widget/b.cpp "QFuture<QImage> logo = startOffThread(OffThreadPool::pictures(), readLogo, path);")
+probe(concurrent_run fail
+  platform/cloud/a.cpp "QFuture<int> parsed = QtConcurrent::run([] { return 1; });")
 probe(bare_pool_start fail
   app/controller/a.cpp "QThreadPool::globalInstance()\n    ->start([old = std::move(old)]() mutable { old.clear(); });")
+probe(pool_try_start fail
+  app/controller/a.cpp "if (!QThreadPool::globalInstance()->tryStart(task)) return;")
+probe(held_pool_start fail
+  app/services/a.cpp "QThreadPool *pool = QThreadPool::globalInstance();\npool->start(task);")
+probe(own_pool_start fail
+  app/services/a.cpp "static QThreadPool files;\nfiles.start([] { write(); });")
+probe(thread_made fail
+  app/desktop/x/a.cpp "auto *worker = new QThread(this);")
+probe(thread_subclassed fail
+  platform/media/a.h "class Renderer final\n    : public QThread\n{\n};")
+probe(thread_created fail
+  app/screen/a.cpp "QThread *copying = QThread::create([] { copy(); });")
+probe(std_thread fail
+  platform/storage/a.cpp "std::thread writer([] { write(); });")
+probe(std_jthread fail
+  host/a.cpp "std::jthread watcher { [] { watch(); } };")
+probe(std_async fail
+  app/services/a.cpp "auto hashed = std::async(std::launch::async, [] { return hash(); });")
 
 # Lists read through one door: a non-list is never an empty list on its own.
 probe(list_read_through_the_door pass

@@ -8,13 +8,13 @@
 #include "app/restapi/application_network.h"
 #include "app/theme/app_fonts.h"
 #include "platform/async/clock.h"
+#include "platform/async/off_thread.h"
 #include "platform/media/media_module.h"
 
 #include <QAbstractAnimation>
 #include <QApplication>
 #include <QBasicTimer>
 #include <QTest>
-#include <QThreadPool>
 #include <QTimerEvent>
 
 #include <memory>
@@ -57,8 +57,8 @@ void settleAtExit()
         Clock::strandSystemTimers();
         settleAfterClass();
     }
-    for (int round = 0; round < 200 && QThreadPool::globalInstance()->activeThreadCount() > 0; ++round) {
-        QThreadPool::globalInstance()->waitForDone();
+    for (int round = 0; round < 200 && OffThreadPool::anyBusy(); ++round) {
+        QTest::qWaitFor([] { return !OffThreadPool::anyBusy(); }, 10000);
         Clock::strandSystemTimers();
         settleAfterClass();
     }

@@ -56,6 +56,10 @@ int main(int argc, char **argv)
         QStringLiteral("Repeat every list of every reply to this many items (trying very long lists)."),
         QStringLiteral("items"), QStringLiteral("0"));
     parser.addOption(longListsOption);
+    QCommandLineOption underCapOption(QStringLiteral("long-lists-under-cap"),
+        QStringLiteral("With --long-lists, repeat a reply's lists to fewer items where the full length would take "
+                       "it over the client's 32 MiB body cap (the home page at 10,000 items)."));
+    parser.addOption(underCapOption);
     parser.addPositionalArgument(QStringLiteral("port"), QStringLiteral("Port, as an alternative to --port."));
     parser.process(app);
 
@@ -75,6 +79,9 @@ int main(int argc, char **argv)
         return 2;
     }
     RouteResponse::repeatListsTo(listLength);
+    // A little under the client's cap, so the reply's envelope and headers fit too.
+    if (parser.isSet(underCapOption))
+        RouteResponse::keepRepliesUnder(31 * 1024 * 1024);
 
     SampleAcademy academy(parser.value(dataOption), parser.value(tokensOption));
     QString error;

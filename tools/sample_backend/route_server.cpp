@@ -10,6 +10,9 @@
 #include <QTimer>
 #include <QUrlQuery>
 
+#include <algorithm>
+#include <string>
+
 QByteArray RouteRequest::header(QByteArrayView name) const
 {
     for (const auto &[key, value] : headers) {
@@ -95,6 +98,7 @@ QList<FormPart> RouteRequest::formParts() const
 namespace {
 
 int g_listLength = 0;
+qsizetype g_maxReplyBytes = 0;
 
 bool holdsList(const Json &value)
 {
@@ -140,6 +144,11 @@ void RouteResponse::repeatListsTo(int length)
     g_listLength = length;
 }
 
+void RouteResponse::keepRepliesUnder(qsizetype maxBytes)
+{
+    g_maxReplyBytes = maxBytes;
+}
+
 RouteResponse RouteResponse::json(const Json &body, int status)
 {
     RouteResponse response;
@@ -147,7 +156,17 @@ RouteResponse RouteResponse::json(const Json &body, int status)
     if (g_listLength > 0) {
         Json grown = body;
         repeatLists(grown, g_listLength);
-        response.body = QByteArray::fromStdString(grown.dump());
+        std::string text = grown.dump();
+        // Over the cap: the reply grows about in proportion to its lists, so a shorter length from the
+        // size found (with a margin), tried again while still too large.
+        for (int length = g_listLength; g_maxReplyBytes > 0 && qsizetype(text.size()) > g_maxReplyBytes && length > 1;) {
+            const double share = 0.95 * double(g_maxReplyBytes) / double(text.size());
+            length = std::max(1, std::min(length - 1, int(double(length) * share)));
+            grown = body;
+            repeatLists(grown, length);
+            text = grown.dump();
+        }
+        response.body = QByteArray::fromStdString(text);
     } else {
         response.body = QByteArray::fromStdString(body.dump());
     }

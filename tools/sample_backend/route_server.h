@@ -56,6 +56,9 @@ struct RouteResponse {
     // From now on every list in a JSON reply that holds no list of its own is repeated to `length`
     // items (ids told apart), for trying the client with very long lists; 0 leaves replies as they are.
     static void repeatListsTo(int length);
+    // With repeated lists, a reply that would pass maxBytes (the client refuses a body over 32 MiB)
+    // repeats its lists to fewer items, as many as keep it under; 0 leaves every reply whole.
+    static void keepRepliesUnder(qsizetype maxBytes);
     static RouteResponse bytes(const QByteArray &body, const QByteArray &contentType, int status = 200);
 };
 

@@ -4,6 +4,7 @@
 #include "app/desktop/media/downloads/downloaded_courses_controller.h"
 #include "app/restapi/api_url.h"
 #include "app/restapi/file_fetch.h"
+#include "platform/async/off_thread.h"
 #include "platform/state/controller_registry.h"
 #include "platform/storage/safe_path.h"
 #include "platform/storage/temporary_file.h"
@@ -15,7 +16,6 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 #include <system_error>
@@ -120,8 +120,8 @@ QCoro::Task<QString> runDesktopPdfDownload(DesktopPdfDownloadRequest request)
         if (request.localPath) {
             source = *request.localPath;
             // A named future: g++ 12 destroys a lambda made inside a co_await expression twice.
-            QFuture<QString> copying = QtConcurrent::run(copyInto, source, partPath, &head);
-            const QString error = co_await copying;
+            auto copying = runOffThread([source, partPath, into = &head] { return copyInto(source, partPath, into); });
+            const QString error = co_await std::move(copying);
             if (!error.isEmpty())
                 throw DesktopPdfError(error);
             if (const auto rejected = pdfResponseError(200, head))

@@ -12,6 +12,7 @@
 #include "app/restapi/api_services.h"
 #include "app/restapi/replies/load_replies.h"
 #include "app/desktop/shell/components/shell_page_components.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/load_failed_state.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
@@ -215,8 +216,7 @@ void DesktopNotificationsScreen::_rebuildBody()
     if (!m_loading && !m_items.isEmpty() && listShown && m_tileCount <= m_items.size()) {
         // A further page: its tiles go under the ones shown (before the row under them), so the
         // scroll position and the focus stay where they are.
-        for (qsizetype i = m_tileCount; i < m_items.size(); ++i)
-            m_listColumn->insertWidget(int(i), _notificationTile(m_items[i]));
+        m_rows->resetFrom(int(m_tileCount), int(m_items.size()));
         m_tileCount = m_items.size();
         _showMoreRow();
         return;
@@ -226,6 +226,7 @@ void DesktopNotificationsScreen::_rebuildBody()
     QWidget *fresh = nullptr;
     m_scroll = nullptr;
     m_listColumn = nullptr;
+    m_rows = nullptr;
     m_tileCount = 0;
     m_more = m_moreButton = m_moreLoading = nullptr;
     if (m_loading) {
@@ -256,8 +257,10 @@ void DesktopNotificationsScreen::_rebuildBody()
         m_listColumn->setSpacing(12);
         if (m_failure)
             m_listColumn->addWidget(new ShellPage::LoadFailedStrip(*m_failure, afterClick(this, [this] { _load(false); })));
-        for (const NotifyModel &item : std::as_const(m_items))
-            m_listColumn->addWidget(_notificationTile(item));
+        // A tile per notification in view (and a screen around it), however many pages came in.
+        m_rows = new LazyColumn([this](int index) { return _notificationTile(m_items[index]); }, 12, 110);
+        m_rows->reset(int(m_items.size()));
+        m_listColumn->addWidget(m_rows);
         m_tileCount = m_items.size();
         if (m_hasMore)
             m_listColumn->addWidget(_moreRow());

@@ -9,6 +9,7 @@
 #include <optional>
 #include <QWidget>
 
+class LazyColumn;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -56,6 +57,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     // The list's column, the tiles in it, and the row under them (load-more button or "Loading...").
     QVBoxLayout *m_listColumn = nullptr;
+    // The tiles, made as they come into view.
+    LazyColumn *m_rows = nullptr;
     qsizetype m_tileCount = 0;
     QWidget *m_more = nullptr;
     QWidget *m_moreButton = nullptr;

@@ -2,6 +2,7 @@
 
 #include "platform/async/clock.h"
 #include "platform/async/completer.h"
+#include "platform/async/off_thread.h"
 #include "platform/storage/atomic_file.h"
 #include "platform/storage/preferences.h"
 #include "platform/storage/standard_folders.h"
@@ -16,7 +17,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QtConcurrent>
 
 #include <filesystem>
 
@@ -234,8 +234,8 @@ QString DesktopUpdater::sha256OfFileSync(const QString &path)
 QCoro::Task<QString> DesktopUpdater::sha256OfFile(QString path)
 {
     // A worker thread hashes, so a large installer never stalls the window.
-    QFuture<QString> work = QtConcurrent::run([path] { return sha256OfFileSync(path); });
-    co_return co_await work;
+    auto hashing = runOffThread([path] { return sha256OfFileSync(path); });
+    co_return co_await std::move(hashing);
 }
 
 QCoro::Task<bool> DesktopUpdater::_isIntact(DesktopPendingUpdate update)

@@ -1,9 +1,9 @@
 #include "app_logo.h"
 
 #include "app/theme/app_fonts.h"
+#include "platform/async/off_thread.h"
 
 #include <QImageReader>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
@@ -31,6 +31,7 @@ QImage readLogo(const QString &path)
 
 QFuture<QImage> appLogo()
 {
-    static const QFuture<QImage> logo = QtConcurrent::run(readLogo, assetPath(QStringLiteral("assets/images/logo.png")));
+    static const QFuture<QImage> logo
+        = startOffThread(OffThreadPool::work(), readLogo, assetPath(QStringLiteral("assets/images/logo.png")));
     return logo;
 }

@@ -1,5 +1,6 @@
 #include "image_loader.h"
 
+#include "platform/async/off_thread.h"
 #include "platform/storage/standard_folders.h"
 
 #include <QBuffer>
@@ -12,7 +13,7 @@
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QWidget>
 
 #include <cmath>
 
@@ -103,9 +104,11 @@ QPixmap KitImageLoader::cached(const QString &address, const QSize &pixelSize) c
 
 int KitImageLoader::pendingLoads() const
 {
-    int pending = m_decoding;
+    int pending = 0;
     for (const std::vector<Waiter> &waiters : m_inFlight)
         pending += int(waiters.size());
+    for (const Decode &decode : m_decodes)
+        pending += int(decode.waiters.size());
     return pending;
 }
 
@@ -114,15 +117,22 @@ void KitImageLoader::load(
 {
     const QString trimmed = address.trimmed();
     Waiter waiter { pixelSize, context, std::move(done) };
+    if (!waiter.context || !waiter.done)
+        return; // nobody to hand the picture to
     if (isBlankAddress(trimmed)) {
         // Nothing to ask the network for.
-        if (waiter.context && waiter.done)
-            waiter.done(QPixmap());
+        waiter.done(QPixmap());
         return;
     }
-    if (const QPixmap *pixmap = m_pixmaps.object(_key(trimmed, pixelSize))) {
-        if (waiter.context && waiter.done)
-            waiter.done(*pixmap);
+    const QString key = _key(trimmed, pixelSize);
+    if (const QPixmap *pixmap = m_pixmaps.object(key)) {
+        waiter.done(*pixmap);
+        return;
+    }
+    // Already downloaded and waiting for its decode, or on its way: one more waiter for it.
+    const auto decoding = m_decodes.find(key);
+    if (decoding != m_decodes.end()) {
+        decoding->waiters.push_back(std::move(waiter));
         return;
     }
     auto found = m_inFlight.find(trimmed);
@@ -151,15 +161,94 @@ void KitImageLoader::_finished(const QString &address, QNetworkReply *reply)
         return;
     }
     const QByteArray bytes = reply->readAll();
-    for (const Waiter &waiter : waiters)
-        _decode(address, bytes, waiter);
+    // One decode per size asked for, whoever asked.
+    for (Waiter &waiter : waiters) {
+        if (!waiter.context)
+            continue;
+        const QString key = _key(address, waiter.pixelSize);
+        if (const QPixmap *pixmap = m_pixmaps.object(key)) {
+            waiter.done(*pixmap);
+            continue;
+        }
+        Decode &decode = m_decodes[key];
+        if (decode.waiters.empty() && !decode.running) {
+            decode.order = m_nextOrder++;
+            decode.address = address;
+            decode.pixelSize = waiter.pixelSize;
+            decode.bytes = bytes;
+        }
+        decode.waiters.push_back(std::move(waiter));
+    }
+    _startDecodes();
 }
 
-void KitImageLoader::_decode(const QString &address, const QByteArray &bytes, const Waiter &waiter)
+int KitImageLoader::_nearness(const std::vector<Waiter> &waiters)
 {
-    const QSize box = waiter.pixelSize;
-    // Decoding and scaling run on a worker; only the finished image comes back to the UI thread.
-    QFuture<QImage> future = QtConcurrent::run([bytes, box]() {
+    // 0: a waiter is on screen; 1: shown but scrolled or clipped away, or of no widget; 2: hidden.
+    int nearest = 2;
+    for (const Waiter &waiter : waiters) {
+        // A context that is no widget stands for the widget it belongs to.
+        const QObject *owner = waiter.context.data();
+        while (owner && !owner->isWidgetType())
+            owner = owner->parent();
+        const auto *widget = static_cast<const QWidget *>(owner);
+        if (!widget) {
+            if (waiter.context)
+                nearest = qMin(nearest, 1);
+            continue;
+        }
+        if (!widget->isVisible())
+            continue;
+        if (!widget->visibleRegion().isEmpty())
+            return 0;
+        nearest = 1;
+    }
+    return nearest;
+}
+
+void KitImageLoader::_startDecodes()
+{
+    // The pool takes no more than it can run at once: what waits stays here, where the next to go is
+    // chosen by what is in view when a thread frees.
+    const int most = OffThreadPool::pictures().maxThreads();
+    while (m_running < most) {
+        QString next;
+        int nextNearness = 3;
+        quint64 nextOrder = 0;
+        for (auto it = m_decodes.begin(); it != m_decodes.end();) {
+            if (it->running) {
+                ++it;
+                continue;
+            }
+            std::erase_if(it->waiters, [](const Waiter &waiter) { return !waiter.context; });
+            if (it->waiters.empty()) {
+                it = m_decodes.erase(it); // every waiter left: nobody will see it
+                continue;
+            }
+            const int nearness = _nearness(it->waiters);
+            if (nearness < nextNearness || (nearness == nextNearness && it->order < nextOrder)) {
+                next = it.key();
+                nextNearness = nearness;
+                nextOrder = it->order;
+            }
+            ++it;
+        }
+        if (next.isEmpty())
+            return;
+        _decode(next, m_decodes[next]);
+    }
+}
+
+void KitImageLoader::_decode(const QString &key, Decode &decode)
+{
+    decode.running = true;
+    ++m_running;
+    ++m_decodesStarted;
+    const QSize box = decode.pixelSize;
+    // The pool has its copy; the entry holds none while the decode runs.
+    const QByteArray bytes = std::exchange(decode.bytes, QByteArray());
+    // Decoding and scaling run on the pictures pool; only the finished image comes back to the UI thread.
+    QFuture<QImage> future = startOffThread(OffThreadPool::pictures(), [bytes, box]() {
         QBuffer buffer;
         buffer.setData(bytes);
         buffer.open(QIODevice::ReadOnly);
@@ -178,22 +267,29 @@ void KitImageLoader::_decode(const QString &address, const QByteArray &bytes, co
                 image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
         return image;
     });
-    ++m_decoding;
     auto *watcher = new QFutureWatcher<QImage>(this);
-    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, address, waiter] {
+    connect(watcher, &QFutureWatcher<QImage>::finished, this, [this, watcher, key] {
         watcher->deleteLater();
-        --m_decoding;
-        const QImage image = watcher->result();
-        QPixmap pixmap;
-        if (!image.isNull()) {
-            pixmap = QPixmap::fromImage(image);
-            const int cost = qMax(1, int(qint64(image.sizeInBytes()) / 1024));
-            m_pixmaps.insert(_key(address, waiter.pixelSize), new QPixmap(pixmap), cost);
-        } else {
-            qDebug() << "[DesktopImage] undecodable picture";
-        }
-        if (waiter.context && waiter.done)
-            waiter.done(pixmap);
+        _decoded(key, watcher->result());
     });
     watcher->setFuture(future);
+}
+
+void KitImageLoader::_decoded(const QString &key, const QImage &image)
+{
+    --m_running;
+    Decode decode = m_decodes.take(key);
+    QPixmap pixmap;
+    if (!image.isNull()) {
+        pixmap = QPixmap::fromImage(image);
+        const int cost = qMax(1, int(qint64(image.sizeInBytes()) / 1024));
+        m_pixmaps.insert(key, new QPixmap(pixmap), cost);
+    } else {
+        qDebug() << "[DesktopImage] undecodable picture";
+    }
+    for (const Waiter &waiter : decode.waiters) {
+        if (waiter.context && waiter.done)
+            waiter.done(pixmap);
+    }
+    _startDecodes();
 }

@@ -1,12 +1,15 @@
+#include "fake_backend.h"
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "platform/async/capped_reply.h"
 #include "platform/async/completer.h"
 #include "platform/async/fake_clock.h"
 #include "platform/async/off_thread.h"
 #include "platform/async/timeout.h"
 
 #include <QMutex>
+#include <QSemaphore>
 #include <QTest>
 #include <QThread>
 #include <QThreadPool>
@@ -317,14 +320,22 @@ private slots:
     }
 };
 
-// What freeOffThread is given is destroyed on a pool thread, whole, and once.
-class FreeOffThreadTest : public QObject
+// The program's work runs on pools of its own, never on Qt's global pool (Qt's painting waits on that
+// one); a pool of one thread keeps the order work was asked in; what freeOffThread is given is
+// destroyed on a pool thread, whole, and once.
+class OffThreadTest : public QObject
 {
     Q_OBJECT
 
     struct Freed {
         QMutex lock;
         QList<QThread *> threads;
+
+        qsizetype count()
+        {
+            QMutexLocker locked(&lock);
+            return threads.size();
+        }
     };
 
     // Records the thread that destroys it; a moved-from shell records nothing.
@@ -348,8 +359,77 @@ class FreeOffThreadTest : public QObject
         }
     };
 
+    // Holds every thread of Qt's global pool until released.
+    struct GlobalPoolHeld {
+        QSemaphore started;
+        QSemaphore release;
+        int threads = QThreadPool::globalInstance()->maxThreadCount();
+
+        GlobalPoolHeld()
+        {
+            for (int i = 0; i < threads; ++i) {
+                QThreadPool::globalInstance()->start([this] {
+                    started.release();
+                    release.acquire();
+                });
+            }
+        }
+        ~GlobalPoolHeld()
+        {
+            release.release(threads);
+            QThreadPool::globalInstance()->waitForDone();
+        }
+    };
+
 private slots:
-    void dropsOnAPoolThread()
+    void noWorkOnTheGlobalPool()
+    {
+        GlobalPoolHeld held;
+        QVERIFY(held.started.tryAcquire(held.threads, 10000));
+        QThread *const window = QThread::currentThread();
+        static OffThreadPool serial(QStringLiteral("test serial"), 1);
+
+        auto onWork = std::make_shared<Outcome<QThread *>>();
+        record(onWork, runOffThread([] { return QThread::currentThread(); }));
+        auto onSerial = std::make_shared<Outcome<QThread *>>();
+        record(onSerial, runOffThread(serial, [] { return QThread::currentThread(); }));
+        auto thrown = std::make_shared<Outcome<int>>();
+        record(thrown, runOffThread([]() -> int { throw std::runtime_error("unreadable"); }));
+        QFuture<QThread *> picture = startOffThread(OffThreadPool::pictures(), [] { return QThread::currentThread(); });
+        auto freed = std::make_shared<Freed>();
+        freeOffThread(Tracked(freed, { 1 }));
+
+        QTRY_VERIFY(onWork->done && onSerial->done && thrown->done && picture.isFinished() && freed->count() == 1);
+        for (QThread *ranOn : { *onWork->value, *onSerial->value, picture.result(), freed->threads.constFirst() })
+            QVERIFY(ranOn != window);
+        QCOMPARE(thrown->error, QStringLiteral("unreadable"));
+        QVERIFY(QThreadPool::globalInstance()->activeThreadCount() == held.threads);
+    }
+
+    void oneThreadKeepsTheOrderAsked()
+    {
+        static OffThreadPool serial(QStringLiteral("test order"), 1);
+        auto seen = std::make_shared<QList<int>>();
+        auto last = std::make_shared<Outcome<int>>();
+        for (int i = 0; i < 50; ++i) {
+            // Only the pool's one thread touches the list until the last task is done.
+            auto task = runOffThread(serial, [seen, i] {
+                seen->append(i);
+                return i;
+            });
+            if (i == 49)
+                record(last, std::move(task));
+            else
+                record(std::make_shared<Outcome<int>>(), std::move(task));
+        }
+        QTRY_VERIFY(last->done);
+        QList<int> expected;
+        for (int i = 0; i < 50; ++i)
+            expected << i;
+        QCOMPARE(*seen, expected);
+    }
+
+    void freesOnAPoolThread()
     {
         auto freed = std::make_shared<Freed>();
         QList<int> list(100000, 7);
@@ -360,17 +440,58 @@ private slots:
             QCOMPARE(first.payload.constData(), data); // moved, never copied
             freeOffThread(std::move(first), std::move(second));
         }
-        QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+        QTRY_COMPARE(freed->count(), 2);
         QMutexLocker locked(&freed->lock);
-        QCOMPARE(freed->threads.size(), 2);
         for (QThread *thread : std::as_const(freed->threads))
             QVERIFY(thread != QThread::currentThread());
+    }
+};
+
+// A reply's body is gathered in one buffer of its announced length, never regrown on the way; a
+// body announced over the cap is refused at its headers.
+class CappedReplyTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void gathersTheAnnouncedLengthInOneBuffer_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("cap");
+        QTest::addColumn<bool>("tooLarge");
+        QTest::newRow("3 MB under a 4 MB cap") << 3'000'000 << 4'000'000 << false;
+        QTest::newRow("3 MB over a 2 MB cap") << 3'000'000 << 2'000'000 << true;
+    }
+    void gathersTheAnnouncedLengthInOneBuffer()
+    {
+        QFETCH(int, bytes);
+        QFETCH(int, cap);
+        QFETCH(bool, tooLarge);
+        FakeBackend server;
+        const QByteArray body(bytes, 'x');
+        server.on("GET", QStringLiteral("/long"), FakeResponse::text(body));
+        QNetworkAccessManager manager;
+        QNetworkRequest request(QUrl(server.url(QStringLiteral("/long"))));
+        request.setAttribute(QNetworkRequest::HttpPipeliningAllowedAttribute, false);
+        QNetworkReply *reply = startRequest(manager, request, "GET", {});
+        auto state = std::make_shared<CappedReplyState>();
+        capReplyBody(reply, state, cap);
+        QTRY_VERIFY(reply->isFinished());
+        takeArrivedBytes(*state, reply, cap);
+        reply->deleteLater();
+        QCOMPARE(state->tooLarge, tooLarge);
+        if (tooLarge) {
+            QVERIFY(state->body.isEmpty());
+            return;
+        }
+        QCOMPARE(state->body, body);
+        QVERIFY2(state->body.capacity() < bytes + 4096, qPrintable(QString::number(state->body.capacity())));
     }
 };
 
 KESTOVAR_TEST(FakeClockTest)
 KESTOVAR_TEST(CompleterTest)
 KESTOVAR_TEST(TimeoutTest)
-KESTOVAR_TEST(FreeOffThreadTest)
+KESTOVAR_TEST(OffThreadTest)
+KESTOVAR_TEST(CappedReplyTest)
 
 #include "async_test.moc"

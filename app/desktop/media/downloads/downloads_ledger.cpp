@@ -15,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <filesystem>
 #include <system_error>
@@ -79,8 +78,8 @@ QCoro::Task<std::unique_ptr<ExclusiveFileLock>> DownloadsLedger::lockAcrossProce
     while (true) {
         // Creating the lock file is a file-system operation: off the window's thread too.
         ExclusiveFileLock *raw = lock.get();
-        QFuture<bool> attempt = QtConcurrent::run([raw] { return raw->tryLock(0); });
-        if (co_await attempt)
+        auto attempt = runOffThread([raw] { return raw->tryLock(0); });
+        if (co_await std::move(attempt))
             break;
         if (deadline.hasExpired())
             throw DownloadsLedgerError("The downloads ledger is busy in another window of the app.");

@@ -44,12 +44,14 @@ HeroBannerPanel::HeroBannerPanel(const QList<Banner> &banners, QWidget *parent)
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
     for (const Banner &banner : banners)
-        m_slides << _slideFor(banner);
+        m_addresses << _addressOf(banner);
 
     m_slide = new QVariantAnimation(this);
     m_slide->setEasingCurve(QEasingCurve::OutCubic);
     connect(m_slide, &QVariantAnimation::valueChanged, this,
         [this](const QVariant &value) { _setPosition(value.toReal()); });
+    // A slide past many pages (the last back to the first) asks for pictures only where it stops.
+    connect(m_slide, &QVariantAnimation::finished, this, &HeroBannerPanel::_requestPictures);
 
     m_indicator = new QVariantAnimation(this);
     m_indicator->setDuration(indicatorDurationMs);
@@ -64,21 +66,20 @@ HeroBannerPanel::HeroBannerPanel(const QList<Banner> &banners, QWidget *parent)
     _updateAccessibleName();
 }
 
-HeroBannerPanel::Slide HeroBannerPanel::_slideFor(const Banner &banner)
+QString HeroBannerPanel::_addressOf(const Banner &banner)
 {
-    Slide slide;
-    slide.address = banner.image.value_or(QString()).trimmed();
-    slide.state = KitImageLoader::isBlankAddress(slide.address) ? SlideState::blank : SlideState::loading;
-    return slide;
+    const QString address = banner.image.value_or(QString()).trimmed();
+    return KitImageLoader::isBlankAddress(address) ? QString() : address;
 }
 
 void HeroBannerPanel::setBanners(const QList<Banner> &banners)
 {
-    QList<Slide> fresh;
+    QStringList fresh;
     for (const Banner &banner : banners)
-        fresh << _slideFor(banner);
-    if (fresh.size() != m_slides.size()) {
-        m_slides = fresh;
+        fresh << _addressOf(banner);
+    if (fresh.size() != m_addresses.size()) {
+        m_addresses = fresh;
+        m_near.clear();
         m_slide->stop();
         m_dragging = false;
         // The old page may no longer exist: start over with the index, the strip and the timer.
@@ -87,9 +88,10 @@ void HeroBannerPanel::setBanners(const QList<Banner> &banners)
         _startAutoSlide();
     } else {
         for (int i = 0; i < fresh.size(); ++i) {
-            if (fresh[i].address != m_slides[i].address)
-                m_slides[i] = fresh[i];
+            if (fresh[i] != m_addresses[i])
+                m_near.remove(i);
         }
+        m_addresses = fresh;
     }
     _requestPictures();
     _updateAccessibleName();
@@ -98,7 +100,8 @@ void HeroBannerPanel::setBanners(const QList<Banner> &banners)
 
 bool HeroBannerPanel::showsPicture(int index) const
 {
-    return index >= 0 && index < m_slides.size() && m_slides[index].state == SlideState::loaded;
+    const auto slide = m_near.constFind(index);
+    return slide != m_near.cend() && slide->state == SlideState::loaded;
 }
 
 void HeroBannerPanel::_startAutoSlide()
@@ -108,7 +111,7 @@ void HeroBannerPanel::_startAutoSlide()
         m_timer->deleteLater();
         m_timer = nullptr;
     }
-    if (m_slides.size() < 2)
+    if (m_addresses.size() < 2)
         return;
     m_timer = Clock::instance().createTimer(this);
     connect(m_timer, &ClockTimer::timeout, this, &HeroBannerPanel::_tick);
@@ -118,9 +121,9 @@ void HeroBannerPanel::_startAutoSlide()
 
 void HeroBannerPanel::_tick()
 {
-    if (!isVisible() || m_slides.size() < 2)
+    if (!isVisible() || m_addresses.size() < 2)
         return;
-    _animateTo((m_index + 1) % int(m_slides.size()), slideDurationMs);
+    _animateTo((m_index + 1) % int(m_addresses.size()), slideDurationMs);
 }
 
 void HeroBannerPanel::_animateTo(int page, int durationMs)
@@ -138,7 +141,7 @@ void HeroBannerPanel::_animateTo(int page, int durationMs)
 
 void HeroBannerPanel::_setPosition(qreal position)
 {
-    const qreal last = std::max<qreal>(0, m_slides.size() - 1);
+    const qreal last = std::max<qreal>(0, m_addresses.size() - 1);
     m_position = std::clamp(position, 0.0, last);
     const int page = int(std::lround(m_position));
     if (page != m_index)
@@ -155,6 +158,8 @@ void HeroBannerPanel::_setIndex(int index)
     m_indicator->stop();
     m_indicatorProgress = 0;
     m_indicator->start();
+    if (m_slide->state() != QAbstractAnimation::Running)
+        _requestPictures();
     _updateAccessibleName();
     update();
     emit currentIndexChanged(index);
@@ -162,8 +167,8 @@ void HeroBannerPanel::_setIndex(int index)
 
 void HeroBannerPanel::_updateAccessibleName()
 {
-    if (m_slides.size() > 1)
-        setAccessibleName(QStringLiteral("Banner %1 of %2").arg(m_index + 1).arg(m_slides.size()));
+    if (m_addresses.size() > 1)
+        setAccessibleName(QStringLiteral("Banner %1 of %2").arg(m_index + 1).arg(m_addresses.size()));
     else
         setAccessibleName(QStringLiteral("Banner"));
 }
@@ -194,40 +199,61 @@ void HeroBannerPanel::_requestPictures()
 {
     if (!isVisible() || size().isEmpty())
         return;
-    const QSize needed = size() * devicePixelRatioF();
-    KitImageLoader &loader = KitImageLoader::instance();
-    for (int i = 0; i < m_slides.size(); ++i) {
-        Slide &slide = m_slides[i];
-        if (slide.state == SlideState::blank || slide.state == SlideState::failed)
-            continue;
-        // Layouts resize in small steps; only a clearly larger box asks for a new decode.
-        if (slide.requested.isValid() && needed.width() <= slide.requested.width() * 1.1
-            && needed.height() <= slide.requested.height() * 1.1)
-            continue;
-        slide.requested = needed;
-        const QPixmap cached = loader.cached(slide.address, needed);
-        if (!cached.isNull()) {
-            slide.pixmap = cached;
-            slide.state = SlideState::loaded;
-            continue;
-        }
-        const QString address = slide.address;
-        const int generation = ++slide.generation;
-        loader.load(address, needed, this, [this, i, address, generation](QPixmap pixmap) {
-            if (i >= m_slides.size() || m_slides[i].address != address || m_slides[i].generation != generation)
-                return;
-            Slide &target = m_slides[i];
-            if (pixmap.isNull()) {
-                // Keep an earlier, smaller picture rather than dropping to the fallback.
-                if (target.pixmap.isNull())
-                    target.state = SlideState::failed;
-            } else {
-                target.pixmap = pixmap;
-                target.state = SlideState::loaded;
-            }
-            update();
-        });
+    // The slides that leave the neighbourhood let go of their pictures and of the decodes still waiting.
+    const int first = std::max(0, m_index - nearSlides);
+    const int last = std::min(int(m_addresses.size()) - 1, m_index + nearSlides);
+    for (auto it = m_near.begin(); it != m_near.end();) {
+        if (it.key() < first || it.key() > last)
+            it = m_near.erase(it);
+        else
+            ++it;
     }
+    // The shown slide first, then its neighbours.
+    const QSize needed = size() * devicePixelRatioF();
+    _requestPicture(m_index, needed);
+    for (int i = first; i <= last; ++i) {
+        if (i != m_index)
+            _requestPicture(i, needed);
+    }
+}
+
+void HeroBannerPanel::_requestPicture(int index, const QSize &needed)
+{
+    if (index < 0 || index >= m_addresses.size() || m_addresses[index].isEmpty())
+        return;
+    Slide &slide = m_near[index];
+    if (slide.state == SlideState::failed)
+        return;
+    // Layouts resize in small steps; only a clearly larger box asks for a new decode.
+    if (slide.requested.isValid() && needed.width() <= slide.requested.width() * 1.1
+        && needed.height() <= slide.requested.height() * 1.1)
+        return;
+    slide.requested = needed;
+    const QString &address = m_addresses[index];
+    KitImageLoader &loader = KitImageLoader::instance();
+    const QPixmap cached = loader.cached(address, needed);
+    if (!cached.isNull()) {
+        slide.pixmap = cached;
+        slide.state = SlideState::loaded;
+        return;
+    }
+    // The answer goes to this request: a slide dropped or asked again since leaves it unanswered.
+    slide.request = std::make_shared<QObject>(this);
+    QObject *request = slide.request.get();
+    loader.load(address, needed, request, [this, index, request](QPixmap pixmap) {
+        const auto target = m_near.find(index);
+        if (target == m_near.end() || target->request.get() != request)
+            return;
+        if (pixmap.isNull()) {
+            // Keep an earlier, smaller picture rather than dropping to the fallback.
+            if (target->pixmap.isNull())
+                target->state = SlideState::failed;
+        } else {
+            target->pixmap = pixmap;
+            target->state = SlideState::loaded;
+        }
+        update();
+    });
 }
 
 void HeroBannerPanel::paintEvent(QPaintEvent *)
@@ -241,28 +267,35 @@ void HeroBannerPanel::paintEvent(QPaintEvent *)
     painter.setClipPath(clip);
     painter.fillRect(box, QColor::fromRgba(DesktopColors::mutedFill));
 
-    for (int i = 0; i < m_slides.size(); ++i) {
+    // Only the pages that overlap the box: the one shown, and its neighbour while it slides.
+    const int firstPage = std::max(0, int(std::floor(m_position)));
+    const int lastPage = std::min(int(m_addresses.size()) - 1, int(std::ceil(m_position)));
+    for (int i = firstPage; i <= lastPage; ++i) {
         const QRectF page = box.translated((i - m_position) * box.width(), 0);
         if (!page.intersects(box))
             continue;
-        const Slide &slide = m_slides[i];
-        if (slide.state == SlideState::loaded) {
-            QSizeF shown = QSizeF(slide.pixmap.size()) / slide.pixmap.devicePixelRatio();
+        const auto slide = m_near.constFind(i);
+        const SlideState state = m_addresses[i].isEmpty() ? SlideState::failed
+            : slide == m_near.cend()                     ? SlideState::loading
+                                                         : slide->state;
+        if (state == SlideState::loaded) {
+            QSizeF shown = QSizeF(slide->pixmap.size()) / slide->pixmap.devicePixelRatio();
             shown.scale(page.size(), Qt::KeepAspectRatio);
             const QRectF target(page.center() - QPointF(shown.width() / 2, shown.height() / 2), shown);
-            painter.drawPixmap(target, slide.pixmap, QRectF(slide.pixmap.rect()));
-        } else if (slide.state != SlideState::loading) {
+            painter.drawPixmap(target, slide->pixmap, QRectF(slide->pixmap.rect()));
+        } else if (state == SlideState::failed) {
+            // A blank address, or a picture that did not load.
             BannerFallback::paint(painter, page);
         }
     }
 
-    if (m_slides.size() < 2)
+    if (m_addresses.size() < 2)
         return;
     const QColor current = QColor::fromRgba(DesktopColors::accentYellow);
     const QColor other = DesktopColors::withOpacity(DesktopColors::white, 0.7);
     QList<qreal> widths;
     qreal total = 0;
-    for (int i = 0; i < m_slides.size(); ++i) {
+    for (int i = 0; i < m_addresses.size(); ++i) {
         qreal width = pillNarrow;
         if (i == m_index)
             width = pillNarrow + (pillWide - pillNarrow) * m_indicatorProgress;
@@ -276,6 +309,10 @@ void HeroBannerPanel::paintEvent(QPaintEvent *)
     painter.setPen(Qt::NoPen);
     for (int i = 0; i < widths.size(); ++i) {
         x += pillMargin;
+        if (x + widths[i] < box.left() || x > box.right()) {
+            x += widths[i] + pillMargin; // outside the box: nothing to draw
+            continue;
+        }
         QColor color = other;
         if (i == m_index)
             color = kitMix(other, current, m_indicatorProgress);
@@ -289,7 +326,7 @@ void HeroBannerPanel::paintEvent(QPaintEvent *)
 
 void HeroBannerPanel::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() != Qt::LeftButton || m_slides.size() < 2) {
+    if (event->button() != Qt::LeftButton || m_addresses.size() < 2) {
         QWidget::mousePressEvent(event);
         return;
     }
@@ -318,7 +355,7 @@ void HeroBannerPanel::mouseReleaseEvent(QMouseEvent *event)
     int target = int(std::lround(m_position));
     if (target == from && std::abs(moved) > turnShare)
         target = from + (moved > 0 ? 1 : -1);
-    target = std::clamp(target, 0, int(m_slides.size()) - 1);
+    target = std::clamp(target, 0, int(m_addresses.size()) - 1);
     _animateTo(target, settleMs);
 }
 

@@ -2,11 +2,14 @@
 
 #include "app/models/home/home_model.h"
 
+#include <QHash>
 #include <QList>
 #include <QPixmap>
 #include <QPointer>
 #include <QSize>
 #include <QWidget>
+
+#include <memory>
 
 class ClockTimer;
 class QPainter;
@@ -23,7 +26,8 @@ public:
 };
 
 // The banner carousel: one banner per full-width page, 20 : 9, sliding on by itself every 5 s when
-// there are two or more. It outlives the page's rebuilds, so its page and timer carry on.
+// there are two or more. It outlives the page's rebuilds, so its page and timer carry on. Only the
+// slides next to the shown one are made and hold a picture, however many banners there are.
 class HeroBannerPanel : public QWidget
 {
     Q_OBJECT
@@ -37,7 +41,7 @@ public:
 
     // New banners from a rebuild: a different count starts over at page 0 with a fresh timer.
     void setBanners(const QList<Banner> &banners);
-    int bannerCount() const { return int(m_slides.size()); }
+    int bannerCount() const { return int(m_addresses.size()); }
 
     int currentIndex() const { return m_index; }
     // Where the strip stands, in pages (fractional while it slides).
@@ -48,6 +52,10 @@ public:
     int timerStarts() const { return m_timerStarts; }
     // Whether banner i shows its picture (false while loading, for a blank address or a failure).
     bool showsPicture(int index) const;
+    // The slides made now (the shown one and its neighbours).
+    int madeSlides() const { return int(m_near.size()); }
+    // How many slides stand on each side of the shown one with their picture asked for.
+    static constexpr int nearSlides = 1;
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -66,13 +74,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    enum class SlideState { blank, loading, loaded, failed };
+    enum class SlideState { loading, loaded, failed };
+    // A slide near the shown one: its picture, asked for on behalf of request, which goes with it
+    // (and with it, the picture's place in the loader's queue).
     struct Slide {
-        QString address;
-        SlideState state = SlideState::blank;
+        SlideState state = SlideState::loading;
         QPixmap pixmap;
         QSize requested;
-        int generation = 0;
+        std::shared_ptr<QObject> request;
     };
 
     void _startAutoSlide();
@@ -81,10 +90,13 @@ private:
     void _setPosition(qreal position);
     void _setIndex(int index);
     void _requestPictures();
+    void _requestPicture(int index, const QSize &needed);
     void _updateAccessibleName();
-    static Slide _slideFor(const Banner &banner);
+    static QString _addressOf(const Banner &banner);
 
-    QList<Slide> m_slides;
+    // Each banner's picture address (trimmed; blank for none); slides are made only near the shown one.
+    QStringList m_addresses;
+    QHash<int, Slide> m_near;
     int m_index = 0;
     qreal m_position = 0;
     ClockTimer *m_timer = nullptr;

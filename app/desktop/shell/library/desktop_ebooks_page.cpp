@@ -9,6 +9,7 @@
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 #include "platform/navigation/navigator.h"
@@ -31,26 +32,13 @@ constexpr int kListWidth = 390;
 constexpr int kPanelGap = 18;
 // 20 rather than 24, so two file cards fit side by side next to the list at 1280 px.
 constexpr int kPageInset = ShellPage::pageInset;
+constexpr int kRowGap = 10;
+// A row's height before one is measured: the thumbnail and its margins.
+constexpr int kRowEstimate = 78;
 
 bool hasText(const std::optional<QString> &text)
 {
     return text && !text->trimmed().isEmpty();
-}
-
-// A purchase record matches an e-book only by a present, equal id.
-const EbookPurchasesModel *purchaseOf(const EbookModel &ebook, const QList<EbookPurchasesModel> &purchased)
-{
-    if (!ebook.id)
-        return nullptr;
-    const auto it = std::find_if(
-        purchased.cbegin(), purchased.cend(), [&](const EbookPurchasesModel &record) { return record.id == ebook.id; });
-    return it == purchased.cend() ? nullptr : &*it;
-}
-
-bool isUnlocked(const EbookModel &ebook, const QList<EbookPurchasesModel> &purchased)
-{
-    // Both sources count: the flag may have been computed before the purchased list arrived.
-    return ebook.purchase_or_not == true || purchaseOf(ebook, purchased) != nullptr;
 }
 
 } // namespace
@@ -100,6 +88,14 @@ DesktopEbooksPage::LibraryRow::LibraryRow(const QString &title, const QString &s
         if (onTap)
             onTap();
     });
+}
+
+void DesktopEbooksPage::LibraryRow::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
 }
 
 void DesktopEbooksPage::LibraryRow::paintEvent(QPaintEvent *)
@@ -261,74 +257,124 @@ QCoro::Task<> DesktopEbooksPage::_refresh(EbookController *controller)
     co_await std::move(purchased);
 }
 
+const EbookPurchasesModel *DesktopEbooksPage::_purchaseOf(const EbookModel &ebook) const
+{
+    if (!ebook.id)
+        return nullptr;
+    const auto at = m_purchaseAt.constFind(*ebook.id);
+    return at == m_purchaseAt.cend() ? nullptr : &m_purchased[*at];
+}
+
+bool DesktopEbooksPage::_isUnlocked(const EbookModel &ebook) const
+{
+    // Both sources count: the flag may have been computed before the purchased list arrived.
+    return ebook.purchase_or_not == true || _purchaseOf(ebook) != nullptr;
+}
+
+QList<DesktopEbooksPage::LibraryRow *> DesktopEbooksPage::rows() const
+{
+    QList<LibraryRow *> made;
+    if (m_list) {
+        for (QWidget *row : m_list->rows())
+            made << static_cast<LibraryRow *>(row);
+    }
+    return made;
+}
+
 void DesktopEbooksPage::_select(std::optional<qint64> id)
 {
+    // The rows stay; only their highlight and the detail change.
     m_selectedId = id;
-    _build();
+    if (m_list) {
+        for (int i = 0; i < m_ebooks.size(); ++i) {
+            if (auto *row = static_cast<LibraryRow *>(m_list->row(i)))
+                row->setSelected(m_ebooks[i].id && m_ebooks[i].id == id);
+        }
+    }
+    std::optional<EbookModel> shown;
+    const auto it = std::find_if(
+        m_ebooks.cbegin(), m_ebooks.cend(), [&](const EbookModel &ebook) { return ebook.id && ebook.id == id; });
+    if (it != m_ebooks.cend())
+        shown = *it;
+    else if (!m_ebooks.isEmpty())
+        shown = m_ebooks.first();
+    _showDetail(shown);
 }
 
 void DesktopEbooksPage::_build()
 {
-    const QList<EbookModel> ebooks = m_controller ? m_controller->ebookList : QList<EbookModel>();
-    const QList<EbookPurchasesModel> purchased
-        = m_controller ? m_controller->purchasedEbookList : QList<EbookPurchasesModel>();
+    m_ebooks = m_controller ? m_controller->ebookList : QList<EbookModel>();
+    m_purchased = m_controller ? m_controller->purchasedEbookList : QList<EbookPurchasesModel>();
+    m_purchaseAt.clear();
+    m_purchaseAt.reserve(m_purchased.size());
+    for (qsizetype i = 0; i < m_purchased.size(); ++i) {
+        // The first record of an id counts, as a search from the start would find it.
+        if (m_purchased[i].id)
+            m_purchaseAt.insert(*m_purchased[i].id, m_purchaseAt.value(*m_purchased[i].id, i));
+    }
 
     std::optional<EbookModel> shown;
     if (!m_selectedId) {
-        if (!ebooks.isEmpty())
-            shown = ebooks.first();
+        if (!m_ebooks.isEmpty())
+            shown = m_ebooks.first();
         if (shown && shown->id)
             m_selectedId = shown->id;
     } else {
         const auto it = std::find_if(
-            ebooks.cbegin(), ebooks.cend(), [&](const EbookModel &ebook) { return ebook.id == m_selectedId; });
-        if (it != ebooks.cend())
+            m_ebooks.cbegin(), m_ebooks.cend(), [&](const EbookModel &ebook) { return ebook.id == m_selectedId; });
+        if (it != m_ebooks.cend())
             shown = *it;
-        else if (!ebooks.isEmpty())
-            shown = ebooks.first();
+        else if (!m_ebooks.isEmpty())
+            shown = m_ebooks.first();
         else
             shown = EbookModel {};
     }
 
     const int listScroll = m_listScroll ? m_listScroll->verticalScrollBar()->value() : 0;
-    const int detailScroll = m_detailScroll->verticalScrollBar()->value();
     ShellPage::clearLayout(m_listSlot);
-    ShellPage::clearLayout(m_detailSlot);
     m_listScroll = nullptr;
-    m_rows.clear();
-    m_fileCards.clear();
-    m_listSlot->addWidget(_buildList(ebooks, purchased));
+    m_list = nullptr;
+    m_listSlot->addWidget(_buildList());
     if (!m_listScroll)
         m_listSlot->addStretch(1);
-    m_detail = _buildDetail(shown, purchased);
-    m_detailSlot->addWidget(m_detail);
     // Shown now rather than on the layout's next pass, so a rebuild never leaves a blank frame.
     if (isVisible()) {
         for (int i = 0; i < m_listSlot->count(); ++i) {
             if (QWidget *widget = m_listSlot->itemAt(i)->widget())
                 widget->show();
         }
-        m_detail->show();
     }
     if (m_listScroll)
         m_listScroll->verticalScrollBar()->setValue(listScroll);
+    _showDetail(shown);
+}
+
+void DesktopEbooksPage::_showDetail(const std::optional<EbookModel> &shown)
+{
+    const int detailScroll = m_detailScroll->verticalScrollBar()->value();
+    ShellPage::clearLayout(m_detailSlot);
+    m_fileCards.clear();
+    m_detail = _buildDetail(shown);
+    m_detailSlot->addWidget(m_detail);
+    if (isVisible())
+        m_detail->show();
     m_detailScroll->verticalScrollBar()->setValue(detailScroll);
 }
 
-QWidget *DesktopEbooksPage::_buildList(const QList<EbookModel> &ebooks, const QList<EbookPurchasesModel> &purchased)
+QWidget *DesktopEbooksPage::_buildList()
 {
     // A failed fetch is said as such, never as "No ebooks loaded".
-    if (ebooks.isEmpty() && m_controller && m_controller->ebookLoadFailure)
+    if (m_ebooks.isEmpty() && m_controller && m_controller->ebookLoadFailure)
         return new ShellPage::LoadFailedPanel(QStringLiteral("Could not load the ebooks"), *m_controller->ebookLoadFailure,
             afterClick(this, [this] { _refresh(m_controller.data()); }));
-    if (ebooks.isEmpty())
+    if (m_ebooks.isEmpty())
         return new ShellPage::EmptyState(
             QStringLiteral("No ebooks loaded"), QStringLiteral("Refresh to sync available study material."));
     auto *column = new QWidget;
     auto *layout = new QVBoxLayout(column);
     // Room for the rows' borders at the scroll edges.
     layout->setContentsMargins(0, 0, 4, 0);
-    layout->setSpacing(10);
+    layout->setSpacing(0);
     // A refresh that failed keeps the ebooks shown, under a strip that says so for as long as it stands.
     if (m_controller && m_controller->ebookLoadFailure) {
         // The failure's own words: the narrow list column has room for them, not for a heading too.
@@ -336,30 +382,35 @@ QWidget *DesktopEbooksPage::_buildList(const QList<EbookModel> &ebooks, const QL
             *m_controller->ebookLoadFailure, afterClick(this, [this] { _refresh(m_controller.data()); }), column);
         strip->setObjectName(QStringLiteral("ebooksRefreshFailed"));
         layout->addWidget(strip);
+        layout->addSpacing(kRowGap);
     }
-    for (const EbookModel &ebook : ebooks) {
-        // Only the missing value falls through: an empty description is shown empty.
-        const QString subtitle = ebook.short_desc ? *ebook.short_desc
-            : ebook.desc                          ? *ebook.desc
-                                                  : QStringLiteral("PDF study material");
-        const bool selected = ebook.id && ebook.id == m_selectedId;
-        const std::optional<qint64> id = ebook.id;
-        auto *row = new LibraryRow(_ebookTitle(ebook), subtitle.simplified(), ebook.image.value_or(QString()), selected,
-            !isUnlocked(ebook, purchased), [this, id] { _select(id); });
-        layout->addWidget(row);
-        m_rows << row;
-    }
+    m_list = new LazyColumn([this](int index) { return _makeRow(index); }, kRowGap, kRowEstimate);
+    m_list->setObjectName(QStringLiteral("ebooksRows"));
+    m_list->reset(int(m_ebooks.size()));
+    layout->addWidget(m_list);
     layout->addStretch(1);
     m_listScroll = ShellPage::plainScroll(column);
     m_listScroll->setObjectName(QStringLiteral("ebooksList"));
     return m_listScroll;
 }
 
-ShellPage::SectionCard *DesktopEbooksPage::_buildDetail(
-    const std::optional<EbookModel> &shown, const QList<EbookPurchasesModel> &purchased)
+DesktopEbooksPage::LibraryRow *DesktopEbooksPage::_makeRow(int index)
 {
-    const EbookPurchasesModel *record = shown ? purchaseOf(*shown, purchased) : nullptr;
-    const bool unlocked = shown && isUnlocked(*shown, purchased);
+    const EbookModel &ebook = m_ebooks[index];
+    // Only the missing value falls through: an empty description is shown empty.
+    const QString subtitle = ebook.short_desc ? *ebook.short_desc
+        : ebook.desc                          ? *ebook.desc
+                                              : QStringLiteral("PDF study material");
+    const bool selected = ebook.id && ebook.id == m_selectedId;
+    const std::optional<qint64> id = ebook.id;
+    return new LibraryRow(_ebookTitle(ebook), subtitle.simplified(), ebook.image.value_or(QString()), selected,
+        !_isUnlocked(ebook), [this, id] { _select(id); });
+}
+
+ShellPage::SectionCard *DesktopEbooksPage::_buildDetail(const std::optional<EbookModel> &shown)
+{
+    const EbookPurchasesModel *record = shown ? _purchaseOf(*shown) : nullptr;
+    const bool unlocked = shown && _isUnlocked(*shown);
     const QList<FileList> files = record && record->file_list ? *record->file_list : QList<FileList>();
     const QString title = shown ? _ebookTitle(*shown) : QStringLiteral("Select an ebook");
     const QString subtitle = unlocked ? QString::number(files.size()) + QStringLiteral(" PDF files available")

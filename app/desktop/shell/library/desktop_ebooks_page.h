@@ -3,9 +3,11 @@
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "app/models/ebook/ebookmodel.h"
 #include "app/models/ebook/ebookpurchasesmodel.h"
+#include "app/widget/lazy_column.h"
 
 #include <QAbstractButton>
 #include <QCoroTask>
+#include <QHash>
 #include <QPointer>
 #include <QWidget>
 
@@ -19,7 +21,8 @@ class QToolButton;
 class QVBoxLayout;
 
 
-// Ebooks (page 6): the e-book library, with the PDF files of the selected e-book when it is owned.
+// Ebooks (page 6): the e-book library, with the PDF files of the selected e-book when it is owned. The
+// list makes the rows in view (and a screen around them) only, however many e-books there are.
 class DesktopEbooksPage : public QWidget
 {
     Q_OBJECT
@@ -33,6 +36,7 @@ public:
         LibraryRow(const QString &title, const QString &subtitle, const QString &imageUrl, bool selected,
             bool locked, std::function<void()> onTap, QWidget *parent = nullptr);
         bool isSelected() const { return m_selected; }
+        void setSelected(bool selected);
         bool isLocked() const { return m_locked; }
 
     protected:
@@ -74,24 +78,36 @@ public:
     static QCoro::Task<> _refresh(EbookController *controller);
 
     std::optional<qint64> selectedId() const { return m_selectedId; }
-    QList<LibraryRow *> rows() const { return m_rows; }
+    // The rows made now, in list order (those in view and around it).
+    QList<LibraryRow *> rows() const;
+    // The list of rows, or null while there is none (no e-books, or a failure).
+    LazyColumn *list() const { return m_list; }
     QList<PdfFileCard *> fileCards() const { return m_fileCards; }
     ShellPage::SectionCard *detailCard() const { return m_detail; }
 
 private:
     void _build();
-    QWidget *_buildList(const QList<EbookModel> &ebooks, const QList<EbookPurchasesModel> &purchased);
-    ShellPage::SectionCard *_buildDetail(const std::optional<EbookModel> &shown, const QList<EbookPurchasesModel> &purchased);
+    QWidget *_buildList();
+    LibraryRow *_makeRow(int index);
+    void _showDetail(const std::optional<EbookModel> &shown);
+    ShellPage::SectionCard *_buildDetail(const std::optional<EbookModel> &shown);
+    // A purchase record matches an e-book only by a present, equal id.
+    const EbookPurchasesModel *_purchaseOf(const EbookModel &ebook) const;
+    bool _isUnlocked(const EbookModel &ebook) const;
     void _select(std::optional<qint64> id);
     void _openFile(const FileList &file, const QString &ebookTitle) const;
 
     QPointer<EbookController> m_controller;
     std::optional<qint64> m_selectedId;
+    // The lists shown, and where each purchase record lies by e-book id.
+    QList<EbookModel> m_ebooks;
+    QList<EbookPurchasesModel> m_purchased;
+    QHash<qint64, qsizetype> m_purchaseAt;
+    QPointer<LazyColumn> m_list;
     QVBoxLayout *m_listSlot = nullptr;
     QVBoxLayout *m_detailSlot = nullptr;
     QScrollArea *m_listScroll = nullptr;
     QScrollArea *m_detailScroll = nullptr;
     ShellPage::SectionCard *m_detail = nullptr;
-    QList<LibraryRow *> m_rows;
     QList<PdfFileCard *> m_fileCards;
 };

@@ -4,6 +4,7 @@
 #include "app/desktop/course_detail/desktop_course_detail.h"
 #include "app/desktop/kit/desktop_buttons.h"
 #include "app/desktop/kit/desktop_choosers.h"
+#include "app/desktop/kit/desktop_lazy_grid.h"
 #include "app/desktop/kit/desktop_net_image.h"
 #include "app/desktop/kit/desktop_theme.h"
 #include "app/desktop/shell/components/purchase_routing.h"
@@ -56,17 +57,6 @@ QString textOr(const std::optional<QString> &text, const QString &fallback)
 
 // ---- Grid and tile ----
 
-DesktopFavoritesPage::FavoriteGrid::FavoriteGrid(const QList<QWidget *> &tiles, QWidget *parent)
-    : QWidget(parent)
-    , m_tiles(tiles)
-{
-    for (QWidget *tile : m_tiles)
-        tile->setParent(this);
-    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
 int DesktopFavoritesPage::FavoriteGrid::columnsFor(int width)
 {
     // The fewest columns n with (width - gap * (n - 1)) / n <= maxTileWidth.
@@ -74,32 +64,19 @@ int DesktopFavoritesPage::FavoriteGrid::columnsFor(int width)
     return std::max(1, columns);
 }
 
-int DesktopFavoritesPage::FavoriteGrid::heightForWidth(int width) const
+DesktopLazyGrid *DesktopFavoritesPage::FavoriteGrid::make(int count, std::function<QWidget *(int index)> makeTile)
 {
-    if (m_tiles.isEmpty())
-        return 0;
-    const int columns = columnsFor(width);
-    const int rows = (int(m_tiles.size()) + columns - 1) / columns;
-    return rows * tileHeight + (rows - 1) * gap;
-}
-
-QSize DesktopFavoritesPage::FavoriteGrid::sizeHint() const
-{
-    const int w = std::max(width(), maxTileWidth);
-    return QSize(w, heightForWidth(w));
-}
-
-void DesktopFavoritesPage::FavoriteGrid::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    const int columns = columnsFor(width());
-    const qreal tileWidth = (width() - gap * (columns - 1)) / qreal(columns);
-    for (int i = 0; i < m_tiles.size(); ++i) {
-        const int row = i / columns;
-        const int column = i % columns;
-        const QRectF box(column * (tileWidth + gap), row * (tileHeight + gap), tileWidth, tileHeight);
-        m_tiles[i]->setGeometry(box.toRect());
-    }
+    const auto measure = [](int width) {
+        DesktopLazyGrid::Tiles tiles;
+        tiles.columns = columnsFor(width);
+        tiles.size = QSizeF((width - gap * (tiles.columns - 1)) / qreal(tiles.columns), tileHeight);
+        tiles.gap = gap;
+        return tiles;
+    };
+    auto *grid = new DesktopLazyGrid(measure, std::move(makeTile), maxTileWidth);
+    grid->setObjectName(QStringLiteral("favoriteGrid"));
+    grid->reset(count);
+    return grid;
 }
 
 DesktopFavoritesPage::FavoriteTile::FavoriteTile(const QString &imageUrl, const QString &label, const QString &title,
@@ -254,11 +231,11 @@ QWidget *DesktopFavoritesPage::_favoriteGrid(const QString &emptyText, const QLi
             column->addWidget(new ShellPage::LoadFailedStrip(*failure, retry));
             column->addSpacing(16);
         }
-        QList<QWidget *> tiles;
-        for (const T &item : items)
-            tiles << new FavoriteTile(
-                image(item), label(item), title(item), subtitle(item), [open, item] { open(item); });
-        column->addWidget(new FavoriteGrid(tiles));
+        // Tiles are made as they come into view: a list of thousands makes a screenful or two.
+        column->addWidget(FavoriteGrid::make(int(items.size()), [=](int index) -> QWidget * {
+            const T &item = items[index];
+            return new FavoriteTile(image(item), label(item), title(item), subtitle(item), [open, item] { open(item); });
+        }));
     }
     column->addStretch(1);
     auto *scroll = new QScrollArea;

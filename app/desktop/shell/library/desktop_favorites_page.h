@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+class DesktopLazyGrid;
 class DesktopTabs;
 class QStackedWidget;
 class QVBoxLayout;
@@ -24,28 +25,15 @@ public:
     explicit DesktopFavoritesPage(std::function<void()> openEbooks, QWidget *parent = nullptr);
 
     // The tiles of one tab: equal columns, just enough of them that no tile is wider than 420 px,
-    // every tile 170 px high, 16 px apart.
-    class FavoriteGrid : public QWidget
-    {
-    public:
+    // every tile 170 px high, 16 px apart; a DesktopLazyGrid makes those in view only.
+    struct FavoriteGrid {
         static constexpr int tileHeight = 170;
         static constexpr int maxTileWidth = 420;
         static constexpr int gap = 16;
 
-        explicit FavoriteGrid(const QList<QWidget *> &tiles, QWidget *parent = nullptr);
         static int columnsFor(int width);
-        QList<QWidget *> tiles() const { return m_tiles; }
-
-        bool hasHeightForWidth() const override { return true; }
-        int heightForWidth(int width) const override;
-        QSize sizeHint() const override;
-        QSize minimumSizeHint() const override { return QSize(0, tileHeight); }
-
-    protected:
-        void resizeEvent(QResizeEvent *event) override;
-
-    private:
-        QList<QWidget *> m_tiles;
+        // The grid of one tab's items: makeTile(index) makes the tile of the item at index.
+        static DesktopLazyGrid *make(int count, std::function<QWidget *(int index)> makeTile);
     };
 
     // One saved item: picture, label, title, subtitle and an Open button (only the button opens).

@@ -11,6 +11,7 @@
 #include "app/widget/kit/image_loader.h"
 #include "app/widget/kit/kit_icon.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/lazy_column.h"
 #include "app/widget/load_failed_state.h"
 #include "platform/state/controller_registry.h"
 
@@ -25,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -366,53 +368,60 @@ void DesktopSearchResults::_rebuild(bool keepScroll)
             QStringLiteral("Try a shorter word, such as an exam name: TNUSRB, SSC GD or Army.")));
     }
 
-    const auto addTile = [column](QWidget *tile, const QString &objectName) {
-        tile->setObjectName(objectName);
-        column->addWidget(tile);
-        column->addSpacing(tileGap);
+    // Each section's tiles are made as they come into view: a query that matches thousands of courses
+    // makes a screenful or two.
+    const auto addSection = [column](const QString &heading, int count, const QString &objectName,
+                                std::function<QWidget *(int index)> make, bool last) {
+        if (count == 0)
+            return;
+        column->addWidget(_searchHeading(heading, count));
+        auto *rows = new LazyColumn(
+            [make = std::move(make), objectName](int index) {
+                QWidget *tile = make(index);
+                tile->setObjectName(objectName);
+                return tile;
+            },
+            tileGap, 96);
+        rows->setObjectName(objectName + QStringLiteral("s"));
+        rows->reset(count);
+        column->addWidget(rows);
+        column->addSpacing(last ? tileGap : tileGap + sectionGap);
     };
 
-    if (!found.purchases.isEmpty()) {
-        column->addWidget(_searchHeading(QStringLiteral("Your courses"), int(found.purchases.size())));
-        for (const PurchasesModel &purchase : found.purchases) {
-            addTile(new ShellPage::PurchaseTile(purchase,
-                        [open = m_openPurchase, purchase] {
-                            if (open)
-                                open(purchase);
-                        }),
-                QStringLiteral("searchPurchaseTile"));
-        }
-        column->addSpacing(sectionGap);
-    }
-
-    if (!found.videoPackages.isEmpty()) {
-        column->addWidget(_searchHeading(QStringLiteral("Video courses"), int(found.videoPackages.size())));
-        for (const VideoPackageList &package : found.videoPackages) {
-            addTile(new ShellPage::SearchResultTile(package.image.value_or(QString()),
-                        package.title.value_or(QStringLiteral("Video course")), videoSubtitle(package),
-                        package.purchaseOrNot == true,
-                        [open = m_openVideoPackage, package] {
-                            if (open)
-                                open(package, QStringLiteral("paid"));
-                        }),
-                QStringLiteral("searchVideoTile"));
-        }
-        column->addSpacing(sectionGap);
-    }
-
-    if (!found.testPackages.isEmpty()) {
-        column->addWidget(_searchHeading(QStringLiteral("Test series"), int(found.testPackages.size())));
-        for (const TestPackageList &package : found.testPackages) {
-            addTile(new ShellPage::SearchResultTile(package.image.value_or(QString()),
-                        package.title.value_or(QStringLiteral("Test series")), testSubtitle(package),
-                        package.purchaseOrNot == true,
-                        [open = m_openTestPackage, package] {
-                            if (open)
-                                open(package);
-                        }),
-                QStringLiteral("searchTestTile"));
-        }
-    }
+    const QList<PurchasesModel> owned = found.purchases;
+    addSection(QStringLiteral("Your courses"), int(owned.size()), QStringLiteral("searchPurchaseTile"),
+        [owned, open = m_openPurchase](int index) -> QWidget * {
+            const PurchasesModel purchase = owned[index];
+            return new ShellPage::PurchaseTile(purchase, [open, purchase] {
+                if (open)
+                    open(purchase);
+            });
+        },
+        false);
+    const QList<VideoPackageList> videos = found.videoPackages;
+    addSection(QStringLiteral("Video courses"), int(videos.size()), QStringLiteral("searchVideoTile"),
+        [videos, open = m_openVideoPackage](int index) -> QWidget * {
+            const VideoPackageList package = videos[index];
+            return new ShellPage::SearchResultTile(package.image.value_or(QString()),
+                package.title.value_or(QStringLiteral("Video course")), videoSubtitle(package),
+                package.purchaseOrNot == true, [open, package] {
+                    if (open)
+                        open(package, QStringLiteral("paid"));
+                });
+        },
+        false);
+    const QList<TestPackageList> testSeries = found.testPackages;
+    addSection(QStringLiteral("Test series"), int(testSeries.size()), QStringLiteral("searchTestTile"),
+        [testSeries, open = m_openTestPackage](int index) -> QWidget * {
+            const TestPackageList package = testSeries[index];
+            return new ShellPage::SearchResultTile(package.image.value_or(QString()),
+                package.title.value_or(QStringLiteral("Test series")), testSubtitle(package),
+                package.purchaseOrNot == true, [open, package] {
+                    if (open)
+                        open(package);
+                });
+        },
+        true);
     column->addStretch(1);
 
     const int scrolled = keepScroll ? m_scroll->verticalScrollBar()->value() : 0;

@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -269,6 +270,50 @@ private slots:
         third.show();
         QTRY_COMPARE(third.state(), DesktopNetImage::State::loaded);
         QCOMPARE(m_network->requested.size(), 1);
+    }
+
+    void waitersOfOneAddressAndSizeShareOneDecode()
+    {
+        // Many covers of one picture at one size: one download, one decode for all of them, and one
+        // more for the other size.
+        KitImageLoader &loader = KitImageLoader::instance();
+        const int decodes = loader.decodesStarted();
+        QWidget host;
+        host.resize(400, 400);
+        std::vector<DesktopNetImage *> covers;
+        for (int i = 0; i < 60; ++i) {
+            auto *cover = new DesktopNetImage(QStringLiteral("https://images.test/many.png"), IconName::school, &host);
+            cover->setGeometry(0, 0, i < 50 ? 160 : 80, 90);
+            covers.push_back(cover);
+        }
+        host.show();
+        QTRY_VERIFY(std::all_of(covers.begin(), covers.end(),
+            [](const DesktopNetImage *cover) { return cover->state() == DesktopNetImage::State::loaded; }));
+        QCOMPARE(m_network->requested.size(), 1);
+        QCOMPARE(loader.decodesStarted() - decodes, 2);
+        QCOMPARE(loader.pendingDecodes(), 0);
+    }
+
+    void picturesWhoseWaitersLeftAreNotDecoded()
+    {
+        // Covers gone before their picture arrives (a list scrolled past) leave nothing to decode.
+        KitImageLoader &loader = KitImageLoader::instance();
+        const int decodes = loader.decodesStarted();
+        {
+            QWidget host;
+            for (int i = 0; i < 20; ++i) {
+                auto *cover = new DesktopNetImage(QStringLiteral("https://images.test/gone%1.png").arg(i), IconName::school, &host);
+                cover->setGeometry(0, 0, 160, 90);
+            }
+            host.show(); // asks for all twenty at once; they arrive on a later turn of the loop
+            QCOMPARE(m_network->requested.size(), 20);
+        }
+        DesktopNetImage kept(QStringLiteral("https://images.test/kept.png"));
+        kept.resize(160, 90);
+        kept.show();
+        QTRY_COMPARE(kept.state(), DesktopNetImage::State::loaded);
+        QTRY_COMPARE(loader.pendingLoads(), 0);
+        QCOMPARE(loader.decodesStarted() - decodes, 1);
     }
 
     void sharedManagerCachesOnDisk()

@@ -11,6 +11,7 @@
 #include "app/desktop/shell/dashboard/dashboard_values.h"
 #include "app/desktop/shell/dashboard/dashboard_widgets.h"
 #include "app/desktop/kit/desktop_tiles.h"
+#include "app/widget/kit/image_loader.h"
 #include "app/desktop/shell/components/shell_page_components.h"
 #include "platform/async/fake_clock.h"
 #include "platform/state/controller_registry.h"
@@ -482,6 +483,43 @@ private slots:
         QCOMPARE(panel->currentIndex(), 1);
         QCOMPARE(panel->accessibleName(), QStringLiteral("Banner 2 of 3"));
         QCOMPARE(panel->timerStarts(), starts);
+    }
+
+    void manyBannersDecodeOnlyTheSlidesNearTheShownOne()
+    {
+        FakeClock clock;
+        clock.install();
+        ThemedShellFixture f;
+        f.backend.answerEveryRequest(FakeResponse::text(png(400, 180, 0xFF2E7D6B), 200, "image/png"));
+        QList<Banner> many;
+        for (int i = 0; i < 2000; ++i) {
+            Banner banner;
+            banner.image = f.backend.url(QStringLiteral("/media/banner%1.png").arg(i));
+            many << banner;
+        }
+        const auto bannersAsked = [&f] {
+            int asked = 0;
+            for (const RecordedRequest &request : f.backend.requests())
+                asked += request.path.startsWith(QLatin1String("/media/banner"));
+            return asked;
+        };
+        KitImageLoader &loader = KitImageLoader::instance();
+        const int decodes = loader.decodesStarted();
+        HeroBannerPanel panel(many);
+        panel.resize(800, 360);
+        panel.show();
+        QTRY_VERIFY(panel.showsPicture(0) && panel.showsPicture(1));
+        QCOMPARE(panel.madeSlides(), 2);
+
+        // Sliding on asks for the next neighbour only.
+        clock.advance(HeroBannerPanel::slideIntervalMs);
+        QTRY_COMPARE(panel.pagePosition(), 1.0);
+        QTRY_VERIFY(panel.showsPicture(2));
+        QCOMPARE(panel.madeSlides(), 3);
+        QTRY_COMPARE(loader.pendingDecodes(), 0);
+        QCOMPARE(bannersAsked(), 3);
+        QCOMPARE(loader.decodesStarted() - decodes, 3);
+        QCOMPARE(panel.accessibleName(), QStringLiteral("Banner 2 of 2000"));
     }
 
     void aChangeRebuildsOnlyTheSectionsThatShowIt()

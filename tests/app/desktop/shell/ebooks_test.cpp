@@ -7,8 +7,11 @@
 #include "app/desktop/shell/library/desktop_ebooks_page.h"
 #include "app/desktop/media/desktop_pdf_viewer.h"
 #include "app/widget/kit/label.h"
+#include "app/widget/lazy_column.h"
 #include "platform/state/controller_registry.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -122,6 +125,49 @@ private slots:
         QCOMPARE(page->selectedId(), std::optional<qint64>(3));
         QCOMPARE(detailTitle(page), QStringLiteral("Polity"));
         QCOMPARE(highlighted(page), (QList<bool> { false, false }));
+    }
+
+    void tenThousandEbooksMakeOnlyTheRowsNearTheView()
+    {
+        ThemedShellFixture f;
+        QList<EbookModel> many;
+        QList<EbookPurchasesModel> bought;
+        for (int i = 1; i <= 10000; ++i) {
+            many << ebook(i, QStringLiteral("Ebook %1").arg(i));
+            if (i % 2 == 0)
+                bought << purchase(i, {});
+        }
+        setLists(many, bought);
+        auto *page = openPage(f);
+        LazyColumn *list = page->list();
+        QVERIFY(list);
+        QTRY_VERIFY(!page->rows().isEmpty());
+        auto *scroll = page->findChild<QScrollArea *>(QStringLiteral("ebooksList"));
+        QVERIFY(scroll);
+        const int perScreen = scroll->viewport()->height() / (page->rows().first()->height() + 10) + 1;
+        // The screen below the view is made in the turns after the first.
+        QTRY_VERIFY(list->row(perScreen + 1));
+        for (int turn = 0; turn < 20; ++turn)
+            QTest::qWait(0);
+        QVERIFY2(list->madeCount() <= 2 * perScreen + 1, qPrintable(QString::number(list->madeCount())));
+        // Each row finds its purchase record by id: the even ones are owned.
+        QVERIFY(findByText(page->rows()[0], QStringLiteral("Purchase from app")));
+        QVERIFY(findByText(page->rows()[1], QStringLiteral("Unlocked")));
+
+        // At the end of the list: its last rows are made, the first ones dropped.
+        // (the list's height settles as rows are measured, so the end is looked for again each turn)
+        QScrollBar *bar = scroll->verticalScrollBar();
+        const auto atTheEnd = [&] {
+            bar->setValue(bar->maximum());
+            return list->row(9999) != nullptr;
+        };
+        QTRY_VERIFY(atTheEnd());
+        QVERIFY(!list->row(0));
+        QVERIFY(page->rows().size() <= 3 * perScreen + 2);
+        page->rows().last()->click();
+        QCOMPARE(page->selectedId(), std::optional<qint64>(10000));
+        QCOMPARE(detailTitle(page), QStringLiteral("Ebook 10000"));
+        QCOMPARE(detailSubtitle(page), QStringLiteral("0 PDF files available"));
     }
 
     void emptyListTexts()

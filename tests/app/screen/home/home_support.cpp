@@ -9,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QTest>
-#include <QThreadPool>
 
 QWidget *shownChild(const QWidget *root, const QString &name)
 {
@@ -28,8 +27,8 @@ bool waitUntilShown(const QWidget *root)
             if (!reply->isFinished())
                 return true;
         }
-        // Pictures are decoded on the shared pool; the pool is idle once nothing is left for it.
-        return QThreadPool::globalInstance()->activeThreadCount() > 0;
+        // Downloaded pictures wait for their decode, or decode, until the loader hands them out.
+        return KitImageLoader::instance().pendingDecodes() > 0;
     };
     // A section laid out may ask for more pictures, so both have to hold at once.
     for (int round = 0; round < 10; ++round) {
