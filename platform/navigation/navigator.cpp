@@ -144,11 +144,14 @@ public:
     QStringList actionNames() const override { return {}; }
 };
 
-QAccessibleInterface *barrierAccessible(const QString &, QObject *object)
+QAccessibleInterface *barrierAccessible(const QString &className, QObject *object)
 {
-    if (auto *barrier = dynamic_cast<DialogBarrier *>(object))
-        return new BarrierAccessible(barrier);
-    return nullptr;
+    // Known by the class Qt asks for and the barrier's own name, never by a dynamic_cast: Qt asks this
+    // of every object, among them the web engine's items, which are built without type information.
+    if (className != QLatin1String("QWidget") || !object || !object->isWidgetType()
+        || object->objectName() != QLatin1String("dialogBarrier"))
+        return nullptr;
+    return new BarrierAccessible(static_cast<QWidget *>(object));
 }
 
 } // namespace
