@@ -40,11 +40,6 @@ public:
     static QUrl pageBaseUrl();
     // The page with one more script at the end of its body.
     static QString withScript(const QString &html, const QString &script);
-    // The page with a check of its own: the page cannot see why its player frame failed (the frame
-    // then shows the engine's own error page), so it asks the frame's address itself, and a request
-    // that cannot be made at all (no connection, no name) is reported through "DesktopDebug" as
-    // "unreachable:…", so the screen shows its own "could not load" panel.
-    static QString withReachCheck(const QString &html, const QString &address);
 
     // The page cannot see why its player frame failed (the frame then shows the engine's own error
     // page): this check asks the frame's address itself (frameAddress, else the page's player frame)
