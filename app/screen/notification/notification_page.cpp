@@ -528,9 +528,10 @@ void NotificationPage::_showStaleStrip(const std::optional<QString> &failure)
     if (!failure)
         return;
     QPointer<NotificationPage> self(this);
+    // Retry asks for the first page again and keeps the list until the answer replaces it.
     auto *strip = new PhoneLoadFailedStrip(*failure, afterClick(this, [self] {
         if (self)
-            self->_firstLoad();
+            auto refreshing = self->_refresh();
     }), this);
     strip->setObjectName(QStringLiteral("notificationStale"));
     m_column->insertWidget(m_column->indexOf(m_bar) + 1, strip);

@@ -120,7 +120,7 @@ private slots:
         f.show(new NotificationPage, QStringLiteral("notifications"));
         QTRY_VERIFY(shownFailure(f.root.get()) && shows(f.root.get(), QStringLiteral("Results are out")));
         QVERIFY(!shows(f.root.get(), QStringLiteral("No notifications yet")));
-        QVERIFY(shownFailure(f.root.get())->objectName() == QLatin1String("loadFailedStrip"));
+        QVERIFY(shownFailure(f.root.get())->objectName() == QLatin1String("notificationStale"));
         saveGrab(
             f.root.get(), dark ? QStringLiteral("phone_notifications_dark") : QStringLiteral("phone_notifications"));
 

@@ -263,16 +263,25 @@ QWidget *DesktopDashboardPage::_topSection()
     auto *column = new QVBoxLayout(section);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(16);
-    QPointer<HomeController> home = m_home;
     const QString reason = QStringLiteral("Could not load the featured courses. ") + *m_home->loadFailure;
-    auto *strip = new ShellPage::LoadFailedStrip(reason, afterClick(this, [home] {
-        if (home)
-            auto fetching = home->fetchHome(true);
-    }), section);
+    auto *strip = new ShellPage::LoadFailedStrip(reason, afterClick(this, [this] { _retryFailedParts(); }), section);
     strip->setObjectName(QStringLiteral("dashboardFeedFailed"));
     column->addWidget(strip);
     column->addWidget(block);
     return section;
+}
+
+void DesktopDashboardPage::_retryFailedParts()
+{
+    // Each Retry on the page asks again for every part that failed, network first: the feed, the
+    // courses, and the profile a failed start left the shell without (the sidebar and the top bar
+    // show the student's name once it arrives).
+    if (m_home && m_home->loadFailure)
+        auto fetching = m_home->fetchHome(true);
+    if (m_purchases && m_purchases->loadFailure)
+        m_purchases->fetchPurchaseEbookList(1, true);
+    if (m_user && !m_user->userProfile.value())
+        m_user->fetchProfile(true);
 }
 
 bool DesktopDashboardPage::_replaceNextRail()
@@ -419,17 +428,8 @@ QWidget *DesktopDashboardPage::_statTiles(const CourseSummary &summary)
 
 QWidget *DesktopDashboardPage::_learningBlock(const CourseSummary &summary)
 {
-    QPointer<PurchaseVideoController> purchases = m_purchases;
-    QPointer<UserController> user = m_user;
     auto *learning = new ContinueLearningCard(summary.firstCourses, m_callbacks.showMyCourses, m_callbacks.openPurchase,
-        m_purchases ? m_purchases->loadFailure : std::nullopt, afterClick(this, [purchases, user] {
-            if (purchases)
-                purchases->fetchPurchaseEbookList(1, true);
-            // A start that failed left the shell without the student's name too: it is asked again with
-            // the courses, and the sidebar and the top bar show it once it arrives.
-            if (user && !user->userProfile.value())
-                user->fetchProfile(true);
-        }));
+        m_purchases ? m_purchases->loadFailure : std::nullopt, afterClick(this, [this] { _retryFailedParts(); }));
 
     auto *side = new QWidget;
     auto *sideColumn = new QVBoxLayout(side);

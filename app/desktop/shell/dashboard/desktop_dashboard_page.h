@@ -62,6 +62,7 @@ private:
     enum Section : unsigned { top = 1, stats = 2, learning = 4, rails = 8 };
 
     void _markDirty(unsigned sections);
+    void _retryFailedParts();
     void _rebuildNextSection();
     void _replace(Section section);
     // After a section (or a rail) was swapped in place: the content's height and the scroll position.

@@ -455,8 +455,9 @@ private slots:
         f.backend.onJson("POST", categoriesPath, categories({ { 1, "Bank" } }));
         f.backend.on("POST", paidVideoPath, portal);
         clickText(page, QStringLiteral("Try again"));
+        // The reload runs once the click is over: wait for the categories it brings, then the packages' failure.
+        QTRY_COMPARE(chipTexts(page), QStringList({ "*Bank" }));
         QTRY_VERIFY(findByText(page, LoadReplies::unreadableText()));
-        QCOMPARE(chipTexts(page), QStringList({ "*Bank" }));
 
         f.backend.onJson("POST", paidVideoPath, paidVideos(Json::array({ videoRow(10, "Bank course A", 1) })));
         clickText(page, QStringLiteral("Try again"));

@@ -444,12 +444,16 @@ private slots:
     void finishedDownloadSettlesWithoutTheEmptyState()
     {
         DownloadsFixture f;
-        f.downloads.downloadTasks = { taskRow("old", DownloadTaskState::complete, 100), taskRow("r", DownloadTaskState::running, 90) };
+        const auto savingTo = [](DownloadTaskView task) {
+            task.filePath = QStringLiteral("/v1");
+            return task;
+        };
+        f.downloads.downloadTasks = { taskRow("old", DownloadTaskState::complete, 100), savingTo(taskRow("r", DownloadTaskState::running, 90)) };
         auto *screen = new DownloadVideo(false);
         f.open(screen, "DownloadVideo");
         QTRY_VERIFY(findByText(screen, "No downloaded courses"));
 
-        f.downloads.downloadTasks = { taskRow("old", DownloadTaskState::complete, 100), taskRow("r", DownloadTaskState::complete, 100) };
+        f.downloads.downloadTasks = { taskRow("old", DownloadTaskState::complete, 100), savingTo(taskRow("r", DownloadTaskState::complete, 100)) };
         QTRY_VERIFY(shown(screen, "offlineLoading"));
         QVERIFY(!findByText(screen, "No downloaded courses"));
 

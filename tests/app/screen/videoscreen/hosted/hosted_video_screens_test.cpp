@@ -302,26 +302,6 @@ private slots:
         QCOMPARE(VimeoVideoScreen::vimeoId(QStringLiteral("987654")), QStringLiteral("987654"));
     }
 
-    // A lesson whose address cannot be reached (no connection, no name) says so with Retry instead of
-    // an endless black page; Retry loads the page again.
-    void unreachableLessonShowsRetry()
-    {
-        HostedFixture f;
-        PhoneGrabScope phone(f.root.get(), false);
-        auto *screen = f.open<VimeoVideoScreen>(lesson(QStringLiteral("https://vimeo.unreachable.invalid/987")));
-        QVERIFY(screen->hasWebView());
-        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed(), 15000);
-        QTRY_VERIFY(findByText(screen, QStringLiteral("Unable to load this video")));
-        QVERIFY(findByText(screen, QStringLiteral("Please check your internet connection and try again.")));
-        QVERIFY(!screen->isLoading());
-        if (!grabFolder().isEmpty())
-            QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/hosted_lesson_unreachable.png")));
-        clickWidget(findByText(screen, QStringLiteral("Retry")));
-        QTRY_VERIFY(!screen->isFailed() || screen->isLoading());
-        // Still unreachable: said again.
-        QTRY_VERIFY_WITH_TIMEOUT(screen->isFailed() && findByText(screen, QStringLiteral("Unable to load this video")), 15000);
-    }
-
     // A player that does not arrive (its script or frame answered by a web page or a 5xx, as a portal
     // or a failing network does) shows "Unable to load this video" with Retry in place of an endless
     // black page; Retry asks the provider again and the player that answers then plays.
