@@ -88,8 +88,13 @@ const char kReachScript[] = R"JS(
     address = frame ? frame.src : '';
   }
   if (!address || typeof fetch !== 'function') return;
+  // A page being left (a reload, Retry) cancels the fetch: that is no word about the network.
+  var leaving = false;
+  window.addEventListener('beforeunload', function () { leaving = true; });
+  window.addEventListener('pagehide', function () { leaving = true; });
   fetch(address, { method: 'HEAD', mode: 'no-cors', cache: 'no-store', credentials: 'omit' })
     .catch(function (error) {
+      if (leaving) return;
       try { window.desktopBridge.callHandler('DesktopDebug',
         'unreachable:' + (error && error.message ? error.message : error)); } catch (e) {}
     });
