@@ -534,9 +534,16 @@ void NotificationPage::_showStaleStrip(const std::optional<QString> &failure)
             auto refreshing = self->_refresh();
     }), this);
     strip->setObjectName(QStringLiteral("notificationStale"));
-    m_column->insertWidget(m_column->indexOf(m_bar) + 1, strip);
-    strip->show();
-    m_staleStrip = strip;
+    // Inset as the cards below it are, with room between the two.
+    auto *holder = new QWidget(this);
+    auto *line = new QVBoxLayout(holder);
+    const double s = HomeScale::of(this);
+    line->setContentsMargins(px(14 * s), px(8 * s), px(14 * s), px(6 * s));
+    strip->setParent(holder);
+    line->addWidget(strip);
+    m_column->insertWidget(m_column->indexOf(m_bar) + 1, holder);
+    holder->show();
+    m_staleStrip = holder;
     m_staleText = *failure;
 }
 
