@@ -113,8 +113,6 @@ private:
     // The strip over kept notifications while their refresh has failed (none: removed).
     void _showStaleStrip(const std::optional<QString> &failure);
     void _updateMoreSpinner();
-    // The lasting strip with Retry above a list kept from before while its last load failed.
-    void _updateFailureStrip();
     QWidget *_appBar();
     QWidget *_buildShimmer();
     QWidget *_entryWidget(int index);
@@ -142,6 +140,4 @@ private:
     QList<NotifyModel> m_groupingList; // the list a grouping under way reads
     QPointer<LazyColumn> m_rows;
     QPointer<QWidget> m_moreSpinner;
-    QPointer<QWidget> m_failureStrip;
-    QString m_failureShown;
 };
