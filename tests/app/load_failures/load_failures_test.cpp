@@ -2,6 +2,7 @@
 // a web page in place of its JSON, then answers well: each says its load failed and offers Retry
 // (never its empty state), and Retry brings the content back.
 
+#include "layout_checks.h"
 #include "lesson_list_fixture.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -723,7 +724,7 @@ private slots:
         if (page.refresh)
             QVERIFY2(shows(f.root.get(), page.content), "content shown before stays under the strip");
         if (!grabFolder().isEmpty()) {
-            QTest::qWait(200);
+            QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
             QString file = name;
             file.replace(QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("_"));
             QVERIFY(f.root->grab().save(grabFolder() + QStringLiteral("/load_failure_") + file + QStringLiteral(".png")));
@@ -785,7 +786,7 @@ private slots:
                 return;
             // Here the other parts of the page answered: the failure shows where its part is shown.
             if (!grabFolder().isEmpty()) {
-                QTest::qWait(200);
+                QVERIFY(LayoutChecks::settleForPicture(f.root.get()));
                 QString file = name;
                 file.replace(QRegularExpression(QStringLiteral("[^a-z]+")), QStringLiteral("_"));
                 QVERIFY(f.root->grab().save(

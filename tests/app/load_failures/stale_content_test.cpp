@@ -3,6 +3,7 @@
 // reopened while the academy fails, and the desktop shell's name after a failed start.
 
 #include "desktop_grab_scope.h"
+#include "layout_checks.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
 #include "test_registry.h"
@@ -66,7 +67,7 @@ void saveGrab(QWidget *root, const QString &name)
 {
     if (grabFolder().isEmpty())
         return;
-    QTest::qWait(200);
+    QVERIFY(LayoutChecks::settleForPicture(root));
     QVERIFY(root->grab().save(grabFolder() + QStringLiteral("/stale_") + name + QStringLiteral(".png")));
 }
 

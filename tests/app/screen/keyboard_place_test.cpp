@@ -4,6 +4,7 @@
 // itself again.
 
 #include "keyboard_walk.h"
+#include "layout_checks.h"
 #include "phone_screens_support.h"
 #include "shell_fixture.h"
 #include "test_helpers.h"
@@ -423,7 +424,7 @@ private slots:
         // is looked up afresh), then the strip is scrolled away from the tab.
         strip->tabs().at(at)->setFocus(Qt::OtherFocusReason);
         QTest::keyClick(strip->tabs().at(at), forward ? Qt::Key_Backtab : Qt::Key_Tab);
-        QTest::qWait(250); // the strip's own scroll to its selected tab has ended
+        QVERIFY(LayoutChecks::settleForPicture(f.root.get())); // the strip's own scroll to its selected tab has ended
         strip = shownStrip();
         QVERIFY(strip && focused() && !strip->isAncestorOf(focused()));
         QScrollBar *bar = strip->scrollArea()->horizontalScrollBar();

@@ -629,7 +629,7 @@ private slots:
         }
         QTRY_COMPARE(f->nav->currentPage(), page);
         // The preview is built again as the page comes back: the place is found on the new button.
-        QTest::qWait(100);
+        QVERIFY(LayoutChecks::settle(f->root.get()));
         QTRY_VERIFY2(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget())
                 && QApplication::focusWidget()->objectName() == QLatin1String("coursePlayVideo"),
             qPrintable(nameOf(QApplication::focusWidget())));

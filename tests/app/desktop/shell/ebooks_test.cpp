@@ -1,3 +1,4 @@
+#include "layout_checks.h"
 #include "shell_fixture.h"
 #include "themed_shell_support.h"
 #include "test_helpers.h"
@@ -147,8 +148,7 @@ private slots:
         const int perScreen = scroll->viewport()->height() / (page->rows().first()->height() + 10) + 1;
         // The screen below the view is made in the turns after the first.
         QTRY_VERIFY(list->row(perScreen + 1));
-        for (int turn = 0; turn < 20; ++turn)
-            QTest::qWait(0);
+        QVERIFY(LayoutChecks::settle(page));
         QVERIFY2(list->madeCount() <= 2 * perScreen + 1, qPrintable(QString::number(list->madeCount())));
         // Each row finds its purchase record by id: the even ones are owned.
         QVERIFY(findByText(page->rows()[0], QStringLiteral("Purchase from app")));

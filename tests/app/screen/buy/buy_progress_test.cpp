@@ -6,11 +6,13 @@
 #include "test_helpers.h"
 #include "test_registry.h"
 
+#include "app/controller/cmscontroller.h"
 #include "app/screen/buy/buy_page.h"
 #include "platform/async/completer.h"
 #include "platform/json/json.h"
 #include "platform/navigation/navigator.h"
 #include "platform/payment/payment_gateway.h"
+#include "platform/state/controller_registry.h"
 
 #include <QAbstractButton>
 #include <QTest>
@@ -93,7 +95,8 @@ private slots:
         auto *page = new BuyPage(item);
         f.show(page, QStringLiteral("BuyPage"));
         f.backend.waitForRequests(1);
-        QTest::qWait(50);
+        // The page reads the gateway key from the academy's settings: pay once they are in.
+        QTRY_VERIFY(ControllerRegistry::instance().find<CmsController>()->appDetails.has_value());
 
         page->findChild<QAbstractButton *>(QStringLiteral("BuyPayButton"))->click();
         QVERIFY(progressOnTop(*f.nav));
